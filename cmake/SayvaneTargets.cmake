@@ -1,0 +1,121 @@
+# Helpers that give every target of the project the same warnings, sanitizers and
+# test environment. Use these instead of raw add_library/add_executable.
+#
+#   sayvane_library(<name> SHARED|STATIC SOURCES <files...> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+#   sayvane_executable(<name> SOURCES <files...> [DEPS <targets...>])
+#   sayvane_test(<name> SOURCES <files...> [DEPS <targets...>] [GUI])
+#   sayvane_fuzzer(<name> SOURCES <files...> [DEPS <targets...>])   (only with SAYVANE_FUZZ)
+#   sayvane_benchmark(<name> SOURCES <files...> [DEPS <targets...>])
+
+include_guard(GLOBAL)
+
+set(SAYVANE_WARNINGS -Wall -Wextra)
+
+if(SAYVANE_SANITIZE)
+  set(SAYVANE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${SAYVANE_SANITIZER_FLAGS})
+  add_link_options(${SAYVANE_SANITIZER_FLAGS})
+endif()
+
+if(SAYVANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "SAYVANE_FUZZ needs clang++ (libFuzzer)")
+  endif()
+  # Instrument every library; only fuzz targets link the libFuzzer driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  add_custom_target(fuzzers)
+endif()
+
+function(_sayvane_common target)
+  target_compile_options(${target} PRIVATE ${SAYVANE_WARNINGS})
+endfunction()
+
+function(sayvane_library name kind)
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} ${kind} ${ARG_SOURCES})
+  _sayvane_common(${name})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+  if(ARG_PRIVATE_DEPS)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
+  if(ARG_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
+  endif()
+endfunction()
+
+function(sayvane_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  _sayvane_common(${name})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  endif()
+endfunction()
+
+find_package(GTest CONFIG QUIET)
+if(NOT GTest_FOUND)
+  find_package(GTest QUIET)
+endif()
+
+# One test executable is one ctest test. Tests never see the user's own settings:
+# XDG_CONFIG_HOME points into the build tree, and Qt draws offscreen.
+function(sayvane_test name)
+  if(SAYVANE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  _sayvane_common(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    SAYVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    SAYVANE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    SAYVANE_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT 600
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;HOME=${CMAKE_BINARY_DIR}/test-home;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1")
+  if(ARG_GUI)
+    set_tests_properties(${name} PROPERTIES LABELS gui)
+  endif()
+endfunction()
+
+# A fuzz target runs in ctest for a bounded few seconds, starting from the seed inputs
+# in tests/fuzz/corpus/<name>/ (if any); new inputs it finds go into the build tree.
+set(SAYVANE_FUZZ_SECONDS 5 CACHE STRING "Seconds each fuzz target runs under ctest")
+function(sayvane_fuzzer name)
+  if(NOT SAYVANE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  add_dependencies(fuzzers ${name})
+  set(corpus "${CMAKE_BINARY_DIR}/fuzz-corpus/${name}")
+  file(MAKE_DIRECTORY "${corpus}")
+  set(seeds "${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name}")
+  set(args -max_total_time=${SAYVANE_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "${corpus}")
+  if(EXISTS "${seeds}")
+    list(APPEND args "${seeds}")
+  endif()
+  add_test(NAME ${name} COMMAND ${name} ${args} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT 300 LABELS fuzz
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;HOME=${CMAKE_BINARY_DIR}/test-home;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+endfunction()
+
+find_package(benchmark QUIET)
+function(sayvane_benchmark name)
+  if(NOT SAYVANE_BENCH OR NOT benchmark_FOUND OR SAYVANE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  _sayvane_common(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Release configuration and starts the program
+# with the given arguments (a document to open, for example).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$(nproc)"
+
+if [[ ! -x build/bin/sayvane ]]; then
+  echo "The main program sayvane is not built yet; only its libraries and their tests exist so far." >&2
+  exit 2
+fi
+exec build/bin/sayvane "$@"
