@@ -12,8 +12,31 @@
 struct HWND__;
 using HWND = HWND__*;  // opaque; only platform/win creates and resolves them
 
+// Further opaque handles. platform/win hands out HIMC and HINSTANCE; the GDI handles are
+// created and resolved by platform/gdi, platform/win only passes them through (a paint
+// DC, a caret bitmap, a class background brush).
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
+struct HIMC__;
+using HIMC = HIMC__*;
+struct HMENU__;
+using HMENU = HMENU__*;
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+struct HICON__;
+using HICON = HICON__*;
+struct HDC__;
+using HDC = HDC__*;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+struct HBITMAP__;
+using HBITMAP = HBITMAP__*;
+struct HRGN__;
+using HRGN = HRGN__*;
+
 using BOOL = int;
 using BYTE = std::uint8_t;
+using SHORT = std::int16_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using UINT = unsigned int;
@@ -23,6 +46,8 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using LONG_PTR = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
+using ULONG_PTR = std::uintptr_t;
+using DWORD_PTR = std::uintptr_t;
 using COLORREF = DWORD;  // 0x00BBGGRR
 
 inline constexpr BOOL TRUE = 1;

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include "platform/win/Caret.h"
+#include "platform/win/Focus.h"
+#include "platform/win/Ime.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Paint.h"
+#include "platform/win/QtHost.h"
+#include "platform/win/ScrollBar.h"
+#include "tests/platform/win/TestWindow.h"
+
+using namespace wintest;
+
+namespace {
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win::ResetWindowSystem();
+    TheRecorder() = Recorder{};
+    RegisterTestClass(CS_DBLCLKS);
+    hwnd_ = CreateTestWindow(nullptr, 0, 0, 200, 120);
+    host_ = std::make_unique<win::QtWindowHost>(hwnd_);
+    host_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
+    SetFocus(hwnd_);
+    win::DispatchWaitingMessages();
+    rec().log.clear();
+  }
+  void TearDown() override {
+    host_.reset();
+    win::ResetWindowSystem();
+    TheRecorder() = Recorder{};
+  }
+  Recorder& rec() { return TheRecorder(); }
+
+  // (message, wParam) of the keyboard messages received, in order.
+  std::vector<std::pair<UINT, WPARAM>> Keys() const {
+    std::vector<std::pair<UINT, WPARAM>> out;
+    for (const Logged& l : TheRecorder().log)
+      if (l.message >= WM_KEYFIRST && l.message <= WM_KEYLAST) out.emplace_back(l.message, l.wParam);
+    return out;
+  }
+
+  HWND hwnd_ = nullptr;
+  std::unique_ptr<win::QtWindowHost> host_;
+};
+
+using KeySeq = std::vector<std::pair<UINT, WPARAM>>;
+
+TEST_F(HostTest, HostHasAnAccessibleNameAndSizesItsWindow) {
+  EXPECT_EQ(host_->accessibleName(), QStringLiteral("test"));
+  host_->resize(300, 150);
+  QApplication::processEvents();
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  EXPECT_EQ(client, (RECT{0, 0, 300, 150}));
+}
+
+TEST_F(HostTest, LetterAndShiftLetter) {
+  QTest::keyClick(host_.get(), Qt::Key_A);
+  EXPECT_EQ(Keys(), (KeySeq{{WM_KEYDOWN, 'A'}, {WM_CHAR, u'a'}, {WM_KEYUP, 'A'}}));
+  rec().log.clear();
+  QTest::keyClick(host_.get(), 'A', Qt::ShiftModifier);
+  EXPECT_EQ(Keys(), (KeySeq{{WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'A'}, {WM_CHAR, u'A'}, {WM_KEYUP, 'A'}, {WM_KEYUP, VK_SHIFT}}));
+}
+
+TEST_F(HostTest, CtrlSpaceGivesSpaceAndCtrlLetterAControlCode) {
+  SHORT ctrl = 0;
+  rec().on[WM_CHAR] = [&](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+    ctrl = GetKeyState(VK_CONTROL);
+    return 0;
+  };
+  QTest::keyClick(host_.get(), Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(Keys(), (KeySeq{{WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, VK_SPACE}, {WM_CHAR, 0x20}, {WM_KEYUP, VK_SPACE}, {WM_KEYUP, VK_CONTROL}}));
+  EXPECT_LT(ctrl, 0) << "Ctrl held during the character";
+  rec().log.clear();
+  QTest::keyClick(host_.get(), Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(rec().Of(WM_CHAR).at(0).wParam, 2u);
+}
+
+TEST_F(HostTest, JapaneseOemKeys) {
+  struct Case {
+    Qt::Key key;
+    BYTE vk;
+  };
+  for (Case c : {Case{Qt::Key_Colon, 0xBA}, Case{Qt::Key_Slash, 0xBF}, Case{Qt::Key_AsciiCircum, 0xDE},
+                 Case{Qt::Key_Backslash, 0xE2}}) {
+    rec().log.clear();
+    QTest::keyClick(host_.get(), c.key, Qt::ControlModifier);
+    auto downs = rec().Of(WM_KEYDOWN);
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(downs[1].wParam, c.vk) << c.key;
+    EXPECT_TRUE(rec().Of(WM_CHAR).empty()) << "Ctrl with these keys gives no character";
+  }
+}
+
+TEST_F(HostTest, ClickAndWheel) {
+  QTest::mouseClick(host_.get(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+  auto downs = rec().Of(WM_LBUTTONDOWN);
+  auto ups = rec().Of(WM_LBUTTONUP);
+  ASSERT_EQ(downs.size(), 1u);
+  ASSERT_EQ(ups.size(), 1u);
+  EXPECT_EQ(downs[0].wParam, MK_LBUTTON);
+  EXPECT_EQ(GET_X_LPARAM(downs[0].lParam), 30);
+  EXPECT_EQ(GET_Y_LPARAM(downs[0].lParam), 40);
+  EXPECT_EQ(ups[0].wParam, 0u);
+  std::vector<UINT> mouse;
+  for (UINT m : rec().Messages())
+    if (m != WM_MOUSEMOVE) mouse.push_back(m);
+  EXPECT_EQ(mouse, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+
+  rec().log.clear();
+  QWheelEvent wheel(QPointF(20, 20), host_->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(host_.get(), &wheel);
+  auto wheels = rec().Of(WM_MOUSEWHEEL);
+  ASSERT_EQ(wheels.size(), 1u);
+  EXPECT_EQ(static_cast<std::int16_t>(HIWORD(wheels[0].wParam)), -WHEEL_DELTA);
+  EXPECT_EQ(GET_X_LPARAM(wheels[0].lParam), 20);
+}
+
+TEST_F(HostTest, DoubleClickOnlyForDoubleClickClasses) {
+  QTest::mouseDClick(host_.get(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  EXPECT_EQ(rec().Of(WM_LBUTTONDBLCLK).size(), 1u);
+}
+
+TEST_F(HostTest, InputMethodCommitGivesTheImeSequenceWithTheText) {
+  std::u16string seen;
+  rec().on[WM_IME_COMPOSITION] = [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (static_cast<DWORD>(l) & GCS_RESULTSTR) {
+      HIMC imc = ImmGetContext(h);
+      char16_t buffer[2048] = {};
+      LONG bytes = ImmGetCompositionStringW(imc, GCS_RESULTSTR, buffer, sizeof buffer - sizeof(char16_t));
+      seen.assign(buffer, static_cast<std::size_t>(bytes) / sizeof(char16_t));
+      ImmReleaseContext(h, imc);
+    }
+    return DefWindowProcW(h, m, w, l);
+  };
+  {
+    QInputMethodEvent preedit(QStringLiteral("すう"), {});
+    QApplication::sendEvent(host_.get(), &preedit);
+  }
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("数式"));
+  QApplication::sendEvent(host_.get(), &commit);
+
+  std::vector<UINT> ime;
+  for (const Logged& l : rec().log)
+    if ((l.message >= WM_IME_STARTCOMPOSITION && l.message <= WM_IME_COMPOSITION) || l.message == WM_IME_CHAR ||
+        l.message == WM_CHAR)
+      ime.push_back(l.message);
+  EXPECT_EQ(ime, (std::vector<UINT>{WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, WM_IME_COMPOSITION, WM_IME_CHAR,
+                                    WM_IME_CHAR, WM_IME_ENDCOMPOSITION, WM_CHAR, WM_CHAR}));
+  EXPECT_EQ(seen, u"数式");
+  auto chars = rec().Of(WM_CHAR);
+  ASSERT_EQ(chars.size(), 2u);
+  EXPECT_EQ(chars[0].wParam, static_cast<WPARAM>(u'数'));
+}
+
+TEST_F(HostTest, HostPaintsTheBackingImageAndInvertsUnderTheCaret) {
+  rec().on[WM_PAINT] = [](HWND h, UINT, WPARAM, LPARAM) -> LRESULT {
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    WindowBackingImage(h)->fill(Qt::white);
+    WindowBackingImage(h)->setPixelColor(100, 100, Qt::blue);
+    EndPaint(h, &ps);
+    return 0;
+  };
+  InvalidateRect(hwnd_, nullptr, TRUE);
+  CreateCaret(hwnd_, nullptr, 2, 16);
+  SetCaretPos(10, 10);
+  ShowCaret(hwnd_);
+  const QImage shot = host_->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(100, 100), QColor(Qt::blue));
+  EXPECT_EQ(shot.pixelColor(10, 12), QColor(Qt::black)) << "white inverted under the caret";
+  EXPECT_EQ(shot.pixelColor(13, 12), QColor(Qt::white));
+}
+
+TEST_F(HostTest, ScrollBarAppearsAndSendsScrollRequests) {
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE;
+  si.nMax = 999;
+  si.nPage = 100;
+  SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+  QScrollBar* vertical = nullptr;
+  for (QScrollBar* b : host_->findChildren<QScrollBar*>())
+    if (b->orientation() == Qt::Vertical) vertical = b;
+  ASSERT_NE(vertical, nullptr);
+  EXPECT_TRUE(vertical->isVisible());
+  EXPECT_FALSE(vertical->accessibleName().isEmpty());
+  vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  auto scrolls = rec().Of(WM_VSCROLL);
+  ASSERT_GE(scrolls.size(), 1u);
+  EXPECT_EQ(LOWORD(scrolls[0].wParam), SB_LINEDOWN);
+  EXPECT_EQ(vertical->value(), 0) << "the window did not move its position, so the bar stays";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
