@@ -12,7 +12,7 @@ using namespace win::detail;
 namespace {
 
 win::WindowDcProvider& Provider() {
-  static win::WindowDcProvider provider;
+  static win::WindowDcProvider provider = win::GdiWindowDcProvider();
   return provider;
 }
 
@@ -142,7 +142,9 @@ QImage* WindowBackingImage(HWND hwnd) {
 
 namespace win {
 
-void SetWindowDcProvider(const WindowDcProvider* provider) { Provider() = provider ? *provider : WindowDcProvider{}; }
+void SetWindowDcProvider(const WindowDcProvider* provider) {
+  Provider() = provider ? *provider : GdiWindowDcProvider();
+}
 
 const WindowDcProvider& CurrentDcProvider() { return Provider(); }
 

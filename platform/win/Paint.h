@@ -4,9 +4,9 @@
 // client size; painting draws into the image and the Qt host shows it. BeginPaint takes
 // the invalid region (sending WM_ERASEBKGND first when an erase was asked), validates it
 // and returns a device context clipped to it; EndPaint releases the context. The device
-// contexts themselves are platform/gdi's: it installs a WindowDcProvider, and without one
-// BeginPaint and GetDC return null while everything else (regions, rcPaint, the image)
-// still works. WM_SETREDRAW FALSE keeps invalidations but paints nothing until TRUE.
+// contexts come from a WindowDcProvider: by default platform/gdi's, drawing on the
+// backing image; a provider without `acquire` makes BeginPaint and GetDC return null
+// while everything else (regions, rcPaint, the image) still works. WM_SETREDRAW FALSE keeps invalidations but paints nothing until TRUE.
 #pragma once
 
 #include "platform/win/types.h"
@@ -54,8 +54,10 @@ struct WindowDcProvider {
   // The shape of a caret bitmap: set pixels are inverted.
   bool (*bitmapImage)(HBITMAP bitmap, QImage* out) = nullptr;
 };
-// Installs the provider (copied); null removes it.
+// Installs the provider (copied); null restores the default, which draws through
+// platform/gdi.
 void SetWindowDcProvider(const WindowDcProvider* provider);
+WindowDcProvider GdiWindowDcProvider();
 const WindowDcProvider& CurrentDcProvider();
 
 // The invalid region of a window (client coordinates).

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRegion>
 
+#include "platform/gdi/Gdi.h"
 #include "platform/win/Caret.h"
 #include "platform/win/Focus.h"
 #include "platform/win/Input.h"
@@ -285,6 +286,32 @@ TEST_F(QueueTest, PaintingValidatesAndErasesWithTheClassBackground) {
   EXPECT_EQ(win::DispatchWaitingMessages(), 0) << "no painting while redraw is off";
   SendMessageW(hwnd, WM_SETREDRAW, TRUE, 0);
   EXPECT_EQ(win::DispatchWaitingMessages(), 1);
+}
+
+TEST_F(QueueTest, PaintDcDrawsOnTheBackingImageOnlyInsideTheInvalidArea) {
+  HWND hwnd = CreateTestWindow(nullptr, 0, WS_VISIBLE, 40, 30);
+  win::DispatchWaitingMessages();
+  QImage* image = WindowBackingImage(hwnd);
+  ASSERT_NE(image, nullptr);
+  image->fill(Qt::white);
+  RECT r{5, 5, 10, 10};
+  InvalidateRect(hwnd, &r, FALSE);
+  bool gotDc = false;
+  rec().on[WM_PAINT] = [&](HWND h, UINT, WPARAM, LPARAM) -> LRESULT {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    gotDc = dc != nullptr;
+    RECT all{0, 0, 40, 30};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &all, red);
+    DeleteObject(red);
+    EndPaint(h, &ps);
+    return 0;
+  };
+  win::DispatchWaitingMessages();
+  EXPECT_TRUE(gotDc);
+  EXPECT_EQ(image->pixelColor(6, 6), QColor(Qt::red));
+  EXPECT_EQ(image->pixelColor(20, 20), QColor(Qt::white)) << "clipped to the invalid area";
 }
 
 TEST_F(QueueTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip) {

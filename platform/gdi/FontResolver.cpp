@@ -1,0 +1,140 @@
+#include "platform/gdi/FontResolver.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+namespace gdi {
+namespace {
+
+constexpr char kSansJapanese[] = "Noto Sans CJK JP";
+constexpr char kSerifJapanese[] = "Noto Serif CJK JP";
+constexpr char kMonoJapanese[] = "Noto Sans Mono CJK JP";
+constexpr char kSerifLatin[] = "STIXGeneral";
+constexpr char kLastResort[] = "DejaVu Sans";
+
+// Windows faces the system names, and the installed family that stands in for each.
+// Names are compared without regard to case.
+struct FaceSubstitute {
+  const char16_t* face;
+  const char* family;
+};
+constexpr FaceSubstitute kSubstitutes[] = {
+    {u"MS UI Gothic", kSansJapanese},      {u"MS Gothic", kMonoJapanese},
+    {u"ＭＳ ゴシック", kMonoJapanese},     {u"MS PGothic", kSansJapanese},
+    {u"ＭＳ Ｐゴシック", kSansJapanese},   {u"Meiryo", kSansJapanese},
+    {u"メイリオ", kSansJapanese},          {u"Meiryo UI", kSansJapanese},
+    {u"Yu Gothic", kSansJapanese},         {u"游ゴシック", kSansJapanese},
+    {u"MS Mincho", kSerifJapanese},        {u"ＭＳ 明朝", kSerifJapanese},
+    {u"MS PMincho", kSerifJapanese},       {u"ＭＳ Ｐ明朝", kSerifJapanese},
+    {u"Yu Mincho", kSerifJapanese},        {u"游明朝", kSerifJapanese},
+    {u"MS Shell Dlg", kSansJapanese},      {u"MS Shell Dlg 2", kSansJapanese},
+    {u"System", kSansJapanese},            {u"Tahoma", kSansJapanese},
+    {u"Segoe UI", kSansJapanese},          {u"Arial", kSansJapanese},
+    {u"Verdana", kSansJapanese},           {u"Times New Roman", kSerifLatin},
+    {u"Times", kSerifLatin},               {u"Century", kSerifLatin},
+    {u"Cambria", kSerifLatin},             {u"Cambria Math", "STIX Math"},
+    {u"Symbol", kSerifLatin},              {u"Courier New", kMonoJapanese},
+    {u"Courier", kMonoJapanese},           {u"Fixedsys", kMonoJapanese},
+    {u"Terminal", kMonoJapanese},          {u"Consolas", kMonoJapanese},
+};
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'A' && x <= u'Z') x += 32;
+    if (y >= u'A' && y <= u'Z') y += 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool Installed(const QString& family) {
+  static std::mutex mutex;
+  static std::map<QString, bool> known;
+  std::lock_guard lock(mutex);
+  auto it = known.find(family);
+  if (it == known.end()) it = known.emplace(family, QFontDatabase::hasFamily(family)).first;
+  return it->second;
+}
+
+QString FamilyFor(const LOGFONTW& lf) {
+  std::u16string face = FaceName(lf);
+  for (const FaceSubstitute& s : kSubstitutes) {
+    if (EqualNoCase(face, s.face)) return QString::fromLatin1(s.family);
+  }
+  QString asGiven = QString::fromStdU16String(face);
+  if (!asGiven.isEmpty() && Installed(asGiven)) return asGiven;
+  if ((lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
+    return QString::fromLatin1(kMonoJapanese);
+  if ((lf.lfPitchAndFamily & 0xF0) == FF_ROMAN) return QString::fromLatin1(kSerifJapanese);
+  return QString::fromLatin1(kSansJapanese);
+}
+
+// The cell height (ascent + descent) of a font at pixel size 100, to turn a requested
+// cell height into an em size.
+int CellAt100(QFont font) {
+  font.setPixelSize(100);
+  QFontMetrics m(font);
+  return std::max(1, m.ascent() + m.descent());
+}
+
+}  // namespace
+
+bool FontsAvailable() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()); }
+
+std::u16string FaceName(const LOGFONTW& lf) {
+  size_t n = 0;
+  while (n < LF_FACESIZE && lf.lfFaceName[n] != 0) ++n;
+  return std::u16string(lf.lfFaceName, n);
+}
+
+void SetFaceName(LOGFONTW& lf, std::u16string_view face) {
+  size_t n = std::min<size_t>(face.size(), LF_FACESIZE - 1);
+  std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), u'\0');
+  std::copy_n(face.begin(), n, lf.lfFaceName);
+}
+
+QFont ResolveFont(const LOGFONTW& lf, int deviceHeight) {
+  QString primary = FamilyFor(lf);
+  QFont font(primary);
+  QStringList families{primary};
+  for (const char* f : {kSansJapanese, kSerifLatin, kLastResort}) {
+    QString s = QString::fromLatin1(f);
+    if (!families.contains(s)) families.append(s);
+  }
+  font.setFamilies(families);
+  int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 1, 1000);
+  font.setWeight(static_cast<QFont::Weight>(weight));
+  font.setItalic(lf.lfItalic != 0);
+  font.setUnderline(lf.lfUnderline != 0);
+  font.setStrikeOut(lf.lfStrikeOut != 0);
+  font.setKerning(false);  // extents are sums of character advances, as in GDI
+  bool smooth = lf.lfQuality == ANTIALIASED_QUALITY || lf.lfQuality == CLEARTYPE_QUALITY;
+  font.setStyleStrategy(smooth ? QFont::PreferAntialias : QFont::NoAntialias);
+  font.setHintingPreference(QFont::PreferFullHinting);
+
+  int em;
+  if (deviceHeight < 0) {
+    em = -deviceHeight;
+  } else {
+    int cell = deviceHeight == 0 ? 16 : deviceHeight;
+    em = static_cast<int>(std::lround(cell * 100.0 / CellAt100(font)));
+  }
+  font.setPixelSize(std::clamp(em, 1, 4000));
+
+  if (lf.lfWidth > 0) {
+    QFontMetrics m(font);
+    int natural = std::max(1, m.averageCharWidth());
+    font.setStretch(std::clamp(static_cast<int>(lf.lfWidth * 100 / natural), 1, 4000));
+  }
+  return font;
+}
+
+}  // namespace gdi

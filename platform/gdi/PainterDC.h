@@ -1,0 +1,87 @@
+// The device context that draws with QPainter: on a window's image, on the bitmap
+// selected into a memory DC, or into a QPicture while a metafile is recorded.
+//
+// Shapes drawn with a mix other than R2_COPYPEN are painted into a transparent layer
+// first and then combined pixel by pixel (RasterOps.h), so that the pen and the brush
+// of one shape touch each pixel once and XOR drawings undo exactly. A QPicture has no
+// pixels: there mixes and raster operations fall back to QPainter's raster operations.
+#pragma once
+
+#include "platform/gdi/DeviceContext.h"
+
+#include <QPainter>
+#include <QPicture>
+
+#include <functional>
+#include <memory>
+
+namespace gdi {
+
+class PainterDC : public DeviceContext {
+ public:
+  // On an outside image; device (0, 0) is image pixel `origin`.
+  PainterDC(QImage* image, QPoint origin);
+  // A memory DC, holding its own 1 x 1 monochrome default bitmap.
+  PainterDC();
+  // A metafile recorder; `frame` in device pixels, empty to take the drawing's bounds.
+  explicit PainterDC(const QRect& frame);
+  ~PainterDC() override;
+
+  bool Draw(const Primitive& p) override;
+  COLORREF Pixel(QPoint device) const override;
+  QSize DeviceSize() const override;
+  int BitsPerPixel() const override;
+  int Technology() const override;
+  QImage Grab(const QRect& device) const override;
+
+  bool antialias = false;
+  // Ends the recording and hands over the picture (metafile recorders only).
+  std::unique_ptr<EnhMetaFile> TakeMetafile();
+
+ private:
+  using Handler = bool (PainterDC::*)(const Primitive&);
+  static const Handler kHandlers[];
+
+  QImage* Surface() const;
+  bool Mono() const;
+  QRegion ImageClip() const;  // where drawing may touch the surface, image coordinates
+  // Runs `paint` with a painter in device coordinates; shapes pass useMix.
+  void Paint(const QRect& deviceBounds, bool useMix, const std::function<void(QPainter&)>& paint);
+  void SetUpPainter(QPainter& p) const;
+  QPen MakePen() const;
+  QBrush MakeBrush(const Brush* brush) const;
+  QRect ShapeBounds(const QRect& device) const;
+  QImage PatternImage(const QRect& device) const;
+  bool ApplyToRegion(const QRegion& device, DWORD rop);
+
+  bool DrawLineTo(const Primitive& p);
+  bool DrawPolyline(const Primitive& p);
+  bool DrawPolygon(const Primitive& p);
+  bool DrawBezier(const Primitive& p);
+  bool DrawRectangle(const Primitive& p);
+  bool DrawRoundRect(const Primitive& p);
+  bool DrawEllipse(const Primitive& p);
+  bool DrawArcFamily(const Primitive& p);
+  bool DrawSetPixel(const Primitive& p);
+  bool DrawFillRect(const Primitive& p);
+  bool DrawFrameRect(const Primitive& p);
+  bool DrawInvertRect(const Primitive& p);
+  bool DrawPatBlt(const Primitive& p);
+  bool DrawBlt(const Primitive& p);
+  bool DrawText(const Primitive& p);
+  bool DrawFillRgn(const Primitive& p);
+  bool DrawFrameRgn(const Primitive& p);
+  bool DrawInvertRgn(const Primitive& p);
+  bool DrawPaintRgn(const Primitive& p);
+  bool DrawMetafile(const Primitive& p);
+  bool DrawImage(const Primitive& p);
+
+  QImage* image_ = nullptr;  // outside image (Type::Image)
+  QPoint origin_;
+  Bitmap* defaultBitmap_ = nullptr;  // Type::Memory
+  std::unique_ptr<QPicture> picture_;  // Type::Metafile
+  std::unique_ptr<QPainter> picturePainter_;
+  QRect frame_;
+};
+
+}  // namespace gdi

@@ -1,0 +1,161 @@
+#include "platform/ui/QtMessageBoxPresenter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+#include <map>
+
+#include "platform/ui/OwnerWindow.h"
+
+namespace ui {
+
+namespace {
+
+QString ToQString(const std::u16string& text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+struct StandardButtonEntry {
+  int id;
+  QMessageBox::StandardButton standard;  // NoButton: the toolkit has none, use `text`
+  const char* text;
+};
+
+constexpr StandardButtonEntry kStandardButtons[] = {
+    {IDOK, QMessageBox::Ok, nullptr},
+    {IDCANCEL, QMessageBox::Cancel, nullptr},
+    {IDABORT, QMessageBox::Abort, nullptr},
+    {IDRETRY, QMessageBox::Retry, nullptr},
+    {IDIGNORE, QMessageBox::Ignore, nullptr},
+    {IDYES, QMessageBox::Yes, nullptr},
+    {IDNO, QMessageBox::No, nullptr},
+    {IDCLOSE, QMessageBox::Close, nullptr},
+    {IDHELP, QMessageBox::Help, nullptr},
+    {IDTRYAGAIN, QMessageBox::NoButton, QT_TRANSLATE_NOOP("MessageBox", "&Try Again")},
+    {IDCONTINUE, QMessageBox::NoButton, QT_TRANSLATE_NOOP("MessageBox", "&Continue")},
+};
+
+struct IconEntry {
+  UINT bits;
+  QMessageBox::Icon icon;
+};
+
+constexpr IconEntry kIcons[] = {
+    {MB_ICONHAND, QMessageBox::Critical},
+    {MB_ICONQUESTION, QMessageBox::Question},
+    {MB_ICONEXCLAMATION, QMessageBox::Warning},
+    {MB_ICONASTERISK, QMessageBox::Information},
+};
+
+// QMessageBox holds one check box; the second goes into its grid directly below the first.
+// QMessageBox rebuilds its grid when its contents change, so the placement is (re)done
+// when the box is shown, after all contents are set.
+class TwoCheckBoxMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+  void SetSecondCheckBox(QCheckBox* box) { second_ = box; }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    PlaceSecondCheckBox();
+    QMessageBox::showEvent(event);
+  }
+
+ private:
+  void PlaceSecondCheckBox() {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (second_ == nullptr || checkBox() == nullptr || grid == nullptr) return;
+    if (grid->indexOf(second_) >= 0) return;
+    int index = grid->indexOf(checkBox());
+    if (index < 0) return;
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    // The row under the first check box holds only a narrow spacer in column 0.
+    grid->addWidget(second_, row + 1, column, 1, columnSpan, Qt::AlignLeft | Qt::AlignTop);
+    second_->show();
+  }
+
+  QCheckBox* second_ = nullptr;
+};
+
+QPushButton* AddButton(QMessageBox& box, int id) {
+  for (const StandardButtonEntry& entry : kStandardButtons) {
+    if (entry.id != id) continue;
+    if (entry.standard == QMessageBox::NoButton) {
+      return box.addButton(QCoreApplication::translate("MessageBox", entry.text), QMessageBox::ActionRole);
+    }
+    // Take the standard button's translated text, then give it a neutral role so that
+    // the buttons stay in the box type's order and Escape follows the Windows rule.
+    QPushButton* button = box.addButton(entry.standard);
+    box.removeButton(button);
+    box.addButton(button, QMessageBox::ActionRole);
+    return button;
+  }
+  return nullptr;
+}
+
+void SetIcon(QMessageBox& box, UINT type) {
+  UINT bits = type & MB_ICONMASK;
+  if (bits == MB_USERICON) {
+    QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull()) box.setIconPixmap(icon.pixmap(32, 32));
+    return;
+  }
+  for (const IconEntry& entry : kIcons) {
+    if (entry.bits == bits) box.setIcon(entry.icon);
+  }
+}
+
+}  // namespace
+
+MessageBoxAnswer QtMessageBoxPresenter::Present(const MessageBoxRequest& request) {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    qWarning("MessageBox \"%s\" not shown: no QApplication", qUtf8Printable(ToQString(request.text)));
+    return {};
+  }
+  QWidget* parent = request.ownerWidget != nullptr ? request.ownerWidget : ResolveOwner(request.owner);
+  TwoCheckBoxMessageBox box(parent);
+  box.setWindowTitle(ToQString(request.caption));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(ToQString(request.text));
+  box.setAccessibleDescription(ToQString(request.text));
+  SetIcon(box, request.type);
+
+  MessageBoxButtons buttons = MessageBoxButtonsOf(request.type);
+  std::map<QAbstractButton*, int> idOf;
+  for (int id : buttons.ids) {
+    QPushButton* button = AddButton(box, id);
+    if (const std::u16string* label = MessageBoxButtonLabel(request, id)) button->setText(ToQString(*label));
+    idOf[button] = id;
+    if (id == buttons.defaultId) box.setDefaultButton(button);
+    if (id == buttons.escapeId) box.setEscapeButton(button);
+  }
+
+  QCheckBox* first = nullptr;
+  QCheckBox* second = nullptr;
+  if (request.checkBox) {
+    first = new QCheckBox(ToQString(*request.checkBox));
+    box.setCheckBox(first);
+    if (request.secondCheckBox) {
+      second = new QCheckBox(ToQString(*request.secondCheckBox), &box);
+      box.SetSecondCheckBox(second);
+    }
+  }
+
+  if (request.type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  bool taskModal = (request.type & (MB_TASKMODAL | MB_SYSTEMMODAL)) != 0;
+  box.setWindowModality(parent != nullptr && !taskModal ? Qt::WindowModal : Qt::ApplicationModal);
+
+  box.exec();
+  MessageBoxAnswer answer;
+  auto pressed = idOf.find(box.clickedButton());
+  answer.id = pressed != idOf.end() ? pressed->second : buttons.escapeId;
+  answer.checked = first != nullptr && first->isChecked();
+  answer.secondChecked = second != nullptr && second->isChecked();
+  return answer;
+}
+
+}  // namespace ui
