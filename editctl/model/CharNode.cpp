@@ -1,0 +1,453 @@
+// Construction, copying and the plain setters of CCharNode. The style and kind
+// setters are in CharNodeStyle.cpp, the queries in CharNodeQueries.cpp.
+#include "editctl/model/CharNode.h"
+
+#include <utility>
+
+#include "editctl/model/CharNodes.h"
+#include "editctl/model/CodeTableServices.h"
+#include "editctl/model/ModelServices.h"
+#include "platform/text/CharClass.h"
+#include "platform/text/Encoding.h"
+#include "platform/text/WidthMap.h"
+#include "platform/xml/Document.h"
+
+namespace {
+
+// A node whose content reads as text: framed box or circle, tab table, ruby box, span.
+bool IsTextContainer(const CCharNode* q) {
+  if (q->IsPicture() || q->IsTextNode()) return false;
+  return HasCodeAttribute(q->codeData, CODEATTR_FBOX | CODEATTR_FCIRCLE) || q->IsCode3976Node() || q->IsRubyBox() ||
+         q->IsSpanNode();
+}
+
+bool IsReadingContainer(const CCharNode* q) { return IsTextContainer(q) || q->HasYomi(); }
+
+// Walks up from the text container q: true when some sequence on the way up to the
+// line is the content of a node that is not a reading container.
+bool InsideNonReadingStructure(const CCharNode* q) {
+  while (q != nullptr && q->parent != nullptr && q->parent->linkKind != LK_VOID) {
+    if (!IsReadingContainer(q)) return true;
+    q = q->parent->parent;
+  }
+  return false;
+}
+
+// Whether node lies in the subtree of root (root itself included).
+bool IsInSubtreeOf(const CCharNode* node, const CCharNode* root) {
+  while (node != nullptr) {
+    if (node == root) return true;
+    node = node->parent != nullptr ? node->parent->parent : nullptr;
+  }
+  return false;
+}
+
+xml::Node DeepClone(const xml::Node& node) { return node.isNull() ? xml::Node() : node.cloneNode(true); }
+
+std::unique_ptr<TableNodeData> CopyTableData(const TableNodeData* src) {
+  if (src == nullptr) return nullptr;
+  auto copy = std::make_unique<TableNodeData>();
+  copy->element = DeepClone(src->element);
+  return copy;
+}
+
+}  // namespace
+
+CCharNode::CCharNode() { links.parent = this; }
+
+CCharNode::CCharNode(char16_t c, int givenKind, CCharNodes* parentSeq) {
+  links.parent = this;
+  InitLevelFrom(parentSeq);
+  if (c == 0x2002 || c == 0x2003 || c == 0x2009) c = u' ';
+  SetChar(c);
+  SettleMathKind(givenKind);
+}
+
+CCharNode::~CCharNode() = default;
+
+// The kind rules read the owner through the parent sequence, so the constructors keep it
+// in `parent` until the kind is settled and then clear it: a node is free until a
+// sequence places it.
+void CCharNode::InitLevelFrom(CCharNodes* parentSeq) {
+  level = 0;
+  parent = parentSeq;
+  if (parentSeq != nullptr && parentSeq->parent != nullptr) level = parentSeq->parent->level + 1;
+}
+
+void CCharNode::SettleMathKind(int givenKind) {
+  CCharNodes* parentSeq = parent;
+  parent = nullptr;
+  kind = givenKind;
+  if (level == 0 || givenKind == NK_MATH || givenKind == NK_MATHTEX) return;
+  CCharNode* q = parentSeq != nullptr ? parentSeq->parent : nullptr;
+  if (q == nullptr || !IsTextContainer(q)) {
+    kind = NK_MATH;
+    if (text::IsAlpha(ch)) {
+      flags |= NF_ITALIC;
+      if (codeData != nullptr && !codeData->IsItalic() && codeData->variant[CODEVAR_ITALIC] != nullptr) {
+        codeData = codeData->variant[CODEVAR_ITALIC];
+      }
+    }
+    return;
+  }
+  if (InsideNonReadingStructure(q)) kind = NK_MATH;
+}
+
+void CCharNode::SettleTextKind(int givenKind) {
+  CCharNodes* parentSeq = parent;
+  parent = nullptr;
+  kind = givenKind;
+  if (level == 0 || givenKind == NK_MATH || givenKind == NK_MATHTEX) return;
+  CCharNode* q = parentSeq != nullptr ? parentSeq->parent : nullptr;
+  if (q == nullptr || !IsTextContainer(q)) return;
+  if (InsideNonReadingStructure(q)) kind = NK_MATH;
+}
+
+std::unique_ptr<CCharNode> CCharNode::FromEntity(const char* entityName, int givenKind, CCharNodes* parentSeq) {
+  return FromCode(entityName != nullptr ? FindEntityRecord(entityName) : nullptr, givenKind, parentSeq);
+}
+
+std::unique_ptr<CCharNode> CCharNode::FromCode(const tagCODEDATA* code, int givenKind, CCharNodes* parentSeq) {
+  auto node = std::make_unique<CCharNode>();
+  node->InitLevelFrom(parentSeq);
+  node->parent = nullptr;
+  node->SetCodeData(code);
+  node->flags &= ~(NF_SPAN | NF_VERTICALREAD);
+  node->kind = (node->level == 0 || givenKind == NK_MATHTEX) ? givenKind : NK_MATH;
+  return node;
+}
+
+std::unique_ptr<CCharNode> CCharNode::FromText(std::u16string_view ownText, int givenKind, CCharNodes* parentSeq) {
+  auto node = std::make_unique<CCharNode>();
+  node->InitLevelFrom(parentSeq);
+  node->flags |= NF_TEXT;
+  node->text = ownText;
+  node->SettleTextKind(givenKind);
+  return node;
+}
+
+std::unique_ptr<CCharNode> CCharNode::FromRuby(const xml::Node& rb, const xml::Node& rt,
+                                               const std::u16string* classValue, int givenKind,
+                                               const TextRunStyle& style, IModelMarkupReader& reader,
+                                               CCharNodes* /*parentSeq*/) {
+  if (rb.isNull()) throw xml::DomError(xml::DomErrorCode::NullNode, "ruby base element missing");
+  auto node = std::make_unique<CCharNode>();
+  node->level = 0;
+  node->kind = givenKind;
+  node->rubyText = rt.isNull() ? std::u16string() : rt.text();
+
+  constexpr std::u16string_view kLevelPrefix = u"ruby_level_";
+  if (classValue != nullptr && text::StartsWithIgnoreCase(*classValue, kLevelPrefix)) {
+    std::u16string_view digits = std::u16string_view(*classValue).substr(kLevelPrefix.size());
+    int n = 0;
+    bool any = false;
+    for (char16_t d : digits) {
+      if (d < u'0' || d > u'9') break;
+      any = true;
+      n = n >= 100 ? n : n * 10 + (d - u'0');  // saturates: only "above 7" matters
+    }
+    if (any) node->rubyLevel = static_cast<std::int8_t>(n == 0 ? -1 : (n > 7 ? 7 : n));
+  }
+
+  node->flags = (node->flags & ~(NF_BOXSTYLE_MASK | NF_SPAN | NF_VERTICALREAD)) |
+                (static_cast<std::uint32_t>(QLBOX_RUBY) << NF_BOXSTYLE_SHIFT);
+  if (style.underline) node->flags |= NF_UNDERLINE;
+  if (style.strike) node->flags |= NF_STRIKE;
+
+  CCharNode* base = node->links.AddNodeToLink(LK_UNDER, 0);
+  if (base == nullptr) return node;
+  if (givenKind != NK_MATH) {
+    reader.InsertMarkupContent(*base, rb, &style);
+  } else {
+    xml::Document doc = rb.ownerDocument();
+    if (doc.isNull()) throw xml::DomError(xml::DomErrorCode::NullNode, "ruby base has no document");
+    xml::Node p = doc.createElement(std::string_view("p"));
+    xml::Node block = p.appendChild(doc.createElement(std::string_view("mblock")));
+    for (xml::Node child = rb.firstChild(); !child.isNull(); child = child.nextSibling()) {
+      block.appendChild(child.cloneNode(true));
+    }
+    reader.InsertMarkupContent(*base, p, &style);
+  }
+
+  bool allItalic = true;
+  bool allBold = true;
+  if (CCharNodes* baseSeq = node->links.FindLink(LK_UNDER)) {
+    for (int i = 0; i < baseSeq->GetCount() && allItalic && allBold; ++i) {
+      const CCharNode* n = baseSeq->GetItem(i);
+      if (n->IsNull()) continue;  // the closing placeholder carries no style
+      allItalic = allItalic && n->IsItalic();
+      allBold = allBold && n->IsBold();
+    }
+  }
+  node->SetItalic(allItalic);
+  node->SetBold(allBold);
+  return node;
+}
+
+// Copies everything but the rectangles and the cost; the node keeps its own parent.
+// A source inside this node's subtree (or an ancestor of it) is first copied aside,
+// since replacing the links would free it (or copy a tree that is being changed).
+void CCharNode::CopyFrom(const CCharNode& src) {
+  if (&src == this) return;
+  if (IsInSubtreeOf(&src, this) || IsInSubtreeOf(this, &src)) {
+    CCharNode aside;
+    aside.CopyFrom(src);
+    CopyFrom(aside);
+    return;
+  }
+  picture.reset();
+  kind = src.kind;
+  CopyPosition(src);
+  flags = src.flags;
+  level = src.level;
+  rubyLevel = src.rubyLevel;
+  links.CopyFrom(src.links);
+  element = DeepClone(src.element);
+  if (flags & NF_PICTURE) {
+    picture = src.picture ? src.picture->Clone() : nullptr;
+    ch = 0;
+    codeData = nullptr;
+  } else {
+    ch = src.ch;
+    codeData = src.codeData;
+  }
+  if (flags & NF_TEXT) {
+    text = src.text;
+  } else {
+    text.clear();
+  }
+  rubyText = src.rubyText;
+  tableData = CopyTableData(src.tableData.get());
+  spanData = src.spanData ? std::make_unique<CSpanData>(this, *src.spanData) : nullptr;
+}
+
+// A full re-initialisation from src, with the rectangles of the child sequences and
+// their elements, and the table data (which the copy must not lose).
+void CCharNode::AssignFrom(const CCharNode& src) {
+  if (&src == this) return;
+  if (IsInSubtreeOf(&src, this) || IsInSubtreeOf(this, &src)) {
+    CCharNode aside;
+    aside.AssignFrom(src);
+    AssignFrom(aside);
+    return;
+  }
+  FreePictureAndTable();
+  kind = src.kind;
+  ch = src.ch;
+  if (src.flags & NF_PICTURE) {
+    picture = src.picture ? src.picture->Clone() : nullptr;
+    codeData = nullptr;
+    text.clear();
+  } else if (src.flags & NF_TEXT) {
+    text = src.text;
+    codeData = src.codeData;
+  } else {
+    text.clear();
+    codeData = src.codeData;
+  }
+  CopyPosition(src);
+  flags = src.flags;
+  level = src.level;
+  links.AssignFrom(src.links);
+  rubyText = src.rubyText;
+  rubyLevel = src.rubyLevel;
+  element = DeepClone(src.element);
+  tableData = CopyTableData(src.tableData.get());
+  spanData = src.spanData ? std::make_unique<CSpanData>(this, *src.spanData) : nullptr;
+}
+
+// Moves src's content into dst: the links, ruby text, picture, own text and table data
+// change hands (src keeps none); the element and the span data are copied. Refused
+// (false) when one node lies inside the other, which would free or orphan a subtree.
+bool CCharNode::MoveFrom(CCharNode& dst, CCharNode& src) {
+  if (&dst == &src) return true;
+  if (IsInSubtreeOf(&src, &dst) || IsInSubtreeOf(&dst, &src)) return false;
+  dst.kind = src.kind;
+  dst.ch = src.ch;
+  dst.codeData = src.codeData;
+  dst.CopyPosition(src);
+  dst.flags = src.flags;
+  dst.level = src.level;
+  dst.rubyLevel = src.rubyLevel;
+  dst.links.MoveFrom(src.links);
+  dst.rubyText = std::move(src.rubyText);
+  src.rubyText.reset();
+  dst.picture = std::move(src.picture);
+  dst.text = std::move(src.text);
+  src.text.clear();
+  src.flags &= ~(NF_PICTURE | NF_TEXT);
+  dst.tableData = std::move(src.tableData);
+  dst.element = DeepClone(src.element);
+  dst.spanData = src.spanData ? std::make_unique<CSpanData>(&dst, *src.spanData) : nullptr;
+  return true;
+}
+
+// A free node takes the source's positions (the sequence that places it renumbers); a
+// placed node keeps its own, so that its index stays its position.
+void CCharNode::CopyPosition(const CCharNode& src) {
+  if (parent != nullptr) return;
+  index = src.index;
+  flatIndex = src.flatIndex;
+}
+
+void CCharNode::FreePictureAndTable() {
+  picture.reset();
+  tableData.reset();
+}
+
+const tagCODEDATA* CCharNode::SetCodeData(const tagCODEDATA* code) {
+  FreePictureAndTable();
+  flags &= ~NF_PICTURE;
+  ch = 0;
+  codeData = code;
+  if (code != nullptr) ch = code->unicode;
+  flags = IsItalic() ? (flags | NF_ITALIC) : (flags & ~NF_ITALIC);
+  flags = IsBold() ? (flags | NF_BOLD) : (flags & ~NF_BOLD);
+  return code;
+}
+
+IPictureData* CCharNode::SetPicture(std::unique_ptr<IPictureData> newPicture) {
+  picture = std::move(newPicture);
+  flags |= NF_PICTURE;
+  ch = 0;
+  codeData = nullptr;
+  return picture.get();
+}
+
+const tagCODEDATA* CCharNode::SetChar(char16_t c) {
+  const tagCODEDATA* record = nullptr;
+  switch (c) {
+    case 0:
+      record = FindEntityRecord("Null");
+      break;
+    case u'"':
+      record = FindEntityRecord("doubleendquartation");
+      break;
+    case u'\'':
+      record = FindEntityRecord("singleendquartation");
+      break;
+    case u'-':
+      record = FindEntityRecord("minus");
+      break;
+    case 0x2026:
+      break;
+    default:
+      // A character that takes two bytes in the ANSI code page keeps no record.
+      if (text::Utf16ToCp932(std::u16string_view(&c, 1)).size() <= 1) record = FindUnicodeRecord(c);
+      break;
+  }
+  SetCodeData(record);
+  ch = c;
+  return codeData;
+}
+
+int CCharNode::SetIndex(int i) {
+  index = i;
+  for (int k = 0; k < links.GetCount(); ++k) links.GetItem(k)->RenumberNodes();
+  return index;
+}
+
+bool CCharNode::SetElement(const xml::Node& newElement) {
+  if (!newElement.isNull() && !(newElement == element)) element = newElement;
+  return !element.isNull();
+}
+
+bool CCharNode::SetVerticalReadMark(bool on) {
+  if (!IsCode3976Node()) return false;
+  flags = on ? (flags | NF_VERTICALREAD) : (flags & ~NF_VERTICALREAD);
+  flags |= NF_MARK;
+  return true;
+}
+
+bool CCharNode::SetYomi(const std::u16string* reading, bool accentControl) {
+  if (!IsSpanNode()) return false;
+  if (!spanData) spanData = std::make_unique<CSpanData>(this);
+  spanData->SetValue("yomi", reading != nullptr ? std::u16string_view(*reading) : std::u16string_view());
+  if (accentControl) {
+    spanData->RemoveKey("accent_control");
+  } else {
+    spanData->SetValue("accent_control", u"0");
+  }
+  return true;
+}
+
+void CCharNode::SetAnswerBoxMark(CCharNodes* seq, bool on) {
+  if (seq == nullptr) return;
+  for (int i = 0; i < seq->GetCount(); ++i) {
+    CCharNode* node = seq->GetItem(i);
+    node->flags = on ? (node->flags | NF_ANSWERBOX) : (node->flags & ~NF_ANSWERBOX);
+    for (int k = 0; k < node->links.GetCount(); ++k) SetAnswerBoxMark(node->links.GetItem(k), on);
+  }
+}
+
+bool CCharNode::RemoveEmptyLinks() {
+  bool removed = false;
+  for (int k = links.GetCount() - 1; k >= 0; --k) {
+    CCharNodes* seq = links.GetItem(k);
+    if (seq->GetCount() == 1 && seq->GetFirst()->IsNull()) {
+      links.RemoveAt(k);
+      removed = true;
+      continue;
+    }
+    for (int i = 0; i < seq->GetCount(); ++i) removed = seq->GetItem(i)->RemoveEmptyLinks() || removed;
+  }
+  return removed;
+}
+
+bool CCharNode::ConvertCharForm(bool toFullWidth) {
+  if (kind != NK_TEXT && kind != NK_MATH) return false;
+  CCharNodes* line = parent != nullptr ? parent->GetLineBlock() : nullptr;
+  if (toFullWidth) {
+    if (IsPicture() || codeData == nullptr) return false;
+    char16_t u = codeData->unicode;
+    if (u < 0x20 || u > 0x7E) return false;
+    std::u16string full = text::MapFullWidth(std::u16string_view(&u, 1));
+    if (full.size() != 1) return false;
+    flags = codeData->IsItalic() ? (flags | NF_ITALIC) : (flags & ~NF_ITALIC);
+    flags = codeData->IsBold() ? (flags | NF_BOLD) : (flags & ~NF_BOLD);
+    ch = full[0];
+    codeData = nullptr;
+  } else {
+    if (IsPicture() || IsTextNode() || codeData != nullptr || ch < 256) return false;
+    std::u16string half = text::MapHalfWidth(text::MapKatakana(std::u16string_view(&ch, 1)));
+    if (half.size() != 1 || !text::IsPrint(half[0])) return false;
+    const tagCODEDATA* record = FindUnicodeRecord(half[0], (flags & NF_ITALIC) != 0, (flags & NF_BOLD) != 0);
+    if (record == nullptr) return false;
+    ch = half[0];
+    codeData = record;
+  }
+  if (line != nullptr) line->MarkChanged();
+  return true;
+}
+
+void CCharNode::ClearRects() {
+  rect = RECT{};
+  for (int k = 0; k < links.GetCount(); ++k) links.GetItem(k)->ClearRects();
+}
+
+CCharNode* CCharNode::InsertAfter(int newKind, char16_t newCh) {
+  return parent != nullptr ? parent->InsertNewNode(index + 1, newKind, newCh) : nullptr;
+}
+
+CCharNode* CCharNode::InsertBefore(int newKind, char16_t newCh) {
+  return parent != nullptr ? parent->InsertNewNode(index, newKind, newCh) : nullptr;
+}
+
+CCharNode* CCharNode::InsertCopyBefore(const CCharNode& src) {
+  return parent != nullptr ? parent->InsertNodeCopy(index, src) : nullptr;
+}
+
+CCharNode* CCharNode::InsertPictureBefore(int newKind, std::unique_ptr<IPictureData> newPicture) {
+  if (parent == nullptr) return nullptr;
+  CCharNode* node = parent->InsertNewNode(index, newKind, 0);
+  if (node != nullptr) node->SetPicture(std::move(newPicture));
+  return node;
+}
+
+NodeDeletion CCharNode::DeleteSelf(CCharNode* node, bool allowUnwrap, bool unwrapNull) {
+  if (node == nullptr || node->parent == nullptr) return NodeDeletion::Refused;
+  CCharNodes* seq = node->parent;
+  NodeDeletion result = seq->DeleteNodeAt(node->index, allowUnwrap, unwrapNull);
+  if (result == NodeDeletion::SequenceEmpty) return CCharNodes::RemoveIfEmpty(seq);
+  return result;
+}

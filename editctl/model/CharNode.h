@@ -1,0 +1,226 @@
+// CCharNode: one character, code symbol, structure symbol, picture or run of own text.
+// The map of the model (kinds, flags, links, ownership) is in NodeModel.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "editctl/model/CharLinks.h"
+#include "editctl/model/LinkKind.h"
+#include "editctl/model/NodeParts.h"
+#include "editctl/model/SpanData.h"
+#include "platform/win/types.h"
+#include "platform/xml/Node.h"
+
+struct tagCODEDATA;
+class CCharNodes;
+class IModelMarkupReader;
+
+// Node kinds.
+enum NodeKind : int {
+  NK_TEXT = 0,      // text character
+  NK_TEXTTEX = 1,   // character of a TeX run in text (HalfSpace: a short pause)
+  NK_TEXTSUP = 2,   // text superscript
+  NK_TEXTSUB = 3,   // text subscript
+  NK_MATH = 4,      // mathematics
+  NK_MATHTEX = 5,   // character of a TeX run in a formula (HalfSpace: a long pause)
+};
+
+// Flag bits of CCharNode::flags.
+inline constexpr std::uint32_t NF_MARK = 1u << 0;
+inline constexpr std::uint32_t NF_BOLD = 1u << 1;
+inline constexpr std::uint32_t NF_ITALIC = 1u << 2;
+inline constexpr std::uint32_t NF_UNDERLINE = 1u << 3;
+inline constexpr std::uint32_t NF_STRIKE = 1u << 4;
+inline constexpr std::uint32_t NF_ARRAYOPEN = 1u << 6;
+inline constexpr std::uint32_t NF_ARRAYCLOSE = 1u << 7;
+inline constexpr std::uint32_t NF_INBOX = 1u << 8;
+inline constexpr std::uint32_t NF_PICTURE = 1u << 9;
+inline constexpr std::uint32_t NF_TEXT = 1u << 10;
+inline constexpr std::uint32_t NF_ROWSTART = 1u << 11;
+inline constexpr int NF_BOXSTYLE_SHIFT = 12;
+inline constexpr std::uint32_t NF_BOXSTYLE_MASK = 0x3Fu << NF_BOXSTYLE_SHIFT;  // bits 12-17
+inline constexpr std::uint32_t NF_ANSWERBOX = 1u << 18;
+inline constexpr std::uint32_t NF_ERROR = 1u << 19;
+inline constexpr std::uint32_t NF_BASELINE = 1u << 20;
+inline constexpr std::uint32_t NF_EXHISSAN = 1u << 21;
+inline constexpr std::uint32_t NF_SPAN = 1u << 22;
+inline constexpr std::uint32_t NF_VERTICALREAD = 1u << 23;
+inline constexpr int NF_SPLIT_SHIFT = 24;
+inline constexpr std::uint32_t NF_SPLIT_MASK = 3u << NF_SPLIT_SHIFT;  // bits 24-25
+inline constexpr std::uint32_t NF_COMBINE = 1u << 26;
+inline constexpr std::uint32_t NF_CHEMICAL = 1u << 27;
+// While any of these is set the bold, italic and kind setters do nothing.
+inline constexpr std::uint32_t NF_READCONTROL_MASK = NF_SPLIT_MASK | NF_COMBINE;
+
+// Box styles (bits 12-17). Word styles follow from 15 + the defined word-tag count.
+enum BoxStyle : int {
+  QLBOX_NONE = 0,
+  QLBOX_NORMAL = 1,
+  QLBOX_DOUBLE = 2,
+  QLBOX_ROUND = 3,
+  QLBOX_BROUND = 4,
+  QLBOX_SHADOW = 5,
+  QLBOX_CIRCLE = 6,
+  QLBOX_HIDE = 7,  // step-by-step answer box
+  QLBOX_YOKO = 8,
+  QLBOX_YOKOBOX = 9,
+  QLBOX_WAKA_REMARK = 10,
+  QLBOX_EQNO = 11,
+  QLBOX_LEQNO = 12,
+  QLBOX_TEMPORARY = 13,
+  QLBOX_ADDITIONALSTART = 14,
+  QLBOX_RUBY = 15,
+  QLBOX_MAX = 63,  // the widest value the six bits hold
+};
+
+// What a node deletion did; see CCharNodes::DeleteNodeAt and CCharNode::DeleteSelf.
+enum class NodeDeletion {
+  Refused,          // bad index: nothing changed
+  Deleted,          // the node is gone; its sequence still holds nodes
+  SequenceEmpty,    // the sequence is empty now and still exists: its owner removes it
+  SequenceRemoved,  // the emptied child sequence was removed from its owner node
+};
+
+class CCharNode {
+ public:
+  // A free node: no parent, no character, kind 0.
+  CCharNode();
+  // A character node (U+2002, U+2003, U+2009 are stored as a space); its kind follows
+  // the math-context rule. The node is not inserted into parent.
+  CCharNode(char16_t ch, int kind, CCharNodes* parent);
+  ~CCharNode();
+  CCharNode(const CCharNode&) = delete;
+  CCharNode& operator=(const CCharNode&) = delete;
+
+  // A code node of the entity's record (kind given at level 0 or for kind 5, else 4).
+  static std::unique_ptr<CCharNode> FromEntity(const char* entityName, int kind, CCharNodes* parent);
+  // A code node of the record (same kind rule); bits 22 and 23 cleared.
+  static std::unique_ptr<CCharNode> FromCode(const tagCODEDATA* code, int kind, CCharNodes* parent);
+  // A text node holding own text; its kind follows the text-context rule.
+  static std::unique_ptr<CCharNode> FromText(std::u16string_view text, int kind, CCharNodes* parent);
+  // A ruby box read from the `rb` and `rt` elements of a `ruby` element; classValue is
+  // the `class` attribute when it is a string. Throws xml::DomError on DOM failures.
+  static std::unique_ptr<CCharNode> FromRuby(const xml::Node& rb, const xml::Node& rt,
+                                             const std::u16string* classValue, int kind, const TextRunStyle& style,
+                                             IModelMarkupReader& reader, CCharNodes* parent);
+
+  // --- copying (see CharNode.cpp for what each takes) ---
+  void CopyFrom(const CCharNode& src);
+  void AssignFrom(const CCharNode& src);
+  static bool MoveFrom(CCharNode& dst, CCharNode& src);
+
+  // --- setters ---
+  const tagCODEDATA* SetCodeData(const tagCODEDATA* code);
+  const tagCODEDATA* AssignCodeData(const tagCODEDATA* code) { return SetCodeData(code); }
+  IPictureData* SetPicture(std::unique_ptr<IPictureData> picture);
+  const tagCODEDATA* SetChar(char16_t ch);
+  int SetIndex(int i);
+  void SetLevel(int newLevel) { level = newLevel; }
+  bool SetElement(const xml::Node& newElement);
+  bool SetBold(bool on);
+  bool SetItalic(bool on);
+  bool SetUnderline(bool on);
+  bool SetStrike(bool on);
+  int SetBoxStyle(int style);
+  int SetBoxStyleByName(const char* name);
+  // The `style`-like value of a box: the narrow form of a string value, or null.
+  int SetBoxStyleFromVariant(const std::u16string* value);
+  int ChangeKind(int newKind, bool force);
+  static CCharNode* SetKindRecursive(CCharNode* node, int kind);
+  void ApplyTextStyle(const TextRunStyle& style, bool inMath);
+  bool SetVerticalReadMark(bool on);
+  bool SetYomi(const std::u16string* reading, bool accentControl);
+  static void SetAnswerBoxMark(CCharNodes* seq, bool on);
+  bool RemoveEmptyLinks();
+  bool ConvertCharForm(bool toFullWidth);
+  void ClearRects();
+
+  // --- placing and removing, on the node's own sequence ---
+  CCharNode* InsertAfter(int newKind, char16_t newCh);
+  CCharNode* InsertBefore(int newKind, char16_t newCh);
+  CCharNode* InsertCopyBefore(const CCharNode& src);
+  CCharNode* InsertPictureBefore(int newKind, std::unique_ptr<IPictureData> newPicture);
+  // Deletes node from its sequence. A child sequence left empty is removed from its
+  // owner node (SequenceRemoved); a line or free sequence left empty is reported
+  // (SequenceEmpty) for its owner list to remove. Static: the node is gone afterwards.
+  static NodeDeletion DeleteSelf(CCharNode* node, bool allowUnwrap, bool unwrapNull);
+
+  // --- queries the node model itself relies on (node queries) ---
+  CCharNodes* GetParentNodes() const { return parent; }
+  CCharNode* GetParentNode() const;
+  // This node is other, or other lies below it.
+  bool Contains(const CCharNode* other) const;
+  // The box style the node shows: the stored bits on a framed box (0 read as 1), 6 on
+  // a framed circle, the stored bits on a picture, 0 on a ruby box and on any other
+  // node. NormalizeBoxStyle also stores that answer in the bits.
+  int GetBoxStyle() const;
+  int NormalizeBoxStyle();
+  int StoredBoxStyle() const { return static_cast<int>((flags & NF_BOXSTYLE_MASK) >> NF_BOXSTYLE_SHIFT); }
+  bool IsRubyBox() const { return StoredBoxStyle() == QLBOX_RUBY; }
+  bool IsPicture() const { return (flags & NF_PICTURE) != 0; }
+  bool IsTextNode() const { return (flags & NF_TEXT) != 0; }
+  bool IsSpanNode() const { return (flags & NF_SPAN) != 0; }
+  // Not a picture or text node and has a code record.
+  bool IsCodeNode() const { return !IsPicture() && !IsTextNode() && codeData != nullptr; }
+  bool IsMathNode() const { return IsCodeNode() && kind == NK_MATH; }
+  bool IsNull() const;
+  bool IsBold() const;
+  bool IsItalic() const;
+  bool IsUnderline() const;
+  bool IsStrike() const;
+  bool IsControl() const;
+  bool IsAccentOrFlagged() const;
+  bool IsCode3976Node() const;
+  bool IsInCode3976Node() const;
+  bool IsAnchor() const { return spanData && spanData->IsAnchor(); }
+  bool HasYomi() const { return spanData && spanData->HasKey("yomi"); }
+  bool HasTable() const { return tableData && !tableData->element.isNull(); }
+  bool HasElement() const { return !element.isNull(); }
+  int GetEffectiveKind() const;
+  bool IsMathKind() const;
+  bool IsEqnArray() const;
+  bool IsNumberedEqnArray() const;
+  const tagCODEDATA* GetCodeDataForDisplay(bool textForm) const;
+  char16_t GetCharCode() const;
+  const char* GetEntityName() const;
+  // Plain text of the node and its descendants (UTF-8): control characters as
+  // themselves, other codes as "<entity>", plain characters as themselves.
+  void GetText(std::string& out) const;
+  bool IsSameChar(const CCharNode* other) const;
+  bool IsSameTree(const CCharNode* other) const;
+  static bool IsEqual(const CCharNode* a, const CCharNode* b, bool strict);
+
+  // --- fields (see the map in NodeModel.h) ---
+  CCharNodes* parent = nullptr;  // the sequence holding the node; null for a free node
+  int index = -1;                // position in parent; -1 until placed
+  int flatIndex = -1;            // position in the owning line's flat list; -1 until built
+  int level = 0;                 // nesting depth: 0 in a line
+  int kind = NK_TEXT;
+  CCharLinks links;              // child sequences; links.parent is this node
+  std::uint32_t flags = 0;
+  char16_t ch = 0;
+  const tagCODEDATA* codeData = nullptr;    // not owned; null for a plain character
+  std::unique_ptr<IPictureData> picture;    // owned; set exactly while NF_PICTURE is set
+  std::u16string text;                      // meaningful while NF_TEXT is set
+  RECT rect{};
+  SIZE extent{};
+  xml::Node element;                        // the kept `ocrparam` attribute node, or null
+  std::unique_ptr<TableNodeData> tableData;
+  std::uint8_t cost = 0;
+  std::optional<std::u16string> rubyText;   // ruby text of a ruby box; none when absent
+  std::int8_t rubyLevel = 0;                // 0 none, 1..7, -1 explicit level 0
+  std::unique_ptr<CSpanData> spanData;
+
+ private:
+  void InitLevelFrom(CCharNodes* parentSeq);
+  void SettleMathKind(int givenKind);
+  void SettleTextKind(int givenKind);
+  void FreePictureAndTable();
+  void CopyPosition(const CCharNode& src);
+  bool TakeStyleVariant(bool boldRole, bool on);
+  CCharNode* OwnerOfSequence() const;
+};

@@ -1,0 +1,55 @@
+// The two small templates every list of the node model is built from.
+//
+// CItemArray<T> owns its items: an item is freed when it is removed (RemoveAt,
+// RemoveAll) or when the array is destroyed, and Detach hands one out without freeing
+// it. Storage is one std::unique_ptr per item, so no path can leak or double-free an
+// item. RemoveAt is virtual: a list whose items carry their own position (CCharLinks)
+// renumbers after it.
+//
+// The member functions are defined in ItemArrayImpl.h and instantiated once, in the
+// .cpp of the class that holds the items, because T is incomplete where the lists are
+// declared (a node embeds its list of sequences, a sequence holds nodes). A header that
+// declares a CItemArray<T> base also declares `extern template class CItemArray<T>`.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+template <class T>
+class CItemArray {
+ public:
+  CItemArray();
+  virtual ~CItemArray();
+  CItemArray(const CItemArray&) = delete;
+  CItemArray& operator=(const CItemArray&) = delete;
+
+  int GetCount() const { return static_cast<int>(items.size()); }
+  bool IsEmpty() const { return items.empty(); }
+  // The item at index, or null when index is outside 0..count-1.
+  T* GetItem(int index) const;
+
+  // Appends the item and takes ownership; false (the item freed) for a null item or
+  // when the array cannot grow.
+  bool Add(std::unique_ptr<T> item);
+  // Frees the item at index and closes the gap; false for a bad index.
+  virtual bool RemoveAt(int index);
+  // Takes the item at index out of the array without freeing it; null for a bad index.
+  std::unique_ptr<T> Detach(int index);
+  // Takes every item out, in order, leaving the array empty.
+  std::vector<std::unique_ptr<T>> TakeAll();
+  // Frees every item, the last first.
+  void RemoveAll();
+
+ protected:
+  std::vector<std::unique_ptr<T>> items;
+};
+
+// The pointer to the object a list belongs to. Not owning.
+template <class T>
+class CParentSupport {
+ public:
+  T* GetParent() const { return parent; }
+  void SetParent(T* owner) { parent = owner; }
+
+  T* parent = nullptr;
+};

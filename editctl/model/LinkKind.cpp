@@ -1,0 +1,120 @@
+#include "editctl/model/LinkKind.h"
+
+#include <array>
+
+#include "platform/text/CharClass.h"
+
+namespace {
+
+struct LinkKindNames {
+  int kind;
+  std::string_view upper;
+  std::string_view lower;
+  std::string_view upperSecond;  // second-level name, when it has one
+  std::string_view lowerSecond;
+};
+
+constexpr std::array<LinkKindNames, 16> kNames{{
+    {LK_VOID, "VOID", "void", "", ""},
+    {LK_ARRAY, "ARRAY", "array", "", ""},
+    {LK_LSUB, "LSUB", "lsub", "", ""},
+    {LK_LLSUB, "LSUB", "lsub", "LLSUB", "llsub"},
+    {LK_LSUP, "LSUP", "lsup", "", ""},
+    {LK_LLSUP, "LSUP", "lsup", "LLSUP", "llsup"},
+    {LK_LIMIT_UPPER, "UPPER", "upper", "", ""},
+    {LK_LIMIT_UNDER, "UNDER", "under", "", ""},
+    {LK_UNDER, "UNDER", "under", "", ""},
+    {LK_UPPER, "UPPER", "upper", "", ""},
+    {LK_UNDER2, "UNDER", "under", "", ""},
+    {LK_RSUB, "RSUB", "rsub", "", ""},
+    {LK_RRSUB, "RSUB", "rsub", "RRSUB", "rrsub"},
+    {LK_RSUP, "RSUP", "rsup", "", ""},
+    {LK_RRSUP, "RSUP", "rsup", "RRSUP", "rrsup"},
+    {LK_SPAN, "SPAN", "span", "", ""},
+}};
+
+struct TypeName {
+  std::u16string_view name;
+  int kind;
+  bool raisedByMode2;
+};
+
+constexpr std::array<TypeName, 12> kTypeNames{{
+    {u"NOLINK", LK_VOID, false},
+    {u"HORZ", LK_VOID, false},
+    {u"UNDER", LK_UNDER, false},
+    {u"UPPER", LK_UPPER, false},
+    {u"LSUB", LK_LSUB, true},
+    {u"LSUP", LK_LSUP, true},
+    {u"RSUB", LK_RSUB, true},
+    {u"RSUP", LK_RSUP, true},
+    {u"LLSUB", LK_LLSUB, false},
+    {u"LLSUP", LK_LLSUP, false},
+    {u"RRSUB", LK_RRSUB, false},
+    {u"RRSUP", LK_RRSUP, false},
+}};
+
+}  // namespace
+
+int SecondLevelPartner(int kind) {
+  switch (kind) {
+    case LK_LSUB:
+    case LK_LSUP:
+    case LK_RSUB:
+    case LK_RSUP:
+      return kind + 1;
+    default:
+      return kind;
+  }
+}
+
+bool LinkKindMatches(int have, int wanted) { return have == wanted || have == SecondLevelPartner(wanted); }
+
+bool IsLowerScriptKind(int kind) {
+  switch (kind) {
+    case LK_LSUB:
+    case LK_LLSUB:
+    case LK_LIMIT_UNDER:
+    case LK_UNDER:
+    case LK_UNDER2:
+    case LK_RSUB:
+    case LK_RRSUB:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsUpperScriptKind(int kind) {
+  switch (kind) {
+    case LK_LSUP:
+    case LK_LLSUP:
+    case LK_LIMIT_UPPER:
+    case LK_UPPER:
+    case LK_RSUP:
+    case LK_RRSUP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsRightSupKind(int kind) { return kind == LK_RSUP || kind == LK_RRSUP; }
+
+std::string_view LinkKindName(int kind, bool upperCase, bool secondLevelName) {
+  for (const LinkKindNames& entry : kNames) {
+    if (entry.kind != kind) continue;
+    if (secondLevelName && !entry.upperSecond.empty()) return upperCase ? entry.upperSecond : entry.lowerSecond;
+    return upperCase ? entry.upper : entry.lower;
+  }
+  return upperCase ? "<Unknown>" : "<unknown>";
+}
+
+int LinkKindFromType(std::u16string_view type, int mode, int fallback) {
+  if (type.empty()) return LK_VOID;
+  for (const TypeName& entry : kTypeNames) {
+    if (!text::EqualsIgnoreCase(type, entry.name)) continue;
+    return entry.kind + ((entry.raisedByMode2 && mode == 2) ? 1 : 0);
+  }
+  return fallback;
+}

@@ -1,0 +1,29 @@
+#include "editctl/model/ModelServices.h"
+
+#include "editctl/frame/OmlTemplates.h"
+#include "editctl/frame/StyleTags.h"
+
+namespace {
+
+DefaultModelServices& Defaults() {
+  static DefaultModelServices defaults;
+  return defaults;
+}
+
+IModelServices* installed = nullptr;
+
+}  // namespace
+
+IModelServices& ModelServices() { return installed ? *installed : Defaults(); }
+
+IModelServices* SetModelServices(IModelServices* services) {
+  IModelServices* previous = installed;
+  installed = services;
+  return previous;
+}
+
+int DefaultModelServices::CurrentOmlVersion() const { return Qlt_GetCurrentOmlVersion(); }
+
+int DefaultModelServices::DefinedWordTagCount() const { return wordTagNameNumber; }
+
+int DefaultModelServices::AddUndefinedWordTag(std::string_view name) { return ::AddUndefinedWordTag(name); }

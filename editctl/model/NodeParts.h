@@ -1,0 +1,42 @@
+// Small records a character node owns or is handed: the picture it shows, the table it
+// shows as a picture, and the run decoration the markup readers hand down.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/xml/Node.h"
+
+// What the node model needs of the picture of a picture node. The picture class of the
+// drawing code (CPictureData) implements it; the node owns its picture through this
+// interface, so the model needs no drawing code.
+class IPictureData {
+ public:
+  virtual ~IPictureData() = default;
+  // A full, independent copy (image, raw data, sizes, texts, frames, layers); null
+  // when it cannot be made.
+  virtual std::unique_ptr<IPictureData> Clone() const = 0;
+};
+
+// The record of a node that shows a table as a picture. `element` is a deep copy of
+// the `table` element (null when none); the node owns the record.
+struct TableNodeData {
+  xml::Node element;
+  int counter1 = 0;
+  int counter2 = 0;
+  int index = -1;
+  std::uint8_t flag = 0;
+};
+
+// Run decoration handed down by the markup readers: one byte each, true when nonzero.
+struct TextRunStyle {
+  std::uint8_t italic = 0;
+  std::uint8_t bold = 0;
+  std::uint8_t underline = 0;
+  std::uint8_t strike = 0;
+  std::uint8_t sup = 0;
+  std::uint8_t sub = 0;
+  std::uint8_t tex = 0;       // TeX run: kind 1 in text, 5 in mathematics
+  std::uint8_t chemical = 0;  // inside an `mblock` of type "chemical"
+};
+static_assert(sizeof(TextRunStyle) == 8);

@@ -1,0 +1,404 @@
+#include "platform/xml/Document.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "platform/xml/detail/Core.h"
+#include "platform/xml/detail/DocumentCopy.h"
+#include "platform/xml/detail/Serializer.h"
+#include "platform/xml/detail/Source.h"
+#include "platform/xml/detail/Utf.h"
+
+namespace xml {
+
+using namespace detail;
+
+namespace {
+
+// Parser options: never the network, never an external DTD or entity, entities kept
+// as references, libxml2's default depth and amplification limits (no XML_PARSE_HUGE),
+// errors collected rather than printed. The input is always UTF-8 by then.
+constexpr int kParseOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
+
+// Refuses every external resource, whatever asks for it.
+xmlParserInputPtr refuseExternal(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+
+void initLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(refuseExternal);
+    });
+}
+
+bool isXmlWhiteSpace(const xmlChar* s) {
+    if (!s) return true;
+    for (; *s; ++s)
+        if (*s != ' ' && *s != '\t' && *s != '\r' && *s != '\n') return false;
+    return true;
+}
+
+// xml:space on this element: 1 preserve, 0 default, -1 not given.
+int spaceAttribute(xmlNodePtr e) {
+    for (xmlAttrPtr a = e->properties; a; a = a->next) {
+        if (a->ns && a->ns->prefix && xmlStrEqual(a->ns->prefix, BAD_CAST "xml") && xmlStrEqual(a->name, BAD_CAST "space")) {
+            xmlChar* v = xmlNodeListGetString(e->doc, a->children, 1);
+            int r = v && xmlStrEqual(v, BAD_CAST "preserve") ? 1 : 0;
+            xmlFree(v);
+            return r;
+        }
+    }
+    return -1;
+}
+
+// Drops the text nodes made only of white space, as the DOM does on load unless white
+// space is preserved; xml:space="preserve" keeps them below it. No handle exists yet.
+void dropWhiteSpaceText(xmlDocPtr doc) {
+    std::vector<std::pair<xmlNodePtr, bool>> stack;
+    for (xmlNodePtr c = doc->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE) stack.emplace_back(c, false);
+    while (!stack.empty()) {
+        auto [e, preserve] = stack.back();
+        stack.pop_back();
+        if (e->properties) {
+            int s = spaceAttribute(e);
+            if (s >= 0) preserve = s == 1;
+        }
+        xmlNodePtr c = e->children;
+        while (c) {
+            xmlNodePtr next = c->next;
+            if (c->type == XML_TEXT_NODE && !preserve && isXmlWhiteSpace(c->content)) {
+                xmlUnlinkNode(c);
+                xmlFreeNode(c);
+            } else if (c->type == XML_ELEMENT_NODE) {
+                stack.emplace_back(c, preserve);
+            }
+            c = next;
+        }
+    }
+}
+
+ParseError errorFrom(const xmlError* err, std::string_view text, const std::u16string& url) {
+    ParseError pe;
+    pe.url = url;
+    pe.errorCode = err && err->code ? err->code : XML_ERR_INTERNAL_ERROR;
+    std::string msg = err && err->message ? err->message : "the document could not be parsed";
+    while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+    pe.reason = toU16(msg);
+    pe.line = err ? err->line : 0;
+    pe.linepos = err ? err->int2 : 0;
+    // The source line, and the byte offset of the error in it.
+    size_t start = 0;
+    for (long l = 1; l < pe.line && start != std::string_view::npos; ++l) {
+        start = text.find('\n', start);
+        if (start != std::string_view::npos) ++start;
+    }
+    if (pe.line > 0 && start != std::string_view::npos && start <= text.size()) {
+        size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, std::min<size_t>(end == std::string_view::npos ? text.size() - start : end - start, 1024));
+        pe.srcText = toU16(line);
+        pe.filepos = static_cast<long>(start) + (pe.linepos > 0 ? pe.linepos - 1 : 0);
+    }
+    return pe;
+}
+
+ParseError simpleError(long code, const std::string& reason, const std::u16string& url) {
+    ParseError pe;
+    pe.errorCode = code;
+    pe.reason = toU16(reason);
+    pe.url = url;
+    return pe;
+}
+
+}  // namespace
+
+Document::Document() {
+    initLibrary();
+    state_ = newDocumentState();
+    retainDocument(state_);
+}
+
+Document::Document(DocumentState* state) : state_(state) {
+    if (state_) retainDocument(state_);
+}
+
+Document::Document(const Document& other) : Document(other.state_) {}
+Document::Document(Document&& other) noexcept : state_(other.state_) { other.state_ = nullptr; }
+Document& Document::operator=(const Document& other) {
+    if (other.state_) retainDocument(other.state_);
+    if (state_) releaseDocument(state_);
+    state_ = other.state_;
+    return *this;
+}
+Document& Document::operator=(Document&& other) noexcept {
+    if (this != &other) {
+        if (state_) releaseDocument(state_);
+        state_ = other.state_;
+        other.state_ = nullptr;
+    }
+    return *this;
+}
+Document::~Document() {
+    if (state_) releaseDocument(state_);
+}
+
+Document Document::fromNode(const Node& node) {
+    xmlNodePtr n = node.raw();
+    if (!n || n->type != XML_DOCUMENT_NODE) return Document(nullptr);
+    return Document(coreOf(n)->owner);
+}
+
+void Document::requireState() const {
+    if (!state_) throw DomError(DomErrorCode::NullNode, "operation on a null document");
+}
+
+bool Document::load(const std::string& path) {
+    requireState();
+    initLibrary();
+    std::u16string url = toU16(path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        state_->parseError = simpleError(XML_IO_ENOENT, "the file could not be opened: " + path, url);
+        makeCurrent(state_, attachCore(state_, xmlNewDoc(BAD_CAST "1.0")));
+        return false;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return parse(bytes, false, url);
+}
+
+bool Document::loadXML(std::u16string_view text) {
+    requireState();
+    std::string utf8 = toU8(text);
+    return parse(utf8, true, {});
+}
+
+bool Document::loadXML(std::string_view utf8) {
+    requireState();
+    return parse(utf8, true, {});
+}
+
+bool Document::parse(std::string_view bytes, bool fromText, const std::u16string& url) {
+    initLibrary();
+    SourceFormat format;
+    std::string decoded;
+    std::string_view text = bytes;
+    if (!fromText) {
+        DecodedSource src = decodeBytes(bytes);
+        if (!src.error.empty()) {
+            state_->parseError = simpleError(XML_ERR_INVALID_CHAR, src.error, url);
+            makeCurrent(state_, attachCore(state_, xmlNewDoc(BAD_CAST "1.0")));
+            return false;
+        }
+        format = src.format;
+        if (src.converted) {
+            decoded = std::move(src.utf8);
+            text = decoded;
+        }
+    }
+    scanProlog(text, format);
+    if (fromText) {
+        // Text has no bytes of its own: a later save writes what the declaration names.
+        std::string name = iconvNameFor(format.declaredEncoding);
+        std::string upper = format.declaredEncoding;
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (upper == "UTF-16" || upper == "UTF16") {
+            format.encoding = SourceFormat::Encoding::Utf16LE;
+        } else if (!name.empty()) {
+            format.encoding = SourceFormat::Encoding::Iconv;
+            format.iconvName = name;
+        }
+    }
+
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) throw DomError(DomErrorCode::Io, "out of memory for the parser");
+    std::string urlU8 = toU8(url);
+    if (text.size() > static_cast<size_t>(INT32_MAX)) {
+        xmlFreeParserCtxt(ctxt);
+        state_->parseError = simpleError(XML_ERR_INTERNAL_ERROR, "the document is too large", url);
+        makeCurrent(state_, attachCore(state_, xmlNewDoc(BAD_CAST "1.0")));
+        return false;
+    }
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), urlU8.empty() ? nullptr : urlU8.c_str(),
+                                      "UTF-8", kParseOptions);
+    if (!doc || !ctxt->wellFormed) {
+        state_->parseError = errorFrom(xmlCtxtGetLastError(ctxt), text, url);
+        if (doc) xmlFreeDoc(doc);
+        xmlFreeParserCtxt(ctxt);
+        makeCurrent(state_, attachCore(state_, xmlNewDoc(BAD_CAST "1.0")));
+        return false;
+    }
+    xmlFreeParserCtxt(ctxt);
+    if (!state_->preserveWhiteSpace) dropWhiteSpaceText(doc);
+    DocCore* core = attachCore(state_, doc);
+    format.rawDoctypeFor = doc->intSubset;
+    core->format = std::move(format);
+    makeCurrent(state_, core);
+    state_->parseError = ParseError();
+    state_->parseError.url = url;
+    state_->url = url;
+    return true;
+}
+
+void Document::save(const std::string& path) const {
+    requireState();
+    std::string bytes = encodeForFile(serializeDocument(*state_->current, true), state_->current->format);
+    std::string temp = path + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) throw DomError(DomErrorCode::Io, "cannot create a file beside " + path);
+    size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(w);
+    }
+    fchmod(fd, 0644);
+    if (::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        throw DomError(DomErrorCode::Io, "cannot write " + path);
+    }
+}
+
+const ParseError& Document::parseError() const {
+    requireState();
+    return state_->parseError;
+}
+
+std::u16string Document::url() const { return state_ ? state_->url : std::u16string(); }
+
+bool Document::preserveWhiteSpace() const { return state_ && state_->preserveWhiteSpace; }
+void Document::setPreserveWhiteSpace(bool on) {
+    requireState();
+    state_->preserveWhiteSpace = on;
+}
+
+SelectionLanguage Document::selectionLanguage() const {
+    return state_ ? state_->language : SelectionLanguage::XslPattern;
+}
+void Document::setSelectionLanguage(SelectionLanguage language) {
+    requireState();
+    state_->language = language;
+}
+
+Node Document::asNode() const {
+    requireState();
+    return Node(reinterpret_cast<xmlNodePtr>(state_->current->doc));
+}
+
+Node Document::documentElement() const {
+    requireState();
+    return Node(xmlDocGetRootElement(state_->current->doc));
+}
+
+Node Document::doctype() const {
+    requireState();
+    return Node(reinterpret_cast<xmlNodePtr>(state_->current->doc->intSubset));
+}
+
+namespace {
+
+void requireName(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos || xmlValidateName(xc(name), 0) != 0)
+        throw DomError(DomErrorCode::InvalidName, "not an XML name: \"" + name + "\"");
+}
+
+Node detachedNode(xmlNodePtr n) {
+    if (!n) throw DomError(DomErrorCode::NullNode, "out of memory while creating a node");
+    addDetached(n);
+    return Node(n);
+}
+
+}  // namespace
+
+Node Document::createElement(std::u16string_view tagName) const { return createElement(std::string_view(toU8(tagName))); }
+Node Document::createElement(std::string_view tagName) const {
+    requireState();
+    std::string name(tagName);
+    requireName(name);
+    return detachedNode(xmlNewDocNode(state_->current->doc, nullptr, xc(name), nullptr));
+}
+
+Node Document::createAttribute(std::u16string_view name) const { return createAttribute(std::string_view(toU8(name))); }
+Node Document::createAttribute(std::string_view name) const {
+    requireState();
+    std::string n(name);
+    requireName(n);
+    return detachedNode(reinterpret_cast<xmlNodePtr>(xmlNewDocProp(state_->current->doc, xc(n), nullptr)));
+}
+
+Node Document::createTextNode(std::u16string_view data) const { return createTextNode(std::string_view(toU8(data))); }
+Node Document::createTextNode(std::string_view data) const {
+    requireState();
+    return detachedNode(xmlNewDocTextLen(state_->current->doc, reinterpret_cast<const xmlChar*>(data.data()), static_cast<int>(data.size())));
+}
+
+Node Document::createComment(std::u16string_view data) const { return createComment(std::string_view(toU8(data))); }
+Node Document::createComment(std::string_view data) const {
+    requireState();
+    return detachedNode(xmlNewDocComment(state_->current->doc, xc(std::string(data))));
+}
+
+Node Document::createCDATASection(std::u16string_view data) const { return createCDATASection(std::string_view(toU8(data))); }
+Node Document::createCDATASection(std::string_view data) const {
+    requireState();
+    return detachedNode(xmlNewCDataBlock(state_->current->doc, reinterpret_cast<const xmlChar*>(data.data()), static_cast<int>(data.size())));
+}
+
+Node Document::createProcessingInstruction(std::u16string_view target, std::u16string_view data) const {
+    return createProcessingInstruction(std::string_view(toU8(target)), std::string_view(toU8(data)));
+}
+Node Document::createProcessingInstruction(std::string_view target, std::string_view data) const {
+    requireState();
+    std::string t(target);
+    requireName(t);
+    // The declaration is not a node here: it is written from the document's format.
+    if (t.size() == 3 && (t[0] | 0x20) == 'x' && (t[1] | 0x20) == 'm' && (t[2] | 0x20) == 'l')
+        throw DomError(DomErrorCode::InvalidName, "\"xml\" is reserved for the declaration");
+    return detachedNode(xmlNewDocPI(state_->current->doc, xc(t), xc(std::string(data))));
+}
+
+Node Document::createEntityReference(std::u16string_view name) const { return createEntityReference(std::string_view(toU8(name))); }
+Node Document::createEntityReference(std::string_view name) const {
+    requireState();
+    std::string n(name);
+    requireName(n);
+    return detachedNode(xmlNewReference(state_->current->doc, xc(n)));
+}
+
+namespace detail {
+
+Node cloneDocument(DocCore* core, bool deep) {
+    xmlDocPtr copy = xmlCopyDoc(core->doc, deep ? 1 : 0);
+    if (!copy) throw DomError(DomErrorCode::NullNode, "out of memory while copying a document");
+    for (xmlNodePtr c = copy->children; c; c = c->next) clearCounts(c);
+    auto* state = new DocumentState;
+    state->preserveWhiteSpace = core->owner->preserveWhiteSpace;
+    state->language = core->owner->language;
+    DocCore* newCore = attachCore(state, copy);
+    newCore->format = core->format;
+    newCore->format.rawDoctypeFor = copy->intSubset;
+    state->current = newCore;
+    return Node(reinterpret_cast<xmlNodePtr>(copy));
+}
+
+}  // namespace detail
+
+}  // namespace xml

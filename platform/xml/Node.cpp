@@ -1,0 +1,407 @@
+#include "platform/xml/Node.h"
+
+#include <libxml/entities.h>
+#include <libxml/tree.h>
+
+#include "platform/xml/Document.h"
+#include "platform/xml/NodeList.h"
+#include "platform/xml/detail/Core.h"
+#include "platform/xml/detail/DocumentCopy.h"
+#include "platform/xml/detail/Selection.h"
+#include "platform/xml/detail/Serializer.h"
+#include "platform/xml/detail/TextValue.h"
+#include "platform/xml/detail/Utf.h"
+
+namespace xml {
+
+using namespace detail;
+
+namespace {
+
+[[noreturn]] void throwNull() { throw DomError(DomErrorCode::NullNode, "operation on a null node"); }
+
+bool exposesChildren(xmlNodePtr n) {
+    return n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE || n->type == XML_DOCUMENT_FRAG_NODE;
+}
+
+std::string u8(std::u16string_view s) { return toU8(s); }
+
+void requireName(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos || xmlValidateName(xc(name), 0) != 0)
+        throw DomError(DomErrorCode::InvalidName, "not an XML name: \"" + name + "\"");
+}
+
+xmlAttrPtr findAttr(xmlNodePtr n, std::string_view name) {
+    if (n->type != XML_ELEMENT_NODE) return nullptr;
+    for (xmlAttrPtr a = n->properties; a; a = a->next) {
+        std::string_view local(reinterpret_cast<const char*>(a->name));
+        if (a->ns && a->ns->prefix) {
+            std::string_view prefix(reinterpret_cast<const char*>(a->ns->prefix));
+            if (name.size() == prefix.size() + 1 + local.size() && name.substr(0, prefix.size()) == prefix &&
+                name[prefix.size()] == ':' && name.substr(prefix.size() + 1) == local)
+                return a;
+        } else if (local == name) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+void requireElement(xmlNodePtr n) {
+    if (n->type != XML_ELEMENT_NODE) throw DomError(DomErrorCode::WrongType, "not an element");
+}
+
+// Replaces an attribute's value by one raw text node (libxml2's setters would parse
+// "&...;" in the value). Attribute children are never handed out, so freeing is safe.
+void setAttrValue(xmlAttrPtr a, const std::string& value) {
+    if (a->children) xmlFreeNodeList(a->children);
+    a->children = a->last = nullptr;
+    xmlNodePtr t = xmlNewDocText(a->doc, xc(value));
+    if (!t) throw DomError(DomErrorCode::NullNode, "out of memory");
+    t->parent = reinterpret_cast<xmlNodePtr>(a);
+    a->children = a->last = t;
+}
+
+// Inserts `child` into `parent` before `ref` (null: at the end), splicing by hand so
+// that no text node is merged away or freed under a handle.
+void splice(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
+    child->parent = parent;
+    child->next = ref;
+    child->prev = ref ? ref->prev : parent->last;
+    if (child->prev) child->prev->next = child;
+    else parent->children = child;
+    if (ref) ref->prev = child;
+    else parent->last = child;
+}
+
+void checkInsert(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref, xmlNodePtr replacing) {
+    if (!exposesChildren(parent)) throw DomError(DomErrorCode::HierarchyRequest, "this node cannot have children");
+    switch (child->type) {
+    case XML_ELEMENT_NODE:
+    case XML_PI_NODE:
+    case XML_COMMENT_NODE: break;
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_ENTITY_REF_NODE:
+        if (parent->type == XML_DOCUMENT_NODE)
+            throw DomError(DomErrorCode::HierarchyRequest, "text cannot stand at the top of a document");
+        break;
+    default: throw DomError(DomErrorCode::HierarchyRequest, "this kind of node cannot be inserted as a child");
+    }
+    if (ref && ref->parent != parent) throw DomError(DomErrorCode::NotFound, "the reference node is not a child of this node");
+    if (parent->type == XML_DOCUMENT_NODE && child->type == XML_ELEMENT_NODE) {
+        for (xmlNodePtr c = parent->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && c != replacing && c != child)
+                throw DomError(DomErrorCode::HierarchyRequest, "a document has only one document element");
+    }
+    if (child->doc == parent->doc)
+        for (xmlNodePtr a = parent; a; a = a->parent)
+            if (a == child) throw DomError(DomErrorCode::HierarchyRequest, "a node cannot go inside itself");
+}
+
+// Takes `child` from wherever it is, brings it into the parent's tree, and splices it.
+void insertChecked(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
+    if (child->parent) {
+        xmlUnlinkNode(child);
+        if (coreOf(child) != coreOf(parent)) addDetached(child);
+    } else {
+        if (coreOf(child) == coreOf(parent)) removeDetached(child);
+    }
+    if (coreOf(child) != coreOf(parent)) {
+        adopt(child, coreOf(parent));
+        removeDetached(child);
+    }
+    splice(parent, child, ref);
+}
+
+std::u16string nameOf(xmlNodePtr n) {
+    switch (n->type) {
+    case XML_TEXT_NODE: return u"#text";
+    case XML_CDATA_SECTION_NODE: return u"#cdata-section";
+    case XML_COMMENT_NODE: return u"#comment";
+    case XML_DOCUMENT_NODE: return u"#document";
+    case XML_DOCUMENT_FRAG_NODE: return u"#document-fragment";
+    case XML_ELEMENT_NODE:
+    case XML_ATTRIBUTE_NODE:
+        if (n->ns && n->ns->prefix) return toU16(n->ns->prefix) + u":" + toU16(n->name);
+        return toU16(n->name);
+    default: return toU16(n->name);
+    }
+}
+
+}  // namespace
+
+Node::Node(_xmlNode* node) : node_(node) {
+    if (node_) retain(node_);
+}
+Node::Node(const Node& other) : node_(other.node_) {
+    if (node_) retain(node_);
+}
+Node::Node(Node&& other) noexcept : node_(other.node_) { other.node_ = nullptr; }
+Node& Node::operator=(const Node& other) {
+    if (other.node_) retain(other.node_);
+    if (node_) release(node_);
+    node_ = other.node_;
+    return *this;
+}
+Node& Node::operator=(Node&& other) noexcept {
+    if (this != &other) {
+        if (node_) release(node_);
+        node_ = other.node_;
+        other.node_ = nullptr;
+    }
+    return *this;
+}
+Node::~Node() {
+    if (node_) release(node_);
+}
+
+NodeType Node::nodeType() const {
+    if (!node_) return NodeType::Null;
+    switch (node_->type) {
+    case XML_DTD_NODE: return NodeType::DocumentType;
+    default: return static_cast<NodeType>(node_->type);
+    }
+}
+
+std::u16string Node::nodeName() const { return node_ ? nameOf(node_) : std::u16string(); }
+
+std::u16string Node::nodeValue() const {
+    if (!node_) return {};
+    switch (node_->type) {
+    case XML_ATTRIBUTE_NODE: return toU16(attributeValue(reinterpret_cast<xmlAttrPtr>(node_)));
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE: return toU16(node_->content);
+    default: return {};
+    }
+}
+
+void Node::setNodeValue(std::u16string_view value) { setNodeValue(std::string_view(u8(value))); }
+
+void Node::setNodeValue(std::string_view value) {
+    if (!node_) throwNull();
+    switch (node_->type) {
+    case XML_ATTRIBUTE_NODE: setAttrValue(reinterpret_cast<xmlAttrPtr>(node_), std::string(value)); return;
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE: xmlNodeSetContent(node_, xc(std::string(value))); return;
+    default: throw DomError(DomErrorCode::WrongType, "this kind of node has no value to set");
+    }
+}
+
+std::u16string Node::text() const {
+    if (!node_) return {};
+    std::string s = textValue(node_);
+    if (node_->type != XML_ATTRIBUTE_NODE && !whiteSpacePreserved(node_)) trimWhiteSpace(s);
+    return toU16(s);
+}
+
+void Node::setText(std::u16string_view value) { setText(std::string_view(u8(value))); }
+
+void Node::setText(std::string_view value) {
+    if (!node_) throwNull();
+    if (node_->type != XML_ELEMENT_NODE && node_->type != XML_DOCUMENT_FRAG_NODE) {
+        setNodeValue(value);
+        return;
+    }
+    while (xmlNodePtr c = node_->children) discard(c);
+    if (!value.empty()) {
+        xmlNodePtr t = xmlNewDocText(node_->doc, xc(std::string(value)));
+        if (!t) throw DomError(DomErrorCode::NullNode, "out of memory");
+        splice(node_, t, nullptr);
+    }
+}
+
+std::u16string Node::xml() const {
+    if (!node_) return {};
+    if (node_->type == XML_DOCUMENT_NODE) return toU16(serializeDocument(*coreOf(node_), false));
+    return toU16(serializeNode(node_));
+}
+
+Node Node::parentNode() const {
+    if (!node_ || node_->type == XML_ATTRIBUTE_NODE) return Node();
+    return Node(node_->parent);
+}
+Node Node::firstChild() const { return node_ && exposesChildren(node_) ? Node(node_->children) : Node(); }
+Node Node::lastChild() const { return node_ && exposesChildren(node_) ? Node(node_->last) : Node(); }
+Node Node::previousSibling() const {
+    return node_ && node_->type != XML_ATTRIBUTE_NODE ? Node(node_->prev) : Node();
+}
+Node Node::nextSibling() const {
+    return node_ && node_->type != XML_ATTRIBUTE_NODE ? Node(node_->next) : Node();
+}
+bool Node::hasChildNodes() const { return node_ && exposesChildren(node_) && node_->children; }
+NodeList Node::childNodes() const { return NodeList::live(*this); }
+
+Document Node::ownerDocument() const {
+    if (!node_ || node_->type == XML_DOCUMENT_NODE) return Document::null();
+    return Document::fromNode(Node(reinterpret_cast<xmlNodePtr>(node_->doc)));
+}
+
+Node Node::appendChild(const Node& newChild) { return insertBefore(newChild, Node()); }
+
+Node Node::insertBefore(const Node& newChild, const Node& refChild) {
+    if (!node_ || !newChild.node_) throwNull();
+    if (newChild.node_ == refChild.node_) return newChild;
+    checkInsert(node_, newChild.node_, refChild.node_, nullptr);
+    Node keep = newChild; // the move may free the source tree; the node stays
+    insertChecked(node_, newChild.node_, refChild.node_);
+    return keep;
+}
+
+Node Node::removeChild(const Node& oldChild) {
+    if (!node_ || !oldChild.node_) throwNull();
+    xmlNodePtr c = oldChild.node_;
+    if (c->parent != node_ || c->type == XML_ATTRIBUTE_NODE)
+        throw DomError(DomErrorCode::NotFound, "the node is not a child of this node");
+    xmlUnlinkNode(c);
+    addDetached(c);
+    return oldChild;
+}
+
+Node Node::replaceChild(const Node& newChild, const Node& oldChild) {
+    if (!node_ || !newChild.node_ || !oldChild.node_) throwNull();
+    xmlNodePtr old = oldChild.node_;
+    if (old->parent != node_ || old->type == XML_ATTRIBUTE_NODE)
+        throw DomError(DomErrorCode::NotFound, "the node to replace is not a child of this node");
+    if (newChild.node_ == old) return oldChild;
+    checkInsert(node_, newChild.node_, old, old);
+    Node keep = oldChild;
+    insertChecked(node_, newChild.node_, old);
+    xmlUnlinkNode(old);
+    addDetached(old);
+    return keep;
+}
+
+Node Node::cloneNode(bool deep) const {
+    if (!node_) throwNull();
+    if (node_->type == XML_DOCUMENT_NODE) return cloneDocument(coreOf(node_), deep);
+    xmlNodePtr copy = nullptr;
+    if (node_->type == XML_ATTRIBUTE_NODE) {
+        auto* a = reinterpret_cast<xmlAttrPtr>(node_);
+        std::string name = u8(nameOf(node_));
+        xmlAttrPtr c = xmlNewDocProp(node_->doc, xc(name), nullptr);
+        if (c) setAttrValue(c, attributeValue(a));
+        copy = reinterpret_cast<xmlNodePtr>(c);
+    } else if (node_->type == XML_DTD_NODE) {
+        throw DomError(DomErrorCode::WrongType, "a document type cannot be copied alone");
+    } else {
+        copy = xmlDocCopyNode(node_, node_->doc, deep ? 1 : 2);
+    }
+    if (!copy) throw DomError(DomErrorCode::NullNode, "out of memory while copying");
+    clearCounts(copy);
+    addDetached(copy);
+    return Node(copy);
+}
+
+std::u16string Node::getAttribute(std::u16string_view name) const { return getAttribute(std::string_view(u8(name))); }
+std::u16string Node::getAttribute(std::string_view name) const {
+    if (!node_) return {};
+    xmlAttrPtr a = findAttr(node_, name);
+    return a ? toU16(attributeValue(a)) : std::u16string();
+}
+bool Node::hasAttribute(std::u16string_view name) const { return hasAttribute(std::string_view(u8(name))); }
+bool Node::hasAttribute(std::string_view name) const { return node_ && findAttr(node_, name); }
+
+void Node::setAttribute(std::u16string_view name, std::u16string_view value) {
+    setAttribute(std::string_view(u8(name)), std::string_view(u8(value)));
+}
+void Node::setAttribute(std::string_view name, std::string_view value) {
+    if (!node_) throwNull();
+    requireElement(node_);
+    std::string n(name);
+    requireName(n);
+    if (xmlAttrPtr a = findAttr(node_, name)) {
+        setAttrValue(a, std::string(value));
+        return;
+    }
+    if (!xmlSetProp(node_, xc(n), xc(std::string(value))))
+        throw DomError(DomErrorCode::InvalidName, "cannot set attribute " + n);
+}
+
+void Node::removeAttribute(std::u16string_view name) { removeAttribute(std::string_view(u8(name))); }
+void Node::removeAttribute(std::string_view name) {
+    if (!node_) throwNull();
+    if (xmlAttrPtr a = findAttr(node_, name)) discard(reinterpret_cast<xmlNodePtr>(a));
+}
+
+Node Node::getAttributeNode(std::u16string_view name) const { return getAttributeNode(std::string_view(u8(name))); }
+Node Node::getAttributeNode(std::string_view name) const {
+    if (!node_) return Node();
+    return Node(reinterpret_cast<xmlNodePtr>(findAttr(node_, name)));
+}
+
+Node Node::setAttributeNode(const Node& attribute) {
+    if (!node_ || !attribute.node_) throwNull();
+    requireElement(node_);
+    xmlNodePtr a = attribute.node_;
+    if (a->type != XML_ATTRIBUTE_NODE) throw DomError(DomErrorCode::WrongType, "not an attribute");
+    if (a->parent == node_) return Node();
+    if (a->parent) throw DomError(DomErrorCode::HierarchyRequest, "the attribute belongs to another element");
+    Node keep = attribute;
+    if (coreOf(a) != coreOf(node_)) adopt(a, coreOf(node_));
+    removeDetached(a);
+    xmlAttrPtr old = findAttr(node_, u8(nameOf(a)));
+    // Take the old one's place, so attribute order stays.
+    auto* attr = reinterpret_cast<xmlAttrPtr>(a);
+    attr->parent = node_;
+    if (old) {
+        attr->prev = old->prev;
+        attr->next = old->next;
+        if (old->prev) old->prev->next = attr;
+        else node_->properties = attr;
+        if (old->next) old->next->prev = attr;
+        old->prev = old->next = nullptr;
+        old->parent = nullptr;
+        Node oldHandle(reinterpret_cast<xmlNodePtr>(old));
+        addDetached(reinterpret_cast<xmlNodePtr>(old));
+        return oldHandle;
+    }
+    xmlAttrPtr last = node_->properties;
+    while (last && last->next) last = last->next;
+    attr->prev = last;
+    attr->next = nullptr;
+    if (last) last->next = attr;
+    else node_->properties = attr;
+    return Node();
+}
+
+Node Node::removeAttributeNode(const Node& attribute) {
+    if (!node_ || !attribute.node_) throwNull();
+    if (attribute.node_->type != XML_ATTRIBUTE_NODE || attribute.node_->parent != node_)
+        throw DomError(DomErrorCode::NotFound, "the attribute is not on this element");
+    xmlUnlinkNode(attribute.node_);
+    addDetached(attribute.node_);
+    return attribute;
+}
+
+NodeList Node::attributes() const {
+    std::vector<Node> nodes;
+    if (node_ && node_->type == XML_ELEMENT_NODE)
+        for (xmlAttrPtr a = node_->properties; a; a = a->next) nodes.emplace_back(reinterpret_cast<xmlNodePtr>(a));
+    return NodeList::snapshot(std::move(nodes));
+}
+
+NodeList Node::selectNodes(std::u16string_view pattern) const { return selectNodes(std::string_view(u8(pattern))); }
+NodeList Node::selectNodes(std::string_view pattern) const {
+    if (!node_) throwNull();
+    SelectionLanguage language = coreOf(node_)->owner->language;
+    std::vector<xmlNodePtr> found = select(node_, pattern, language, false);
+    std::vector<Node> nodes;
+    nodes.reserve(found.size());
+    for (xmlNodePtr n : found) nodes.emplace_back(n);
+    return NodeList::snapshot(std::move(nodes));
+}
+
+Node Node::selectSingleNode(std::u16string_view pattern) const { return selectSingleNode(std::string_view(u8(pattern))); }
+Node Node::selectSingleNode(std::string_view pattern) const {
+    if (!node_) throwNull();
+    SelectionLanguage language = coreOf(node_)->owner->language;
+    std::vector<xmlNodePtr> found = select(node_, pattern, language, true);
+    return found.empty() ? Node() : Node(found.front());
+}
+
+}  // namespace xml

@@ -1,0 +1,136 @@
+// load/loadXML/save: parse errors, url, encodings and byte-exact round trips.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/platform/xml/TestUtil.h"
+
+using namespace xml;
+using xmltest::fixture;
+using xmltest::outputDir;
+using xmltest::readFile;
+using xmltest::writeFile;
+
+namespace {
+
+// Loads `path` with white space preserved, saves it to a new file, returns its bytes.
+std::string roundTrip(const std::string& path, const std::string& name) {
+    Document doc;
+    doc.setPreserveWhiteSpace(true);
+    EXPECT_TRUE(doc.load(path)) << xmltest::u8(doc.parseError().reason);
+    std::string out = outputDir() + "/" + name;
+    doc.save(out);
+    return readFile(out);
+}
+
+}  // namespace
+
+TEST(LoadSave, ParseErrorIsFilled) {
+    Document doc;
+    EXPECT_FALSE(doc.loadXML("<r>\n  <a></b>\n</r>"));
+    const ParseError& e = doc.parseError();
+    EXPECT_NE(0, e.errorCode);
+    EXPECT_FALSE(e.reason.empty());
+    EXPECT_EQ(2, e.line);
+    EXPECT_GT(e.linepos, 0);
+    EXPECT_EQ(u"  <a></b>", e.srcText);
+    EXPECT_TRUE(doc.documentElement().isNull());
+    EXPECT_TRUE(doc.loadXML(u"<ok/>"));
+    EXPECT_EQ(0, doc.parseError().errorCode);
+    EXPECT_FALSE(doc.loadXML(""));
+    EXPECT_NE(0, doc.parseError().errorCode);
+}
+
+TEST(LoadSave, LoadRemembersThePathAndReportsMissingFiles) {
+    Document doc;
+    std::string path = fixture("template24.xml");
+    ASSERT_TRUE(doc.load(path));
+    EXPECT_EQ(std::u16string(path.begin(), path.end()), doc.url());
+    std::string missing = outputDir() + "/does-not-exist.xml";
+    EXPECT_FALSE(doc.load(missing));
+    EXPECT_NE(0, doc.parseError().errorCode);
+    EXPECT_EQ(std::u16string(missing.begin(), missing.end()), doc.parseError().url);
+}
+
+TEST(LoadSave, TemplateWithInternalEntitiesRoundTripsByteForByte) {
+    std::string path = fixture("template24.xml");
+    EXPECT_EQ(readFile(path), roundTrip(path, "template24.xml"));
+
+    Document doc;
+    doc.setPreserveWhiteSpace(true);
+    ASSERT_TRUE(doc.load(path));
+    // Selections follow the XPath data model, which has no entity references.
+    EXPECT_EQ(4u, doc.selectNodes("//p/node()").length());
+    NodeList refs = doc.selectSingleNode("//p").childNodes();
+    ASSERT_EQ(9u, refs.length());
+    EXPECT_EQ(NodeType::EntityReference, refs.item(0).nodeType());
+    EXPECT_EQ(u"alpha", refs.item(0).nodeName());
+    EXPECT_EQ(u"\u03B1", refs.item(0).text());
+    EXPECT_EQ(u"#x2264;", refs.item(2).text());
+    EXPECT_EQ(u"\u03B1 #x2264; \u03B2, sinx [Reject]", doc.selectSingleNode("//p").text());
+    EXPECT_EQ(u"<p>&alpha; &leq; &beta;, &sin;x &Reject;</p>", doc.selectSingleNode("//p").xml());
+}
+
+TEST(LoadSave, ShiftJisIsReadAsCp932AndWrittenBackIdentically) {
+    std::string path = fixture("shiftjis.xml");
+    Document doc;
+    ASSERT_TRUE(doc.load(path)) << xmltest::u8(doc.parseError().reason);
+    // U+FF5E and the NEC/IBM extensions exist only in CP932's reading of Shift_JIS.
+    EXPECT_EQ(u"数式を読み上げる\uFF5E\u2460\u9AD9", doc.selectSingleNode("//p").text());
+    EXPECT_EQ(u"漢字の属性", doc.selectSingleNode("//p").getAttribute("title"));
+    EXPECT_EQ(readFile(path), roundTrip(path, "shiftjis.xml"));
+}
+
+TEST(LoadSave, CharactersCp932LacksBecomeReferences) {
+    Document doc;
+    ASSERT_TRUE(doc.loadXML(u"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><p>漢\U0001D400</p>"));
+    std::string out = outputDir() + "/sjis-ref.xml";
+    doc.save(out);
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<p>\x8A\xBF&#x1D400;</p>\n", readFile(out));
+    Document back;
+    ASSERT_TRUE(back.load(out));
+    EXPECT_EQ(u"漢\U0001D400", back.documentElement().text());
+}
+
+TEST(LoadSave, Utf8WithAndWithoutByteOrderMark) {
+    std::string dir = outputDir();
+    const std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<p a=\"é\">数式 é</p>\n";
+    writeFile(dir + "/bom.xml", "\xEF\xBB\xBF" + body);
+    writeFile(dir + "/nobom.xml", body);
+    EXPECT_EQ("\xEF\xBB\xBF" + body, roundTrip(dir + "/bom.xml", "bom-out.xml"));
+    EXPECT_EQ(body, roundTrip(dir + "/nobom.xml", "nobom-out.xml"));
+}
+
+TEST(LoadSave, Utf16WithByteOrderMark) {
+    std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<p>数式</p>\n";
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    std::string dir = outputDir();
+    writeFile(dir + "/utf16.xml", bytes);
+    Document doc;
+    ASSERT_TRUE(doc.load(dir + "/utf16.xml"));
+    EXPECT_EQ(u"数式", doc.documentElement().text());
+    EXPECT_EQ(bytes, roundTrip(dir + "/utf16.xml", "utf16-out.xml"));
+}
+
+TEST(LoadSave, XmlOfADocumentLeavesTheEncodingOut) {
+    Document doc;
+    ASSERT_TRUE(doc.loadXML("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<!--c-->\n<r/>"));
+    EXPECT_EQ(u"<?xml version=\"1.0\"?>\n<!--c-->\n<r/>\n", doc.xml());
+    Document fresh;
+    fresh.appendChild(fresh.createElement("r"));
+    EXPECT_EQ(u"<r/>\n", fresh.xml());
+}
+
+TEST(LoadSave, SaveReplacesTheFileAndLeavesNoTemporary) {
+    std::string dir = outputDir() + "/replace";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    writeFile(dir + "/doc.xml", "old contents");
+    Document doc;
+    ASSERT_TRUE(doc.loadXML("<new/>"));
+    doc.save(dir + "/doc.xml");
+    EXPECT_EQ("<new/>\n", readFile(dir + "/doc.xml"));
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
+    EXPECT_THROW(doc.save(dir + "/missing-folder/doc.xml"), DomError);
+}

@@ -1,0 +1,80 @@
+// Outside input never reaches outside resources, and cannot blow up depth or size.
+#include <gtest/gtest.h>
+
+#include "tests/platform/xml/TestUtil.h"
+
+using namespace xml;
+using xmltest::outputDir;
+using xmltest::writeFile;
+
+TEST(Safety, ExternalEntityIsNotFetched) {
+    std::string secret = outputDir() + "/secret.txt";
+    writeFile(secret, "SECRET-CONTENT");
+    std::string dtd = outputDir() + "/outside.dtd";
+    writeFile(dtd, "<!ENTITY fromdtd \"DTD-CONTENT\">");
+    const std::string sources[] = {
+        "<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret + "\">]><r>&x;</r>",
+        "<!DOCTYPE r [<!ENTITY x SYSTEM \"" + secret + "\">]><r a='1'>&x;</r>",
+        "<!DOCTYPE r SYSTEM \"" + dtd + "\"><r>&fromdtd;</r>",
+        "<!DOCTYPE r [<!ENTITY % p SYSTEM \"" + dtd + "\"> %p;]><r>&fromdtd;</r>",
+        "<!DOCTYPE r [<!ENTITY x SYSTEM \"http://127.0.0.1:9/x\">]><r>&x;</r>",
+    };
+    for (const std::string& s : sources) {
+        Document doc;
+        doc.loadXML(s); // may succeed or fail; it must not read the file
+        std::string seen = xmltest::u8(doc.xml() + doc.asNode().text());
+        EXPECT_EQ(std::string::npos, seen.find("SECRET-CONTENT")) << s;
+        EXPECT_EQ(std::string::npos, seen.find("DTD-CONTENT")) << s;
+    }
+    Document doc;
+    ASSERT_TRUE(doc.loadXML("<!DOCTYPE r [<!ENTITY x SYSTEM \"" + secret + "\">]><r>&x;</r>"));
+    EXPECT_EQ(u"<r>&x;</r>", doc.documentElement().xml());
+    EXPECT_EQ(u"", doc.documentElement().text());
+}
+
+TEST(Safety, EntityExpansionIsBounded) {
+    std::string s = "<!DOCTYPE r [<!ENTITY a0 \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\">";
+    for (int i = 1; i <= 10; ++i) {
+        std::string prev = "&a" + std::to_string(i - 1) + ";";
+        std::string val;
+        for (int k = 0; k < 10; ++k) val += prev;
+        s += "<!ENTITY a" + std::to_string(i) + " \"" + val + "\">";
+    }
+    s += "]><r>&a10;</r>";
+    Document doc;
+    if (doc.loadXML(s)) {
+        // Kept as a reference; its text is cut at the layer's bound, not 50 * 10^10 bytes.
+        EXPECT_LE(doc.documentElement().text().size(), size_t{1} << 20);
+    } else {
+        EXPECT_NE(0, doc.parseError().errorCode);
+    }
+}
+
+TEST(Safety, NestingDepthIsBounded) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    for (int i = 0; i < 100000; ++i) deep += "</a>";
+    Document doc;
+    EXPECT_FALSE(doc.loadXML(deep));
+    EXPECT_NE(0, doc.parseError().errorCode);
+}
+
+TEST(Safety, DeepTreesBuiltInCodeAreWalkedWithoutRecursion) {
+    Document doc;
+    Node root = doc.appendChild(doc.createElement("r"));
+    Node cur = root;
+    for (int i = 0; i < 5000; ++i) cur = cur.appendChild(doc.createElement("a"));
+    cur.appendChild(doc.createTextNode(u"leaf"));
+    EXPECT_EQ(u"leaf", root.text());
+    doc.removeChild(root); // freed with its last handle
+}
+
+TEST(Safety, QuotesInBoundValuesCannotChangeTheQuery) {
+    Document doc = xmltest::parsed("<r><dialog id=\"a'b&quot;c\"/><dialog id=\"x\"/></r>");
+    const std::u16string hostile = u"a'b\"c";
+    NodeList found = doc.selectNodes("//dialog[@id=" + quoteLiteral(hostile) + "]");
+    ASSERT_EQ(1u, found.length());
+    EXPECT_EQ(hostile, found.item(0).getAttribute("id"));
+    std::string injection = quoteLiteral(std::string_view("x' or '1'='1"));
+    EXPECT_EQ(0u, doc.selectNodes("//dialog[@id=" + injection + "]").length());
+}

@@ -1,0 +1,61 @@
+// White space on load and the text of nodes.
+#include <gtest/gtest.h>
+
+#include "tests/platform/xml/TestUtil.h"
+
+using namespace xml;
+using xmltest::parsed;
+
+TEST(Text, WhiteSpaceOnLoadAndInText) {
+    struct Row {
+        const char* source;
+        bool preserve;
+        std::u16string text; // of the document element
+        std::u16string xml;  // of the document element
+    };
+    const Row rows[] = {
+        {"<char> </char>", false, u"", u"<char/>"},
+        {"<char> </char>", true, u" ", u"<char> </char>"},
+        {"<char>\t\r\n</char>", true, u"\t\n", u"<char>\t\n</char>"},
+        {"<p>\n\t<a>x</a>\n\t<b>y</b>\n</p>", false, u"xy", u"<p><a>x</a><b>y</b></p>"},
+        {"<p>\n\t<a>x</a>\n\t<b>y</b>\n</p>", true, u"\n\tx\n\ty\n", u"<p>\n\t<a>x</a>\n\t<b>y</b>\n</p>"},
+        {"<p>  lead and trail  </p>", false, u"lead and trail", u"<p>  lead and trail  </p>"},
+        {"<p><a> x </a> <b> y </b></p>", false, u"x  y", u"<p><a> x </a><b> y </b></p>"},
+        {"<p xml:space='preserve'> <a> </a> </p>", false, u"   ", u"<p xml:space=\"preserve\"> <a> </a> </p>"},
+        {"<p><![CDATA[ ]]></p>", false, u"", u"<p><![CDATA[ ]]></p>"},
+        {"<p>a<!--c-->b<?pi x?>c</p>", false, u"abc", u"<p>a<!--c-->b<?pi x?>c</p>"},
+        {"<p>&#x3000;全角&#x3000;</p>", false, u"\u3000全角\u3000", u"<p>\u3000全角\u3000</p>"},
+    };
+    for (const Row& r : rows) {
+        Document doc = parsed(r.source, r.preserve);
+        EXPECT_EQ(r.text, doc.documentElement().text()) << r.source;
+        EXPECT_EQ(r.xml, doc.documentElement().xml()) << r.source;
+    }
+}
+
+TEST(Text, EmptyCharElementsAreFoundAfterLoad) {
+    Document doc = parsed("<p><char> </char><char>a</char><char/></p>");
+    EXPECT_EQ(2u, doc.selectNodes("//char[not(text())]").length());
+}
+
+TEST(Text, AttributeTextIsNotTrimmed) {
+    Document doc = parsed("<p a='  x  '/>");
+    EXPECT_EQ(u"  x  ", doc.selectSingleNode("//@a").text());
+}
+
+TEST(Text, CarriageReturnInTextIsWrittenAsItIs) {
+    Document doc = parsed("<p/>", true);
+    doc.documentElement().appendChild(doc.createTextNode(u"a\r\nb>c]]>"));
+    doc.documentElement().setAttribute(u"t", u"1\r\n\"é\"");
+    EXPECT_EQ(u"<p t=\"1&#13;&#10;&quot;é&quot;\">a\r\nb>c]]&gt;</p>", doc.documentElement().xml());
+}
+
+TEST(Text, SetTextReplacesContent) {
+    Document doc = parsed("<p>a<b>c</b></p>");
+    Node p = doc.documentElement();
+    p.setText(u"x < y");
+    EXPECT_EQ(u"<p>x &lt; y</p>", p.xml());
+    p.setText(u"");
+    EXPECT_EQ(u"<p/>", p.xml());
+    EXPECT_FALSE(p.hasChildNodes());
+}

@@ -1,0 +1,190 @@
+// Node kinds, tree changes and their errors, attributes as nodes.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/platform/xml/TestUtil.h"
+
+using namespace xml;
+using xmltest::parsed;
+
+TEST(Tree, NodeKindsKeepTheDomTypeNumbersAndNames) {
+    Document doc = parsed("<!DOCTYPE r [<!ENTITY alpha \"&#x03B1;\">]>"
+                          "<r a='1'>t<![CDATA[c<d]]><!--note--><?pi data?>&alpha;<e/></r>",
+                          true);
+    struct Row {
+        const char* pattern;
+        NodeType type;
+        std::u16string name;
+        std::u16string value;
+    };
+    const Row rows[] = {
+        {"/r", NodeType::Element, u"r", u""},
+        {"/r/@a", NodeType::Attribute, u"a", u"1"},
+        {"/r/text()", NodeType::Text, u"#text", u"t"},
+        {"/r/comment()", NodeType::Comment, u"#comment", u"note"},
+        {"/r/pi()", NodeType::ProcessingInstruction, u"pi", u"data"},
+        {"/r/e", NodeType::Element, u"e", u""},
+    };
+    for (const Row& r : rows) {
+        Node n = doc.selectSingleNode(r.pattern);
+        ASSERT_FALSE(n.isNull()) << r.pattern;
+        EXPECT_EQ(r.type, n.nodeType()) << r.pattern;
+        EXPECT_EQ(r.name, n.nodeName()) << r.pattern;
+        EXPECT_EQ(r.value, n.nodeValue()) << r.pattern;
+    }
+    Node root = doc.documentElement();
+    Node cdata = root.firstChild().nextSibling();
+    EXPECT_EQ(NodeType::CData, cdata.nodeType());
+    EXPECT_EQ(u"#cdata-section", cdata.nodeName());
+    Node ref = doc.selectSingleNode("/r/e").previousSibling();
+    EXPECT_EQ(NodeType::EntityReference, ref.nodeType());
+    EXPECT_EQ(u"alpha", ref.nodeName());
+    EXPECT_EQ(u"\u03B1", ref.text());
+    EXPECT_FALSE(ref.hasChildNodes());
+    EXPECT_EQ(NodeType::DocumentType, doc.firstChild().nodeType());
+    EXPECT_EQ(NodeType::Document, doc.asNode().nodeType());
+    EXPECT_EQ(u"#document", doc.asNode().nodeName());
+}
+
+TEST(Tree, AttributesAreFirstClassNodes) {
+    Document doc = parsed("<p style='a' id='7'/>");
+    Node p = doc.documentElement();
+    Node style = p.selectSingleNode("@style");
+    ASSERT_FALSE(style.isNull());
+    EXPECT_EQ(u"a", style.text());
+    style.setText(u"b & <c>");
+    EXPECT_EQ(u"b & <c>", p.getAttribute("style"));
+    EXPECT_EQ(u"<p style=\"b &amp; &lt;c&gt;\" id=\"7\"/>", p.xml());
+    EXPECT_EQ(u"style=\"b &amp; &lt;c&gt;\"", style.xml());
+    EXPECT_TRUE(style.parentNode().isNull());
+
+    Node made = doc.createAttribute("new");
+    made.setNodeValue(u"v");
+    EXPECT_TRUE(p.setAttributeNode(made).isNull());
+    Node replacement = doc.createAttribute("style");
+    replacement.setNodeValue(u"z");
+    Node old = p.setAttributeNode(replacement);
+    EXPECT_EQ(style, old);
+    EXPECT_EQ(u"<p style=\"z\" id=\"7\" new=\"v\"/>", p.xml()); // replaced in place
+    EXPECT_EQ(made, p.removeAttributeNode(made));
+    EXPECT_EQ(u"<p style=\"z\" id=\"7\"/>", p.xml());
+    EXPECT_EQ(2u, p.attributes().length());
+    EXPECT_EQ(u"id", p.attributes().item(1).nodeName());
+}
+
+TEST(Tree, AttributeOrderIsKeptOnLoadAndSave) {
+    const char* text = "<e zeta=\"1\" alpha=\"2\" mid=\"3\" b=\"4\"/>";
+    Document doc = parsed(text);
+    EXPECT_EQ(u"<e zeta=\"1\" alpha=\"2\" mid=\"3\" b=\"4\"/>", doc.documentElement().xml());
+    doc.documentElement().setAttribute("alpha", "9");
+    doc.documentElement().setAttribute("new", "5");
+    EXPECT_EQ(u"<e zeta=\"1\" alpha=\"9\" mid=\"3\" b=\"4\" new=\"5\"/>", doc.documentElement().xml());
+}
+
+TEST(Tree, InsertReplaceRemove) {
+    Document doc = parsed("<r><a/><c/></r>");
+    Node r = doc.documentElement();
+    Node b = doc.createElement(u"b");
+    r.insertBefore(b, r.lastChild());
+    EXPECT_EQ(u"<r><a/><b/><c/></r>", r.xml());
+    Node d = doc.createElement("d");
+    EXPECT_EQ(u"a", r.replaceChild(d, r.firstChild()).nodeName());
+    EXPECT_EQ(u"<r><d/><b/><c/></r>", r.xml());
+    r.appendChild(r.firstChild()); // moving within the tree
+    EXPECT_EQ(u"<r><b/><c/><d/></r>", r.xml());
+    r.insertBefore(b, b); // onto itself: nothing changes
+    EXPECT_EQ(u"<r><b/><c/><d/></r>", r.xml());
+    r.removeChild(b);
+    EXPECT_EQ(u"<r><c/><d/></r>", r.xml());
+}
+
+TEST(Tree, ErrorsAreDomErrorsWithCodes) {
+    Document doc = parsed("<r><a><b/></a></r>");
+    Node r = doc.documentElement();
+    Node a = doc.selectSingleNode("//a");
+    Node b = doc.selectSingleNode("//b");
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        DomErrorCode code;
+    };
+    const Case cases[] = {
+        {"ancestor into descendant", [&] { b.appendChild(a); }, DomErrorCode::HierarchyRequest},
+        {"node into itself", [&] { a.appendChild(a); }, DomErrorCode::HierarchyRequest},
+        {"second document element", [&] { doc.appendChild(doc.createElement("x")); }, DomErrorCode::HierarchyRequest},
+        {"text at the top", [&] { doc.appendChild(doc.createTextNode(u"t")); }, DomErrorCode::HierarchyRequest},
+        {"attribute as child", [&] { r.appendChild(doc.createAttribute("x")); }, DomErrorCode::HierarchyRequest},
+        {"remove a non-child", [&] { r.removeChild(b); }, DomErrorCode::NotFound},
+        {"reference not a child", [&] { r.insertBefore(doc.createElement("x"), b); }, DomErrorCode::NotFound},
+        {"bad element name", [&] { doc.createElement("1x"); }, DomErrorCode::InvalidName},
+        {"bad attribute name", [&] { r.setAttribute("a b", "v"); }, DomErrorCode::InvalidName},
+        {"bad entity name", [&] { doc.createEntityReference("a;b"); }, DomErrorCode::InvalidName},
+        {"null child", [&] { r.appendChild(Node()); }, DomErrorCode::NullNode},
+        {"select on null", [&] { Node().selectNodes("x"); }, DomErrorCode::NullNode},
+        {"bad pattern", [&] { r.selectNodes("a[@x='1'"); }, DomErrorCode::BadPattern},
+        {"not a node set", [&] { r.selectNodes("count(a)"); }, DomErrorCode::NotNodeSet},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const DomError& e) {
+            EXPECT_EQ(c.code, e.code()) << c.what;
+            EXPECT_FALSE(e.message().empty());
+            EXPECT_STREQ(e.message().c_str(), e.what());
+        }
+    }
+    EXPECT_EQ(u"<r><a><b/></a></r>", r.xml()); // nothing changed on the way
+}
+
+TEST(Tree, NullHandlesAnswerEmpty) {
+    Node n;
+    EXPECT_TRUE(n.isNull());
+    EXPECT_EQ(NodeType::Null, n.nodeType());
+    EXPECT_EQ(u"", n.text());
+    EXPECT_EQ(u"", n.getAttribute("x"));
+    EXPECT_TRUE(n.parentNode().isNull());
+    EXPECT_EQ(0u, n.childNodes().length());
+    EXPECT_TRUE(n.ownerDocument().isNull());
+}
+
+TEST(Tree, CloneNodeCopiesAttributesAndOptionallyChildren) {
+    Document doc = parsed("<r><p a='1'>x<b/></p></r>");
+    Node p = doc.selectSingleNode("//p");
+    Node shallow = p.cloneNode(false);
+    Node deep = p.cloneNode(true);
+    EXPECT_EQ(u"<p a=\"1\"/>", shallow.xml());
+    EXPECT_EQ(u"<p a=\"1\">x<b/></p>", deep.xml());
+    EXPECT_TRUE(deep.parentNode().isNull());
+    EXPECT_EQ(doc, deep.ownerDocument());
+    Node docCopy = doc.asNode().cloneNode(true);
+    Document copy = Document::fromNode(docCopy);
+    ASSERT_FALSE(copy.isNull());
+    EXPECT_FALSE(copy == doc);
+    copy.documentElement().setAttribute("changed", "1");
+    EXPECT_FALSE(doc.documentElement().hasAttribute("changed"));
+}
+
+TEST(Tree, ChildNodesIsLive) {
+    Document doc = parsed("<r><a/></r>");
+    NodeList children = doc.documentElement().childNodes();
+    EXPECT_EQ(1u, children.length());
+    doc.documentElement().appendChild(doc.createElement("b"));
+    EXPECT_EQ(2u, children.length());
+    EXPECT_EQ(u"b", children.item(1).nodeName());
+    std::u16string names;
+    for (const Node& c : children) names += c.nodeName();
+    EXPECT_EQ(u"ab", names);
+}
+
+TEST(Tree, EntityReferenceForAnyValidName) {
+    Document doc = parsed("<!DOCTYPE r [<!ENTITY leq \"#x2264;\">]><r/>");
+    Node r = doc.documentElement();
+    r.appendChild(doc.createEntityReference("leq"));
+    r.appendChild(doc.createEntityReference(u"undeclared"));
+    EXPECT_EQ(u"<r>&leq;&undeclared;</r>", r.xml());
+    EXPECT_EQ(u"#x2264;", r.firstChild().text());
+    EXPECT_EQ(u"", r.lastChild().text());
+    EXPECT_EQ(u"#x2264;", r.text());
+}
