@@ -22,6 +22,27 @@
 
 namespace xml {
 
+namespace {
+
+void ignoreGenericError(void*, const char*, ...) {}
+
+// Silences libxml2's generic error output for its lifetime and restores the handler.
+class QuietGenericErrors {
+public:
+    QuietGenericErrors() : context_(xmlGenericErrorContext), handler_(xmlGenericError) {
+        xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
+    }
+    ~QuietGenericErrors() { xmlSetGenericErrorFunc(context_, handler_); }
+    QuietGenericErrors(const QuietGenericErrors&) = delete;
+    QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
+
+private:
+    void* context_;
+    xmlGenericErrorFunc handler_;
+};
+
+}  // namespace
+
 using namespace detail;
 
 namespace {
@@ -224,6 +245,9 @@ bool Document::parse(std::string_view bytes, bool fromText, const std::u16string
 
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) throw DomError(DomErrorCode::Io, "out of memory for the parser");
+    // Some messages (a redeclared built-in entity, for one) go to libxml2's generic
+    // handler whatever the parse options say; the parse error record carries what matters.
+    QuietGenericErrors quiet;
     std::string urlU8 = toU8(url);
     if (text.size() > static_cast<size_t>(INT32_MAX)) {
         xmlFreeParserCtxt(ctxt);

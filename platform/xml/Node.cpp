@@ -112,6 +112,7 @@ void insertChecked(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
         removeDetached(child);
     }
     splice(parent, child, ref);
+    coreOf(parent)->orderValid = false;
 }
 
 std::u16string nameOf(xmlNodePtr n) {

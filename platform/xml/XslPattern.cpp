@@ -183,7 +183,8 @@ private:
         if (peek().kind == Tok::Dollar && peek().text == "$not$") {
             ++pos_;
             Nest guard(*this);
-            return {"not(" + notExpr().text + ")"};
+            std::string inner = notExpr().text;
+            return {std::string("not(").append(inner).append(")")};
         }
         return cmpExpr();
     }
@@ -228,7 +229,8 @@ private:
         if (isOp("-")) {
             ++pos_;
             Nest guard(*this);
-            return {"-" + unaryExpr().text};
+            std::string inner = unaryExpr().text;
+            return {std::string("-").append(inner)};
         }
         return unionExpr();
     }
@@ -325,11 +327,12 @@ private:
         if (peek().kind == Tok::Number && peek(1).kind == Tok::RBrack) {
             std::string n = next().text;
             if (n.find('.') == std::string::npos && n.size() < 9)
-                out = "[" + std::to_string(std::stol(n) + 1) + "]";
+                out = std::string("[").append(std::to_string(std::stol(n) + 1)).append("]");
             else
-                out = "[" + n + "+1]";
+                out = std::string("[").append(n).append("+1]");
         } else {
-            out = "[" + expr().text + "]";
+            std::string inner = expr().text;
+            out = std::string("[").append(inner).append("]");
         }
         expect(Tok::RBrack, "predicate without ']'");
         return out;
@@ -342,7 +345,7 @@ private:
         case Tok::LParen: {
             Expr e = expr();
             expect(Tok::RParen, "'(' without ')'");
-            return {"(" + e.text + ")", e.stringLiteral};
+            return {std::string("(").append(e.text).append(")"), e.stringLiteral};
         }
         case Tok::Name: {
             expect(Tok::LParen, "expected '('");
@@ -357,7 +360,8 @@ private:
                 out += expr().text;
                 while (peek().kind == Tok::Comma) {
                     ++pos_;
-                    out += "," + expr().text;
+                    out += ',';
+                    out += expr().text;
                 }
             }
             expect(Tok::RParen, "call without ')'");

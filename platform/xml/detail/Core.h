@@ -62,6 +62,10 @@ struct DocCore {
     std::unordered_set<xmlNodePtr> detached;
     SourceFormat format;
     xmlXPathContextPtr xpath = nullptr; // made on first selection
+    // Elements carry their document-order index in their unused content field, so that
+    // XPath sorts results fast (libxml2 compares such indices directly). An insertion
+    // makes the indices stale; the next selection numbers the tree again.
+    bool orderValid = false;
 };
 
 struct DocumentState {

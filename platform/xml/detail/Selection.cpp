@@ -143,11 +143,45 @@ xmlXPathCompExprPtr compiled(xmlXPathContextPtr ctxt, std::string_view pattern, 
     return cache.emplace(std::move(key), CompPtr(comp)).first->second.get();
 }
 
+// Numbers every element of the tree and of its detached subtrees in document order
+// (the same scheme as xmlXPathOrderDocElems, which does not reach detached nodes).
+void numberElements(DocCore* core) {
+    intptr_t count = 0;
+    auto numberFrom = [&count](xmlNodePtr root) {
+        xmlNodePtr n = root;
+        while (n) {
+            if (n->type == XML_ELEMENT_NODE) {
+                n->content = reinterpret_cast<xmlChar*>(-(++count));
+                if (n->children) {
+                    n = n->children;
+                    continue;
+                }
+            }
+            while (n != root && !n->next) n = n->parent;
+            if (n == root) break;
+            n = n->next;
+        }
+    };
+    for (xmlNodePtr c = core->doc->children; c; c = c->next) numberFrom(c);
+    for (xmlNodePtr d : core->detached) numberFrom(d);
+    core->orderValid = true;
+}
+
+// Comments and processing instructions of the internal DTD subset are not part of the
+// document's tree as the DOM shows it, though libxml2's descendant axis reaches them.
+bool insideDtd(xmlNodePtr n) {
+    if (n->type != XML_COMMENT_NODE && n->type != XML_PI_NODE) return false;
+    for (xmlNodePtr p = n->parent; p; p = p->parent)
+        if (p->type == XML_DTD_NODE) return true;
+    return false;
+}
+
 }  // namespace
 
 std::vector<xmlNodePtr> select(xmlNodePtr context, std::string_view pattern, SelectionLanguage language, bool firstOnly) {
     DocCore* core = coreOf(context);
     xmlXPathContextPtr ctxt = contextFor(core);
+    if (!core->orderValid) numberElements(core);
     xmlXPathCompExprPtr comp = compiled(ctxt, pattern, language);
     ctxt->doc = context->doc;
     ctxt->node = context;
@@ -165,7 +199,7 @@ std::vector<xmlNodePtr> select(xmlNodePtr context, std::string_view pattern, Sel
         nodes.reserve(firstOnly ? 1 : static_cast<size_t>(set->nodeNr));
         for (int i = 0; i < set->nodeNr; ++i) {
             xmlNodePtr n = set->nodeTab[i];
-            if (n->type == XML_NAMESPACE_DECL) continue;
+            if (n->type == XML_NAMESPACE_DECL || insideDtd(n)) continue;
             nodes.push_back(n);
             if (firstOnly) break;
         }

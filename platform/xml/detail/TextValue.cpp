@@ -2,6 +2,7 @@
 
 #include <libxml/entities.h>
 
+#include "platform/text/Encoding.h"
 #include "platform/xml/detail/Core.h"
 
 namespace xml::detail {
@@ -19,22 +20,9 @@ struct Budget {
 void appendEntity(std::string& out, xmlDocPtr doc, const xmlChar* name, int depth, Budget& budget);
 
 void appendCodePoint(std::string& out, unsigned long cp) {
+    // NUL, surrogates and values past Unicode are dropped, not replaced.
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return;
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    text::AppendCodePoint(out, static_cast<char32_t>(cp));
 }
 
 // The character data of a replacement text: references expanded, tags left out.

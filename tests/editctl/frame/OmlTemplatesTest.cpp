@@ -365,9 +365,7 @@ TEST_F(OmlTemplates, VersionCommentUpdates) {
 }
 
 // The group comments of the 2.4 declarations are not the document's first comment.
-// Disabled while "//comment()" of the DOM layer still descends into the document type
-// declaration, where it meets those group comments first.
-TEST_F(OmlTemplates, DISABLED_VersionCommentOfA24DocumentIsItsOwn) {
+TEST_F(OmlTemplates, VersionCommentOfA24DocumentIsItsOwn) {
   Install(false);
   Qlt_SetCurrentOmlVersion(240);
   const xml::Document document = NewDocument();

@@ -79,3 +79,34 @@ TEST(XslPattern, QuoteLiteralMatchesExactlyTheValue) {
     Document doc = xmltest::parsed("<r><i v=\"'&quot;'\"/><i v=\"x\"/></r>");
     EXPECT_EQ(1u, doc.selectNodes("//i[@v=" + quoteLiteral(std::u16string_view(u"'\"'")) + "]").length());
 }
+
+TEST(XslPattern, ResultsFollowDocumentOrderAfterMoves) {
+    Document doc = xmltest::parsed("<r><p id='1'/><p id='2'/><q><p id='3'/></q></r>");
+    auto order = [&] {
+        std::string out;
+        for (const Node& n : doc.selectNodes("//p")) out += xmltest::u8(n.getAttribute("id"));
+        return out;
+    };
+    EXPECT_EQ("123", order());
+    Node r = doc.documentElement();
+    r.insertBefore(doc.selectSingleNode("//p[@id='3']"), r.firstChild());
+    EXPECT_EQ("312", order());
+    Node made = doc.createElement("p");
+    made.setAttribute("id", "0");
+    r.insertBefore(made, r.firstChild());
+    r.appendChild(doc.selectSingleNode("//p[@id='1']"));
+    EXPECT_EQ("0321", order());
+}
+
+// Comments of the internal subset belong to the declarations, not to the document: the
+// first comment a document selects is its own.
+TEST(XslPattern, CommentsOfTheInternalSubsetAreNotSelected) {
+    Document doc;
+    ASSERT_TRUE(doc.loadXML(std::string_view(
+        "<!DOCTYPE r [\n<!-- group -->\n<!ENTITY a \"&#x61;\">\n<?pi in-dtd?>\n]>\n"
+        "<!-- Version 2.4 --><r><?pi in-body?><!-- inner --></r>")));
+    NodeList comments = doc.selectNodes(std::string_view("//comment()"));
+    ASSERT_EQ(comments.length(), 2);
+    EXPECT_EQ(comments.item(0).nodeValue(), u" Version 2.4 ");
+    EXPECT_EQ(doc.selectNodes(std::string_view("//processing-instruction()")).length(), 1);
+}
