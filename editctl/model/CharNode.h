@@ -194,6 +194,117 @@ class CCharNode {
   bool IsSameTree(const CCharNode* other) const;
   static bool IsEqual(const CCharNode* a, const CCharNode* b, bool strict);
 
+  // --- structure and ancestry ---
+  // The top node reached by climbing owners.
+  CCharNode* GetRootNode() const;
+  // The sequence of the root node when it is a line; null otherwise.
+  CCharNodes* GetLineBlock() const;
+  // The stored level, or (count) the number of owners above the node.
+  int GetLevel(bool count) const;
+  // `level`, one less (at least 0) inside the array body of a tab table.
+  int GetDisplayLevel() const;
+  // Some sequence on the way up, own sequence first, is an array body.
+  bool IsInArray() const;
+  CCharNode* GetCode3976Node() const;
+  CCharNode* GetCode3976Child() const;
+  // Document order: line position first, then flat position; false when either is null.
+  static bool IsBefore(const CCharNode* a, const CCharNode* b);
+  CCharNode* GetDeepestLastNode() const;
+  // The node's sequence is the body of an array that carries NF_BASELINE.
+  bool IsInAlignedArray() const;
+
+  // --- kinds and marks ---
+  bool IsKind1Or5() const { return kind == NK_TEXTTEX || kind == NK_MATHTEX; }
+  bool IsKind2() const { return kind == NK_TEXTSUP; }
+  bool IsKind3() const { return kind == NK_TEXTSUB; }
+  // True when the highlight-split mark is set; *noPause then tells whether it is not 1.
+  bool GetReadControl(bool* noPause) const;
+  bool IsNoRead() const;
+  bool HasFlagBit26() const { return (flags & NF_COMBINE) != 0; }
+
+  // --- code families (false for pictures and text nodes) ---
+  bool IsBigSymbol() const;
+  bool IsExtraLim() const;
+  bool IsFunction() const;
+  bool IsStructur() const;
+  bool IsAccentNode() const;
+  bool IsWideAccent() const;
+  bool IsOverUnderStructure() const;
+  bool IsNumeric() const;
+  bool IsEggEntity() const;
+  bool IsCode6593() const;
+  bool HasCodeFlag0001() const { return HasAnyKindCodeFlag(0x0001); }
+  bool HasCodeFlag0002() const { return HasAnyKindCodeFlag(0x0002); }
+  bool HasCodeFlag0008() const { return HasAnyKindCodeFlag(0x0008); }
+  bool HasCodeFlag0010() const { return HasAnyKindCodeFlag(0x0010); }
+  bool HasCodeFlag4000() const { return HasAnyKindCodeFlag(0x4000); }
+  bool HasCodeFlag8000() const { return HasAnyKindCodeFlag(0x8000); }
+  bool HasCodeFlag0020() const { return HasMathCodeFlag(0x0020); }
+  bool HasCodeFlag0040() const { return HasMathCodeFlag(0x0040); }
+  bool HasCodeFlag0080() const { return HasMathCodeFlag(0x0080); }
+  bool HasCodeFlag0400() const { return HasMathCodeFlag(0x0400); }
+  bool HasCodeFlag0800() const { return HasMathCodeFlag(0x0800); }
+  bool HasCodeFlag1000() const { return HasMathCodeFlag(0x1000); }
+  bool HasCodeFlag2000() const { return HasMathCodeFlag(0x2000); }
+
+  // --- characters ---
+  bool IsTab() const;
+  bool IsWideChar() const { return ch >= 256; }
+  bool IsCjkChar() const { return codeData == nullptr && ch >= 0x3400 && ch <= 0xFEEF; }
+  bool IsDigitChar(bool comma, bool period) const;
+  bool IsMathDigit(bool comma, bool period) const;
+  bool IsHtmlSpan() const;
+  bool IsSilentFullWidthSpace() const;
+  // -1 unless IsSilentFullWidthSpace; 1 for `level` "2"; else 0.
+  int GetSilentSpaceLevel() const;
+  xml::Node GetElement() const { return element; }
+  bool IsFloatingPicture() const;
+  // The node is boxed, and every flat node after it up to its next sibling is
+  // mathematics or boxed.
+  bool IsBoxedThroughNext() const;
+  bool IsTextStylable() const;
+
+  // --- texts ---
+  // The node's text as shown and read: valid until the next call (one buffer for the
+  // thread of the control) or a constant. *length gets its length when asked.
+  const char16_t* GetUnicodeText(int* length) const;
+  void GetDisplayName(std::u16string& out) const;
+  // The buffer forms below write at most `size` bytes, terminator included, cut on a
+  // character boundary, and return the length written (0 for a null buffer or size < 1).
+  int GetYomi(char* buffer, int size, bool inherit) const;
+  const std::u16string* GetYomiText() const;
+  bool IsSameYomi(const char16_t* reading, bool accentControl) const;
+  int GetRubyText(char* buffer, int size, bool inherit) const;
+  int GetPictureAltText(char* buffer, int size) const;
+  int GetPictureTitle(char* buffer, int size) const;
+  int GetPictureSize(int* second) const;
+
+  // --- size and font (layout) ---
+  // -1..2: -1 the full size of a line, up to 2 for the smallest script.
+  int GetSizeLevel() const;
+  // 0..3: how scripts and limits of the node are placed.
+  int GetLimitPlacement() const;
+  // The index in the font set: code fonts first, the editor's own fonts after them.
+  int GetFontIndex() const;
+
+  // --- navigation (NodeNavigation.cpp) ---
+  CCharNode* GetNext(bool lineOrder, bool flat) const;
+  CCharNode* GetPrev(bool lineOrder, bool flat) const;
+  // The node the caret goes to for VK_UP or VK_DOWN keeping x (-1: the left edge).
+  CCharNode* FindVerticalNeighbor(int key, int x) const;
+  int GetWrapRow() const;
+  double DistanceToPoint(const POINT& p) const;
+
+  // --- geometry and aligned columns (NodeGeometry.cpp) ---
+  void GetRectWithLinks(RECT& out) { AccumulateRect(out, true, false); }
+  // r becomes (replace) or grows by the node's rectangle, then by its child sequences
+  // (right scripts left out when asked), whose rectangles are recomputed on the way.
+  void AccumulateRect(RECT& r, bool replace, bool skipRightScripts);
+  void OffsetRect(int dx, int dy);
+  // The number of separators before the node in an aligned-array body; -1 elsewhere.
+  int GetColumnIndex() const;
+  CCharNode* MoveToNextColumn();
+
   // --- fields (see the map in NodeModel.h) ---
   CCharNodes* parent = nullptr;  // the sequence holding the node; null for a free node
   int index = -1;                // position in parent; -1 until placed
@@ -216,6 +327,8 @@ class CCharNode {
   std::unique_ptr<CSpanData> spanData;
 
  private:
+  bool HasAnyKindCodeFlag(std::uint16_t bit) const;
+  bool HasMathCodeFlag(std::uint16_t bit) const;
   void InitLevelFrom(CCharNodes* parentSeq);
   void SettleMathKind(int givenKind);
   void SettleTextKind(int givenKind);

@@ -1,10 +1,16 @@
-// The node queries the node model itself relies on: ancestry, kind, style state, code
-// families, equality and plain text.
+// The node queries: ancestry, kind, style state, code families, character predicates,
+// equality and plain text. Texts are in CharNodeText.cpp, size and font in
+// CharNodeSize.cpp. Every query is const and free of side effects.
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/CodeTableServices.h"
+#include "editctl/model/LineNavigation.h"
+#include "editctl/model/NodeQueryServices.h"
+#include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 
 namespace {
@@ -197,4 +203,230 @@ bool CCharNode::IsEqual(const CCharNode* a, const CCharNode* b, bool strict) {
   const std::u16string& rb = b->rubyText ? *b->rubyText : emptyRuby;
   if (ra != rb) return false;
   return a->links.IsSimilarTo(b->links, strict);
+}
+
+// --- structure and ancestry ---
+
+CCharNode* CCharNode::GetRootNode() const {
+  const CCharNode* node = this;
+  while (CCharNode* owner = node->GetParentNode()) node = owner;
+  return const_cast<CCharNode*>(node);
+}
+
+CCharNodes* CCharNode::GetLineBlock() const {
+  CCharNodes* seq = GetRootNode()->parent;
+  return (seq != nullptr && seq->isLine) ? seq : nullptr;
+}
+
+int CCharNode::GetLevel(bool count) const {
+  if (!count) return level;
+  int owners = 0;
+  for (const CCharNode* owner = GetParentNode(); owner != nullptr; owner = owner->GetParentNode()) ++owners;
+  return owners;
+}
+
+int CCharNode::GetDisplayLevel() const {
+  if (parent != nullptr && parent->linkKind == LK_ARRAY) {
+    const CCharNode* owner = GetParentNode();
+    if (owner != nullptr && owner->IsCode3976Node()) return std::max(level - 1, 0);
+  }
+  return level;
+}
+
+bool CCharNode::IsInArray() const {
+  for (const CCharNode* node = this; node != nullptr; node = node->GetParentNode()) {
+    if (node->parent != nullptr && node->parent->linkKind == LK_ARRAY) return true;
+  }
+  return false;
+}
+
+CCharNode* CCharNode::GetCode3976Node() const {
+  for (const CCharNode* node = this; node != nullptr; node = node->GetParentNode()) {
+    if (node->IsCode3976Node()) return const_cast<CCharNode*>(node);
+  }
+  return nullptr;
+}
+
+CCharNode* CCharNode::GetCode3976Child() const {
+  for (const CCharNode* node = this; node != nullptr; node = node->GetParentNode()) {
+    const CCharNode* owner = node->GetParentNode();
+    if (owner != nullptr && owner->IsCode3976Node()) return const_cast<CCharNode*>(node);
+  }
+  return nullptr;
+}
+
+bool CCharNode::IsBefore(const CCharNode* a, const CCharNode* b) {
+  if (a == nullptr || b == nullptr) return false;
+  const CCharNodes* lineA = a->GetLineBlock();
+  const CCharNodes* lineB = b->GetLineBlock();
+  if (lineA != lineB) {
+    if (lineA == nullptr || lineB == nullptr) return false;
+    return lineA->index < lineB->index;
+  }
+  return a->flatIndex < b->flatIndex;
+}
+
+CCharNode* CCharNode::GetDeepestLastNode() const {
+  const CCharNode* node = this;
+  while (node->links.GetCount() > 0) {
+    const CCharNode* last = node->links.GetItem(node->links.GetCount() - 1)->GetLast();
+    if (last == nullptr) break;
+    node = last;
+  }
+  return const_cast<CCharNode*>(node);
+}
+
+bool CCharNode::IsInAlignedArray() const {
+  if (parent == nullptr || parent->linkKind != LK_ARRAY) return false;
+  const CCharNode* owner = GetParentNode();
+  return owner != nullptr && (owner->flags & NF_BASELINE) != 0;
+}
+
+// --- marks ---
+
+bool CCharNode::GetReadControl(bool* noPause) const {
+  const std::uint32_t split = (flags & NF_SPLIT_MASK) >> NF_SPLIT_SHIFT;
+  if (split == 0) return false;
+  if (noPause != nullptr) *noPause = split != 1;
+  return true;
+}
+
+bool CCharNode::IsNoRead() const {
+  const std::uint32_t split = (flags & NF_SPLIT_MASK) >> NF_SPLIT_SHIFT;
+  return split == 2 || split == 3;
+}
+
+// --- code families ---
+
+bool CCharNode::HasAnyKindCodeFlag(std::uint16_t bit) const {
+  return IsCodeNode() && (codeData->attribute & bit) != 0;
+}
+
+bool CCharNode::HasMathCodeFlag(std::uint16_t bit) const {
+  return IsMathNode() && (codeData->attribute & bit) != 0;
+}
+
+bool CCharNode::IsCode6593() const { return IsCode(codeData, CODE_UNDERBRACE); }
+
+bool CCharNode::IsBigSymbol() const { return IsMathNode() && codeData->IsBigSymbol(); }
+bool CCharNode::IsExtraLim() const { return IsMathNode() && codeData->IsExtraLim(); }
+bool CCharNode::IsFunction() const { return IsMathNode() && codeData->IsFunction(); }
+bool CCharNode::IsStructur() const { return IsMathNode() && codeData->IsStructur(); }
+
+bool CCharNode::IsAccentNode() const {
+  if (!IsCodeNode()) return false;
+  const auto code = codeData->code;
+  return code == CODE_UNDERBRACE || code == CODE_OVERBRACE || (kind == NK_MATH && codeData->IsAccent());
+}
+
+bool CCharNode::IsWideAccent() const {
+  // Sorted byte-wise for the binary search.
+  static constexpr const char* kWideAccents[] = {"arc",           "overbrace",      "overleftarrow", "overline",
+                                                 "overrightarrow", "underline",     "vec",           "widehat"};
+  if (!IsAccentNode()) return false;
+  const char* name = codeData->name;
+  return std::binary_search(std::begin(kWideAccents), std::end(kWideAccents), name,
+                            [](const char* x, const char* y) { return std::strcmp(x, y) < 0; });
+}
+
+bool CCharNode::IsOverUnderStructure() const {
+  if (!IsMathNode()) return false;
+  if (codeData->IsFractional() || codeData->IsOverLine() || codeData->IsVector()) return true;
+  return codeData->IsUnderLine() && text::EqualsIgnoreCase(std::string_view(codeData->name), "Underline");
+}
+
+bool CCharNode::IsNumeric() const { return IsCodeNode() && std::strcmp(codeData->CategoryName(), "Numeric") == 0; }
+
+bool CCharNode::IsEggEntity() const {
+  if (IsPicture() || codeData == nullptr) return false;
+  const char* name = codeData->entityName;
+  if (std::strncmp(name, "egg", 3) != 0) return false;
+  const unsigned char last = static_cast<unsigned char>(name[3]);
+  return last >= 0x20 && last < 0x7F && name[4] == '\0';
+}
+
+// --- characters ---
+
+bool CCharNode::IsTab() const {
+  if (IsPicture() || IsTextNode()) return false;
+  return ch == u'\t' || (codeData != nullptr && codeData->unicode == u'\t');
+}
+
+bool CCharNode::IsDigitChar(bool comma, bool period) const {
+  return (ch >= u'0' && ch <= u'9') || (comma && ch == u',') || (period && ch == u'.');
+}
+
+bool CCharNode::IsMathDigit(bool comma, bool period) const {
+  if (!IsDigitChar(comma, period)) return false;
+  const CCharNode* owner = GetParentNode();
+  const int effective = (IsSpanNode() && owner != nullptr) ? owner->GetEffectiveKind() : GetEffectiveKind();
+  return effective == NK_MATH;
+}
+
+bool CCharNode::IsHtmlSpan() const {
+  if (spanData && spanData->HasValue("type", u"html")) return true;
+  const CCharNode* owner = GetParentNode();
+  return owner != nullptr && owner->spanData && owner->spanData->HasValue("type", u"html");
+}
+
+bool CCharNode::IsSilentFullWidthSpace() const {
+  if (!spanData || !spanData->HasValue("silent", u"1") || links.GetCount() == 0) return false;
+  const CCharNodes* first = links.GetItem(0);
+  return first->GetCount() == 2 && first->GetItem(0)->GetCharCode() == 0x3000 && first->GetItem(1)->ch == 0;
+}
+
+int CCharNode::GetSilentSpaceLevel() const {
+  if (!IsSilentFullWidthSpace()) return -1;
+  return spanData->HasValue("level", u"2") ? 1 : 0;
+}
+
+bool CCharNode::IsFloatingPicture() const {
+  if (!IsPicture()) return false;
+  const auto* info = dynamic_cast<const IPictureInfo*>(picture.get());
+  const int alignment = info != nullptr ? info->GetAlignment() : 0;
+  return alignment == 3 || alignment == 4;
+}
+
+bool CCharNode::IsBoxedThroughNext() const {
+  if (GetBoxStyle() == 0) return false;
+  ILineNavigation* line = LineNavigationOf(GetLineBlock());
+  if (line == nullptr) return true;
+  const int count = line->FlatNodeCount();  // collects the list, so flatIndex is current
+  const CCharNode* next = parent != nullptr ? parent->GetItem(index + 1) : nullptr;
+  for (int i = flatIndex + 1; i < count; ++i) {
+    const CCharNode* node = line->FlatNodeAt(i);
+    if (node == nullptr || node == next) break;
+    if (!node->IsMathKind() && node->GetBoxStyle() == 0) return false;
+  }
+  return true;
+}
+
+bool CCharNode::IsTextStylable() const {
+  if (kind != NK_MATH || IsPicture()) return false;
+  if (codeData == nullptr) return true;
+  std::string name = codeData->CategoryName();
+  for (char& c : name) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+  const INodeQueryServices& services = NodeQueryServices();
+  switch (services.CodeCategoryNumber(name.c_str())) {
+    case 0:   // unknown
+    case 12:  // blackboard bold
+    case 14:  // symbol piece
+    case 28:  // structure
+      return false;
+    case 1:  // roman
+    case 2:  // numeric
+    case 3:  // latin
+      return true;
+    case 16:  // relative operator
+    case 17:  // binary operator
+    case 23:  // point
+    case 24:  // textsuperscript
+    case 25:  // textsubscript
+    case 27:  // control key
+      if (codeData->unicode >= 32 && codeData->unicode <= 128) return true;
+      break;
+    default:
+      break;
+  }
+  return services.IsStyledCodeData(codeData);
 }

@@ -84,6 +84,7 @@ void BM_RawLibxml2(benchmark::State& state) {
         xmlDocPtr doc = xmlReadFile(in.c_str(), nullptr, XML_PARSE_NONET);
         if (!doc) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(rawWalk(reinterpret_cast<xmlNodePtr>(doc)));
+        xmlXPathOrderDocElems(doc); // what a careful libxml2 user does before selecting
         xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
         xmlXPathObjectPtr res = xmlXPathEvalExpression(BAD_CAST "//*[@*]", ctx);
         benchmark::DoNotOptimize(res->nodesetval ? res->nodesetval->nodeNr : 0);

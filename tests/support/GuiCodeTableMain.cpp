@@ -1,5 +1,5 @@
-// Entry point of the render suites: fonts need a QGuiApplication before the first test,
-// and the font set reads the code-table fonts.
+// Entry point of suites that draw or measure text: fonts need a QGuiApplication before
+// the first test, and the code table must be loaded (the font set reads its fonts).
 #include "platform/codetable/Glyphbank.h"
 
 #include <QGuiApplication>

@@ -1,0 +1,221 @@
+// CLineBlock: one paragraph line of a document: its top-level nodes (the base sequence)
+// and what belongs to the paragraph rather than to a character: line style, group mark,
+// alignment, font-size step, page mark, section numbers, the markup attributes carried
+// through unchanged (the line element), the flat list of all its nodes, and the rows
+// and float areas that layout leaves.
+//
+// Line styles: 0 none; 1 "section", 2 "subsection", 3 "subsubsection" (headings:
+// numbered, with a label); 4 "pagetitle"; 5-7 group styles, 8-10 list styles; 11 never
+// accepted; 12 + i the defined line tag lineTagName[i]; 12 + lineTagNameNumber + j the
+// undefined tag undefineLineTagName[j] (names met in documents, missing from the file).
+//
+// Group marks: 0 first line of a tagged group ("begin"), 1 a group of one line, 2 last
+// line ("end"), 3 inside line, 4 not marked. A tagged line has a tag style and mark 0-2.
+//
+// The flat list holds every node of the line, nested ones included, depth first: a
+// node, then the whole content of its first link, then its second link, ... After a
+// rebuild each node's flatIndex is its position there; flat positions are how caret,
+// selection, undo and reading address nodes. The list is emptied by every edit and
+// collected again on first access while layout is enabled.
+//
+// Rows: rowStarts holds the flat position of the first node of each display row and one
+// closing entry (the flat end); the row count is its size minus one.
+//
+// The last top-level node of a well-formed line is its line-end node (a kind-0 node of
+// U+000D, recognised by the line-end bit of its code record).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editctl/model/CharNodes.h"
+#include "editctl/model/LineNavigation.h"
+#include "platform/win/types.h"
+#include "platform/xml/Node.h"
+
+class CLineBlocks;
+class ILineBlockHolder;
+
+// The built-in line styles by name: "section" 1 ... "ExListEnd" 10.
+class CQlLineStyles {
+ public:
+  // 1..10 for a built-in name (exact comparison), 0 for an empty or any other name.
+  static int GetStyleKind(std::string_view name);
+  // The name of a built-in style 1..10; null otherwise.
+  static const char* GetStyleName(int style);
+};
+
+// Notification codes a line setter sends through its holder.
+inline constexpr int QLN_ALIGNCHANGE = 0x1015;
+inline constexpr int QLN_FONTSIZECHANGE = 0x1016;
+
+inline constexpr int kLineStyleMaxBuiltIn = 10;
+inline constexpr int kGroupMarkBegin = 0;
+inline constexpr int kGroupMarkSingle = 1;
+inline constexpr int kGroupMarkEnd = 2;
+inline constexpr int kGroupMarkInside = 3;
+inline constexpr int kGroupMarkNone = 4;
+inline constexpr int kNoPageMark = -1;
+inline constexpr int kPageBreakAfter = 3;
+
+// The style number of a style name as the markup readers see it: the headings and the
+// page title, the defined tags (also as "begin.T" / "end.T", "end" in any case), and
+// any other name (or the part after its last dot) as an undefined tag, added when
+// absent. False for a defined tag with another prefix, for an empty name, and when the
+// undefined table cannot grow. The group and list styles are not recognised here.
+bool ParseLineStyleName(std::string_view name, int* style);
+
+// Whether node is a line-end node.
+bool IsLineEndNode(const CCharNode* node);
+
+class CLineBlock : public CCharNodes, public ILineNavigation {
+ public:
+  // An empty line of owner: style 0, left, step 0, no page mark, group mark 4.
+  explicit CLineBlock(CLineBlocks* owner);
+  ~CLineBlock() override;
+
+  CLineBlocks* GetOwner() const { return owner_; }
+  void SetOwner(CLineBlocks* owner) { owner_ = owner; }
+  // Asks the owner list to remove (and delete) this line.
+  bool RemoveFromOwner();
+  CLineBlock* GetNextLine() const;
+  CLineBlock* GetPrevLine() const;
+
+  // --- line styles and tags ---
+  int GetLineStyle() const { return lineStyle_; }
+  int GetStyleNumber() const { return lineStyle_; }
+  // Null for 0 and for a stale number that no table names any more.
+  const char* GetLineStyleName() const;
+  bool IsHeading() const { return lineStyle_ >= 1 && lineStyle_ <= 3; }
+  bool IsExGroup() const { return lineStyle_ >= 5 && lineStyle_ <= 7; }
+  bool IsExList() const { return lineStyle_ >= 8 && lineStyle_ <= 10; }
+  bool IsExGroupOrList() const { return lineStyle_ >= 5 && lineStyle_ <= 10; }
+  bool HasLineTag() const;
+  bool IsTaggedLine() const;
+  bool SetLineStyle(int style);
+  bool SetLineStyleAndGroupMark(int style, int mark);
+  int GetGroupMark() const { return groupMark_; }
+  void SetGroupMark(int mark);
+  void SetLineStyleByName(std::string_view name);
+  bool GetLineTagName(std::string& out) const;
+  CLineBlock* FindTaggedLine(bool backwards) const;
+
+  // --- section numbers and label ---
+  bool SetSectionNumbers(int first, int second, int third);
+  int GetSectionNumber(int level) const;  // level 0..2
+  std::string GetStyleLabel() const;
+  void SetLabelPosition(int x, int y) { labelPosition_ = POINT{x, y}; }
+  POINT GetLabelPosition() const { return labelPosition_; }
+
+  // --- alignment and font size ---
+  int GetAlign() const { return alignment_; }
+  bool SetAlign(int alignment, bool redraw);
+  int GetFontSizeStep() const { return fontSizeStep_; }
+  bool SetFontSizeStep(int step, bool redraw);
+
+  // --- page and layout bookkeeping ---
+  int GetPageMark() const { return pageMark_; }
+  void SetPageMark(int mark) { pageMark_ = mark; }
+  void SetLayoutPage(int page, bool flag) {
+    layoutPage_ = page;
+    layoutPageFlag_ = flag;
+  }
+  int GetLayoutPage() const { return layoutPage_; }
+  bool GetLayoutPageFlag() const { return layoutPageFlag_; }
+  bool IsLayoutEnabled() const { return layoutEnabled_; }
+  void SetLayoutEnabled(bool enabled) { layoutEnabled_ = enabled; }
+  bool IsChanged() const { return changed_; }
+  void ClearChanged() { changed_ = false; }
+  std::intptr_t GetItemData() const { return itemData_; }
+  std::intptr_t SetItemData(std::intptr_t value);
+  void Reset();
+  // The framed-box family at the top level follows its content: a math box holding
+  // text becomes text, a text box holding no text becomes math (part of layout).
+  void UpdateSwitchKindNodes();
+
+  // --- paragraph attributes (the line element) ---
+  bool FindParagraphAttribute(std::string_view name, xml::Node* attribute = nullptr) const;
+  int GetParagraphAttributeNumber(std::string_view name, int fallback, bool hexadecimal) const;
+  std::u16string GetParagraphAttributeText(std::string_view name, std::u16string_view fallback) const;
+  // Empty value: removes the attribute. Creates the line element when missing. May throw
+  // xml::DomError.
+  bool SetParagraphAttribute(std::string_view name, std::u16string_view value);
+  bool SetParagraphAttributeNumber(std::string_view name, int value);
+  bool RemoveParagraphAttribute(std::string_view name);
+  const xml::Node& GetLineElement() const { return lineElement_; }
+
+  // --- flat list (CCharNodes hooks) ---
+  void MarkChanged() override { changed_ = true; }
+  void ClearFlatNodes() override { flatNodes_.clear(); }
+  void RebuildFlatNodes() override;
+  int GetFlatCount() const;
+  CCharNode* GetFlatNode(int position) const;
+  RECT GetFlatRangeRect(int start, int end) const;
+  static void CollectFlatNodes(CCharNodes& seq, std::vector<CCharNode*>& list, bool renumber);
+
+  // --- rows (positions are flat positions) ---
+  int GetRowCount() const { return rowStarts.empty() ? 0 : static_cast<int>(rowStarts.size()) - 1; }
+  CCharNode* GetRowStart(CCharNode* node) const;
+  CCharNode* GetRowEnd(CCharNode* node) const;
+  CCharNode* GetRowFirstNode(int row) const;
+  CCharNode* GetRowLastNode(int row) const;
+  // The row holding the node at position (a flat position with flat set, else a
+  // top-level index); -1 when no row holds it.
+  int GetRowOfNode(int position, bool flat) const;
+  bool IsRowStart(int position) const;
+  RECT* OffsetRowsFrom(int row, int dx, int dy, bool allFollowing);
+  void Offset(int dx, int dy);
+  void OffsetNodeRange(int start, int end, int dx, int dy);
+  void OffsetFlatRange(int start, int end, int dx, int dy);
+
+  // --- ILineNavigation ---
+  int FlatNodeCount() override { return GetFlatCount(); }
+  CCharNode* FlatNodeAt(int position) override { return GetFlatNode(position); }
+  int WrapRowCount() override { return GetRowCount(); }
+  int WrapRowStart(int row) override;
+  CCharNodes* NextLine() override { return GetNextLine(); }
+  CCharNodes* PrevLine() override { return GetPrevLine(); }
+  IColumnEditHost* OwnerControl() override;
+
+  // --- split, merge and clean-up ---
+  CLineBlock* SplitAt(int position, bool flat);
+  CLineBlock* MergeNextLine(CCharNode** caret);
+  void PruneEmptyLinks();
+
+  // Results of layout, read and written by the layout pass.
+  RECT leftFloatArea{};
+  RECT rightFloatArea{};
+  std::vector<RECT> rowRects;
+  std::vector<int> rowStarts;
+  int contentIndent = 0;
+  int floatingCount = 0;
+  int nonFloatingCount = 0;
+  bool equationNumberFlag = false;
+
+ private:
+  ILineBlockHolder* Holder() const;
+  void RedrawThroughHolder(int notification);
+  void EnsureFlatNodes() const;
+  int RowOfFlatPosition(int position) const;
+  void MoveLabelY(int start, int dy);
+  int SplitReadingSpan(CCharNode* node);
+
+  CLineBlocks* owner_ = nullptr;
+  int pageMark_ = kNoPageMark;
+  std::intptr_t itemData_ = 0;
+  int lineStyle_ = 0;
+  int alignment_ = 0;
+  std::int16_t fontSizeStep_ = 0;
+  int layoutPage_ = 0;
+  bool layoutPageFlag_ = false;
+  bool changed_ = false;
+  int sectionNumbers_[3] = {0, 0, 0};
+  POINT labelPosition_{};
+  int groupMark_ = kGroupMarkNone;
+  xml::Node lineElement_;
+  mutable std::vector<CCharNode*> flatNodes_;  // not owning
+  bool layoutEnabled_ = true;
+};

@@ -1,0 +1,58 @@
+// CLineBlocks: the ordered list of the lines of one document, and ILineBlockHolder, the
+// holder control as the lines see it.
+//
+// The list owns its lines. Invariants kept by every operation that adds or removes a
+// line: each line's `index` equals its position and its owner is this list. Reading and
+// writing bodies, the group-mark normalisation and the undo records of line attributes
+// belong to the body reader and writer, which build on this list.
+#pragma once
+
+#include "editctl/model/ItemArray.h"
+
+class CCharNode;
+class CLineBlock;
+class IColumnEditHost;
+
+// What a line asks of the control that holds its list (the model knows no window):
+// after a change that needs a redraw, the line asks it to lay out again, to place its
+// selection again and to tell its parent window.
+class ILineBlockHolder {
+ public:
+  virtual ~ILineBlockHolder() = default;
+  virtual void Reformat(int mode, int redraw) = 0;
+  virtual void NotifyParent(int code) = 0;
+  // anchor null: the same node as caret.
+  virtual bool SetSelection(CCharNode* caret, CCharNode* anchor, int reserved, int flag) = 0;
+  virtual CCharNode* GetCaretNode() const = 0;
+  virtual CCharNode* GetAnchorNode() const = 0;
+  // What node navigation asks of the control when it inserts a column separator; null
+  // while the control offers none.
+  virtual IColumnEditHost* GetColumnEditHost() { return nullptr; }
+};
+
+// Library-wide: the line-style labels are shown (a control with both the page frame
+// hidden and line tags enabled sets it). Read by the range writer and the insertion
+// core; saved and restored around table drawing.
+extern bool bShowLineStyleLabels;
+
+extern template class CItemArray<CLineBlock>;
+
+class CLineBlocks : public CItemArray<CLineBlock> {
+ public:
+  CLineBlocks();
+  ~CLineBlocks() override;
+
+  // Appends line (null when the array cannot grow) and makes this list its owner.
+  CLineBlock* AddLine(std::unique_ptr<CLineBlock> line);
+  // A new empty line at position index + 1; null for an index outside the list.
+  CLineBlock* InsertNewLineAfter(int index);
+  // Deletes the line at index and renumbers; false for a bad index.
+  bool RemoveAt(int index) override;
+  // Renumbers the lines and rebuilds every flat list; the sum of the flat counts.
+  int RebuildAllFlatNodes();
+  // Sets the layout-enabled switch of every line.
+  void SetAllFlatNodesDirty(bool enabled);
+  void RenumberLines();
+
+  ILineBlockHolder* owner = nullptr;  // the holder control; not owned
+};

@@ -1,0 +1,249 @@
+// The records of the cell-form table and their reader.
+#include "editctl/tables/CellFormTable.h"
+
+#include <algorithm>
+#include <string>
+
+#include "editctl/frame/DomHelpers.h"
+#include "editctl/tables/TabTable.h"
+#include "editctl/tables/TrTdElement.h"
+#include "platform/text/Encoding.h"
+
+namespace {
+
+constexpr std::string_view kContentTemplate = "<OrvaneDocument version=\"2.5\"><body/></OrvaneDocument>";
+
+bool IsElementNamed(xml::Node node, std::u16string_view name) {
+  return !node.isNull() && node.nodeType() == xml::NodeType::Element && node.nodeName() == name;
+}
+
+// The attribute as an int when present; none when absent.
+std::optional<int> OptionalInt(xml::Node element, std::string_view name) {
+  if (!element.hasAttribute(name)) return std::nullopt;
+  return ReadAttributeInt(element, name, 0);
+}
+
+int HorzAlignFromText(std::u16string_view text) {
+  if (text == u"center") return kAlignCenter;
+  if (text == u"right") return kAlignRight;
+  return kAlignLeft;
+}
+
+int VertAlignFromText(std::u16string_view text) {
+  if (text == u"top") return kAlignTop;
+  if (text == u"bottom") return kAlignBottom;
+  return kAlignMiddle;
+}
+
+bool Reject(std::string* reason, std::string why) {
+  if (reason != nullptr) *reason = std::move(why);
+  return false;
+}
+
+bool ContentIsEmpty(const xml::Document& content) {
+  xml::Node body = content.documentElement().selectSingleNode(std::string_view("body"));
+  if (body.isNull()) return true;
+  for (xml::Node p = body.firstChild(); !p.isNull(); p = p.nextSibling()) {
+    if (p.hasChildNodes()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int LineKindToFileCode(int kind) { return kind >= TLK_SOLID && kind <= TLK_DASHDOTDOT ? kind + 1 : 0; }
+
+int LineKindFromFileCode(int code) { return code >= 1 && code <= 5 ? code - 1 : TLK_NONE; }
+
+int CellFormTable::ColumnCount() const {
+  int count = 0;
+  for (const CellFormCell& cell : cells) count = std::max(count, cell.column + cell.columnSpan);
+  return count;
+}
+
+int CellFormTable::RowCount() const {
+  int count = 0;
+  for (const CellFormCell& cell : cells) count = std::max(count, cell.row + cell.rowSpan);
+  return count;
+}
+
+const CellFormCell* CellFormTable::CellAt(int row, int column) const {
+  for (const CellFormCell& cell : cells) {
+    if (cell.Covers(row, column)) return &cell;
+  }
+  return nullptr;
+}
+
+xml::Document NewCellContent(bool withParagraph) {
+  xml::Document doc;
+  doc.loadXML(kContentTemplate);
+  if (withParagraph) {
+    xml::Node p = doc.createElement(std::string_view("p"));
+    p.setAttribute(std::string_view("align"), std::string_view("left"));
+    doc.documentElement().firstChild().appendChild(p);
+  }
+  return doc;
+}
+
+bool ReadCellElement(xml::Node element, CellFormCell& cell, std::string* reason) {
+  if (!IsElementNamed(element, u"cell")) {
+    cell.empty = true;
+    return Reject(reason, "not a cell element");
+  }
+  cell.content = NewCellContent(false);
+  xml::Node body = cell.content.documentElement().firstChild();
+  for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (!IsElementNamed(child, u"p")) continue;
+    xml::Node copy = body.appendChild(child.cloneNode(true));
+    copy.setAttribute(std::string_view("align"), std::string_view("left"));
+  }
+  if (!body.hasChildNodes()) {
+    xml::Node p = body.appendChild(cell.content.createElement(std::string_view("p")));
+    p.setAttribute(std::string_view("align"), std::string_view("left"));
+  }
+
+  cell.align = HorzAlignFromText(ReadAttributeText(element, "horz_align", u"left")) |
+               VertAlignFromText(ReadAttributeText(element, "vert_align", u"center"));
+
+  // A cell must say where it stands and how far it reaches: one without a position or a
+  // span could not be placed in the grid.
+  const std::optional<int> col = OptionalInt(element, "col");
+  const std::optional<int> row = OptionalInt(element, "row");
+  const std::optional<int> columnSpan = OptionalInt(element, "column_num");
+  const std::optional<int> rowSpan = OptionalInt(element, "row_num");
+  if (!col || !row) return Reject(reason, "cell without row or col");
+  if (*col - 1 < 0 || *row - 1 < 0) return Reject(reason, "cell position below 1");
+  if (!columnSpan || !rowSpan) return Reject(reason, "cell without row_num or column_num");
+  if (*columnSpan < 1 || *rowSpan < 1) return Reject(reason, "cell span below 1");
+  if (*col - 1 >= kMaxTableColumns || *columnSpan > kMaxTableColumns - (*col - 1) || *row - 1 >= kMaxTableRows ||
+      *rowSpan > kMaxTableRows - (*row - 1)) {
+    return Reject(reason, "cell beyond the table size limit");
+  }
+  cell.column = *col - 1;
+  cell.row = *row - 1;
+  cell.columnSpan = *columnSpan;
+  cell.rowSpan = *rowSpan;
+
+  static constexpr std::string_view kBorderNames[4] = {"border_left", "border_top", "border_right", "border_bottom"};
+  for (int side = 0; side < 4; ++side) {
+    if (const std::optional<int> code = OptionalInt(element, kBorderNames[side])) {
+      cell.borders[static_cast<std::size_t>(side)] = LineKindFromFileCode(*code);
+    }
+  }
+  if (element.hasAttribute(std::string_view("cell_color"))) {
+    cell.cellColor = ParseHexColor(ReadAttributeText(element, "cell_color"));
+  }
+  if (element.hasAttribute(std::string_view("text_color"))) {
+    cell.textColor = ParseHexColor(ReadAttributeText(element, "text_color"));
+  }
+  if (element.hasAttribute(std::string_view("math_color"))) {
+    cell.mathColor = ParseHexColor(ReadAttributeText(element, "math_color"));
+  }
+  if (element.hasAttribute(std::string_view("fontface"))) {
+    body.setAttribute(std::u16string_view(u"fontface"), std::u16string_view(ReadAttributeText(element, "fontface")));
+  }
+  if (element.hasAttribute(std::string_view("fontsize"))) {
+    const std::u16string size = ReadAttributeText(element, "fontsize");
+    body.setAttribute(std::u16string_view(u"fontsize"), std::u16string_view(size));
+    cell.fontSize = ReadAttributeInt(element, "fontsize", kDefaultCellFontSize);
+  }
+  cell.empty = ContentIsEmpty(cell.content);
+  return true;
+}
+
+bool FillHoles(CellFormTable& table, int rows, int columns) {
+  if (rows < 1 || columns < 1) return false;
+  rows = std::min(rows, kMaxTableRows);
+  columns = std::min(columns, kMaxTableColumns);
+  std::vector<bool> covered(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), false);
+  for (const CellFormCell& cell : table.cells) {
+    for (int r = std::max(cell.row, 0); r < std::min(cell.row + cell.rowSpan, rows); ++r) {
+      for (int c = std::max(cell.column, 0); c < std::min(cell.column + cell.columnSpan, columns); ++c) {
+        covered[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(c)] = true;
+      }
+    }
+  }
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      if (covered[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(c)]) {
+        continue;
+      }
+      CellFormCell cell;
+      cell.row = r;
+      cell.column = c;
+      cell.rowSpan = 1;
+      cell.columnSpan = 1;
+      cell.borders = {TLK_SOLID, TLK_SOLID, TLK_SOLID, TLK_SOLID};
+      table.cells.push_back(std::move(cell));  // content made when first needed
+    }
+  }
+  return true;
+}
+
+CellFormLoadResult LoadCellFormTable(xml::Node element, CellFormTable& table) {
+  CellFormLoadResult result;
+  table = CellFormTable{};
+  if (!IsElementNamed(element, u"table")) {
+    result.message = "not a table element";
+    return result;
+  }
+  table.headerColumns = std::clamp(ReadAttributeInt(element, "header_column_num", 0), 0, kMaxTableColumns);
+  table.headerRows = std::clamp(ReadAttributeInt(element, "header_row_num", 0), 0, kMaxTableRows);
+  table.headerColor = ReadAttributeText(element, "header_color");
+  table.lineColor = element.hasAttribute(std::string_view("line_color"))
+                        ? ParseHexColor(ReadAttributeText(element, "line_color"))
+                        : SystemWindowTextColor();
+  int index = 0;
+  for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (!IsElementNamed(child, u"cell")) continue;
+    CellFormCell cell;
+    std::string reason;
+    if (ReadCellElement(child, cell, &reason)) {
+      table.cells.push_back(std::move(cell));
+    } else {
+      ++result.rejectedCells;
+      if (!result.message.empty()) result.message += "; ";
+      result.message += "cell " + std::to_string(index + 1) + " rejected: " + reason;
+    }
+    ++index;
+  }
+  if (result.rejectedCells > 0) {
+    const std::optional<int> columns = OptionalInt(element, "column_num");
+    const std::optional<int> rows = OptionalInt(element, "row_num");
+    if (!columns || !rows || !FillHoles(table, *rows, *columns)) {
+      result.message += "; the table has no row_num and column_num to complete its grid";
+      return result;
+    }
+  }
+  result.ok = true;
+  return result;
+}
+
+std::optional<std::vector<int>> ReadStripSizes(xml::Node element, bool columns,
+                                               const std::function<int(int)>& contentExtent) {
+  const std::string_view countName = columns ? "column_num" : "row_num";
+  const std::u16string_view childName = columns ? u"col" : u"row";
+  const std::string_view sizeName = columns ? "width" : "height";
+  const int defaultSize = columns ? kDefaultColumnWidth : kDefaultRowHeight;
+  const int limit = columns ? kMaxTableColumns : kMaxTableRows;
+  if (!element.hasAttribute(countName)) return std::nullopt;
+  const int declared = ReadAttributeInt(element, countName, 0);
+  if (declared < 1) return std::nullopt;
+  const int count = std::min(declared, limit);
+  std::vector<int> sizes;
+  if (CountChildElements(element, childName) == declared) {
+    for (xml::Node child = element.firstChild(); !child.isNull() && static_cast<int>(sizes.size()) < count;
+         child = child.nextSibling()) {
+      if (IsElementNamed(child, childName)) sizes.push_back(ReadAttributeInt(child, sizeName, defaultSize));
+    }
+    return sizes;
+  }
+  sizes.assign(static_cast<std::size_t>(count), defaultSize);
+  if (contentExtent) {
+    for (int i = 0; i < count; ++i) {
+      const int extent = contentExtent(i);
+      if (extent > 0) sizes[static_cast<std::size_t>(i)] = std::max(extent, kMinContentStripSize);
+    }
+  }
+  return sizes;
+}

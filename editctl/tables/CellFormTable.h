@@ -1,0 +1,163 @@
+// The cell-form `table` element of the document markup, as records with their reader
+// and writers. A table is a grid of slots; every `cell` covers a rectangle of slots
+// (its top-left slot and its spans) and holds OML paragraphs.
+//
+//   table @column_num @row_num           grid size (readers need both to fill holes)
+//         @header_column_num @header_row_num @header_color (CSS text)
+//         @line_color (hex)  @use_marray_data ("1", new tables in array mode only)
+//     cell* @row @col (1-based) @row_num @column_num (spans >= 1)
+//           @border_left @border_top @border_right @border_bottom (file line codes)
+//           @cell_color @text_color @math_color (hex) @horz_align @vert_align
+//           @fontface @fontsize ("%dpt")       p+  (the content)
+//     col*  @pos @width     row*  @pos @height  (in column / row order; pos not read)
+//
+// Every value is attribute text; numbers are decimal. Colours: TableColors.h.
+//
+// Line codes. In a record a border is a line kind: 0 solid, 1 dashed, 2 dotted,
+// 3 dash-dot, 4 dash-dot-dot, 5 none (-1 "not a clean edge" is written as none). The
+// file writes kind k in 0..4 as k + 1 and anything else as 0; it reads 1..5 as 0..4
+// and anything else as none.
+//
+// The line colour belongs to each table (CellFormTable::lineColor), read from its own
+// `line_color`, never shared with other tables.
+//
+// Limits: a cell whose slots reach past kMaxTableRows or kMaxTableColumns is rejected
+// on reading like a cell without a position; declared sizes are taken at most those.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editctl/tables/TableColors.h"
+#include "platform/xml/Dom.h"
+
+// Border line kinds.
+enum TableLineKind : int {
+  TLK_NOT_CLEAN = -1,
+  TLK_SOLID = 0,
+  TLK_DASH = 1,
+  TLK_DOT = 2,
+  TLK_DASHDOT = 3,
+  TLK_DASHDOTDOT = 4,
+  TLK_NONE = 5,
+};
+int LineKindToFileCode(int kind);
+int LineKindFromFileCode(int code);
+
+// Alignment bits of a cell: one horizontal and one vertical.
+inline constexpr int kAlignLeft = 0x01;
+inline constexpr int kAlignCenter = 0x02;
+inline constexpr int kAlignRight = 0x04;
+inline constexpr int kAlignHorzMask = 0x0F;
+inline constexpr int kAlignTop = 0x10;
+inline constexpr int kAlignMiddle = 0x20;
+inline constexpr int kAlignBottom = 0x40;
+inline constexpr int kAlignVertMask = 0xF0;
+
+inline constexpr int kDefaultCellFontSize = 12;
+inline constexpr int kDefaultColumnWidth = 100;
+inline constexpr int kDefaultRowHeight = 30;
+inline constexpr int kMinContentStripSize = 5;
+
+// Sides of a cell, in the order of the border attributes.
+enum CellSide : int { SIDE_LEFT = 0, SIDE_TOP = 1, SIDE_RIGHT = 2, SIDE_BOTTOM = 3 };
+
+struct CellFormCell {
+  int row = -1;     // 0-based top-left slot; -1 none
+  int column = -1;
+  int rowSpan = 0;  // >= 1 in a cell that read
+  int columnSpan = 0;
+  std::array<int, 4> borders{TLK_NONE, TLK_NONE, TLK_NONE, TLK_NONE};
+  ColorRef cellColor = SystemWindowColor();
+  ColorRef textColor = SystemWindowTextColor();
+  ColorRef mathColor = kDefaultMathColor;
+  int align = kAlignLeft | kAlignMiddle;
+  int fontSize = kDefaultCellFontSize;
+  // The content: a whole OML document <OrvaneDocument version="2.5"><body><p/>...;
+  // null in a cell that FillHoles added (an empty cell with one empty paragraph).
+  xml::Document content = xml::Document::null();
+  bool empty = true;  // no paragraph holds anything
+
+  bool Covers(int r, int c) const {
+    return r >= row && r < row + rowSpan && c >= column && c < column + columnSpan;
+  }
+};
+
+struct CellFormTable {
+  int headerColumns = 0;
+  int headerRows = 0;
+  std::u16string headerColor;  // the stored CSS text; empty: header cells white
+  ColorRef lineColor = SystemWindowTextColor();
+  std::vector<CellFormCell> cells;  // model order: a slot belongs to the first cell covering it
+
+  // The largest column end and row end over the cells.
+  int ColumnCount() const;
+  int RowCount() const;
+  // The first cell covering the slot; null when none.
+  const CellFormCell* CellAt(int row, int column) const;
+};
+
+// A new empty content document (with one `p` when withParagraph); `p` carries
+// align="left".
+xml::Document NewCellContent(bool withParagraph);
+
+// --- reading ---
+struct CellFormLoadResult {
+  bool ok = false;
+  int rejectedCells = 0;
+  std::string message;  // why the load failed, or which cells were rejected
+};
+
+// Reads one `cell` element into cell (a fresh default cell). False when it is
+// rejected: not named "cell", a position or span missing, a position below 1, a span
+// below 1, or slots past the limits; why in *reason when given.
+bool ReadCellElement(xml::Node element, CellFormCell& cell, std::string* reason = nullptr);
+// Reads a `table` element into a fresh record. Cells that are rejected are dropped and
+// counted; when any was, the grid is completed (FillHoles) from the declared
+// `column_num` and `row_num`, which must then both be >= 1 or the load fails.
+CellFormLoadResult LoadCellFormTable(xml::Node element, CellFormTable& table);
+// Adds an empty default cell (solid borders, no content document yet) for every slot
+// of the rows x columns grid (taken at most the limits) that no cell covers. False
+// when either count is below 1.
+bool FillHoles(CellFormTable& table, int rows, int columns);
+
+// The column widths (columns true) or row heights of the element's strips. When the
+// count of `col` (`row`) children equals `column_num` (`row_num`), each child gives
+// its `width` (`height`; default 100 / 30) in order; otherwise that many strips of the
+// default size, each widened to contentExtent(index) when that is above 0 (at least
+// kMinContentStripSize). None when the declared count is missing or below 1.
+std::optional<std::vector<int>> ReadStripSizes(xml::Node element, bool columns,
+                                               const std::function<int(int)>& contentExtent = {});
+
+// --- writing ---
+// A `cell` element in doc for cell, its slot taken relative to (originRow, originColumn).
+xml::Node WriteCellElement(const CellFormCell& cell, const xml::Document& doc, int originRow, int originColumn);
+// Writes the whole table onto element: sizes, header attributes (removed when unset),
+// line colour, then every cell in model order.
+bool WriteCellFormTable(const CellFormTable& table, xml::Node element);
+// Writes the selected cells (indices into table.cells, in model order) as a table of
+// their own: its size is the selection's bounding box, the first selected cell's slot
+// is the origin, header counts only when > 0. False when nothing is selected.
+bool WriteCellFormSelection(const CellFormTable& table, const std::vector<int>& selected, xml::Node element);
+// Appends `col` and `row` elements (pos from 1) for the given strip sizes.
+void WriteStripElements(xml::Node element, const std::vector<int>& columnWidths,
+                        const std::vector<int>& rowHeights);
+
+// --- new tables ---
+struct NewTableOptions {
+  int rows = 0;
+  int columns = 0;
+  bool arrayTable = false;  // writes use_marray_data="1"
+  int headerRows = 0;
+  int headerColumns = 0;
+  std::optional<CssRgb> headerColor;
+  bool halfTransparent = false;
+};
+// A default `cell` element for slot (row, column), 0-based, in doc.
+xml::Node CreateNewCellElement(const xml::Document& doc, int row, int column);
+// A new `table` element in a new document; null when rows or columns is below 1 or
+// above the limits.
+xml::Node CreateNewTableElement(const NewTableOptions& options);

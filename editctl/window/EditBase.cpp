@@ -1,0 +1,188 @@
+#include "editctl/window/EditBase.h"
+
+#include <cwctype>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/text/Encoding.h"
+
+namespace {
+
+// The narrow face that stands in for Times New Roman when a character is drawn from the
+// narrow code page.
+constexpr char16_t kNarrowFace[] = u"ＭＳ Ｐ明朝";
+
+bool IsFaceNoCase(const char16_t* face, std::u16string_view wanted) {
+  std::size_t i = 0;
+  for (; i < wanted.size(); ++i) {
+    if (face[i] == 0 || std::towlower(face[i]) != std::towlower(wanted[i])) return false;
+  }
+  return face[i] == 0;
+}
+
+bool IsSkippedChar(const char16_t* text, int count) {
+  return text != nullptr && count == 1 && text[0] >= 0x0100 && text[0] <= 0x2FFF;
+}
+
+// The character as the narrow code page gives it (dashes as "-"), back in UTF-16 for the
+// drawing layer.
+std::u16string ThroughNarrowCodePage(char16_t ch) {
+  if (ch == 0x2013 || ch == 0x2014) return u"-";
+  return text::Cp932ToUtf16(text::Utf16ToCp932(std::u16string_view(&ch, 1)));
+}
+
+void CollectAnchors(const CCharNodes& seq, std::vector<CCharNode*>& out, bool needId, bool needHref) {
+  for (int i = 0; i < seq.GetCount(); ++i) {
+    CCharNode* node = seq.GetItem(i);
+    if (node->IsAnchor() && (!needId || node->spanData->HasKey("id")) && (!needHref || node->spanData->HasKey("href"))) {
+      out.push_back(node);
+    }
+    for (int k = 0; k < node->links.GetCount(); ++k) CollectAnchors(*node->links.GetItem(k), out, needId, needHref);
+  }
+}
+
+}  // namespace
+
+CEditBase::CEditBase(std::uint32_t flags, std::uint16_t word)
+    : tagQLCOLORINFO(DefaultColorInfo()), styleFlags(flags), layoutWord(word) {
+  SetFaceName(kDefaultFaceName);
+  lines.owner = this;
+  UpdateMargins();
+}
+
+CEditBase::~CEditBase() {
+  for (HRGN& region : markedRegions) {
+    if (region != nullptr) DeleteObject(region);
+    region = nullptr;
+  }
+  caretNode = anchorNode = nullptr;
+  lines.RemoveAll();
+}
+
+int CEditBase::Layout(HDC, int, bool, int, int) { return 0; }
+
+void CEditBase::Reformat(int, int) { NumberHeadings(); }
+
+void CEditBase::NotifyParent(int) {}
+
+bool CEditBase::SetSelection(CCharNode*, CCharNode*, int, int) { return false; }
+
+CCharNode* CEditBase::GetSelectionStart() const { return nullptr; }
+
+CCharNode* CEditBase::GetSelectionEnd() const { return nullptr; }
+
+int CEditBase::LoadBody(const xml::Node&) { return -1; }
+
+int CEditBase::TextOutEx(HDC dc, int x, int y, UINT options, const RECT* rect, const char16_t* text, int count,
+                         bool skip) {
+  if (skip && IsSkippedChar(text, count)) return 1;
+  const UINT previousAlign = SetTextAlign(dc, TA_CENTER);
+  if (rect != nullptr) x = (rect->left + rect->right) / 2;
+  if (narrowFont && text != nullptr && count == 1 && text[0] >= 0x0100 && text[0] <= 0x3000) {
+    HGDIOBJ guiFont = GetStockObject(DEFAULT_GUI_FONT);
+    HGDIOBJ previousFont = SelectObject(dc, guiFont);
+    LOGFONTW lf{};
+    GetObjectW(guiFont, sizeof(lf), &lf);
+    if (IsFaceNoCase(lf.lfFaceName, u"Times New Roman")) {
+      std::u16string face(kNarrowFace);
+      std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), u'\0');
+      face.copy(lf.lfFaceName, std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
+      lf.lfCharSet = SHIFTJIS_CHARSET;
+      HFONT narrow = CreateFontIndirectW(&lf);
+      SelectObject(dc, narrow);
+      const std::u16string drawn = ThroughNarrowCodePage(text[0]);
+      ExtTextOutW(dc, x, y, options, rect, drawn.data(), static_cast<UINT>(drawn.size()), nullptr);
+      SelectObject(dc, guiFont);
+      DeleteObject(narrow);
+    } else {
+      ExtTextOutW(dc, x, y, options, rect, text, 1, nullptr);
+    }
+    SelectObject(dc, previousFont);
+  } else {
+    ExtTextOutW(dc, x, y, options, rect, text, static_cast<UINT>(count), nullptr);
+  }
+  SetTextAlign(dc, previousAlign);
+  return 1;
+}
+
+int CEditBase::NumberHeadings() {
+  bool anyStyled = false;
+  for (int i = 0; i < lines.GetCount() && !anyStyled; ++i) anyStyled = lines.GetItem(i)->GetLineStyle() != 0;
+  int section = firstSectionNumber - 1;
+  if (!anyStyled) return section;
+  int subsection = 0;
+  int subsubsection = 0;
+  for (int i = 0; i < lines.GetCount(); ++i) {
+    CLineBlock* line = lines.GetItem(i);
+    switch (line->GetLineStyle()) {
+      case 0:
+        line->SetSectionNumbers(0, 0, 0);
+        break;
+      case 1:
+        ++section;
+        subsection = subsubsection = 0;
+        line->SetSectionNumbers(section, 0, 0);
+        break;
+      case 2:
+        // Before any section the number 1 is used, and counts as used.
+        if (section == 0) section = 1;
+        ++subsection;
+        subsubsection = 0;
+        line->SetSectionNumbers(section, subsection, 0);
+        break;
+      case 3:
+        if (section == 0) section = 1;
+        if (subsection == 0) subsection = 1;
+        ++subsubsection;
+        line->SetSectionNumbers(section, subsection, subsubsection);
+        break;
+      default:
+        break;  // other styles keep their numbers
+    }
+  }
+  return section;
+}
+
+void CEditBase::UpdateMargins() {
+  const bool plain = (styleFlags & QLS_NOPAGEFRAME) != 0;
+  gapDivisorX = plain ? 10 : 5;
+  gapDivisorY = plain ? 10 : 2;
+}
+
+CCharNode* CEditBase::GetNodeAt(int line, int flatIndex) const {
+  const CLineBlock* block = lines.GetItem(line);
+  return block != nullptr ? block->GetFlatNode(flatIndex) : nullptr;
+}
+
+bool CEditBase::GetColorInfo(tagQLCOLORINFO* out) const {
+  if (out == nullptr) return false;
+  *out = static_cast<const tagQLCOLORINFO&>(*this);
+  return true;
+}
+
+bool CEditBase::SetColorInfo(const tagQLCOLORINFO* info) {
+  if (info == nullptr) return false;
+  static_cast<tagQLCOLORINFO&>(*this) = *info;
+  return true;
+}
+
+bool CEditBase::SetChemicalInput(bool on) {
+  if (chemicalInput == on) return false;
+  chemicalInput = on;
+  return true;
+}
+
+CCharNode* CEditBase::FindNodeByAttribute(std::string_view name, std::string_view value, bool select) {
+  for (int i = 0; i < lines.GetCount(); ++i) {
+    if (CCharNode* node = lines.GetItem(i)->FindBySpanValue(name, value)) {
+      if (select) SetSelection(node, node, 0, 0);
+      return node;
+    }
+  }
+  return nullptr;
+}
+
+int CEditBase::CollectAnchorNodes(std::vector<CCharNode*>& out, bool needId, bool needHref) const {
+  const std::size_t before = out.size();
+  for (int i = 0; i < lines.GetCount(); ++i) CollectAnchors(*lines.GetItem(i), out, needId, needHref);
+  return static_cast<int>(out.size() - before);
+}

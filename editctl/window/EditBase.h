@@ -1,0 +1,124 @@
+// CEditBase: the holder of a document's lines, shared by the edit control (CEditCtrl),
+// the read-only math view and the off-screen holders of the drawing exports. It holds
+// the lines, the two selection ends, the font set (first base) and the colours.
+//
+// Virtual slots, in order: Layout, Reformat, NotifyParent, SetSelection,
+// GetSelectionStart, GetSelectionEnd, LoadBody, TextOutEx, NumberHeadings. The holder's
+// own versions are the quiet ones (a holder without a window); the control overrides
+// Reformat, NotifyParent, SetSelection, the selection ends and TextOutEx.
+//
+// Style flags (the window style bits of a control; 0 for holders without a window):
+// see EditStyle below. Ownership: the holder owns its lines and the marked-range
+// regions; the caret and anchor nodes point into the lines.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "editctl/model/LineBlock.h"
+#include "editctl/model/LineBlocks.h"
+#include "editctl/render/FontSet.h"
+#include "editctl/window/ColorInfo.h"
+#include "platform/gdi/GdiTypes.h"
+#include "platform/win/types.h"
+#include "platform/xml/Node.h"
+
+// Style flags of the control (window style bits).
+enum EditStyle : std::uint32_t {
+  QLS_READONLY = 0x1,           // every editing command refuses
+  QLS_DIALOG = 0x2,             // a field in a dialog: no paragraph breaks
+  QLS_NOPAGEFRAME = 0x4,        // plain display without pages
+  QLS_MATHINPUT = 0x8,          // start in math input mode
+  QLS_NOTITLESPACE = 0x10,      // the page title line takes no room
+  QLS_ARROWCURSOR = 0x20,       // the pointer stays the arrow over the pages
+  QLS_STEPDISPLAY = 0x40,       // step-by-step display
+  QLS_NOCTRLSWITCH = 0x80,      // Ctrl alone does not switch the input mode
+  QLS_NOVSCROLL = 0x100,
+  QLS_NOHSCROLL = 0x200,
+  QLS_LINESTYLELABELS = 0x400,  // line-style labels (only with QLS_NOPAGEFRAME)
+  QLS_NOSPEECHECHO = 0x1000,    // speech echo off at start
+  QLS_KEEPCARETLINE = 0x2000,   // the caret line stays marked without focus
+  QLS_TABTODIALOG = 0x4000,
+  QLS_ENTERTODIALOG = 0x8000,
+};
+
+// A marked range: start line and index, end line and index, two values kept with it.
+struct MarkedRange {
+  int startLine = 0;
+  int startIndex = 0;
+  int endLine = 0;
+  int endIndex = 0;
+  int kept[2] = {0, 0};
+};
+
+class CEditBase : public CFontSet, public tagQLCOLORINFO, public ILineBlockHolder {
+ public:
+  static constexpr std::string_view kDefaultFaceName = "MS UI Gothic";
+  // A highlight level no recognition cost reaches: nothing is highlighted until set.
+  static constexpr std::uint8_t kNoHighlight = 0;
+
+  CEditBase(std::uint32_t styleFlags, std::uint16_t layoutWord);
+  ~CEditBase() override;
+  CEditBase(const CEditBase&) = delete;
+  CEditBase& operator=(const CEditBase&) = delete;
+
+  // --- virtual slots ---
+  // Stacks and lays out the lines; the layout of sequences and lines is attached by the
+  // layout pass. Returns the laid-out height (0 here: nothing is laid out yet).
+  virtual int Layout(HDC dc, int mode, bool collectRegion, int width, int height);
+  // Renumbers the headings (the control also lays the changed lines out again).
+  void Reformat(int mode, int redraw) override;
+  void NotifyParent(int code) override;
+  bool SetSelection(CCharNode* caret, CCharNode* anchor, int reserved, int flag) override;
+  virtual CCharNode* GetSelectionStart() const;
+  virtual CCharNode* GetSelectionEnd() const;
+  // Rebuilds the lines from the `body` below node; the body reader attaches here.
+  // Returns 0 when read, -1 when no body reader exists or no body was found.
+  virtual int LoadBody(const xml::Node& markup);
+  virtual int TextOutEx(HDC dc, int x, int y, UINT options, const RECT* rect, const char16_t* text, int count,
+                        bool skip);
+  virtual int NumberHeadings();
+
+  // --- ILineBlockHolder ---
+  CCharNode* GetCaretNode() const override { return caretNode; }
+  CCharNode* GetAnchorNode() const override { return anchorNode; }
+
+  // --- queries and small setters ---
+  void UpdateMargins();
+  CCharNode* GetCurrentNode() const { return caretNode; }
+  bool HasSelection() const { return caretNode != anchorNode; }
+  CCharNode* GetNodeAt(int line, int flatIndex) const;
+  bool GetColorInfo(tagQLCOLORINFO* out) const;
+  bool SetColorInfo(const tagQLCOLORINFO* info);
+  bool GetChemicalInput() const { return chemicalInput; }
+  // True only when the value changed.
+  bool SetChemicalInput(bool on);
+  CCharNode* FindNodeByAttribute(std::string_view name, std::string_view value, bool select);
+  int CollectAnchorNodes(std::vector<CCharNode*>& out, bool needId, bool needHref) const;
+  std::uint32_t GetStyleFlags() const { return styleFlags; }
+
+  // --- fields ---
+  CCharNode* caretNode = nullptr;   // where editing takes place; null in an empty holder
+  CCharNode* anchorNode = nullptr;  // the other selection end; the caret node when none
+  CLineBlocks lines;                // lines.owner is this holder
+  std::uint8_t highlightLevel = kNoHighlight;
+  RECT extent{};
+  std::uint32_t styleFlags = 0;
+  std::uint16_t layoutWord = 0;
+  int firstSectionNumber = 1;
+  int gapDivisorX = 5;
+  int gapDivisorY = 2;
+  bool narrowFont = false;
+  bool layoutSwitch1 = true;
+  bool layoutSwitch2 = false;
+  bool notificationsSuppressed = false;
+  bool highlightMode = false;
+  HRGN markedRegions[2] = {nullptr, nullptr};  // owned
+  MarkedRange markedRanges[2];
+  int pictureInHand[2] = {0, 0};
+  bool chemicalInput = false;
+  int textSpacing = 1;
+  int secondSpacing = 1;
+  int extraLineGap = 1;
+};

@@ -1,0 +1,154 @@
+// CEditCtrl: the object behind one edit-control window. It adds to the holder the
+// window, the input state, the scroll state, its GDI resources, the page title line and
+// the display options. The window procedure creates it at WM_CREATE and deletes it at
+// WM_DESTROY; the editing commands are its methods and act on this state.
+//
+// The style word (styleWord): bit 0 document modified, bit 1 focus; bits 2-5 italic,
+// bold, underline, strike-out of the text modes; bits 6-9 the same for math mode.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "editctl/window/EditBase.h"
+#include "platform/win/ScrollBar.h"
+#include "platform/win/Window.h"
+
+// Input modes.
+enum InputMode : int {
+  IM_TEXT = 0,
+  IM_TEXTTEX = 1,
+  IM_SUPERSCRIPT = 2,
+  IM_SUBSCRIPT = 3,
+  IM_MATH = 4,
+  IM_OTHER = 5,
+};
+
+// Bits of the style word.
+inline constexpr std::uint16_t SW_MODIFIED = 0x1;
+inline constexpr std::uint16_t SW_FOCUS = 0x2;
+inline constexpr std::uint16_t SW_TEXT_ITALIC = 0x4;
+inline constexpr std::uint16_t SW_TEXT_BOLD = 0x8;
+inline constexpr std::uint16_t SW_TEXT_UNDERLINE = 0x10;
+inline constexpr std::uint16_t SW_TEXT_STRIKE = 0x20;
+inline constexpr std::uint16_t SW_MATH_ITALIC = 0x40;
+inline constexpr std::uint16_t SW_MATH_BOLD = 0x80;
+inline constexpr std::uint16_t SW_MATH_UNDERLINE = 0x100;
+inline constexpr std::uint16_t SW_MATH_STRIKE = 0x200;
+
+// The options marker of TextOutEx: draw the text top-aligned.
+inline constexpr UINT kTextOutTopAligned = 0x10000000;
+
+class CEditCtrl : public CEditBase {
+ public:
+  static constexpr int kControlPointSize = 12;
+  static constexpr int kDefaultPageSpacing = 10;
+  static constexpr int kDefaultMouseTimer = 100;  // ms
+  static constexpr std::uint16_t kDefaultSpaceMode = 4;
+  static constexpr int kDefaultEntityMode = 2;
+
+  // window may be null (a control driven without a window, as in tests).
+  CEditCtrl(HWND window, const CREATESTRUCTW* create);
+  ~CEditCtrl() override;
+
+  // --- overridden slots ---
+  void Reformat(int mode, int redraw) override;
+  void NotifyParent(int code) override;
+  bool SetSelection(CCharNode* caret, CCharNode* anchor, int reserved, int flag) override;
+  CCharNode* GetSelectionStart() const override;
+  CCharNode* GetSelectionEnd() const override;
+  int TextOutEx(HDC dc, int x, int y, UINT options, const RECT* rect, const char16_t* text, int count,
+                bool skip) override;
+
+  // Empties the document: one line holding its line-end node, the caret on it.
+  void NewDocument();
+  // Brings the library-wide line-style-label switch up to date from the style flags;
+  // relays out and repaints when it changed. True when it changed.
+  bool UpdateLineStyleLabels();
+  bool IsItalicInput() const;
+  bool IsBoldInput() const;
+
+  // --- window wrappers (nothing without a window) ---
+  void InvalidateRect(const RECT* rect, bool erase);
+  void InvalidateRgn(HRGN region, bool erase);
+  LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void SetRedraw(bool on);
+  void UpdateWindow();
+  void PostMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void ScrollWindow(int dx, int dy);
+  void SetScrollInfo(int bar, const SCROLLINFO& info, bool redraw);
+  // Invalidates and updates the window when it exists and `flag` is set.
+  void Redraw(bool flag);
+
+  // --- window ---
+  HWND hwnd = nullptr;
+  int controlId = 0;
+  HIMC imeContext = nullptr;
+  HWND notifyWindow = nullptr;
+  HWND dialogOwner = nullptr;
+  HWND candidateWindows[2] = {nullptr, nullptr};
+  bool candidateShown = false;
+
+  // --- input state ---
+  int inputState = 0;
+  int inputMode = IM_TEXT;
+  int previousInputMode = IM_TEXT;
+  int inputReserved = 0;
+  std::uint16_t styleWord = SW_MATH_ITALIC;
+  int keyHandlerState[3] = {0, 0, 0};
+  bool loading = false;
+  bool uprightLetters = false;
+
+  // --- caret, scrolling and drawing resources ---
+  RECT caretRect{};
+  SCROLLINFO verticalScroll;
+  SCROLLINFO horizontalScroll;
+  HBRUSH backgroundBrush = nullptr;  // owned
+  HGDIOBJ selectionObjects[2] = {nullptr, nullptr};  // owned
+  HGDIOBJ pageObject = nullptr;      // owned
+  HGDIOBJ selectionPartObject = nullptr;  // owned
+
+  // --- page ---
+  CLineBlock titleLine{nullptr};  // the title drawn at the top of each page
+  bool pageState = false;
+  int pageCount = 0;
+  int scrollX = 0;
+  int scrollY = 0;
+
+  // --- display modes and options ---
+  std::uint16_t spaceMode = kDefaultSpaceMode;
+  int entityMode = kDefaultEntityMode;
+  int displayReserved = 0;
+  std::uint16_t charKeyWord = 0;
+  bool charKeyFlag = false;
+  int charKeyValue = -1;
+  bool charKeyFlag2 = false;
+  int pageSpacingX = kDefaultPageSpacing;
+  int pageSpacingY = kDefaultPageSpacing;
+  bool mouseState = false;
+  int mousePoint[2] = {0, 0};
+  int mouseTimerPeriod = kDefaultMouseTimer;
+  std::uint16_t scrollBarLock = 0;  // SetScrollInfo is skipped while non-zero
+  bool ctrlAndUpDownSuper = false;
+  bool deadKeyState[2] = {false, false};
+  bool speechEcho = true;
+  bool optionFlag = true;
+  bool readOnMove = false;
+  bool selectOnJump = false;
+  bool userFlag = false;
+  std::uint16_t keyWord = 0;
+  bool keyFlag = false;
+  int rememberedColumns[2] = {-1, -1};
+  int keyUpState[2] = {0, 0};
+  bool timerFlags[2] = {false, false};
+  int timerState[2] = {0, 0};
+
+  // --- the message being dispatched ---
+  HWND currentWindow = nullptr;
+  UINT currentMessage = 0;
+  WPARAM currentWParam = 0;
+  LPARAM currentLParam = 0;
+  int dispatchState[3] = {0, 0, 0};
+
+  std::array<char, 64> charBuffer{};
+};

@@ -1,0 +1,324 @@
+// Line blocks: styles and their permissions, style names and tags, paragraph
+// attributes, the flat list and rows, split and merge through the line list.
+#include <gtest/gtest.h>
+
+#include "editctl/frame/StyleTags.h"
+#include "editctl/model/LineBlock.h"
+#include "editctl/model/LineBlocks.h"
+#include "tests/editctl/model/ModelFixture.h"
+
+using namespace model_test;
+
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CodeTableEnvironment);
+
+// Three defined line tags, the third named "T"; the undefined list starts empty.
+class StyleTagScope {
+ public:
+  StyleTagScope() {
+    savedNames_ = lineTagName;
+    lineTagName = {"Memo", "Quote", "T"};
+    lineTagNameNumber = 3;
+    ClearUndefinedStyleTags();
+  }
+  ~StyleTagScope() {
+    lineTagName = savedNames_;
+    lineTagNameNumber = static_cast<int>(lineTagName.size());
+    ClearUndefinedStyleTags();
+  }
+
+ private:
+  std::vector<std::string> savedNames_;
+};
+
+class LineBlockTest : public ::testing::Test {
+ protected:
+  CLineBlock* AddLine(const Specs& specs, bool withLineEnd = true) {
+    CLineBlock* added = lines.AddLine(std::make_unique<CLineBlock>(&lines));
+    AppendAll(*added, specs);
+    if (withLineEnd) added->AppendNewNode(NK_TEXT, u'\r');
+    return added;
+  }
+
+  StyleTagScope tags;
+  CLineBlocks lines;
+};
+
+class FakeHolder : public ILineBlockHolder {
+ public:
+  void Reformat(int mode, int redraw) override { calls += "Reformat(" + std::to_string(mode) + "," + std::to_string(redraw) + ") "; }
+  void NotifyParent(int code) override { calls += "Notify(" + std::to_string(code) + ") "; }
+  bool SetSelection(CCharNode* caret, CCharNode* anchor, int, int) override {
+    calls += caret == &caretMark && anchor == &anchorMark ? "SetSelection(ends) " : "SetSelection(other) ";
+    return true;
+  }
+  CCharNode* GetCaretNode() const override { return const_cast<CCharNode*>(&caretMark); }
+  CCharNode* GetAnchorNode() const override { return const_cast<CCharNode*>(&anchorMark); }
+  std::string calls;
+  CCharNode caretMark;
+  CCharNode anchorMark;
+};
+
+int CountLineEnds(const CCharNodes& seq) {
+  int count = 0;
+  for (int i = 0; i < seq.GetCount(); ++i) count += IsLineEndNode(seq.GetItem(i)) ? 1 : 0;
+  return count;
+}
+
+// A reading span holding the characters, closed by a Null node.
+Spec span(Specs content) {
+  return [=](CCharNodes& seq) {
+    CCharNode* node = seq.AppendNewNode(NK_TEXT, u'S');
+    node->flags |= NF_SPAN;
+    node->spanData = std::make_unique<CSpanData>(node);
+    node->spanData->SetValue("voice", u"slow");
+    AddChild(*node, LK_SPAN, content);
+    return node;
+  };
+}
+
+}  // namespace
+
+TEST_F(LineBlockTest, PermissionsFollowTheStyle) {
+  struct Case {
+    int style;
+    bool align, step;
+  };
+  const Case cases[] = {
+      {0, true, true},   {1, false, false}, {2, false, false}, {3, false, false}, {4, true, false},
+      {5, true, false},  {9, true, false},  {10, true, false}, {12, true, true},  {14, true, true},
+  };
+  for (const Case& c : cases) {
+    CLineBlock line(nullptr);
+    ASSERT_TRUE(c.style == 0 || line.SetLineStyle(c.style)) << c.style;
+    EXPECT_EQ(line.SetAlign(1, false), c.align) << "style " << c.style;
+    EXPECT_EQ(line.SetFontSizeStep(1, false), c.step) << "style " << c.style;
+    EXPECT_EQ(line.GetAlign(), c.align ? 1 : 0);
+  }
+  CLineBlock line(nullptr);
+  EXPECT_FALSE(line.SetAlign(3, false));
+  EXPECT_FALSE(line.SetAlign(-1, false));
+  EXPECT_FALSE(line.SetFontSizeStep(3, false));
+  EXPECT_TRUE(line.SetFontSizeStep(-2, false));
+}
+
+TEST_F(LineBlockTest, SetLineStyleBoundsAndHeadingSteps) {
+  CLineBlock line(nullptr);
+  EXPECT_FALSE(line.SetLineStyle(11));
+  EXPECT_FALSE(line.SetLineStyle(15));  // past the three defined tags, no undefined ones
+  EXPECT_FALSE(line.SetLineStyle(-1));
+  EXPECT_FALSE(line.SetLineStyle(0));   // unchanged
+  EXPECT_TRUE(line.SetLineStyle(4));
+  EXPECT_EQ(line.GetFontSizeStep(), -2);
+  EXPECT_TRUE(line.SetLineStyle(5));
+  EXPECT_EQ(line.GetFontSizeStep(), -2);
+  EXPECT_TRUE(line.SetLineStyle(1));
+  EXPECT_EQ(line.GetFontSizeStep(), 2);
+  EXPECT_TRUE(line.IsChanged());
+}
+
+TEST_F(LineBlockTest, SetLineStyleByNameCases) {
+  struct Case {
+    const char* name;
+    int style, mark;
+  };
+  const Case cases[] = {
+      {"section", 1, 4},     {"ExListItem", 9, 4},  {"T", 14, 1},        {"begin.T", 14, 0},
+      {"END.T", 14, 2},      {"middle.T", 0, 4},    {"Begin.T", 0, 4},   {"Note", 15, 1},
+      {"end.Other", 16, 2},  {"x.Note", 15, 4},     {"", 0, 4},
+  };
+  for (const Case& c : cases) {
+    CLineBlock line(nullptr);
+    line.SetLineStyleByName(c.name);
+    EXPECT_EQ(line.GetLineStyle(), c.style) << c.name;
+    EXPECT_EQ(line.GetGroupMark(), c.mark) << c.name;
+  }
+  EXPECT_EQ(undefineLineTagNumber, 2);  // "Note" once, "Other"
+}
+
+TEST_F(LineBlockTest, ParseLineStyleNameMatchesTheLineSetter) {
+  int style = -1;
+  EXPECT_TRUE(ParseLineStyleName("pagetitle", &style));
+  EXPECT_EQ(style, 4);
+  EXPECT_FALSE(ParseLineStyleName("ExGroupStart", &style) && style == 5);
+  EXPECT_TRUE(ParseLineStyleName("end.Quote", &style));
+  EXPECT_EQ(style, 13);
+  EXPECT_FALSE(ParseLineStyleName("other.Quote", &style));
+  EXPECT_FALSE(ParseLineStyleName("", &style));
+  EXPECT_TRUE(ParseLineStyleName("Fresh", &style));
+  EXPECT_EQ(style, 12 + 3 + undefineLineTagNumber - 1);
+}
+
+TEST_F(LineBlockTest, StyleNamesAndStaleNumbers) {
+  CLineBlock line(nullptr);
+  EXPECT_EQ(line.GetLineStyleName(), nullptr);
+  line.SetLineStyleByName("Quote");
+  EXPECT_STREQ(line.GetLineStyleName(), "Quote");
+  std::string tag;
+  EXPECT_TRUE(line.GetLineTagName(tag));
+  EXPECT_EQ(tag, "Quote");
+  line.SetLineStyleByName("Unlisted");
+  EXPECT_STREQ(line.GetLineStyleName(), "Unlisted");
+  EXPECT_TRUE(line.HasLineTag());
+  // A new document empties the undefined tags: the old number names nothing now.
+  ClearUndefinedStyleTags();
+  EXPECT_EQ(line.GetLineStyleName(), nullptr);
+  EXPECT_FALSE(line.HasLineTag());
+  EXPECT_FALSE(line.GetLineTagName(tag));
+}
+
+TEST_F(LineBlockTest, SetterRedrawGoesThroughTheHolder) {
+  FakeHolder holder;
+  lines.owner = &holder;
+  CLineBlock* line = AddLine({c('a', NK_TEXT)});
+  EXPECT_TRUE(line->SetAlign(2, true));
+  EXPECT_EQ(holder.calls, "Reformat(1,1) SetSelection(ends) Notify(4117) ");
+  holder.calls.clear();
+  EXPECT_TRUE(line->SetFontSizeStep(-1, true));
+  EXPECT_EQ(holder.calls, "Reformat(1,1) SetSelection(ends) Notify(4118) ");
+  holder.calls.clear();
+  EXPECT_FALSE(line->SetFontSizeStep(5, true));
+  EXPECT_EQ(holder.calls, "");
+}
+
+TEST_F(LineBlockTest, ParagraphAttributes) {
+  CLineBlock line(nullptr);
+  EXPECT_FALSE(line.FindParagraphAttribute("id"));
+  EXPECT_EQ(line.GetParagraphAttributeNumber("n", 7, false), 7);
+  EXPECT_TRUE(line.RemoveParagraphAttribute("n"));  // no element: nothing to remove
+  // A number may be the first attribute the line gets.
+  EXPECT_TRUE(line.SetParagraphAttributeNumber("n", -42));
+  EXPECT_EQ(line.GetParagraphAttributeText("n", u""), u"-42");
+  EXPECT_EQ(line.GetParagraphAttributeNumber("n", 0, false), -42);
+  line.SetParagraphAttribute("h", u" 0x1F");
+  EXPECT_EQ(line.GetParagraphAttributeNumber("h", 0, true), 31);
+  EXPECT_EQ(line.GetParagraphAttributeNumber("h", 5, false), 0);  // "0" then a letter
+  line.SetParagraphAttribute("w", u"abc");
+  EXPECT_EQ(line.GetParagraphAttributeNumber("w", 5, false), 5);
+  line.SetParagraphAttribute("w", u"");
+  EXPECT_FALSE(line.FindParagraphAttribute("w"));
+  EXPECT_EQ(text::Utf16ToUtf8(line.GetLineElement().nodeName()), "line");
+}
+
+TEST_F(LineBlockTest, FlatPositionsOfAFraction) {
+  // [a, fraction(x over y), b] without closing Null nodes.
+  CLineBlock* line = AddLine({}, false);
+  line->AppendNewNode(NK_MATH, u'a');
+  CCharNode* fraction = line->AppendNode(CCharNode::FromEntity("frac", NK_MATH, line));
+  fraction->links.GetOrAddLink(LK_LIMIT_UPPER)->AppendNewNode(NK_MATH, u'x');
+  fraction->links.GetOrAddLink(LK_LIMIT_UNDER)->AppendNewNode(NK_MATH, u'y');
+  line->AppendNewNode(NK_MATH, u'b');
+  line->RebuildFlatNodes();
+  ASSERT_EQ(line->GetFlatCount(), 5);
+  const char16_t expected[] = {u'a', 0, u'x', u'y', u'b'};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(line->GetFlatNode(i)->flatIndex, i);
+    if (expected[i] != 0) {
+      EXPECT_EQ(line->GetFlatNode(i)->ch, expected[i]) << i;
+    }
+  }
+  EXPECT_EQ(line->GetFlatNode(1), fraction);
+  EXPECT_EQ(line->GetFlatNode(5), nullptr);
+
+  // Two rows: [a fraction x y] and [b]. Row queries speak flat positions.
+  line->rowStarts = {0, 4, 5};
+  line->rowRects = {RECT{0, 0, 10, 10}, RECT{0, 10, 10, 20}};
+  EXPECT_EQ(line->GetRowFirstNode(1), line->GetItem(2));
+  EXPECT_EQ(line->GetRowFirstNode(2), nullptr);
+  EXPECT_EQ(line->GetRowOfNode(2, false), 1);  // top-level b
+  EXPECT_EQ(line->GetRowOfNode(3, true), 0);   // y inside the fraction
+  EXPECT_EQ(line->GetRowOfNode(1, false), 0);
+  EXPECT_EQ(line->GetRowLastNode(0)->ch, u'y');
+  EXPECT_EQ(line->GetRowStart(line->GetFlatNode(3)), line->GetItem(0));
+  EXPECT_EQ(line->GetRowEnd(line->GetFlatNode(2)), line->GetItem(2));
+  EXPECT_TRUE(line->IsRowStart(4));
+  EXPECT_TRUE(line->IsRowStart(5));
+  EXPECT_FALSE(line->IsRowStart(3));
+  // Editing empties the flat list; the next access collects it again.
+  line->InsertNewNode(0, NK_MATH, u'c');
+  EXPECT_EQ(line->GetFlatNode(2), fraction);
+}
+
+TEST_F(LineBlockTest, SplitInsideAReadingSpanThenMergeBack) {
+  CLineBlock* line = AddLine({c('p', NK_TEXT), span({c('1', NK_TEXT), c('2', NK_TEXT), c('3', NK_TEXT)}), c('q', NK_TEXT)});
+  line->SetPageMark(kPageBreakAfter);
+  line->SetAlign(1, false);
+  lines.RebuildAllFlatNodes();
+  const std::string before = Dump(*line);
+  ASSERT_EQ(line->GetFlatNode(3)->ch, u'2');
+
+  CLineBlock* second = line->SplitAt(3, true);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(lines.GetCount(), 2);
+  EXPECT_EQ(Dump(*line), "[p span{256:[1 _]} " + Dump(*line->GetLast()) + "]");
+  EXPECT_EQ(Dump(*second), "[span{256:[2 3 _]} q " + Dump(*second->GetLast()) + "]");
+  EXPECT_TRUE(line->GetItem(1)->spanData->IsEqual(*second->GetFirst()->spanData));
+  EXPECT_EQ(CountLineEnds(*line), 1);
+  EXPECT_EQ(second->GetPageMark(), kPageBreakAfter);
+  EXPECT_EQ(line->GetPageMark(), kNoPageMark);
+  EXPECT_EQ(second->GetAlign(), 1);
+  EXPECT_EQ(CheckInvariants(*line), "");
+  EXPECT_EQ(CheckInvariants(*second), "");
+
+  CCharNode* caret = nullptr;
+  EXPECT_EQ(line->MergeNextLine(&caret), line);
+  EXPECT_EQ(lines.GetCount(), 1);
+  EXPECT_EQ(Dump(*line), before);
+  EXPECT_EQ(CountLineEnds(*line), 1);
+  EXPECT_TRUE(IsLineEndNode(line->GetLast()));
+  ASSERT_NE(caret, nullptr);
+  EXPECT_EQ(caret->parent, line->GetItem(1)->links.FindLink(LK_SPAN));
+  EXPECT_EQ(CheckInvariants(*line), "");
+  EXPECT_EQ(line->GetFlatNode(line->GetFlatCount() - 1), line->GetLast());
+}
+
+TEST_F(LineBlockTest, SplitRefusals) {
+  CLineBlock* line = AddLine({frac({c('x')}, {c('y')})});
+  lines.RebuildAllFlatNodes();
+  EXPECT_EQ(line->SplitAt(2, true), nullptr);   // inside a fraction
+  EXPECT_EQ(line->SplitAt(99, true), nullptr);
+  EXPECT_EQ(line->SplitAt(5, false), nullptr);
+  CLineBlock orphan(nullptr);
+  orphan.AppendNewNode(NK_TEXT, u'a');
+  EXPECT_EQ(orphan.SplitAt(0, false), nullptr);  // no list to put a line into
+  EXPECT_EQ(lines.GetCount(), 1);
+}
+
+TEST_F(LineBlockTest, MergeWithAnEmptyNextLineKeepsOneLineEnd) {
+  CLineBlock* line = AddLine({c('a', NK_TEXT), c('b', NK_TEXT)});
+  AddLine({});
+  CCharNode* caret = nullptr;
+  EXPECT_EQ(line->MergeNextLine(&caret), line);
+  EXPECT_EQ(lines.GetCount(), 1);
+  EXPECT_EQ(line->GetCount(), 3);
+  EXPECT_EQ(CountLineEnds(*line), 1);
+  EXPECT_TRUE(IsLineEndNode(line->GetLast()));
+  EXPECT_EQ(caret, line->GetLast());  // after b
+  EXPECT_EQ(line->MergeNextLine(nullptr), nullptr);
+}
+
+TEST_F(LineBlockTest, ResetKeepsStyleAndPageMark) {
+  CLineBlock* line = AddLine({c('a', NK_TEXT)});
+  line->SetLineStyle(2);
+  line->SetPageMark(kPageBreakAfter);
+  line->rowStarts = {0, 2};
+  line->Reset();
+  EXPECT_EQ(line->GetCount(), 0);
+  EXPECT_EQ(line->GetFlatCount(), 0);
+  EXPECT_EQ(line->GetLineStyle(), 2);
+  EXPECT_EQ(line->GetFontSizeStep(), 0);
+  EXPECT_EQ(line->GetPageMark(), kPageBreakAfter);
+  EXPECT_EQ(line->GetRowCount(), 0);
+}
+
+TEST_F(LineBlockTest, SectionNumbersAndLabels) {
+  CLineBlock line(nullptr);
+  EXPECT_FALSE(line.SetSectionNumbers(1, 2, 3));
+  EXPECT_EQ(line.GetStyleLabel(), "");
+  line.SetLineStyle(3);
+  EXPECT_TRUE(line.SetSectionNumbers(1, 2, 3));
+  EXPECT_EQ(line.GetStyleLabel(), "1.2.3.");
+  line.SetLineStyle(1);
+  EXPECT_EQ(line.GetStyleLabel(), "1.");
+}
