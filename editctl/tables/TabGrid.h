@@ -115,6 +115,14 @@ class CTabGrid {
   bool StoreToLine();
   bool AddRow(std::unique_ptr<CTabRow> row);
 
+  // Sizes the grid from its laid-out nodes (copy mode: every cell ends with its
+  // separator) and sets each cell's cellRect, from (0, 0), and contentRect (the cell's
+  // nodes but the separator), and the bounds. Moves no node. False for an empty grid.
+  // With h the height of cell (0, 0)'s separator: a column is its widest content + h
+  // wide, a row its tallest content + h/3 high and never lower than h + h/3.
+  // Defined with the table layout (TabTableLayout.cpp).
+  bool LayoutCells();
+
  private:
   void Build(CCharNodes* seq, bool skipOwnerCheck);
   void BuildCopy(CCharNodes& seq);

@@ -2,6 +2,8 @@
 
 #include <cwctype>
 
+#include "editctl/render/LineLayout.h"
+#include "editctl/tables/TabTableLayout.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Encoding.h"
 
@@ -58,7 +60,23 @@ CEditBase::~CEditBase() {
   lines.RemoveAll();
 }
 
-int CEditBase::Layout(HDC, int, bool, int, int) { return 0; }
+// Lays every line out at the full width and stacks them, one row gap apart.
+int CEditBase::Layout(HDC dc, int, bool, int width, int) {
+  LineLayoutHolder holder;
+  holder.nodes.fonts = this;
+  holder.nodes.textSpacing = textSpacing;
+  InstallTabTableLayout(holder.nodes);
+  holder.options = (styleFlags & QLS_DIALOG) != 0 ? kLineOptionSingleLine : 0;
+  holder.extraLineSpacing = extraLineGap;
+  holder.textColor = text;
+  const int gap = MulDiv(PixelHeight(), 1, 5);
+  int y = 0;
+  for (int i = 0; i < lines.GetCount(); ++i) {
+    CLineBlock* line = lines.GetItem(i);
+    if (LayoutLine(*line, holder, dc, 0, y, width, 0, false, nullptr) > 0) y = line->rect.bottom + gap;
+  }
+  return y;
+}
 
 void CEditBase::Reformat(int, int) { NumberHeadings(); }
 

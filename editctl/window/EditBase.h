@@ -64,8 +64,8 @@ class CEditBase : public CFontSet, public tagQLCOLORINFO, public ILineBlockHolde
   CEditBase& operator=(const CEditBase&) = delete;
 
   // --- virtual slots ---
-  // Stacks and lays out the lines; the layout of sequences and lines is attached by the
-  // layout pass. Returns the laid-out height (0 here: nothing is laid out yet).
+  // Lays out every line at `width` (LayoutLine) and stacks them one row gap apart;
+  // returns the height laid out.
   virtual int Layout(HDC dc, int mode, bool collectRegion, int width, int height);
   // Renumbers the headings (the control also lays the changed lines out again).
   void Reformat(int mode, int redraw) override;

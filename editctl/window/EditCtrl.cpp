@@ -114,9 +114,11 @@ void CEditCtrl::Reformat(int mode, int redraw) {
 }
 
 void CEditCtrl::NotifyParent(int code) {
+  InvalidateRect(nullptr, true);
   if (notificationsSuppressed) return;
-  InvalidateRect(nullptr, false);
-  styleWord |= SW_MODIFIED;
+  // Changes of the content or of a line's format mark the document modified; focus,
+  // scrolling and selection codes do not.
+  if (code == EN_UPDATE || code == QLN_ALIGNCHANGE || code == QLN_FONTSIZECHANGE) styleWord |= SW_MODIFIED;
   if (notifyWindow != nullptr) {
     SendMessageW(notifyWindow, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(controlId), static_cast<WORD>(code)),
                  reinterpret_cast<LPARAM>(hwnd));

@@ -103,13 +103,3 @@ void BM_LayoutDocument(benchmark::State& state) {
 BENCHMARK(BM_LayoutDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
-  if (GlyphbankPack_Initialize() != 1) return 1;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  GlyphbankPack_Terminate();
-  return 0;
-}

@@ -1,0 +1,363 @@
+// The mixed content reader: text interleaved with elements, inserted in front of an anchor.
+#include <string>
+
+#include "editctl/frame/DomHelpers.h"
+#include "editctl/markup/MarkupReader.h"
+#include "editctl/markup/OmlMarkup.h"
+#include "editctl/markup/TableReading.h"
+#include "platform/text/CharClass.h"
+#include "platform/text/Encoding.h"
+
+using markup_read::AttributeVariant;
+using markup_read::ParseStrictInt;
+using markup_read::PauseKinds;
+using markup_read::RubyBase;
+using markup_read::TextKind;
+
+namespace {
+
+bool IsSpaceCode(const tagCODEDATA* record) {
+  return HasCodeAttribute(record, CODEATTR_SPACE) &&
+         (record->code == CODE_DOUBLESPACE || record->code == CODE_HALFSPACE || record->code == CODE_QUARTERSPACE);
+}
+
+void TakeRunStyle(CCharNode& node, const TextRunStyle& style) {
+  node.SetItalic(style.italic != 0);
+  node.SetBold(style.bold != 0);
+  node.SetUnderline(style.underline != 0);
+  node.SetStrike(style.strike != 0);
+}
+
+// Every node below node, node included, takes kind (stopping at nothing).
+void ChangeKindDeep(CCharNode& node, int kind) {
+  node.ChangeKind(kind, false);
+  for (int k = 0; k < node.links.GetCount(); ++k) {
+    CCharNodes* seq = node.links.GetItem(k);
+    for (int i = 0; i < seq->GetCount(); ++i) ChangeKindDeep(*seq->GetItem(i), kind);
+  }
+}
+
+}  // namespace
+
+void CMarkupReader::InsertMarkupContent(CCharNode& at, const xml::Node& element, const TextRunStyle* style) {
+  InsertContent(at, element, style, nullptr);
+}
+
+void CMarkupReader::InsertContent(CCharNode& anchor, const xml::Node& element, const TextRunStyle* style,
+                                  CCharNodes** cursorSequence) {
+  if (element.isNull() || anchor.parent == nullptr) return;
+  ReadDepthGuard guard(*this);
+  if (!guard) return;
+  const TextRunStyle base = style != nullptr ? *style : TextRunStyle{};
+  for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    try {
+      InsertContentChild(anchor, child, base, cursorSequence);
+    } catch (const xml::DomError& e) {
+      AddFault(std::string("content: ") + e.what());
+    }
+  }
+}
+
+void CMarkupReader::InsertContentChild(CCharNode& anchor, const xml::Node& child, const TextRunStyle& style,
+                                       CCharNodes** cursorSequence) {
+  CCharNodes& seq = *anchor.parent;
+  const int k = TextKind(style, false);
+  switch (child.nodeType()) {
+    case xml::NodeType::Text:
+    case xml::NodeType::CData: {
+      // Text is read unit by unit, each unit keeping the run style.
+      for (char16_t ch : child.nodeValue()) {
+        CCharNode* node = seq.InsertNewNode(anchor.index, k, ch);
+        if (node == nullptr) continue;
+        node->SetItalic(style.italic != 0);
+        node->SetBold(style.bold != 0);
+        if (style.underline) node->SetUnderline(true);
+        if (style.strike) node->SetStrike(true);
+        if (style.sup) node->ChangeKind(NK_TEXTSUP, false);
+        if (style.sub) node->ChangeKind(NK_TEXTSUB, false);
+        if (style.tex) node->ChangeKind(NK_TEXTTEX, false);
+      }
+      return;
+    }
+    case xml::NodeType::EntityReference: {
+      const std::string name = text::Utf16ToUtf8(child.nodeName());
+      const tagCODEDATA* record = FindEntity(name.c_str(), style.italic, style.bold, nullptr, 0);
+      if (record == nullptr) record = FindEntity(name.c_str(), style.italic, style.bold, nullptr, 1);
+      if (name == "Return") return;
+      if (name == "NewLine") {
+        if (anchor.GetDisplayLevel() == 0) seq.InsertNewNode(anchor.index, NK_TEXT, u'\n');
+        return;
+      }
+      if (record == nullptr) return;
+      CCharNode* node = seq.InsertNewNode(anchor.index, k, 0);
+      if (node == nullptr) return;
+      if (!style.tex && IsSpaceCode(record)) node->ChangeKind(NK_TEXTTEX, false);
+      node->SetCodeData(record);
+      TakeRunStyle(*node, style);
+      return;
+    }
+    case xml::NodeType::Element:
+      InsertContentElement(anchor, child, style, cursorSequence);
+      return;
+    default:
+      return;
+  }
+}
+
+void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& child, const TextRunStyle& style,
+                                         CCharNodes** cursorSequence) {
+  CCharNodes& seq = *anchor.parent;
+  const int k = TextKind(style, false);
+  const std::u16string name = child.nodeName();
+  const std::optional<oml::MathElement> math = oml::MathElementOf(name);
+
+  if (math == oml::MathElement::Block) {
+    TextRunStyle fresh;
+    fresh.chemical = markup_read::AttrText(child, "type") == oml::kChemicalType ? 1 : 0;
+    std::unique_ptr<CCharNodes> temp;
+    try {
+      temp = ReadSequence(child, nullptr, false, cursorSequence, -1, &fresh);
+    } catch (const xml::DomError& e) {
+      AddFault(std::string("formula block: ") + e.what());
+      return;
+    }
+    int moved = 0;
+    for (int i = 0; i < temp->GetCount(); ++i) {
+      CCharNode* source = temp->GetItem(i);
+      CCharNode* node = seq.InsertNewNode(anchor.index, NK_MATH, 0);
+      if (node == nullptr) continue;
+      CCharNode::MoveFrom(*node, *source);
+      if (cursorNode_ == source) cursorNode_ = node;
+      if (style.underline) node->flags |= NF_UNDERLINE;
+      if (style.strike) node->flags |= NF_STRIKE;
+      ++moved;
+    }
+    if (moved > 0) {
+      if (CCharNodes* line = anchor.GetLineBlock()) line->RebuildFlatNodes();
+    }
+    for (int i = 0; i < temp->GetCount(); ++i) {
+      if (cursorNode_ == temp->GetItem(i)) cursorNode_ = nullptr;  // not moved: gone with temp
+    }
+    return;
+  }
+  if (math == oml::MathElement::Unit || math == oml::MathElement::Array) {
+    std::unique_ptr<CCharNode> temp = ReadMathElement(child, nullptr, nullptr, &style);
+    CCharNode* copy = seq.InsertNodeCopy(anchor.index, *temp);
+    // The caret mark follows the node into its copy; a mark inside the copied tree is
+    // not followed (the copy holds other nodes) and is dropped.
+    if (cursorNode_ == temp.get()) {
+      cursorNode_ = copy;
+    } else if (cursorNode_ != nullptr && temp->Contains(cursorNode_)) {
+      cursorNode_ = nullptr;
+    }
+    return;
+  }
+  if (name == oml::kChar) {
+    const std::u16string text = child.text();
+    const std::string narrow = text::Utf16ToUtf8(text);
+    xml::Node ocr = child.getAttributeNode(std::string_view("ocrparam"));
+    const std::string styleName = text::Utf16ToUtf8(markup_read::AttrText(child, "style"));
+    const tagCODEDATA* record =
+        FindEntity(narrow.c_str(), style.italic, style.bold, styleName.empty() ? nullptr : styleName.c_str(), 0);
+    if (record == nullptr) record = FindEntity(narrow.c_str(), style.italic, style.bold, nullptr, 1);
+    if (text == oml::kCharReturn) return;
+    if (text == oml::kCharNewLine) {
+      if (anchor.GetDisplayLevel() == 0) seq.InsertNewNode(anchor.index, NK_TEXT, u'\n');
+      return;
+    }
+    const CCharNode* owner = anchor.GetParentNode();
+    if (text == oml::kCharHighlightSplit) {
+      if (anchor.GetDisplayLevel() < 1 ||
+          (owner != nullptr && owner->spanData && (owner->spanData->HasKey("voice") || owner->spanData->HasKey("style")))) {
+        CCharNode* node = seq.InsertNewNode(anchor.index, NK_TEXT, u' ');
+        if (node == nullptr) return;
+        if (style.underline) node->SetUnderline(true);
+        if (style.strike) node->SetStrike(true);
+        const std::uint32_t split = markup_read::AttrText(child, "nopause") == u"true" ? 2u : 1u;
+        node->flags = (node->flags & ~NF_SPLIT_MASK) | (split << NF_SPLIT_SHIFT);
+      }
+      return;
+    }
+    if (text == oml::kCharHighlightCombine) {
+      const int level = anchor.GetDisplayLevel();
+      if (level < 1 || (level < 2 && owner != nullptr && owner->IsSpanNode() && owner->spanData &&
+                        owner->spanData->HasKey("voice"))) {
+        CCharNode* node = seq.InsertNewNode(anchor.index, NK_TEXT, u' ');
+        if (node == nullptr) return;
+        if (style.underline) node->SetUnderline(true);
+        if (style.strike) node->SetStrike(true);
+        node->flags |= NF_COMBINE;
+      }
+      return;
+    }
+    CCharNode* node = seq.InsertNewNode(anchor.index, k, 0);
+    if (node == nullptr) return;
+    if (record != nullptr) {
+      if (!style.tex && IsSpaceCode(record)) node->ChangeKind(NK_TEXTTEX, false);
+      node->SetCodeData(record);
+      TakeRunStyle(*node, style);
+      if (record == FindEntityRecord("HalfSpace") && child.hasAttribute(std::string_view("pause"))) {
+        const std::u16string pause = markup_read::AttrText(child, "pause");
+        if (pause == oml::kPauseShort) node->ChangeKind(NK_TEXTTEX, false);
+        if (pause == oml::kPauseLong) node->ChangeKind(NK_MATHTEX, false);
+      }
+    } else {
+      node->SetChar(text.empty() ? 0 : text[0]);
+      if (style.bold) node->flags |= NF_BOLD;
+      if (style.italic) node->flags |= NF_ITALIC;
+      if (style.underline) node->flags |= NF_UNDERLINE;
+      if (style.strike) node->flags |= NF_STRIKE;
+    }
+    if (!ocr.isNull()) node->SetElement(ocr.cloneNode(true));
+    if (child.hasAttribute(std::string_view("cost"))) {
+      long long value = 0;
+      const std::u16string costText = markup_read::AttrText(child, "cost");
+      if (ParseStrictInt(costText, value)) {
+        node->cost = static_cast<std::uint8_t>(value & 0xFF);
+      } else {
+        AddFault("char: `cost` is not a number: " + text::Utf16ToUtf8(costText));
+      }
+    }
+    return;
+  }
+  if (name == oml::kTex) {
+    TextRunStyle inner = style;
+    inner.tex = 1;
+    InsertContent(anchor, child, &inner, cursorSequence);
+    return;
+  }
+  if (name == oml::kItalicRun || name == oml::kBoldRun || name == oml::kUnderlineRun || name == oml::kStrikeRun ||
+      name == oml::kSup || name == oml::kSub) {
+    TextRunStyle inner = style;
+    inner.tex = 0;
+    if (name == oml::kItalicRun) inner.italic = 1;
+    if (name == oml::kBoldRun) inner.bold = 1;
+    if (name == oml::kUnderlineRun) inner.underline = 1;
+    if (name == oml::kStrikeRun) inner.strike = 1;
+    if (name == oml::kSup) inner.sup = 1;
+    if (name == oml::kSub) inner.sub = 1;
+    InsertContent(anchor, child, &inner, cursorSequence);
+    return;
+  }
+  if (name == oml::kBox) {
+    std::unique_ptr<std::u16string> boxStyle = AttributeVariant(child, "style");
+    const tagCODEDATA* fbox = FindEntityRecord("fbox");
+    CCharNode* box = seq.InsertNewNode(anchor.index, k, fbox != nullptr ? static_cast<char16_t>(fbox->unicode) : 0);
+    if (box == nullptr) return;
+    CCharNode* inner = box->links.AddNodeToLink(LK_UNDER, 0);
+    box->SetBoxStyleFromVariant(boxStyle.get());
+    if (inner == nullptr) return;
+    // A `u` inside the box underlines the whole box; it is dissolved in a copy, so the
+    // caller's document keeps it.
+    xml::Node content = child;
+    xml::Node underline = child.selectSingleNode(std::string_view(".//u"));
+    if (!underline.isNull()) {
+      content = child.cloneNode(true);
+      xml::Node u = content.selectSingleNode(std::string_view(".//u"));
+      xml::Node holder = u.parentNode();
+      while (!u.firstChild().isNull()) holder.insertBefore(u.firstChild(), u);
+      holder.removeChild(u);
+      box->SetUnderline(true);
+    }
+    TextRunStyle innerStyle = style;
+    innerStyle.tex = 0;
+    InsertContent(*inner, content, &innerStyle, cursorSequence);
+    bool allMath = true;
+    if (CCharNodes* under = box->links.FindLink(LK_UNDER)) {
+      for (int i = 0; i + 1 < under->GetCount(); ++i) allMath = allMath && under->GetItem(i)->IsMathKind();
+    }
+    box->ChangeKind(allMath ? NK_MATH : NK_TEXT, false);
+    return;
+  }
+  if (name == oml::kImg) {
+    if (anchor.GetDisplayLevel() != 0 && seq.linkKind != LK_SPAN) return;
+    const TableReadingHooks& hooks = GetTableReadingHooks();
+    std::unique_ptr<IPictureData> picture = hooks.readPicture ? hooks.readPicture(child) : nullptr;
+    if (!picture) return;
+    CCharNode* node = anchor.InsertPictureBefore(k, std::move(picture));
+    if (node != nullptr) {
+      if (style.underline) node->SetUnderline(true);
+      if (style.strike) node->SetStrike(true);
+    }
+    return;
+  }
+  if (name == oml::kBr) {
+    const xml::Node parent = child.parentNode();
+    if (anchor.GetDisplayLevel() == 0 || markup_read::AttrText(parent, "class") == u"phrase") {
+      seq.InsertNewNode(anchor.index, NK_TEXT, u'\n');
+    }
+    return;
+  }
+  if (name == oml::kRuby) {
+    std::unique_ptr<std::u16string> rubyClass = AttributeVariant(child, "class");
+    TextRunStyle rubyStyle = style;
+    rubyStyle.tex = 0;
+    std::unique_ptr<CCharNode> ruby = CCharNode::FromRuby(
+        RubyBase(child), markup_read::FirstChildNamed(child, u"rt"), rubyClass.get(), NK_TEXT, rubyStyle, *this,
+        &seq);
+    const CCharNode* owner = anchor.GetParentNode();
+    while (owner != nullptr && owner->IsSpanNode()) owner = owner->GetParentNode();
+    if (owner != nullptr && owner->GetEffectiveKind() != NK_TEXT) ChangeKindDeep(*ruby, owner->GetEffectiveKind());
+    seq.InsertNodeCopy(anchor.index, *ruby);
+    return;
+  }
+  if (name == oml::kTable) {
+    if (anchor.GetDisplayLevel() != 0) return;
+    long long useMarray = 0;
+    const bool asTabTable =
+        oldTableConversion_ ||
+        (child.hasAttribute(std::string_view("use_marray_data")) &&
+         ParseStrictInt(markup_read::AttrText(child, "use_marray_data"), useMarray) && useMarray == 1);
+    if (asTabTable && !GetTableReadingHooks().buildTabTableFromCells) {
+      AddFault("table: the cell-form conversion is not available; read as a picture");
+    } else if (asTabTable) {
+      std::unique_ptr<CCharNode> temp = ReadMathElement(child, nullptr, nullptr, nullptr);
+      CCharNode* node = seq.InsertNewNode(anchor.index, NK_TEXT, 0);
+      if (node == nullptr) return;
+      CCharNode::MoveFrom(*node, *temp);
+      if (CCharNodes* line = anchor.GetLineBlock()) line->RebuildFlatNodes();
+      return;
+    }
+    CCharNode* node = seq.InsertNewNode(anchor.index, k, 0);
+    if (node == nullptr) return;
+    node->tableData = std::make_unique<TableNodeData>();
+    node->tableData->element = child.cloneNode(true);
+    if (markup_read::AttrText(child, "read_direction") == u"vertical") {
+      node->flags |= NF_VERTICALREAD;
+    } else {
+      node->flags &= ~NF_VERTICALREAD;
+    }
+    const TableReadingHooks& hooks = GetTableReadingHooks();
+    if (hooks.drawTable) {
+      if (std::unique_ptr<IPictureData> picture = hooks.drawTable(PrepareTablePictureCopy(child, screenDpi_))) {
+        node->SetPicture(std::move(picture));
+      }
+    }
+    return;
+  }
+  if (name == oml::kBoxLink) {
+    if (CCharNode* owner = anchor.GetParentNode()) owner->links.ReadLinkElement(child, -1, nullptr, *this);
+    return;
+  }
+  if (name == oml::kSpan || name == oml::kAnchor) {
+    if (child.firstChild().isNull() && name != oml::kAnchor) return;
+    std::unique_ptr<CCharNode> span = ReadMathElement(child, &seq, nullptr, &style);
+    seq.InsertNodeCopy(anchor.index, *span);
+    CCharNode* owner = anchor.GetParentNode();
+    if (owner != nullptr && owner->GetEffectiveKind() == NK_MATH) CCharNode::SetKindRecursive(owner, NK_MATH);
+    return;
+  }
+  if (name == oml::kPause) {
+    const tagCODEDATA* halfSpace = FindEntityRecord("HalfSpace");
+    if (!child.hasAttribute(std::string_view("type"))) {
+      std::unique_ptr<CCharNode> pause = CCharNode::FromCode(halfSpace, NK_TEXTTEX, &seq);
+      anchor.InsertCopyBefore(*pause);
+      return;
+    }
+    for (int pk : PauseKinds(child)) {
+      std::unique_ptr<CCharNode> pause = CCharNode::FromCode(halfSpace, pk, &seq);
+      if (CCharNode* node = seq.InsertNodeCopy(anchor.index, *pause)) node->ChangeKind(pk, false);
+    }
+    return;
+  }
+}

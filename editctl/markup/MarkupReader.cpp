@@ -1,0 +1,150 @@
+#include "editctl/markup/MarkupReader.h"
+
+#include <string>
+
+#include "editctl/frame/DomHelpers.h"
+#include "editctl/markup/OmlMarkup.h"
+#include "platform/text/CharClass.h"
+
+CMarkupReader::CMarkupReader() = default;
+CMarkupReader::~CMarkupReader() = default;
+
+void CMarkupReader::AddFault(std::string message) {
+  // A hostile document could report without end; the first faults tell the story.
+  constexpr std::size_t kMaxFaults = 1000;
+  if (faults_.size() < kMaxFaults) faults_.push_back(std::move(message));
+}
+
+std::unique_ptr<CCharNodes> CMarkupReader::ReadChildSequence(const xml::Node& element, CCharNode& owner,
+                                                             int linkKind, const TextRunStyle* style) {
+  return ReadSequence(element, &owner, true, nullptr, linkKind, style);
+}
+
+ReadDepthGuard::ReadDepthGuard(CMarkupReader& reader) : reader_(reader), ok_(++reader.depth_ <= kMaxReadDepth) {
+  if (!ok_ && reader_.depth_ == kMaxReadDepth + 1) reader_.AddFault("markup nested too deeply: the rest is skipped");
+}
+
+namespace markup_read {
+
+int TextKind(const TextRunStyle& style, bool inMath) {
+  if (style.tex) return inMath ? NK_MATHTEX : NK_TEXTTEX;
+  if (style.sup) return NK_TEXTSUP;
+  if (style.sub) return NK_TEXTSUB;
+  return NK_TEXT;
+}
+
+std::vector<int> PauseKinds(const xml::Node& pause) {
+  std::vector<int> kinds;
+  if (!pause.hasAttribute(std::string_view("type"))) {
+    kinds.push_back(NK_TEXTTEX);
+    return kinds;
+  }
+  const std::u16string type = pause.getAttribute(std::string_view("type"));
+  std::size_t start = 0;
+  while (start <= type.size()) {
+    std::size_t comma = type.find(u',', start);
+    if (comma == std::u16string::npos) comma = type.size();
+    const std::u16string_view piece = std::u16string_view(type).substr(start, comma - start);
+    if (!piece.empty()) kinds.push_back(text::EqualsIgnoreCase(piece, oml::kPauseLong) ? NK_MATHTEX : NK_TEXTTEX);
+    start = comma + 1;
+  }
+  return kinds;
+}
+
+xml::Node RubyBase(const xml::Node& ruby) {
+  xml::Node rb = FirstChildNamed(ruby, u"rb");
+  if (!rb.isNull()) return rb;
+  xml::Document doc = ruby.ownerDocument();
+  if (doc.isNull()) return rb;
+  // Made aside, never attached: the caller's ruby stays as it is.
+  rb = doc.createElement(std::string_view("rb"));
+  xml::Node text = FirstTextChild(ruby);
+  if (!text.isNull()) {
+    rb.appendChild(text.cloneNode(true));
+  } else {
+    rb.appendChild(doc.createTextNode(std::u16string_view(u"(？)")));
+  }
+  return rb;
+}
+
+std::unique_ptr<std::u16string> AttributeVariant(const xml::Node& element, std::string_view name) {
+  if (element.isNull() || !element.hasAttribute(name)) return nullptr;
+  return std::make_unique<std::u16string>(element.getAttribute(name));
+}
+
+std::u16string AttrText(const xml::Node& element, std::string_view name, std::u16string_view fallback) {
+  if (element.isNull() || element.nodeType() != xml::NodeType::Element || !element.hasAttribute(name)) {
+    return std::u16string(fallback);
+  }
+  return element.getAttribute(name);
+}
+
+int AttrInt(const xml::Node& element, std::string_view name, int fallback) {
+  if (element.isNull() || element.nodeType() != xml::NodeType::Element || !element.hasAttribute(name)) return fallback;
+  const std::u16string value = element.getAttribute(name);
+  std::size_t i = 0;
+  while (i < value.size() && (value[i] == u' ' || value[i] == u'\t')) ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == u'-' || value[i] == u'+')) negative = value[i++] == u'-';
+  long long result = 0;
+  for (; i < value.size() && value[i] >= u'0' && value[i] <= u'9'; ++i) {
+    if (result < 1000000000) result = result * 10 + (value[i] - u'0');
+  }
+  return static_cast<int>(negative ? -result : result);
+}
+
+std::vector<xml::Node> ChildrenNamed(const xml::Node& element, std::initializer_list<std::u16string_view> names,
+                                     bool withText) {
+  std::vector<xml::Node> out;
+  for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    const xml::NodeType type = child.nodeType();
+    if (type == xml::NodeType::Text) {
+      if (withText) out.push_back(child);
+      continue;
+    }
+    if (type != xml::NodeType::Element) continue;
+    const std::u16string childName = child.nodeName();
+    for (std::u16string_view name : names) {
+      if (childName == name) {
+        out.push_back(child);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+xml::Node FirstChildNamed(const xml::Node& element, std::u16string_view name) {
+  for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (child.nodeType() == xml::NodeType::Element && child.nodeName() == name) return child;
+  }
+  return xml::Node();
+}
+
+xml::Node FirstTextChild(const xml::Node& element) {
+  for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (child.nodeType() == xml::NodeType::Text) return child;
+  }
+  return xml::Node();
+}
+
+bool ParseStrictInt(std::u16string_view text, long long& value) {
+  auto isSpace = [](char16_t ch) { return ch == u' ' || ch == u'\t' || ch == u'\r' || ch == u'\n'; };
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == u'-' || text.front() == u'+')) {
+    negative = text.front() == u'-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.size() > 18) return false;
+  long long result = 0;
+  for (char16_t ch : text) {
+    if (ch < u'0' || ch > u'9') return false;
+    result = result * 10 + (ch - u'0');
+  }
+  value = negative ? -result : result;
+  return true;
+}
+
+}  // namespace markup_read

@@ -1,0 +1,152 @@
+// CMarkupReader: reads OML markup (OmlMarkup.h) into the node model.
+//
+// Four readers share one object, because they call each other:
+//   ReadMathElement     one structured element (unit, array, box, span, cell-form table)
+//                       into one free node with everything below it;
+//   ReadSequence        a whole child sequence from a link, box, ruby part, span or block;
+//   AppendRun           the nodes of one formula element appended to a sequence;
+//   InsertContent       mixed content inserted in front of an anchor node;
+//   BuildNodes          paragraph content appended to a sequence, and ReadParagraph,
+//                       which turns a `p` (or `page`) element into a line.
+// The model calls the readers through IModelMarkupReader.
+//
+// What must stay true:
+//  - Reading never changes the caller's document. Where a reading needs a changed tree
+//    (an array element closed by a line end, a box whose `u` is dissolved, a box that
+//    takes its following `blink`, a ruby without `rb`) it reads an unattached copy.
+//  - One faulty element does not end the reading: a DOM failure, an unreadable number
+//    or an element that cannot be built is skipped, the rest is read, and the fault is
+//    recorded in Faults(). Only the caller decides whether a reading with faults counts.
+//  - The caret marks of the markup are kept per reader (CursorNode), not library-wide.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editctl/model/NodeModel.h"
+#include "platform/xml/Dom.h"
+
+class CLineBlock;
+
+class CMarkupReader : public IModelMarkupReader {
+ public:
+  CMarkupReader();
+  ~CMarkupReader() override;
+
+  // --- IModelMarkupReader ---
+  void InsertMarkupContent(CCharNode& at, const xml::Node& element, const TextRunStyle* style) override;
+  std::unique_ptr<CCharNodes> ReadChildSequence(const xml::Node& element, CCharNode& owner, int linkKind,
+                                                const TextRunStyle* style) override;
+
+  // --- the readers ---
+  // One node from a structured element; an empty node (kind 0, no code) for any other
+  // element or node. `parent` only sets the node's level and parent pointer; the caller
+  // places the node. *cursorSequence receives the sequence marked by a `cursor`.
+  std::unique_ptr<CCharNode> ReadMathElement(const xml::Node& element, CCharNodes* parent,
+                                             CCharNodes** cursorSequence, const TextRunStyle* style);
+  // A child sequence of owner (may be null) from the children of element; linkKind -1:
+  // from the element only. With appendNull the sequence ends with a Null node.
+  std::unique_ptr<CCharNodes> ReadSequence(const xml::Node& element, CCharNode* owner, bool appendNull,
+                                           CCharNodes** cursorSequence, int linkKind, const TextRunStyle* style);
+  // Appends the nodes of one formula element to seq; the last node it made (see the
+  // .cpp), or null. *cursorNode receives a unit or array that carries `cursor`.
+  CCharNode* AppendRun(CCharNodes& seq, const xml::Node& element, CCharNode** cursorNode);
+  // Reads every child of element in front of anchor, in document order.
+  void InsertContent(CCharNode& anchor, const xml::Node& element, const TextRunStyle* style,
+                     CCharNodes** cursorSequence);
+  // Appends nodes for the children of element to the end of seq.
+  void BuildNodes(CCharNodes& seq, const xml::Node& element, const TextRunStyle& style, bool inMath);
+  // Turns a `p` (or another element, read as a bare line end; `page` also sets the
+  // page mark) into line. False for a null or non-element node.
+  bool ReadParagraph(CLineBlock& line, const xml::Node& node);
+
+  // --- settings and results ---
+  // Tables are read as tab tables rather than pictures (the old conversion).
+  void SetOldTableConversion(bool on) { oldTableConversion_ = on; }
+  // The screen's vertical pixels per inch, for the scaling of table pictures.
+  void SetScreenDpi(int dpi) { screenDpi_ = dpi > 0 ? dpi : 96; }
+  // The node of the last unit read with a non-zero `cursor`; the caller clears it.
+  CCharNode* CursorNode() const { return cursorNode_; }
+  void ClearCursorNode() { cursorNode_ = nullptr; }
+  // What could not be read, one line each, in reading order.
+  const std::vector<std::string>& Faults() const { return faults_; }
+  void ClearFaults() { faults_.clear(); }
+  void AddFault(std::string message);
+
+ private:
+  // math elements
+  void ReadUnit(CCharNode& node, const xml::Node& element, bool shortForm, CCharNodes** cursorSequence,
+                const TextRunStyle* style);
+  void ReadArray(CCharNode& node, const xml::Node& element, CCharNodes** cursorSequence);
+  void ReadBox(CCharNode& node, const xml::Node& element);
+  void ReadSpan(CCharNode& node, const xml::Node& element, const TextRunStyle* style);
+  void ReadTable(CCharNode& node, const xml::Node& element);
+  // content helpers
+  void InsertContentChild(CCharNode& anchor, const xml::Node& child, const TextRunStyle& style,
+                          CCharNodes** cursorSequence);
+  void InsertContentElement(CCharNode& anchor, const xml::Node& child, const TextRunStyle& style,
+                            CCharNodes** cursorSequence);
+  void ReadSequenceChild(CCharNodes& seq, CCharNode* owner, const xml::Node& element, const xml::Node& child,
+                         bool chemical, CCharNodes** cursorSequence, const TextRunStyle* style);
+  void BuildNodesChild(CCharNodes& seq, const xml::Node& child, const TextRunStyle& style, bool inMath);
+  void BuildNodesElement(CCharNodes& seq, const xml::Node& child, const TextRunStyle& style, bool inMath);
+  void BuildTablePicture(CCharNodes& seq, const xml::Node& table);
+  // Appends pause nodes for a `pause` element; forced: the kind change is forced.
+  void AppendPauses(CCharNodes& seq, const xml::Node& pause, bool forced, const TextRunStyle* style);
+
+  CCharNode* cursorNode_ = nullptr;
+  std::vector<std::string> faults_;
+  bool oldTableConversion_ = false;
+  int screenDpi_ = 96;
+  int depth_ = 0;  // nesting of element readings, bounded against hostile input
+  friend class ReadDepthGuard;
+};
+
+// Shared by the reader's parts.
+namespace markup_read {
+
+// Kind of text characters under style: 1 for a TeX run (5 with inMath), 2 sup, 3 sub, else 0.
+int TextKind(const TextRunStyle& style, bool inMath);
+// The pieces of a pause `type`: kind 5 for "long" (any case), else 1; empty pieces
+// dropped. Absent `type` gives one short pause.
+std::vector<int> PauseKinds(const xml::Node& pause);
+// The `rb` of a ruby, or an unattached one made from its text (or "(？)") when it has
+// none; the document is not changed.
+xml::Node RubyBase(const xml::Node& ruby);
+// The element's attribute as a string, or none when absent.
+std::unique_ptr<std::u16string> AttributeVariant(const xml::Node& element, std::string_view name);
+// Attribute readers without the selection machinery (the readers' hot path): the
+// value, or the default when the node or attribute is absent; AttrInt reads the leading
+// decimal digits with an optional sign, 0 when there are none.
+std::u16string AttrText(const xml::Node& element, std::string_view name, std::u16string_view fallback = u"");
+int AttrInt(const xml::Node& element, std::string_view name, int fallback);
+// The children that are elements of one of the names, or text nodes when withText is
+// set, in document order (a walk of the children: no selection engine).
+std::vector<xml::Node> ChildrenNamed(const xml::Node& element, std::initializer_list<std::u16string_view> names,
+                                     bool withText = false);
+// The first element child of the name, or null.
+xml::Node FirstChildNamed(const xml::Node& element, std::u16string_view name);
+// The first text child, or null.
+xml::Node FirstTextChild(const xml::Node& element);
+// Strict integer: the whole trimmed text is a decimal number; false otherwise.
+bool ParseStrictInt(std::u16string_view text, long long& value);
+
+}  // namespace markup_read
+
+// Bounds the nesting of element readings: markup nested deeper than kMaxReadDepth is
+// skipped (and reported) rather than read by ever deeper recursion.
+class ReadDepthGuard {
+ public:
+  static constexpr int kMaxReadDepth = 200;
+  explicit ReadDepthGuard(CMarkupReader& reader);
+  ~ReadDepthGuard() { --reader_.depth_; }
+  ReadDepthGuard(const ReadDepthGuard&) = delete;
+  ReadDepthGuard& operator=(const ReadDepthGuard&) = delete;
+  explicit operator bool() const { return ok_; }
+
+ private:
+  CMarkupReader& reader_;
+  bool ok_;
+};

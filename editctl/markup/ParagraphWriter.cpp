@@ -1,0 +1,349 @@
+#include "editctl/markup/ParagraphWriter.h"
+
+#include <cwctype>
+#include <string>
+
+#include "editctl/frame/OmlTemplates.h"
+#include "editctl/markup/OmlMarkup.h"
+#include "editctl/markup/SpanNormaliser.h"
+#include "editctl/model/CodeTableServices.h"
+#include "editctl/model/NodeModel.h"
+#include "platform/text/Encoding.h"
+
+namespace {
+
+constexpr char16_t kIdeographicSpace = 0x3000;
+constexpr char16_t kYen = 0x00A5;
+constexpr char16_t kRightSingleQuote1252 = 0x0092;  // written as an apostrophe
+constexpr char16_t kLeftRightArrow = 0x2194;
+
+std::u16string IntText(long long n) { return text::Utf8ToUtf16(std::to_string(n)); }
+
+bool IsElementNamed(xml::Node n, std::u16string_view name) {
+  return n && n.nodeType() == xml::NodeType::Element && n.nodeName() == name;
+}
+
+int LineIndexOf(const CCharNode& node) {
+  const CCharNodes* line = node.GetLineBlock();
+  return line != nullptr ? line->index : -1;
+}
+
+// The `b` of a bold U+3000 is written only after an earlier bold node of the same
+// sequence that is not a plain space.
+bool WritesBold(const CCharNode& node) {
+  if (!node.IsBold()) return false;
+  if (node.GetCharCode() != kIdeographicSpace || node.parent == nullptr) return true;
+  for (int k = node.index - 1; k >= 0; --k) {
+    const CCharNode* before = node.parent->GetItem(k);
+    if (before->IsBold() && before->GetCharCode() != u' ') return true;
+  }
+  return false;
+}
+
+// The ocrparam value of rules 4.2 and 4.4; empty when none is written.
+std::u16string OcrParamValue(const CCharNode& node, const WriterOptions& o) {
+  if (node.HasElement() && o.keepOcrData) return node.element.nodeValue();
+  if (o.ocrMode == 1) return std::u16string(oml::kOcrParamDummy);
+  return {};
+}
+
+class ParagraphWalk {
+ public:
+  ParagraphWalk(const CCharNodes& seq, xml::Node p, xml::Document doc, const WriterOptions& o)
+      : seq_(seq), p_(p), doc_(std::move(doc)), o_(o), persistent_(p) {}
+
+  void Run(int start, int end) {
+    for (int e = start; e < end; ++e) WriteNode(e, start);
+    if (start < end && unit_ && seq_.GetItem(end - 1)->HasCodeFlag0008()) {
+      unit_.setAttribute(std::u16string_view(u"end_of_line"), u"1");
+    }
+  }
+
+ private:
+  xml::Node Append(std::u16string_view name) { return AppendNewElement(container_, name); }
+
+  void WriteNode(int e, int start) {
+    const CCharNode& n = *seq_.GetItem(e);
+    container_ = persistent_;
+    if (o_.readMode == 1 && e == start) {
+      unit_ = AppendNewElement(p_, u"read");
+      unit_.setAttribute(std::u16string_view(u"line_index"), IntText(LineIndexOf(n)));
+      unit_.setAttribute(std::u16string_view(u"node_index"), IntText(n.flatIndex));
+      persistent_ = container_ = unit_;
+    }
+    if (seq_.linkKind == LK_VOID && seq_.isLine && o_.markLines && (e == 0 || (n.flags & NF_ROWSTART))) {
+      persistent_ = container_ = AppendNewElement(p_, oml::kCaretLine);
+    }
+    const tagCODEDATA* drawing = DrawingRecord(n);
+    if (o_.readMode != 0 && n.IsKind1Or5() && !n.IsPicture() &&
+        (IsCode(drawing, CODE_HALFSPACE) || IsCode(drawing, CODE_DOUBLESPACE))) {
+      Append(oml::kPause).setAttribute(oml::kAttrType,
+                                       n.GetEffectiveKind() == NK_MATHTEX ? oml::kPauseLong : oml::kPauseShort);
+      return;
+    }
+    const std::uint32_t split = (n.flags & NF_SPLIT_MASK) >> NF_SPLIT_SHIFT;
+    if (split != 0) {
+      if (o_.readMode == 0) {
+        xml::Node c = Append(oml::kChar);
+        c.setText(oml::kCharHighlightSplit);
+        if (split >= 2) c.setAttribute(oml::kAttrNoPause, u"true");
+        if (n.flags & NF_UNDERLINE) WrapInElement(c, oml::kUnderlineRun);
+      } else {
+        xml::Node before = container_.previousSibling();
+        if (IsElementNamed(before, u"read")) before.setAttribute(std::u16string_view(u"highlight_split_before"), u"1");
+      }
+      return;
+    }
+    if (n.flags & NF_COMBINE) {
+      if (o_.readMode == 0) Append(oml::kChar).setText(oml::kCharHighlightCombine);
+      return;
+    }
+    if (n.HasTable() && !n.IsCode3976Node()) return WriteTable(n);
+    if (n.IsCode3976Node() || (o_.readMode != 0 && n.IsEqnArray())) return void(AppendNodeItem(n, nullptr));
+    if (n.IsSpanNode()) return WriteSpanNode(n);
+    if (n.IsRubyBox()) return void(AppendNodeItem(n, nullptr));
+    const bool emptyPlaceholder = IsCode(n.codeData, CODE_NULL) || (n.codeData == nullptr && n.ch == 0 && !n.IsPicture() && !n.IsTextNode());
+    if (emptyPlaceholder && (n.flags & (NF_ARRAYOPEN | NF_ARRAYCLOSE)) == 0) return;
+    if (n.HasCodeFlag4000() || n.HasCodeFlag8000()) return void(AppendNodeItem(n, nullptr));
+    const int effective = n.GetEffectiveKind();
+    if (effective == NK_MATH || effective == NK_MATHTEX) return WriteFormula(n);
+    if (n.HasCodeFlag0010()) {
+      xml::Node br = Append(oml::kBr);
+      if (o_.ocrMode == 1) SetPositionAttribute(br, n);
+      return;
+    }
+    if (n.HasCodeFlag0008() || emptyPlaceholder) {
+      if (o_.markLines && o_.caretNode == &n) Append(oml::kCaretMark);
+      return;
+    }
+    WriteCharacter(n);
+  }
+
+  // Writes n with the node writer and appends its item.
+  xml::Node AppendNodeItem(const CCharNode& n, const CCharNode* caret) {
+    WriterOptions nested = o_;
+    nested.caretNode = caret;
+    xml::Node item;
+    if (GetNodeXml(n, item, doc_, true, nested) != 0) return {};
+    container_.appendChild(item);
+    return item;
+  }
+
+  void WriteTable(const CCharNode& n) {
+    xml::Node kept = n.tableData->element;
+    if (!kept.getAttribute(std::string_view("use_marray_data_mode")).empty() &&
+        kept.getAttribute(std::string_view("use_marray_data_mode")) != u"0") {
+      xml::Node x = AppendNodeItem(n, nullptr);
+      if (x && x.nodeType() == xml::NodeType::Element) {
+        for (xml::Node a : kept.attributes()) x.setAttribute(a.nodeName(), a.nodeValue());
+      }
+      return;
+    }
+    xml::Node copy = container_.appendChild(kept.cloneNode(true));
+    if (n.flags & NF_VERTICALREAD) {
+      copy.setAttribute(std::string_view("read_direction"), std::string_view("vertical"));
+    } else {
+      copy.removeAttribute(std::string_view("read_direction"));
+    }
+  }
+
+  void WriteSpanNode(const CCharNode& n) {
+    xml::Node x = AppendNodeItem(n, nullptr);
+    if (!x || x.nodeType() != xml::NodeType::Element) return;
+    const std::u16string units = x.getAttribute(oml::kAttrSubReadBlock);
+    if (!units.empty() && units != u"0" && units[0] != u'-') {
+      n.spanData->WriteToElement(container_, false);
+      container_.setAttribute(oml::kAttrSubReadBlock, units);
+    }
+    if (oml::MathElementOf(x.nodeName()) == oml::MathElement::Block && x.getAttribute(oml::kAttrTextStyle) == u"not") {
+      for (auto step : {&xml::Node::previousSibling, &xml::Node::nextSibling}) {
+        for (xml::Node s = (x.*step)(); s && s.nodeType() == xml::NodeType::Element; s = (s.*step)()) {
+          const std::u16string name = s.nodeName();
+          const bool block = oml::MathElementOf(name) == oml::MathElement::Block;
+          if (!block && name != oml::kPause) break;
+          if (block) s.setAttribute(oml::kAttrTextStyle, u"not");
+        }
+      }
+    }
+  }
+
+  void WriteFormula(const CCharNode& n) {
+    xml::Node block = Append(oml::MathElementName(oml::MathElement::Block, Qlt_GetCurrentOmlVersion()));
+    WriterOptions nested = o_;
+    xml::Node item;
+    if (GetNodeXml(n, item, doc_, true, nested) != 0) return;
+    block.appendChild(item);
+    if (n.flags & NF_CHEMICAL) block.setAttribute(oml::kAttrType, oml::kChemicalType);
+    // Decorations of the formula are written around its block.
+    for (const auto& [attr, wrapper] : {std::pair{oml::kAttrUnderline, oml::kUnderlineRun},
+                                        std::pair{oml::kAttrStrike, oml::kStrikeRun}}) {
+      for (xml::Node c = block.firstChild(); c; c = c.nextSibling()) {
+        const auto kind = c.nodeType() == xml::NodeType::Element ? oml::MathElementOf(c.nodeName()) : std::nullopt;
+        if ((kind == oml::MathElement::Unit || kind == oml::MathElement::Array) && c.hasAttribute(attr)) {
+          xml::Node wrapped = block;
+          WrapInElement(wrapped, wrapper);
+          c.removeAttribute(attr);
+          break;
+        }
+      }
+    }
+    // An underlined half space: the underline goes around the block.
+    xml::Node u = block.firstChild();
+    if (IsElementNamed(u, oml::kUnderlineRun) && !u.nextSibling() && !u.previousSibling()) {
+      xml::Node t = u.firstChild();
+      if (IsElementNamed(t, oml::kTex) && !t.nextSibling()) {
+        xml::Node c = t.firstChild();
+        if (IsElementNamed(c, oml::kChar) && c.text() == oml::kCharHalfSpace) {
+          xml::Node outer = block.parentNode();
+          block.removeChild(u);
+          while (xml::Node child = u.firstChild()) block.appendChild(child);
+          outer.replaceChild(u, block);
+          u.appendChild(block);
+        }
+      }
+    }
+  }
+
+  void WriteCharacter(const CCharNode& n) {
+    if (n.IsPicture()) {
+      WriterOptions nested = o_;
+      nested.caretNode = &n == o_.caretNode ? &n : nullptr;
+      xml::Node item;
+      if (GetNodeXml(n, item, doc_, true, nested) != 0) return;
+      container_.appendChild(item);
+      return;
+    }
+    if (n.IsKind1Or5()) {
+      if (o_.readMode == 1 && IsCode(DrawingRecord(n), CODE_HALFSPACE)) {
+        Append(oml::kPause).setAttribute(oml::kAttrType, oml::kPauseShort);
+        return;
+      }
+      if (n.IsUnderline()) container_ = Append(oml::kUnderlineRun);
+      if (n.IsStrike()) container_ = Append(oml::kStrikeRun);
+      container_ = Append(oml::kTex);
+    } else {
+      if (n.IsItalic()) container_ = Append(oml::kItalicRun);
+      if (WritesBold(n)) container_ = Append(oml::kBoldRun);
+      if (n.IsUnderline()) container_ = Append(oml::kUnderlineRun);
+      if (n.IsStrike()) container_ = Append(oml::kStrikeRun);
+      if (n.IsKind2()) container_ = Append(oml::kSup);
+      if (n.IsKind3()) container_ = Append(oml::kSub);
+    }
+    WriteText(n);
+  }
+
+  void AppendText(std::u16string_view t) { container_.appendChild(doc_.createTextNode(t)); }
+
+  xml::Node AppendMarkedChar(const CCharNode& n, std::u16string_view t, bool withCost) {
+    xml::Node c = Append(oml::kChar);
+    c.setText(t);
+    const std::u16string param = OcrParamValue(n, o_);
+    if (!param.empty()) c.setAttribute(oml::kAttrOcrParam, param);
+    if (withCost && n.cost != 0 && n.HasElement() && o_.keepOcrData) c.setAttribute(oml::kAttrCost, IntText(n.cost));
+    if (o_.caretNode == &n) c.setAttribute(oml::kAttrCurPos, u"1");
+    if (o_.ocrMode == 1) SetPositionAttribute(c, n);
+    return c;
+  }
+
+  void AppendEntity(const tagCODEDATA* r) {
+    try {
+      container_.appendChild(doc_.createEntityReference(std::string_view(r->entityName)));
+    } catch (const xml::DomError&) {
+      // an unknown entity writes nothing
+    }
+  }
+
+  void WriteText(const CCharNode& n) {
+    int length = 0;
+    const char16_t* shown = n.GetUnicodeText(&length);
+    const std::u16string t(shown, static_cast<std::size_t>(length));
+    const tagCODEDATA* r = TextRecord(n);
+    const bool longNames = oml::UsesLongNames(Qlt_GetCurrentOmlVersion());
+    if (!t.empty() && t[0] == u'"') {
+      if (o_.ocrMode == 1) {
+        xml::Node c = Append(oml::kChar);
+        c.setAttribute(oml::kAttrOcrParam, oml::kOcrParamDummy);
+        SetPositionAttribute(c, n);
+        c.setText(t);
+      } else {
+        AppendText(t);
+      }
+      return;
+    }
+    if (r == nullptr) {
+      if (o_.ocrMode != 1 && !(n.HasElement() && o_.keepOcrData) && o_.caretNode != &n) {
+        AppendText(t);
+      } else {
+        AppendMarkedChar(n, t, false);
+      }
+      return;
+    }
+    if (r->code == CODE_NULL) return;
+    if (o_.ocrMode == 1 || (n.HasElement() && o_.keepOcrData) || o_.caretNode == &n) {
+      xml::Node c = AppendMarkedChar(n, EntityText(r->entityName), true);
+      if (r->styleName != nullptr && r->styleName[0] != '\0') c.setAttribute(oml::kAttrStyle, EntityText(r->styleName));
+      return;
+    }
+    const char16_t u = r->unicode;
+    if (u != u'\\' && u != kYen && u != 0 && std::iswprint(static_cast<wint_t>(u))) return AppendText(std::u16string(1, u));
+    if (u == 0x2212) return AppendText(u"-");
+    if (u == kRightSingleQuote1252) return AppendText(u"'");
+    if (u == u'\\' || u == kYen) {
+      if (longNames) return AppendEntity(r);
+      xml::Node c = Append(oml::kChar);
+      c.setAttribute(oml::kAttrEntity, u"1");
+      c.setText(EntityText(r->entityName));
+      return;
+    }
+    if (longNames) return AppendEntity(r);
+    const char16_t c = n.GetCharCode();
+    bool usedDefault = false;
+    const std::string narrow = c != 0 ? text::Utf16ToCp932(std::u16string(1, c), &usedDefault) : std::string();
+    if (c == kLeftRightArrow || (c != 0 && !usedDefault && narrow.size() == 2)) return AppendText(std::u16string(1, c));
+    xml::Node e = Append(oml::kChar);
+    e.setText(EntityText(r->entityName));
+    if (r->styleName != nullptr && r->styleName[0] != '\0') e.setAttribute(oml::kAttrStyle, EntityText(r->styleName));
+  }
+
+  const CCharNodes& seq_;
+  xml::Node p_;
+  xml::Document doc_;
+  const WriterOptions& o_;
+  xml::Node persistent_;
+  xml::Node container_;
+  xml::Node unit_;
+};
+
+}  // namespace
+
+int WriteParagraphContent(const CCharNodes& seq, xml::Node p, xml::Document doc, int start, int end,
+                          const WriterOptions& options) {
+  if (!p) return 1;
+  if (!doc) doc = p.ownerDocument();
+  const int count = seq.GetCount();
+  if (start < 0) start = 0;
+  if (end < 0 || end > count) end = count;
+  ParagraphWalk walk(seq, p, WriterDocument(std::move(doc)), options);
+  walk.Run(start, end);
+  NormalizeSpanMarkup(p);
+  return 0;
+}
+
+int MakeParagraphElement(const CCharNodes& seq, xml::Node& out, xml::Document doc, int start, int end,
+                         const WriterOptions& options) {
+  // The paragraph is built in a document of its own: every selection after a change
+  // renumbers the whole document it runs in, so building inside a large caller's
+  // document would cost time in proportion to that document per selection.
+  xml::Document scratch = WriterDocument(xml::Document());
+  xml::Node p = scratch.createElement(oml::kParagraph);
+  if (WriteParagraphContent(seq, p, scratch, start, end, options) != 0) return 1;
+  NormalizeSpanMarkup(p);
+  if (doc) {
+    // Moved into the caller's document, unattached, as if made there.
+    xml::Node holder = doc.createElement(oml::kParagraph);
+    holder.appendChild(p);
+    holder.removeChild(p);
+  }
+  out = p;
+  return 0;
+}

@@ -1,0 +1,39 @@
+// The span normaliser: brings inline markup written node by node into one canonical
+// shape, in place.
+//
+// The writers put out one wrapper element per node and many small text nodes; the
+// normaliser then, below the given node N (never N itself):
+//   1. walks N's children: drops empty text nodes that follow a child, joins runs of
+//      text nodes, joins like neighbouring elements (merge candidates) and normalises
+//      every joined element and every node element (IsNodeElementName) it meets;
+//   2. turns a `yoko`/`yokobox` box around one lone `sup`/`sub` inside out;
+//   3. replaces a `u` inside a `u` (an `s` inside an `s`) by its content;
+//   4. joins `u` elements that are element siblings with nothing between them;
+//   5. box > u > mblock (lone children) becomes mblock > box > u;
+//   6. box > mblock holding one child becomes mblock > box.
+// Step 1 applies all six steps to each element it descends into, so inner subtrees are
+// settled before the enclosing node's steps 2 to 6 run over everything below it.
+//
+// Errors: a DOM failure in step 1 reaches the caller as xml::DomError, with the changes
+// made so far kept; each of steps 2 to 6 absorbs its own failure and gives up only the
+// rest of that step.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/xml/Node.h"
+
+// Normalises the content of node (a `p`, a reading line, a converted paragraph). A null
+// node is left alone.
+void NormalizeSpanMarkup(const xml::Node& node);
+
+// The 18 element names the merge walk never joins and descends into instead
+// (`char` `box` `br` `img` `ruby` `rt` `rb`, the math names of both forms, `span`
+// `pause` `read`); exact, case-sensitive comparison.
+bool IsNodeElementName(std::string_view name);
+bool IsNodeElementName(std::u16string_view name);
+
+// Both are `mblock` elements with equal `type` (absent counts as empty); false for a
+// null node.
+bool IsSameTypeMathBlockPair(const xml::Node& a, const xml::Node& b);

@@ -1,0 +1,350 @@
+// Node, math and paragraph writers: name forms per version, the caret mark, the box
+// scripts, the read-only model rule and the main paragraph shapes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editctl/frame/OmlTemplates.h"
+#include "editctl/markup/MathWriter.h"
+#include "editctl/markup/NodeWriter.h"
+#include "editctl/markup/ParagraphWriter.h"
+#include "editctl/model/CodeTableServices.h"
+#include "platform/text/Encoding.h"
+#include "tests/editctl/model/ModelFixture.h"
+
+using namespace model_test;
+
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CodeTableEnvironment);
+
+// Sets the current markup version for one test and restores it.
+class VersionScope {
+ public:
+  explicit VersionScope(int version) : saved_(Qlt_GetCurrentOmlVersion()) { Qlt_SetCurrentOmlVersion(version); }
+  ~VersionScope() { Qlt_SetCurrentOmlVersion(saved_); }
+
+ private:
+  int saved_;
+};
+
+std::string Markup(const xml::Node& node) { return text::Utf16ToUtf8(node.xml()); }
+
+// The `p` of the whole sequence as markup.
+std::string Paragraph(const CCharNodes& seq, const WriterOptions& options = {}, int start = 0, int end = -1) {
+  xml::Node p;
+  EXPECT_EQ(MakeParagraphElement(seq, p, xml::Document(), start, end, options), 0);
+  return Markup(p);
+}
+
+// Fills the line's flat positions (the lines here are not in a line list).
+void Number(CCharNodes& seq, int& flat) {
+  for (int i = 0; i < seq.GetCount(); ++i) {
+    CCharNode* n = seq.GetItem(i);
+    n->flatIndex = flat++;
+    for (int k = 0; k < n->links.GetCount(); ++k) Number(*n->links.GetItem(k), flat);
+  }
+}
+
+struct VersionCase {
+  int version;
+  const char* expected;
+};
+
+TEST(MathWriter, NameFormsFollowTheCurrentVersion) {
+  const VersionCase cases[] = {
+      {240, "<p><MathBlock><MathUnit>x<MathLink type=\"RSUP\"><MathUnit>2</MathUnit></MathLink></MathUnit>"
+            "</MathBlock></p>"},
+      {250, "<p><mblock><munit>x<mlink type=\"rsup\"><munit>2</munit></mlink></munit></mblock></p>"},
+      {260, "<p><mblock><munit>x<mlink type=\"rsup\"><munit>2</munit></mlink></munit></mblock></p>"},
+  };
+  for (const VersionCase& vc : cases) {
+    VersionScope scope(vc.version);
+    auto l = line({sup(c('x'), {c('2')})});
+    EXPECT_EQ(Paragraph(*l), vc.expected) << vc.version;
+  }
+}
+
+TEST(MathWriter, SecondLevelScriptsCarryModeTwoInEveryForm) {
+  for (const int version : {240, 250, 260}) {
+    VersionScope scope(version);
+    auto l = line({script(LK_RRSUP, c('x'), {c('3')})});
+    const std::string out = Paragraph(*l);
+    EXPECT_NE(out.find(version == 240 ? "type=\"RSUP\" mode=\"2\"" : "type=\"rsup\" mode=\"2\""), std::string::npos)
+        << out;
+  }
+}
+
+TEST(MathWriter, FractionLinksAndEmptyLinkDropped) {
+  VersionScope scope(260);
+  auto l = line({frac({c('a')}, {})});
+  const std::string out = Paragraph(*l);
+  EXPECT_NE(out.find("<mlink type=\"upper\"><munit>a</munit></mlink>"), std::string::npos) << out;
+  EXPECT_EQ(out.find("type=\"under\""), std::string::npos) << out;
+}
+
+TEST(MathWriter, ArrayKindsByCode) {
+  EXPECT_EQ(ArrayOpeningType(6528), u"parenthesis");
+  EXPECT_EQ(ArrayClosingType(6533), u"bracket");
+  EXPECT_EQ(ArrayOpeningType(6529), u"");
+  EXPECT_EQ(ArrayOpeningType(7299), u"div");
+  EXPECT_EQ(ArrayClosingType(6524), u"vert");
+}
+
+TEST(MathWriter, ArrayRowsBaselineAndRightParenthesis) {
+  VersionScope scope(260);
+  auto l = line({});
+  CCharNode* m = l->AppendNewNode(NK_MATH, u'm');
+  CCharNodes* body = m->links.GetOrAddLink(LK_ARRAY);
+  for (const char16_t ch : std::u16string(u"a\nb")) body->AppendNewNode(NK_MATH, ch);
+  body->AppendNewNode(NK_MATH, 0);
+  body->AppendNewNode(NK_MATH, 0);
+  body->baselineIndex = 0;
+  const std::string out = Paragraph(*l);
+  EXPECT_NE(out.find("<marray type=\"empty\"><melem baseline=\"1\"><munit>a</munit></melem><melem><munit>b</munit>"
+                     "</melem></marray>"),
+            std::string::npos)
+      << out;
+  WriterOptions reading;
+  reading.readMode = 3;
+  const std::string read = Paragraph(*l, reading);
+  EXPECT_NE(read.find("lines=\"2\" characters=\"2\""), std::string::npos) << read;
+}
+
+TEST(MathWriter, TextStyleSafeForOneRightScriptOnly) {
+  VersionScope scope(260);
+  WriterOptions reading;
+  reading.readMode = 3;
+  auto safe = line({sub(c('x'), {c('1')})});
+  auto two = line({sup(sub(c('x'), {c('1')}), {c('2')})});
+  auto left = line({script(LK_LSUP, c('x'), {c('1')})});
+  xml::Node item;
+  ASSERT_EQ(GetNodeXml(*safe->GetItem(0), item, xml::Document(), true, reading), 0);
+  const std::u16string safeStyle = item.getAttribute(std::string_view("text_style"));
+  ASSERT_EQ(GetNodeXml(*two->GetItem(0), item, xml::Document(), true, reading), 0);
+  EXPECT_EQ(item.getAttribute(std::string_view("text_style")), u"not");
+  ASSERT_EQ(GetNodeXml(*left->GetItem(0), item, xml::Document(), true, reading), 0);
+  EXPECT_EQ(item.getAttribute(std::string_view("text_style")), u"not");
+  EXPECT_EQ(safeStyle, safe->GetItem(0)->IsTextStylable() ? u"safe" : u"not");
+}
+
+TEST(MathWriter, CaretOnLinkEndMarksTheItemBeforeIt) {
+  VersionScope scope(260);
+  auto l = line({sup(c('x'), {c('2')})});
+  WriterOptions o;
+  o.caretNode = l->GetItem(0)->links.FindLink(LK_RSUP)->GetLast();
+  const std::string out = Paragraph(*l, o);
+  EXPECT_NE(out.find("<munit curpos=\"2\">2</munit>"), std::string::npos) << out;
+  EXPECT_EQ(out.find("curpos=\"1\""), std::string::npos) << out;
+}
+
+// A box's second-level script used to overwrite its first-level partner on save.
+TEST(NodeWriter, BoxWritesBothLevelsOfAScriptInFixedOrder) {
+  VersionScope scope(260);
+  auto l = line({fbox({c('a')}, NK_TEXT)});
+  CCharNode* box = l->GetItem(0);
+  AddChild(*box, LK_RSUP, {c('r')});
+  AddChild(*box, LK_LSUB, {c('1')});
+  AddChild(*box, LK_LLSUB, {c('2')});
+  xml::Node item;
+  ASSERT_EQ(GetNodeXml(*box, item, xml::Document(), true, WriterOptions{}), 0);
+  const std::string out = Markup(item);
+  const auto first = out.find("<blink type=\"lsub\">");
+  const auto second = out.find("<blink type=\"lsub\" mode=\"2\">");
+  const auto right = out.find("<blink type=\"rsup\">");
+  ASSERT_NE(first, std::string::npos) << out;
+  ASSERT_NE(second, std::string::npos) << out;
+  ASSERT_NE(right, std::string::npos) << out;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, right);
+}
+
+TEST(NodeWriter, SpanFormsAndSkips) {
+  VersionScope scope(260);
+  auto l = line({c('a', NK_TEXT)});
+  CCharNode* n = l->GetItem(0);
+  n->flags |= NF_SPAN;
+  n->spanData = std::make_unique<CSpanData>(n);
+  xml::Node item;
+  EXPECT_EQ(GetNodeXml(*n, item, xml::Document(), false, WriterOptions{}), 1) << "no content, no anchor";
+  EXPECT_TRUE(item.isNull());
+
+  n->spanData = std::make_unique<CSpanData>(n, ParseElement("<span type=\"anchor\" id=\"k\" href=\"\"/>"));
+  ASSERT_EQ(GetNodeXml(*n, item, xml::Document(), false, WriterOptions{}), 0);
+  EXPECT_EQ(Markup(item), "<a id=\"k\"/>");
+
+  // A reading span around a formula is written as the block holding the span.
+  auto m = line({});
+  CCharNode* yomi = m->AppendNewNode(NK_MATH, u'x');
+  yomi->flags |= NF_SPAN;
+  yomi->spanData = std::make_unique<CSpanData>(yomi, ParseElement("<span yomi=\"ekkusu\"/>"));
+  AddChild(*yomi, LK_SPAN, {c('y')});
+  ASSERT_EQ(GetNodeXml(*yomi, item, xml::Document(), false, WriterOptions{}), 0);
+  EXPECT_EQ(Markup(item), "<mblock><span yomi=\"ekkusu\"><munit>y</munit></span></mblock>");
+}
+
+TEST(NodeWriter, PlainCharacterIsTextAndTheCaretCharacterAnElement) {
+  VersionScope scope(260);
+  auto l = line({c('a', NK_TEXT)});
+  xml::Node item;
+  ASSERT_EQ(GetNodeXml(*l->GetItem(0), item, xml::Document(), true, WriterOptions{}), 0);
+  EXPECT_EQ(item.nodeType(), xml::NodeType::Text);
+  WriterOptions o;
+  o.caretNode = l->GetItem(0);
+  ASSERT_EQ(GetNodeXml(*l->GetItem(0), item, xml::Document(), true, o), 0);
+  EXPECT_EQ(Markup(item), "<char curpos=\"1\">a</char>");
+}
+
+// Pictures used to carry curpos="1" whatever the caret: only the caret's node may.
+TEST(ParagraphWriter, OnlyTheCaretPictureCarriesTheCaretMark) {
+  SetPictureMarkupWriter([](const CCharNode& node, xml::Document doc, int, bool) {
+    xml::Node img = doc.createElement(std::string_view("img"));
+    img.setAttribute(std::string_view("id"), std::to_string(PictureId(node)));
+    return img;
+  });
+  auto l = line({c('a', NK_TEXT), c('b', NK_TEXT)});
+  l->GetItem(0)->SetPicture(std::make_unique<FakePicture>(1));
+  l->GetItem(1)->SetPicture(std::make_unique<FakePicture>(2));
+  WriterOptions o;
+  o.caretNode = l->GetItem(1);
+  EXPECT_EQ(Paragraph(*l, o), "<p><img id=\"1\"/><img id=\"2\" curpos=\"1\"/></p>");
+  EXPECT_EQ(Paragraph(*l), "<p><img id=\"1\"/><img id=\"2\"/></p>");
+  SetPictureMarkupWriter(nullptr);
+}
+
+// Writing used to clear the bold state of a leading U+3000: the model must not change.
+TEST(ParagraphWriter, BoldIdeographicSpaceLeavesTheModelAlone) {
+  auto l = line({c(0x3000, NK_TEXT), c('a', NK_TEXT), c(0x3000, NK_TEXT)});
+  for (int i = 0; i < 3; ++i) l->GetItem(i)->SetBold(true);
+  const std::string before = Dump(*l);
+  const std::string out = Paragraph(*l);
+  EXPECT_EQ(Dump(*l), before);
+  EXPECT_TRUE(l->GetItem(0)->IsBold());
+  EXPECT_EQ(out.find("<p><b>"), std::string::npos) << "the leading space is written without b: " << out;
+  EXPECT_NE(out.find("<b>a\u3000</b>"), std::string::npos) << out;
+}
+
+TEST(ParagraphWriter, ItalicRunJoinsAndRangeIsClamped) {
+  auto l = line({c('x', NK_TEXT), c('y', NK_TEXT), c('z', NK_TEXT)});
+  for (int i = 0; i < 3; ++i) l->GetItem(i)->SetItalic(true);
+  EXPECT_EQ(Paragraph(*l, {}, -5, 1000), "<p><i>xyz</i></p>");
+  EXPECT_EQ(Paragraph(*l, {}, 1, 2), "<p><i>y</i></p>");
+  EXPECT_EQ(Paragraph(*l, {}, 2, 2), "<p/>");
+}
+
+TEST(ParagraphWriter, ReadingUnitCarriesLineAndNodeIndex) {
+  auto l = line({c('a', NK_TEXT), c('b', NK_TEXT)});
+  l->index = 4;
+  int flat = 0;
+  Number(*l, flat);
+  WriterOptions reading;
+  reading.readMode = 1;
+  EXPECT_EQ(Paragraph(*l, reading, 1), "<p><read line_index=\"4\" node_index=\"1\">b</read></p>");
+  xml::Node p;
+  ASSERT_EQ(MakeParagraphElement(*l, p, xml::Document(), 2, 2, reading), 0);
+  EXPECT_EQ(Markup(p), "<p/>") << "an empty range creates no unit";
+}
+
+TEST(ParagraphWriter, HighlightSplitByMode) {
+  auto l = line({c('a', NK_TEXT), c('b', NK_TEXT)});
+  l->GetItem(1)->flags |= 2u << NF_SPLIT_SHIFT;
+  const std::string doc = Paragraph(*l);
+  EXPECT_NE(doc.find("<char nopause=\"true\">HighlightSplit</char>"), std::string::npos) << doc;
+  WriterOptions reading;
+  reading.readMode = 3;
+  EXPECT_EQ(Paragraph(*l, reading), "<p>a</p>");
+}
+
+TEST(ParagraphWriter, ParagraphBelongsToTheCallersDocument) {
+  auto l = line({c('a', NK_TEXT)});
+  xml::Document doc;
+  xml::Node p;
+  ASSERT_EQ(MakeParagraphElement(*l, p, doc, 0, -1, WriterOptions{}), 0);
+  EXPECT_TRUE(p.ownerDocument() == doc);
+  EXPECT_TRUE(p.parentNode().isNull());
+  doc.appendChild(p);
+  EXPECT_EQ(text::Utf16ToUtf8(doc.documentElement().xml()), "<p>a</p>");
+}
+
+TEST(NodeWriter, TexNodeByRecognitionMode) {
+  VersionScope scope(260);
+  auto l = line({c('a', NK_TEXTTEX)});
+  const CCharNode& n = *l->GetItem(0);
+  ASSERT_NE(n.codeData, nullptr);
+  xml::Node item;
+  ASSERT_EQ(GetNodeXml(n, item, xml::Document(), true, WriterOptions{}), 0);
+  EXPECT_EQ(Markup(item), "<tex>a</tex>");
+  WriterOptions ocr;
+  ocr.ocrMode = 1;
+  ASSERT_EQ(GetNodeXml(n, item, xml::Document(), true, ocr), 0);
+  EXPECT_EQ(item.firstChild().nodeName(), u"char");
+}
+
+TEST(ParagraphWriter, YenByVersion) {
+  const tagCODEDATA* yen = FindUnicodeRecord(0x00A5);
+  ASSERT_NE(yen, nullptr);
+  auto l = line({c(0x00A5, NK_TEXT)});
+  l->GetItem(0)->SetCodeData(yen);
+  const std::string name = yen->entityName;
+  {
+    VersionScope scope(260);
+    EXPECT_EQ(Paragraph(*l), "<p><char entity=\"1\">" + name + "</char></p>");
+  }
+  {
+    VersionScope scope(240);
+    EXPECT_EQ(Paragraph(*l), "<p>&" + name + ";</p>");
+  }
+}
+
+TEST(NodeWriter, RubyLevelAndHoistedDecorations) {
+  VersionScope scope(260);
+  auto l = line({c('r', NK_TEXT)});
+  CCharNode* ruby = l->GetItem(0);
+  ruby->flags |= static_cast<std::uint32_t>(QLBOX_RUBY) << NF_BOXSTYLE_SHIFT;
+  CCharNodes* base = AddChild(*ruby, LK_UNDER, {c('a', NK_TEXT), c('b', NK_TEXT)});
+  base->DeleteNodeAt(base->GetCount() - 1, false, false);
+  for (int i = 0; i < base->GetCount(); ++i) base->GetItem(i)->SetBold(true);
+  ruby->rubyText = u"ab";
+  ruby->rubyLevel = -1;
+  xml::Node item;
+  ASSERT_EQ(GetNodeXml(*ruby, item, xml::Document(), true, WriterOptions{}), 0);
+  EXPECT_EQ(Markup(item), "<b><ruby class=\"ruby_level_0\"><rb>ab</rb><rt>ab</rt></ruby></b>");
+  ruby->rubyLevel = 0;
+  ASSERT_EQ(GetNodeXml(*ruby, item, xml::Document(), true, WriterOptions{}), 0);
+  EXPECT_EQ(Markup(item).find("class="), std::string::npos);
+}
+
+TEST(ParagraphWriter, UnderlinedFormulaIsWrappedAroundItsBlock) {
+  VersionScope scope(260);
+  auto l = line({c('x')});
+  l->GetItem(0)->SetUnderline(true);
+  EXPECT_EQ(Paragraph(*l), "<p><u><mblock><munit>x</munit></mblock></u></p>");
+}
+
+TEST(ParagraphWriter, CaretInAFormulaMarksOnlyItsUnit) {
+  VersionScope scope(260);
+  auto l = line({c('a', NK_TEXT), sup(c('x'), {c('2')}), c('b', NK_TEXT)});
+  WriterOptions o;
+  o.caretNode = l->GetItem(1);
+  EXPECT_EQ(Paragraph(*l, o),
+            "<p>a<mblock><munit curpos=\"1\">x<mlink type=\"rsup\"><munit>2</munit></mlink></munit></mblock>b</p>");
+}
+
+TEST(ParagraphWriter, HalfSpacePausesByKindInReadingMarkup) {
+  VersionScope scope(260);
+  auto l = line({ent("HalfSpace", NK_TEXTTEX), ent("HalfSpace", NK_MATHTEX)});
+  ASSERT_NE(l->GetItem(0)->codeData, nullptr);
+  WriterOptions reading;
+  reading.readMode = 3;
+  EXPECT_EQ(Paragraph(*l, reading), "<p><pause type=\"short\"/><pause type=\"long\"/></p>");
+  const std::string doc = Paragraph(*l);
+  EXPECT_EQ(doc.find("<pause"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("HalfSpace"), std::string::npos) << doc;
+}
+
+TEST(ParagraphWriter, NullParagraphFails) {
+  auto l = line({c('a', NK_TEXT)});
+  EXPECT_EQ(WriteParagraphContent(*l, xml::Node(), xml::Document(), 0, -1, WriterOptions{}), 1);
+}
+
+}  // namespace

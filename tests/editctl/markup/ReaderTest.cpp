@@ -1,0 +1,302 @@
+// Edge cases of the markup readers, their faults, and the helpers they use.
+#include <gtest/gtest.h>
+
+#include "editctl/markup/FileUrl.h"
+#include "editctl/markup/TableReading.h"
+#include "tests/editctl/markup/ReaderFixture.h"
+
+namespace {
+
+using model_test::CodeTableEnvironment;
+using model_test::Dump;
+using reader_test::ReadLine;
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CodeTableEnvironment);
+
+struct Case {
+  const char* content;
+  const char* dump;  // model_test::Dump of the line
+};
+
+void CheckCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    ReadLine read(c.content);
+    SCOPED_TRACE(c.content);
+    EXPECT_EQ(Dump(*read.line), c.dump);
+    EXPECT_TRUE(read.DocumentUnchanged());
+    EXPECT_TRUE(read.reader.Faults().empty()) << read.reader.Faults().front();
+    EXPECT_EQ(model_test::CheckInvariants(*read.line), "");
+  }
+}
+
+TEST(ParagraphReader, EdgeCases) {
+  CheckCases({
+      {"&nbsp;", "[Space Return]"},
+      {"<ruby><rt>r</rt></ruby>", "[ruby{80:[( \xEF\xBC\x9F ) _]} Return]"},
+      {"<ruby>base<rt>r</rt></ruby>", "[ruby{80:[b a s e _]} Return]"},
+      {"a<span silent=\"1\"/>b", "[a b Return]"},
+      {"<span>q</span>", "[q Return]"},
+      {"<mblock>zz<munit>x</munit>yy</mblock>", "[x Return]"},
+      {"<pause type=\"long,short,\"/>", "[HalfSpace HalfSpace Return]"},
+      {"<pause/>", "[HalfSpace Return]"},
+      {"a\\b", "[a yen b Return]"},
+      {"<box>a</box><blink type=\"rsup\"><munit>2</munit></blink>", "[fbox{80:[a _] 145:[2 _]} Return]"},
+      {"<mblock><munit>x&#10;yz</munit></mblock>", "[x Return]"},
+      {"<mblock><marray type=\"parenthesis\" rightpar=\"empty\"><melem><munit>a</munit></melem></marray></mblock>", "[({0:[a NewLine _]} Return]"},
+      {"<mblock><marray type=\"plus\"><melem><munit>1</munit></melem></marray></mblock>", "[HissanPlus{0:[1 _]} Return]"},
+      {"<mblock><munit entity=\"1\">coprod</munit><MathUnit>&coprod;</MathUnit></mblock>", "[coprod coprod Return]"},
+      {"<a href=\"x\"/>", "[span Return]"},
+      {"<a type=\"html\">t</a>", "[span{256:[t _]} Return]"},
+      {"<b><i>x</i></b><sup>2</sup>", "[x 2 Return]"},
+  });
+}
+
+TEST(ParagraphReader, PauseKindsAndRunStyles) {
+  ReadLine pauses("<pause type=\"long,short,\"/><pause/>");
+  ASSERT_EQ(pauses.line->GetCount(), 4);
+  EXPECT_EQ(pauses.line->GetItem(0)->kind, NK_MATHTEX);
+  EXPECT_EQ(pauses.line->GetItem(1)->kind, NK_TEXTTEX);
+  EXPECT_EQ(pauses.line->GetItem(2)->kind, NK_TEXTTEX);
+
+  ReadLine styled("<b><i>x</i></b><sup>2</sup><tex>ab</tex>");
+  ASSERT_EQ(styled.line->GetCount(), 5);
+  EXPECT_TRUE(styled.line->GetItem(0)->IsBold());
+  EXPECT_TRUE(styled.line->GetItem(0)->IsItalic());
+  EXPECT_EQ(styled.line->GetItem(1)->kind, NK_TEXTSUP);
+  EXPECT_EQ(styled.line->GetItem(2)->kind, NK_TEXTTEX);
+}
+
+TEST(ParagraphReader, AnchorTakesTypeFromItsNameAndLeavesTheElement) {
+  ReadLine read("<a type=\"html\" href=\"u\">t</a>");
+  const CCharNode* span = read.line->GetItem(0);
+  ASSERT_TRUE(span->spanData);
+  EXPECT_TRUE(span->spanData->HasValue("type", u"anchor"));
+  EXPECT_TRUE(read.DocumentUnchanged());
+}
+
+TEST(ParagraphReader, PageAndParagraphAttributes) {
+  xml::Document doc;
+  ASSERT_TRUE(doc.loadXML(std::string_view(
+      "<body><page/><p align=\"center\" fontsize=\"1\" read_mode=\"2\">a</p><p fontsize=\"big\">b</p></body>")));
+  CLineBlocks lines;
+  CMarkupReader reader;
+  CLineBlock* page = lines.AddLine(std::make_unique<CLineBlock>(&lines));
+  EXPECT_TRUE(reader.ReadParagraph(*page, doc.documentElement().firstChild()));
+  EXPECT_EQ(page->GetPageMark(), kPageBreakAfter);
+  EXPECT_EQ(page->GetCount(), 1);
+  CLineBlock* line = lines.AddLine(std::make_unique<CLineBlock>(&lines));
+  EXPECT_TRUE(reader.ReadParagraph(*line, doc.documentElement().selectSingleNode(std::string_view("p"))));
+  EXPECT_EQ(line->GetAlign(), 1);
+  EXPECT_EQ(line->GetFontSizeStep(), 1);
+  EXPECT_EQ(line->GetParagraphAttributeText("read_mode", u""), u"2");
+  EXPECT_TRUE(reader.Faults().empty());
+  // An unreadable font size is reported; the paragraph is read all the same.
+  CLineBlock* second = lines.AddLine(std::make_unique<CLineBlock>(&lines));
+  EXPECT_TRUE(reader.ReadParagraph(*second, doc.documentElement().lastChild()));
+  EXPECT_EQ(Dump(*second), "[b Return]");
+  EXPECT_EQ(reader.Faults().size(), 1u);
+  EXPECT_FALSE(reader.ReadParagraph(*second, xml::Node()));
+}
+
+// One bad element or value is reported and skipped; everything else is read.
+TEST(ReaderFaults, BadValuesAndElementsDoNotEndTheReading) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"<mblock><munit cost=\"zz\">x</munit><munit>y</munit></mblock>", "[x y Return]"},
+      {"<mblock><munit error=\"bad\">x</munit></mblock>z", "[x z Return]"},
+      {"a<tex/>b<mblock><tex/></mblock><char cost=\"9x\">alpha</char>", "[a b alpha Return]"},
+      {"a<table use_marray_data=\"1\"><cell>1</cell></table>b", "[a Table b Return]"},
+  };
+  for (const auto& [content, dump] : cases) {
+    SCOPED_TRACE(content);
+    ReadLine read(content);
+    EXPECT_EQ(Dump(*read.line), dump);
+    EXPECT_TRUE(read.DocumentUnchanged());
+  }
+  EXPECT_FALSE(ReadLine(cases[0].first).reader.Faults().empty());
+  EXPECT_FALSE(ReadLine(cases[1].first).reader.Faults().empty());
+  EXPECT_FALSE(ReadLine(cases[2].first).reader.Faults().empty());
+  EXPECT_FALSE(ReadLine(cases[3].first).reader.Faults().empty());
+}
+
+TEST(ReaderFaults, DeepNestingIsCutAndReported) {
+  std::string content;
+  for (int i = 0; i < 240; ++i) content += "<b>";
+  content += "x";
+  for (int i = 0; i < 240; ++i) content += "</b>";
+  ReadLine read(content + "y");
+  EXPECT_EQ(Dump(*read.line), "[y Return]");
+  EXPECT_FALSE(read.reader.Faults().empty());
+}
+
+// The mixed content reader, in front of an anchor.
+struct Content {
+  explicit Content(const std::string& markup) {
+    EXPECT_TRUE(doc.loadXML(std::string_view("<f>" + markup + "</f>")));
+    before = doc.asNode().xml();
+    anchor = seq.AppendNewNode(NK_TEXT, 0);
+    reader.InsertMarkupContent(*anchor, doc.documentElement(), nullptr);
+  }
+  xml::Document doc;
+  std::u16string before;
+  model_test::FakeLine seq;
+  CCharNode* anchor = nullptr;
+  CMarkupReader reader;
+};
+
+TEST(ContentReader, BoxUnderlineIsReadFromACopy) {
+  Content read("<box><u>ab</u></box>");
+  EXPECT_EQ(Dump(read.seq), "[fbox{80:[a b _]} _]");
+  EXPECT_TRUE(read.seq.GetItem(0)->IsUnderline());
+  EXPECT_EQ(read.doc.asNode().xml(), read.before);
+}
+
+TEST(ContentReader, TextRunsPausesAndLevels) {
+  Content read("<tex><i>x</i></tex><sup>2</sup><pause type=\"short,long\"/><char nopause=\"true\">HighlightSplit</char>");
+  ASSERT_EQ(read.seq.GetCount(), 6);
+  EXPECT_TRUE(read.seq.GetItem(0)->IsItalic());
+  EXPECT_EQ(read.seq.GetItem(0)->kind, NK_TEXT);
+  EXPECT_EQ(read.seq.GetItem(1)->kind, NK_TEXTSUP);
+  EXPECT_EQ(read.seq.GetItem(2)->kind, NK_TEXTTEX);
+  EXPECT_EQ(read.seq.GetItem(3)->kind, NK_MATHTEX);
+  EXPECT_EQ((read.seq.GetItem(4)->flags & NF_SPLIT_MASK) >> NF_SPLIT_SHIFT, 2u);
+
+  Content boxed("<box><char>NewLine</char>a</box>");
+  EXPECT_EQ(Dump(boxed.seq), "[fbox{80:[a _]} _]");
+}
+
+TEST(MathElementReader, ArrayCursorAndBaseline) {
+  xml::Document doc;
+  ASSERT_TRUE(doc.loadXML(std::string_view(
+      "<marray type=\"bracket\"><melem baseline=\"0\"><munit>a</munit></melem>"
+      "<melem cursor=\"1\" baseline=\"1\"><munit cursor=\"1\">b</munit></melem><melem/></marray>")));
+  const std::u16string before = doc.asNode().xml();
+  CMarkupReader reader;
+  CCharNodes* cursor = nullptr;
+  std::unique_ptr<CCharNode> node = reader.ReadMathElement(doc.documentElement(), nullptr, &cursor, nullptr);
+  EXPECT_EQ(Dump(*node), "[{0:[a NewLine b NewLine NewLine ]]}");
+  CCharNodes* body = node->links.FindLink(LK_ARRAY);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(cursor, body);
+  EXPECT_EQ(body->baselineIndex, 1);
+  EXPECT_TRUE(node->flags & NF_BASELINE);
+  EXPECT_TRUE(body->GetLast()->flags & NF_ARRAYCLOSE);
+  EXPECT_EQ(doc.asNode().xml(), before);
+}
+
+TEST(MathElementReader, UnitTextRules) {
+  const std::vector<std::pair<const char*, char16_t>> cases = {
+      {"<munit>x&#10;yz</munit>", u'x'},
+      {"<munit>&#10;x</munit>", u'\n'},
+      {"<munit><mlink type=\"rsup\"><munit>2</munit></mlink></munit>", u' '},
+      {"<munit>-</munit>", u'\u2212'},  // the minus character, not the letter "m"
+  };
+  for (const auto& [markup, ch] : cases) {
+    SCOPED_TRACE(markup);
+    xml::Document doc;
+    doc.setPreserveWhiteSpace(true);
+    ASSERT_TRUE(doc.loadXML(std::string_view(markup)));
+    CMarkupReader reader;
+    std::unique_ptr<CCharNode> node = reader.ReadMathElement(doc.documentElement(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(node->GetCharCode(), ch);
+    EXPECT_EQ(node->kind, NK_MATH);
+  }
+}
+
+TEST(TablePicture, ScalesPixelSizesAndGuardsAZeroResolution) {
+  xml::Document doc;
+  ASSERT_TRUE(doc.loadXML(std::string_view(
+      "<table pixel_par_inch=\"96\" disp_width=\"200\" disp_height=\"10mm\"><col width=\"40px\"/>"
+      "<col width=\"-1\"/><cell/></table>")));
+  const std::u16string before = doc.asNode().xml();
+  xml::Node copy = PrepareTablePictureCopy(doc.documentElement(), 120);
+  EXPECT_EQ(copy.getAttribute(std::string_view("disp_width")), u"250");
+  EXPECT_EQ(copy.getAttribute(std::string_view("disp_height")), u"10mm");
+  EXPECT_EQ(copy.getAttribute(std::string_view("pixel_par_inch")), u"120");
+  EXPECT_EQ(copy.selectNodes(std::string_view("col")).length(), 1u);
+  EXPECT_EQ(copy.selectSingleNode(std::string_view("cell")).getAttribute(std::string_view("horz_align")), u"left");
+  EXPECT_EQ(doc.asNode().xml(), before);
+
+  for (const char* dpi : {"0", "-5", "x"}) {
+    SCOPED_TRACE(dpi);
+    xml::Document zero;
+    ASSERT_TRUE(zero.loadXML(std::string_view(std::string("<table pixel_par_inch=\"") + dpi +
+                                              "\" disp_width=\"96\"/>")));
+    EXPECT_EQ(PrepareTablePictureCopy(zero.documentElement(), 192).getAttribute(std::string_view("disp_width")),
+              u"192");
+  }
+}
+
+TEST(FileUrl, DecodesPercentEscapesSafely) {
+  const std::vector<std::pair<std::u16string, std::string>> cases = {
+      {u"file:///home/a%20b.png", "/home/a b.png"},
+      {u"file:///x/%E7%94%BB.png", "/x/\xE7\x94\xBB.png"},
+      {u"file:///x/100%", "/x/100%"},
+      {u"file:///x/%4", "/x/%4"},
+      {u"file:///x/%zz", "/x/%zz"},
+      {u"file:///x/%FF.png", "/x/\xEF\xBF\xBD.png"},
+      {u"FILE:///x", "/x"},
+      {u"pictures/a.png", "pictures/a.png"},
+      {u"file:///x/画.png", "/x/\xE7\x94\xBB.png"},
+  };
+  for (const auto& [url, path] : cases) EXPECT_EQ(FileUrlToPath(url), path);
+}
+
+// Child sequences through the link reader of the model, which calls back into the reader.
+TEST(SequenceReader, LinksSpansAndTexRuns) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"<munit>x<mlink type=\"rsup\"><munit>2</munit></mlink></munit>", "x{145:[2 _]}"},
+      {"<munit>x<mlink type=\"rsup\">loose</mlink></munit>", "x{145:[_]}"},
+      {"<munit>x<mlink type=\"rsup\"><tex>ab</tex></mlink></munit>", "x{145:[a b _]}"},
+      {"<munit>x<mlink type=\"rsup\"><munit></munit><munit>y</munit></mlink></munit>", "x{145:[Space y _]}"},
+      // A unit that is neither a character nor a known code is dropped.
+      {"<munit>x<mlink type=\"rsup\"><munit entity=\"1\">nosuchcode</munit><munit>y</munit></mlink></munit>",
+       "x{145:[y _]}"},
+  };
+  for (const auto& [markup, dump] : cases) {
+    SCOPED_TRACE(markup);
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadXML(std::string_view(markup)));
+    CMarkupReader reader;
+    std::unique_ptr<CCharNode> node = reader.ReadMathElement(doc.documentElement(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(Dump(*node), dump);
+  }
+  // TeX runs: kind 5 under a script of a formula, 1 in text.
+  xml::Document doc;
+  ASSERT_TRUE(doc.loadXML(std::string_view("<mlink type=\"rsup\"><tex>a</tex></mlink>")));
+  CMarkupReader reader;
+  CCharNode owner;
+  std::unique_ptr<CCharNodes> seq = reader.ReadChildSequence(doc.documentElement(), owner, LK_RSUP, nullptr);
+  ASSERT_EQ(seq->GetCount(), 2);
+  EXPECT_EQ(seq->GetItem(0)->kind, NK_MATHTEX);
+  ReadLine span("<span voice=\"v\">ab</span>");
+  EXPECT_EQ(Dump(*span.line), "[span{256:[a b _]} Return]");
+}
+
+TEST(MathElementReader, CursorUnitIsReported) {
+  ReadLine read("<mblock><munit>a</munit><munit cursor=\"1\">b</munit></mblock>");
+  ASSERT_NE(read.reader.CursorNode(), nullptr);
+  EXPECT_EQ(read.reader.CursorNode(), read.line->GetItem(1));
+}
+
+// Tables go through the installed conversion; without one they stay picture tables.
+TEST(MathElementReader, TableThroughTheConversionHook) {
+  TableReadingHooks hooks;
+  int calls = 0;
+  hooks.buildTabTableFromCells = [&](CCharNode& node, const xml::Node&, CMarkupReader&) {
+    ++calls;
+    node.SetCodeData(FindEntityRecord("Table"));
+    model_test::AddChild(node, LK_ARRAY, {model_test::c(u'1')});
+  };
+  const TableReadingHooks previous = SetTableReadingHooks(hooks);
+  ReadLine read("<table use_marray_data=\"1\"><cell>1</cell></table>");
+  SetTableReadingHooks(previous);
+  EXPECT_EQ(calls, 1);
+  const CCharNode* table = read.line->GetItem(0);
+  EXPECT_EQ(table->kind, NK_TEXT);
+  const CCharNodes* body = table->links.FindLink(LK_ARRAY);
+  ASSERT_NE(body, nullptr);
+  EXPECT_FALSE(body->element.isNull());
+  EXPECT_TRUE(read.DocumentUnchanged());
+  EXPECT_TRUE(read.reader.Faults().empty());
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The span normaliser on small paragraphs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editctl/markup/SpanNormaliser.h"
+#include "platform/text/Encoding.h"
+#include "platform/xml/Dom.h"
+
+namespace {
+
+// Splits every text node at '|' into separate text nodes (empty pieces included), so
+// that a case can spell runs of text nodes and empty ones: "x|y" is 'x' 'y', "|" is
+// two empty text nodes.
+void SplitTextNodes(xml::Node node, const xml::Document& doc) {
+  for (xml::Node child = node.firstChild(); child;) {
+    xml::Node next = child.nextSibling();
+    if (child.nodeType() == xml::NodeType::Text) {
+      const std::u16string value = child.nodeValue();
+      if (value.find(u'|') != std::u16string::npos) {
+        std::size_t start = 0;
+        for (;;) {
+          const std::size_t bar = value.find(u'|', start);
+          const std::u16string piece = value.substr(start, bar == std::u16string::npos ? std::u16string::npos : bar - start);
+          node.insertBefore(doc.createTextNode(std::u16string_view(piece)), child);
+          if (bar == std::u16string::npos) break;
+          start = bar + 1;
+        }
+        node.removeChild(child);
+      }
+    } else {
+      SplitTextNodes(child, doc);
+    }
+    child = next;
+  }
+}
+
+// name(children) for elements, 'text' for each text node.
+std::string Dump(const xml::Node& node) {
+  if (node.nodeType() == xml::NodeType::Text) return "'" + text::Utf16ToUtf8(node.nodeValue()) + "'";
+  std::string out = text::Utf16ToUtf8(node.nodeName());
+  if (!node.hasChildNodes()) return out;
+  out += "(";
+  for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
+    if (child != node.firstChild()) out += ",";
+    out += Dump(child);
+  }
+  return out + ")";
+}
+
+std::string Normalised(const std::string& markup) {
+  xml::Document doc;
+  doc.setPreserveWhiteSpace(true);
+  EXPECT_TRUE(doc.loadXML(std::string_view(markup))) << markup;
+  xml::Node p = doc.documentElement();
+  SplitTextNodes(p, doc);
+  NormalizeSpanMarkup(p);
+  EXPECT_EQ(doc.documentElement(), p) << "the normalised node itself stays";
+  const std::string once = Dump(p);
+  NormalizeSpanMarkup(p);
+  EXPECT_EQ(Dump(p), once) << "a canonical shape stays as it is: " << markup;
+  return once;
+}
+
+struct Case {
+  const char* name;
+  const char* markup;
+  const char* expected;
+};
+
+class SpanNormaliserCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SpanNormaliserCases, GivesCanonicalShape) {
+  EXPECT_EQ(Normalised(GetParam().markup), GetParam().expected) << GetParam().name;
+}
+
+const Case kCases[] = {
+    {"like elements join and so do their texts", "<p><b>x</b><b>y</b></p>", "p(b('xy'))"},
+    {"a run of text nodes becomes one", "<p>a|b|c<i>d</i></p>", "p('abc',i('d'))"},
+    {"spans stay apart, normalised inside", "<p><span>a|b</span><span>c</span></p>", "p(span('ab'),span('c'))"},
+    {"chars stay apart", "<p><char>a</char><char>b</char></p>", "p(char('a'),char('b'))"},
+    {"tables stay apart", "<p><table/><table/></p>", "p(table,table)"},
+    {"reads stay apart", "<p><read>a|b</read><read>c</read></p>", "p(read('ab'),read('c'))"},
+    {"yomi stays apart", "<p><yomi>a</yomi><yomi>b</yomi></p>", "p(yomi('a'),yomi('b'))"},
+    {"different names stay apart", "<p><b>a</b><i>b</i></p>", "p(b('a'),i('b'))"},
+    {"blink of two types stays apart", "<p><blink type='1'>a</blink><blink type='2'>b</blink></p>",
+     "p(blink('a'),blink('b'))"},
+    {"blink of equal types joins", "<p><blink type='1'>a</blink><blink type='1'>b</blink></p>", "p(blink('ab'))"},
+    {"blink typed on one side joins", "<p><blink type='1'>a</blink><blink>b</blink></p>", "p(blink('ab'))"},
+    {"mblocks of equal type join", "<p><mblock type='a'>x</mblock><mblock type='a'>y</mblock></p>", "p(mblock('xy'))"},
+    {"mblock before another type is not descended",
+     "<p><mblock type='a'><i>x</i><i>y</i></mblock><mblock type='b'><i>u</i><i>v</i></mblock></p>",
+     "p(mblock(i('x'),i('y')),mblock(i('uv')))"},
+    {"mblock before text is descended", "<p><mblock><i>x</i><i>y</i></mblock>z</p>", "p(mblock(i('xy')),'z')"},
+    {"empty first text node stays, empty followers go", "<p>|<b>x</b>|</p>", "p('',b('x'))"},
+    {"nested underline becomes its content", "<p><u>a<u>b</u></u></p>", "p(u('a','b'))"},
+    {"nested strike-through becomes its content", "<p><s>a<s>b<s>c</s></s></s></p>", "p(s('a','b','c'))"},
+    {"underlines with a space between stay apart", "<p><u>a</u> <u>b</u></p>", "p(u('a'),' ',u('b'))"},
+    {"underlines side by side join below a lone element", "<p><i><u>a</u><u>b</u></i></p>", "p(i(u('a','b')))"},
+    {"yoko box with text and sup stays", "<p><box style='yoko'>a<sup>2</sup></box></p>",
+     "p(box('a',sup('2')))"},
+    {"yoko box around a lone sup turns inside out", "<p><box style='yoko'><sup>2</sup></box></p>",
+     "p(sup(box('2')))"},
+    {"yokobox around a lone sub turns inside out", "<p><box style='yokobox'><sub>2</sub></box></p>",
+     "p(sub(box('2')))"},
+    {"other box around a sup stays", "<p><box style='round'><sup>2</sup></box></p>", "p(box(sup('2')))"},
+    {"box around an mblock of one child turns inside out", "<p><box><mblock><munit>x</munit></mblock></box></p>",
+     "p(mblock(box(munit('x'))))"},
+    {"box around an mblock of two children stays",
+     "<p><box><mblock><munit>x</munit><munit>y</munit></mblock></box></p>",
+     "p(box(mblock(munit('x'),munit('y'))))"},
+    {"box around an underlined mblock turns inside out", "<p><box><u><mblock>x</mblock></u></box></p>",
+     "p(mblock(box(u('x'))))"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpanNormaliserCases, ::testing::ValuesIn(kCases));
+
+TEST(SpanNormaliser, NodeElementNamesAreExactlyTheEighteen) {
+  for (const char* name : {"char", "box", "br", "img", "ruby", "rt", "rb", "MathUnit", "MathLink", "MathElem",
+                           "MathArray", "munit", "mlink", "melem", "marray", "span", "pause", "read"}) {
+    EXPECT_TRUE(IsNodeElementName(std::string_view(name))) << name;
+  }
+  for (const char* name : {"b", "u", "sup", "mblock", "blink", "table", "Char", "spa", "reading", ""}) {
+    EXPECT_FALSE(IsNodeElementName(std::string_view(name))) << name;
+  }
+}
+
+TEST(SpanNormaliser, SameTypeMathBlockPairNeedsTwoMathBlocks) {
+  xml::Document doc;
+  ASSERT_TRUE(doc.loadXML(std::string_view("<p><mblock/><mblock type=''/><mblock type='a'/><b/></p>")));
+  const xml::Node p = doc.documentElement();
+  const xml::Node bare = p.firstChild();
+  const xml::Node emptyType = bare.nextSibling();
+  const xml::Node typed = emptyType.nextSibling();
+  EXPECT_TRUE(IsSameTypeMathBlockPair(bare, emptyType));
+  EXPECT_FALSE(IsSameTypeMathBlockPair(bare, typed));
+  EXPECT_FALSE(IsSameTypeMathBlockPair(bare, typed.nextSibling()));
+  EXPECT_FALSE(IsSameTypeMathBlockPair(bare, xml::Node()));
+}
+
+TEST(SpanNormaliser, NullNodeIsLeftAlone) { EXPECT_NO_THROW(NormalizeSpanMarkup(xml::Node())); }
+
+}  // namespace
