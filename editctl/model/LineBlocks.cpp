@@ -1,7 +1,11 @@
 #include "editctl/model/LineBlocks.h"
 
 #include <new>
+#include <optional>
+#include <strings.h>
 #include <utility>
+
+#include "editctl/frame/StyleTags.h"
 
 #include "editctl/model/ItemArrayImpl.h"
 #include "editctl/model/LineBlock.h"
@@ -23,6 +27,7 @@ CLineBlock* CLineBlocks::AddLine(std::unique_ptr<CLineBlock> line) {
   if (!Add(std::move(line))) return nullptr;
   added->SetOwner(this);
   added->index = GetCount() - 1;
+  RenumberStyles();
   return added;
 }
 
@@ -36,12 +41,14 @@ CLineBlock* CLineBlocks::InsertNewLineAfter(int position) {
     return nullptr;
   }
   RenumberLines();
+  RenumberStyles();
   return added;
 }
 
 bool CLineBlocks::RemoveAt(int position) {
   if (!CItemArray<CLineBlock>::RemoveAt(position)) return false;
   RenumberLines();
+  RenumberStyles();
   return true;
 }
 
@@ -58,4 +65,89 @@ int CLineBlocks::RebuildAllFlatNodes() {
 
 void CLineBlocks::SetAllFlatNodesDirty(bool enabled) {
   for (int i = 0; i < GetCount(); ++i) GetItem(i)->SetLayoutEnabled(enabled);
+}
+
+std::uint32_t CLineBlocks::HolderOptions() const { return owner != nullptr ? owner->GetLineHolderOptions() : 0; }
+
+namespace {
+
+// The style number of the default tag (12 + its first case-insensitive match among the
+// defined tags); none when the name is unset or matches no tag.
+std::optional<int> DefaultTagStyle() {
+  if (!pszDefaultStyleName) return std::optional<int>(0);
+  for (int i = 0; i < lineTagNameNumber; ++i) {
+    if (strcasecmp(lineTagName[static_cast<std::size_t>(i)].c_str(), pszDefaultStyleName->c_str()) == 0) {
+      return 12 + i;
+    }
+  }
+  return std::nullopt;
+}
+
+bool IsGroupStart(const CLineBlock& line) {
+  return line.GetGroupMark() == kGroupMarkBegin || line.GetGroupMark() == kGroupMarkSingle;
+}
+
+}  // namespace
+
+void CLineBlocks::RenumberStyles() {
+  if (!LineTagsEnabled()) return;
+  RebuildAllFlatNodes();
+  std::optional<int> defaultStyle;
+  const int count = GetCount();
+  int i = 0;
+  while (i < count) {
+    CLineBlock* p = GetItem(i);
+    if (!IsGroupStart(*p)) {
+      if (!defaultStyle) defaultStyle = DefaultTagStyle();
+      if (defaultStyle) p->SetLineStyle(*defaultStyle);
+      p->SetGroupMark(kGroupMarkBegin);
+      continue;  // examined again, now as a group start
+    }
+    int next = i + 1;
+    while (next < count && !IsGroupStart(*GetItem(next))) {
+      CLineBlock* inside = GetItem(next);
+      if (!inside->IsExGroupOrList()) {
+        inside->SetLineStyle(0);
+        inside->SetGroupMark(kGroupMarkInside);
+      }
+      ++next;
+    }
+    if (p->GetGroupMark() == kGroupMarkSingle && next > i + 1) p->SetGroupMark(kGroupMarkBegin);
+    CLineBlock* r = GetItem(next - 1);
+    if (!p->IsExGroupOrList() && !r->IsExGroupOrList()) {
+      r->SetGroupMark(r == p ? kGroupMarkSingle : kGroupMarkEnd);
+      r->SetLineStyle(p->GetLineStyle());
+    }
+    i = next;
+  }
+}
+
+void CLineBlocks::CollectLineTags(std::vector<int>& out) const {
+  out.clear();
+  out.reserve(static_cast<std::size_t>(GetCount()) * kLineTagRecordSize);
+  for (int i = 0; i < GetCount(); ++i) {
+    const CLineBlock* line = GetItem(i);
+    const int packed = (line->GetAlign() & 0xFF) | (((line->GetFontSizeStep() + 2) & 0xFF) << 8) |
+                       ((line->GetGroupMark() & 0xFF) << 16);
+    out.push_back(i);
+    out.push_back(packed);
+    out.push_back(line->GetLineStyle());
+  }
+}
+
+void CLineBlocks::ApplyLineTags(const std::vector<int>& tags, bool normalise) {
+  for (int i = 0; i < GetCount(); ++i) {
+    GetItem(i)->SetLineStyle(0);
+    GetItem(i)->SetGroupMark(kGroupMarkNone);
+  }
+  for (std::size_t k = 0; k + kLineTagRecordSize <= tags.size(); k += kLineTagRecordSize) {
+    CLineBlock* line = GetItem(tags[k]);
+    if (line == nullptr) continue;
+    const int packed = tags[k + 1];
+    line->SetLineStyle(tags[k + 2]);
+    line->SetGroupMark((packed >> 16) & 0xFF);
+    line->SetAlign(packed & 0xFF, false);
+    line->SetFontSizeStep(((packed >> 8) & 0xFF) - 2, false);
+  }
+  if (normalise) RenumberStyles();
 }

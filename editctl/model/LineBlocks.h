@@ -7,6 +7,9 @@
 // belong to the body reader and writer, which build on this list.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "editctl/model/ItemArray.h"
 
 class CCharNode;
@@ -28,7 +31,19 @@ class ILineBlockHolder {
   // What node navigation asks of the control when it inserts a column separator; null
   // while the control offers none.
   virtual IColumnEditHost* GetColumnEditHost() { return nullptr; }
+  // The holder's option bits the list reads (kHolder* below); 0 for a plain holder.
+  virtual std::uint32_t GetLineHolderOptions() const { return 0; }
 };
+
+// Holder options read by the list and the body reader and writers.
+inline constexpr std::uint32_t kHolderSingleLine = 0x2;    // only one paragraph is read
+inline constexpr std::uint32_t kHolderFormulaOnly = 0x8;   // every top-level node is mathematics
+inline constexpr std::uint32_t kHolderLineTags = 0x400;    // line tags and tagged groups
+
+// One line's attributes in an undo record: kLineTagRecordSize ints per line, in order
+// the line index, the packed alignment (bits 0-7), font-size step + 2 (bits 8-15) and
+// group mark (bits 16-23), and the line style whole (tag styles go past 255).
+inline constexpr int kLineTagRecordSize = 3;
 
 // Library-wide: the line-style labels are shown (a control with both the page frame
 // hidden and line tags enabled sets it). Read by the range writer and the insertion
@@ -53,6 +68,21 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   // Sets the layout-enabled switch of every line.
   void SetAllFlatNodesDirty(bool enabled);
   void RenumberLines();
+
+  // The holder's options; 0 without a holder.
+  std::uint32_t HolderOptions() const;
+  bool LineTagsEnabled() const { return (HolderOptions() & kHolderLineTags) != 0; }
+
+  // Normalises the group marks (only with line tags enabled): every line belongs to a
+  // group whose first line carries the tag (mark 0, or 1 alone), whose inside lines
+  // carry none (mark 3) and whose last line repeats it (mark 2). A line that starts
+  // no group and lies in none starts one with the default tag.
+  void RenumberStyles();
+  // Empties out, then appends one record per line (kLineTagRecordSize ints).
+  void CollectLineTags(std::vector<int>& out) const;
+  // Every line gets style 0 and mark 4, then each complete record for an existing line
+  // is applied through the line setters (their rules apply); normalise: RenumberStyles.
+  void ApplyLineTags(const std::vector<int>& tags, bool normalise);
 
   ILineBlockHolder* owner = nullptr;  // the holder control; not owned
 };

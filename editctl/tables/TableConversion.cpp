@@ -65,14 +65,15 @@ bool IsElementNamed(const xml::Node& node, std::u16string_view name) {
   return node && node.nodeType() == xml::NodeType::Element && node.nodeName() == name;
 }
 
-// One `p` holding the content of every paragraph of the cell, joined by `br`, created
-// in the cell's document and left unattached.
+// One `p` holding the content of every paragraph of the cell, joined by a space, created
+// in the cell's document and left unattached. Not by `br`: its NewLine node would end
+// the table row in the tab form.
 xml::Node JoinCellParagraphs(const xml::Node& cell, const xml::Document& document) {
   xml::Node joined = document.createElement(std::string_view("p"));
   bool first = true;
   for (xml::Node p = cell.firstChild(); p; p = p.nextSibling()) {
     if (!IsElementNamed(p, u"p")) continue;
-    if (!first) joined.appendChild(document.createElement(std::string_view("br")));
+    if (!first) joined.appendChild(document.createTextNode(std::string_view(" ")));
     first = false;
     for (xml::Node child = p.firstChild(); child; child = child.nextSibling()) {
       joined.appendChild(child.cloneNode(true));

@@ -12,7 +12,8 @@
 //    no `cell` starts (covered by a merged cell, or missing): it becomes an empty cell,
 //    so later cells keep their row and column. Writing leaves out an empty cell whose
 //    slot a merged cell covers, so the merged cell comes back as it was.
-//  - Every paragraph of a cell is read: the paragraphs are joined by `br` elements.
+//  - Every paragraph of a cell is read: the paragraphs are joined by a space (a `br`
+//    would become a NewLine node, which ends a row of the tab form).
 //    Nodes typed after the last NewLine are written as one more paragraph of the last
 //    cell, and a last row without its NewLine still ends its cells.
 //  - Reading leaves the caller's document as it was: whatever is built for reading is

@@ -2,6 +2,9 @@
 
 #include <cwctype>
 
+#include "editctl/markup/LineBodyIO.h"
+#include "editctl/markup/MarkupReader.h"
+#include "editctl/markup/OmlMarkup.h"
 #include "editctl/render/LineLayout.h"
 #include "editctl/tables/TabTableLayout.h"
 #include "platform/gdi/Gdi.h"
@@ -88,7 +91,20 @@ CCharNode* CEditBase::GetSelectionStart() const { return nullptr; }
 
 CCharNode* CEditBase::GetSelectionEnd() const { return nullptr; }
 
-int CEditBase::LoadBody(const xml::Node&) { return -1; }
+int CEditBase::LoadBody(const xml::Node& markup) {
+  xml::Node body = markup;
+  if (!body.isNull() && body.nodeName() != oml::kBody) body = markup_read::FirstChildNamed(markup, oml::kBody);
+  if (body.isNull()) return -1;
+  // The selection ends point into the lines the reading deletes.
+  caretNode = nullptr;
+  anchorNode = nullptr;
+  if (!ReadBody(lines, body)) return -1;
+  if (CLineBlock* first = lines.GetItem(0)) {
+    caretNode = first->GetFirst();
+    anchorNode = caretNode;
+  }
+  return 0;
+}
 
 int CEditBase::TextOutEx(HDC dc, int x, int y, UINT options, const RECT* rect, const char16_t* text, int count,
                          bool skip) {

@@ -163,6 +163,19 @@ TEST(ContentReader, TextRunsPausesAndLevels) {
   EXPECT_EQ(Dump(boxed.seq), "[fbox{80:[a _]} _]");
 }
 
+TEST(ContentReader, ContextRules) {
+  Content ruby("<ruby class=\"ruby_level_9\"><rb>a</rb><rt>r</rt></ruby><ruby class=\"RUBY_LEVEL_0\"><rt>r</rt></ruby>");
+  ASSERT_EQ(ruby.seq.GetCount(), 3);
+  EXPECT_EQ(ruby.seq.GetItem(0)->rubyLevel, 7);
+  EXPECT_EQ(ruby.seq.GetItem(1)->rubyLevel, -1);
+  EXPECT_EQ(ruby.doc.asNode().xml(), ruby.before);
+
+  // An empty box holds no text, so it is mathematics; a table inside a box is ignored.
+  Content box("<box/><box><table><cell>1</cell></table></box>");
+  EXPECT_EQ(Dump(box.seq), "[fbox{80:[_]} fbox{80:[_]} _]");
+  EXPECT_EQ(box.seq.GetItem(0)->kind, NK_MATH);
+}
+
 TEST(MathElementReader, ArrayCursorAndBaseline) {
   xml::Document doc;
   ASSERT_TRUE(doc.loadXML(std::string_view(

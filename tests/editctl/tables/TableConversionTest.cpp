@@ -174,10 +174,10 @@ const ReadCase kReadCases[] = {
      "<table row_num='2' column_num='2'><cell row='1' col='1' row_num='2' column_num='1'><p>a</p></cell>"
      "<cell row='1' col='2'><p>b</p></cell><cell row='2' col='2'><p>d</p></cell></table>",
      "a|b/|d/$", "1,1[2x1]:a 1,2:b 2,2:d"},
-    {"every paragraph of a cell is kept",
+    {"every paragraph of a cell is kept, joined by spaces (a line break would end the row)",
      "<table row_num='1' column_num='2'><cell row='1' col='1'><p>a</p><p>b</p><p/><p>c</p></cell>"
      "<cell row='1' col='2'><p>d</p></cell></table>",
-     "aZbZZc|d/$", "1,1:a~b~~c 1,2:d"},
+     "a b  c|d/$", "1,1:a b  c 1,2:d"},
     {"positions that are not whole numbers are no cells",
      "<table row_num='1' column_num='2'><cell row='1' col='x'><p>a</p></cell><cell row=' 1' col='2'><p>b</p></cell>"
      "</table>",

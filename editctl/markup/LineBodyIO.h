@@ -1,0 +1,49 @@
+// Reading a `body` into the lines of a document, and writing the lines back as a
+// `body`: the whole document, or a range (for the clipboard and commands) with the
+// group markers that let a reader of the range restore the tagged groups.
+//
+// What must stay true:
+//  - reading loses nothing: a `page` before the first `p` becomes an empty first line
+//    followed by a page break (OmlMarkup.h);
+//  - a writer either writes every line of its range or reports a failure and hands
+//    out nothing: a line is never dropped silently;
+//  - a range whose ends lie in different sequences of one line is written from the
+//    sequence that holds both, with the structures that hold the ends written whole.
+// DOM failures throw xml::DomError to the caller.
+#pragma once
+
+#include "editctl/markup/NodeWriter.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/Node.h"
+
+class CCharNode;
+class CLineBlock;
+class CLineBlocks;
+class CMarkupReader;
+
+// Results of the body writers.
+inline constexpr int kBodyWritten = 0;
+inline constexpr int kBodyNothing = 1;  // no body element, or an empty range (same nodes)
+inline constexpr int kBodyFailed = 2;   // a line could not be written, or the ends are unusable
+
+// Empties lines, then reads the `p` and `page` children of body (only the first with a
+// single-line holder). False for a null or non-`body` node (lines stay empty). reader
+// (optional) is the reader to use, so the caller can look at its faults.
+bool ReadBody(CLineBlocks& lines, const xml::Node& body, CMarkupReader* reader = nullptr);
+
+// Reads element (a `p`, or a `page` read as an empty line with a page break) into a
+// new line appended to lines; renumbers and normalises. False for a null element or
+// when the line cannot be added.
+bool AddLineFromElement(CLineBlocks& lines, const xml::Node& element, CMarkupReader& reader);
+
+// Writes nodes [start, end) of line (-1, -1: the whole line) as a `p` in out, with the
+// line's paragraph attributes. 0 on success; 1 when the paragraph writer fails.
+int WriteParagraphAttributes(const CLineBlock& line, xml::Node& out, xml::Document doc, int start, int end,
+                             const WriterOptions& options);
+
+// The whole document as a new `body` in out, one child per indented line.
+int WriteBodyText(CLineBlocks& lines, xml::Node& out);
+
+// The range from start to end (start before end, both in lines) as a new `body` in
+// out, with group markers when the range begins at a line start.
+int WriteBody(CLineBlocks& lines, xml::Node& out, const CCharNode* start, const CCharNode* end);
