@@ -331,7 +331,8 @@ int WriteBody(CLineBlocks& lines, xml::Node& out, const CCharNode* start, const 
   } else if (startFlat == 0) {
     std::vector<xml::Node> ps = ParagraphChildren(body);
     std::string name;
-    const int written = ps.empty() ? 0 : CQlLineStyles::GetStyleKind(text::Utf16ToUtf8(ps.front().getAttribute(oml::kAttrStyle)));
+    const int written =
+        ps.empty() ? 0 : CQlLineStyles::GetStyleKind(text::Utf16ToUtf8(ps.front().getAttribute(oml::kAttrStyle)));
     const int fm = startLine->GetGroupMark();
     if (!ps.empty() && (written < 5 || written > 10) && (fm == kGroupMarkBegin || fm == kGroupMarkEnd) &&
         TagName(startLine, name)) {

@@ -97,6 +97,9 @@ class CEditBase : public CFontSet, public tagQLCOLORINFO, public ILineBlockHolde
   CCharNode* FindNodeByAttribute(std::string_view name, std::string_view value, bool select);
   int CollectAnchorNodes(std::vector<CCharNode*>& out, bool needId, bool needHref) const;
   std::uint32_t GetStyleFlags() const { return styleFlags; }
+  // The line list reads the single-line, formula-only and line-tag bits, which share
+  // their values with QLS_DIALOG, QLS_MATHINPUT and QLS_LINESTYLELABELS.
+  std::uint32_t GetLineHolderOptions() const override { return styleFlags; }
 
   // --- fields ---
   CCharNode* caretNode = nullptr;   // where editing takes place; null in an empty holder
