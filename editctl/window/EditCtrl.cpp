@@ -82,6 +82,7 @@ CEditCtrl::~CEditCtrl() {
 }
 
 void CEditCtrl::NewDocument() {
+  undoManager.ClearAll();  // the history names places of the document it replaces
   caretNode = anchorNode = nullptr;
   lines.RemoveAll();
   CLineBlock* line = lines.AddLine(std::make_unique<CLineBlock>(&lines));

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "editctl/window/EditBase.h"
+#include "editctl/window/UndoManager.h"
 #include "platform/win/ScrollBar.h"
 #include "platform/win/Window.h"
 
@@ -60,7 +61,8 @@ class CEditCtrl : public CEditBase {
   int TextOutEx(HDC dc, int x, int y, UINT options, const RECT* rect, const char16_t* text, int count,
                 bool skip) override;
 
-  // Empties the document: one line holding its line-end node, the caret on it.
+  // Empties the document and the undo history: one line holding its line-end node, the
+  // caret on it.
   void NewDocument();
   // Brings the library-wide line-style-label switch up to date from the style flags;
   // relays out and repaints when it changed. True when it changed.
@@ -151,4 +153,6 @@ class CEditCtrl : public CEditBase {
   int dispatchState[3] = {0, 0, 0};
 
   std::array<char, 64> charBuffer{};
+
+  CUndoManager undoManager{*this};  // the edit history; dies with the control
 };

@@ -9,6 +9,8 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/window/CaretInfo.h"
+#include "editctl/window/DocumentIO.h"
+#include "editctl/frame/OmlTemplates.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
@@ -147,6 +149,27 @@ LRESULT OnSetModify(CEditCtrl& c, WPARAM wParam, LPARAM) {
 
 // --- private messages ---
 
+// Documents: lParam of QLM_LOADDOCUMENT is an xml::Node* (a document node or a `body`),
+// of QLM_SAVEDOCUMENT an xml::Document* to fill, of QLM_GETRANGEDOCUMENT an
+// xml::Document* that receives the new document.
+LRESULT OnNewDocument(CEditCtrl& c, WPARAM, LPARAM) {
+  xml::Document doc;
+  if (Qlt_GetOrvaneDoc(&doc) == 0) return FALSE;
+  return Bool(LoadDocument(c, doc.asNode(), 0) != 0);
+}
+LRESULT OnLoadDocument(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  const auto* node = Ptr<const xml::Node>(lParam);
+  return node != nullptr ? Bool(LoadDocument(c, *node, static_cast<int>(wParam)) != 0) : FALSE;
+}
+LRESULT OnSaveDocument(CEditCtrl& c, WPARAM, LPARAM lParam) {
+  auto* doc = Ptr<xml::Document>(lParam);
+  return doc != nullptr ? Bool(WriteDocument(c, *doc) != 0) : FALSE;
+}
+LRESULT OnGetRangeDocument(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  const auto w = static_cast<std::uintptr_t>(wParam);
+  return Bool(ExportDocument(c, Ptr<xml::Document>(lParam), LOWORD(w), HIWORD(w) != 0) != 0);
+}
+
 CLineBlock* LineOf(CEditCtrl& c, WPARAM wParam) {
   const int index = static_cast<int>(wParam);
   if (index == -1) return CaretLine(c);  // -1: the caret's line
@@ -194,6 +217,12 @@ LRESULT OnGetCaretLevel(CEditCtrl& c, WPARAM, LPARAM) {
 }
 LRESULT OnIsValidParam(CEditCtrl&, WPARAM, LPARAM lParam) { return Bool(lParam != 0); }
 LRESULT OnGetInputMode(CEditCtrl& c, WPARAM, LPARAM) { return c.inputMode; }
+
+// --- undo and redo ---
+LRESULT OnUndo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.Undo()); }
+LRESULT OnRedo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.Redo()); }
+LRESULT OnCanUndo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.CanUndo()); }
+LRESULT OnCanRedo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.CanRedo()); }
 
 // The style-word bit of a format for the current mode.
 LRESULT FormatBit(const CEditCtrl& c, std::uint16_t textBit, std::uint16_t mathBit) {
@@ -439,8 +468,8 @@ constexpr EditMessageRow kRows[] = {
     {EM_SETSEL, EditMessageKind::Standard, "EM_SETSEL", "MAKELONG(line, index) caret, anchor", "", "BOOL", OnSetSel},
     {EM_GETMODIFY, EditMessageKind::Standard, "EM_GETMODIFY", "0", "", "BOOL", OnGetModify},
     {EM_SETMODIFY, EditMessageKind::Standard, "EM_SETMODIFY", "BOOL", "", "BOOL", OnSetModify},
-    {EM_CANUNDO, EditMessageKind::Standard, "EM_CANUNDO", "0", "", "BOOL", nullptr},
-    {EM_UNDO, EditMessageKind::Standard, "EM_UNDO", "0", "", "BOOL", nullptr},
+    {EM_CANUNDO, EditMessageKind::Standard, "EM_CANUNDO", "0", "", "BOOL", OnCanUndo},
+    {EM_UNDO, EditMessageKind::Standard, "EM_UNDO", "0", "", "BOOL", OnUndo},
     {WM_KEYDOWN, EditMessageKind::Standard, "WM_KEYDOWN", "virtual key", "", "0", nullptr},
     {WM_KEYUP, EditMessageKind::Standard, "WM_KEYUP", "virtual key", "", "0", nullptr},
     {WM_CHAR, EditMessageKind::Standard, "WM_CHAR", "character", "", "0", nullptr},
@@ -468,11 +497,11 @@ constexpr EditMessageRow kRows[] = {
     {WM_CLEAR, EditMessageKind::Standard, "WM_CLEAR", "0", "", "BOOL", nullptr},
     // --- private messages ---
     {QLM_CANPASTE, EditMessageKind::Private, "QLM_CANPASTE", "0", "0", "BOOL", nullptr},
-    {QLM_REDO, EditMessageKind::Private, "QLM_REDO", "0", "0", "BOOL", nullptr},
-    {QLM_CANREDO, EditMessageKind::Private, "QLM_CANREDO", "0", "0", "BOOL", nullptr},
-    {QLM_NEWDOCUMENT, EditMessageKind::Private, "QLM_NEWDOCUMENT", "0", "0", "BOOL", nullptr},
-    {QLM_LOADDOCUMENT, EditMessageKind::Private, "QLM_LOADDOCUMENT", "passed to the loader (0)", "IXMLDOMDocument*", "BOOL", nullptr},
-    {QLM_SAVEDOCUMENT, EditMessageKind::Private, "QLM_SAVEDOCUMENT", "ignored", "IXMLDOMDocument*", "BOOL", nullptr},
+    {QLM_REDO, EditMessageKind::Private, "QLM_REDO", "0", "0", "BOOL", OnRedo},
+    {QLM_CANREDO, EditMessageKind::Private, "QLM_CANREDO", "0", "0", "BOOL", OnCanRedo},
+    {QLM_NEWDOCUMENT, EditMessageKind::Private, "QLM_NEWDOCUMENT", "0", "0", "BOOL", OnNewDocument},
+    {QLM_LOADDOCUMENT, EditMessageKind::Private, "QLM_LOADDOCUMENT", "index of the body (0)", "xml::Node* (document or body)", "BOOL", OnLoadDocument},
+    {QLM_SAVEDOCUMENT, EditMessageKind::Private, "QLM_SAVEDOCUMENT", "ignored", "xml::Document*", "BOOL", OnSaveDocument},
     {QLM_INSERTMARKUP, EditMessageKind::Private, "QLM_INSERTMARKUP", "passed to the insertion core (0)", "markup node", "BOOL", nullptr},
     {QLM_GETSELECTIONMARKUP, EditMessageKind::Private, "QLM_GETSELECTIONMARKUP", "0", "out IXMLDOMNode**", "BOOL", nullptr},
     {QLM_GETLINEMARKUP, EditMessageKind::Private, "QLM_GETLINEMARKUP", "line index", "out interface pointer", "BOOL", nullptr},
@@ -547,7 +576,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_GETCARETENTITY, EditMessageKind::Private, "QLM_GETCARETENTITY", "out entity record", "-", "BOOL", nullptr},
     {QLM_SETHIGHLIGHTLEVEL, EditMessageKind::Private, "QLM_SETHIGHLIGHTLEVEL", "level (low byte)", "0", "0", OnSetHighlightLevel},
     {QLM_GETLINESTYLELABELS, EditMessageKind::Private, "QLM_GETLINESTYLELABELS", "0", "0", "BOOL", OnGetLineStyleLabels},
-    {QLM_GETRANGEDOCUMENT, EditMessageKind::Private, "QLM_GETRANGEDOCUMENT", "low word range (0 document, 2 line, 3 paragraph, 4 from the caret, 5 selection), high word nonzero: option", "out IXMLDOMDocument**", "BOOL", nullptr},
+    {QLM_GETRANGEDOCUMENT, EditMessageKind::Private, "QLM_GETRANGEDOCUMENT", "low word range (DocumentRange), high word nonzero: move the caret past it", "out xml::Document*", "BOOL", OnGetRangeDocument},
     {QLM_SETSPEECHECHO, EditMessageKind::Private, "QLM_SETSPEECHECHO", "BOOL", "0", "BOOL", nullptr},
     {QLM_GETSPEECHECHO, EditMessageKind::Private, "QLM_GETSPEECHECHO", "0", "0", "BOOL", OnGetSpeechEcho},
     {QLM_SETHIGHLIGHTMODE, EditMessageKind::Private, "QLM_SETHIGHLIGHTMODE", "BOOL", "0", "0", OnSetHighlightMode},

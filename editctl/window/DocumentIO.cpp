@@ -1,0 +1,273 @@
+#include "editctl/window/DocumentIO.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "editctl/frame/OmlTemplates.h"
+#include "editctl/markup/LineBodyIO.h"
+#include "editctl/markup/MarkupReader.h"
+#include "editctl/markup/NodeWriter.h"
+#include "editctl/markup/OmlMarkup.h"
+#include "editctl/model/LineBlock.h"
+#include "editctl/model/LineBlocks.h"
+#include "editctl/render/LineLayout.h"
+#include "editctl/window/EditCtrl.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/text/Encoding.h"
+#include "platform/xml/DomError.h"
+
+namespace {
+
+std::vector<xml::Node> ElementChildren(const xml::Node& parent) {
+  std::vector<xml::Node> out;
+  if (parent.isNull()) return out;
+  for (xml::Node child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (child.nodeType() == xml::NodeType::Element) out.push_back(child);
+  }
+  return out;
+}
+
+xml::Node LastChildNamed(const xml::Node& parent, std::u16string_view name) {
+  xml::Node found;
+  for (const xml::Node& child : ElementChildren(parent)) {
+    if (child.nodeName() == name) found = child;
+  }
+  return found;
+}
+
+// The body at index among the root's `body` children; null when out of range.
+xml::Node BodyOfDocument(const xml::Node& documentNode, int index) {
+  if (index < 0) return {};
+  const xml::Document doc = xml::Document::fromNode(documentNode);
+  if (doc.isNull()) return {};
+  const xml::Node root = doc.documentElement();
+  if (root.isNull() || root.nodeName() != oml::kOrvaneDocument) return {};
+  int seen = 0;
+  for (const xml::Node& child : ElementChildren(root)) {
+    if (child.nodeName() != oml::kBody) continue;
+    if (seen++ == index) return child;
+  }
+  return {};
+}
+
+// The leading decimal digits of text ("12pt" gives 12); -1 when there are none.
+int LeadingNumber(std::u16string_view text) {
+  int value = 0;
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9' && value < 100000; ++i) value = value * 10 + (text[i] - u'0');
+  return i == 0 ? -1 : value;
+}
+
+// Body font attributes: size and face, fonts rebuilt when either was given.
+void ApplyBodyFont(CEditCtrl& control, const xml::Node& body) {
+  const bool hasSize = body.hasAttribute(oml::kAttrFontSize);
+  const bool hasFace = body.hasAttribute(oml::kAttrFontFace);
+  if (!hasSize && !hasFace) return;
+  int points = control.PointSize();
+  if (hasSize) {
+    const int read = LeadingNumber(body.getAttribute(oml::kAttrFontSize));
+    if (read > 0) points = read;
+  }
+  if (hasFace) {
+    const std::u16string face = body.getAttribute(oml::kAttrFontFace);
+    if (!face.empty()) control.SetFaceName(text::Utf16ToUtf8(face));
+  }
+  HDC screen = CreateCompatibleDC(nullptr);
+  control.CreateFonts(screen, points);
+  DeleteDC(screen);
+}
+
+// Loading state held for the whole load and given back on every path out.
+class LoadScope {
+ public:
+  explicit LoadScope(CEditCtrl& control) : control_(control) {
+    control_.loading = true;
+    control_.SetRedraw(false);
+  }
+  ~LoadScope() {
+    control_.lines.SetAllFlatNodesDirty(true);
+    control_.SetRedraw(true);
+    control_.loading = false;
+    control_.Reformat(0, 1);
+    control_.InvalidateRect(nullptr, true);
+  }
+  LoadScope(const LoadScope&) = delete;
+  LoadScope& operator=(const LoadScope&) = delete;
+
+ private:
+  CEditCtrl& control_;
+};
+
+// The first element at or under node carrying the caret mark; null when none.
+xml::Node FindCaretMark(const xml::Node& node) {
+  for (const xml::Node& child : ElementChildren(node)) {
+    if (child.hasAttribute(oml::kAttrCurPos)) return child;
+    if (xml::Node found = FindCaretMark(child); !found.isNull()) return found;
+  }
+  return {};
+}
+
+// Removes everything in p before the item that is or holds the caret mark. False when
+// the paragraph holds no mark (it is then left whole).
+bool StartAtCaret(xml::Node p) {
+  xml::Node item = FindCaretMark(p);
+  if (item.isNull()) return false;
+  while (!item.parentNode().isNull() && !(item.parentNode() == p)) item = item.parentNode();
+  while (!item.previousSibling().isNull()) p.removeChild(item.previousSibling());
+  return true;
+}
+
+CLineBlock* LineOfNode(const CEditCtrl& control, const CCharNode* node) {
+  if (node == nullptr) return nullptr;
+  auto* line = static_cast<CLineBlock*>(node->GetLineBlock());
+  return line != nullptr && control.lines.GetItem(line->index) == line ? line : nullptr;
+}
+
+// The node the caret moves to after a line: the first of the next line, or the last of
+// this one when it is the last.
+CCharNode* AfterLine(const CEditCtrl& control, const CLineBlock& line) {
+  if (const CLineBlock* next = control.lines.GetItem(line.index + 1)) return next->GetFirst();
+  return line.GetFlatCount() > 0 ? line.GetFlatNode(line.GetFlatCount() - 1) : nullptr;
+}
+
+CCharNode* LastOfDocument(const CEditCtrl& control) {
+  const CLineBlock* last = control.lines.GetItem(control.lines.GetCount() - 1);
+  return last != nullptr && last->GetFlatCount() > 0 ? last->GetFlatNode(last->GetFlatCount() - 1) : nullptr;
+}
+
+}  // namespace
+
+int ConvertYomiRubyToSpans(xml::Node body) {
+  if (body.isNull()) return 0;
+  std::vector<xml::Node> rubies;
+  std::vector<xml::Node> pending = ElementChildren(body);
+  std::reverse(pending.begin(), pending.end());
+  while (!pending.empty()) {  // document order, depth first
+    xml::Node node = pending.back();
+    pending.pop_back();
+    const std::u16string type = node.getAttribute(oml::kAttrType);
+    if (node.nodeName() == oml::kRuby &&
+        std::find(oml::kRubyReadingTypes.begin(), oml::kRubyReadingTypes.end(), type) != oml::kRubyReadingTypes.end()) {
+      rubies.push_back(node);
+    }
+    std::vector<xml::Node> children = ElementChildren(node);
+    pending.insert(pending.end(), children.rbegin(), children.rend());
+  }
+  int converted = 0;
+  for (xml::Node& ruby : rubies) {
+    const xml::Node base = markup_read::FirstChildNamed(ruby, oml::kRubyBase);
+    const xml::Node reading = markup_read::FirstChildNamed(ruby, oml::kRubyText);
+    xml::Node parent = ruby.parentNode();
+    if (base.isNull() || reading.isNull() || parent.isNull()) continue;  // kept as it stands
+    xml::Node span = ruby.ownerDocument().createElement(oml::kSpan);
+    while (!base.firstChild().isNull()) span.appendChild(base.firstChild());
+    span.setAttribute(oml::kAttrYomi, reading.text());
+    parent.replaceChild(span, ruby);
+    ++converted;
+  }
+  return converted;
+}
+
+int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex) {
+  LoadScope scope(control);
+  // A loaded document starts with no history: records name positions in the old lines.
+  control.undoManager.ClearAll();
+  for (MarkedRange& range : control.markedRanges) {
+    range.startLine = range.startIndex = range.endLine = range.endIndex = -1;
+  }
+  control.caretNode = control.anchorNode = nullptr;
+  control.lines.RemoveAll();
+  control.lines.SetAllFlatNodesDirty(false);
+  control.styleWord &= static_cast<std::uint16_t>(~SW_MODIFIED);
+  control.inputMode = (control.styleFlags & QLS_MATHINPUT) != 0 ? IM_MATH : IM_TEXT;
+
+  xml::Node body;
+  if (!node.isNull() && node.nodeType() == xml::NodeType::Document) {
+    body = BodyOfDocument(node, bodyIndex);
+  } else if (!node.isNull() && node.nodeType() == xml::NodeType::Element && node.nodeName() == oml::kBody) {
+    body = node;
+  }
+  if (body.isNull()) return 0;
+
+  ConvertYomiRubyToSpans(body);
+  ApplyBodyFont(control, body);
+  {
+    CLayoutSuspension suspended;
+    if (!ReadBody(control.lines, body)) return 0;
+  }
+  control.lines.RebuildAllFlatNodes();
+  if (const CLineBlock* first = control.lines.GetItem(0)) control.caretNode = control.anchorNode = first->GetFirst();
+  if (control.caretNode != nullptr) control.SetSelection(control.caretNode, control.anchorNode, 1, 0);
+  return 1;
+}
+
+int WriteDocument(CEditCtrl& control, xml::Document& document) {
+  if (document.isNull()) return 0;
+  // Everything is built aside first: the caller's document changes only on success.
+  xml::Node body;
+  try {
+    if (WriteBodyText(control.lines, body) != kBodyWritten || body.isNull()) return 0;
+  } catch (const xml::DomError&) {
+    return 0;
+  }
+  body.setAttribute(oml::kAttrFontSize, text::Utf8ToUtf16(std::to_string(control.PointSize()) + "pt"));
+  body.setAttribute(std::u16string(oml::kAttrFontFace), text::Utf8ToUtf16(control.FaceName()));
+
+  xml::Node root = document.documentElement();
+  if (root.isNull()) {
+    root = document.createElement(oml::kOrvaneDocument);
+    root.setAttribute("version", "1.1");
+    document.asNode().appendChild(root);
+  }
+  if (LastChildNamed(root, oml::kHead).isNull()) root.appendChild(document.createElement(oml::kHead));
+  for (const xml::Node& old : ElementChildren(root)) {
+    if (old.nodeName() == oml::kBody) root.removeChild(old);
+  }
+  root.appendChild(body);
+  return 1;
+}
+
+int ExportDocument(CEditCtrl& control, xml::Document* out, int kind, bool moveCaret) {
+  if (out == nullptr) return 0;
+  xml::Document doc;
+  xml::Node head;
+  xml::Node body;
+  if (Qlt_GetOrvaneDocEx(&doc, &head, &body, 1) == 0 || body.isNull()) return 0;
+  CCharNode* target = nullptr;
+  switch (kind) {
+    case kRangeDocument:
+    case kRangeDocumentForReading:
+      if (WriteDocument(control, doc) == 0) return 0;
+      target = LastOfDocument(control);
+      break;
+    case kRangeLine:
+    case kRangeLineFromCaret: {
+      const CLineBlock* line = LineOfNode(control, control.caretNode);
+      if (line == nullptr) return 0;
+      WriterOptions options;
+      if (kind == kRangeLineFromCaret) options.caretNode = control.caretNode;
+      xml::Node p;
+      if (WriteParagraphAttributes(*line, p, doc, -1, -1, options) != 0 || p.isNull()) return 0;
+      body.appendChild(p);
+      if (kind == kRangeLineFromCaret) StartAtCaret(p);
+      target = AfterLine(control, *line);
+      break;
+    }
+    case kRangeSelection: {
+      xml::Node selection;
+      CCharNode* start = control.GetSelectionStart();
+      CCharNode* end = control.GetSelectionEnd();
+      if (WriteBody(control.lines, selection, start, end) != kBodyWritten || selection.isNull()) return 0;
+      xml::Node root = doc.documentElement();
+      root.replaceChild(selection, body);
+      target = end;
+      break;
+    }
+    default:  // the wrapped-row kinds need the layout's rows and are not offered
+      return 0;
+  }
+  *out = doc;
+  if (moveCaret && target != nullptr) control.SetSelection(target, target, 1, 0);
+  return 1;
+}

@@ -1,0 +1,368 @@
+#include "editctl/window/UndoManager.h"
+
+#include <utility>
+
+#include "editctl/model/CharNode.h"
+#include "editctl/model/LineBlock.h"
+#include "editctl/model/LineBlocks.h"
+#include "editctl/window/CaretInfo.h"
+#include "editctl/window/EditCtrl.h"
+#include "platform/win/Messages.h"
+
+// --- UndoRecord ---
+
+UndoRecord::UndoRecord() = default;
+UndoRecord::~UndoRecord() = default;
+UndoRecord::UndoRecord(UndoRecord&&) noexcept = default;
+UndoRecord& UndoRecord::operator=(UndoRecord&&) noexcept = default;
+
+void UndoRecord::Reset() { *this = UndoRecord(); }
+
+void UndoRecord::Assign(const UndoRecord& other) {
+  if (&other == this) return;
+  kind = other.kind;
+  startLine = other.startLine;
+  startIndex = other.startIndex;
+  endLine = other.endLine;
+  endIndex = other.endIndex;
+  inputMode = other.inputMode;
+  parentIndex = other.parentIndex;
+  linkKind = other.linkKind;
+  nodeCopy.reset();
+  if (other.nodeCopy) {
+    nodeCopy = std::make_unique<CCharNode>();
+    nodeCopy->CopyFrom(*other.nodeCopy);
+  }
+  values = other.values;
+  value = other.value;
+  code = other.code;
+}
+
+// --- UndoStack ---
+
+UndoRecord& UndoStack::Push() {
+  if (records_.size() >= static_cast<std::size_t>(kUndoCapacity)) records_.pop_front();
+  records_.push_back(std::make_unique<UndoRecord>());
+  return *records_.back();
+}
+
+bool UndoStack::DropTop() {
+  if (records_.empty()) return false;
+  records_.pop_back();
+  return true;
+}
+
+// --- recording ---
+
+namespace {
+
+// Every flat position from (startLine, startIndex) to the end of that line, through the
+// whole lines between, and on the end line up to but not including endIndex. Missing
+// lines and nodes are skipped.
+template <typename F>
+void ForEachFlat(CLineBlocks& lines, const UndoRecord& r, F&& f) {
+  for (int l = r.startLine; l <= r.endLine; ++l) {
+    CLineBlock* line = lines.GetItem(l);
+    if (line == nullptr) continue;
+    const int from = l == r.startLine ? r.startIndex : 0;
+    const int to = l == r.endLine ? r.endIndex : line->GetFlatCount();
+    for (int i = from; i < to; ++i) {
+      if (CCharNode* node = line->GetFlatNode(i)) f(*node);
+    }
+  }
+}
+
+template <typename F>
+void ForEachLine(CLineBlocks& lines, const UndoRecord& r, F&& f) {
+  for (int l = r.startLine; l <= r.endLine; ++l) {
+    if (CLineBlock* line = lines.GetItem(l)) f(*line);
+  }
+}
+
+bool GetFlag(int kind, const CCharNode& n) {
+  switch (kind) {
+    case UNDO_ITALIC: return n.IsItalic();
+    case UNDO_BOLD: return n.IsBold();
+    case UNDO_UNDERLINE: return n.IsUnderline();
+    default: return n.IsStrike();
+  }
+}
+
+void SetFlag(int kind, CCharNode& n, bool on) {
+  switch (kind) {
+    case UNDO_ITALIC: n.SetItalic(on); break;
+    case UNDO_BOLD: n.SetBold(on); break;
+    case UNDO_UNDERLINE: n.SetUnderline(on); break;
+    default: n.SetStrike(on); break;
+  }
+}
+
+bool Before(NodePosition a, NodePosition b) { return a.line < b.line || (a.line == b.line && a.index < b.index); }
+
+std::unique_ptr<CCharNode> CopyOf(const CCharNode& node) {
+  auto copy = std::make_unique<CCharNode>();
+  copy->CopyFrom(node);
+  return copy;
+}
+
+}  // namespace
+
+UndoRecord* CUndoManager::NewRecord(int kind, CCharNode* start, CCharNode* end) {
+  if (start == nullptr || end == nullptr) return nullptr;
+  owner_.lines.RebuildAllFlatNodes();
+  NodePosition a = PositionOf(start);
+  NodePosition b = PositionOf(end);
+  if (a.line < 0 || b.line < 0) return nullptr;
+  if (Before(b, a)) std::swap(a, b);
+  UndoRecord& r = undo_.Push();
+  ++recorded_;
+  redo_.Clear();
+  r.kind = kind;
+  r.startLine = a.line;
+  r.startIndex = a.index;
+  r.endLine = b.line;
+  r.endIndex = b.index;
+  if (kind >= UNDO_DELETE_RANGE && kind <= UNDO_INSERT_RANGE) r.inputMode = owner_.inputMode;
+  return &r;
+}
+
+UndoRecord* CUndoManager::RecordInsertedNode(CCharNode* node) {
+  if (node == nullptr || node->GetParentNode() != nullptr) return nullptr;
+  UndoRecord* r = NewRecord(UNDO_INSERT_NODE, node, node);
+  if (r == nullptr) return nullptr;
+  r->nodeCopy = CopyOf(*node);
+  owner_.lines.CollectLineTags(r->values);
+  return r;
+}
+
+UndoRecord* CUndoManager::RecordDeleteNode(CCharNode* node) {
+  if (node == nullptr || node->GetParentNode() != nullptr || node->HasCodeFlag0008()) return nullptr;
+  UndoRecord* r = NewRecord(UNDO_DELETE_NODE, node, node);
+  if (r == nullptr) return nullptr;
+  r->nodeCopy = CopyOf(*node);
+  owner_.lines.CollectLineTags(r->values);
+  return r;
+}
+
+UndoRecord* CUndoManager::RecordFlags(int kind, CCharNode* start, CCharNode* end, bool on) {
+  UndoRecord* r = NewRecord(kind, start, end);
+  if (r == nullptr) return nullptr;
+  r->value = on ? 1 : 0;
+  ForEachFlat(owner_.lines, *r, [&](CCharNode& n) { r->values.push_back(GetFlag(kind, n) ? 1 : 0); });
+  return r;
+}
+
+UndoRecord* CUndoManager::RecordItalic(CCharNode* s, CCharNode* e, bool on) { return RecordFlags(UNDO_ITALIC, s, e, on); }
+UndoRecord* CUndoManager::RecordBold(CCharNode* s, CCharNode* e, bool on) { return RecordFlags(UNDO_BOLD, s, e, on); }
+UndoRecord* CUndoManager::RecordUnderline(CCharNode* s, CCharNode* e, bool on) {
+  return RecordFlags(UNDO_UNDERLINE, s, e, on);
+}
+UndoRecord* CUndoManager::RecordStrikeout(CCharNode* s, CCharNode* e, bool on) {
+  return RecordFlags(UNDO_STRIKEOUT, s, e, on);
+}
+
+UndoRecord* CUndoManager::RecordLineValues(int kind, CCharNode* start, CCharNode* end, int value) {
+  UndoRecord* r = NewRecord(kind, start, end);
+  if (r == nullptr) return nullptr;
+  r->value = value;
+  ForEachLine(owner_.lines, *r, [&](CLineBlock& line) {
+    r->values.push_back(kind == UNDO_LINE_ALIGN ? line.GetAlign() : line.GetFontSizeStep());
+  });
+  return r;
+}
+
+UndoRecord* CUndoManager::RecordLineAlign(CCharNode* s, CCharNode* e, int alignment) {
+  return RecordLineValues(UNDO_LINE_ALIGN, s, e, alignment);
+}
+UndoRecord* CUndoManager::RecordLineFontSize(CCharNode* s, CCharNode* e, int step) {
+  return RecordLineValues(UNDO_LINE_FONT_SIZE, s, e, step);
+}
+
+UndoRecord* CUndoManager::RecordLineStyle(CCharNode* start, CCharNode* end, int style) {
+  UndoRecord* r = NewRecord(UNDO_LINE_STYLE, start, end);
+  if (r == nullptr) return nullptr;
+  r->value = style;
+  owner_.lines.CollectLineTags(r->values);
+  return r;
+}
+
+UndoRecord* CUndoManager::RecordNodeCode(CCharNode* node, const tagCODEDATA* newCode) {
+  UndoRecord* r = NewRecord(UNDO_NODE_CODE, node, node);
+  if (r == nullptr) return nullptr;
+  r->nodeCopy = CopyOf(*node);
+  r->code = newCode;
+  return r;
+}
+
+void CUndoManager::ClearAll() {
+  undo_.Clear();
+  redo_.Clear();
+}
+
+// --- replay ---
+
+bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
+  CLineBlocks& lines = owner_.lines;
+  lines.RebuildAllFlatNodes();
+  // An empty placeholder the caret stands on alone in a child sequence was made after
+  // the record (the positions do not count it): it goes first, the caret on its owner.
+  // Kept aside whole, so a refused record leaves the document as it found it.
+  CCharNode* placeholderOwner = nullptr;
+  std::unique_ptr<CCharNode> ownerBefore;
+  NodePosition placeholderAt;
+  if (CCharNode* p = owner_.caretNode;
+      p != nullptr && p->IsNull() && p->GetParentNode() != nullptr && p->GetParentNodes()->GetCount() == 1) {
+    placeholderOwner = p->GetParentNode();
+    placeholderAt = PositionOf(p);
+    ownerBefore = CopyOf(*placeholderOwner);
+    owner_.caretNode = owner_.anchorNode = placeholderOwner;
+    CCharNode::DeleteSelf(p, false, false);
+    lines.RebuildAllFlatNodes();
+  }
+  CCharNode* h = owner_.GetNodeAt(r.startLine, r.startIndex);
+  if (h == nullptr) {
+    if (placeholderOwner != nullptr) {
+      placeholderOwner->CopyFrom(*ownerBefore);
+      lines.RebuildAllFlatNodes();
+      owner_.caretNode = owner_.anchorNode = owner_.GetNodeAt(placeholderAt.line, placeholderAt.index);
+    }
+    return false;
+  }
+  CCharNode* caret = h;
+  switch (r.kind) {
+    case UNDO_INSERT_NODE:
+    case UNDO_DELETE_NODE: {
+      if (!r.nodeCopy) return false;
+      const bool insert = (r.kind == UNDO_DELETE_NODE) != forwards;
+      if (insert) {
+        CCharNode* node = h->InsertBefore(4, 0);
+        if (node == nullptr) return false;
+        node->CopyFrom(*r.nodeCopy);
+      } else {
+        // Never a line end: that would need the line join of a real line deletion.
+        if (h->HasCodeFlag0008()) return false;
+        if (owner_.caretNode == h || owner_.anchorNode == h) owner_.caretNode = owner_.anchorNode = nullptr;
+        CCharNode::DeleteSelf(h, false, false);
+      }
+      lines.ApplyLineTags(r.values, true);
+      lines.RebuildAllFlatNodes();
+      // The caret goes behind the node when it exists, else onto the place it was.
+      caret = owner_.GetNodeAt(r.startLine, insert ? r.startIndex + 1 : r.startIndex);
+      break;
+    }
+    case UNDO_ITALIC:
+    case UNDO_BOLD:
+    case UNDO_UNDERLINE:
+    case UNDO_STRIKEOUT: {
+      std::size_t i = 0;
+      ForEachFlat(lines, r, [&](CCharNode& n) {
+        if (forwards) {
+          SetFlag(r.kind, n, r.value != 0);
+        } else if (i < r.values.size()) {
+          SetFlag(r.kind, n, r.values[i] != 0);
+        }
+        ++i;
+      });
+      break;
+    }
+    case UNDO_LINE_ALIGN:
+    case UNDO_LINE_FONT_SIZE: {
+      std::size_t i = 0;
+      ForEachLine(lines, r, [&](CLineBlock& line) {
+        const int v = forwards ? r.value : (i < r.values.size() ? r.values[i] : r.value);
+        if (r.kind == UNDO_LINE_ALIGN) {
+          line.SetAlign(v, false);
+        } else {
+          line.SetFontSizeStep(v, false);
+        }
+        ++i;
+      });
+      break;
+    }
+    case UNDO_LINE_STYLE:
+      if (forwards) {
+        ForEachLine(lines, r, [&](CLineBlock& line) { line.SetLineStyle(r.value); });
+        lines.RenumberStyles();
+      } else {
+        lines.ApplyLineTags(r.values, true);
+      }
+      break;
+    case UNDO_NODE_CODE:
+      if (!r.nodeCopy) return false;
+      if (forwards) {
+        h->AssignCodeData(r.code);
+      } else {
+        h->CopyFrom(*r.nodeCopy);
+      }
+      break;
+    default:
+      return false;
+  }
+  lines.RebuildAllFlatNodes();
+  if (caret == nullptr) caret = owner_.GetNodeAt(r.startLine, r.startIndex);
+  if (caret == nullptr && lines.GetItem(0) != nullptr) caret = lines.GetItem(0)->GetFlatNode(0);
+  CCharNode* anchor = caret;
+  if (r.kind != UNDO_INSERT_NODE && r.kind != UNDO_DELETE_NODE && r.kind != UNDO_NODE_CODE) {
+    if (CCharNode* o = owner_.GetNodeAt(r.endLine, r.endIndex)) anchor = o;
+  }
+  owner_.caretNode = caret;
+  owner_.anchorNode = anchor;
+  return true;
+}
+
+bool CUndoManager::Undo() {
+  UndoRecord* r = undo_.Top();
+  if (r == nullptr) return false;
+  const int mode = owner_.inputMode;  // the shown input mode never changes through undo
+  const bool done = Replay(*r, false);
+  owner_.inputMode = mode;
+  if (!done) return false;
+  redo_.Push().Assign(*r);
+  undo_.DropTop();
+  owner_.InvalidateRect(nullptr, true);
+  owner_.Reformat(0, 1);
+  owner_.SetSelection(owner_.caretNode, owner_.anchorNode, 0, 1);
+  owner_.NotifyParent(EN_UPDATE);
+  return true;
+}
+
+bool CUndoManager::Redo() {
+  UndoRecord* r = redo_.Top();
+  if (r == nullptr) return false;
+  const int mode = owner_.inputMode;
+  const bool done = Replay(*r, true);
+  owner_.inputMode = mode;
+  if (!done) return false;
+  undo_.Push().Assign(*r);  // does not empty the redo stack
+  redo_.DropTop();
+  owner_.InvalidateRect(nullptr, true);
+  owner_.Reformat(0, 1);
+  owner_.SetSelection(owner_.caretNode, owner_.anchorNode, 0, 1);
+  owner_.NotifyParent(EN_UPDATE);
+  return true;
+}
+
+void CUndoManager::Revert() {
+  if (UndoRecord* r = undo_.Top()) {
+    Replay(*r, false);
+    undo_.DropTop();
+  }
+}
+
+// --- UndoTransaction ---
+
+UndoTransaction::UndoTransaction(CUndoManager& manager)
+    : manager_(manager), recordedAtBegin_(manager.recorded_), savedRedo_(std::move(manager.redo_)) {
+  manager_.redo_.Clear();
+}
+
+UndoTransaction::~UndoTransaction() {
+  if (committed_) {
+    // A command that recorded nothing leaves the redo history as it was.
+    if (manager_.recorded_ == recordedAtBegin_) manager_.redo_ = std::move(savedRedo_);
+    return;
+  }
+  long long extra = manager_.recorded_ - recordedAtBegin_;
+  while (extra-- > 0 && !manager_.undo_.Empty()) manager_.Revert();
+  manager_.redo_ = std::move(savedRedo_);
+}

@@ -1,0 +1,154 @@
+// CUndoManager: the undo and redo history of one edit control. Each undoable editing
+// command records one UndoRecord just before it changes the lines; EM_UNDO moves the
+// newest record to the redo stack after undoing it, QLM_REDO moves it back.
+//
+// What must stay true:
+//  - a record never points at a node: places are (line index, flat index), so a record
+//    stays meaningful while nodes are deleted and re-created;
+//  - each stack holds at most kUndoCapacity records; a push onto a full stack drops the
+//    oldest record;
+//  - recording empties the redo stack; Undo and Redo never do, and never record;
+//  - a record whose start position names no node is refused: it stays on its stack and
+//    nothing changes;
+//  - a command that fails half-way leaves no record and no change behind: it holds an
+//    UndoTransaction, which undoes the recorded change unless the command commits.
+//
+// Kinds served here: inserted node (4), deleted node (2, main sequence, not a line end),
+// the character flags (6-9), alignment (11), line style (13), font-size step (14) and
+// node code (15). The others belong to commands this control does not have yet; their
+// recorders are not offered, so nothing records a change that cannot be replayed.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class CCharNode;
+class CEditCtrl;
+struct tagCODEDATA;
+
+enum UndoKind : int {
+  UNDO_NONE = 0,
+  UNDO_DELETE_RANGE = 1,
+  UNDO_DELETE_NODE = 2,
+  UNDO_LINE_CONTENTS = 3,
+  UNDO_INSERT_NODE = 4,
+  UNDO_INSERT_RANGE = 5,
+  UNDO_ITALIC = 6,
+  UNDO_BOLD = 7,
+  UNDO_UNDERLINE = 8,
+  UNDO_STRIKEOUT = 9,
+  UNDO_LINE_ALIGN = 11,
+  UNDO_LINE_STYLE = 13,
+  UNDO_LINE_FONT_SIZE = 14,
+  UNDO_NODE_CODE = 15,
+};
+
+inline constexpr int kUndoCapacity = 50;
+
+// One undoable change. Positions are -1 when unset. values holds either a line
+// snapshot (CLineBlocks::CollectLineTags, kLineTagRecordSize ints per line, the style
+// at full width) or one value per flat position / line of the range, by kind.
+struct UndoRecord {
+  int kind = UNDO_NONE;
+  int startLine = -1;
+  int startIndex = -1;
+  int endLine = -1;
+  int endIndex = -1;
+  int inputMode = 0;       // the control's input mode when recorded (kinds 1-5), else 0
+  int parentIndex = -1;
+  int linkKind = -1;
+  std::unique_ptr<CCharNode> nodeCopy;  // deep copy (kinds 2, 4, 15); null otherwise
+  std::vector<int> values;
+  int value = 0;                        // the new value of the change
+  const tagCODEDATA* code = nullptr;    // the new code (kind 15); not owned
+
+  UndoRecord();
+  ~UndoRecord();
+  UndoRecord(UndoRecord&&) noexcept;
+  UndoRecord& operator=(UndoRecord&&) noexcept;
+  void Reset();
+  // Copies every field; the node deeply.
+  void Assign(const UndoRecord& other);
+};
+
+// A bounded stack of records; the newest is last.
+class UndoStack {
+ public:
+  // A new empty record on top; the oldest is dropped when the stack is full.
+  UndoRecord& Push();
+  bool DropTop();
+  void Clear() { records_.clear(); }
+  bool Empty() const { return records_.empty(); }
+  int Count() const { return static_cast<int>(records_.size()); }
+  UndoRecord* Top() { return records_.empty() ? nullptr : records_.back().get(); }
+  const UndoRecord* At(int i) const { return records_[static_cast<std::size_t>(i)].get(); }
+
+ private:
+  std::deque<std::unique_ptr<UndoRecord>> records_;
+};
+
+class CUndoManager {
+ public:
+  explicit CUndoManager(CEditCtrl& owner) : owner_(owner) {}
+  CUndoManager(const CUndoManager&) = delete;
+  CUndoManager& operator=(const CUndoManager&) = delete;
+
+  // --- recording (each returns the new record, or null when nothing was recorded) ---
+  UndoRecord* RecordInsertedNode(CCharNode* node);
+  // Only a node of a line's main sequence that is not its line end.
+  UndoRecord* RecordDeleteNode(CCharNode* node);
+  UndoRecord* RecordItalic(CCharNode* start, CCharNode* end, bool on);
+  UndoRecord* RecordBold(CCharNode* start, CCharNode* end, bool on);
+  UndoRecord* RecordUnderline(CCharNode* start, CCharNode* end, bool on);
+  UndoRecord* RecordStrikeout(CCharNode* start, CCharNode* end, bool on);
+  UndoRecord* RecordLineAlign(CCharNode* start, CCharNode* end, int alignment);
+  UndoRecord* RecordLineFontSize(CCharNode* start, CCharNode* end, int step);
+  // style is the style the command really applies.
+  UndoRecord* RecordLineStyle(CCharNode* start, CCharNode* end, int style);
+  UndoRecord* RecordNodeCode(CCharNode* node, const tagCODEDATA* newCode);
+  void ClearAll();
+
+  bool Undo();
+  bool Redo();
+  bool CanUndo() const { return !undo_.Empty(); }
+  bool CanRedo() const { return !redo_.Empty(); }
+  const UndoStack& UndoRecords() const { return undo_; }
+  const UndoStack& RedoRecords() const { return redo_; }
+
+ private:
+  friend class UndoTransaction;
+  UndoRecord* NewRecord(int kind, CCharNode* start, CCharNode* end);
+  UndoRecord* RecordFlags(int kind, CCharNode* start, CCharNode* end, bool on);
+  UndoRecord* RecordLineValues(int kind, CCharNode* start, CCharNode* end, int value);
+  // Applies r backwards (undo) or forwards (redo); false when r names no node.
+  bool Replay(UndoRecord& r, bool forwards);
+  // Undoes the top record of the undo stack and drops it, leaving the redo stack alone.
+  void Revert();
+
+  CEditCtrl& owner_;
+  long long recorded_ = 0;  // records pushed by recording, ever
+  UndoStack undo_;
+  UndoStack redo_;
+};
+
+// The scope of one undoable command. Begin it before recording; the command calls
+// Commit() when its change is complete. Leaving the scope without Commit (an early
+// return or an exception) undoes whatever was recorded inside it, drops those records
+// and gives back the redo history the recording emptied. (A record the full stack
+// dropped to make room is not brought back.)
+class UndoTransaction {
+ public:
+  explicit UndoTransaction(CUndoManager& manager);
+  ~UndoTransaction();
+  UndoTransaction(const UndoTransaction&) = delete;
+  UndoTransaction& operator=(const UndoTransaction&) = delete;
+  void Commit() { committed_ = true; }
+
+ private:
+  CUndoManager& manager_;
+  long long recordedAtBegin_;
+  UndoStack savedRedo_;
+  bool committed_ = false;
+};

@@ -1,0 +1,374 @@
+// The undo and redo history driven through the control window's messages: recorded
+// edits undone and redone, the bounded stacks, the redo history emptied by a new edit,
+// refused records, and a command abandoned half-way leaving nothing behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "editctl/model/CharNode.h"
+#include "editctl/model/LineBlock.h"
+#include "editctl/window/EditCtrl.h"
+#include "editctl/window/EditProc.h"
+#include "editctl/window/PrivateMessages.h"
+#include "editctl/window/UndoManager.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
+#include "tests/platform/win/TestWindow.h"
+
+namespace {
+
+class UndoTest : public wintest::WindowTestBase {
+ protected:
+  void SetUp() override {
+    WindowTestBase::SetUp();
+    ASSERT_TRUE(RegisterEditControlClass());
+    parent_ = wintest::CreateTestWindow(nullptr, 0, WS_VISIBLE, 400, 300);
+    control_ = CreateWindowExW(0, kEditControlClassName, u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, parent_,
+                               reinterpret_cast<HMENU>(static_cast<std::intptr_t>(7)), nullptr, nullptr);
+    ASSERT_NE(control_, nullptr);
+    c_ = GetEditControl(control_);
+    ASSERT_NE(c_, nullptr);
+  }
+
+  LRESULT Send(UINT message) { return SendMessageW(control_, message, 0, 0); }
+  bool CanUndo() { return Send(EM_CANUNDO) != FALSE; }
+  bool CanRedo() { return Send(QLM_CANREDO) != FALSE; }
+  bool Undo() { return Send(EM_UNDO) != FALSE; }
+  bool Redo() { return Send(QLM_REDO) != FALSE; }
+
+  // Lines of plain characters, each ending in its line-end node; the caret on the first.
+  void Fill(const std::vector<std::u16string>& texts) {
+    c_->caretNode = c_->anchorNode = nullptr;
+    c_->lines.RemoveAll();
+    for (const std::u16string& text : texts) {
+      CLineBlock* line = c_->lines.AddLine(std::make_unique<CLineBlock>(&c_->lines));
+      for (char16_t ch : text) line->AppendNewNode(NK_TEXT, ch);
+      line->AppendNewNode(NK_TEXT, u'\r');
+      line->RebuildFlatNodes();
+    }
+    c_->caretNode = c_->anchorNode = Node(0, 0);
+  }
+
+  CCharNode* Node(int line, int index) {
+    c_->lines.RebuildAllFlatNodes();
+    return c_->GetNodeAt(line, index);
+  }
+
+  // The document's characters, lines joined by '|' (line ends left out).
+  std::u16string Text() {
+    c_->lines.RebuildAllFlatNodes();
+    std::u16string out;
+    for (int l = 0; l < c_->lines.GetCount(); ++l) {
+      if (l > 0) out += u'|';
+      CLineBlock* line = c_->lines.GetItem(l);
+      for (int i = 0; i < line->GetFlatCount(); ++i) {
+        if (line->GetFlatNode(i)->ch != u'\r') out += line->GetFlatNode(i)->ch;
+      }
+    }
+    return out;
+  }
+
+  // The edit a typed character makes: insert it before (line, index) and record it.
+  void Type(int line, int index, char16_t ch) {
+    CCharNode* node = Node(line, index)->InsertBefore(NK_TEXT, ch);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(c_->undoManager.RecordInsertedNode(node), nullptr);
+  }
+  void Erase(int line, int index) {
+    CCharNode* node = Node(line, index);
+    ASSERT_NE(c_->undoManager.RecordDeleteNode(node), nullptr);
+    CCharNode::DeleteSelf(node, false, false);
+    c_->caretNode = c_->anchorNode = Node(line, index);
+  }
+
+  HWND parent_ = nullptr;
+  HWND control_ = nullptr;
+  CEditCtrl* c_ = nullptr;
+};
+
+TEST_F(UndoTest, EmptyHistoryAnswersFalseAndChangesNothing) {
+  Fill({u"ab"});
+  EXPECT_FALSE(CanUndo());
+  EXPECT_FALSE(CanRedo());
+  EXPECT_FALSE(Undo());
+  EXPECT_FALSE(Redo());
+  EXPECT_EQ(Text(), u"ab");
+}
+
+TEST_F(UndoTest, TypedCharacterIsUndoneAndRedoneWithTheCaretBehindIt) {
+  Fill({u"ac"});
+  c_->inputMode = IM_MATH;
+  Type(0, 1, u'b');
+  Node(0, 1)->SetBold(true);
+  // The record holds the node as it was inserted; make the copy carry the attribute.
+  c_->undoManager.ClearAll();
+  c_->undoManager.RecordInsertedNode(Node(0, 1));
+  c_->inputMode = IM_TEXT;
+  EXPECT_TRUE(CanUndo());
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(Text(), u"ac");
+  EXPECT_EQ(c_->caretNode, Node(0, 1));
+  EXPECT_EQ(c_->inputMode, IM_TEXT);  // the shown input mode is not changed by undo
+  EXPECT_FALSE(CanUndo());
+  EXPECT_TRUE(CanRedo());
+  ASSERT_TRUE(Redo());
+  EXPECT_EQ(Text(), u"abc");
+  EXPECT_TRUE(Node(0, 1)->IsBold());
+  EXPECT_EQ(c_->caretNode, Node(0, 2));
+  EXPECT_EQ(c_->inputMode, IM_TEXT);
+  EXPECT_TRUE(CanUndo());
+  EXPECT_FALSE(CanRedo());
+}
+
+TEST_F(UndoTest, DeletedNodeComesBackAtItsPlace) {
+  Fill({u"xyz", u"q"});
+  Erase(0, 1);
+  EXPECT_EQ(Text(), u"xz|q");
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(Text(), u"xyz|q");
+  EXPECT_EQ(c_->caretNode, Node(0, 2));
+  ASSERT_TRUE(Redo());
+  EXPECT_EQ(Text(), u"xz|q");
+  // A line end is not recorded: replaying it would need the line join.
+  EXPECT_EQ(c_->undoManager.RecordDeleteNode(Node(1, 1)), nullptr);
+}
+
+TEST_F(UndoTest, FiftyOneEditsKeepTheNewestFifty) {
+  Fill({u""});
+  for (int i = 0; i < 51; ++i) Type(0, i, static_cast<char16_t>(u'A' + (i % 26)));
+  EXPECT_EQ(c_->undoManager.UndoRecords().Count(), kUndoCapacity);
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(Undo()) << i;
+  EXPECT_FALSE(Undo());
+  EXPECT_EQ(Text(), u"A");  // the first edit can no longer be undone
+  EXPECT_EQ(c_->undoManager.RedoRecords().Count(), kUndoCapacity);
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(Redo()) << i;
+  EXPECT_EQ(Text().size(), 51u);
+}
+
+TEST_F(UndoTest, NewEditEmptiesTheRedoHistory) {
+  Fill({u"ab"});
+  Type(0, 0, u'x');
+  ASSERT_TRUE(Undo());
+  EXPECT_TRUE(CanRedo());
+  Type(0, 0, u'y');
+  EXPECT_FALSE(CanRedo());
+  EXPECT_FALSE(Redo());
+  EXPECT_EQ(Text(), u"yab");
+}
+
+// Each character keeps its own previous flag on undo, also in a mixed selection.
+TEST_F(UndoTest, CharacterFlagsRestoreEachNodesOwnValue) {
+  struct Case {
+    const char* name;
+    UndoRecord* (CUndoManager::*record)(CCharNode*, CCharNode*, bool);
+    bool (CCharNode::*set)(bool);
+    bool (CCharNode::*get)() const;
+  };
+  const Case cases[] = {
+      {"italic", &CUndoManager::RecordItalic, &CCharNode::SetItalic, &CCharNode::IsItalic},
+      {"bold", &CUndoManager::RecordBold, &CCharNode::SetBold, &CCharNode::IsBold},
+      {"underline", &CUndoManager::RecordUnderline, &CCharNode::SetUnderline, &CCharNode::IsUnderline},
+      {"strikeout", &CUndoManager::RecordStrikeout, &CCharNode::SetStrike, &CCharNode::IsStrike},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Fill({u"ab", u"cd"});
+    (Node(0, 1)->*k.set)(true);
+    (Node(1, 0)->*k.set)(true);
+    // The range a..c (c excluded): a, b, the line end of line 0, set on; the end node
+    // given first to show the order is normalised.
+    ASSERT_NE((c_->undoManager.*k.record)(Node(1, 1), Node(0, 0), true), nullptr);
+    for (int i = 0; i < 3; ++i) (Node(0, i)->*k.set)(true);
+    (Node(1, 0)->*k.set)(true);
+    ASSERT_TRUE(Undo());
+    EXPECT_FALSE((Node(0, 0)->*k.get)());
+    EXPECT_TRUE((Node(0, 1)->*k.get)());
+    EXPECT_TRUE((Node(1, 0)->*k.get)());
+    EXPECT_EQ(c_->caretNode, Node(0, 0));
+    EXPECT_EQ(c_->anchorNode, Node(1, 1));
+    (Node(0, 1)->*k.set)(false);
+    ASSERT_TRUE(Redo());
+    EXPECT_TRUE((Node(0, 0)->*k.get)());
+    EXPECT_TRUE((Node(0, 1)->*k.get)());
+    EXPECT_FALSE((Node(1, 1)->*k.get)());
+  }
+}
+
+TEST_F(UndoTest, LineAlignmentAndFontSizeStepRestoreEachLine) {
+  Fill({u"a", u"b", u"c"});
+  c_->lines.GetItem(1)->SetAlign(2, false);
+  c_->lines.GetItem(0)->SetFontSizeStep(1, false);
+  ASSERT_NE(c_->undoManager.RecordLineAlign(Node(0, 0), Node(1, 0), 1), nullptr);
+  for (int l = 0; l < 2; ++l) c_->lines.GetItem(l)->SetAlign(1, false);
+  ASSERT_NE(c_->undoManager.RecordLineFontSize(Node(0, 0), Node(1, 0), -1), nullptr);
+  for (int l = 0; l < 2; ++l) c_->lines.GetItem(l)->SetFontSizeStep(-1, false);
+
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(c_->lines.GetItem(0)->GetFontSizeStep(), 1);
+  EXPECT_EQ(c_->lines.GetItem(1)->GetFontSizeStep(), 0);
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(c_->lines.GetItem(0)->GetAlign(), 0);
+  EXPECT_EQ(c_->lines.GetItem(1)->GetAlign(), 2);
+  EXPECT_EQ(c_->lines.GetItem(2)->GetAlign(), 0);
+  ASSERT_TRUE(Redo());
+  ASSERT_TRUE(Redo());
+  EXPECT_EQ(c_->lines.GetItem(1)->GetAlign(), 1);
+  EXPECT_EQ(c_->lines.GetItem(1)->GetFontSizeStep(), -1);
+  EXPECT_EQ(c_->lines.GetItem(2)->GetFontSizeStep(), 0);
+}
+
+// The snapshot keeps the style at full width, and redo applies the style the command
+// applied, not a stand-in value.
+TEST_F(UndoTest, LineStyleSnapshotRestoresAndRedoAppliesTheRecordedStyle) {
+  Fill({u"a", u"b"});
+  c_->lines.GetItem(0)->SetLineStyle(2);
+  const int before0 = c_->lines.GetItem(0)->GetLineStyle();
+  const int before1 = c_->lines.GetItem(1)->GetLineStyle();
+  ASSERT_NE(c_->undoManager.RecordLineStyle(Node(0, 0), Node(1, 0), 3), nullptr);
+  c_->lines.GetItem(0)->SetLineStyle(3);
+  c_->lines.GetItem(1)->SetLineStyle(3);
+  const int after1 = c_->lines.GetItem(1)->GetLineStyle();
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(c_->lines.GetItem(0)->GetLineStyle(), before0);
+  EXPECT_EQ(c_->lines.GetItem(1)->GetLineStyle(), before1);
+  ASSERT_TRUE(Redo());
+  EXPECT_EQ(c_->lines.GetItem(0)->GetLineStyle(), 3);
+  EXPECT_EQ(c_->lines.GetItem(1)->GetLineStyle(), after1);
+}
+
+TEST_F(UndoTest, NodeCodeIsCopiedBackAndReassigned) {
+  Fill({u"ab"});
+  CCharNode* node = Node(0, 0);
+  ASSERT_NE(c_->undoManager.RecordNodeCode(node, nullptr), nullptr);
+  node->SetChar(u'z');
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(Text(), u"ab");
+  EXPECT_EQ(c_->caretNode, Node(0, 0));
+}
+
+// A record whose place no longer names a node (the document changed outside the
+// history) is refused and stays on its stack.
+TEST_F(UndoTest, RecordNamingNoNodeIsRefusedAndKept) {
+  Fill({u"abc", u"d"});
+  Type(1, 1, u'e');
+  Fill({u"x"});
+  EXPECT_FALSE(Undo());
+  EXPECT_TRUE(CanUndo());
+  EXPECT_FALSE(CanRedo());
+  EXPECT_EQ(Text(), u"x");
+  c_->NewDocument();
+  EXPECT_FALSE(CanUndo());
+}
+
+// The caret on an empty placeholder alone in a script: the placeholder goes first, then
+// the record is replayed; a refused record leaves the placeholder where it was.
+TEST_F(UndoTest, LonePlaceholderAtTheCaretGoesBeforeTheReplay) {
+  Fill({u"ab"});
+  Type(0, 2, u'c');
+  CCharNode* base = Node(0, 0);
+  CCharNode* placeholder = base->links.AddNodeToLink(145, 0);
+  ASSERT_NE(placeholder, nullptr);
+  ASSERT_TRUE(placeholder->IsNull());
+  c_->caretNode = c_->anchorNode = placeholder;
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(Text(), u"ab");
+  EXPECT_EQ(base->links.GetCount(), 0);
+
+  // Refused: the record names a line that is gone.
+  Fill({u"ab", u"d"});
+  Type(1, 1, u'e');
+  c_->lines.RemoveAt(1);
+  base = Node(0, 0);
+  placeholder = base->links.AddNodeToLink(145, 0);
+  c_->caretNode = c_->anchorNode = placeholder;
+  EXPECT_FALSE(Undo());
+  ASSERT_EQ(base->links.GetCount(), 1);
+  ASSERT_EQ(base->links.GetItem(0)->GetCount(), 1);
+  EXPECT_TRUE(base->links.GetItem(0)->GetItem(0)->IsNull());
+  EXPECT_EQ(c_->caretNode, base->links.GetItem(0)->GetItem(0));
+  EXPECT_TRUE(CanUndo());
+}
+
+// A command that throws after recording leaves the document, the undo stack and the
+// redo history as they were before it began.
+TEST_F(UndoTest, TransactionAbandonedByAnExceptionRestoresEverything) {
+  Fill({u"abc"});
+  Type(0, 0, u'x');
+  Type(0, 0, u'y');
+  ASSERT_TRUE(Undo());  // one record to redo
+  const std::u16string before = Text();
+  ASSERT_EQ(before, u"xabc");
+  try {
+    UndoTransaction transaction(c_->undoManager);
+    Erase(0, 1);
+    Node(0, 1)->SetBold(true);
+    ASSERT_NE(c_->undoManager.RecordBold(Node(0, 0), Node(0, 2), true), nullptr);
+    Node(0, 0)->SetBold(true);
+    Node(0, 1)->SetBold(true);
+    EXPECT_FALSE(CanRedo());
+    throw std::runtime_error("command failed half-way");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(Text(), before);
+  EXPECT_FALSE(Node(0, 0)->IsBold());
+  EXPECT_EQ(c_->undoManager.UndoRecords().Count(), 1);
+  EXPECT_TRUE(CanRedo());
+  ASSERT_TRUE(Redo());
+  EXPECT_EQ(Text(), u"yxabc");
+}
+
+TEST_F(UndoTest, CommittedTransactionKeepsItsRecord) {
+  Fill({u"ab"});
+  Type(0, 0, u'x');
+  ASSERT_TRUE(Undo());
+  {
+    UndoTransaction transaction(c_->undoManager);
+    transaction.Commit();  // recorded nothing: the redo history stays
+  }
+  EXPECT_TRUE(CanRedo());
+  {
+    UndoTransaction transaction(c_->undoManager);
+    Type(0, 0, u'q');
+    transaction.Commit();
+  }
+  EXPECT_EQ(Text(), u"qab");
+  EXPECT_FALSE(CanRedo());
+  EXPECT_TRUE(CanUndo());
+}
+
+// Random insertions and deletions, then undoing all of them gives back the original
+// document and redoing all gives the edited one.
+TEST_F(UndoTest, RandomEditsUndoneAndRedoneInFull) {
+  for (unsigned seed = 1; seed <= 5; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    Fill({u"hello", u"world", u""});
+    c_->undoManager.ClearAll();
+    const std::u16string original = Text();
+    int edits = 0;
+    for (int step = 0; step < 40; ++step) {
+      const int line = static_cast<int>(random() % 3);
+      const int count = c_->lines.GetItem(line)->GetFlatCount();  // with the line end
+      const int index = static_cast<int>(random() % static_cast<unsigned>(count));
+      if (random() % 2 == 0 || count == 1) {
+        Type(line, index, static_cast<char16_t>(u'a' + random() % 26));
+      } else {
+        Erase(line, std::min(index, count - 2));
+      }
+      ++edits;
+    }
+    const std::u16string edited = Text();
+    for (int i = 0; i < edits; ++i) ASSERT_TRUE(Undo()) << i;
+    EXPECT_EQ(Text(), original);
+    for (int i = 0; i < edits; ++i) ASSERT_TRUE(Redo()) << i;
+    EXPECT_EQ(Text(), edited);
+  }
+}
+
+}  // namespace
