@@ -99,6 +99,26 @@ void checkInsert(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref, xmlNodePtr
             if (a == child) throw DomError(DomErrorCode::HierarchyRequest, "a node cannot go inside itself");
 }
 
+// Selections sort by numbers kept in each element (see detail/Selection.cpp); numbered
+// elements keep their relative order under insertions elsewhere, so only a subtree that
+// moves loses its numbers, and libxml2 then orders it by its place in the tree. This keeps
+// an insertion O(size of what moved) instead of renumbering the whole document.
+void forgetDocumentOrder(xmlNodePtr root) {
+    xmlNodePtr n = root;
+    while (n) {
+        if (n->type == XML_ELEMENT_NODE) {
+            n->content = nullptr;
+            if (n->children) {
+                n = n->children;
+                continue;
+            }
+        }
+        while (n != root && !n->next) n = n->parent;
+        if (n == root) break;
+        n = n->next;
+    }
+}
+
 // Takes `child` from wherever it is, brings it into the parent's tree, and splices it.
 void insertChecked(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
     if (child->parent) {
@@ -112,7 +132,7 @@ void insertChecked(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
         removeDetached(child);
     }
     splice(parent, child, ref);
-    coreOf(parent)->orderValid = false;
+    forgetDocumentOrder(child);
 }
 
 std::u16string nameOf(xmlNodePtr n) {

@@ -63,8 +63,10 @@ struct DocCore {
     SourceFormat format;
     xmlXPathContextPtr xpath = nullptr; // made on first selection
     // Elements carry their document-order index in their unused content field, so that
-    // XPath sorts results fast (libxml2 compares such indices directly). An insertion
-    // makes the indices stale; the next selection numbers the tree again.
+    // XPath sorts results fast (libxml2 compares such indices directly). The first
+    // selection numbers the tree; an insertion clears the numbers of what it inserted
+    // (elements made later have none), and libxml2 orders unnumbered elements by their
+    // place in the tree.
     bool orderValid = false;
 };
 

@@ -188,3 +188,18 @@ TEST(Tree, EntityReferenceForAnyValidName) {
     EXPECT_EQ(u"", r.lastChild().text());
     EXPECT_EQ(u"#x2264;", r.text());
 }
+
+// Selections come in document order after insertions of new and of moved elements into a
+// tree that an earlier selection numbered.
+TEST(Tree, SelectionOrderAfterInsertionsIntoANumberedTree) {
+    Document doc = parsed("<r><a><x/></a><b/><c/></r>");
+    ASSERT_EQ(doc.selectNodes(std::string_view("//*")).length(), 5u);  // numbers the tree
+    Node r = doc.documentElement();
+    Node a = r.selectSingleNode(std::string_view("a"));
+    r.insertBefore(doc.createElement(std::string_view("n")), a);      // new, before a
+    r.insertBefore(r.selectSingleNode(std::string_view("c")), a);     // moved, before a
+    a.appendChild(r.selectSingleNode(std::string_view("b")));         // moved, into a
+    std::u16string names;
+    for (Node n : doc.selectNodes(std::string_view("//*"))) names += n.nodeName();
+    EXPECT_EQ(names, u"rncaxb");
+}
