@@ -25,7 +25,7 @@ class CodeTableContract : public ::testing::Test {
 const char* StyleArg(const std::string& style) { return style == "-" ? nullptr : style.c_str(); }
 
 TEST_F(CodeTableContract, EveryEntityNameTheSystemUsesResolves) {
-  auto rows = ReadRows("tests/platform/codetable/spec_names.tsv");
+  auto rows = ReadRows("tests/platform/codetable/required_names.tsv");
   ASSERT_GT(rows.size(), 2000u);
   std::string missing;
   for (const auto& row : rows) {
