@@ -147,4 +147,16 @@ bool ParseStrictInt(std::u16string_view text, long long& value) {
   return true;
 }
 
+bool IsSpaceCode(const tagCODEDATA* record) {
+  return HasCodeAttribute(record, CODEATTR_SPACE) &&
+         (record->code == CODE_DOUBLESPACE || record->code == CODE_HALFSPACE || record->code == CODE_QUARTERSPACE);
+}
+
+void TakeRunStyle(CCharNode& node, const TextRunStyle& style) {
+  node.SetItalic(style.italic != 0);
+  node.SetBold(style.bold != 0);
+  node.SetUnderline(style.underline != 0);
+  node.SetStrike(style.strike != 0);
+}
+
 }  // namespace markup_read

@@ -132,6 +132,10 @@ xml::Node FirstChildNamed(const xml::Node& element, std::u16string_view name);
 xml::Node FirstTextChild(const xml::Node& element);
 // Strict integer: the whole trimmed text is a decimal number; false otherwise.
 bool ParseStrictInt(std::u16string_view text, long long& value);
+// A record of one of the three space widths that pauses and spacing use.
+bool IsSpaceCode(const tagCODEDATA* record);
+// The node takes the italic, bold, underline and strike state of the run.
+void TakeRunStyle(CCharNode& node, const TextRunStyle& style);
 
 }  // namespace markup_read
 

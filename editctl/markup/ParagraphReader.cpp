@@ -10,24 +10,14 @@
 #include "platform/text/Encoding.h"
 
 using markup_read::AttributeVariant;
+using markup_read::IsSpaceCode;
 using markup_read::ParseStrictInt;
 using markup_read::PauseKinds;
 using markup_read::RubyBase;
+using markup_read::TakeRunStyle;
 using markup_read::TextKind;
 
 namespace {
-
-bool IsSpaceCode(const tagCODEDATA* record) {
-  return HasCodeAttribute(record, CODEATTR_SPACE) &&
-         (record->code == CODE_DOUBLESPACE || record->code == CODE_HALFSPACE || record->code == CODE_QUARTERSPACE);
-}
-
-void TakeRunStyle(CCharNode& node, const TextRunStyle& style) {
-  node.SetItalic(style.italic != 0);
-  node.SetBold(style.bold != 0);
-  node.SetUnderline(style.underline != 0);
-  node.SetStrike(style.strike != 0);
-}
 
 // A text unit of a paragraph: "\" is the yen sign of the code table.
 CCharNode* AppendTextUnit(CCharNodes& seq, char16_t ch, int kind) {
