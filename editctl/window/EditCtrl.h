@@ -14,6 +14,9 @@
 #include "editctl/window/UndoManager.h"
 #include "platform/win/ScrollBar.h"
 #include "platform/win/Window.h"
+#include "platform/xml/Node.h"
+
+class CCharNodes;
 
 // Input modes.
 enum InputMode : int {
@@ -69,6 +72,32 @@ class CEditCtrl : public CEditBase {
   bool UpdateLineStyleLabels();
   bool IsItalicInput() const;
   bool IsBoldInput() const;
+
+  // --- editing ---
+  // Where InsertFragment puts the fragment.
+  enum InsertMode : int {
+    kInsertAtCaret = 0,        // at the caret, replacing the selection
+    kInsertAfterSelection = 1, // after the selection (it collapses to its later end)
+    kInsertAtLineEnd = 2,      // at the end of the caret's line
+    kInsertNewLine = 3,        // in a new line after the caret's line
+  };
+  // The one road by which markup enters the document (InsertionCore.cpp). The fragment
+  // is deep-cloned; the caller's DOM never changes. 1 when handled (also when there was
+  // nothing to insert); 0 when refused: a null fragment, a read-only control, no caret,
+  // an unknown element, a table inside a formula.
+  int InsertFragment(int mode, const xml::Node& fragment, bool reformat, CCharNodes** cursorSequence,
+                     bool interactive);
+  // For a single-line control: joins the pasted paragraphs under markup into one. True
+  // when anything was joined.
+  bool InsertParagraphsFragment(const xml::Node& markup);
+  // Deletes the selection (Deletion.cpp); record: make the undo records. True when
+  // something was deleted.
+  bool Delete(bool cut, bool record, bool backspace);
+  // The selection as a new `body` element (SelectionMarkup.cpp); false when nothing is
+  // selected or writing fails (*out untouched).
+  bool GetSelectionXml(xml::Node* out);
+  // Turns typed text or a backslash command into a fragment and inserts it (TypedText.cpp).
+  bool TextToFragment(const char* text);
 
   // --- window wrappers (nothing without a window) ---
   void InvalidateRect(const RECT* rect, bool erase);

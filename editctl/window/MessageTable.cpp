@@ -165,6 +165,15 @@ LRESULT OnSaveDocument(CEditCtrl& c, WPARAM, LPARAM lParam) {
   auto* doc = Ptr<xml::Document>(lParam);
   return doc != nullptr ? Bool(WriteDocument(c, *doc) != 0) : FALSE;
 }
+LRESULT OnInsertMarkup(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  const auto* fragment = Ptr<const xml::Node>(lParam);
+  if (fragment == nullptr) return FALSE;
+  return c.InsertFragment(static_cast<int>(wParam), *fragment, true, nullptr, true);
+}
+LRESULT OnGetSelectionMarkup(CEditCtrl& c, WPARAM, LPARAM lParam) {
+  auto* out = Ptr<xml::Node>(lParam);
+  return out != nullptr ? Bool(c.GetSelectionXml(out)) : FALSE;
+}
 LRESULT OnGetRangeDocument(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
   const auto w = static_cast<std::uintptr_t>(wParam);
   return Bool(ExportDocument(c, Ptr<xml::Document>(lParam), LOWORD(w), HIWORD(w) != 0) != 0);
@@ -502,8 +511,8 @@ constexpr EditMessageRow kRows[] = {
     {QLM_NEWDOCUMENT, EditMessageKind::Private, "QLM_NEWDOCUMENT", "0", "0", "BOOL", OnNewDocument},
     {QLM_LOADDOCUMENT, EditMessageKind::Private, "QLM_LOADDOCUMENT", "index of the body (0)", "xml::Node* (document or body)", "BOOL", OnLoadDocument},
     {QLM_SAVEDOCUMENT, EditMessageKind::Private, "QLM_SAVEDOCUMENT", "ignored", "xml::Document*", "BOOL", OnSaveDocument},
-    {QLM_INSERTMARKUP, EditMessageKind::Private, "QLM_INSERTMARKUP", "passed to the insertion core (0)", "markup node", "BOOL", nullptr},
-    {QLM_GETSELECTIONMARKUP, EditMessageKind::Private, "QLM_GETSELECTIONMARKUP", "0", "out IXMLDOMNode**", "BOOL", nullptr},
+    {QLM_INSERTMARKUP, EditMessageKind::Private, "QLM_INSERTMARKUP", "passed to the insertion core (0)", "xml::Node* fragment", "BOOL", OnInsertMarkup},
+    {QLM_GETSELECTIONMARKUP, EditMessageKind::Private, "QLM_GETSELECTIONMARKUP", "0", "out xml::Node* (a `body`)", "BOOL", OnGetSelectionMarkup},
     {QLM_GETLINEMARKUP, EditMessageKind::Private, "QLM_GETLINEMARKUP", "line index", "out interface pointer", "BOOL", nullptr},
     {QLM_SETLINEITEMDATA, EditMessageKind::Private, "QLM_SETLINEITEMDATA", "line index", "value", "previous value", OnSetLineItemData},
     {QLM_GETLINEITEMDATA, EditMessageKind::Private, "QLM_GETLINEITEMDATA", "line index", "0", "value", OnGetLineItemData},

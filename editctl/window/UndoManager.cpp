@@ -34,6 +34,10 @@ void UndoRecord::Assign(const UndoRecord& other) {
     nodeCopy->CopyFrom(*other.nodeCopy);
   }
   values = other.values;
+  markup = other.markup;
+  insertedMarkup = other.insertedMarkup;
+  insertEndLine = other.insertEndLine;
+  insertEndIndex = other.insertEndIndex;
   value = other.value;
   code = other.code;
 }
@@ -294,6 +298,10 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
       } else {
         h->CopyFrom(*r.nodeCopy);
       }
+      break;
+    case UNDO_DELETE_RANGE:
+    case UNDO_INSERT_RANGE:
+      if (!ReplayRange(r, forwards, h, caret)) return false;
       break;
     default:
       return false;

@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/xml/Node.h"
+
 class CCharNode;
 class CEditCtrl;
 struct tagCODEDATA;
@@ -63,6 +65,13 @@ struct UndoRecord {
   std::vector<int> values;
   int value = 0;                        // the new value of the change
   const tagCODEDATA* code = nullptr;    // the new code (kind 15); not owned
+  // Kinds 1 and 5: the selection as markup before it was deleted or replaced (null
+  // when it was empty); kind 5: the fragment inserted, and the place, after the
+  // insertion, of the node that followed the inserted material (-1 when unset).
+  xml::Node markup;
+  xml::Node insertedMarkup;
+  int insertEndLine = -1;
+  int insertEndIndex = -1;
 
   UndoRecord();
   ~UndoRecord();
@@ -108,6 +117,15 @@ class CUndoManager {
   // style is the style the command really applies.
   UndoRecord* RecordLineStyle(CCharNode* start, CCharNode* end, int style);
   UndoRecord* RecordNodeCode(CCharNode* node, const tagCODEDATA* newCode);
+  // Call while start..end is the selection about to be deleted; null when an end is null.
+  UndoRecord* RecordDeleteRange(CCharNode* start, CCharNode* end);
+  // Before an insertion over start..end (equal when nothing is selected); end becomes
+  // the pending node whose place CompleteInsertRecord stores.
+  UndoRecord* RecordInsertRange(CCharNode* start, CCharNode* end, const xml::Node& fragment);
+  bool CompleteInsertRecord(UndoRecord* record);
+  // The node that follows the material being inserted; the insertion core moves it
+  // when it deletes the selection.
+  void SetPendingNode(CCharNode* node) { pending_ = node; }
   void ClearAll();
 
   bool Undo();
@@ -127,7 +145,11 @@ class CUndoManager {
   // Undoes the top record of the undo stack and drops it, leaving the redo stack alone.
   void Revert();
 
+  // Kinds 1 and 5 (UndoRangeRecords.cpp).
+  bool ReplayRange(UndoRecord& r, bool forwards, CCharNode* h, CCharNode*& caret);
+
   CEditCtrl& owner_;
+  CCharNode* pending_ = nullptr;
   long long recorded_ = 0;  // records pushed by recording, ever
   UndoStack undo_;
   UndoStack redo_;

@@ -1,0 +1,4 @@
+// The selection written as markup.
+#include "editctl/window/EditCtrl.h"
+
+bool CEditCtrl::GetSelectionXml(xml::Node*) { return false; }
