@@ -10,6 +10,11 @@
 include_guard(GLOBAL)
 
 set(SAYVANE_WARNINGS -Wall -Wextra)
+# GCC 12's optimiser reports overlapping copies inside std::basic_string that cannot
+# happen (GCC bug 105329); the warning says nothing about our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND SAYVANE_WARNINGS -Wno-restrict)
+endif()
 
 if(SAYVANE_SANITIZE)
   set(SAYVANE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -43,7 +43,7 @@ void CMarkupReader::InsertContent(CCharNode& anchor, const xml::Node& element, c
     try {
       InsertContentChild(anchor, child, base, cursorSequence);
     } catch (const xml::DomError& e) {
-      AddFault(std::string("content: ") + e.what());
+      AddProblem(markup_read::ElementName(child), e.what());
     }
   }
 }
@@ -108,7 +108,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     try {
       temp = ReadSequence(child, nullptr, false, cursorSequence, -1, &fresh);
     } catch (const xml::DomError& e) {
-      AddFault(std::string("formula block: ") + e.what());
+      AddProblem(text::Utf16ToUtf8(name), e.what());
       return;
     }
     int moved = 0;
@@ -205,12 +205,16 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
       if (ParseStrictInt(costText, value)) {
         node->cost = static_cast<std::uint8_t>(value & 0xFF);
       } else {
-        AddFault("char: `cost` is not a number: " + text::Utf16ToUtf8(costText));
+        AddProblem("char", "`cost` is not a number, ignored: " + text::Utf16ToUtf8(costText));
       }
     }
     return;
   }
   if (name == oml::kTex) {
+    if (!child.hasChildNodes()) {
+      AddProblem("tex", "empty TeX run: nothing read");
+      return;
+    }
     TextRunStyle inner = style;
     inner.tex = 1;
     InsertContent(anchor, child, &inner, cursorSequence);
@@ -279,6 +283,11 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     return;
   }
   if (name == oml::kRuby) {
+    if (IsBrokenReadingRuby(child)) {  // its base text, read as the content it is
+      const xml::Node base = markup_read::FirstChildNamed(child, oml::kRubyBase);
+      InsertContent(anchor, base.isNull() ? child : base, &style, cursorSequence);
+      return;
+    }
     std::unique_ptr<std::u16string> rubyClass = AttributeVariant(child, "class");
     TextRunStyle rubyStyle = style;
     rubyStyle.tex = 0;
@@ -299,7 +308,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
         (child.hasAttribute(std::string_view("use_marray_data")) &&
          ParseStrictInt(markup_read::AttrText(child, "use_marray_data"), useMarray) && useMarray == 1);
     if (asTabTable && !GetTableReadingHooks().buildTabTableFromCells) {
-      AddFault("table: the cell-form conversion is not available; read as a picture");
+      AddProblem("table", "the cell-form conversion is not available; read as a picture");
     } else if (asTabTable) {
       std::unique_ptr<CCharNode> temp = ReadMathElement(child, nullptr, nullptr, nullptr);
       CCharNode* node = seq.InsertNewNode(anchor.index, NK_TEXT, 0);

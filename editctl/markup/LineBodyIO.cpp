@@ -191,6 +191,7 @@ bool ReadBody(CLineBlocks& lines, const xml::Node& body, CMarkupReader* reader) 
   bool fontSizeSeen = false;
   bool alignSeen = false;
   for (const xml::Node& element : children) {
+    use.SetCurrentLine(lines.GetCount());  // the line this element is read into (or marks)
     if (element.nodeName() == oml::kPage) {
       if (lines.GetCount() > 0) {
         lines.GetItem(lines.GetCount() - 1)->SetPageMark(kPageBreakAfter);
@@ -211,6 +212,7 @@ bool ReadBody(CLineBlocks& lines, const xml::Node& body, CMarkupReader* reader) 
     fontSizeSeen = fontSizeSeen || (!fontSize.empty() && fontSize != u"0");
     alignSeen = alignSeen || element.hasAttribute(oml::kAttrAlign);
   }
+  use.SetCurrentLine(-1);
   lines.RebuildAllFlatNodes();
   if ((options & kHolderFormulaOnly) != 0) {
     for (int i = 0; i < lines.GetCount(); ++i) {

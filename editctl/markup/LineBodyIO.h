@@ -28,7 +28,8 @@ inline constexpr int kBodyFailed = 2;   // a line could not be written, or the e
 
 // Empties lines, then reads the `p` and `page` children of body (only the first with a
 // single-line holder). False for a null or non-`body` node (lines stay empty). reader
-// (optional) is the reader to use, so the caller can look at its faults.
+// (optional) is the reader to use, so the caller can look at its faults; each of its
+// Problems() names the index of the line it was met in.
 bool ReadBody(CLineBlocks& lines, const xml::Node& body, CMarkupReader* reader = nullptr);
 
 // Reads element (a `p`, or a `page` read as an empty line with a page break) into a

@@ -1,18 +1,34 @@
 #include "editctl/markup/MarkupReader.h"
 
+#include <algorithm>
 #include <string>
 
 #include "editctl/frame/DomHelpers.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "platform/text/CharClass.h"
+#include "platform/text/Encoding.h"
 
 CMarkupReader::CMarkupReader() = default;
 CMarkupReader::~CMarkupReader() = default;
 
-void CMarkupReader::AddFault(std::string message) {
+void CMarkupReader::AddProblem(std::string element, std::string what) {
   // A hostile document could report without end; the first faults tell the story.
   constexpr std::size_t kMaxFaults = 1000;
-  if (faults_.size() < kMaxFaults) faults_.push_back(std::move(message));
+  if (faults_.size() >= kMaxFaults) return;
+  faults_.push_back(element.empty() ? what : element + ": " + what);
+  problems_.push_back(LoadProblem{std::move(element), currentLine_, std::move(what)});
+}
+
+bool CMarkupReader::IsBrokenReadingRuby(const xml::Node& ruby) {
+  const std::u16string type = markup_read::AttrText(ruby, "type");
+  if (std::find(oml::kRubyReadingTypes.begin(), oml::kRubyReadingTypes.end(), type) == oml::kRubyReadingTypes.end()) {
+    return false;
+  }
+  const bool hasBase = !markup_read::FirstChildNamed(ruby, oml::kRubyBase).isNull();
+  const bool hasReading = !markup_read::FirstChildNamed(ruby, oml::kRubyText).isNull();
+  if (hasBase && hasReading) return false;
+  AddProblem("ruby", std::string("reading ruby without `") + (hasBase ? "rt" : "rb") + "`: its base text is kept");
+  return true;
 }
 
 std::unique_ptr<CCharNodes> CMarkupReader::ReadChildSequence(const xml::Node& element, CCharNode& owner,
@@ -112,6 +128,11 @@ std::vector<xml::Node> ChildrenNamed(const xml::Node& element, std::initializer_
     }
   }
   return out;
+}
+
+std::string ElementName(const xml::Node& node) {
+  if (node.isNull() || node.nodeType() != xml::NodeType::Element) return std::string();
+  return text::Utf16ToUtf8(node.nodeName());
 }
 
 xml::Node FirstChildNamed(const xml::Node& element, std::u16string_view name) {

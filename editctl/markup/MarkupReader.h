@@ -15,8 +15,10 @@
 //    (an array element closed by a line end, a box whose `u` is dissolved, a box that
 //    takes its following `blink`, a ruby without `rb`) it reads an unattached copy.
 //  - One faulty element does not end the reading: a DOM failure, an unreadable number
-//    or an element that cannot be built is skipped, the rest is read, and the fault is
-//    recorded in Faults(). Only the caller decides whether a reading with faults counts.
+//    or an element that cannot be built is read as far as it can be (or skipped), the
+//    rest is read, and the fault is recorded in Faults() and, with the element's name
+//    and the line being read, in Problems(). Only the caller decides whether a reading
+//    with faults counts.
 //  - The caret marks of the markup are kept per reader (CursorNode), not library-wide.
 #pragma once
 
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "editctl/markup/LoadProblem.h"
 #include "editctl/model/NodeModel.h"
 #include "platform/xml/Dom.h"
 
@@ -70,10 +73,20 @@ class CMarkupReader : public IModelMarkupReader {
   // The node of the last unit read with a non-zero `cursor`; the caller clears it.
   CCharNode* CursorNode() const { return cursorNode_; }
   void ClearCursorNode() { cursorNode_ = nullptr; }
-  // What could not be read, one line each, in reading order.
+  // What could not be read, one line each ("element: what"), in reading order.
   const std::vector<std::string>& Faults() const { return faults_; }
-  void ClearFaults() { faults_.clear(); }
-  void AddFault(std::string message);
+  // The same faults with their element and line.
+  const std::vector<LoadProblem>& Problems() const { return problems_; }
+  void ClearFaults() {
+    faults_.clear();
+    problems_.clear();
+  }
+  // The line that the faults reported from now on belong to (a body reader sets it
+  // before each paragraph); -1: none.
+  void SetCurrentLine(int line) { currentLine_ = line; }
+  // A fault of the element named element (may be empty).
+  void AddProblem(std::string element, std::string what);
+  void AddFault(std::string message) { AddProblem(std::string(), std::move(message)); }
 
  private:
   // math elements
@@ -96,8 +109,14 @@ class CMarkupReader : public IModelMarkupReader {
   // Appends pause nodes for a `pause` element; forced: the kind change is forced.
   void AppendPauses(CCharNodes& seq, const xml::Node& pause, bool forced, const TextRunStyle* style);
 
+  // A reading ruby (`type` "yomi" or "yomy") lacking its `rb` or `rt` is reported;
+  // true then, and the caller reads only its base text.
+  bool IsBrokenReadingRuby(const xml::Node& ruby);
+
   CCharNode* cursorNode_ = nullptr;
   std::vector<std::string> faults_;
+  std::vector<LoadProblem> problems_;
+  int currentLine_ = -1;
   bool oldTableConversion_ = false;
   int screenDpi_ = 96;
   int depth_ = 0;  // nesting of element readings, bounded against hostile input
@@ -126,6 +145,8 @@ int AttrInt(const xml::Node& element, std::string_view name, int fallback);
 // set, in document order (a walk of the children: no selection engine).
 std::vector<xml::Node> ChildrenNamed(const xml::Node& element, std::initializer_list<std::u16string_view> names,
                                      bool withText = false);
+// The name of an element, in UTF-8; empty for a null node or one of another type.
+std::string ElementName(const xml::Node& node);
 // The first element child of the name, or null.
 xml::Node FirstChildNamed(const xml::Node& element, std::u16string_view name);
 // The first text child, or null.

@@ -158,7 +158,7 @@ void CMarkupReader::ReadUnit(CCharNode& node, const xml::Node& element, bool sho
     if (ParseStrictInt(errorText, value)) {
       if (value != 0) node.flags |= NF_ERROR;
     } else {
-      AddFault("unit: `error` is not a number: " + text::Utf16ToUtf8(errorText));
+      AddProblem(markup_read::ElementName(element), "`error` is not a number, ignored: " + text::Utf16ToUtf8(errorText));
     }
   }
   if (strike || (style != nullptr && style->strike)) node.flags |= NF_STRIKE;
@@ -168,7 +168,7 @@ void CMarkupReader::ReadUnit(CCharNode& node, const xml::Node& element, bool sho
     xml::Node textNode = markup_read::FirstTextChild(element);
     std::u16string unitText = textNode.isNull() ? std::u16string(u" ") : textNode.nodeValue();
     unitText = CutUnitText(std::move(unitText));
-    if (unitText.empty()) unitText = u" ";
+    if (unitText.empty()) unitText.assign(1, u' ');
     if (markup_read::AttrText(element, "entity") == u"1") {
       if (unitText == u"-") unitText = u"minus";
       const std::string name = text::Utf16ToUtf8(unitText);
@@ -211,7 +211,7 @@ void CMarkupReader::ReadUnit(CCharNode& node, const xml::Node& element, bool sho
       if (ParseStrictInt(costText, value)) {
         node.cost = static_cast<std::uint8_t>(value & 0xFF);
       } else {
-        AddFault("unit: `cost` is not a number: " + text::Utf16ToUtf8(costText));
+        AddProblem("munit", "`cost` is not a number, ignored: " + text::Utf16ToUtf8(costText));
       }
     }
   } else {
@@ -262,7 +262,7 @@ void CMarkupReader::ReadUnit(CCharNode& node, const xml::Node& element, bool sho
         *cursorSequence = added;
       }
     } catch (const xml::DomError& e) {
-      AddFault(std::string("script of a unit: ") + e.what());
+      AddProblem(markup_read::ElementName(child), std::string("script of a unit: ") + e.what());
     }
   }
 }
@@ -348,7 +348,7 @@ void CMarkupReader::ReadArray(CCharNode& node, const xml::Node& element, CCharNo
         node.flags |= NF_BASELINE;
       }
     } catch (const xml::DomError& e) {
-      AddFault(std::string("array element: ") + e.what());
+      AddProblem(markup_read::ElementName(rows[i]), e.what());
     }
   }
   if (exhissan != 0) node.flags |= NF_EXHISSAN;
@@ -368,7 +368,7 @@ void CMarkupReader::ReadArray(CCharNode& node, const xml::Node& element, CCharNo
     try {
       node.links.ReadLinkElement(script, -1, nullptr, *this);
     } catch (const xml::DomError& e) {
-      AddFault(std::string("script of an array: ") + e.what());
+      AddProblem(markup_read::ElementName(script), std::string("script of an array: ") + e.what());
     }
   }
 }
@@ -376,7 +376,7 @@ void CMarkupReader::ReadArray(CCharNode& node, const xml::Node& element, CCharNo
 void CMarkupReader::ReadTable(CCharNode& node, const xml::Node& element) {
   const TableReadingHooks& hooks = GetTableReadingHooks();
   if (!hooks.buildTabTableFromCells) {
-    AddFault("table: the cell-form conversion is not available");
+    AddProblem("table", "the cell-form conversion is not available");
     return;
   }
   hooks.buildTabTableFromCells(node, element, *this);

@@ -61,7 +61,7 @@ bool CMarkupReader::ReadParagraph(CLineBlock& line, const xml::Node& node) {
     if (fontSize && *fontSize != u"0") {
       long long step = 0;
       if (!ParseStrictInt(*fontSize, step)) {
-        AddFault("paragraph: `fontsize` is not a number: " + text::Utf16ToUtf8(*fontSize));
+        AddProblem("p", "`fontsize` is not a number, ignored: " + text::Utf16ToUtf8(*fontSize));
       } else if ((styleBefore == 0 || styleBefore > 10) && step >= -2 && step <= 2) {
         line.SetFontSizeStep(static_cast<int>(step), false);
       }
@@ -79,7 +79,7 @@ bool CMarkupReader::ReadParagraph(CLineBlock& line, const xml::Node& node) {
       line.SetParagraphAttribute(text::Utf16ToUtf8(attributeName), attribute.nodeValue());
     }
   } catch (const xml::DomError& e) {
-    AddFault(std::string("paragraph attributes: ") + e.what());
+    AddProblem("p", std::string("attributes: ") + e.what());
   }
   BuildNodes(line, node, TextRunStyle{}, false);
   line.AppendNewNode(NK_TEXT, u'\r');
@@ -97,7 +97,7 @@ void CMarkupReader::BuildNodes(CCharNodes& seq, const xml::Node& element, const 
     try {
       BuildNodesChild(seq, child, style, inMath);
     } catch (const xml::DomError& e) {
-      AddFault(std::string("paragraph content: ") + e.what());
+      AddProblem(markup_read::ElementName(child), e.what());
     }
   }
 }
@@ -167,6 +167,13 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     return;
   }
   if (name == oml::kRuby) {
+    // A reading ruby lacking a part is its base text; in a formula, where loose text is
+    // not read, it stays a ruby that holds the base.
+    if (IsBrokenReadingRuby(child) && !inMath) {
+      const xml::Node base = markup_read::FirstChildNamed(child, oml::kRubyBase);
+      BuildNodes(seq, base.isNull() ? child : base, style, inMath);
+      return;
+    }
     const int rubyKind = inMath ? NK_MATH : k;
     std::unique_ptr<std::u16string> rubyClass = AttributeVariant(child, "class");
     TextRunStyle rubyStyle = style;
@@ -242,9 +249,13 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
       if (ParseStrictInt(costText, value)) {
         node->cost = static_cast<std::uint8_t>(value & 0xFF);
       } else {
-        AddFault("char: `cost` is not a number: " + text::Utf16ToUtf8(costText));
+        AddProblem("char", "`cost` is not a number, ignored: " + text::Utf16ToUtf8(costText));
       }
     }
+    return;
+  }
+  if (name == oml::kTex && !child.hasChildNodes()) {
+    AddProblem("tex", "empty TeX run: nothing read");
     return;
   }
   if (name == oml::kItalicRun || name == oml::kBoldRun || name == oml::kUnderlineRun || name == oml::kStrikeRun ||
@@ -310,7 +321,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
                                 ParseStrictInt(markup_read::AttrText(child, "use_marray_data"), useMarray) && useMarray != 0);
     if (asTabTable && !GetTableReadingHooks().buildTabTableFromCells) {
       // Without the conversion the table is kept as a picture table: nothing is lost.
-      AddFault("table: the cell-form conversion is not available; read as a picture");
+      AddProblem("table", "the cell-form conversion is not available; read as a picture");
       BuildTablePicture(seq, child);
     } else if (asTabTable) {
       seq.AppendNode(ReadMathElement(child, &seq, nullptr, nullptr));

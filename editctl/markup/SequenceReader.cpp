@@ -62,7 +62,7 @@ std::unique_ptr<CCharNodes> CMarkupReader::ReadSequence(const xml::Node& element
     try {
       ReadSequenceChild(*seq, owner, element, child, chemical, cursorSequence, style);
     } catch (const xml::DomError& e) {
-      AddFault(std::string("sequence child: ") + e.what());
+      AddProblem(markup_read::ElementName(child), e.what());
     }
   }
   if (appendNull) seq->AppendNodeFromCodeData(NK_MATH, FindEntityRecord("Null"));
@@ -111,6 +111,7 @@ void CMarkupReader::ReadSequenceChild(CCharNodes& seq, CCharNode* owner, const x
   } else if (math == oml::MathElement::Array) {
     seq.AppendNode(ReadMathElement(child, &seq, cursorSequence, nullptr));
   } else if (name == oml::kTex) {
+    if (!child.hasChildNodes()) AddProblem("tex", "empty TeX run: nothing read");
     const int k = ParentNamed(child, {u"MathBlock", u"MathLink", u"mblock", u"mlink"}) ? NK_MATHTEX : NK_TEXTTEX;
     for (xml::Node part = child.firstChild(); !part.isNull(); part = part.nextSibling()) {
       const xml::NodeType partType = part.nodeType();
@@ -139,6 +140,7 @@ void CMarkupReader::ReadSequenceChild(CCharNodes& seq, CCharNode* owner, const x
       }
     }
   } else if (name == oml::kRuby) {
+    IsBrokenReadingRuby(child);  // reported; the ruby node keeps the base
     const int k = seq.linkKind == LK_SPAN && owner != nullptr ? owner->GetEffectiveKind() : NK_MATH;
     std::unique_ptr<std::u16string> rubyClass = AttributeVariant(child, "class");
     const TextRunStyle plain;
@@ -180,6 +182,7 @@ CCharNode* CMarkupReader::AppendRun(CCharNodes& seq, const xml::Node& element, C
   if (!guard || element.isNull() || element.nodeType() != xml::NodeType::Element) return nullptr;
   const std::u16string name = element.nodeName();
   if (name == oml::kRuby) {
+    IsBrokenReadingRuby(element);  // reported; the ruby node keeps the base
     std::unique_ptr<std::u16string> rubyClass = AttributeVariant(element, "class");
     const TextRunStyle plain;
     seq.AppendNode(CCharNode::FromRuby(RubyBase(element), markup_read::FirstChildNamed(element, u"rt"),
@@ -193,6 +196,7 @@ CCharNode* CMarkupReader::AppendRun(CCharNodes& seq, const xml::Node& element, C
     return nullptr;
   }
   if (name == oml::kTex) {
+    if (!element.hasChildNodes()) AddProblem("tex", "empty TeX run: nothing read");
     const int k = seq.parent != nullptr && seq.parent->GetEffectiveKind() == NK_MATH ? NK_MATHTEX : NK_TEXTTEX;
     for (const xml::Node& part : markup_read::ChildrenNamed(element, {u"char"}, true)) {
       if (part.nodeType() == xml::NodeType::Element) {
@@ -239,7 +243,7 @@ CCharNode* CMarkupReader::AppendRun(CCharNodes& seq, const xml::Node& element, C
       try {
         AppendRun(seq, part, longForm ? nullptr : cursorNode);
       } catch (const xml::DomError& e) {
-        AddFault(std::string("array element part: ") + e.what());
+        AddProblem(markup_read::ElementName(part), e.what());
       }
     }
     seq.RenumberNodes();

@@ -1,4 +1,394 @@
-// Deleting the selection.
-#include "editctl/window/EditCtrl.h"
+// Deleting the selection, or the node at the caret (the node the caret stands before).
+//
+// What must stay true:
+//  - what a selection deletion removes is exactly what the selection markup holds
+//    (GetSelectionXml), so that undo, which puts that markup back, restores the
+//    document: both take the innermost sequence holding the two ends, a structure
+//    holding an end whole, the end node itself left out;
+//  - a child sequence is never left empty and a line never loses its line-end node;
+//  - a refusal changes nothing and records nothing;
+//  - the caret and the anchor always point at nodes of the lines afterwards.
+#include <optional>
+#include <vector>
 
-bool CEditCtrl::Delete(bool, bool, bool) { return false; }
+#include "editctl/frame/StyleTags.h"
+#include "editctl/markup/OmlMarkup.h"
+#include "editctl/model/CharNode.h"
+#include "editctl/model/CharNodes.h"
+#include "editctl/model/LineBlock.h"
+#include "editctl/model/LineBlocks.h"
+#include "editctl/window/EditCtrl.h"
+#include "editctl/window/UndoManager.h"
+#include "platform/text/Encoding.h"
+#include "platform/win/Messages.h"
+
+namespace {
+
+constexpr int kStyleGroupStart = 5;  // ExGroupStart
+constexpr int kStyleGroupEnd = 7;    // ExGroupEnd
+
+CLineBlock* LineOf(const CCharNode* node) {
+  return node != nullptr ? static_cast<CLineBlock*>(node->GetLineBlock()) : nullptr;
+}
+
+// The node and its owners up to its top-level node, top-level first.
+std::vector<CCharNode*> OwnerChain(CCharNode* node) {
+  std::vector<CCharNode*> chain;
+  for (; node != nullptr; node = node->GetParentNode()) chain.insert(chain.begin(), node);
+  return chain;
+}
+
+// Nodes [from, to) of seq.
+struct SeqRange {
+  CCharNodes* seq = nullptr;
+  int from = 0;
+  int to = 0;
+};
+
+// The part of one line between start and end as the range writer takes it: the
+// innermost sequence holding both ends; a structure holding an end counts whole, the
+// end node itself does not.
+std::optional<SeqRange> CommonRange(CCharNode* start, CCharNode* end) {
+  const std::vector<CCharNode*> ca = OwnerChain(start);
+  const std::vector<CCharNode*> cb = OwnerChain(end);
+  if (ca.empty() || cb.empty()) return std::nullopt;
+  std::size_t k = 0;
+  while (ca[k] == cb[k] && k + 1 < ca.size() && k + 1 < cb.size() && ca[k + 1]->parent == cb[k + 1]->parent) ++k;
+  CCharNodes* seq = ca[k]->parent;
+  if (seq == nullptr || seq != cb[k]->parent) return std::nullopt;
+  SeqRange range{seq, ca[k]->index, k + 1 == cb.size() ? cb[k]->index : cb[k]->index + 1};
+  if (range.to <= range.from) return std::nullopt;
+  return range;
+}
+
+bool IsTabTableSeparator(const CCharNode* node) {
+  return node != nullptr && node->HasCodeFlag0010() && node->IsInCode3976Node();
+}
+
+// Deletes nodes [from, to) of seq, last first. The caller has made sure that seq keeps
+// at least one node.
+void DeleteItems(CCharNodes& seq, int from, int to) {
+  for (int i = to - 1; i >= from; --i) seq.DeleteNodeAt(i, false, false);
+}
+
+// The partner line of a group start (forwards to its end) or of a group end (backwards
+// to its start), nested groups counted; null when there is none.
+CLineBlock* GroupPartner(CLineBlocks& lines, const CLineBlock& line) {
+  const bool forwards = line.GetLineStyle() == kStyleGroupStart;
+  const int own = forwards ? kStyleGroupStart : kStyleGroupEnd;
+  const int other = forwards ? kStyleGroupEnd : kStyleGroupStart;
+  int depth = 0;
+  for (int i = line.index + (forwards ? 1 : -1); i >= 0 && i < lines.GetCount(); i += forwards ? 1 : -1) {
+    CLineBlock* candidate = lines.GetItem(i);
+    if (candidate->GetLineStyle() == own) {
+      ++depth;
+    } else if (candidate->GetLineStyle() == other) {
+      if (depth == 0) return candidate;
+      --depth;
+    }
+  }
+  return nullptr;
+}
+
+// Lines first+1 .. last vanish (removed, or joined into the first line). A group start
+// or end among them whose partner stays takes the group style from that partner: a
+// group is never left with one side only.
+void UnpairVanishingGroups(CLineBlocks& lines, int first, int last) {
+  std::vector<CLineBlock*> orphans;
+  for (int i = last; i > first; --i) {
+    CLineBlock* line = lines.GetItem(i);
+    const int style = line->GetLineStyle();
+    if (style != kStyleGroupStart && style != kStyleGroupEnd) continue;
+    CLineBlock* partner = GroupPartner(lines, *line);
+    if (partner != nullptr && (partner->index <= first || partner->index > last)) orphans.push_back(partner);
+  }
+  for (CLineBlock* line : orphans) line->SetLineStyle(0);
+}
+
+// A selection deletion: adjusts the ends, records, deletes, and reports where the caret
+// goes and whether lines were joined.
+class SelectionDeletion {
+ public:
+  explicit SelectionDeletion(CEditCtrl& control) : c_(control) {}
+
+  bool Run(bool record) {
+    CCharNode* start = c_.GetSelectionStart();
+    CCharNode* end = c_.GetSelectionEnd();
+    if (start == nullptr || end == nullptr || start == end) return false;
+    CLineBlock* first = LineOf(start);
+    CLineBlock* last = LineOf(end);
+    if (first == nullptr || last == nullptr || c_.lines.GetItem(first->index) != first ||
+        c_.lines.GetItem(last->index) != last || first->index > last->index) {
+      return false;
+    }
+    start = RubyAdjusted(start, end);
+    if (first == last && !AdjustSameLine(start, end)) return false;
+    // The selection is set to the adjusted ends so that the recorded markup is what goes.
+    c_.SetSelection(start, end, 0, 0);
+    if (record) c_.undoManager.RecordDeleteRange(start, end);
+    if (first == last) {
+      DeleteInLine();
+    } else {
+      DeleteAcrossLines(*first, *last, start, end);
+    }
+    c_.lines.RebuildAllFlatNodes();
+    return true;
+  }
+
+  CCharNode* Caret() const { return caret_; }
+  bool Joined() const { return joined_; }
+
+ private:
+  // A selection from the first node of a ruby base over the whole rest of that base
+  // (only empty placeholders left) takes the ruby box itself.
+  static CCharNode* RubyAdjusted(CCharNode* start, CCharNode* end) {
+    CCharNodes* base = start->parent;
+    CCharNode* ruby = start->GetParentNode();
+    if (ruby == nullptr || !ruby->IsRubyBox() || base->linkKind != LK_UNDER || start->index != 0) return start;
+    if (end->parent != base) return start;
+    for (int i = end->index; i < base->GetCount(); ++i) {
+      if (!base->GetItem(i)->IsNull()) return start;
+    }
+    return ruby;
+  }
+
+  // Fixes the range of a one-line selection; a tab-table column separator at its end
+  // stays (the cell keeps it) and so is left out of the selection. False when nothing
+  // is left to delete.
+  bool AdjustSameLine(CCharNode*& start, CCharNode*& end) {
+    std::optional<SeqRange> range = CommonRange(start, end);
+    if (!range) return false;
+    if (CCharNode* lastNode = range->seq->GetItem(range->to - 1); IsTabTableSeparator(lastNode)) {
+      if (range->to - 1 <= range->from) return false;
+      end = lastNode;
+      range->to -= 1;
+    }
+    range_ = *range;
+    return true;
+  }
+
+  void DeleteInLine() {
+    CCharNodes& seq = *range_.seq;
+    CCharNode* follow = seq.GetItem(range_.to);
+    if (range_.from == 0 && range_.to == seq.GetCount()) {
+      // Everything goes: the sequence keeps an empty placeholder (a line its line end).
+      follow = seq.isLine ? seq.AppendNewNode(NK_TEXT, u'\r') : seq.AppendNewNode(NK_MATH, 0);
+    }
+    DeleteItems(seq, range_.from, range_.to);
+    if (follow == nullptr) follow = seq.GetItem(range_.from) != nullptr ? seq.GetItem(range_.from) : seq.GetLast();
+    caret_ = UnwrapEmptySpan(follow);
+    if (CLineBlock* line = LineOf(caret_)) line->RebuildFlatNodes();
+  }
+
+  // A span left holding only an empty placeholder goes; the caret moves after it.
+  static CCharNode* UnwrapEmptySpan(CCharNode* node) {
+    CCharNodes* content = node->parent;
+    if (!node->IsNull() || content == nullptr || content->GetCount() != 1 || content->linkKind != LK_SPAN) return node;
+    CCharNode* span = content->parent;
+    CCharNodes* holder = span != nullptr ? span->parent : nullptr;
+    if (holder == nullptr) return node;
+    CCharNode* next = holder->GetItem(span->index + 1);
+    if (next == nullptr) return node;  // the span stays rather than emptying its holder
+    holder->DeleteNodeAt(span->index, false, false);
+    return next;
+  }
+
+  void DeleteAcrossLines(CLineBlock& first, CLineBlock& last, CCharNode* start, CCharNode* end) {
+    const std::vector<CCharNode*> startChain = OwnerChain(start);
+    const std::vector<CCharNode*> endChain = OwnerChain(end);
+    const int from = startChain.front()->index;
+    const int to = endChain.size() == 1 ? end->index : endChain.front()->index + 1;
+    if (to >= last.GetCount()) last.AppendNewNode(NK_TEXT, u'\r');  // the last line keeps a node
+
+    UnpairVanishingGroups(c_.lines, first.index, last.index);
+    DeleteItems(last, 0, to);
+    for (int i = last.index - 1; i > first.index; --i) c_.lines.RemoveAt(i);
+    const int keepEnd = IsLineEndNode(first.GetLast()) ? first.GetCount() - 1 : first.GetCount();
+    DeleteItems(first, from, keepEnd);
+    // A first line emptied entirely continues as what was left of the last line.
+    if (first.GetCount() == 0 || (first.GetCount() == 1 && IsLineEndNode(first.GetFirst()))) {
+      first.SetAlign(last.GetAlign(), false);
+      first.SetFontSizeStep(last.GetFontSizeStep(), false);
+    }
+    CCharNode* seam = nullptr;
+    first.MergeNextLine(&seam);
+    first.MarkChanged();
+    caret_ = seam != nullptr ? seam : first.GetFirst();
+    joined_ = true;
+  }
+
+  CEditCtrl& c_;
+  SeqRange range_;
+  CCharNode* caret_ = nullptr;
+  bool joined_ = false;
+};
+
+// Line L takes in its next line N at L's line end: line styles and group marks first,
+// then the join. The caret goes to the seam.
+CCharNode* JoinNextLine(CLineBlock& line) {
+  CLineBlock* next = line.GetNextLine();
+  const bool onlyLineEnd = line.GetCount() == 1 && IsLineEndNode(line.GetFirst());
+  if (onlyLineEnd) {
+    line.SetAlign(next->GetAlign(), false);
+    line.SetFontSizeStep(next->GetFontSizeStep(), false);
+    const int mark = line.GetGroupMark();
+    const int nextMark = next->GetGroupMark();
+    if (mark == kGroupMarkBegin && nextMark == kGroupMarkEnd) {
+      line.SetGroupMark(kGroupMarkSingle);
+    } else if ((mark == kGroupMarkSingle || mark == kGroupMarkEnd) && nextMark == kGroupMarkBegin) {
+      // N's group loses its first line: the line after N starts it (or is all of it).
+      if (CLineBlock* after = next->GetNextLine()) {
+        after->SetGroupMark(after->GetGroupMark() == kGroupMarkEnd ? kGroupMarkSingle : kGroupMarkBegin);
+      }
+    } else if ((mark == kGroupMarkInside || mark == kGroupMarkNone) && nextMark == kGroupMarkEnd) {
+      line.SetLineStyle(next->GetLineStyle());
+      line.SetGroupMark(kGroupMarkEnd);
+    }
+  }
+  const int style = line.GetLineStyle();
+  const int nextStyle = next->GetLineStyle();
+  if (style == kStyleGroupStart && nextStyle == kStyleGroupEnd) {
+    line.SetLineStyle(0);
+  } else if (style != kStyleGroupStart && style != kStyleGroupEnd && nextStyle == kStyleGroupEnd) {
+    line.SetLineStyle(kStyleGroupEnd);
+  } else if (style != kStyleGroupEnd && nextStyle == kStyleGroupStart) {
+    line.SetLineStyle(kStyleGroupStart);
+    const std::u16string groupStyle = next->GetParagraphAttributeText(text::Utf16ToUtf8(oml::kAttrGroupStyle), u"");
+    if (!groupStyle.empty()) line.SetParagraphAttribute(text::Utf16ToUtf8(oml::kAttrGroupStyle), groupStyle);
+  } else {
+    const char* name = line.GetLineStyleName();
+    const char* nextName = next->GetLineStyleName();
+    if (name != nullptr && nextName != nullptr && std::string_view(name) != nextName) {
+      line.SetLineStyle(nDefaultStyleNumber >= 0 ? nDefaultStyleNumber : 0);
+    }
+  }
+  CCharNode* seam = nullptr;
+  line.MergeNextLine(&seam);
+  line.MarkChanged();
+  return seam != nullptr ? seam : line.GetFirst();
+}
+
+// The node after node in document order: its next sibling, or the first node of the
+// next line after a line end; null when there is none.
+CCharNode* NextNode(const CCharNode* node) {
+  if (CCharNode* sibling = node->parent->GetItem(node->index + 1)) return sibling;
+  if (IsLineEndNode(node) && node->parent->isLine) {
+    if (CLineBlock* next = static_cast<CLineBlock*>(node->parent)->GetNextLine()) return next->GetFirst();
+  }
+  return nullptr;
+}
+
+// The deletion at the caret of an empty selection. True when something was deleted
+// (caret and anchor then on the node to go on from). False when refused, or when it
+// selected a whole structure instead for the selection deletion to take.
+bool DeleteAtCaret(CEditCtrl& control, bool record, bool* joined) {
+  CCharNode*& caretNode = control.caretNode;
+  CCharNode*& anchorNode = control.anchorNode;
+  CUndoManager& undoManager = control.undoManager;
+  CCharNode* c = caretNode;
+  CCharNodes* seq = c->parent;
+  CLineBlock* line = LineOf(c);
+  if (seq == nullptr || line == nullptr) return false;
+  CCharNode* owner = c->GetParentNode();
+
+  // A ruby box whose base holds one character and its placeholder goes whole.
+  if (owner != nullptr && owner->IsRubyBox() && seq->GetCount() == 2) {
+    CCharNode* after = NextNode(owner);
+    if (after == nullptr) return false;
+    control.SetSelection(owner, after, 0, 0);
+    return false;  // the caller deletes the selection
+  }
+  const bool placeholder = c->IsNull();
+  if (placeholder && owner != nullptr && seq->GetCount() == 1 && (c->flags & NF_ARRAYCLOSE) == 0) {
+    // The emptied child sequence goes with its placeholder.
+    CCharNode* after = NextNode(owner);
+    if (record) undoManager.RecordDeleteNode(c);
+    CCharNode::DeleteSelf(c, false, false);
+    caretNode = anchorNode = after != nullptr ? after : owner;
+    line->MarkChanged();
+    return true;
+  }
+  if (placeholder && (c->flags & NF_ARRAYOPEN) == 0 && !seq->IsSpecialArrayBody()) {
+    CCharNode* after = seq->GetItem(c->index + 1);
+    if (after == nullptr) return false;
+    if (record) undoManager.RecordDeleteNode(c);
+    CCharNode::DeleteSelf(c, false, false);
+    caretNode = anchorNode = after;
+    line->MarkChanged();
+    return true;
+  }
+  // Array cells, delimiter slots and column separators keep the array's shape; their
+  // own rules are not offered here.
+  if (c->HasCodeFlag0010() || (c->flags & (NF_ARRAYOPEN | NF_ARRAYCLOSE)) != 0) return false;
+
+  if (IsLineEndNode(c) && seq->isLine) {
+    if (line->GetNextLine() == nullptr) return false;
+    if (record) undoManager.RecordDeleteNode(c);
+    caretNode = anchorNode = JoinNextLine(*line);
+    *joined = true;
+    return true;
+  }
+  CCharNode* after = NextNode(c);
+  if (after == nullptr) after = owner;
+  if (after == nullptr) return false;
+  // The last real node of a span content: the span goes with it.
+  if (owner != nullptr && seq->linkKind == LK_SPAN && (seq->GetCount() == 1 || (seq->GetCount() == 2 && after->IsNull()))) {
+    CCharNode* afterSpan = NextNode(owner);
+    if (afterSpan == nullptr || owner->parent == nullptr || owner->parent->GetCount() < 2) return false;
+    if (record) undoManager.RecordDeleteNode(owner);
+    CCharNode::DeleteSelf(owner, false, false);
+    caretNode = anchorNode = afterSpan;
+    line->MarkChanged();
+    return true;
+  }
+  if (seq->GetCount() == 1 && owner != nullptr) {
+    // Deleting the only node would remove its sequence: it becomes a placeholder instead.
+    CCharNode* empty = seq->AppendNewNode(NK_MATH, 0);
+    if (empty == nullptr) return false;
+    after = empty;
+  }
+  if (record) undoManager.RecordDeleteNode(c);
+  line->MarkChanged();
+  CCharNode::DeleteSelf(c, false, false);
+  caretNode = anchorNode = after;
+  return true;
+}
+
+// Step 8 of every deletion: lay out, place the caret, repaint, tell the parent.
+void Finish(CEditCtrl& control, CCharNode* caret, bool joined) {
+  if (CLineBlock* line = LineOf(caret)) line->MarkChanged();
+  control.Reformat(0, 1);
+  control.SetSelection(caret, caret, 1, 0);
+  if (joined || (control.styleFlags & QLS_DIALOG) != 0) control.InvalidateRect(nullptr, true);
+  control.UpdateWindow();
+  control.NotifyParent(EN_UPDATE);
+}
+
+}  // namespace
+
+bool CEditCtrl::Delete(bool cut, bool record, bool backspace) {
+  (void)cut;  // the copy to the clipboard belongs to the clipboard layer
+  (void)backspace;
+  if ((styleFlags & QLS_READONLY) != 0 || caretNode == nullptr) return false;
+
+  std::optional<UndoTransaction> transaction;
+  if (record) transaction.emplace(undoManager);
+  bool joined = false;
+  if (!HasSelection()) {
+    const bool done = DeleteAtCaret(*this, record, &joined);
+    if (!done && !HasSelection()) return false;  // refused; a selection set here is deleted below
+    if (done) {
+      lines.RebuildAllFlatNodes();
+      if (transaction) transaction->Commit();
+      Finish(*this, caretNode, joined);
+      return true;
+    }
+  }
+  SelectionDeletion deletion(*this);
+  if (!deletion.Run(record)) return false;
+  CCharNode* caret = deletion.Caret();
+  caretNode = anchorNode = caret;
+  if (transaction) transaction->Commit();
+  Finish(*this, caret, deletion.Joined());
+  return true;
+}

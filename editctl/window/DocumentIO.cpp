@@ -1,6 +1,7 @@
 #include "editctl/window/DocumentIO.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/NodeWriter.h"
 #include "editctl/markup/OmlMarkup.h"
+#include "editctl/markup/PageSettings.h"
+#include "editctl/markup/PrinterList.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/render/LineLayout.h"
@@ -50,6 +53,83 @@ xml::Node BodyOfDocument(const xml::Node& documentNode, int index) {
   }
   return {};
 }
+
+// --- the head: page settings ---
+
+// The first `head` of the document's root; null for a `body` element or anything else.
+xml::Node HeadOfDocument(const xml::Node& node) {
+  if (node.isNull() || node.nodeType() != xml::NodeType::Document) return {};
+  const xml::Document doc = xml::Document::fromNode(node);
+  if (doc.isNull()) return {};
+  const xml::Node root = doc.documentElement();
+  if (root.isNull() || root.nodeName() != oml::kOrvaneDocument) return {};
+  for (const xml::Node& child : ElementChildren(root)) {
+    if (child.nodeName() == oml::kHead) return child;
+  }
+  return {};
+}
+
+// One decimal number as scanf's %d reads it at text[*at]: blanks, an optional sign,
+// digits. Advances *at past it; false when there are no digits or it does not fit.
+bool ScanInt(std::u16string_view text, std::size_t* at, int* out) {
+  std::size_t i = *at;
+  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+  const std::size_t digits = i;
+  long long value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = value * 10 + (text[i] - u'0');
+    if (value > INT_MAX) return false;
+  }
+  if (i == digits) return false;
+  *out = static_cast<int>(negative ? -value : value);
+  *at = i;
+  return true;
+}
+
+// The whole text as one decimal number (blanks around it allowed).
+bool ParseWholeInt(std::u16string_view text, int* out) {
+  std::size_t at = 0;
+  if (!ScanInt(text, &at, out)) return false;
+  while (at < text.size() && text[at] == u' ') ++at;
+  return at == text.size();
+}
+
+// "left,top,right,bottom" as "%d,%d,%d,%d" reads it; text after the fourth number is
+// ignored. Negative margins are refused: they would put the printable area outside
+// the paper.
+bool ParseMargins(std::u16string_view text, RECT* out) {
+  int values[4] = {0, 0, 0, 0};
+  std::size_t at = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) {
+      if (at >= text.size() || text[at] != u',') return false;
+      ++at;
+    }
+    if (!ScanInt(text, &at, &values[i]) || values[i] < 0) return false;
+  }
+  *out = RECT{values[0], values[1], values[2], values[3]};
+  return true;
+}
+
+std::u16string Decimal(int value) { return text::Utf8ToUtf16(std::to_string(value)); }
+
+// The title line follows the head just read. Loading is no edit: the rebuild's update
+// notice must not mark the new document modified, so notices are held back meanwhile.
+class NoticesHeld {
+ public:
+  explicit NoticesHeld(CEditCtrl& control) : control_(control), before_(control.notificationsSuppressed) {
+    control_.notificationsSuppressed = true;
+  }
+  ~NoticesHeld() { control_.notificationsSuppressed = before_; }
+  NoticesHeld(const NoticesHeld&) = delete;
+  NoticesHeld& operator=(const NoticesHeld&) = delete;
+
+ private:
+  CEditCtrl& control_;
+  bool before_;
+};
 
 // The leading decimal digits of text ("12pt" gives 12); -1 when there are none.
 int LeadingNumber(std::u16string_view text) {
@@ -138,6 +218,86 @@ CCharNode* LastOfDocument(const CEditCtrl& control) {
 
 }  // namespace
 
+void ReadDocumentHead(CPageSettings& settings, const xml::Node& head, const CPrinterList& printers) {
+  if (head.isNull()) return;
+  try {
+    const xml::Node title = head.selectSingleNode("./title");
+    const xml::Node printer = head.selectSingleNode("./printer");
+    const xml::Node port = head.selectSingleNode("./port");
+    const xml::Node paper = head.selectSingleNode("./paper");
+    if (!title.isNull()) {
+      int level = 0;
+      if (ParseWholeInt(title.getAttribute(oml::kAttrFontSize), &level) && level >= INT16_MIN &&
+          level <= INT16_MAX - 2) {
+        settings.titleFontSize = static_cast<std::int16_t>(level + 2);
+      }
+      settings.italic = title.getAttribute(oml::kAttrItalic) == u"1";
+      settings.bold = title.getAttribute(oml::kAttrBold) == u"1";
+      settings.title = title.text();
+    }
+    const std::u16string printerName = printer.isNull() ? std::u16string() : printer.text();
+    const std::u16string portName = port.isNull() ? std::u16string() : port.text();
+    if (!paper.isNull()) {
+      const std::u16string paperName = paper.text();
+      const int orientation =
+          paper.getAttribute(oml::kAttrOrientation) == oml::kLandscape ? kPaperLandscape : kPaperPortrait;
+      const std::u16string split = paper.getAttribute(oml::kAttrSplit);
+      if (split == u"1" || split == oml::kSplitOn) {
+        settings.SetSplitMode(kSplitTwoColumns);
+      } else {
+        settings.SetSplitMode(split == oml::kSplitReverse ? kSplitRightToLeft : kSplitNone);
+      }
+      settings.pageNumbers =
+          !paper.hasAttribute(oml::kAttrPageNumber) || paper.getAttribute(oml::kAttrPageNumber) != u"0";
+      RECT margins{};
+      if (ParseMargins(paper.getAttribute(oml::kAttrMargin), &margins)) settings.margins = margins;
+      const int row = FindPaperRow(paperName, orientation);
+      if (row >= 0) settings.paper = kPaperTable[static_cast<std::size_t>(row)];
+    }
+    settings.printer = printers.Find(text::Utf16ToUtf8(printerName), text::Utf16ToUtf8(portName));
+  } catch (const xml::DomError&) {
+    // The head is advisory: what was read stays, the rest keeps its reset value.
+  }
+}
+
+void WriteDocumentHead(const CPageSettings& settings, xml::Node head) {
+  if (head.isNull()) return;
+  for (std::u16string_view name : {oml::kTitle, oml::kPrinter, oml::kPort, oml::kPaper}) {
+    for (const xml::Node& child : ElementChildren(head)) {
+      if (child.nodeName() == name) head.removeChild(child);
+    }
+  }
+  const xml::Document doc = head.ownerDocument();
+  if (!settings.title.empty()) {
+    xml::Node title = doc.createElement(oml::kTitle);
+    title.setText(settings.title);
+    title.setAttribute(oml::kAttrFontSize, Decimal(settings.titleFontSize - 2));
+    if (settings.italic) title.setAttribute(oml::kAttrItalic, u"1");
+    if (settings.bold) title.setAttribute(oml::kAttrBold, u"1");
+    head.appendChild(title);
+  }
+  if (settings.printer != nullptr) {
+    xml::Node printer = doc.createElement(oml::kPrinter);
+    printer.setText(text::Utf8ToUtf16(settings.printer->printerName));
+    head.appendChild(printer);
+    xml::Node port = doc.createElement(oml::kPort);
+    port.setText(text::Utf8ToUtf16(settings.printer->portName));
+    head.appendChild(port);
+  }
+  if (settings.paper.name != nullptr) {
+    xml::Node paper = doc.createElement(oml::kPaper);
+    if (settings.paper.orientation == kPaperLandscape) paper.setAttribute(oml::kAttrOrientation, oml::kLandscape);
+    if (settings.GetSplitMode() == kSplitTwoColumns) paper.setAttribute(oml::kAttrSplit, oml::kSplitOn);
+    if (settings.GetSplitMode() == kSplitRightToLeft) paper.setAttribute(oml::kAttrSplit, oml::kSplitReverse);
+    paper.setAttribute(oml::kAttrPageNumber, settings.pageNumbers ? u"1" : u"0");
+    const RECT& m = settings.margins;
+    paper.setAttribute(oml::kAttrMargin,
+                       Decimal(m.left) + u"," + Decimal(m.top) + u"," + Decimal(m.right) + u"," + Decimal(m.bottom));
+    paper.setText(std::u16string_view(settings.paper.name));
+    head.appendChild(paper);
+  }
+}
+
 int ConvertYomiRubyToSpans(xml::Node body) {
   if (body.isNull()) return 0;
   std::vector<xml::Node> rubies;
@@ -169,8 +329,11 @@ int ConvertYomiRubyToSpans(xml::Node body) {
   return converted;
 }
 
+const std::vector<LoadProblem>& LastLoadProblems(const CEditCtrl& control) { return control.loadProblems; }
+
 int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex) {
   LoadScope scope(control);
+  control.ResetPageSetup(true, true);
   // A loaded document starts with no history: records name positions in the old lines.
   control.undoManager.ClearAll();
   for (MarkedRange& range : control.markedRanges) {
@@ -188,13 +351,22 @@ int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex) {
   } else if (!node.isNull() && node.nodeType() == xml::NodeType::Element && node.nodeName() == oml::kBody) {
     body = node;
   }
+  ReadDocumentHead(control.pageSettings, HeadOfDocument(node), LibraryPrinterList());
+  {
+    NoticesHeld held(control);
+    control.UpdateTitleLine(false);
+  }
+  control.loadProblems.clear();
   if (body.isNull()) return 0;
 
   ConvertYomiRubyToSpans(body);
   ApplyBodyFont(control, body);
   {
     CLayoutSuspension suspended;
-    if (!ReadBody(control.lines, body)) return 0;
+    CMarkupReader reader;
+    const bool read = ReadBody(control.lines, body, &reader);
+    control.loadProblems = reader.Problems();
+    if (!read) return 0;
   }
   control.lines.RebuildAllFlatNodes();
   if (const CLineBlock* first = control.lines.GetItem(0)) control.caretNode = control.anchorNode = first->GetFirst();
@@ -220,11 +392,13 @@ int WriteDocument(CEditCtrl& control, xml::Document& document) {
     root.setAttribute("version", "1.1");
     document.asNode().appendChild(root);
   }
-  if (LastChildNamed(root, oml::kHead).isNull()) root.appendChild(document.createElement(oml::kHead));
+  xml::Node head = LastChildNamed(root, oml::kHead);
+  if (head.isNull()) head = root.appendChild(document.createElement(oml::kHead));
   for (const xml::Node& old : ElementChildren(root)) {
     if (old.nodeName() == oml::kBody) root.removeChild(old);
   }
   root.appendChild(body);
+  WriteDocumentHead(control.pageSettings, head);
   return 1;
 }
 
@@ -256,12 +430,10 @@ int ExportDocument(CEditCtrl& control, xml::Document* out, int kind, bool moveCa
     }
     case kRangeSelection: {
       xml::Node selection;
-      CCharNode* start = control.GetSelectionStart();
-      CCharNode* end = control.GetSelectionEnd();
-      if (WriteBody(control.lines, selection, start, end) != kBodyWritten || selection.isNull()) return 0;
+      if (!control.GetSelectionXml(&selection)) return 0;
       xml::Node root = doc.documentElement();
       root.replaceChild(selection, body);
-      target = end;
+      target = control.GetSelectionEnd();
       break;
     }
     default:  // the wrapped-row kinds need the layout's rows and are not offered

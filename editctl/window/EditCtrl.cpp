@@ -65,6 +65,8 @@ CEditCtrl::CEditCtrl(HWND window, const CREATESTRUCTW* create)
   CreateFonts(screen, kControlPointSize);
   DeleteDC(screen);
   NewDocument();
+  pageSettings.SetOwner(this);
+  ResetPageSetup(true, true);
 
   if ((style & QLS_DIALOG) == 0) UpdateLineStyleLabels();
 }

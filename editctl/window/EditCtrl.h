@@ -9,7 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "editctl/markup/LoadProblem.h"
+#include "editctl/markup/PageSettings.h"
 #include "editctl/window/EditBase.h"
 #include "editctl/window/UndoManager.h"
 #include "platform/win/ScrollBar.h"
@@ -73,6 +76,14 @@ class CEditCtrl : public CEditBase {
   bool IsItalicInput() const;
   bool IsBoldInput() const;
 
+  // --- page settings (PageSetup.cpp) ---
+  // Printer (the default one), title, its style, split mode and page numbers when the
+  // first switch is on; the margins when the second is; always A4 portrait and title size 4.
+  void ResetPageSetup(bool resetPrinterAndTitle, bool resetMargins);
+  // With showDialog the page setup dialog runs first (false on Cancel, nothing changed);
+  // then the title line is rebuilt from the settings and the pages laid out again.
+  bool UpdateTitleLine(bool showDialog);
+
   // --- editing ---
   // Where InsertFragment puts the fragment.
   enum InsertMode : int {
@@ -90,8 +101,8 @@ class CEditCtrl : public CEditBase {
   // For a single-line control: joins the pasted paragraphs under markup into one. True
   // when anything was joined.
   bool InsertParagraphsFragment(const xml::Node& markup);
-  // Deletes the selection (Deletion.cpp); record: make the undo records. True when
-  // something was deleted.
+  // Deletes the selection, or the node at the caret when nothing is selected
+  // (Deletion.cpp); record: make the undo records. True when something was deleted.
   bool Delete(bool cut, bool record, bool backspace);
   // The selection as a new `body` element (SelectionMarkup.cpp); false when nothing is
   // selected or writing fails (*out untouched).
@@ -129,6 +140,8 @@ class CEditCtrl : public CEditBase {
   int keyHandlerState[3] = {0, 0, 0};
   bool loading = false;
   bool uprightLetters = false;
+  int insertionDepth = 0;
+  std::vector<LoadProblem> loadProblems;  // what the last load could read only in part  // nesting of InsertFragment (a body inserts its paragraphs through it)
 
   // --- caret, scrolling and drawing resources ---
   RECT caretRect{};
@@ -141,6 +154,7 @@ class CEditCtrl : public CEditBase {
 
   // --- page ---
   CLineBlock titleLine{nullptr};  // the title drawn at the top of each page
+  CPageSettings pageSettings;     // owner: this control
   bool pageState = false;
   int pageCount = 0;
   int scrollX = 0;

@@ -174,6 +174,7 @@ LRESULT OnGetSelectionMarkup(CEditCtrl& c, WPARAM, LPARAM lParam) {
   auto* out = Ptr<xml::Node>(lParam);
   return out != nullptr ? Bool(c.GetSelectionXml(out)) : FALSE;
 }
+LRESULT OnPageSetup(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.UpdateTitleLine(true)); }
 LRESULT OnGetRangeDocument(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
   const auto w = static_cast<std::uintptr_t>(wParam);
   return Bool(ExportDocument(c, Ptr<xml::Document>(lParam), LOWORD(w), HIWORD(w) != 0) != 0);
@@ -544,7 +545,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_HTMLSPAN, EditMessageKind::Private, "QLM_HTMLSPAN", "nonzero: make HTML spans; 0: remove them", "not read", "BOOL", nullptr},
     {QLM_ISINHTMLSPAN, EditMessageKind::Private, "QLM_ISINHTMLSPAN", "0", "0", "BOOL", OnIsInHtmlSpan},
     {QLM_PRINT, EditMessageKind::Private, "QLM_PRINT", "0", "char* document name", "BOOL", nullptr},
-    {QLM_PAGESETUP, EditMessageKind::Private, "QLM_PAGESETUP", "not read", "0", "BOOL", nullptr},
+    {QLM_PAGESETUP, EditMessageKind::Private, "QLM_PAGESETUP", "not read", "0", "BOOL", OnPageSetup},
     {QLM_PAGEJUMP, EditMessageKind::Private, "QLM_PAGEJUMP", "0", "0", "BOOL", nullptr},
     {QLM_PRINTEX, EditMessageKind::Private, "QLM_PRINTEX", "0", "print parameters", "BOOL", nullptr},
     {QLM_SETALIGN, EditMessageKind::Private, "QLM_SETALIGN", "0 left, 1 centre, 2 right", "0", "0", nullptr},

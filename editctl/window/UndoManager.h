@@ -126,6 +126,9 @@ class CUndoManager {
   // The node that follows the material being inserted; the insertion core moves it
   // when it deletes the selection.
   void SetPendingNode(CCharNode* node) { pending_ = node; }
+  // Takes back a record that the command recorded but did not carry out; false when it
+  // is not the newest record.
+  bool DropRecord(UndoRecord* record);
   void ClearAll();
 
   bool Undo();

@@ -313,3 +313,45 @@ TEST(MathElementReader, TableThroughTheConversionHook) {
 }
 
 }  // namespace
+
+namespace {
+
+// A malformed element is read as far as it can be and reported under its own name; the
+// elements around it are read whole.
+TEST(ReaderFaults, MalformedElementsKeepWhatTheyCanAndNameThemselves) {
+  const struct {
+    const char* content;
+    const char* dump;
+    const char* element;  // the one problem reported
+  } cases[] = {
+      // a reading ruby lacking a part is its base text in text, a ruby holding it in a formula
+      {"a<ruby type=\"yomi\"><rb>x</rb></ruby>b", "[a x b Return]", "ruby"},
+      {"<ruby type=\"yomy\">base<rt>r</rt></ruby>", "[b a s e Return]", "ruby"},
+      {"<span voice=\"v\"><ruby type=\"yomi\"><rb>x</rb></ruby></span>", "[span{256:[x _]} Return]", "ruby"},
+      {"<mblock><ruby type=\"yomi\"><rb><munit>x</munit></rb></ruby></mblock>", "[ruby{80:[x _]} Return]", "ruby"},
+      // an empty TeX run gives nothing, in each reader
+      {"a<tex/>b", "[a b Return]", "tex"},
+      {"<span voice=\"v\">a<tex/></span>", "[span{256:[a _]} Return]", "tex"},
+      {"<mblock><tex/><munit>x</munit></mblock>", "[x Return]", "tex"},
+      {"<mblock><marray><melem><tex/></melem></marray></mblock>", "[_{0:[NewLine _]} Return]", "tex"},
+      // a bad number is ignored and its unit kept
+      {"<char cost=\"heavy\">alpha</char>", "[alpha Return]", "char"},
+      {"<mblock><munit cost=\"1x\">y</munit></mblock>", "[y Return]", "munit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    ReadLine read(c.content);
+    EXPECT_EQ(Dump(*read.line), c.dump);
+    EXPECT_TRUE(read.DocumentUnchanged());
+    EXPECT_EQ(model_test::CheckInvariants(*read.line), "");
+    ASSERT_EQ(read.reader.Problems().size(), 1u);
+    EXPECT_EQ(read.reader.Problems()[0].element, c.element);
+    EXPECT_EQ(read.reader.Problems()[0].line, -1);  // no body reader set one
+    EXPECT_EQ(read.reader.Faults().size(), 1u);
+  }
+  // A whole reading ruby is no problem.
+  ReadLine whole("<ruby type=\"yomi\"><rb>x</rb><rt>y</rt></ruby>");
+  EXPECT_TRUE(whole.reader.Problems().empty());
+}
+
+}  // namespace

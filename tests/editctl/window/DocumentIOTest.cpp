@@ -117,8 +117,8 @@ TEST_F(DocumentIOTest, MissingBodyLoadsNothing) {
   EXPECT_EQ(Load(doc, 0), 1);
 }
 
-// Writing into a document that has a head keeps the head (page elements included) and
-// leaves one body, last; writing twice changes nothing more.
+// Writing into a document that has a head keeps the head's other children, replaces its
+// page elements and leaves one body, last; writing twice changes nothing more.
 TEST_F(DocumentIOTest, WriteKeepsHeadAndReplacesBody) {
   xml::Document source = Fixture("a");
   ASSERT_EQ(Load(source), 1);
@@ -130,7 +130,11 @@ TEST_F(DocumentIOTest, WriteKeepsHeadAndReplacesBody) {
   const xml::Node root = target.documentElement();
   EXPECT_EQ(root.selectNodes("body").length(), 1);
   EXPECT_EQ(root.lastChild().nodeName(), u"body");
-  EXPECT_EQ(root.selectSingleNode("head").xml(), u"<head><title italic=\"1\">T</title><texsetting/></head>");
+  // The page elements are the control's settings (read from the source's head); the
+  // host's own head children stay, in front of them.
+  EXPECT_EQ(root.selectSingleNode("head").xml(),
+            u"<head><texsetting/><title fontsize=\"2\">t</title>"
+            u"<paper pagenumber=\"1\" margin=\"15,15,15,20\">A4</paper></head>");
   EXPECT_EQ(BodyXml(target).find(u"old"), std::u16string::npos);
 }
 
@@ -218,6 +222,229 @@ TEST_F(DocumentIOTest, LoadingEmptiesTheUndoHistory) {
   EXPECT_NE(SendMessageW(control_, EM_CANUNDO, 0, 0), 0);
   ASSERT_EQ(Load(Fixture("text")), 1);
   EXPECT_EQ(SendMessageW(control_, EM_CANUNDO, 0, 0), 0);
+}
+
+}  // namespace
+
+#include <vector>
+
+#include "editctl/markup/MarkupReader.h"
+#include "editctl/window/DocumentIO.h"
+
+namespace {
+
+// One malformed element of each kind among good paragraphs: everything else loads, what
+// can be kept of each bad element is kept, and each is reported with its line.
+TEST_F(DocumentIOTest, BadElementsAreReadAsFarAsTheyCanBeAndReported) {
+  std::ifstream file(std::string(SAYVANE_SOURCE_DIR) + "/tests/fixtures/documents/bad-elements.xml");
+  std::stringstream text;
+  text << file.rdbuf();
+  xml::Document doc;
+  ASSERT_TRUE(doc.loadXML(text.str()));
+  ASSERT_EQ(Load(doc), 1);
+  const CEditCtrl& control = *GetEditControl(control_);
+  EXPECT_EQ(control.lines.GetCount(), 7);
+
+  xml::Document out;
+  ASSERT_EQ(Save(out), 1);
+  const xml::NodeList ps = out.documentElement().selectNodes("body/p");
+  ASSERT_EQ(ps.length(), 7u);
+  const char16_t* const texts[] = {u"First line, read whole.", u"Empty TeX here.", u"二行目は日本語です。",
+                                   u"Cost α kept.", u"y=2", u"Reading 漢字 kept.", u"Last line."};
+  for (std::size_t i = 0; i < ps.length(); ++i) EXPECT_EQ(ps.item(i).text(), texts[i]) << i;
+  // The reading ruby without its reading is plain base text, not a ruby with an empty one.
+  EXPECT_TRUE(out.documentElement().selectSingleNode(".//ruby").isNull()) << text::Utf16ToUtf8(BodyXml(out));
+
+  const std::vector<LoadProblem>& problems = LastLoadProblems(control);
+  ASSERT_EQ(problems.size(), 4u);
+  const struct {
+    const char* element;
+    int line;
+  } expected[] = {{"tex", 1}, {"char", 3}, {"munit", 4}, {"ruby", 5}};
+  for (std::size_t i = 0; i < problems.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(problems[i].element, expected[i].element);
+    EXPECT_EQ(problems[i].line, expected[i].line);
+    EXPECT_FALSE(problems[i].what.empty());
+  }
+  EXPECT_NE(problems[1].what.find("heavy"), std::string::npos) << problems[1].what;
+
+  // The next load starts a new list: a clean document, or no body at all, reports nothing.
+  ASSERT_EQ(Load(Fixture("text")), 1);
+  EXPECT_TRUE(LastLoadProblems(control).empty());
+  ASSERT_EQ(Load(doc), 1);
+  EXPECT_FALSE(LastLoadProblems(control).empty());
+  EXPECT_EQ(Load(doc, 3), 0);
+  EXPECT_TRUE(LastLoadProblems(control).empty());
+}
+
+}  // namespace
+
+#include <functional>
+
+#include "editctl/markup/PageSettings.h"
+#include "editctl/markup/PrinterList.h"
+
+namespace {
+
+// The page settings travel in the document head.
+class DocumentHeadTest : public DocumentIOTest {
+ protected:
+  void TearDown() override {
+    FreePrinterList();
+    DocumentIOTest::TearDown();
+  }
+  // Loads a document whose head holds headXml and one paragraph.
+  LRESULT LoadWithHead(const std::string& headXml, int index = 0) {
+    xml::Document doc;
+    EXPECT_TRUE(doc.loadXML("<OrvaneDocument><head>" + headXml + "</head><body><p>x</p></body></OrvaneDocument>"))
+        << headXml;
+    return Load(doc, index);
+  }
+  const CPageSettings& Settings() { return GetEditControl(control_)->pageSettings; }
+  std::u16string SavedHead() {
+    xml::Document out;
+    EXPECT_EQ(Save(out), 1);
+    return out.documentElement().selectSingleNode("head").xml();
+  }
+};
+
+TEST_F(DocumentHeadTest, HeadValuesAreRead) {
+  const struct {
+    const char* head;
+    std::function<void(const CPageSettings&)> check;
+  } cases[] = {
+      {"<paper split=\"reverse\">A4</paper>", [](const CPageSettings& s) { EXPECT_EQ(s.GetSplitMode(), 2); }},
+      {"<paper split=\"on\">A4</paper>", [](const CPageSettings& s) { EXPECT_EQ(s.GetSplitMode(), 1); }},
+      {"<paper split=\"1\">A4</paper>", [](const CPageSettings& s) { EXPECT_EQ(s.GetSplitMode(), 1); }},
+      {"<paper split=\"ON\">A4</paper>", [](const CPageSettings& s) { EXPECT_EQ(s.GetSplitMode(), 0); }},
+      {"<paper>A4</paper>", [](const CPageSettings& s) {
+         EXPECT_EQ(s.GetSplitMode(), 0);
+         EXPECT_TRUE(s.pageNumbers);
+       }},
+      {"<paper pagenumber=\"0\">A4</paper>", [](const CPageSettings& s) { EXPECT_FALSE(s.pageNumbers); }},
+      {"<paper pagenumber=\"no\">A4</paper>", [](const CPageSettings& s) { EXPECT_TRUE(s.pageNumbers); }},
+      {"<paper margin=\"10,11,12,13\">A4</paper>", [](const CPageSettings& s) {
+         EXPECT_EQ(s.margins.left, 10);
+         EXPECT_EQ(s.margins.top, 11);
+         EXPECT_EQ(s.margins.right, 12);
+         EXPECT_EQ(s.margins.bottom, 13);
+       }},
+      {"<paper margin=\"10,11,12\">A4</paper>", [](const CPageSettings& s) {
+         EXPECT_EQ(s.margins.left, 15);
+         EXPECT_EQ(s.margins.bottom, 20);
+       }},
+      {"<paper margin=\"10,-1,12,13\">A4</paper>", [](const CPageSettings& s) { EXPECT_EQ(s.margins.top, 15); }},
+      {"<paper oriantation=\"horz\">A4</paper>", [](const CPageSettings& s) {
+         EXPECT_EQ(s.paper.width, 2970);
+         EXPECT_EQ(s.paper.height, 2100);
+       }},
+      {"<paper oriantation=\"horz\">B5</paper>", [](const CPageSettings& s) { EXPECT_EQ(s.paper, kPaperTable[6]); }},
+      {"<paper oriantation=\"vert\">Letter</paper>", [](const CPageSettings& s) { EXPECT_EQ(s.paper, kPaperTable[1]); }},
+      {"<title fontsize=\"3\">T</title>", [](const CPageSettings& s) {
+         EXPECT_EQ(s.title, u"T");
+         EXPECT_EQ(s.titleFontSize, 5);
+       }},
+      {"<title fontsize=\"1\" italic=\"1\" bold=\"true\">T</title>", [](const CPageSettings& s) {
+         EXPECT_EQ(s.titleFontSize, 3);
+         EXPECT_TRUE(s.italic);
+         EXPECT_FALSE(s.bold);
+       }},
+      {"<title fontsize=\"-2\">T</title>", [](const CPageSettings& s) { EXPECT_EQ(s.titleFontSize, 0); }},
+      {"<title fontsize=\"big\">T</title>", [](const CPageSettings& s) { EXPECT_EQ(s.titleFontSize, 4); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    ASSERT_EQ(LoadWithHead(c.head), 1);
+    c.check(Settings());
+  }
+}
+
+// Each load starts from the reset values, and the head is read even when no body is.
+TEST_F(DocumentHeadTest, LoadResetsFirstAndReadsTheHeadWithoutABody) {
+  ASSERT_EQ(LoadWithHead("<title italic=\"1\">T</title><paper split=\"on\" margin=\"1,2,3,4\">B4</paper>"), 1);
+  ASSERT_EQ(Settings().title, u"T");
+  ASSERT_EQ(LoadWithHead(""), 1);
+  EXPECT_TRUE(Settings().title.empty());
+  EXPECT_FALSE(Settings().italic);
+  EXPECT_EQ(Settings().GetSplitMode(), 0);
+  EXPECT_EQ(Settings().margins.left, 15);
+  EXPECT_EQ(Settings().paper, kPaperTable[1]);
+
+  EXPECT_EQ(LoadWithHead("<title>Only head</title>", -1), 0);
+  EXPECT_EQ(Settings().title, u"Only head");
+  EXPECT_EQ(LoadWithHead("<paper oriantation=\"horz\">A5</paper>", 1), 0);
+  EXPECT_EQ(Settings().paper, kPaperTable[7]);
+}
+
+TEST_F(DocumentHeadTest, SettingsRoundTripThroughTheHead) {
+  ASSERT_EQ(LoadWithHead("<title fontsize=\"1\" italic=\"1\" bold=\"1\">T</title>"
+                         "<paper oriantation=\"horz\" split=\"reverse\" pagenumber=\"0\" margin=\"10,11,12,13\">B5</paper>"),
+            1);
+  const std::u16string head = SavedHead();
+  EXPECT_EQ(head, u"<head><title fontsize=\"1\" italic=\"1\" bold=\"1\">T</title>"
+                  u"<paper oriantation=\"horz\" split=\"reverse\" pagenumber=\"0\" margin=\"10,11,12,13\">B5</paper></head>");
+  ASSERT_EQ(LoadWithHead(text::Utf16ToUtf8(head.substr(6, head.size() - 13))), 1);
+  EXPECT_EQ(SavedHead(), head);
+  EXPECT_EQ(Settings().GetSplitMode(), 2);
+  EXPECT_EQ(Settings().titleFontSize, 3);
+
+  // Defaults: no title element, portrait and no split left out, page numbers always.
+  ASSERT_EQ(LoadWithHead(""), 1);
+  EXPECT_EQ(SavedHead(), u"<head><paper pagenumber=\"1\" margin=\"15,15,15,20\">A4</paper></head>");
+}
+
+TEST_F(DocumentHeadTest, PrinterIsFoundByNameAndPort) {
+  SetPrinterList(CPrinterList({{"Office", "USB001", false, {}}, {"Lab", "LPT1", true, {}}}));
+  ASSERT_EQ(LoadWithHead("<printer>Office</printer><port>USB001</port>"), 1);
+  ASSERT_NE(Settings().printer, nullptr);
+  EXPECT_EQ(Settings().printer->printerName, "Office");
+  EXPECT_NE(SavedHead().find(u"<printer>Office</printer><port>USB001</port><paper"), std::u16string::npos);
+
+  // Another port finds nothing, and no printer is written.
+  ASSERT_EQ(LoadWithHead("<printer>Office</printer><port>LPT1</port>"), 1);
+  EXPECT_EQ(Settings().printer, nullptr);
+  EXPECT_EQ(SavedHead().find(u"printer"), std::u16string::npos);
+
+  // A bare body has no head: the reset's default printer stays.
+  xml::Document doc;
+  ASSERT_TRUE(doc.loadXML(std::string_view("<OrvaneDocument><body><p>x</p></body></OrvaneDocument>")));
+  const xml::Node body = doc.documentElement().firstChild();
+  ASSERT_EQ(SendMessageW(control_, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&body)), 1);
+  ASSERT_NE(Settings().printer, nullptr);
+  EXPECT_EQ(Settings().printer->printerName, "Lab");
+}
+
+TEST_F(DocumentHeadTest, WritingIntoAnEmptyDocumentMakesRootHeadAndBody) {
+  ASSERT_EQ(LoadWithHead("<title>T</title>"), 1);
+  xml::Document out;
+  ASSERT_EQ(Save(out), 1);
+  const xml::Node root = out.documentElement();
+  ASSERT_FALSE(root.isNull());
+  EXPECT_EQ(root.nodeName(), u"OrvaneDocument");
+  EXPECT_EQ(root.getAttribute("version"), u"1.1");
+  ASSERT_FALSE(root.firstChild().isNull());
+  EXPECT_EQ(root.firstChild().nodeName(), u"head");
+  EXPECT_EQ(root.lastChild().nodeName(), u"body");
+  EXPECT_EQ(root.selectNodes("head/title").length(), 1u);
+  ASSERT_EQ(Save(out), 1);
+  EXPECT_EQ(root.selectNodes("head/title").length(), 1u);
+  EXPECT_EQ(root.selectNodes("head/paper").length(), 1u);
+}
+
+// The title line follows the loaded head; loading does not mark the document modified.
+TEST_F(DocumentHeadTest, TitleLineFollowsTheHead) {
+  ASSERT_EQ(LoadWithHead("<title fontsize=\"0\" bold=\"1\">AB</title>"), 1);
+  CEditCtrl* c = GetEditControl(control_);
+  EXPECT_EQ(c->titleLine.GetAlign(), 1);
+  std::u16string text;
+  for (int i = 0; i < c->titleLine.GetCount(); ++i) text += c->titleLine.GetItem(i)->GetCharCode();
+  EXPECT_EQ(text.substr(0, 2), u"AB");
+  EXPECT_EQ(c->styleWord & SW_MODIFIED, 0);
+  EXPECT_EQ(c->pageSettings.paperRect.right, 794);
+
+  ASSERT_EQ(LoadWithHead(""), 1);
+  EXPECT_EQ(c->titleLine.GetCount(), 0);
 }
 
 }  // namespace

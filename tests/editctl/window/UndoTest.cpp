@@ -19,23 +19,12 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
-#include "tests/platform/win/TestWindow.h"
+#include "tests/editctl/window/EditControlFixture.h"
 
 namespace {
 
-class UndoTest : public wintest::WindowTestBase {
+class UndoTest : public EditControlFixture {
  protected:
-  void SetUp() override {
-    WindowTestBase::SetUp();
-    ASSERT_TRUE(RegisterEditControlClass());
-    parent_ = wintest::CreateTestWindow(nullptr, 0, WS_VISIBLE, 400, 300);
-    control_ = CreateWindowExW(0, kEditControlClassName, u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, parent_,
-                               reinterpret_cast<HMENU>(static_cast<std::intptr_t>(7)), nullptr, nullptr);
-    ASSERT_NE(control_, nullptr);
-    c_ = GetEditControl(control_);
-    ASSERT_NE(c_, nullptr);
-  }
-
   LRESULT Send(UINT message) { return SendMessageW(control_, message, 0, 0); }
   bool CanUndo() { return Send(EM_CANUNDO) != FALSE; }
   bool CanRedo() { return Send(QLM_CANREDO) != FALSE; }
@@ -55,10 +44,6 @@ class UndoTest : public wintest::WindowTestBase {
     c_->caretNode = c_->anchorNode = Node(0, 0);
   }
 
-  CCharNode* Node(int line, int index) {
-    c_->lines.RebuildAllFlatNodes();
-    return c_->GetNodeAt(line, index);
-  }
 
   // The document's characters, lines joined by '|' (line ends left out).
   std::u16string Text() {
@@ -87,9 +72,6 @@ class UndoTest : public wintest::WindowTestBase {
     c_->caretNode = c_->anchorNode = Node(line, index);
   }
 
-  HWND parent_ = nullptr;
-  HWND control_ = nullptr;
-  CEditCtrl* c_ = nullptr;
 };
 
 TEST_F(UndoTest, EmptyHistoryAnswersFalseAndChangesNothing) {

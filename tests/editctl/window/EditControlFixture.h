@@ -1,0 +1,57 @@
+// A test fixture holding one edit control window under a parent window, with the
+// small helpers the control's tests share: documents loaded through the control's
+// load message and nodes found by (line, flat position).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "editctl/model/CharNode.h"
+#include "editctl/model/LineBlock.h"
+#include "editctl/window/EditCtrl.h"
+#include "editctl/window/EditProc.h"
+#include "editctl/window/PrivateMessages.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
+#include "platform/xml/Document.h"
+#include "tests/platform/win/TestWindow.h"
+
+class EditControlFixture : public wintest::WindowTestBase {
+ protected:
+  void SetUp() override {
+    WindowTestBase::SetUp();
+    ASSERT_TRUE(RegisterEditControlClass());
+    parent_ = wintest::CreateTestWindow(nullptr, 0, WS_VISIBLE, 400, 300);
+    CreateControl(0);
+  }
+
+  // (Re)creates the control with extra window style bits.
+  void CreateControl(DWORD style) {
+    if (control_ != nullptr) DestroyWindow(control_);
+    control_ = CreateWindowExW(0, kEditControlClassName, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 300, 200, parent_,
+                               reinterpret_cast<HMENU>(static_cast<std::intptr_t>(7)), nullptr, nullptr);
+    ASSERT_NE(control_, nullptr);
+    c_ = GetEditControl(control_);
+    ASSERT_NE(c_, nullptr);
+  }
+
+  // Loads a body given as its paragraphs' markup; the caret on the first node.
+  void Load(const std::string& paragraphs) {
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadXML("<OrvaneDocument><head/><body>" + paragraphs + "</body></OrvaneDocument>"));
+    const xml::Node node = doc.asNode();
+    ASSERT_EQ(SendMessageW(control_, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node)), 1);
+  }
+
+  CCharNode* Node(int line, int flat) {
+    c_->lines.RebuildAllFlatNodes();
+    return c_->GetNodeAt(line, flat);
+  }
+
+  HWND parent_ = nullptr;
+  HWND control_ = nullptr;
+  CEditCtrl* c_ = nullptr;
+};
