@@ -25,8 +25,7 @@ namespace {
 constexpr int kAlignLeft = 0;
 constexpr int kAlignCentre = 1;
 constexpr int kAlignRight = 2;
-constexpr int kPictureFloatLeft = 3;
-constexpr int kPictureFloatRight = 4;
+constexpr int kPictureFloatLeft = 3;  // a floating picture is otherwise right-aligned (4)
 constexpr int kGroupBoxStyle = 5;  // "ExGroupStart"
 
 bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
