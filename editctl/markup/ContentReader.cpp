@@ -188,8 +188,9 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
       TakeRunStyle(*node, style);
       if (record == FindEntityRecord("HalfSpace") && child.hasAttribute(std::string_view("pause"))) {
         const std::u16string pause = markup_read::AttrText(child, "pause");
-        if (pause == oml::kPauseShort) node->ChangeKind(NK_TEXTTEX, false);
-        if (pause == oml::kPauseLong) node->ChangeKind(NK_MATHTEX, false);
+        // Its code would refuse the kind change: the attribute says the pause's length.
+        if (pause == oml::kPauseShort) node->kind = NK_TEXTTEX;
+        if (pause == oml::kPauseLong) node->kind = NK_MATHTEX;
       }
     } else {
       node->SetChar(text.empty() ? 0 : text[0]);

@@ -298,6 +298,8 @@ xml::Node WriteCharElement(const CCharNode& node, const std::u16string& displayN
 
 }  // namespace
 
+bool bOmitPictureData = false;
+
 void SetPictureMarkupWriter(PictureMarkupWriter writer) { PictureWriter() = std::move(writer); }
 
 std::u16string NodePositionText(const CCharNode& node) {
@@ -359,7 +361,7 @@ int GetNodeXml(const CCharNode& node, xml::Node& out, xml::Document docIn, bool 
   xml::Node item;
   const CCharNodes* arrayBody = node.links.FindLink(LK_ARRAY);
   if (node.IsPicture()) {
-    if (const PictureMarkupWriter& writer = PictureWriter()) item = writer(node, doc, o.readMode, o.embedPictures);
+    if (const PictureMarkupWriter& writer = PictureWriter()) item = writer(node, doc, o.readMode, o.embedPictures && !bOmitPictureData);
     if (!item) return 1;
     if (o.ocrMode == 1) SetPositionAttribute(item, node);
     if (node.flags & NF_UNDERLINE) WrapInElement(item, oml::kUnderlineRun);

@@ -43,6 +43,21 @@ using PictureMarkupWriter =
     std::function<xml::Node(const CCharNode& node, xml::Document doc, int readMode, bool embed)>;
 void SetPictureMarkupWriter(PictureMarkupWriter writer);
 
+// Library-wide: markup is being written for reading, so pictures are written without
+// their data whatever the writer options say. Set through COmitPictureData.
+extern bool bOmitPictureData;
+
+class COmitPictureData {
+ public:
+  explicit COmitPictureData(bool omit = true) : previous_(bOmitPictureData) { bOmitPictureData = omit; }
+  ~COmitPictureData() { bOmitPictureData = previous_; }
+  COmitPictureData(const COmitPictureData&) = delete;
+  COmitPictureData& operator=(const COmitPictureData&) = delete;
+
+ private:
+  bool previous_;
+};
+
 // Writes node into doc (a new document with white space kept when doc is null).
 // Result 0: the item is in `out` (not attached); 1: the node writes nothing.
 int GetNodeXml(const CCharNode& node, xml::Node& out, xml::Document doc, bool skipNull,

@@ -98,7 +98,9 @@ class ParagraphWalk {
       if (o_.readMode == 0) Append(oml::kChar).setText(oml::kCharHighlightCombine);
       return;
     }
-    if (n.HasTable() && !n.IsCode3976Node()) return WriteTable(n);
+    // A table shown as a picture; a tab table is the same code with an array body. A
+    // table whose picture could not be drawn keeps its table this way too.
+    if (n.HasTable() && (!n.IsCode3976Node() || n.links.FindLink(LK_ARRAY) == nullptr)) return WriteTable(n);
     if (n.IsCode3976Node() || (o_.readMode != 0 && n.IsEqnArray())) return void(AppendNodeItem(n, nullptr));
     if (n.IsSpanNode()) return WriteSpanNode(n);
     if (n.IsRubyBox()) return void(AppendNodeItem(n, nullptr));
@@ -279,6 +281,14 @@ class ParagraphWalk {
       return;
     }
     if (r->code == CODE_NULL) return;
+    if (r->code == CODE_HALFSPACE && n.IsKind1Or5() && o_.ocrMode != 1) {
+      // A pause is written by name: its character would read back as a plain space.
+      if (longNames) return AppendEntity(r);
+      Append(oml::kChar).setText(EntityText(r->entityName));
+      container_.lastChild().setAttribute(oml::kAttrPause,
+                                          n.GetEffectiveKind() == NK_MATHTEX ? oml::kPauseLong : oml::kPauseShort);
+      return;
+    }
     if (o_.ocrMode == 1 || (n.HasElement() && o_.keepOcrData) || o_.caretNode == &n) {
       xml::Node c = AppendMarkedChar(n, EntityText(r->entityName), true);
       if (r->styleName != nullptr && r->styleName[0] != '\0') c.setAttribute(oml::kAttrStyle, EntityText(r->styleName));

@@ -15,6 +15,7 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/render/LineLayout.h"
+#include "editctl/window/CaretInfo.h"
 #include "editctl/window/EditCtrl.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Encoding.h"
@@ -211,6 +212,39 @@ CCharNode* AfterLine(const CEditCtrl& control, const CLineBlock& line) {
   return line.GetFlatCount() > 0 ? line.GetFlatNode(line.GetFlatCount() - 1) : nullptr;
 }
 
+// The wrapped row holding the caret as nodes [start, end) of its line's main sequence.
+// Lines not laid out yet are laid out first, at the width text takes: the client
+// area without the page frame, else the printable width of the page.
+bool CaretRowRange(CEditCtrl& control, const CLineBlock& line, int& start, int& end) {
+  if (line.GetRowCount() == 0) {
+    int width = 0;
+    RECT client{};
+    if ((control.styleFlags & QLS_NOPAGEFRAME) != 0 && control.hwnd != nullptr && GetClientRect(control.hwnd, &client)) {
+      width = client.right - client.left;
+    }
+    if (width <= 0) {
+      control.pageSettings.ComputePixelGeometry();
+      width = control.pageSettings.printableRect.right - control.pageSettings.printableRect.left;
+    }
+    HDC screen = CreateCompatibleDC(nullptr);
+    control.Layout(screen, 0, false, width, 0);
+    DeleteDC(screen);
+  }
+  const int row = line.GetRowOfNode(PositionOf(control.caretNode).index, true);
+  const CCharNode* first = line.GetRowFirstNode(row);
+  const CCharNode* last = line.GetRowLastNode(row);
+  auto topLevel = [&line](const CCharNode* node) {
+    while (node != nullptr && node->parent != &line) node = node->GetParentNode();
+    return node;
+  };
+  first = topLevel(first);
+  last = topLevel(last);
+  if (first == nullptr || last == nullptr || last->index < first->index) return false;
+  start = first->index;
+  end = last->index + 1;
+  return true;
+}
+
 CCharNode* LastOfDocument(const CEditCtrl& control) {
   const CLineBlock* last = control.lines.GetItem(control.lines.GetCount() - 1);
   return last != nullptr && last->GetFlatCount() > 0 ? last->GetFlatNode(last->GetFlatCount() - 1) : nullptr;
@@ -374,8 +408,9 @@ int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex) {
   return 1;
 }
 
-int WriteDocument(CEditCtrl& control, xml::Document& document) {
+int WriteDocument(CEditCtrl& control, xml::Document& document, bool omitPictureData) {
   if (document.isNull()) return 0;
+  COmitPictureData omit(omitPictureData || bOmitPictureData);
   // Everything is built aside first: the caller's document changes only on success.
   xml::Node body;
   try {
@@ -412,20 +447,29 @@ int ExportDocument(CEditCtrl& control, xml::Document* out, int kind, bool moveCa
   switch (kind) {
     case kRangeDocument:
     case kRangeDocumentForReading:
-      if (WriteDocument(control, doc) == 0) return 0;
+      if (WriteDocument(control, doc, kind == kRangeDocumentForReading) == 0) return 0;
       target = LastOfDocument(control);
       break;
     case kRangeLine:
-    case kRangeLineFromCaret: {
+    case kRangeLineFromCaret:
+    case kRangeRow:
+    case kRangeRowFromCaret:
+    case kRangeRowForReading: {
       const CLineBlock* line = LineOfNode(control, control.caretNode);
       if (line == nullptr) return 0;
+      const bool row = kind == kRangeRow || kind == kRangeRowFromCaret || kind == kRangeRowForReading;
+      const bool fromCaret = kind == kRangeLineFromCaret || kind == kRangeRowFromCaret;
+      int start = -1;
+      int end = -1;
+      if (row && !CaretRowRange(control, *line, start, end)) return 0;
       WriterOptions options;
-      if (kind == kRangeLineFromCaret) options.caretNode = control.caretNode;
+      if (fromCaret) options.caretNode = control.caretNode;
+      COmitPictureData omit(kind == kRangeRowForReading || bOmitPictureData);
       xml::Node p;
-      if (WriteParagraphAttributes(*line, p, doc, -1, -1, options) != 0 || p.isNull()) return 0;
+      if (WriteParagraphAttributes(*line, p, doc, start, end, options) != 0 || p.isNull()) return 0;
       body.appendChild(p);
-      if (kind == kRangeLineFromCaret) StartAtCaret(p);
-      target = AfterLine(control, *line);
+      if (fromCaret) StartAtCaret(p);
+      if (!row) target = AfterLine(control, *line);
       break;
     }
     case kRangeSelection: {
@@ -436,7 +480,7 @@ int ExportDocument(CEditCtrl& control, xml::Document* out, int kind, bool moveCa
       target = control.GetSelectionEnd();
       break;
     }
-    default:  // the wrapped-row kinds need the layout's rows and are not offered
+    default:
       return 0;
   }
   *out = doc;

@@ -69,10 +69,11 @@ int ConvertYomiRubyToSpans(xml::Node body);
 
 // Writes the control's lines as the `body` of document (root `OrvaneDocument` and a
 // `head` created when missing), replacing its old body. 1 on success; 0, leaving the
-// document untouched, when the lines cannot be written.
-int WriteDocument(CEditCtrl& control, xml::Document& document);
+// document untouched, when the lines cannot be written. With omitPictureData the
+// pictures are written without their data (markup for reading).
+int WriteDocument(CEditCtrl& control, xml::Document& document, bool omitPictureData = false);
 
 // A new document holding the range kind (DocumentRange). When moveCaret is set the
 // caret moves past the range (kinds 0, 1, 3, 5, 6). 1 with *out set; 0 with *out
-// untouched for an unknown or unbuilt kind, or when nothing could be written.
+// untouched for an unknown kind, or when nothing could be written.
 int ExportDocument(CEditCtrl& control, xml::Document* out, int kind, bool moveCaret);

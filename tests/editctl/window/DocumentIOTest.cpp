@@ -4,13 +4,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "editctl/frame/OmlTemplates.h"
+#include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/NodeWriter.h"
+#include "editctl/markup/PageSettings.h"
+#include "editctl/markup/PrinterList.h"
 #include "editctl/model/NodeParts.h"
+#include "editctl/window/DocumentIO.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
@@ -96,6 +102,45 @@ TEST_F(DocumentIOTest, RoundTripThroughMessagesIsStable) {
     xml::Document second;
     ASSERT_EQ(Save(second), 1);
     EXPECT_EQ(second.xml(), first.xml());
+  }
+}
+
+// Each fixture written back gives the fixture's own paragraphs, except where the
+// writer has one canonical form for what the fixture says another way; those are
+// written stably (written again after a reload, they stay the same).
+TEST_F(DocumentIOTest, FixturesWriteBackAsTheyWereRead) {
+  auto paragraphs = [](const xml::Document& doc) {
+    std::vector<std::u16string> out;
+    for (const xml::Node& p : doc.documentElement().selectNodes("body/p")) out.push_back(p.xml());
+    return out;
+  };
+  const struct {
+    const char* name;
+    bool canonical;  // written exactly as the fixture has it
+  } cases[] = {
+      {"a", true}, {"array", true}, {"b", true}, {"box", true}, {"br", true}, {"i", true}, {"mbox", true},
+      {"mtex", true}, {"ruby", true}, {"s", true}, {"script", true}, {"span", true}, {"sub", true}, {"sup", true},
+      {"tex", true}, {"text", true}, {"u", true}, {"unit", true},
+      {"blink", false},  // the box takes the script link that follows it
+      {"char", false},   // a named character is written as itself
+      {"pause", false},  // pauses are written as the TeX characters they are, by name
+      {"table", false},  // the cells' default alignments are written out
+      {"yomi", false},   // a reading is written as a span
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    xml::Document source = Fixture(c.name);
+    const std::vector<std::u16string> expected = paragraphs(source);
+    ASSERT_EQ(Load(source), 1);
+    xml::Document written;
+    ASSERT_EQ(Save(written), 1);
+    if (c.canonical) {
+      EXPECT_EQ(paragraphs(written), expected);
+    }
+    ASSERT_EQ(Load(written), 1);
+    xml::Document again;
+    ASSERT_EQ(Save(again), 1);
+    EXPECT_EQ(paragraphs(again), paragraphs(written));
   }
 }
 
@@ -197,6 +242,51 @@ TEST_F(DocumentIOTest, RangeDocuments) {
   EXPECT_NE(selection.documentElement().selectSingleNode("body").text().find(u"bc"), std::u16string::npos);
 }
 
+// The wrapped-row kinds: the row holding the caret, from the caret, and for reading
+// with pictures written without their data.
+TEST_F(DocumentIOTest, RowRangeDocuments) {
+  std::string words;
+  for (int i = 0; i < 60; ++i) words += "word" + std::to_string(i) + " ";
+  xml::Document doc;
+  ASSERT_TRUE(doc.loadXML("<OrvaneDocument><head/><body><p>" + words + "</p></body></OrvaneDocument>"));
+  ASSERT_EQ(Load(doc), 1);
+  CEditCtrl* c = GetEditControl(control_);
+  CLineBlock* line = c->lines.GetItem(0);
+  const int middle = line->GetFlatCount() / 2;
+  ASSERT_TRUE(c->SetSelection(line->GetFlatNode(middle), nullptr, 1, 0));
+  CCharNode* caret = c->caretNode;
+
+  xml::Document row;
+  ASSERT_EQ(Range(2, true, row), 1);
+  const std::u16string rowText = row.documentElement().selectSingleNode("body/p").text();
+  ASSERT_GT(line->GetRowCount(), 1);  // the line wraps at the page width
+  EXPECT_FALSE(rowText.empty());
+  EXPECT_LT(rowText.size(), static_cast<std::size_t>(line->GetFlatCount() - 1));
+  EXPECT_NE(words.find(text::Utf16ToUtf8(rowText)), std::string::npos);
+  EXPECT_EQ(c->caretNode, caret);  // no caret target for a row
+
+  xml::Document fromCaret;
+  ASSERT_EQ(Range(4, false, fromCaret), 1);
+  const xml::Node p = fromCaret.documentElement().selectSingleNode("body/p");
+  EXPECT_TRUE(p.firstChild().hasAttribute("curpos")) << text::Utf16ToUtf8(p.xml());
+  EXPECT_NE(rowText.find(p.text()), std::u16string::npos);
+
+  line->GetItem(middle)->SetPicture(std::make_unique<FakePicture>());
+  std::vector<bool> embedded;
+  SetPictureMarkupWriter([&embedded](const CCharNode&, xml::Document d, int, bool embed) {
+    embedded.push_back(embed);
+    return d.createElement("img");
+  });
+  xml::Document reading;
+  ASSERT_EQ(Range(7, false, reading), 1);
+  xml::Document whole;
+  ASSERT_EQ(Range(0, false, whole), 1);
+  xml::Document wholeForReading;
+  ASSERT_EQ(Range(6, false, wholeForReading), 1);
+  EXPECT_EQ(embedded, (std::vector<bool>{false, true, false}));
+  EXPECT_FALSE(bOmitPictureData);
+}
+
 TEST_F(DocumentIOTest, NewDocumentEmptiesControl) {
   xml::Document source = Fixture("a");
   ASSERT_EQ(Load(source), 1);
@@ -225,11 +315,6 @@ TEST_F(DocumentIOTest, LoadingEmptiesTheUndoHistory) {
 }
 
 }  // namespace
-
-#include <vector>
-
-#include "editctl/markup/MarkupReader.h"
-#include "editctl/window/DocumentIO.h"
 
 namespace {
 
@@ -279,11 +364,6 @@ TEST_F(DocumentIOTest, BadElementsAreReadAsFarAsTheyCanBeAndReported) {
 }
 
 }  // namespace
-
-#include <functional>
-
-#include "editctl/markup/PageSettings.h"
-#include "editctl/markup/PrinterList.h"
 
 namespace {
 
