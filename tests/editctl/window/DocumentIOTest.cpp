@@ -159,6 +159,13 @@ TEST_F(DocumentIOTest, MissingBodyLoadsNothing) {
   EXPECT_EQ(Load(doc, -1), 0);
   EXPECT_EQ(GetEditControl(control_)->lines.GetCount(), 0);
   EXPECT_FALSE(GetEditControl(control_)->loading);
+  // Without a caret no line or row range can be written.
+  for (int kind = 1; kind <= 7; ++kind) {
+    if (kind == 5 || kind == 6) continue;  // the selection, and the whole document
+    xml::Document out;
+    EXPECT_EQ(Range(kind, true, out), 0) << kind;
+    EXPECT_TRUE(out.documentElement().isNull());
+  }
   EXPECT_EQ(Load(doc, 0), 1);
 }
 
