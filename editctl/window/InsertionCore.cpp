@@ -11,6 +11,7 @@
 //  - the caret mark of the markup (`cursor`) is kept by this insertion's own reader,
 //    so a mark left by an earlier reading can never move the caret.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editctl/markup/MarkupReader.h"
@@ -120,9 +121,11 @@ class InsertionScope {
   bool redrawSwitchedOff_ = false;
 };
 
-// Moves both selection ends for the insertion mode (the caret stays for mode 0).
-void PlaceForMode(CEditCtrl& c, int mode) {
-  if (c.caretNode == nullptr) return;
+// Moves both selection ends for the insertion mode (the caret stays for mode 0). For
+// a new line, the line end of the line before it (where an undo joins the two again);
+// null otherwise.
+CCharNode* PlaceForMode(CEditCtrl& c, int mode) {
+  if (c.caretNode == nullptr) return nullptr;
   switch (mode) {
     case CEditCtrl::kInsertAfterSelection:
       if (CCharNode* end = c.GetSelectionEnd()) c.caretNode = c.anchorNode = end;
@@ -139,12 +142,14 @@ void PlaceForMode(CEditCtrl& c, int mode) {
           next->MarkChanged();
           c.lines.RebuildAllFlatNodes();
           c.SetSelection(next->GetFirst(), nullptr, 0, 1);
+          return line->GetLast();
         }
       }
       break;
     default:
       break;
   }
+  return nullptr;
 }
 
 // Sets `type` "chemical" on the fragment's formula blocks, itself included.
@@ -504,7 +509,11 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
 
   CMarkupReader reader;
   InsertionScope scope(*this, interactive);
-  PlaceForMode(*this, mode);
+  // A new line changes the line list before the record is made: the record keeps the
+  // lines' attributes as they were before it.
+  std::vector<int> tagsBeforeNewLine;
+  if (interactive && mode == kInsertNewLine) lines.CollectLineTags(tagsBeforeNewLine);
+  CCharNode* joinAt = PlaceForMode(*this, mode);
   scope.SwitchRedrawOff();
   if (caretNode == nullptr) return 0;
 
@@ -517,6 +526,7 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
   if (kind == Fragment::Table && start->GetDisplayLevel() != 0) return 0;
 
   UndoRecord* record = nullptr;
+  CCharNode* linkOwner = nullptr;
   CaretChoice caret;
   if (isElement) {
     int movedFromSelection = 0;
@@ -528,27 +538,58 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
         movedFromSelection = 0;  // the template goes in without the selection
       }
     }
-    if (interactive) record = undoManager.RecordInsertRange(start, end, element);
+    if (interactive && joinAt != nullptr) {
+      // The new line is part of the edit: the record starts at the line end before it,
+      // so that undo joins the lines again, and redo makes the line again.
+      record = undoManager.RecordInsertRange(joinAt, joinAt, element);
+      undoManager.SetPendingNode(caretNode);
+      if (record != nullptr) {
+        record->value = mode;
+        record->values = std::move(tagsBeforeNewLine);
+      }
+    } else if (interactive && kind == Fragment::Link && PrevSibling(start) != nullptr) {
+      // A script link changes the node before the caret, not a range: the record takes
+      // that node with the selection, and (below) the changed node as what was inserted.
+      linkOwner = PrevSibling(start);
+      CCharNode* caret = caretNode;
+      CCharNode* anchor = anchorNode;
+      caretNode = end;
+      anchorNode = linkOwner;
+      record = undoManager.RecordInsertRange(linkOwner, end, element);
+      caretNode = caret;
+      anchorNode = anchor;
+    } else if (interactive) {
+      record = undoManager.RecordInsertRange(start, end, element);
+    }
 
-    InsertionPoint point;
-    point.beforeStart = PrevSibling(start);
     if (start != end) {
+      // The deletion leaves both ends where the deleted range began. It may take more
+      // than the selection (a structure holding an end goes whole), so nothing
+      // remembered from inside the range is used after it.
       const bool inTable = start->IsInCode3976Node();
-      CCharNode* before = PrevSibling(start);
       const NodePosition at = PositionOf(start);
       if (!Delete(false, false, false)) {
         undoManager.DropRecord(record);
         return 0;
       }
-      CCharNode* next = before != nullptr ? NextSibling(before) : nullptr;
-      if (next == nullptr && before == nullptr && !inTable) next = GetNodeAt(at.line, at.index);
-      if (next != nullptr) caretNode = anchorNode = next;
+      if (caretNode == nullptr && !inTable) caretNode = GetNodeAt(at.line, at.index);
+      anchorNode = caretNode;
       undoManager.SetPendingNode(caretNode);
+      if (record != nullptr && caretNode != nullptr && linkOwner == nullptr) {
+        // The deletion takes a structure holding an end whole, so the inserted
+        // material begins where the deletion began, which may lie before the start.
+        lines.RebuildAllFlatNodes();
+        const NodePosition at = PositionOf(caretNode);
+        record->startLine = at.line;
+        record->startIndex = at.index;
+      }
       if (caretNode == nullptr) {
         undoManager.CompleteInsertRecord(record);
         return 0;
       }
     }
+    InsertionPoint point;
+    point.beforeStart = PrevSibling(caretNode);
     if (GetChemicalInput()) MarkChemicalBlocks(element);
 
     switch (kind) {
@@ -568,6 +609,17 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
   }
 
   // --- the tail, for every handled fragment ---
+  if (record != nullptr && linkOwner != nullptr && IsInDocument(*this, linkOwner)) {
+    // What a redo puts in place of the node and the selection: the node as it is now.
+    CCharNode* caret = caretNode;
+    CCharNode* anchor = anchorNode;
+    caretNode = linkOwner;
+    anchorNode = NextSibling(linkOwner);
+    xml::Node changed;
+    if (anchorNode != nullptr && GetSelectionXml(&changed)) record->insertedMarkup = changed;
+    caretNode = caret;
+    anchorNode = anchor;
+  }
   if (record != nullptr) undoManager.CompleteInsertRecord(record);
   if (caret.node != nullptr && IsInDocument(*this, caret.node)) caretNode = anchorNode = caret.node;
   if (CLineBlock* line = LineOf(caretNode)) {

@@ -63,7 +63,7 @@ struct UndoRecord {
   int linkKind = -1;
   std::unique_ptr<CCharNode> nodeCopy;  // deep copy (kinds 2, 4, 15); null otherwise
   std::vector<int> values;
-  int value = 0;                        // the new value of the change
+  int value = 0;                        // the new value of the change (kind 5: the insertion mode of a new line)
   const tagCODEDATA* code = nullptr;    // the new code (kind 15); not owned
   // Kinds 1 and 5: the selection as markup before it was deleted or replaced (null
   // when it was empty); kind 5: the fragment inserted, and the place, after the

@@ -75,7 +75,8 @@ bool CUndoManager::ReplayRange(UndoRecord& r, bool forwards, CCharNode* h, CChar
     if (r.kind == UNDO_DELETE_RANGE) {
       if (c.caretNode != c.anchorNode && !c.Delete(false, false, false)) return false;
     } else if (!r.insertedMarkup.isNull()) {
-      if (c.InsertFragment(CEditCtrl::kInsertAtCaret, r.insertedMarkup, true, nullptr, false) == 0) return false;
+      // value: the insertion mode when it made a line of its own, else 0 (at the caret).
+      if (c.InsertFragment(r.value, r.insertedMarkup, true, nullptr, false) == 0) return false;
     }
     lines.RebuildAllFlatNodes();
     caret = c.caretNode;

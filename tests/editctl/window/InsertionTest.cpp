@@ -269,6 +269,38 @@ TEST_F(InsertionTest, TypedTextAndCommandsAreInserted) {
   EXPECT_EQ(UndoCount(), 2);
 }
 
+// Insertions whose edit is not a plain range: a new line of its own, a script link on
+// the node before the caret, a selection that starts inside a structure (taken whole).
+// Each is undone to the document as it was and redone to the document it made.
+TEST_F(InsertionTest, UndoAndRedoOfInsertionsThatAreNotPlainRanges) {
+  const struct {
+    const char* what;
+    int mode;
+    int caretLine, caretFlat, anchorLine, anchorFlat;
+    const char* fragment;
+  } cases[] = {
+      {"new line", CEditCtrl::kInsertNewLine, 0, 1, 0, 1, "<munit>u</munit>"},
+      {"script link", CEditCtrl::kInsertAtCaret, 0, 1, 0, 1, "<mlink type=\"rsub\"><munit>i</munit></mlink>"},
+      {"link over a selection", CEditCtrl::kInsertAtCaret, 0, 1, 0, 3, "<mlink type=\"rsub\"><munit>i</munit></mlink>"},
+      {"from inside a script", CEditCtrl::kInsertAtCaret, 0, 3, 1, 1, "<mblock><munit>z</munit></mblock>"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    Load("<p>ab<mblock><munit>x<mlink type=\"rsup\"><munit>2</munit></mlink></munit></mblock>cd</p>"
+         "<p style=\"ExGroupStart\">ef</p><p style=\"ExGroupEnd\">g</p>");
+    c_->SetSelection(Node(t.caretLine, t.caretFlat), Node(t.anchorLine, t.anchorFlat), 0, 1);
+    const std::string before = BodyXml();
+    ASSERT_EQ(Insert(t.fragment, t.mode), 1);
+    ASSERT_EQ(UndoCount(), 1);
+    const std::string after = BodyXml();
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(BodyXml(), before);
+    ASSERT_TRUE(Redo());
+    EXPECT_EQ(BodyXml(), after);
+  }
+}
+
 // Random insertions and deletions, each one undo record; undoing all of them gives back
 // the original document and redoing all gives the edited one (compared as written
 // markup).

@@ -4,63 +4,23 @@
 // Must hold: no crash, leak or hang; no failure escapes the control's window procedure
 // (its failure box is never asked for); a document that loaded can be written, and the
 // whole-document range holds the body that the write wrote.
-#include <QGuiApplication>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string_view>
 
-#include "editctl/frame/OmlTemplates.h"
-#include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
-#include "platform/codetable/Glyphbank.h"
-#include "platform/text/Encoding.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/win/MessageQueue.h"
-#include "platform/win/Window.h"
 #include "platform/xml/Document.h"
+#include "tests/fuzz/editctl/window/FuzzControl.h"
 
 namespace {
-
-// Every box the library asks for is a finding: the only one a load, write or range can
-// show is the control's report of a failure that escaped a handler.
-class AbortingPresenter : public ui::MessageBoxPresenter {
- public:
-  ui::MessageBoxAnswer Present(const ui::MessageBoxRequest& request) override {
-    std::fprintf(stderr, "message box: %s\n%s\n", text::Utf16ToUtf8(request.caption).c_str(),
-                 text::Utf16ToUtf8(request.text).c_str());
-    std::abort();
-  }
-};
-
 HWND control = nullptr;
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  // Fonts need the application object for the whole run; it is never destroyed.
-  static QGuiApplication* application = new QGuiApplication(*argc, *argv);
-  (void)application;
-  static AbortingPresenter presenter;
-  static ui::ScopedMessageBoxPresenter scope(presenter);
-  if (GlyphbankPack_Initialize() != 1) {
-    std::fprintf(stderr, "code table: %s\n", GlyphbankPack_LastError());
-    std::abort();
-  }
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "sayvane-fuzz-document-io";
-  std::filesystem::create_directories(folder);
-  if (!WriteTemplateFiles(folder, false)) std::abort();
-  SetTemplateFolder(folder);
-  if (!RegisterEditControlClass()) std::abort();
-  control = CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                            nullptr);
-  if (control == nullptr) std::abort();
-  // The control goes before the window system's own teardown, so that the leak check at
-  // exit does not count it.
-  std::atexit([] { DestroyWindow(control); });
+  control = fuzzcontrol::CreateControl(argc, argv, "fuzz-document-io");
   return 0;
 }
 
