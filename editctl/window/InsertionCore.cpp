@@ -70,6 +70,25 @@ CCharNode* NextSibling(const CCharNode* node) {
   return node != nullptr && node->parent != nullptr ? node->parent->GetItem(node->index + 1) : nullptr;
 }
 
+CCharNode* TopLevelNode(CCharNode* node) {
+  while (node != nullptr && node->GetParentNode() != nullptr) node = node->GetParentNode();
+  return node;
+}
+
+// The node of the line that an insertion over start..end changes in place, or null
+// when it inserts a range into the line: a script link changes the node before the
+// caret; an insertion inside a structure changes the structure's top-level node.
+CCharNode* NodeTheInsertionChanges(Fragment kind, CCharNode* start, CCharNode* end) {
+  if (kind == Fragment::Link) {
+    if (CCharNode* owner = PrevSibling(start); owner != nullptr) {
+      return owner->GetParentNode() == nullptr ? owner : TopLevelNode(owner);
+    }
+  }
+  if (start->GetParentNode() == nullptr) return nullptr;
+  CCharNode* top = TopLevelNode(start);
+  return TopLevelNode(end) == top && NextSibling(top) != nullptr ? top : nullptr;
+}
+
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 // True when node is one of the document's nodes (its line is one of the control's).
@@ -526,7 +545,7 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
   if (kind == Fragment::Table && start->GetDisplayLevel() != 0) return 0;
 
   UndoRecord* record = nullptr;
-  CCharNode* linkOwner = nullptr;
+  CCharNode* wholeNode = nullptr;
   CaretChoice caret;
   if (isElement) {
     int movedFromSelection = 0;
@@ -547,15 +566,20 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
         record->value = mode;
         record->values = std::move(tagsBeforeNewLine);
       }
-    } else if (interactive && kind == Fragment::Link && PrevSibling(start) != nullptr) {
-      // A script link changes the node before the caret, not a range: the record takes
-      // that node with the selection, and (below) the changed node as what was inserted.
-      linkOwner = PrevSibling(start);
+    } else if (interactive && (wholeNode = NodeTheInsertionChanges(kind, start, end)) != nullptr) {
+      // The edit changes a node of the line rather than a range of it: the record takes
+      // that node (with the selection after it, for a script link), and (below) the
+      // changed node as what was inserted.
+      // A selection ending inside a structure deletes that structure whole.
+      CCharNode* to = kind == Fragment::Link && wholeNode == PrevSibling(start)
+                          ? (end->GetParentNode() == nullptr ? end : NextSibling(TopLevelNode(end)))
+                          : NextSibling(wholeNode);
       CCharNode* caret = caretNode;
       CCharNode* anchor = anchorNode;
-      caretNode = end;
-      anchorNode = linkOwner;
-      record = undoManager.RecordInsertRange(linkOwner, end, element);
+      caretNode = to;
+      anchorNode = wholeNode;
+      record = undoManager.RecordInsertRange(wholeNode, to, element);
+      undoManager.SetPendingNode(to);
       caretNode = caret;
       anchorNode = anchor;
     } else if (interactive) {
@@ -574,8 +598,8 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
       }
       if (caretNode == nullptr && !inTable) caretNode = GetNodeAt(at.line, at.index);
       anchorNode = caretNode;
-      undoManager.SetPendingNode(caretNode);
-      if (record != nullptr && caretNode != nullptr && linkOwner == nullptr) {
+      if (wholeNode == nullptr) undoManager.SetPendingNode(caretNode);
+      if (record != nullptr && caretNode != nullptr && wholeNode == nullptr) {
         // The deletion takes a structure holding an end whole, so the inserted
         // material begins where the deletion began, which may lie before the start.
         lines.RebuildAllFlatNodes();
@@ -609,12 +633,12 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
   }
 
   // --- the tail, for every handled fragment ---
-  if (record != nullptr && linkOwner != nullptr && IsInDocument(*this, linkOwner)) {
+  if (record != nullptr && wholeNode != nullptr && IsInDocument(*this, wholeNode)) {
     // What a redo puts in place of the node and the selection: the node as it is now.
     CCharNode* caret = caretNode;
     CCharNode* anchor = anchorNode;
-    caretNode = linkOwner;
-    anchorNode = NextSibling(linkOwner);
+    caretNode = wholeNode;
+    anchorNode = NextSibling(wholeNode);
     xml::Node changed;
     if (anchorNode != nullptr && GetSelectionXml(&changed)) record->insertedMarkup = changed;
     caretNode = caret;

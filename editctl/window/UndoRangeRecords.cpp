@@ -49,7 +49,17 @@ UndoRecord* CUndoManager::RecordInsertRange(CCharNode* start, CCharNode* end, co
 bool CUndoManager::CompleteInsertRecord(UndoRecord* record) {
   if (record == nullptr || undo_.Top() != record || pending_ == nullptr) return false;
   owner_.lines.RebuildAllFlatNodes();
-  const NodePosition at = pending_->GetParentNodes() != nullptr ? PositionOf(pending_) : NodePosition{};
+  // The pending node may have gone with the edit: it is looked for, never read first.
+  NodePosition at;
+  for (int l = 0; l < owner_.lines.GetCount() && at.line < 0; ++l) {
+    const CLineBlock* line = owner_.lines.GetItem(l);
+    for (int i = 0; i < line->GetFlatCount(); ++i) {
+      if (line->GetFlatNode(i) == pending_) {
+        at = NodePosition{l, i};
+        break;
+      }
+    }
+  }
   record->insertEndLine = at.line;
   record->insertEndIndex = at.line >= 0 ? at.index : -1;
   pending_ = nullptr;
