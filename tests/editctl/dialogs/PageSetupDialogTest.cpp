@@ -3,7 +3,10 @@
 // printers and the dialog without its title section.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTimer>
 #include <QWidget>
+#include <QtTest/QTest>
 
 #include "editctl/dialogs/PageSetupDialog.h"
 #include "editctl/markup/PrinterList.h"
@@ -283,6 +286,27 @@ TEST_F(PageSetupDialogTest, PageSetupMessageRebuildsTheTitleLine) {
   EXPECT_EQ(row->handler(control, 0, 0), 1);
   EXPECT_EQ(control.titleLine.GetCount(), 0);
   EXPECT_EQ(presenter.PendingScripts(), 0u);
+}
+
+// Shown for real under the offscreen platform and saved as a picture a person can look
+// at: the title section, the paper pictures and the margins as a user meets them.
+TEST_F(PageSetupDialogTest, ShownDialogIsSavedForALook) {
+  CPageSettings settings = ResetSettings();
+  settings.title = u"数学 第1章";
+  CPageSetupDialog dialog(&settings);
+  bool exposed = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    exposed = QTest::qWaitForWindowExposed(&dialog);
+    QDir().mkpath(QStringLiteral(SAYVANE_TEST_OUTPUT_DIR));
+    dialog.grab().save(QStringLiteral(SAYVANE_TEST_OUTPUT_DIR "/page_setup_dialog.png"));
+    dialog.EndDialog(IDCANCEL);
+  });
+  QTimer::singleShot(5000, &dialog, [&] {
+    if (dialog.isVisible()) dialog.EndDialog(-2);  // never leave a test hanging
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_TRUE(exposed);
+  EXPECT_EQ(settings.title, u"数学 第1章");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Arbitrary markup inserted into a document through QLM_INSERTMARKUP, as a paste
-// brings it, then undone and redone. The first three bytes choose the insertion mode
-// and the selection (caret and anchor in the first two lines); the rest is the
-// fragment. Must hold: no crash, leak or hang; no failure escapes the window
+// brings it, or the selection deleted, then undone and redone. The first three bytes
+// choose the edit (bit 7: delete the selection; else the insertion mode) and the
+// selection (caret and anchor in the first two lines); the rest is the fragment. Must hold: no crash, leak or hang; no failure escapes the window
 // procedure; an insertion that made an undo record is undone back to the document
 // as it was and redone to the document as the insertion left it (compared as
 // written markup).
@@ -52,9 +52,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3 || size > 16 * 1024) return 0;
+  const bool deletion = (data[0] & 0x80) != 0;
   xml::Document fragmentDoc;
   fragmentDoc.setPreserveWhiteSpace(true);
-  if (!fragmentDoc.loadXML(std::string_view(reinterpret_cast<const char*>(data) + 3, size - 3))) return 0;
+  if (!deletion && !fragmentDoc.loadXML(std::string_view(reinterpret_cast<const char*>(data) + 3, size - 3))) {
+    return 0;
+  }
 
   xml::Document doc;
   if (!doc.loadXML(kDocument)) std::abort();
@@ -76,7 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const xml::Node fragment = fragmentDoc.documentElement();
   const int records = c->undoManager.UndoRecords().Count();
-  SendMessageW(control, QLM_INSERTMARKUP, data[0] % 4, reinterpret_cast<LPARAM>(&fragment));
+  if (deletion) {
+    c->Delete(false, true, false);
+  } else {
+    SendMessageW(control, QLM_INSERTMARKUP, data[0] % 4, reinterpret_cast<LPARAM>(&fragment));
+  }
   if (c->undoManager.UndoRecords().Count() == records) return 0;
   const std::string after = Body();
   if (SendMessageW(control, EM_UNDO, 0, 0) == 0) Fail("undo refused", before, after);
