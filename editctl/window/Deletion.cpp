@@ -17,6 +17,7 @@
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
+#include "editctl/window/CaretInfo.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/UndoManager.h"
 #include "platform/text/Encoding.h"
@@ -125,13 +126,20 @@ class SelectionDeletion {
     if (first == last && !AdjustSameLine(start, end)) return false;
     // The selection is set to the adjusted ends so that the recorded markup is what goes.
     c_.SetSelection(start, end, 0, 0);
-    if (record) c_.undoManager.RecordDeleteRange(start, end);
+    UndoRecord* recorded = record ? c_.undoManager.RecordDeleteRange(start, end) : nullptr;
     if (first == last) {
       DeleteInLine();
     } else {
       DeleteAcrossLines(*first, *last, start, end);
     }
     c_.lines.RebuildAllFlatNodes();
+    if (recorded != nullptr && caret_ != nullptr) {
+      // A structure holding an end goes whole, so the deleted range may begin before
+      // the start: undo puts the markup back where the range began, at the caret.
+      const NodePosition at = PositionOf(caret_);
+      recorded->startLine = at.line;
+      recorded->startIndex = at.index;
+    }
     return true;
   }
 

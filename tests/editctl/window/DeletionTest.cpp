@@ -276,4 +276,31 @@ TEST_F(DeletionTest, MarkupHoldsWhatTheDeletionRemoves) {
   EXPECT_EQ(Document(), "<p>af</p>");
 }
 
+// A selection with an end inside a structure deletes the structure whole; undo puts
+// everything back where the deleted range began and redo deletes it again.
+TEST_F(DeletionTest, UndoOfADeletionThatTakesAStructureWhole) {
+  const struct {
+    int anchorLine, anchorFlat, caretLine, caretFlat;
+  } cases[] = {
+      {0, 3, 0, 5},  // from inside a superscript to the next unit
+      {0, 4, 1, 1},  // from inside the formula to the next line
+      {0, 7, 0, 4},  // backwards, out of the formula
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(std::to_string(t.anchorLine) + ":" + std::to_string(t.anchorFlat) + ".." +
+                 std::to_string(t.caretLine) + ":" + std::to_string(t.caretFlat));
+    Load("<p>ab<mblock><munit>x<mlink type=\"rsup\"><munit>2</munit></mlink></munit><munit>+</munit>"
+         "<munit>y</munit></mblock>cd</p><p>e<tex>f</tex></p><p>g</p>");
+    const std::string before = Document();
+    Select(t.anchorLine, t.anchorFlat, t.caretLine, t.caretFlat);
+    ASSERT_TRUE(c_->Delete(false, true, false));
+    const std::string after = Document();
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(c_->undoManager.Undo());
+    EXPECT_EQ(Document(), before);
+    ASSERT_TRUE(c_->undoManager.Redo());
+    EXPECT_EQ(Document(), after);
+  }
+}
+
 }  // namespace
