@@ -214,8 +214,15 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
   CCharNode* placeholderOwner = nullptr;
   std::unique_ptr<CCharNode> ownerBefore;
   NodePosition placeholderAt;
-  if (CCharNode* p = owner_.caretNode;
-      p != nullptr && p->IsNull() && p->GetParentNode() != nullptr && p->GetParentNodes()->GetCount() == 1) {
+  // A placeholder standing where a range record begins is the one that range left
+  // behind: the markup goes back in front of it, so it stays.
+  const auto atRangeStart = [&r](const CCharNode* p) {
+    const NodePosition at = PositionOf(p);
+    return (r.kind == UNDO_DELETE_RANGE || r.kind == UNDO_INSERT_RANGE) && at.line == r.startLine &&
+           at.index == r.startIndex;
+  };
+  if (CCharNode* p = owner_.caretNode; p != nullptr && p->IsNull() && p->GetParentNode() != nullptr &&
+                                       p->GetParentNodes()->GetCount() == 1 && !atRangeStart(p)) {
     placeholderOwner = p->GetParentNode();
     placeholderAt = PositionOf(p);
     ownerBefore = CopyOf(*placeholderOwner);

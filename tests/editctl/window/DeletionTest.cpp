@@ -285,6 +285,7 @@ TEST_F(DeletionTest, UndoOfADeletionThatTakesAStructureWhole) {
       {0, 3, 0, 5},  // from inside a superscript to the next unit
       {0, 4, 1, 1},  // from inside the formula to the next line
       {0, 7, 0, 4},  // backwards, out of the formula
+      {0, 3, 0, 4},  // all of a superscript: its placeholder stays for the undo
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(std::to_string(t.anchorLine) + ":" + std::to_string(t.anchorFlat) + ".." +
