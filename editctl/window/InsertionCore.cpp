@@ -75,18 +75,30 @@ CCharNode* TopLevelNode(CCharNode* node) {
   return node;
 }
 
-// The node of the line that an insertion over start..end changes in place, or null
-// when it inserts a range into the line: a script link changes the node before the
-// caret; an insertion inside a structure changes the structure's top-level node.
-CCharNode* NodeTheInsertionChanges(Fragment kind, CCharNode* start, CCharNode* end) {
-  if (kind == Fragment::Link) {
-    if (CCharNode* owner = PrevSibling(start); owner != nullptr) {
-      return owner->GetParentNode() == nullptr ? owner : TopLevelNode(owner);
-    }
-  }
-  if (start->GetParentNode() == nullptr) return nullptr;
+// The part of a line that an insertion over start..end changes in place, rather than
+// inserting a range into it: from `whole` up to (not including) `to`. A script link
+// changes the node before where the deletion of the selection begins (with the
+// selection); an insertion inside a structure changes the structure's top-level node.
+struct ChangedNodes {
+  CCharNode* whole = nullptr;
+  CCharNode* to = nullptr;
+};
+
+ChangedNodes NodesTheInsertionChanges(Fragment kind, CCharNode* start, CCharNode* end) {
+  const bool nested = start->GetParentNode() != nullptr;
   CCharNode* top = TopLevelNode(start);
-  return TopLevelNode(end) == top && NextSibling(top) != nullptr ? top : nullptr;
+  const bool insideOneStructure = nested && TopLevelNode(end) == top;
+  if (kind == Fragment::Link && !insideOneStructure) {
+    // A selection leaving a structure deletes the structure whole, and so does one
+    // ending inside a structure.
+    CCharNode* from = nested ? top : start;
+    if (CCharNode* owner = PrevSibling(from); owner != nullptr) {
+      return {owner, end->GetParentNode() == nullptr ? end : NextSibling(TopLevelNode(end))};
+    }
+    return {};
+  }
+  if (insideOneStructure && NextSibling(top) != nullptr) return {top, NextSibling(top)};
+  return {};
 }
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
@@ -546,6 +558,7 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
 
   UndoRecord* record = nullptr;
   CCharNode* wholeNode = nullptr;
+  ChangedNodes changed;
   CaretChoice caret;
   if (isElement) {
     int movedFromSelection = 0;
@@ -566,14 +579,13 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
         record->value = mode;
         record->values = std::move(tagsBeforeNewLine);
       }
-    } else if (interactive && (wholeNode = NodeTheInsertionChanges(kind, start, end)) != nullptr) {
+    } else if (interactive && (changed = NodesTheInsertionChanges(kind, start, end)).whole != nullptr &&
+               changed.to != nullptr) {
       // The edit changes a node of the line rather than a range of it: the record takes
       // that node (with the selection after it, for a script link), and (below) the
       // changed node as what was inserted.
-      // A selection ending inside a structure deletes that structure whole.
-      CCharNode* to = kind == Fragment::Link && wholeNode == PrevSibling(start)
-                          ? (end->GetParentNode() == nullptr ? end : NextSibling(TopLevelNode(end)))
-                          : NextSibling(wholeNode);
+      wholeNode = changed.whole;
+      CCharNode* to = changed.to;
       CCharNode* caret = caretNode;
       CCharNode* anchor = anchorNode;
       caretNode = to;
@@ -639,8 +651,8 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
     CCharNode* anchor = anchorNode;
     caretNode = wholeNode;
     anchorNode = NextSibling(wholeNode);
-    xml::Node changed;
-    if (anchorNode != nullptr && GetSelectionXml(&changed)) record->insertedMarkup = changed;
+    xml::Node changedMarkup;
+    if (anchorNode != nullptr && GetSelectionXml(&changedMarkup)) record->insertedMarkup = changedMarkup;
     caretNode = caret;
     anchorNode = anchor;
   }

@@ -283,6 +283,8 @@ TEST_F(InsertionTest, UndoAndRedoOfInsertionsThatAreNotPlainRanges) {
       {"script link", CEditCtrl::kInsertAtCaret, 0, 1, 0, 1, "<mlink type=\"rsub\"><munit>i</munit></mlink>"},
       {"link over a selection", CEditCtrl::kInsertAtCaret, 0, 1, 0, 3, "<mlink type=\"rsub\"><munit>i</munit></mlink>"},
       {"from inside a script", CEditCtrl::kInsertAtCaret, 0, 3, 1, 1, "<mblock><munit>z</munit></mblock>"},
+      {"link over a selection leaving a script", CEditCtrl::kInsertAtCaret, 0, 3, 0, 7,
+       "<mlink type=\"rsub\"><munit>i</munit></mlink>"},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.what);
