@@ -104,7 +104,10 @@ function(sayvane_fuzzer name)
   set(corpus "${CMAKE_BINARY_DIR}/fuzz-corpus/${name}")
   file(MAKE_DIRECTORY "${corpus}")
   set(seeds "${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name}")
-  set(args -max_total_time=${SAYVANE_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "${corpus}")
+  # A fixed seed makes the short run of the test suite the same every time: a longer
+  # run by hand finds what it can, and what it finds is added to the seeds.
+  set(args -seed=1 -max_total_time=${SAYVANE_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
+      "${corpus}")
   if(EXISTS "${seeds}")
     list(APPEND args "${seeds}")
   endif()
