@@ -186,12 +186,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
       if (!style.tex && IsSpaceCode(record)) node->ChangeKind(NK_TEXTTEX, false);
       node->SetCodeData(record);
       TakeRunStyle(*node, style);
-      if (record == FindEntityRecord("HalfSpace") && child.hasAttribute(std::string_view("pause"))) {
-        const std::u16string pause = markup_read::AttrText(child, "pause");
-        // Its code would refuse the kind change: the attribute says the pause's length.
-        if (pause == oml::kPauseShort) node->kind = NK_TEXTTEX;
-        if (pause == oml::kPauseLong) node->kind = NK_MATHTEX;
-      }
+      markup_read::ApplyPauseLength(*node, child);
     } else {
       node->SetChar(text.empty() ? 0 : text[0]);
       if (style.bold) node->flags |= NF_BOLD;

@@ -173,6 +173,13 @@ bool IsSpaceCode(const tagCODEDATA* record) {
          (record->code == CODE_DOUBLESPACE || record->code == CODE_HALFSPACE || record->code == CODE_QUARTERSPACE);
 }
 
+void ApplyPauseLength(CCharNode& node, const xml::Node& charElement) {
+  if (node.codeData == nullptr || node.codeData->code != CODE_HALFSPACE) return;
+  const std::u16string pause = AttrText(charElement, "pause");
+  if (pause == oml::kPauseShort) node.kind = NK_TEXTTEX;
+  if (pause == oml::kPauseLong) node.kind = NK_MATHTEX;
+}
+
 void TakeRunStyle(CCharNode& node, const TextRunStyle& style) {
   node.SetItalic(style.italic != 0);
   node.SetBold(style.bold != 0);

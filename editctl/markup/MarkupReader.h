@@ -157,6 +157,10 @@ bool ParseStrictInt(std::u16string_view text, long long& value);
 bool IsSpaceCode(const tagCODEDATA* record);
 // The node takes the italic, bold, underline and strike state of the run.
 void TakeRunStyle(CCharNode& node, const TextRunStyle& style);
+// A `char` "HalfSpace" with `pause` "short" or "long" is a pause of that length: kind 1
+// or 5 whatever the run says (its code would refuse the kind change). Other nodes and
+// characters are left alone.
+void ApplyPauseLength(CCharNode& node, const xml::Node& charElement);
 
 }  // namespace markup_read
 

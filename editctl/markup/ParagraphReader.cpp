@@ -238,13 +238,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
       if (!style.tex && IsSpaceCode(record)) node->ChangeKind(inMath ? NK_MATHTEX : NK_TEXTTEX, false);
       node->AssignCodeData(record);
       node->ApplyTextStyle(style, inMath);
-      if (record == FindEntityRecord("HalfSpace")) {
-        // A pause says its own length, short in text or long in mathematics; its code
-        // would refuse the kind change.
-        const std::u16string pause = markup_read::AttrText(child, "pause");
-        if (pause == oml::kPauseShort) node->kind = NK_TEXTTEX;
-        if (pause == oml::kPauseLong) node->kind = NK_MATHTEX;
-      }
+      markup_read::ApplyPauseLength(*node, child);
     } else {
       node->SetChar(text.empty() ? 0 : text[0]);
       node->ApplyTextStyle(style, false);

@@ -123,11 +123,7 @@ void CMarkupReader::ReadSequenceChild(CCharNodes& seq, CCharNode* owner, const x
         if (node == nullptr) continue;
         node->AssignCodeData(record);
         node->ChangeKind(k, false);
-        if (record == FindEntityRecord("HalfSpace")) {
-          const std::u16string pause = markup_read::AttrText(part, "pause");
-          if (pause == oml::kPauseShort) node->ChangeKind(NK_TEXTTEX, true);
-          if (pause == oml::kPauseLong) node->ChangeKind(NK_MATHTEX, true);
-        }
+        markup_read::ApplyPauseLength(*node, part);
       } else if (partType == xml::NodeType::Text || partType == xml::NodeType::CData) {
         for (char16_t ch : part.nodeValue()) {
           if (CCharNode* node = seq.AppendNewNode(k, ch)) node->ChangeKind(k, false);

@@ -29,6 +29,17 @@ NodePosition PositionOf(const CCharNode* node) {
   return {line->index, node->flatIndex};
 }
 
+NodePosition FindInLines(const CLineBlocks& lines, const CCharNode* node) {
+  if (node == nullptr) return {};
+  for (int l = 0; l < lines.GetCount(); ++l) {
+    const CLineBlock* line = lines.GetItem(l);
+    for (int i = 0; i < line->GetFlatCount(); ++i) {
+      if (line->GetFlatNode(i) == node) return {l, i};
+    }
+  }
+  return {};
+}
+
 bool FillCaretInfo(const CEditCtrl& control, QLCARETINFO& info) {
   info.flags = 0;
   const CCharNode* caret = control.caretNode;

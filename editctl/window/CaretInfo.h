@@ -32,6 +32,7 @@ struct QLCARETINFO {
 
 class CEditCtrl;
 class CCharNode;
+class CLineBlocks;
 
 // (line index, flat position) of a node of the control's lines; (-1, -1) for a node in
 // no line.
@@ -40,6 +41,9 @@ struct NodePosition {
   int index = -1;
 };
 NodePosition PositionOf(const CCharNode* node);
+// The position of node found by looking through the lines' flat lists, without reading
+// node (it may have gone with an edit); unset when it is not in the lines.
+NodePosition FindInLines(const CLineBlocks& lines, const CCharNode* node);
 
 // Fills the record. Clears the flags first; false without a caret node.
 bool FillCaretInfo(const CEditCtrl& control, QLCARETINFO& info);

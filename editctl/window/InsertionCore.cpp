@@ -103,15 +103,7 @@ ChangedNodes NodesTheInsertionChanges(Fragment kind, CCharNode* start, CCharNode
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-// True when node is one of the document's nodes (its line is one of the control's).
-bool IsInDocument(const CEditCtrl& c, const CCharNode* node) {
-  const CLineBlock* line = LineOf(node);
-  if (line == nullptr || c.lines.GetItem(line->index) != line) return false;
-  for (int i = 0; i < line->GetFlatCount(); ++i) {
-    if (line->GetFlatNode(i) == node) return true;
-  }
-  return false;
-}
+bool IsInDocument(const CEditCtrl& c, const CCharNode* node) { return FindInLines(c.lines, node).line >= 0; }
 
 // The state an insertion takes over and gives back however it ends: the speech echo
 // is silent and line layout off while nodes are placed; window redraw is off for a

@@ -325,31 +325,20 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
   return true;
 }
 
-bool CUndoManager::Undo() {
-  UndoRecord* r = undo_.Top();
-  if (r == nullptr) return false;
-  const int mode = owner_.inputMode;  // the shown input mode never changes through undo
-  const bool done = Replay(*r, false);
-  owner_.inputMode = mode;
-  if (!done) return false;
-  redo_.Push().Assign(*r);
-  undo_.DropTop();
-  owner_.InvalidateRect(nullptr, true);
-  owner_.Reformat(0, 1);
-  owner_.SetSelection(owner_.caretNode, owner_.anchorNode, 0, 1);
-  owner_.NotifyParent(EN_UPDATE);
-  return true;
-}
+bool CUndoManager::Undo() { return Step(undo_, redo_, false); }
 
-bool CUndoManager::Redo() {
-  UndoRecord* r = redo_.Top();
+// Redo moves the record back without emptying the redo stack.
+bool CUndoManager::Redo() { return Step(redo_, undo_, true); }
+
+bool CUndoManager::Step(UndoStack& from, UndoStack& to, bool forwards) {
+  UndoRecord* r = from.Top();
   if (r == nullptr) return false;
-  const int mode = owner_.inputMode;
-  const bool done = Replay(*r, true);
+  const int mode = owner_.inputMode;  // the shown input mode never changes through undo or redo
+  const bool done = Replay(*r, forwards);
   owner_.inputMode = mode;
   if (!done) return false;
-  undo_.Push().Assign(*r);  // does not empty the redo stack
-  redo_.DropTop();
+  to.Push().Assign(*r);
+  from.DropTop();
   owner_.InvalidateRect(nullptr, true);
   owner_.Reformat(0, 1);
   owner_.SetSelection(owner_.caretNode, owner_.anchorNode, 0, 1);

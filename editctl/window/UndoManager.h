@@ -143,6 +143,9 @@ class CUndoManager {
   UndoRecord* NewRecord(int kind, CCharNode* start, CCharNode* end);
   UndoRecord* RecordFlags(int kind, CCharNode* start, CCharNode* end, bool on);
   UndoRecord* RecordLineValues(int kind, CCharNode* start, CCharNode* end, int value);
+  // Replays the top record of from and moves it onto to; false, changing nothing, when
+  // from is empty or the record names no node.
+  bool Step(UndoStack& from, UndoStack& to, bool forwards);
   // Applies r backwards (undo) or forwards (redo); false when r names no node.
   bool Replay(UndoRecord& r, bool forwards);
   // Undoes the top record of the undo stack and drops it, leaving the redo stack alone.

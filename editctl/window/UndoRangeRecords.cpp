@@ -50,16 +50,7 @@ bool CUndoManager::CompleteInsertRecord(UndoRecord* record) {
   if (record == nullptr || undo_.Top() != record || pending_ == nullptr) return false;
   owner_.lines.RebuildAllFlatNodes();
   // The pending node may have gone with the edit: it is looked for, never read first.
-  NodePosition at;
-  for (int l = 0; l < owner_.lines.GetCount() && at.line < 0; ++l) {
-    const CLineBlock* line = owner_.lines.GetItem(l);
-    for (int i = 0; i < line->GetFlatCount(); ++i) {
-      if (line->GetFlatNode(i) == pending_) {
-        at = NodePosition{l, i};
-        break;
-      }
-    }
-  }
+  const NodePosition at = FindInLines(owner_.lines, pending_);
   record->insertEndLine = at.line;
   record->insertEndIndex = at.line >= 0 ? at.index : -1;
   pending_ = nullptr;
