@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "editctl/dialogs/Css.h"
+#include "editctl/frame/Css.h"
 #include "editctl/model/CharRects.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/model/NodeGeometry.h"

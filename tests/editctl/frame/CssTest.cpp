@@ -1,4 +1,4 @@
-#include "editctl/dialogs/Css.h"
+#include "editctl/frame/Css.h"
 
 #include <gtest/gtest.h>
 

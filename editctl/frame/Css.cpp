@@ -1,4 +1,4 @@
-#include "editctl/dialogs/Css.h"
+#include "editctl/frame/Css.h"
 
 bool CCSS::Parse(const char* text) {
   if (text == nullptr) {
