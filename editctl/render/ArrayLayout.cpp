@@ -32,11 +32,28 @@ void MoveRun(CCharNodes& seq, int first, int last, int dx, int dy) {
   for (int i = first; i <= last; ++i) seq.GetItem(i)->OffsetRect(dx, dy);
 }
 
+// The closing node of an array body (the right bracket the reader appends after the
+// last row's newline, a Null node where the array has none): it ends the body but is
+// no row of its own, and stands after the rows on their band. -1 when the body has
+// none, as in written calculations, whose last row ends with it.
+int ClosingIndex(const CCharNodes& seq) {
+  const CCharNode* last = seq.GetLast();
+  if (last == nullptr || (last->flags & NF_ARRAYCLOSE) == 0 || IsNewline(*last) || seq.IsSpecialArrayBody()) return -1;
+  return seq.GetCount() - 1;
+}
+
+// The end of the rows: the closing node, or the end of the body.
+int RowsEnd(const CCharNodes& seq) {
+  const int closing = ClosingIndex(seq);
+  return closing >= 0 ? closing : seq.GetCount();
+}
+
 // Rows end at newline nodes (the newline belongs to its row).
 std::vector<Run> SplitRows(const CCharNodes& seq) {
   std::vector<Run> rows;
   Run row;
-  for (int i = 0; i < seq.GetCount(); ++i) {
+  const int end = RowsEnd(seq);
+  for (int i = 0; i < end; ++i) {
     row.last = i;
     if (IsNewline(*seq.GetItem(i))) {
       rows.push_back(row);
@@ -86,7 +103,7 @@ void SetWidthShifting(CCharNodes& seq, int index, int width, int rowLast) {
   MoveRun(seq, index + 1, rowLast, change, 0);
 }
 
-int AlignEquationArray(CCharNodes& seq) {
+int AlignEquationArray(CCharNodes& seq, int tabWidth) {
   const std::vector<Run> rows = SplitRows(seq);
   const CCharNode* first = seq.GetFirst();
   const int gap = (first ? Height(first->rect) / 4 : 0) + 3;
@@ -131,11 +148,23 @@ int AlignEquationArray(CCharNodes& seq) {
     }
     columnStart = nextStart;
   }
-  // Column separators take half the first node's height.
-  const int separatorWidth = first ? Height(first->rect) / 2 : 0;
-  for (int i = 0; i < seq.GetCount(); ++i) {
-    CCharNode* node = seq.GetItem(i);
-    if (node->HasCodeFlag0010() && !IsNewline(*node)) node->rect.right = node->rect.left + separatorWidth;
+  // The separators that end the rows take half the first node's height; a numbered
+  // array keeps room for its numbers there, so its separators all reach its right edge.
+  const bool numbered = seq.IsNumberedEqnArray();
+  const int separatorWidth = (first ? Height(first->rect) / 2 : 0) + (numbered ? 2 * tabWidth : 0);
+  int right = 0;
+  for (const Run& row : rows) {
+    for (int i = row.first; i <= row.last; ++i) {
+      CCharNode* node = seq.GetItem(i);
+      if (node->HasCodeFlag0010()) node->rect.right = node->rect.left + separatorWidth;
+    }
+    right = std::max(right, RunRect(seq, row).right);
+  }
+  if (numbered) {
+    for (const Run& row : rows) {
+      CCharNode* end = seq.GetItem(row.last);
+      if (end->HasCodeFlag0010()) end->rect.right = right;
+    }
   }
   return 1;
 }
@@ -179,7 +208,8 @@ void AlignTabRows(CCharNodes& seq, int tabWidth) {
 std::vector<Run> SplitAlignedRows(const CCharNodes& seq) {
   std::vector<Run> rows;
   Run row;
-  for (int i = 0; i < seq.GetCount(); ++i) {
+  const int end = RowsEnd(seq);
+  for (int i = 0; i < end; ++i) {
     row.last = i;
     if (IsColumnSeparator(*seq.GetItem(i))) {
       rows.push_back(row);
@@ -263,6 +293,29 @@ void PlaceAlignedRows(CCharNodes& body, const std::vector<Run>& rows) {
   }
 }
 
+// The extent of the rows, without the closing node.
+RECT RowsRect(CCharNodes& seq) { return RunRect(seq, Run{0, RowsEnd(seq) - 1}); }
+
+// Puts the closing node `gap` right of the rows, over their whole band, like the
+// opening node it answers.
+void PlaceClosingNode(CCharNodes& seq, int gap) {
+  const int closing = ClosingIndex(seq);
+  if (closing <= 0) return;
+  const RECT rows = RowsRect(seq);
+  CCharNode* node = seq.GetItem(closing);
+  node->OffsetRect(rows.right + gap - node->rect.left, 0);
+  node->rect.top = rows.top;
+  node->rect.bottom = rows.bottom;
+}
+
+// The gap between the last node before the closing node and the closing node, as the
+// body was laid out in one run.
+int ClosingGap(const CCharNodes& seq) {
+  const int closing = ClosingIndex(seq);
+  if (closing <= 0) return 0;
+  return std::max(0, seq.GetItem(closing)->rect.left - seq.GetItem(closing - 1)->rect.right);
+}
+
 }  // namespace
 
 void LayoutAlignedArray(const LayoutHolder& holder, HDC dc, CCharNode* node, int /*penX*/, int /*penY*/) {
@@ -272,7 +325,8 @@ void LayoutAlignedArray(const LayoutHolder& holder, HDC dc, CCharNode* node, int
   const Metrics mt = MetricsOf(holder);
   const SIZE cell = CellSize(holder, dc, *node);
   // Every cell at least a digit wide, so that columns of digits line up.
-  for (int i = 0; i < body->GetCount(); ++i) {
+  const int rowsEnd = RowsEnd(*body);
+  for (int i = 0; i < rowsEnd; ++i) {
     CCharNode* item = body->GetItem(i);
     if (item->HasCodeFlag0010() || item->IsNull()) continue;
     const int width = Width(item->rect);
@@ -298,12 +352,13 @@ void LayoutAlignedArray(const LayoutHolder& holder, HDC dc, CCharNode* node, int
   } else {
     PlaceAlignedRows(*body, rows);
   }
+  PlaceClosingNode(*body, mt.G);
   GrowNodeRect(node->rect, SequenceRect(*body));
 }
 
 int AlignArrayColumns(CCharNodes* seq, int tabWidth) {
   if (seq == nullptr || seq->IsEmpty() || seq->IsSpecialArrayBody()) return 0;
-  if (seq->IsEqnArray()) return AlignEquationArray(*seq);
+  if (seq->IsEqnArray()) return AlignEquationArray(*seq, tabWidth);
   int newlines = 0;
   int tabs = 0;
   for (int i = 0; i < seq->GetCount(); ++i) {
@@ -320,28 +375,36 @@ void LayoutPlainArray(const LayoutHolder& holder, HDC dc, CCharNode& node, int p
   CCharNodes* body = node.links.FindLink(LK_ARRAY);
   if (body == nullptr || body->IsEmpty()) return;
   const Metrics mt = MetricsOf(holder);
+  const int closingGap = ClosingGap(*body);
   const std::vector<Run> rows = SplitRows(*body);
-  const RECT first = RunRect(*body, rows[0]);
-  int previousBottom = first.bottom;
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    const RECT row = RunRect(*body, rows[r]);
-    MoveRun(*body, rows[r].first, rows[r].last, first.left - row.left, previousBottom + 2 * mt.G - row.top);
-    previousBottom = RunRect(*body, rows[r]).bottom;
+  if (!rows.empty()) {
+    const RECT first = RunRect(*body, rows[0]);
+    int previousBottom = first.bottom;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      const RECT row = RunRect(*body, rows[r]);
+      MoveRun(*body, rows[r].first, rows[r].last, first.left - row.left, previousBottom + 2 * mt.G - row.top);
+      previousBottom = RunRect(*body, rows[r]).bottom;
+    }
   }
   const int s = SpaceHeightFor(holder, node, 0);
   const bool eqnArray = body->IsEqnArray();
   AlignArrayColumns(body, 2 * (s + MulDiv(mt.G, 1, 2)));
-  node.rect.top = body->GetFirst()->rect.top;
-  node.rect.bottom = body->GetLast()->rect.bottom;
+  PlaceClosingNode(*body, closingGap);
+  // The node's box is the band of the rows, which the brackets span.
+  const RECT band = rows.empty() ? body->GetFirst()->rect : RowsRect(*body);
+  node.rect.top = band.top;
+  node.rect.bottom = band.bottom;
   const RECT box = node.rect;
+  // Right scripts stand after the whole array, its closing bracket included.
+  const int scriptX = FullRect(node, true).right + mt.G;
   for (int k = 0; k < node.links.GetCount(); ++k) {
     CCharNodes* child = node.links.GetItem(k);
     const RECT c = SequenceRect(*child);
     switch (child->linkKind) {
       case LK_RSUP:
-      case LK_RRSUP: OffsetSequence(*child, box.right - c.left, box.top - (c.top + c.bottom) / 2); break;
+      case LK_RRSUP: OffsetSequence(*child, scriptX - c.left, box.top - (c.top + c.bottom) / 2); break;
       case LK_RSUB:
-      case LK_RRSUB: OffsetSequence(*child, box.right - c.left, box.bottom - (c.top + c.bottom) / 2); break;
+      case LK_RRSUB: OffsetSequence(*child, scriptX - c.left, box.bottom - (c.top + c.bottom) / 2); break;
       case LK_LSUB: OffsetSequence(*child, box.left - c.right, box.bottom - (c.top + c.bottom) / 2); break;
       default: break;
     }
@@ -355,8 +418,8 @@ void LayoutPlainArray(const LayoutHolder& holder, HDC dc, CCharNode& node, int p
     GetTextExtentPoint32W(dc, u"0", 1, &zero);
     SelectObject(dc, old);
   }
-  const RECT all = FullRect(node, false);
-  node.OffsetRect(0, penY - all.top - (Height(all) - zero.cy) / 2);
+  // The box alone: scripts that reach above or below it must not move it off the line.
+  node.OffsetRect(0, penY - box.top - (Height(box) - zero.cy) / 2);
 }
 
 }  // namespace layout_detail

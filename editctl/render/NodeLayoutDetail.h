@@ -70,8 +70,8 @@ class FontRestore {
 int PlaceChildren(const LayoutHolder& holder, HDC dc, CCharNode& node, int penX, int penY, int depth,
                   bool returnAsPoint, bool passThroughFlag, void* passThrough);
 
-// The rows of an ordinary array body stacked, columns aligned, the node centred on the
-// pen line.
+// The rows of an ordinary array body stacked, columns aligned, the closing node after
+// them on their band, right scripts after it, the node centred on the pen line.
 void LayoutPlainArray(const LayoutHolder& holder, HDC dc, CCharNode& node, int penY);
 
 }  // namespace layout_detail
