@@ -53,8 +53,9 @@ void MoveLeftSuperscripts(CCharNode& node, int dy) {
   }
 }
 
-// Places one child sequence (already laid out at the node's corner) by its link kind.
-void MoveByLinkKind(CCharNode& node, CCharNodes& child) {
+// Places one child sequence (already laid out at the node's corner) by its link kind;
+// returns how far it moved down.
+int MoveByLinkKind(CCharNode& node, CCharNodes& child) {
   const RECT n = node.rect;
   const RECT c = SequenceRect(child);
   const int w = node.extent.cx;
@@ -82,6 +83,7 @@ void MoveByLinkKind(CCharNode& node, CCharNodes& child) {
     default: break;
   }
   if (dx != 0 || dy != 0) OffsetSequence(child, dx, dy);
+  return dy;
 }
 
 // The node's right edge after its upper and under parts: a little past them.
@@ -262,9 +264,24 @@ void FinishNarrowAccent(CCharNode& node) {
   }
 }
 
-void FinishShapes(const LayoutHolder& holder, HDC dc, CCharNode& node, int penY, const Metrics& mt) {
+// An overline or vector hangs its base below the line's band. A base that reaches above
+// its own pen line (a fraction, a superscript) is thereby pushed down: the node moves
+// back up so that the base's pen line, where it was laid out, is the pen line again and
+// the base lines up with its neighbours. A base that starts at its pen line needs nothing.
+void FinishOverLine(CCharNode& node, const tagCODEDATA* code, int penY, int basePenLine) {
+  if (code == nullptr || !(code->IsOverLine() || code->IsVector())) return;
+  CCharNodes* base = node.links.FindLink(LK_UNDER);
+  const CCharNode* first = base != nullptr ? base->GetFirst() : nullptr;
+  if (first == nullptr || first->rect.top <= penY) return;
+  node.OffsetRect(0, penY - basePenLine);
+}
+
+// basePenLine: where the pen line of the node's under part (link 80) ended up.
+void FinishShapes(const LayoutHolder& holder, HDC dc, CCharNode& node, int penY, int basePenLine,
+                  const Metrics& mt) {
   const tagCODEDATA* code = node.GetCodeDataForDisplay(false);
   if (node.IsAccentNode() && !node.IsWideAccent()) FinishNarrowAccent(node);
+  FinishOverLine(node, code, penY, basePenLine);
   if (node.IsAccentOrFlagged()) {
     if (CCharNodes* upper = node.links.FindLink(LK_UPPER)) {
       const CCharNode* last = upper->GetLast();
@@ -294,12 +311,15 @@ void FinishShapes(const LayoutHolder& holder, HDC dc, CCharNode& node, int penY,
 int PlaceChildren(const LayoutHolder& holder, HDC dc, CCharNode& node, int penX, int penY, int depth,
                   bool returnAsPoint, bool passThroughFlag, void* passThrough) {
   const Metrics mt = MetricsOf(holder);
+  int basePenLine = penY;
   for (int k = 0; k < node.links.GetCount(); ++k) {
     CCharNodes* child = node.links.GetItem(k);
     int x = node.rect.left;
     int y = node.rect.top;
+    const int layoutLine = y;
     LayoutCharNodes(holder, dc, child, &x, &y, depth + 1, returnAsPoint, passThroughFlag, passThrough);
-    MoveByLinkKind(node, *child);
+    const int dy = MoveByLinkKind(node, *child);
+    if (child->linkKind == LK_UNDER) basePenLine = layoutLine + dy;
   }
   SettleRightEdge(node, mt);
   if (node.IsAnchor() && node.IsSpanNode()) {
@@ -312,7 +332,7 @@ int PlaceChildren(const LayoutHolder& holder, HDC dc, CCharNode& node, int penX,
   if (node.links.GetCount() == 0 && IsNodeRectEmpty(node.rect)) node.rect.right = node.rect.left + node.extent.cx;
   const RECT all = FullRect(node, false);
   if (!IsNodeRectEmpty(all) && all.left < penX) node.OffsetRect(penX - all.left, 0);
-  FinishShapes(holder, dc, node, penY, mt);
+  FinishShapes(holder, dc, node, penY, basePenLine, mt);
   return std::max(FullRect(node, false).right, node.rect.right);
 }
 
