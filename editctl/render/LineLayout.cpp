@@ -460,9 +460,11 @@ int LayoutLine(CLineBlock& line, const LineLayoutHolder& holder, HDC dc, int x, 
   SettleSpanRects(line);
 
   // The line's own x = 0 (the left edge of the width) goes to x: rows kept right of
-  // an earlier line's float stay there.
+  // an earlier line's float stay there. A box that reaches left of that edge (the label
+  // of an equation number at the line's start) brings the line's left edge to x.
   const RECT nodes = RecomputeLineRect(line, false);
-  line.Offset(x + (styled ? label.cx : 0), y - nodes.top);
+  const int overhang = std::min(0, nodes.left);
+  line.Offset(x + (styled ? label.cx : 0) - overhang, y - nodes.top);
   const int indent = GroupBoxIndent(line);
   if (indent > 0) line.Offset(indent, 0);
   RecomputeLineRect(line, true);
