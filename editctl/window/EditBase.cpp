@@ -2,9 +2,11 @@
 
 #include <cwctype>
 
+#include "editctl/frame/StyleTags.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"
+#include "editctl/model/NodeQueryServices.h"
 #include "editctl/render/LineLayout.h"
 #include "editctl/tables/TabTableLayout.h"
 #include "platform/gdi/Gdi.h"
@@ -45,6 +47,31 @@ void CollectAnchors(const CCharNodes& seq, std::vector<CCharNode*>& out, bool ne
   }
 }
 
+// The label of a word-style box: its name in the style tag tables, defined or met in a
+// document; empty for a style without a name and for names not to be displayed.
+std::u16string WordStyleLabel(int boxStyle) {
+  const int n = boxStyle - kFirstWordTagStyleNumber;
+  const int defined = static_cast<int>(wordTagName.size());
+  const std::string* name = nullptr;
+  if (n >= 0 && n < wordTagNameNumber && n < defined) {
+    name = &wordTagName[static_cast<std::size_t>(n)];
+  } else if (n >= wordTagNameNumber && n - wordTagNameNumber < static_cast<int>(undefineWordTagName.size())) {
+    name = &undefineWordTagName[static_cast<std::size_t>(n - wordTagNameNumber)];
+  }
+  if (name == nullptr) return {};
+  for (const std::string& hidden : noDisplayWordTagName) {
+    if (hidden == *name) return {};
+  }
+  return text::Utf8ToUtf16(*name);
+}
+
+// The display size and alignment of a picture, as the picture tells them.
+PictureGeometry GeometryOfPicture(const IPictureData& picture) {
+  const auto* info = dynamic_cast<const IPictureInfo*>(&picture);
+  if (info == nullptr) return PictureGeometry{};
+  return PictureGeometry{info->GetFirstSize(), info->GetSecondSize(), info->GetAlignment()};
+}
+
 }  // namespace
 
 CEditBase::CEditBase(std::uint32_t flags, std::uint16_t word)
@@ -68,6 +95,12 @@ int CEditBase::Layout(HDC dc, int, bool, int width, int) {
   LineLayoutHolder holder;
   holder.nodes.fonts = this;
   holder.nodes.textSpacing = textSpacing;
+  holder.nodes.mathSpacing = secondSpacing;
+  holder.nodes.showLineStyleLabels = bShowLineStyleLabels;
+  holder.nodes.equationNumStyleName =
+      pszEquationNumStyleName ? text::Utf8ToUtf16(*pszEquationNumStyleName) : std::u16string();
+  holder.nodes.wordStyleLabel = WordStyleLabel;
+  holder.nodes.pictureGeometry = GeometryOfPicture;
   InstallTabTableLayout(holder.nodes);
   holder.options = (styleFlags & QLS_DIALOG) != 0 ? kLineOptionSingleLine : 0;
   holder.extraLineSpacing = extraLineGap;

@@ -1,0 +1,425 @@
+// Layout of documents read from markup through the control, with the installed fonts:
+// arrays of every kind the markup holds (brackets on the band of their rows, scripts
+// after them), equation numbers at the line's start, lines over tall bases, and what
+// the holder hands the layout (labels, spacing, pictures). One test writes
+// layout_formulas.png into the test output folder for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editctl/frame/StyleTags.h"
+#include "editctl/markup/TableMarkup.h"
+#include "editctl/markup/TableReading.h"
+#include "editctl/model/CharNode.h"
+#include "editctl/model/LineBlock.h"
+#include "editctl/model/LineBlocks.h"
+#include "editctl/model/NodeParts.h"
+#include "editctl/model/NodeQueryServices.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/codetable/Glyphbank.h"
+#include "platform/gdi/GdiQt.h"
+#include "platform/text/Encoding.h"
+#include "tests/editctl/window/EditControlFixture.h"
+
+namespace {
+
+// --- markup of the documents ---
+
+std::string U(const std::string& text) { return "<munit>" + text + "</munit>"; }
+std::string E(const std::string& entity) { return "<munit entity=\"1\">" + entity + "</munit>"; }
+std::string Units(const std::string& chars) {
+  std::string out;
+  for (char ch : chars) out += ch == '\t' ? E("Tab") : U(std::string(1, ch));
+  return out;
+}
+// Rows of characters; a tab separates cells.
+std::string Array(const std::string& attributes, const std::vector<std::string>& rows,
+                  const std::string& scripts = "") {
+  std::string out = "<marray " + attributes + ">";
+  for (const std::string& row : rows) out += "<melem>" + Units(row) + "</melem>";
+  return out + scripts + "</marray>";
+}
+std::string Frac(const std::string& upper, const std::string& under) {
+  return "<munit entity=\"1\">frac<mlink type=\"upper\">" + Units(upper) + "</mlink><mlink type=\"under\">" +
+         Units(under) + "</mlink></munit>";
+}
+std::string Over(const std::string& line, const std::string& base) {
+  return "<munit entity=\"1\">" + line + "<mlink type=\"under\">" + base + "</mlink></munit>";
+}
+std::string Box(const std::string& style, const std::string& chars) {
+  return "<box style=\"" + style + "\">" + Units(chars) + "</box>";
+}
+std::string Math(const std::string& content) { return "<mblock>" + content + "</mblock>"; }
+std::string P(const std::string& content) { return "<p>" + content + "</p>"; }
+
+// --- geometry ---
+
+int CentreY(const RECT& r) { return (r.top + r.bottom) / 2; }
+bool Overlap(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+bool IsVisible(const CCharNode* node) {
+  const char16_t ch = node->GetCharCode();
+  return !node->IsNull() && !node->IsTab() && ch != u'\n' && ch != u'\r';
+}
+CCharNodes* BodyOf(CCharNode* node) { return node->links.FindLink(LK_ARRAY); }
+
+// The width of a box label as layout measures it: the stock GUI font at 4/5 of its
+// height.
+int LabelWidth(HDC dc, const std::u16string& label) {
+  LOGFONTW lf{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
+  lf.lfHeight = MulDiv(lf.lfHeight, 4, 5);
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ old = SelectObject(dc, font);
+  RECT r{0, 0, 0, 0};
+  DrawTextW(dc, label.data(), static_cast<int>(label.size()), &r, DT_CALCRECT | DT_NOPREFIX);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  return r.right - r.left;
+}
+
+// A picture as the picture reader would hand it: display size and alignment.
+class TestPicture : public IPictureData, public IPictureInfo {
+ public:
+  TestPicture(int width, int height, int align) : width_(width), height_(height), align_(align) {}
+  std::unique_ptr<IPictureData> Clone() const override {
+    return std::make_unique<TestPicture>(width_, height_, align_);
+  }
+  int GetAlignment() const override { return align_; }
+  std::u16string GetAltText() const override { return {}; }
+  std::u16string GetTitle() const override { return {}; }
+  int GetFirstSize() const override { return width_; }
+  int GetSecondSize() const override { return height_; }
+
+ private:
+  int width_;
+  int height_;
+  int align_;
+};
+
+int IntAttribute(const xml::Node& element, const char* name) {
+  return std::atoi(text::Utf16ToUtf8(element.getAttribute(std::string_view(name))).c_str());
+}
+
+class LayoutTest : public EditControlFixture {
+ protected:
+  void SetUp() override {
+    EditControlFixture::SetUp();
+    previousHooks_ = GetTableReadingHooks();
+    InstallTableReadingHooks();
+    TableReadingHooks hooks = GetTableReadingHooks();
+    hooks.readPicture = [](const xml::Node& img) -> std::unique_ptr<IPictureData> {
+      return std::make_unique<TestPicture>(IntAttribute(img, "width"), IntAttribute(img, "height"),
+                                           IntAttribute(img, "align"));
+    };
+    SetTableReadingHooks(std::move(hooks));
+    dc_ = CreateRecordingDC();
+  }
+  void TearDown() override {
+    DeleteDC(dc_);
+    SetTableReadingHooks(previousHooks_);
+    pszEquationNumStyleName.reset();
+    noDisplayWordTagName.clear();
+    wordTagName.clear();
+    wordTagNameNumber = 0;
+    bShowLineStyleLabels = false;
+    EditControlFixture::TearDown();
+  }
+
+  // Loads the paragraphs and lays the document out at `width`.
+  void LayOut(const std::string& paragraphs, int width = 600, HDC dc = nullptr) {
+    Load(paragraphs);
+    c_->Layout(dc != nullptr ? dc : dc_, 0, false, width, 0);
+  }
+  CLineBlock* Line(int i = 0) { return c_->lines.GetItem(i); }
+  CCharNode* Top(int index, int line = 0) { return Line(line)->GetItem(index); }
+
+  TableReadingHooks previousHooks_;
+  HDC dc_ = nullptr;
+};
+
+// Brackets stand on the band of their rows, the closing one after the last column; the
+// rows go downwards without overlapping.
+void ExpectBracketedArray(CCharNode* array, int rows) {
+  CCharNodes* body = BodyOf(array);
+  ASSERT_NE(body, nullptr);
+  const CCharNode* closing = body->GetLast();
+  ASSERT_TRUE(closing->flags & NF_ARRAYCLOSE);
+  std::vector<const CCharNode*> rowHeads{body->GetFirst()};
+  int contentRight = 0;
+  int contentTop = body->GetFirst()->rect.top;
+  int contentBottom = 0;
+  for (int i = 0; i + 1 < body->GetCount(); ++i) {
+    const CCharNode* node = body->GetItem(i);
+    contentRight = std::max(contentRight, node->rect.right);
+    contentTop = std::min(contentTop, node->rect.top);
+    contentBottom = std::max(contentBottom, node->rect.bottom);
+    if (node->GetCharCode() == u'\n' && i + 2 < body->GetCount()) rowHeads.push_back(body->GetItem(i + 1));
+    for (int j = i + 1; j + 1 < body->GetCount(); ++j) {
+      if (IsVisible(node) && IsVisible(body->GetItem(j))) {
+        EXPECT_FALSE(Overlap(node->rect, body->GetItem(j)->rect)) << "nodes " << i << ", " << j;
+      }
+    }
+  }
+  EXPECT_EQ(static_cast<int>(rowHeads.size()), rows);
+  for (std::size_t r = 1; r < rowHeads.size(); ++r) EXPECT_GT(rowHeads[r]->rect.top, rowHeads[r - 1]->rect.top);
+  EXPECT_EQ(closing->rect.top, array->rect.top);
+  EXPECT_EQ(closing->rect.bottom, array->rect.bottom);
+  EXPECT_GE(closing->rect.left, contentRight);
+  EXPECT_LE(array->rect.top, contentTop);
+  EXPECT_GE(array->rect.bottom, contentBottom);
+  // An aligned array's node takes in its rows; another stands left of them.
+  if ((array->flags & NF_BASELINE) == 0) {
+    EXPECT_LE(array->rect.right, body->GetFirst()->rect.left);
+  }
+}
+
+TEST_F(LayoutTest, BracketedArraysCloseOnTheBandOfTheirRows) {
+  const struct {
+    const char* name;
+    std::string array;
+    int rows;
+  } cases[] = {
+      {"2x2 matrix", Array("type=\"parenthesis\"", {"a\tb", "c\td"}), 2},
+      {"bracket matrix", Array("type=\"bracket\"", {"1\t0", "0\t1"}), 2},
+      {"curly column", Array("type=\"curly\"", {"x", "y", "z"}), 3},
+      {"angle row", Array("type=\"angle\"", {"u\tv"}), 1},
+      {"determinant", Array("type=\"vert\"", {"a\tb", "c\td"}), 2},
+      {"norm", Array("type=\"norm\"", {"v"}), 1},
+      {"cases", Array("type=\"curly\" rightpar=\"empty\"", {"1\tp", "0\tq"}), 2},
+      {"evaluation bar", Array("type=\"empty\" rightpar=\"vert\"", {"F", "a"}), 2},
+      {"numbered equation array", Array("type=\"eqnarray\"", {"x\t=\t1", "yy\t=\t22"}), 2},
+      {"equation array", Array("type=\"eqnarray*\"", {"x\t=\t1", "y\t=\t2"}), 2},
+      {"aligned rows", "<marray type=\"parenthesis\"><melem>" + Units("12") + "</melem><melem baseline=\"1\">" +
+                           Units("3") + "</melem></marray>", 2},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    LayOut(P(Math(row.array)));
+    ExpectBracketedArray(Top(0), row.rows);
+  }
+}
+
+TEST_F(LayoutTest, OneRowInParenthesesStaysOnTheLineOfItsNeighbours) {
+  // "2(a+b)=c": one row, the ")" beside "b" and before "=".
+  LayOut(P(Math(U("2") + Array("type=\"parenthesis\"", {"a+b"}) + Units("=c"))));
+  EXPECT_EQ(Line()->GetRowCount(), 1);
+  CCharNode* two = Top(0);
+  CCharNode* array = Top(1);
+  CCharNode* equals = Top(2);
+  ExpectBracketedArray(array, 1);
+  const CCharNode* closing = BodyOf(array)->GetLast();
+  for (const CCharNode* node : {static_cast<const CCharNode*>(array), closing, static_cast<const CCharNode*>(equals),
+                               static_cast<const CCharNode*>(Top(3))}) {
+    EXPECT_NEAR(CentreY(node->rect), CentreY(two->rect), 1) << static_cast<int>(node->GetCharCode());
+  }
+  EXPECT_LE(closing->rect.right, equals->rect.left);
+}
+
+TEST_F(LayoutTest, ScriptsOfAnArrayFollowItsClosingBracket) {
+  // (a+b)^2 and a matrix with a subscript.
+  LayOut(P(Math(Array("type=\"parenthesis\"", {"a+b"}, "<mlink type=\"rsup\">" + U("2") + "</mlink>") + U("x") +
+                Array("type=\"bracket\"", {"a\tb", "c\td"}, "<mlink type=\"rsub\">" + U("n") + "</mlink>"))));
+  for (int index : {0, 2}) {
+    CCharNode* array = Top(index);
+    const RECT closing = BodyOf(array)->GetLast()->rect;
+    const int kind = index == 0 ? LK_RSUP : LK_RSUB;
+    CCharNodes* script = array->links.FindLink(kind);
+    ASSERT_NE(script, nullptr);
+    EXPECT_GT(script->rect.left, closing.right);
+    EXPECT_NEAR(CentreY(script->rect), kind == LK_RSUP ? array->rect.top : array->rect.bottom, 1);
+  }
+  // The "x" after the squared bracket stands on the line, past the script.
+  EXPECT_GE(Top(1)->rect.left, Top(0)->links.FindLink(LK_RSUP)->rect.right);
+  EXPECT_NEAR(CentreY(Top(0)->rect), CentreY(Top(1)->rect), 1);
+}
+
+TEST_F(LayoutTest, EquationArraySeparatorsAndWrittenCalculations) {
+  // A numbered equation array keeps room for its numbers: every row's end reaches the
+  // array's right edge; an unnumbered one ends its rows at half a node's height.
+  LayOut(P(Math(Array("type=\"eqnarray\"", {"x\t=\t1", "yy\t=\t22"}))) +
+         P(Math(Array("type=\"eqnarray*\"", {"x\t=\t1", "yy\t=\t22"}))));
+  for (int line : {0, 1}) {
+    SCOPED_TRACE(line);
+    CCharNodes* body = BodyOf(Top(0, line));
+    const CCharNode* end0 = body->GetItem(5);
+    const CCharNode* end1 = body->GetItem(13);
+    ASSERT_EQ(end0->GetCharCode(), u'\n');
+    ASSERT_EQ(end1->GetCharCode(), u'\n');
+    EXPECT_EQ(body->GetItem(2)->rect.left, body->GetItem(9)->rect.left);  // "=" over "="
+    EXPECT_EQ(body->GetItem(0)->rect.right, body->GetItem(7)->rect.right);  // right-aligned first column
+    const int half = (body->GetFirst()->rect.bottom - body->GetFirst()->rect.top) / 2;
+    if (line == 0) {
+      EXPECT_EQ(end0->rect.right, end1->rect.right);
+      EXPECT_GT(end1->rect.right - end1->rect.left, half);
+    } else {
+      EXPECT_EQ(end1->rect.right - end1->rect.left, half);
+    }
+  }
+
+  // A written multiplication: digits right-aligned, the rows stacked.
+  LayOut(P(Math("<marray type=\"times\"><melem>" + Units("12") + "</melem><melem baseline=\"1\">" + Units("x3") +
+                "</melem><melem>" + Units("36") + "</melem></marray>")));
+  CCharNodes* body = BodyOf(Top(0));
+  EXPECT_EQ(body->GetItem(1)->rect.right, body->GetItem(4)->rect.right);
+  EXPECT_EQ(body->GetItem(1)->rect.right, body->GetItem(7)->rect.right);
+  EXPECT_GE(body->GetItem(3)->rect.top, body->GetItem(0)->rect.bottom);
+  EXPECT_GE(body->GetItem(6)->rect.top, body->GetItem(3)->rect.bottom);
+}
+
+TEST_F(LayoutTest, TabTableEndsAfterItsCells) {
+  auto cell = [](int row, int col, const std::string& text) {
+    return "<cell row=\"" + std::to_string(row) + "\" col=\"" + std::to_string(col) +
+           "\" row_num=\"1\" column_num=\"1\"><p>" + text + "</p></cell>";
+  };
+  LayOut(P("a<table row_num=\"2\" column_num=\"2\" use_marray_data=\"1\">" + cell(1, 1, "1") + cell(1, 2, "22") +
+           cell(2, 1, "333") + cell(2, 2, "4") + "</table>b"));
+  CCharNode* table = Top(1);
+  CCharNodes* body = BodyOf(table);
+  ASSERT_NE(body, nullptr);
+  const CCharNode* end = body->GetLast();
+  ASSERT_TRUE(end->flags & NF_ARRAYCLOSE);
+  for (int i = 0; i + 1 < body->GetCount(); ++i) {
+    const CCharNode* node = body->GetItem(i);
+    EXPECT_LE(node->rect.right, end->rect.right) << i;
+    EXPECT_LE(end->rect.top, node->rect.bottom) << i;  // not below the last row
+  }
+  EXPECT_GE(Top(2)->rect.left, end->rect.right);
+}
+
+TEST_F(LayoutTest, EquationNumberAtTheLineStartStaysInsideTheLine) {
+  for (const std::optional<std::string>& name : {std::optional<std::string>(), std::optional<std::string>("数式番号")}) {
+    SCOPED_TRACE(name.value_or("(unset)"));
+    pszEquationNumStyleName = name;
+    LayOut(P(Box("eqno", "(1)") + Math(Units("x=y"))));
+    CCharNode* number = Top(0);
+    EXPECT_EQ(number->GetBoxStyle(), QLBOX_LEQNO);
+    EXPECT_GE(number->rect.left, 0);
+    EXPECT_EQ(number->rect.left, Line()->rect.left);
+    EXPECT_LE(number->rect.right, Top(1)->rect.left);  // the formula starts after the number
+    const RECT content = number->links.FindLink(LK_UNDER)->rect;
+    EXPECT_EQ(content.left - number->rect.left, LabelWidth(dc_, text::Utf8ToUtf16(name.value_or("eqno"))));
+
+    LayOut(P(Math(Units("x=y")) + Box("eqno", "(1)")));
+    CCharNode* trailing = Top(3);
+    EXPECT_EQ(trailing->GetBoxStyle(), QLBOX_EQNO);
+    EXPECT_GE(trailing->rect.left, Top(2)->rect.right);
+    EXPECT_LE(trailing->rect.right, 600);
+  }
+}
+
+TEST_F(LayoutTest, LineOverATallBaseKeepsTheBaseOnTheLine) {
+  // x, the line over a/b, y, a plain a/b: both fraction bars at one height.
+  for (const char* line : {"overline", "vec"}) {
+    SCOPED_TRACE(line);
+    LayOut(P(Math(U("x") + Over(line, Frac("a", "b")) + U("y") + Frac("a", "b"))));
+    CCharNode* over = Top(1);
+    const CCharNode* overlinedBar = over->links.FindLink(LK_UNDER)->GetFirst();
+    const CCharNode* plainBar = Top(3);
+    EXPECT_NEAR(CentreY(overlinedBar->rect), CentreY(plainBar->rect), 1);
+    EXPECT_EQ(Top(0)->rect.top, Top(2)->rect.top);
+    const RECT numerator = overlinedBar->links.FindLink(LK_LIMIT_UPPER)->rect;
+    EXPECT_LE(over->rect.bottom, numerator.top);
+  }
+  // A short base stays where it was: the line just above it.
+  LayOut(P(Math(U("x") + Over("overline", U("a")) + U("y"))));
+  EXPECT_EQ(Top(1)->links.FindLink(LK_UNDER)->GetFirst()->rect.top, Top(0)->rect.top);
+  EXPECT_LE(Top(1)->rect.bottom, Top(0)->rect.top);
+}
+
+TEST_F(LayoutTest, HolderHandsLabelsSpacingAndPicturesToTheLayout) {
+  // Word-style boxes carry their names while line-style labels are shown, except names
+  // not to be displayed. (With a defined word tag the styles of the names met start
+  // past the ruby box style.)
+  wordTagName = {"Item1"};
+  wordTagNameNumber = 1;
+  noDisplayWordTagName = {"Hidden"};
+  for (const char* style : {"Keyword", "Hidden"}) {
+    SCOPED_TRACE(style);
+    const std::string doc = P(Math(Box(style, "ab")));
+    LayOut(doc);
+    const RECT plain = Top(0)->rect;
+    ASSERT_EQ(SendMessageW(control_, QLM_SETLINESTYLELABELS, 1, 0), 0);
+    LayOut(doc);
+    const RECT labelled = Top(0)->rect;
+    SendMessageW(control_, QLM_SETLINESTYLELABELS, 0, 0);
+    const int label = std::string(style) == "Hidden" ? 0 : LabelWidth(dc_, text::Utf8ToUtf16(style));
+    EXPECT_EQ(labelled.right - plain.right, label);
+    EXPECT_EQ(labelled.left, plain.left);
+  }
+
+  // The math spacing goes after each math node.
+  LayOut(P(Math(Units("ab"))));
+  const int gap = Top(1)->rect.left - Top(0)->rect.right;
+  c_->secondSpacing = 5;
+  LayOut(P(Math(Units("ab"))));
+  EXPECT_EQ(Top(1)->rect.left - Top(0)->rect.right, gap + 4);
+  c_->secondSpacing = 1;
+
+  // A picture takes its display size; the text goes on after it.
+  LayOut(P("a<img width=\"40\" height=\"30\" align=\"2\"/>b"));
+  const RECT picture = Top(1)->rect;
+  EXPECT_EQ(picture.right - picture.left, 40);
+  EXPECT_EQ(picture.bottom - picture.top, 30);
+  EXPECT_GE(Top(2)->rect.left, picture.right);
+}
+
+// --- a picture for a person ---
+
+void DrawNodes(CEditBase& holder, HDC dc, CCharNodes& seq) {
+  for (int i = 0; i < seq.GetCount(); ++i) {
+    CCharNode* node = seq.GetItem(i);
+    const RECT r = node->rect;
+    HBRUSH frame = CreateSolidBrush(RGB(200, 200, 255));
+    FrameRect(dc, &r, frame);
+    DeleteObject(frame);
+    int length = 0;
+    const char16_t* text = node->GetUnicodeText(&length);
+    const tagCODEDATA* code = node->GetCodeDataForDisplay(false);
+    const bool bar = code != nullptr && (code->IsOverLine() || code->IsVector() || (code->attribute & CODEATTR_FRACTION) != 0);
+    if (bar) {
+      RECT line{r.left, CentreY(r) - 1, r.right, CentreY(r) + 1};
+      HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+      FillRect(dc, &line, black);
+      DeleteObject(black);
+    } else if (IsVisible(node) && length > 0) {
+      FontEntry* entry = holder.GetFontEntry(2, node->GetLimitPlacement(), node->GetFontIndex());
+      HGDIOBJ old = entry != nullptr ? entry->SelectInto(dc) : nullptr;
+      RECT box = r;
+      DrawTextW(dc, text, length, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+      if (old != nullptr) SelectObject(dc, old);
+    }
+    for (int k = 0; k < node->links.GetCount(); ++k) DrawNodes(holder, dc, *node->links.GetItem(k));
+  }
+}
+
+TEST_F(LayoutTest, WritesAPictureOfALineOfFormulas) {
+  QImage image(640, 120, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  HDC dc = CreateDCForImage(&image);
+  SetBkMode(dc, TRANSPARENT);
+  LayOut(P(Box("eqno", "(1)") + Math(Array("type=\"parenthesis\"", {"a\tb", "c\td"}) + U(",") + U("2") +
+                                     Array("type=\"parenthesis\"", {"a+b"}) + Units("=c,") +
+                                     Over("overline", Frac("a", "b")) + Units("+y"))),
+         600, dc);
+  c_->lines.RebuildAllFlatNodes();
+  CLineBlock* line = Line();
+  for (CCharNode* node = line->GetFirst(); node != nullptr; node = line->GetItem(node->index + 1)) {
+    node->OffsetRect(10, 20);
+  }
+  DrawNodes(*c_, dc, *line);
+  DeleteDC(dc);
+  const std::string path = std::string(SAYVANE_TEST_OUTPUT_DIR) + "/layout_formulas.png";
+  EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG")) << path;
+  EXPECT_EQ(Line()->GetRowCount(), 1);
+}
+
+}  // namespace
