@@ -384,7 +384,8 @@ void DrawNodes(CEditBase& holder, HDC dc, CCharNodes& seq) {
     int length = 0;
     const char16_t* text = node->GetUnicodeText(&length);
     const tagCODEDATA* code = node->GetCodeDataForDisplay(false);
-    const bool bar = code != nullptr && (code->IsOverLine() || code->IsVector() || (code->attribute & CODEATTR_FRACTION) != 0);
+    const bool bar =
+        code != nullptr && (code->IsOverLine() || code->IsVector() || (code->attribute & CODEATTR_FRACTION) != 0);
     if (bar) {
       RECT line{r.left, CentreY(r) - 1, r.right, CentreY(r) + 1};
       HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
@@ -410,12 +411,8 @@ TEST_F(LayoutTest, WritesAPictureOfALineOfFormulas) {
                                      Array("type=\"parenthesis\"", {"a+b"}) + Units("=c,") +
                                      Over("overline", Frac("a", "b")) + Units("+y"))),
          600, dc);
-  c_->lines.RebuildAllFlatNodes();
-  CLineBlock* line = Line();
-  for (CCharNode* node = line->GetFirst(); node != nullptr; node = line->GetItem(node->index + 1)) {
-    node->OffsetRect(10, 20);
-  }
-  DrawNodes(*c_, dc, *line);
+  Line()->Offset(10, 20);
+  DrawNodes(*c_, dc, *Line());
   DeleteDC(dc);
   const std::string path = std::string(SAYVANE_TEST_OUTPUT_DIR) + "/layout_formulas.png";
   EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG")) << path;
