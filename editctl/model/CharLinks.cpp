@@ -15,6 +15,10 @@ template class CItemArray<CCharNodes>;
 
 CCharLinks::~CCharLinks() = default;
 
+void CCharLinks::ItemsChanged() {
+  if (parent != nullptr && parent->parent != nullptr) parent->parent->NotifyLineFlatChanged();
+}
+
 bool CCharLinks::RemoveAt(int position) {
   if (!CItemArray<CCharNodes>::RemoveAt(position)) return false;
   for (int k = 0; k < GetCount(); ++k) items[static_cast<std::size_t>(k)]->index = k;
@@ -41,6 +45,7 @@ void CCharLinks::SortAndRenumber() {
     seq->index = k;
     seq->parent = parent;
   }
+  ItemsChanged();
 }
 
 bool CCharLinks::AddSorted(std::unique_ptr<CCharNodes> seq) {
@@ -156,6 +161,9 @@ bool CCharLinks::MoveFrom(CCharLinks& src) {
     seq->parent = parent;
     seq->index = k;
   }
+  // Both lines named the moved nodes in their flat lists (when the nodes lie in one).
+  src.ItemsChanged();
+  ItemsChanged();
   return true;
 }
 

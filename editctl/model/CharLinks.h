@@ -3,7 +3,9 @@
 // Owns its sequences. Invariants kept by every operation here: the sequences are sorted
 // by link kind (ascending, stable), each sequence's `index` is its position and its
 // `parent` is the node, and the operations that add a sequence create at most one per
-// kind (a second markup link of a kind already present is merged into it).
+// kind (a second markup link of a kind already present is merged into it). Every
+// change of the list (a sequence added, removed, replaced, moved or re-sorted) empties
+// the flat list of the line the node lies in (ItemsChanged).
 #pragma once
 
 #include "editctl/model/ItemArray.h"
@@ -66,6 +68,10 @@ class CCharLinks : public CItemArray<CCharNodes>, public CParentSupport<CCharNod
 
   // Sorts by kind and renumbers: the invariant after a sequence was added.
   void SortAndRenumber();
+
+ protected:
+  // Empties the flat list of the line the node lies in.
+  void ItemsChanged() override;
 
  private:
   bool AddSorted(std::unique_ptr<CCharNodes> seq);

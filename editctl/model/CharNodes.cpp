@@ -39,7 +39,7 @@ CCharNodes::CCharNodes(int kind, char16_t ch, CCharNode* owner) {
 
 CCharNodes::~CCharNodes() {
   element = xml::Node();
-  RemoveAll();
+  FreeAll();
 }
 
 void CCharNodes::NotifyLineFlatChanged() {
@@ -51,7 +51,6 @@ CCharNode* CCharNodes::AppendNode(std::unique_ptr<CCharNode> node) {
   if (!Add(std::move(node))) return nullptr;
   placed->parent = this;
   placed->SetIndex(GetCount() - 1);
-  NotifyLineFlatChanged();
   return placed;
 }
 
@@ -73,7 +72,7 @@ CCharNode* CCharNodes::InsertAt(int position, std::unique_ptr<CCharNode> node) {
   }
   placed->parent = this;
   RenumberNodes();
-  NotifyLineFlatChanged();
+  ItemsChanged();
   return placed;
 }
 
@@ -154,6 +153,7 @@ bool CCharNodes::AppendMovedNodes(CItemArray<CCharNode>& other) {
     items.push_back(std::move(node));  // room reserved above
   }
   RenumberNodes();
+  ItemsChanged();
   if (CCharNodes* line = GetLineBlock()) line->RebuildFlatNodes();
   return true;
 }
@@ -165,7 +165,6 @@ std::unique_ptr<CCharNode> CCharNodes::DetachNode(int position) {
   node->index = -1;
   node->flatIndex = -1;
   RenumberNodes();
-  NotifyLineFlatChanged();
   return node;
 }
 

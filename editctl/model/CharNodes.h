@@ -4,7 +4,9 @@
 // Invariants restored by every operation before it returns: each node's `parent` is
 // this sequence and its `index` its position. A child sequence never stays empty: an
 // operation that empties one reports it (NodeDeletion::SequenceEmpty) and the owner
-// removes it; the sequence never frees itself.
+// removes it; the sequence never frees itself. Every change of a sequence's nodes, and
+// of a node's links (CCharLinks), empties the flat list of the line it lies in
+// (ItemsChanged), so that no flat list outlives a node it names.
 #pragma once
 
 #include <memory>
@@ -92,7 +94,8 @@ class CCharNodes : public CItemArray<CCharNode>, public CParentSupport<CCharNode
   // --- line hooks: a line (isLine) overrides them; other sequences ignore them ---
   // Marks the line for relayout.
   virtual void MarkChanged() {}
-  // Empties the line's flat node list (collected again on demand).
+  // Empties the line's flat node list (collected again on demand) and whatever else
+  // names flat positions. Called by every change of the nodes below the line.
   virtual void ClearFlatNodes() {}
   // Collects the line's flat node list again, renumbering.
   virtual void RebuildFlatNodes() {}
@@ -105,6 +108,10 @@ class CCharNodes : public CItemArray<CCharNode>, public CParentSupport<CCharNode
   RECT rect{};
   int flags = 0;           // SF_* bits
   bool isLine = false;
+
+ protected:
+  // Empties the flat list of the line this sequence lies in.
+  void ItemsChanged() override { NotifyLineFlatChanged(); }
 
  private:
   friend class CCharLinks;

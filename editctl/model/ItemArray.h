@@ -6,6 +6,12 @@
 // item. RemoveAt is virtual: a list whose items carry their own position (CCharLinks)
 // renumbers after it.
 //
+// Every change of the items made through these operations (added, removed, taken out)
+// ends in ItemsChanged, the one place where a list whose owner keeps something
+// collected from the items (a line's flat list of nodes) forgets it. A derived class
+// that changes `items` directly calls ItemsChanged itself. Destruction frees the items
+// without it: the owners above may be going away too.
+//
 // The member functions are defined in ItemArrayImpl.h and instantiated once, in the
 // .cpp of the class that holds the items, because T is incomplete where the lists are
 // declared (a node embeds its list of sequences, a sequence holds nodes). A header that
@@ -41,6 +47,11 @@ class CItemArray {
   void RemoveAll();
 
  protected:
+  // After any change of the items; cheap (it marks, never walks the items).
+  virtual void ItemsChanged() {}
+  // RemoveAll without ItemsChanged, for destructors.
+  void FreeAll();
+
   std::vector<std::unique_ptr<T>> items;
 };
 

@@ -12,7 +12,7 @@ CItemArray<T>::CItemArray() = default;
 
 template <class T>
 CItemArray<T>::~CItemArray() {
-  RemoveAll();
+  FreeAll();
 }
 
 template <class T>
@@ -29,6 +29,7 @@ bool CItemArray<T>::Add(std::unique_ptr<T> item) {
   } catch (const std::bad_alloc&) {
     return false;
   }
+  ItemsChanged();
   return true;
 }
 
@@ -43,6 +44,7 @@ std::unique_ptr<T> CItemArray<T>::Detach(int index) {
   if (index < 0 || index >= GetCount()) return nullptr;
   std::unique_ptr<T> item = std::move(items[static_cast<std::size_t>(index)]);
   items.erase(items.begin() + index);
+  ItemsChanged();
   return item;
 }
 
@@ -50,11 +52,18 @@ template <class T>
 std::vector<std::unique_ptr<T>> CItemArray<T>::TakeAll() {
   std::vector<std::unique_ptr<T>> taken = std::move(items);
   items.clear();
+  ItemsChanged();
   return taken;
 }
 
 template <class T>
 void CItemArray<T>::RemoveAll() {
+  FreeAll();
+  ItemsChanged();
+}
+
+template <class T>
+void CItemArray<T>::FreeAll() {
   // The last first, and out of the array before it is freed, so that a destructor that
   // looks at the array never sees a half-destroyed item.
   while (!items.empty()) {

@@ -172,7 +172,7 @@ CLineBlock::CLineBlock(CLineBlocks* owner) : owner_(owner) { isLine = true; }
 CLineBlock::~CLineBlock() {
   flatNodes_.clear();
   lineElement_ = xml::Node();
-  RemoveAll();
+  FreeAll();
 }
 
 bool CLineBlock::RemoveFromOwner() { return owner_ != nullptr && owner_->RemoveAt(index); }
@@ -670,6 +670,7 @@ CLineBlock* CLineBlock::MergeNextLine(CCharNode** caret) {
     items.push_back(std::move(node));
   }
   RenumberNodes();
+  ItemsChanged();
   next->Reset();
   owner_->RemoveAt(next->index);
   owner_->RebuildAllFlatNodes();

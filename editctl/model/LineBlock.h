@@ -15,11 +15,15 @@
 // The flat list holds every node of the line, nested ones included, depth first: a
 // node, then the whole content of its first link, then its second link, ... After a
 // rebuild each node's flatIndex is its position there; flat positions are how caret,
-// selection, undo and reading address nodes. The list is emptied by every edit and
-// collected again on first access while layout is enabled.
+// selection, undo and reading address nodes. The list is emptied by every change of
+// the nodes below the line (the item arrays end each change in ClearFlatNodes, so no
+// caller has to remember it) and collected again on first access while layout is
+// enabled; while it is disabled an emptied list stays empty, never stale.
 //
 // Rows: rowStarts holds the flat position of the first node of each display row and one
-// closing entry (the flat end); the row count is its size minus one.
+// closing entry (the flat end); the row count is its size minus one. Being flat
+// positions, the row starts go with the flat list: a change of the nodes empties them
+// until the next layout (row rectangles, like node rectangles, stay as they were).
 //
 // The last top-level node of a well-formed line is its line-end node (a kind-0 node of
 // U+000D, recognised by the line-end bit of its code record).
@@ -146,10 +150,15 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   bool SetParagraphAttributeNumber(std::string_view name, int value);
   bool RemoveParagraphAttribute(std::string_view name);
   const xml::Node& GetLineElement() const { return lineElement_; }
+  // Replaces the line element (null: the line has none); the line keeps the node given.
+  void SetLineElement(const xml::Node& element) { lineElement_ = element; }
 
   // --- flat list (CCharNodes hooks) ---
   void MarkChanged() override { changed_ = true; }
-  void ClearFlatNodes() override { flatNodes_.clear(); }
+  void ClearFlatNodes() override {
+    flatNodes_.clear();
+    rowStarts.clear();
+  }
   void RebuildFlatNodes() override;
   int GetFlatCount() const;
   CCharNode* GetFlatNode(int position) const;

@@ -3,9 +3,10 @@
 //
 // The model depends on platform layers only; what it needs of the library frame (the
 // markup version, the word-tag tables), of the window (the Shift key) and of the
-// markup readers is asked through these interfaces. The library installs its own
-// implementation at start (SetModelServices); until then, and after a reset, the
-// defaults below answer. Tests install fakes with ScopedModelServices.
+// markup readers is asked through these interfaces. The first edit control the
+// library creates installs the window's implementation (SetModelServices), which asks
+// the window's key state for Shift; until then, and after a reset, the defaults below
+// answer. Tests install fakes with ScopedModelServices.
 #pragma once
 
 #include <memory>

@@ -11,6 +11,7 @@
 #include "editctl/tables/TabTableLayout.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Encoding.h"
+#include "platform/win/Input.h"
 
 namespace {
 
@@ -214,6 +215,12 @@ void CEditBase::UpdateMargins() {
   gapDivisorX = plain ? 10 : 5;
   gapDivisorY = plain ? 10 : 2;
 }
+
+void CEditBase::RecordLineChange(CCharNodes&) {}
+
+bool CEditBase::IsControlKeyDown() const { return GetKeyState(VK_CONTROL) < 0; }
+
+bool CEditBase::IsShiftKeyDown() const { return GetKeyState(VK_SHIFT) < 0; }
 
 CCharNode* CEditBase::GetNodeAt(int line, int flatIndex) const {
   const CLineBlock* block = lines.GetItem(line);

@@ -18,6 +18,7 @@
 
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
+#include "editctl/model/LineNavigation.h"
 #include "editctl/render/FontSet.h"
 #include "editctl/window/ColorInfo.h"
 #include "platform/gdi/GdiTypes.h"
@@ -52,7 +53,7 @@ struct MarkedRange {
   int kept[2] = {0, 0};
 };
 
-class CEditBase : public CFontSet, public tagQLCOLORINFO, public ILineBlockHolder {
+class CEditBase : public CFontSet, public tagQLCOLORINFO, public ILineBlockHolder, public IColumnEditHost {
  public:
   static constexpr std::string_view kDefaultFaceName = "MS UI Gothic";
   // A highlight level no recognition cost reaches: nothing is highlighted until set.
@@ -83,6 +84,14 @@ class CEditBase : public CFontSet, public tagQLCOLORINFO, public ILineBlockHolde
   // --- ILineBlockHolder ---
   CCharNode* GetCaretNode() const override { return caretNode; }
   CCharNode* GetAnchorNode() const override { return anchorNode; }
+  // The holder answers the column command of aligned arrays itself.
+  IColumnEditHost* GetColumnEditHost() override { return this; }
+
+  // --- IColumnEditHost: the keys as the input being handled has them ---
+  // A holder without an edit history records nothing; the control records for undo.
+  void RecordLineChange(CCharNodes& line) override;
+  bool IsControlKeyDown() const override;
+  bool IsShiftKeyDown() const override;
 
   // --- queries and small setters ---
   void UpdateMargins();

@@ -3,9 +3,11 @@
 #include <cwctype>
 #include <string>
 
+#include "editctl/model/ModelServices.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/Ime.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paint.h"
@@ -30,6 +32,21 @@ std::pair<int, int> DocumentPosition(CCharNode* node) {
 
 bool IsBefore(CCharNode* a, CCharNode* b) { return DocumentPosition(a) < DocumentPosition(b); }
 
+// What the node model asks of the window: the Shift key as the input being handled
+// has it (the kind switch turns a few typed signs into codes while it is held); the
+// rest as the library answers by default.
+class WindowModelServices final : public DefaultModelServices {
+ public:
+  bool IsShiftKeyDown() const override { return GetKeyState(VK_SHIFT) < 0; }
+};
+
+// The first control installs the window's services for the library's life. Services
+// someone else installed (a test's own) stay in place.
+void InstallWindowModelServices() {
+  static WindowModelServices services;
+  if (IModelServices* previous = SetModelServices(&services); previous != nullptr) SetModelServices(previous);
+}
+
 bool FaceIs(const LOGFONTW& lf, std::u16string_view face) {
   std::size_t i = 0;
   for (; i < face.size(); ++i) {
@@ -42,6 +59,7 @@ bool FaceIs(const LOGFONTW& lf, std::u16string_view face) {
 
 CEditCtrl::CEditCtrl(HWND window, const CREATESTRUCTW* create)
     : CEditBase(0, 0), verticalScroll(FreshScrollInfo()), horizontalScroll(FreshScrollInfo()) {
+  InstallWindowModelServices();
   const std::uint32_t style = create != nullptr ? static_cast<std::uint32_t>(create->style) : 0;
   speechEcho = (style & QLS_NOSPEECHECHO) == 0;
   styleFlags = style;
@@ -92,6 +110,12 @@ void CEditCtrl::NewDocument() {
   CCharNode* lineEnd = line->AppendNewNode(NK_TEXT, u'\r');
   line->RebuildFlatNodes();
   caretNode = anchorNode = lineEnd;
+}
+
+void CEditCtrl::RecordLineChange(CCharNodes& line) {
+  CLineBlock* block = lines.GetItem(line.index);
+  if (block == nullptr || block != &line) return;
+  undoManager.RecordLineContents(*block, caretNode);
 }
 
 bool CEditCtrl::UpdateLineStyleLabels() {

@@ -66,6 +66,8 @@ class CEditCtrl : public CEditBase {
   CCharNode* GetSelectionEnd() const override;
   int TextOutEx(HDC dc, int x, int y, UINT options, const RECT* rect, const char16_t* text, int count,
                 bool skip) override;
+  // The line's nodes are kept whole for undo before the column command changes them.
+  void RecordLineChange(CCharNodes& line) override;
 
   // Empties the document and the undo history: one line holding its line-end node, the
   // caret on it.

@@ -535,7 +535,12 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
   // A new line changes the line list before the record is made: the record keeps the
   // lines' attributes as they were before it.
   std::vector<int> tagsBeforeNewLine;
-  if (interactive && mode == kInsertNewLine) lines.CollectLineTags(tagsBeforeNewLine);
+  std::vector<ParagraphSnapshot> paragraphBeforeNewLine;
+  if (interactive && mode == kInsertNewLine) {
+    lines.CollectLineTags(tagsBeforeNewLine);
+    // The split moves the line's page mark to the new line; the join of an undo drops it.
+    if (const CLineBlock* line = LineOf(caretNode)) paragraphBeforeNewLine.push_back(ParagraphSnapshot::Of(*line));
+  }
   CCharNode* joinAt = PlaceForMode(*this, mode);
   scope.SwitchRedrawOff();
   if (caretNode == nullptr) return 0;
@@ -570,6 +575,7 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
       if (record != nullptr) {
         record->value = mode;
         record->values = std::move(tagsBeforeNewLine);
+        record->paragraphs = std::move(paragraphBeforeNewLine);
       }
     } else if (interactive && (changed = NodesTheInsertionChanges(kind, start, end)).whole != nullptr &&
                changed.to != nullptr) {

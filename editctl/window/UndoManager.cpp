@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "editctl/model/CharNode.h"
+#include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/window/CaretInfo.h"
@@ -33,6 +34,12 @@ void UndoRecord::Assign(const UndoRecord& other) {
     nodeCopy = std::make_unique<CCharNode>();
     nodeCopy->CopyFrom(*other.nodeCopy);
   }
+  lineCopy.reset();
+  if (other.lineCopy) {
+    lineCopy = std::make_unique<CCharNodes>();
+    CCharNodes::CopyCharNodes(*lineCopy, *other.lineCopy);
+  }
+  paragraphs = other.paragraphs;
   values = other.values;
   markup = other.markup;
   insertedMarkup = other.insertedMarkup;
@@ -40,6 +47,31 @@ void UndoRecord::Assign(const UndoRecord& other) {
   insertEndIndex = other.insertEndIndex;
   value = other.value;
   code = other.code;
+}
+
+// --- ParagraphSnapshot ---
+
+ParagraphSnapshot ParagraphSnapshot::Of(const CLineBlock& line) {
+  ParagraphSnapshot kept;
+  if (!line.GetLineElement().isNull()) kept.element = line.GetLineElement().cloneNode(true);
+  kept.style = line.GetLineStyle();
+  kept.groupMark = line.GetGroupMark();
+  kept.align = line.GetAlign();
+  kept.fontSizeStep = line.GetFontSizeStep();
+  kept.pageMark = line.GetPageMark();
+  kept.itemData = line.GetItemData();
+  return kept;
+}
+
+void ParagraphSnapshot::ApplyTo(CLineBlock& line) const {
+  // A clone again: the line may change its element, the record's copy must not change.
+  line.SetLineElement(element.isNull() ? xml::Node() : element.cloneNode(true));
+  line.SetLineStyle(style);
+  line.SetGroupMark(groupMark);
+  line.SetAlign(align, false);
+  line.SetFontSizeStep(fontSizeStep, false);
+  line.SetPageMark(pageMark);
+  line.SetItemData(itemData);
 }
 
 // --- UndoStack ---
@@ -102,6 +134,13 @@ void SetFlag(int kind, CCharNode& n, bool on) {
 }
 
 bool Before(NodePosition a, NodePosition b) { return a.line < b.line || (a.line == b.line && a.index < b.index); }
+
+// Exchanges the nodes of a line and of a kept sequence, each node with its subtree.
+void SwapNodes(CCharNodes& line, CCharNodes& kept) {
+  std::vector<std::unique_ptr<CCharNode>> current = line.TakeAll();
+  for (std::unique_ptr<CCharNode>& node : kept.TakeAll()) line.AppendNode(std::move(node));
+  for (std::unique_ptr<CCharNode>& node : current) kept.AppendNode(std::move(node));
+}
 
 std::unique_ptr<CCharNode> CopyOf(const CCharNode& node) {
   auto copy = std::make_unique<CCharNode>();
@@ -198,6 +237,15 @@ UndoRecord* CUndoManager::RecordNodeCode(CCharNode* node, const tagCODEDATA* new
   return r;
 }
 
+UndoRecord* CUndoManager::RecordLineContents(CLineBlock& line, CCharNode* at) {
+  if (at == nullptr || at->GetLineBlock() != &line) at = line.GetFirst();
+  UndoRecord* r = NewRecord(UNDO_LINE_CONTENTS, at, at);
+  if (r == nullptr) return nullptr;
+  r->lineCopy = std::make_unique<CCharNodes>();
+  CCharNodes::CopyCharNodes(*r->lineCopy, line);
+  return r;
+}
+
 void CUndoManager::ClearAll() {
   undo_.Clear();
   redo_.Clear();
@@ -259,6 +307,19 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
       lines.RebuildAllFlatNodes();
       // The caret goes behind the node when it exists, else onto the place it was.
       caret = owner_.GetNodeAt(r.startLine, insert ? r.startIndex + 1 : r.startIndex);
+      break;
+    }
+    case UNDO_LINE_CONTENTS: {
+      // Both ways the same: the line takes the kept nodes and the record keeps the
+      // line's, for the replay in the other direction. The selection ends pointed into
+      // the nodes that went into the record: they are found again by position below.
+      CLineBlock* line = lines.GetItem(r.startLine);
+      if (line == nullptr || !r.lineCopy) return false;
+      SwapNodes(*line, *r.lineCopy);
+      line->MarkChanged();
+      lines.RebuildAllFlatNodes();
+      caret = owner_.GetNodeAt(r.startLine, r.startIndex);
+      owner_.caretNode = owner_.anchorNode = caret;
       break;
     }
     case UNDO_ITALIC:

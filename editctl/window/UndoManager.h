@@ -13,10 +13,11 @@
 //  - a command that fails half-way leaves no record and no change behind: it holds an
 //    UndoTransaction, which undoes the recorded change unless the command commits.
 //
-// Kinds served here: inserted node (4), deleted node (2, main sequence, not a line end),
-// the character flags (6-9), alignment (11), line style (13), font-size step (14) and
-// node code (15). The others belong to commands this control does not have yet; their
-// recorders are not offered, so nothing records a change that cannot be replayed.
+// Kinds served here: the ranges (1, 5), line contents (3), inserted node (4), deleted
+// node (2, main sequence, not a line end), the character flags (6-9), alignment (11),
+// line style (13), font-size step (14) and node code (15). The others belong to
+// commands this control does not have yet; their recorders are not offered, so nothing
+// records a change that cannot be replayed.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,9 @@
 #include "platform/xml/Node.h"
 
 class CCharNode;
+class CCharNodes;
 class CEditCtrl;
+class CLineBlock;
 struct tagCODEDATA;
 
 enum UndoKind : int {
@@ -49,6 +52,25 @@ enum UndoKind : int {
 
 inline constexpr int kUndoCapacity = 50;
 
+// One paragraph as a range record keeps it: what belongs to the line rather than to its
+// characters. A range over several lines deletes the inner and last lines whole, and
+// the markup that puts their text back brings only some of this back; undo gives it
+// back from here.
+struct ParagraphSnapshot {
+  xml::Node element;  // the line element, a deep clone (null when the line had none)
+  int style = 0;
+  int groupMark = 0;
+  int align = 0;
+  int fontSizeStep = 0;
+  int pageMark = -1;
+  std::intptr_t itemData = 0;
+
+  static ParagraphSnapshot Of(const CLineBlock& line);
+  // Gives the line back what was kept (the line setters' rules apply, as for the
+  // snapshot of line attributes).
+  void ApplyTo(CLineBlock& line) const;
+};
+
 // One undoable change. Positions are -1 when unset. values holds either a line
 // snapshot (CLineBlocks::CollectLineTags, kLineTagRecordSize ints per line, the style
 // at full width) or one value per flat position / line of the range, by kind.
@@ -62,6 +84,10 @@ struct UndoRecord {
   int parentIndex = -1;
   int linkKind = -1;
   std::unique_ptr<CCharNode> nodeCopy;  // deep copy (kinds 2, 4, 15); null otherwise
+  // Kind 3: the line's nodes as the other side of the change has them (before it while
+  // the record is on the undo stack, after it on the redo stack); replaying swaps them
+  // with the line's. Null otherwise.
+  std::unique_ptr<CCharNodes> lineCopy;
   std::vector<int> values;
   int value = 0;                        // the new value of the change (kind 5: the insertion mode of a new line)
   const tagCODEDATA* code = nullptr;    // the new code (kind 15); not owned
@@ -72,6 +98,8 @@ struct UndoRecord {
   xml::Node insertedMarkup;
   int insertEndLine = -1;
   int insertEndIndex = -1;
+  // Kinds 1 and 5: the paragraphs of lines startLine.. as they were when recorded.
+  std::vector<ParagraphSnapshot> paragraphs;
 
   UndoRecord();
   ~UndoRecord();
@@ -117,6 +145,10 @@ class CUndoManager {
   // style is the style the command really applies.
   UndoRecord* RecordLineStyle(CCharNode* start, CCharNode* end, int style);
   UndoRecord* RecordNodeCode(CCharNode* node, const tagCODEDATA* newCode);
+  // Before a change of line's nodes that no other kind describes (a column separator
+  // of an aligned array): the line's nodes are kept whole. at: the node the caret
+  // goes back to (the line's first node when it lies elsewhere).
+  UndoRecord* RecordLineContents(CLineBlock& line, CCharNode* at);
   // Call while start..end is the selection about to be deleted; null when an end is null.
   UndoRecord* RecordDeleteRange(CCharNode* start, CCharNode* end);
   // Before an insertion over start..end (equal when nothing is selected); end becomes

@@ -1,9 +1,13 @@
 // Undo records of ranges: a deleted selection (kind 1) and an insertion over the
 // selection (kind 5). Both keep the selection as markup, with a snapshot of every
-// line's attributes, and replay through the insertion core and the deletion, which
-// are told to record nothing.
+// line's attributes and the paragraphs of the lines the range touches whole, and
+// replay through the insertion core and the deletion, which are told to record
+// nothing. The markup gives the text back; the paragraphs give back what a range's
+// markup does not carry (the line element of a line the range ends in, attributes the
+// insertion core does not apply).
 #include <utility>
 
+#include "editctl/markup/OmlMarkup.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
@@ -14,11 +18,25 @@
 
 namespace {
 
-// The selection as markup, or null when nothing is selected.
+// The selection as markup, or null when nothing is selected. A selection never holds
+// the line end of its last line, so a page break the writer puts after that line is not
+// the selection's: read back, it would end the line where the selection ends. The
+// record's paragraphs give the break back to the line instead.
 xml::Node SelectionMarkup(CEditCtrl& control) {
   xml::Node markup;
   if (control.caretNode == control.anchorNode || !control.GetSelectionXml(&markup)) return {};
+  xml::Node last = markup.lastChild();
+  while (!last.isNull() && last.nodeType() != xml::NodeType::Element) last = last.previousSibling();
+  if (!last.isNull() && last.nodeName() == oml::kPage) markup.removeChild(last);
   return markup;
+}
+
+// The paragraphs of the lines the record's range runs over, the start line first.
+void KeepParagraphs(const CLineBlocks& lines, UndoRecord& r) {
+  r.paragraphs.clear();
+  for (int l = r.startLine; l <= r.endLine; ++l) {
+    if (const CLineBlock* line = lines.GetItem(l)) r.paragraphs.push_back(ParagraphSnapshot::Of(*line));
+  }
 }
 
 }  // namespace
@@ -30,6 +48,7 @@ UndoRecord* CUndoManager::RecordDeleteRange(CCharNode* start, CCharNode* end) {
   if (r == nullptr) return nullptr;
   r->markup = std::move(markup);
   owner_.lines.CollectLineTags(r->values);
+  KeepParagraphs(owner_.lines, *r);
   return r;
 }
 
@@ -42,6 +61,7 @@ UndoRecord* CUndoManager::RecordInsertRange(CCharNode* start, CCharNode* end, co
   // A copy: the insertion goes on changing its own clone (chemical marks).
   r->insertedMarkup = fragment.isNull() ? xml::Node() : fragment.cloneNode(true);
   owner_.lines.CollectLineTags(r->values);
+  KeepParagraphs(owner_.lines, *r);
   pending_ = end;
   return r;
 }
@@ -113,6 +133,11 @@ bool CUndoManager::ReplayRange(UndoRecord& r, bool forwards, CCharNode* h, CChar
     lines.RebuildAllFlatNodes();
   }
   lines.ApplyLineTags(r.values, true);
+  // The range's lines are the same lines again (the record's start line stays the line
+  // the range began in): each gets its paragraph back whole.
+  for (std::size_t k = 0; k < r.paragraphs.size(); ++k) {
+    if (CLineBlock* line = lines.GetItem(r.startLine + static_cast<int>(k))) r.paragraphs[k].ApplyTo(*line);
+  }
   lines.RebuildAllFlatNodes();
   caret = c.GetNodeAt(r.startLine, r.startIndex);
   return true;

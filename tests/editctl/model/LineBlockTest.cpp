@@ -322,3 +322,99 @@ TEST_F(LineBlockTest, SectionNumbersAndLabels) {
   line.SetLineStyle(1);
   EXPECT_EQ(line.GetStyleLabel(), "1.");
 }
+
+// --- the flat list never outlives a node it names ---
+
+namespace {
+
+// Reads every node the line's flat list gives (so that a freed one shows under the
+// address sanitizer) and compares the list with the tree as it is now: empty when the
+// list is current.
+std::string StaleFlatNodes(CLineBlock& line) {
+  std::string faults;
+  std::vector<CCharNode*> answered;
+  for (int i = 0; i < line.GetFlatCount(); ++i) {
+    CCharNode* node = line.GetFlatNode(i);
+    if (node->parent == nullptr || node->parent->GetLineBlock() != &line) faults += "node outside the line; ";
+    if (node->flatIndex != i) faults += "flat index; ";
+    answered.push_back(node);
+  }
+  std::vector<CCharNode*> fresh;
+  CLineBlock::CollectFlatNodes(line, fresh, false);
+  if (answered != fresh) faults += "list differs from the tree; ";
+  return faults;
+}
+
+}  // namespace
+
+TEST_F(LineBlockTest, RemoveEmptyLinksOfASuperscriptHoldingOnlyNullThenGetNext) {
+  CLineBlock* line = AddLine({c('b')});
+  CCharNode* b = line->GetFirst();
+  ASSERT_NE(b->links.AddNodeToLink(LK_RSUP, 0), nullptr);  // a superscript holding only Null
+  ASSERT_EQ(line->GetFlatCount(), 3);
+  EXPECT_TRUE(b->RemoveEmptyLinks());
+  CCharNode* next = b->GetNext(false, true);
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(IsLineEndNode(next));
+  EXPECT_EQ(StaleFlatNodes(*line), "");
+}
+
+TEST_F(LineBlockTest, EveryChangeOfLinksOrSequencesEmptiesTheFlatList) {
+  // Each case runs on [a b{145:[2 _]} CR] (or [a b{145:[_]} CR]) with its flat list and
+  // rows collected; what it does to b's links or to a sequence must leave no flat list
+  // that names a freed or moved node, whether layout is on (the list is collected
+  // again) or off (it stays empty).
+  struct Case {
+    const char* name;
+    bool onlyNull;  // the superscript holds only its Null node
+    std::function<void(CLineBlock&, CCharNode&)> change;
+  };
+  const Case cases[] = {
+      {"RemoveEmptyLinks", true, [](CLineBlock&, CCharNode& b) { EXPECT_TRUE(b.RemoveEmptyLinks()); }},
+      {"PruneEmptyLinks", true, [](CLineBlock& l, CCharNode&) { l.PruneEmptyLinks(); }},
+      {"CCharLinks::RemoveAt", false, [](CLineBlock&, CCharNode& b) { b.links.RemoveAt(0); }},
+      {"CCharLinks::RemoveAll", false, [](CLineBlock&, CCharNode& b) { b.links.RemoveAll(); }},
+      {"CCharLinks::TakeAll", false, [](CLineBlock&, CCharNode& b) { b.links.TakeAll(); }},
+      {"CCharLinks::Detach", false, [](CLineBlock&, CCharNode& b) { b.links.Detach(0); }},
+      {"CopyFrom", false, [](CLineBlock&, CCharNode& b) { b.CopyFrom(CCharNode(u'c', NK_MATH, nullptr)); }},
+      {"AssignFrom", false, [](CLineBlock&, CCharNode& b) { b.AssignFrom(CCharNode(u'c', NK_MATH, nullptr)); }},
+      {"MoveFrom into the placed node", false,
+       [](CLineBlock&, CCharNode& b) {
+         CCharNode free(u'c', NK_MATH, nullptr);
+         CCharNode::MoveFrom(b, free);
+       }},
+      {"MoveFrom out of the placed node", false,
+       [](CLineBlock&, CCharNode& b) {
+         CCharNode free;
+         CCharNode::MoveFrom(free, b);
+       }},
+      {"CCharLinks::CopyFrom", false, [](CLineBlock&, CCharNode& b) { b.links.CopyFrom(CCharLinks()); }},
+      {"CCharLinks::AssignFrom", false, [](CLineBlock&, CCharNode& b) { b.links.AssignFrom(CCharLinks()); }},
+      {"a second link sorted in", false, [](CLineBlock&, CCharNode& b) { b.links.AddNodeToLink(LK_RSUB, u'3'); }},
+      {"a node of the superscript deleted", false,
+       [](CLineBlock&, CCharNode& b) { CCharNode::DeleteSelf(b.links.GetItem(0)->GetFirst(), true, true); }},
+      {"the superscript's nodes taken", false, [](CLineBlock&, CCharNode& b) { b.links.GetItem(0)->TakeAll(); }},
+      {"the superscript emptied", false, [](CLineBlock&, CCharNode& b) { b.links.GetItem(0)->RemoveAll(); }},
+      {"the node detached from the line", false, [](CLineBlock& l, CCharNode& b) { l.DetachNode(b.index); }},
+      {"the line emptied", false, [](CLineBlock& l, CCharNode&) { l.RemoveAll(); }},
+  };
+  for (const bool layoutOn : {true, false}) {
+    for (const Case& t : cases) {
+      SCOPED_TRACE(std::string(t.name) + (layoutOn ? "" : ", layout off"));
+      CLineBlock* line = AddLine({c('a'), t.onlyNull ? sup(c('b'), {}) : sup(c('b'), {c('2')})});
+      const int count = line->GetFlatCount();
+      ASSERT_EQ(count, t.onlyNull ? 4 : 5);
+      line->rowStarts = {0, 2, count};
+      line->SetLayoutEnabled(layoutOn);
+      t.change(*line, *line->GetItem(1));
+      EXPECT_EQ(line->GetRowCount(), 0);  // row starts are flat positions too
+      if (!layoutOn) {
+        EXPECT_EQ(line->GetFlatCount(), 0);
+        EXPECT_EQ(line->GetFlatNode(2), nullptr);
+        line->SetLayoutEnabled(true);
+      }
+      EXPECT_EQ(StaleFlatNodes(*line), "");
+      lines.RemoveAll();
+    }
+  }
+}

@@ -3,6 +3,7 @@
 // leave the selection alone, and the undo record each insertion makes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <random>
 #include <string>
@@ -15,7 +16,9 @@
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
 #include "editctl/window/UndoManager.h"
+#include "platform/codetable/Glyphbank.h"
 #include "platform/text/Encoding.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/xml/Document.h"
@@ -200,6 +203,35 @@ TEST_F(InsertionTest, ScriptLinkGoesOnTheNodeBeforeTheCaret) {
   EXPECT_EQ(Texts(), "a2b");
 }
 
+// The script link makes the sign before it mathematics. A full-width sign without a
+// code takes its code while Shift is held, as the window's key state reports it to the
+// node model.
+TEST_F(InsertionTest, ScriptLinkOnAFullWidthSignTakesItsCodeWhileShiftIsHeld) {
+  for (const bool shift : {false, true}) {
+    SCOPED_TRACE(shift ? "Shift held" : "no Shift");
+    Load("<p>\uFF0B</p>");
+    ASSERT_EQ(Node(0, 0)->codeData, nullptr);
+    c_->SetSelection(Node(0, 1), nullptr, 0, 1);
+    std::array<BYTE, 256> keys{};
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys.data());
+    const LRESULT inserted = Insert("<mlink type=\"rsup\"><munit>2</munit></mlink>");
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys.data());
+    ASSERT_EQ(inserted, 1);
+    const CCharNode* sign = Node(0, 0);
+    EXPECT_EQ(sign->kind, NK_MATH);
+    if (shift) {
+      ASSERT_NE(sign->codeData, nullptr);
+      EXPECT_STREQ(sign->codeData->entityName, "plus");
+      EXPECT_EQ(sign->ch, sign->codeData->unicode);
+    } else {
+      EXPECT_EQ(sign->codeData, nullptr);
+      EXPECT_EQ(sign->ch, 0xFF0B);
+    }
+  }
+}
+
 TEST_F(InsertionTest, ModesPlaceTheFragment) {
   const struct {
     int mode;
@@ -300,6 +332,54 @@ TEST_F(InsertionTest, UndoAndRedoOfInsertionsThatAreNotPlainRanges) {
     EXPECT_EQ(BodyXml(), before);
     ASSERT_TRUE(Redo());
     EXPECT_EQ(BodyXml(), after);
+  }
+}
+
+// Edits over several lines whose paragraphs carry what the insertion core does not
+// apply (`read_mode`, an attribute the control does not know, item data, a page
+// break): undo gives every paragraph back as it was, redo makes the edit again.
+TEST_F(InsertionTest, UndoOfAMultiLineEditGivesEveryParagraphBackWhole) {
+  const struct {
+    const char* what;
+    int caretLine, caretFlat, anchorLine, anchorFlat;
+    const char* fragment;  // null: the selection is deleted
+    int mode;
+  } cases[] = {
+      {"body over three lines", 0, 1, 2, 1, "<body><p>P1</p><p>P2</p></body>", CEditCtrl::kInsertAtCaret},
+      {"body over two lines", 1, 0, 2, 2, "<body><p read_mode=\"9\">P1</p><p>P2</p><p>P3</p></body>",
+       CEditCtrl::kInsertAtCaret},
+      {"body at the caret", 1, 1, 1, 1, "<body><p align=\"right\">P1</p><p>P2</p></body>", CEditCtrl::kInsertAtCaret},
+      {"paragraph over three lines", 0, 1, 2, 1, "<p fontsize=\"2\">P</p>", CEditCtrl::kInsertAtCaret},
+      {"new line after a page break", 2, 1, 2, 1, "<p>N</p>", CEditCtrl::kInsertNewLine},
+      {"deletion over three lines", 0, 1, 2, 1, nullptr, 0},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    Load("<p read_mode=\"2\" x-note=\"first\">ab</p>"
+         "<p align=\"center\" read_mode=\"1\" x-note=\"second\">cd</p>"
+         "<p fontsize=\"1\" read_mode=\"3\" x-note=\"third\">ef</p><page/>"
+         "<p read_mode=\"0\">gh</p>");
+    for (int line = 0; line < 4; ++line) SendMessageW(control_, QLM_SETLINEITEMDATA, line, 100 + line);
+    c_->SetSelection(Node(t.caretLine, t.caretFlat), Node(t.anchorLine, t.anchorFlat), 0, 1);
+    const std::string before = BodyXml();
+    if (t.fragment != nullptr) {
+      ASSERT_EQ(Insert(t.fragment, t.mode), 1);
+    } else {
+      ASSERT_TRUE(c_->Delete(false, true, false));
+    }
+    ASSERT_EQ(UndoCount(), 1);
+    const std::string after = BodyXml();
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(BodyXml(), before);
+    ASSERT_EQ(c_->lines.GetCount(), 4);
+    for (int line = 0; line < 4; ++line) {
+      EXPECT_EQ(SendMessageW(control_, QLM_GETLINEITEMDATA, line, 0), 100 + line) << line;
+    }
+    ASSERT_TRUE(Redo());
+    EXPECT_EQ(BodyXml(), after);
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(BodyXml(), before);
   }
 }
 

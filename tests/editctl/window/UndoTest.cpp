@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
 #include "editctl/window/UndoManager.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
@@ -232,6 +234,58 @@ TEST_F(UndoTest, NodeCodeIsCopiedBackAndReassigned) {
   ASSERT_TRUE(Undo());
   EXPECT_EQ(Text(), u"ab");
   EXPECT_EQ(c_->caretNode, Node(0, 0));
+}
+
+// The column command of an aligned array in a real control: the control records the
+// line for undo and reports the keys, the separator goes in before the node, the
+// baseline column moves on unless Ctrl or Shift is held; undo and redo swap the line
+// whole, the baseline column with it.
+TEST_F(UndoTest, NextColumnOfAnAlignedArrayIsRecordedUndoneAndRedone) {
+  const struct {
+    const char* what;
+    BYTE key;
+    int baselineAfter;
+  } cases[] = {{"no key", 0, 1}, {"Ctrl", VK_CONTROL, 0}, {"Shift", VK_SHIFT, 0}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    Fill({u"a"});
+    CLineBlock* line = c_->lines.GetItem(0);
+    CCharNode* array = line->InsertAt(1, CCharNode::FromEntity("frac", NK_MATH, line));
+    ASSERT_NE(array, nullptr);
+    array->flags |= NF_BASELINE;
+    CCharNodes* body = array->links.GetOrAddLink(LK_ARRAY);
+    body->AppendNewNode(NK_MATH, u'x');
+    CCharNode* y = body->AppendNewNode(NK_MATH, u'y');
+    body->AppendNewNode(NK_MATH, 0);
+    body->baselineIndex = 0;
+    c_->caretNode = c_->anchorNode = y;
+    const std::u16string before = Text();
+
+    std::array<BYTE, 256> keys{};
+    if (t.key != 0) keys[t.key] = 0x80;
+    SetKeyboardState(keys.data());
+    CCharNode* to = y->MoveToNextColumn();
+    SetKeyboardState(std::array<BYTE, 256>{}.data());
+    ASSERT_EQ(to, y);
+    EXPECT_EQ(y->GetColumnIndex(), 1);
+    EXPECT_EQ(body->baselineIndex, t.baselineAfter);
+    ASSERT_TRUE(CanUndo());
+    EXPECT_EQ(c_->undoManager.UndoRecords().At(0)->kind, UNDO_LINE_CONTENTS);
+    const std::u16string after = Text();
+    ASSERT_NE(after, before);
+
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(Text(), before);
+    const CCharNodes* restored = c_->lines.GetItem(0)->GetItem(1)->links.FindLink(LK_ARRAY);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->baselineIndex, 0);
+    EXPECT_EQ(c_->caretNode->ch, u'y');  // back where the command was given
+    ASSERT_TRUE(Redo());
+    EXPECT_EQ(Text(), after);
+    EXPECT_EQ(c_->lines.GetItem(0)->GetItem(1)->links.FindLink(LK_ARRAY)->baselineIndex, t.baselineAfter);
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(Text(), before);
+  }
 }
 
 // A record whose place no longer names a node (the document changed outside the
