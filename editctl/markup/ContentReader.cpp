@@ -55,8 +55,8 @@ void CMarkupReader::InsertContentChild(CCharNode& anchor, const xml::Node& child
   switch (child.nodeType()) {
     case xml::NodeType::Text:
     case xml::NodeType::CData: {
-      // Text is read unit by unit, each unit keeping the run style.
-      for (char16_t ch : child.nodeValue()) {
+      // Text is read character by character, each keeping the run style.
+      for (char32_t ch : nodechar::Chars(child.nodeValue())) {
         CCharNode* node = seq.InsertNewNode(anchor.index, k, ch);
         if (node == nullptr) continue;
         node->SetItalic(style.italic != 0);
@@ -143,6 +143,14 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     return;
   }
   if (name == oml::kChar) {
+    // A cluster is read as the paragraph reader reads it: a fragment or an undone edit
+    // that holds one must not lose all but its first character.
+    if (markup_read::IsGraphemeClusterChar(child)) {
+      if (CCharNode* node = seq.InsertNewTextNode(anchor.index, NK_TEXT, child.text())) {
+        node->ApplyTextStyle(style, false);
+      }
+      return;
+    }
     const std::u16string text = child.text();
     const std::string narrow = text::Utf16ToUtf8(text);
     xml::Node ocr = child.getAttributeNode(std::string_view("ocrparam"));
@@ -188,7 +196,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
       TakeRunStyle(*node, style);
       markup_read::ApplyPauseLength(*node, child);
     } else {
-      node->SetChar(text.empty() ? 0 : text[0]);
+      node->SetChar(nodechar::First(text));
       if (style.bold) node->flags |= NF_BOLD;
       if (style.italic) node->flags |= NF_ITALIC;
       if (style.underline) node->flags |= NF_UNDERLINE;

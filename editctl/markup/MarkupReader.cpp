@@ -180,6 +180,12 @@ void ApplyPauseLength(CCharNode& node, const xml::Node& charElement) {
   if (pause == oml::kPauseLong) node.kind = NK_MATHTEX;
 }
 
+bool IsGraphemeClusterChar(const xml::Node& charElement) {
+  long long cluster = 0;
+  return charElement.hasAttribute(std::string_view("grapheme_cluster")) &&
+         ParseStrictInt(AttrText(charElement, "grapheme_cluster"), cluster) && cluster != 0;
+}
+
 void TakeRunStyle(CCharNode& node, const TextRunStyle& style) {
   node.SetItalic(style.italic != 0);
   node.SetBold(style.bold != 0);

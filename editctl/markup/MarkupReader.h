@@ -161,6 +161,9 @@ void TakeRunStyle(CCharNode& node, const TextRunStyle& style);
 // or 5 whatever the run says (its code would refuse the kind change). Other nodes and
 // characters are left alone.
 void ApplyPauseLength(CCharNode& node, const xml::Node& charElement);
+// A `char` whose `grapheme_cluster` is a nonzero number: its text is one grapheme
+// cluster, read as one text node holding it whole.
+bool IsGraphemeClusterChar(const xml::Node& charElement);
 
 }  // namespace markup_read
 

@@ -61,7 +61,8 @@ const tagCODEDATA* StyledVariant(const tagCODEDATA* record, bool bold, bool ital
   return variant != nullptr ? variant : record;
 }
 
-// Only one-byte characters count as "narrow" text, as the lookup by Unicode assumes.
+// Only one-byte characters count as "narrow" text, as the lookup by Unicode assumes
+// (so its first character fits the lookup's 16 bits).
 bool IsNarrowText(std::u16string_view text) {
   for (char16_t ch : text) {
     if (ch >= 0x80) return false;
@@ -128,7 +129,7 @@ void CMarkupReader::ReadBox(CCharNode& node, const xml::Node& element) {
   CCharNodes* lower = node.links.FindLowerLink();
   if (lower == nullptr) return;
   for (const xml::Node& textNode : markup_read::ChildrenNamed(element, {}, true)) {
-    for (char16_t ch : textNode.nodeValue()) {
+    for (char32_t ch : nodechar::Chars(textNode.nodeValue())) {
       CCharNode* last = lower->GetLast();
       lower->InsertNewNode(last != nullptr ? last->index : lower->GetCount(), NK_MATH, ch);
     }
@@ -187,8 +188,9 @@ void CMarkupReader::ReadUnit(CCharNode& node, const xml::Node& element, bool sho
         node.SetCodeData(FindEntity(name.c_str(), italic, bold, OrNull(styleName), hasStyle ? 1 : 0));
       }
     } else {
-      // A lone "-" stays the minus character itself rather than the letter "m".
-      node.ch = unitText[0];
+      // A lone "-" stays the minus character itself rather than the letter "m". The
+      // character is taken whole: one beyond U+FFFF is never cut to its first half.
+      node.ch = nodechar::First(unitText);
       const std::string name = text::Utf16ToUtf8(unitText);
       const tagCODEDATA* egg =
           styleText == u"egg" ? FindEntity(name.c_str(), italic, bold, OrNull(styleName), 0) : nullptr;
@@ -196,7 +198,8 @@ void CMarkupReader::ReadUnit(CCharNode& node, const xml::Node& element, bool sho
         node.SetCodeData(egg);
       } else {
         if (IsNarrowText(unitText) && node.ch != 0x2026 && node.ch != 0x25CB) {
-          if (const tagCODEDATA* record = FindUnicode(node.ch, italic, bold, OrNull(styleName))) {
+          if (const tagCODEDATA* record =
+                  FindUnicode(static_cast<char16_t>(node.ch), italic, bold, OrNull(styleName))) {
             node.SetCodeData(record);
           }
         }
@@ -220,7 +223,7 @@ void CMarkupReader::ReadUnit(CCharNode& node, const xml::Node& element, bool sho
       if (type == xml::NodeType::Text || type == xml::NodeType::CData) {
         const std::u16string value = child.nodeValue();
         if (value.empty()) continue;
-        node.ch = value[0];
+        node.ch = nodechar::First(value);
         const std::string name = text::Utf16ToUtf8(value);
         if (styleText == u"egg") {
           if (const tagCODEDATA* egg = FindEntity(name.c_str(), italic, bold, OrNull(styleName), 0)) {
@@ -229,7 +232,8 @@ void CMarkupReader::ReadUnit(CCharNode& node, const xml::Node& element, bool sho
           }
         }
         if (IsNarrowText(value)) {
-          if (const tagCODEDATA* record = FindUnicode(node.ch, italic, bold, OrNull(styleName))) {
+          if (const tagCODEDATA* record =
+                  FindUnicode(static_cast<char16_t>(node.ch), italic, bold, OrNull(styleName))) {
             node.SetCodeData(record);
             break;
           }

@@ -174,7 +174,7 @@ xml::Node WriteMathArray(const CCharNode& node, const CCharNodes& body, xml::Doc
   const bool special = body.IsSpecialArrayBody();
   bool hasSeparator = false;
   for (int i = 0; i < body.GetCount(); ++i) {
-    const char16_t c = body.GetItem(i)->GetCharCode();
+    const char32_t c = body.GetItem(i)->GetCharCode();
     if (c == u'\n' || (special && c == 0)) hasSeparator = true;
   }
   const int reserve = (hasSeparator ? 2 : 1) - (special ? 1 : 0);
@@ -186,7 +186,7 @@ xml::Node WriteMathArray(const CCharNode& node, const CCharNodes& body, xml::Doc
   for (int i = 0; i < body.GetCount(); ++i) {
     const CCharNode* n = body.GetItem(i);
     if (i < body.GetCount() - reserve) {
-      const char16_t c = n->GetCharCode();
+      const char32_t c = n->GetCharCode();
       if (c == u'\n' || (c == 0 && special && n->StoredBoxStyle() == 0 && !n->IsSpanNode())) {
         current = AppendNewElement(array, Name(oml::MathElement::Elem));
         continue;

@@ -254,7 +254,7 @@ xml::Node WriteTex(const CCharNode& node, const std::u16string& displayName, xml
   xml::Node item = doc.createElement(oml::kTex);
   const char16_t u = code != nullptr ? code->unicode : 0;
   if (o.ocrMode == 0 && code != nullptr && (u == u'\\' || (u >= 0x20 && u <= 0x7E))) {
-    item.setText(std::u16string(1, node.ch));
+    item.setText(nodechar::Text(node.ch));
   } else if (o.ocrMode == 0 && code != nullptr && u == 0x2212) {
     item.setText(u"-");
   } else if (code == nullptr) {
@@ -342,6 +342,10 @@ const tagCODEDATA* TextRecord(const CCharNode& node) {
   return node.IsPicture() || node.IsTextNode() ? nullptr : node.codeData;
 }
 
+bool IsClusterText(const CCharNode& node, const WriterOptions& o) {
+  return o.readMode == 0 && node.IsTextNode() && nodechar::Count(node.text) > 1;
+}
+
 std::u16string EntityText(const char* entityName) {
   return entityName != nullptr ? text::Utf8ToUtf16(entityName) : std::u16string();
 }
@@ -380,9 +384,13 @@ int GetNodeXml(const CCharNode& node, xml::Node& out, xml::Document docIn, bool 
     item = doc.createElement(oml::kParagraph);
   } else if (node.HasCodeFlag0010()) {
     item = doc.createElement(oml::kBr);
-  } else if (displayName.size() < 2 && o.caretNode != &node) {
+  } else if (IsClusterText(node, o)) {
+    item = doc.createElement(oml::kChar);
+    item.setAttribute(oml::kAttrGraphemeCluster, u"1");
+    item.setText(displayName);
+  } else if (nodechar::Count(displayName) < 2 && o.caretNode != &node) {
     item = doc.createTextNode(displayName);
-  } else if (displayName.size() < 2) {
+  } else if (nodechar::Count(displayName) < 2) {
     // A text node cannot carry the caret mark: the caret's character becomes a `char`.
     item = doc.createElement(oml::kChar);
     item.setText(displayName);

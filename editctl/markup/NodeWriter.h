@@ -83,5 +83,9 @@ const tagCODEDATA* DrawingRecord(const CCharNode& node);
 // The record a node's text is written from: its own record; none for pictures and text
 // nodes.
 const tagCODEDATA* TextRecord(const CCharNode& node);
+// A text node whose own text holds more than one character, in document markup: it is
+// written as `char` with `grapheme_cluster`="1", the one form that reads back as one
+// node holding the whole cluster (a plain text reads back one node per character).
+bool IsClusterText(const CCharNode& node, const WriterOptions& o);
 // The entity name of a record, as UTF-16.
 std::u16string EntityText(const char* entityName);

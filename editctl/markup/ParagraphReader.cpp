@@ -19,9 +19,9 @@ using markup_read::TextKind;
 
 namespace {
 
-// A text unit of a paragraph: "\" is the yen sign of the code table.
-CCharNode* AppendTextUnit(CCharNodes& seq, char16_t ch, int kind) {
-  if (ch == u'\\') {
+// A character of a paragraph's text: "\" is the yen sign of the code table.
+CCharNode* AppendTextUnit(CCharNodes& seq, char32_t ch, int kind) {
+  if (ch == U'\\') {
     if (const tagCODEDATA* yen = FindEntityRecord("yen")) return seq.AppendNode(CCharNode::FromCode(yen, kind, &seq));
   }
   return seq.AppendNewNode(kind, ch);
@@ -130,7 +130,7 @@ void CMarkupReader::BuildNodesChild(CCharNodes& seq, const xml::Node& child, con
       // Loose text between the elements of a formula is not part of it; the text of a
       // TeX run inside a formula is (kind 5), or it would be lost on every load.
       if (inMath && !style.tex) return;
-      for (char16_t ch : child.nodeValue()) {
+      for (char32_t ch : nodechar::Chars(child.nodeValue())) {
         if (CCharNode* node = AppendTextUnit(seq, ch, k)) node->ApplyTextStyle(style, inMath);
       }
       return;
@@ -197,9 +197,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     return;
   }
   if (name == oml::kChar) {
-    long long cluster = 0;
-    if (child.hasAttribute(std::string_view("grapheme_cluster")) &&
-        ParseStrictInt(markup_read::AttrText(child, "grapheme_cluster"), cluster) && cluster != 0) {
+    if (markup_read::IsGraphemeClusterChar(child)) {
       // The cluster keeps the run style like any other text.
       if (CCharNode* node = seq.AppendNode(CCharNode::FromText(child.text(), NK_TEXT, &seq))) {
         node->ApplyTextStyle(style, false);
@@ -240,7 +238,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
       node->ApplyTextStyle(style, inMath);
       markup_read::ApplyPauseLength(*node, child);
     } else {
-      node->SetChar(text.empty() ? 0 : text[0]);
+      node->SetChar(nodechar::First(text));
       node->ApplyTextStyle(style, false);
     }
     if (!ocr.isNull()) node->SetElement(ocr.cloneNode(true));

@@ -261,6 +261,11 @@ class ParagraphWalk {
     const std::u16string t(shown, static_cast<std::size_t>(length));
     const tagCODEDATA* r = TextRecord(n);
     const bool longNames = oml::UsesLongNames(Qlt_GetCurrentOmlVersion());
+    if (IsClusterText(n, o_)) {
+      // As plain text the cluster would read back as separate characters.
+      AppendMarkedChar(n, t, false).setAttribute(oml::kAttrGraphemeCluster, u"1");
+      return;
+    }
     if (!t.empty() && t[0] == u'"') {
       if (o_.ocrMode == 1) {
         xml::Node c = Append(oml::kChar);
@@ -306,10 +311,10 @@ class ParagraphWalk {
       return;
     }
     if (longNames) return AppendEntity(r);
-    const char16_t c = n.GetCharCode();
+    const char32_t c = n.GetCharCode();
     bool usedDefault = false;
-    const std::string narrow = c != 0 ? text::Utf16ToCp932(std::u16string(1, c), &usedDefault) : std::string();
-    if (c == kLeftRightArrow || (c != 0 && !usedDefault && narrow.size() == 2)) return AppendText(std::u16string(1, c));
+    const std::string narrow = c != 0 ? text::Utf16ToCp932(nodechar::Text(c), &usedDefault) : std::string();
+    if (c == kLeftRightArrow || (c != 0 && !usedDefault && narrow.size() == 2)) return AppendText(nodechar::Text(c));
     xml::Node e = Append(oml::kChar);
     e.setText(EntityText(r->entityName));
     if (r->styleName != nullptr && r->styleName[0] != '\0') e.setAttribute(oml::kAttrStyle, EntityText(r->styleName));

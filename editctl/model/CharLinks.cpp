@@ -64,7 +64,7 @@ CCharNodes* CCharLinks::GetOrAddLink(int kind) {
   return AddSorted(std::move(seq)) ? added : nullptr;
 }
 
-CCharNode* CCharLinks::AddNodeToLink(int kind, char16_t ch) {
+CCharNode* CCharLinks::AddNodeToLink(int kind, char32_t ch) {
   if (CCharNodes* found = FindLink(kind)) return found->AppendNewNode(NK_MATH, ch);
   auto seq = std::make_unique<CCharNodes>(kind, ch, parent);
   CCharNodes* added = seq.get();

@@ -35,7 +35,7 @@ class CCharLinks : public CItemArray<CCharNodes>, public CParentSupport<CCharNod
   CCharNodes* GetOrAddLink(int kind);
   // Appends a new math node with character ch to the sequence of the kind, creating
   // the sequence when missing; the new node, or null.
-  CCharNode* AddNodeToLink(int kind, char16_t ch);
+  CCharNode* AddNodeToLink(int kind, char32_t ch);
   // Reads one link element into a new sequence through the markup reader (see the
   // .cpp for the rules). Returns the sequence when it was added; null when nothing was
   // read, when it was merged into an existing sequence of its kind, or when it could

@@ -55,10 +55,10 @@ std::unique_ptr<TableNodeData> CopyTableData(const TableNodeData* src) {
 
 CCharNode::CCharNode() { links.parent = this; }
 
-CCharNode::CCharNode(char16_t c, int givenKind, CCharNodes* parentSeq) {
+CCharNode::CCharNode(char32_t c, int givenKind, CCharNodes* parentSeq) {
   links.parent = this;
   InitLevelFrom(parentSeq);
-  if (c == 0x2002 || c == 0x2003 || c == 0x2009) c = u' ';
+  if (c == 0x2002 || c == 0x2003 || c == 0x2009) c = U' ';
   SetChar(c);
   SettleMathKind(givenKind);
 }
@@ -314,26 +314,29 @@ IPictureData* CCharNode::SetPicture(std::unique_ptr<IPictureData> newPicture) {
   return picture.get();
 }
 
-const tagCODEDATA* CCharNode::SetChar(char16_t c) {
+const tagCODEDATA* CCharNode::SetChar(char32_t c) {
   const tagCODEDATA* record = nullptr;
   switch (c) {
     case 0:
       record = FindEntityRecord("Null");
       break;
-    case u'"':
+    case U'"':
       record = FindEntityRecord("doubleendquartation");
       break;
-    case u'\'':
+    case U'\'':
       record = FindEntityRecord("singleendquartation");
       break;
-    case u'-':
+    case U'-':
       record = FindEntityRecord("minus");
       break;
     case 0x2026:
       break;
     default:
-      // A character that takes two bytes in the ANSI code page keeps no record.
-      if (text::Utf16ToCp932(std::u16string_view(&c, 1)).size() <= 1) record = FindUnicodeRecord(c);
+      // A character that takes two bytes in the ANSI code page keeps no record, and so
+      // does one beyond U+FFFF: it stays the user's own character, even where a record
+      // draws the same glyph (the mathematical italic and bold letters).
+      if (nodechar::IsSupplementary(c)) break;
+      if (text::Utf16ToCp932(nodechar::Text(c)).size() <= 1) record = FindUnicodeRecord(static_cast<char16_t>(c));
       break;
   }
   SetCodeData(record);
@@ -409,7 +412,7 @@ bool CCharNode::ConvertCharForm(bool toFullWidth) {
     codeData = nullptr;
   } else {
     if (IsPicture() || IsTextNode() || codeData != nullptr || ch < 256) return false;
-    std::u16string half = text::MapHalfWidth(text::MapKatakana(std::u16string_view(&ch, 1)));
+    std::u16string half = text::MapHalfWidth(text::MapKatakana(nodechar::Text(ch)));
     if (half.size() != 1 || !text::IsPrint(half[0])) return false;
     const tagCODEDATA* record = FindUnicodeRecord(half[0], (flags & NF_ITALIC) != 0, (flags & NF_BOLD) != 0);
     if (record == nullptr) return false;
@@ -425,11 +428,11 @@ void CCharNode::ClearRects() {
   for (int k = 0; k < links.GetCount(); ++k) links.GetItem(k)->ClearRects();
 }
 
-CCharNode* CCharNode::InsertAfter(int newKind, char16_t newCh) {
+CCharNode* CCharNode::InsertAfter(int newKind, char32_t newCh) {
   return parent != nullptr ? parent->InsertNewNode(index + 1, newKind, newCh) : nullptr;
 }
 
-CCharNode* CCharNode::InsertBefore(int newKind, char16_t newCh) {
+CCharNode* CCharNode::InsertBefore(int newKind, char32_t newCh) {
   return parent != nullptr ? parent->InsertNewNode(index, newKind, newCh) : nullptr;
 }
 

@@ -10,6 +10,7 @@
 
 #include "editctl/model/CharLinks.h"
 #include "editctl/model/LinkKind.h"
+#include "editctl/model/NodeChar.h"
 #include "editctl/model/NodeParts.h"
 #include "editctl/model/SpanData.h"
 #include "platform/win/types.h"
@@ -91,7 +92,7 @@ class CCharNode {
   CCharNode();
   // A character node (U+2002, U+2003, U+2009 are stored as a space); its kind follows
   // the math-context rule. The node is not inserted into parent.
-  CCharNode(char16_t ch, int kind, CCharNodes* parent);
+  CCharNode(char32_t ch, int kind, CCharNodes* parent);
   ~CCharNode();
   CCharNode(const CCharNode&) = delete;
   CCharNode& operator=(const CCharNode&) = delete;
@@ -117,7 +118,7 @@ class CCharNode {
   const tagCODEDATA* SetCodeData(const tagCODEDATA* code);
   const tagCODEDATA* AssignCodeData(const tagCODEDATA* code) { return SetCodeData(code); }
   IPictureData* SetPicture(std::unique_ptr<IPictureData> picture);
-  const tagCODEDATA* SetChar(char16_t ch);
+  const tagCODEDATA* SetChar(char32_t ch);
   int SetIndex(int i);
   void SetLevel(int newLevel) { level = newLevel; }
   bool SetElement(const xml::Node& newElement);
@@ -140,8 +141,8 @@ class CCharNode {
   void ClearRects();
 
   // --- placing and removing, on the node's own sequence ---
-  CCharNode* InsertAfter(int newKind, char16_t newCh);
-  CCharNode* InsertBefore(int newKind, char16_t newCh);
+  CCharNode* InsertAfter(int newKind, char32_t newCh);
+  CCharNode* InsertBefore(int newKind, char32_t newCh);
   CCharNode* InsertCopyBefore(const CCharNode& src);
   CCharNode* InsertPictureBefore(int newKind, std::unique_ptr<IPictureData> newPicture);
   // Deletes node from its sequence. A child sequence left empty is removed from its
@@ -185,10 +186,10 @@ class CCharNode {
   bool IsEqnArray() const;
   bool IsNumberedEqnArray() const;
   const tagCODEDATA* GetCodeDataForDisplay(bool textForm) const;
-  char16_t GetCharCode() const;
+  char32_t GetCharCode() const;
   const char* GetEntityName() const;
   // Plain text of the node and its descendants (UTF-8): control characters as
-  // themselves, other codes as "<entity>", plain characters as themselves.
+  // themselves, other codes as "<entity>", plain characters and own text as themselves.
   void GetText(std::string& out) const;
   bool IsSameChar(const CCharNode* other) const;
   bool IsSameTree(const CCharNode* other) const;
@@ -313,7 +314,8 @@ class CCharNode {
   int kind = NK_TEXT;
   CCharLinks links;              // child sequences; links.parent is this node
   std::uint32_t flags = 0;
-  char16_t ch = 0;
+  // One Unicode scalar value (NodeChar.h); a character beyond U+FFFF keeps no code record.
+  char32_t ch = 0;
   const tagCODEDATA* codeData = nullptr;    // not owned; null for a plain character
   std::unique_ptr<IPictureData> picture;    // owned; set exactly while NF_PICTURE is set
   std::u16string text;                      // meaningful while NF_TEXT is set

@@ -150,7 +150,7 @@ const tagCODEDATA* CCharNode::GetCodeDataForDisplay(bool textForm) const {
   return textForm ? nullptr : codeData;
 }
 
-char16_t CCharNode::GetCharCode() const { return codeData != nullptr ? codeData->unicode : ch; }
+char32_t CCharNode::GetCharCode() const { return codeData != nullptr ? codeData->unicode : ch; }
 
 const char* CCharNode::GetEntityName() const {
   if (IsPicture() || codeData == nullptr) return nullptr;
@@ -159,7 +159,9 @@ const char* CCharNode::GetEntityName() const {
 
 void CCharNode::GetText(std::string& out) const {
   if (IsPicture() || IsNull()) return;
-  if (codeData != nullptr) {
+  if (IsTextNode()) {
+    out += text::Utf16ToUtf8(text);  // a cluster is its whole text
+  } else if (codeData != nullptr) {
     if (codeData->unicode >= 1 && codeData->unicode <= 32) {
       out += static_cast<char>(codeData->unicode);
     } else {

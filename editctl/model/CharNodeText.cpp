@@ -37,8 +37,8 @@ std::u16string Widen(const char* narrow, std::size_t maxChars) {
   return wide;
 }
 
-char16_t TextPathChar(const CCharNode& node) {
-  char16_t c = node.ch;
+char32_t TextPathChar(const CCharNode& node) {
+  char32_t c = node.ch;
   const tagCODEDATA* record = node.codeData;
   switch (c) {
     case 145: return 0x2018;
@@ -48,8 +48,8 @@ char16_t TextPathChar(const CCharNode& node) {
     default: break;
   }
   if (c == 0x2205 && record != nullptr) return record->dispChar;
-  if (c == 0x2212) return node.kind == NK_MATHTEX ? c : u'-';
-  if (c == u'-' && node.kind == NK_MATHTEX) return 0x2212;
+  if (c == 0x2212) return node.kind == NK_MATHTEX ? c : U'-';
+  if (c == U'-' && node.kind == NK_MATHTEX) return 0x2212;
   if (c == 0 && record != nullptr) return record->dispChar;
   return c;
 }
@@ -72,7 +72,7 @@ std::u16string CodePathText(const CCharNode& node) {
   const tagCODEDATA* record = node.codeData;
   if (node.ch == 0xDDDD) return u" ";
   if (IsCode(record, CODE_NULL) && !node.IsNull()) return u" ";
-  if (record == nullptr) return node.ch != 0 ? std::u16string(1, node.ch) : std::u16string();
+  if (record == nullptr) return nodechar::Text(node.ch);
   if ((node.flags & (NF_ARRAYOPEN | NF_ARRAYCLOSE)) == 0) {
     if (const char16_t bracket = BracketChar(record->code)) return std::u16string(1, bracket);
   }
@@ -106,7 +106,7 @@ const char16_t* CCharNode::GetUnicodeText(int* length) const {
   } else if (kind == NK_TEXT && IsCode(codeData, CODE_MINUS)) {
     result = u"-";
   } else if ((kind != NK_MATH && !IsControl()) || IsTextNode()) {
-    if (const char16_t c = TextPathChar(*this)) result.assign(1, c);
+    if (const char32_t c = TextPathChar(*this)) nodechar::Append(result, c);
   } else {
     result = CodePathText(*this);
   }

@@ -31,7 +31,7 @@ CCharNode* NextSibling(const CCharNode* node) {
 
 CCharNodes::CCharNodes() = default;
 
-CCharNodes::CCharNodes(int kind, char16_t ch, CCharNode* owner) {
+CCharNodes::CCharNodes(int kind, char32_t ch, CCharNode* owner) {
   linkKind = kind;
   parent = owner;
   AppendNewNode(NK_MATH, ch);
@@ -54,7 +54,7 @@ CCharNode* CCharNodes::AppendNode(std::unique_ptr<CCharNode> node) {
   return placed;
 }
 
-CCharNode* CCharNodes::AppendNewNode(int kind, char16_t ch) { return AppendNode(std::make_unique<CCharNode>(ch, kind, this)); }
+CCharNode* CCharNodes::AppendNewNode(int kind, char32_t ch) { return AppendNode(std::make_unique<CCharNode>(ch, kind, this)); }
 
 CCharNode* CCharNodes::AppendNodeFromCodeData(int kind, const tagCODEDATA* code) {
   return AppendNode(CCharNode::FromCode(code, kind, this));
@@ -94,7 +94,7 @@ CCharNode* CCharNodes::PlaceNew(int position, std::unique_ptr<CCharNode> node, i
   return placed;
 }
 
-CCharNode* CCharNodes::InsertNewNode(int position, int kind, char16_t ch) {
+CCharNode* CCharNodes::InsertNewNode(int position, int kind, char32_t ch) {
   return PlaceNew(position, std::make_unique<CCharNode>(ch, kind, this), kind);
 }
 

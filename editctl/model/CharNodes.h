@@ -29,18 +29,18 @@ class CCharNodes : public CItemArray<CCharNode>, public CParentSupport<CCharNode
   // An empty free sequence (kind -1, no owner).
   CCharNodes();
   // A child sequence of owner holding one math node with character ch.
-  CCharNodes(int kind, char16_t ch, CCharNode* owner);
+  CCharNodes(int kind, char32_t ch, CCharNode* owner);
   ~CCharNodes() override;
 
   // --- placing (each returns the placed node, or null when the array could not grow;
   // a node that could not be placed is freed) ---
   CCharNode* AppendNode(std::unique_ptr<CCharNode> node);
-  CCharNode* AppendNewNode(int kind, char16_t ch);
+  CCharNode* AppendNewNode(int kind, char32_t ch);
   CCharNode* AppendNodeFromCodeData(int kind, const tagCODEDATA* code);
   // Places node at index (clamped to 0..count) and renumbers.
   CCharNode* InsertAt(int index, std::unique_ptr<CCharNode> node);
   CCharNode* InsertNodeCopy(int index, const CCharNode& src);
-  CCharNode* InsertNewNode(int index, int kind, char16_t ch);
+  CCharNode* InsertNewNode(int index, int kind, char32_t ch);
   CCharNode* InsertNewTextNode(int index, int kind, std::u16string_view text);
 
   // --- removing ---

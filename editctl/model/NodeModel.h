@@ -31,6 +31,9 @@
 //   a ruby box:   style 15, base in link 80, reading in rubyText
 //   a span:       NF_SPAN, content in link 256, attributes in spanData
 //
+// A node's character (ch) is one Unicode scalar value (NodeChar.h): a character beyond
+// U+FFFF is one node with no code record, written back as the user's character.
+//
 // Node kinds (NodeKind): 0 text, 1 TeX run in text, 2 text superscript, 3 text
 // subscript, 4 mathematics, 5 TeX run in mathematics. A HalfSpace node of kind 1 is a
 // short pause, of kind 5 a long pause.

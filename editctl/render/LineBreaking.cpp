@@ -33,7 +33,7 @@ constexpr char16_t kIdeographicSpace = u'\u3000';
 constexpr char16_t kMinusSign = u'\u2212';
 constexpr std::uint8_t kBreakCategoryFlags = CODECAT_OPERATOR | CODECAT_ACCENT;
 
-bool Contains(std::span<const char16_t> set, char16_t ch) {
+bool Contains(std::span<const char16_t> set, char32_t ch) {
   return ch != 0 && std::find(set.begin(), set.end(), ch) != set.end();
 }
 
@@ -47,7 +47,7 @@ bool IsBreakOperator(const CCharNode* node) {
          node->codeData->category != nullptr && (node->codeData->category->flags & kBreakCategoryFlags) != 0;
 }
 
-bool IsDecimalDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
+bool IsDecimalDigit(char32_t ch) { return ch >= U'0' && ch <= U'9'; }
 
 // Digits (",", "." included) directly before n, at most the long-number count, then
 // those directly after it: enough of them make a number long enough to break.
@@ -72,16 +72,16 @@ bool CarriesReading(const CCharNode* node) { return node->IsRubyBox() || node->H
 
 std::span<const char16_t> NoLineEndCharacters() { return kNoLineEnd; }
 std::span<const char16_t> NoLineStartCharacters() { return kNoLineStart; }
-bool IsNoLineEndCharacter(char16_t ch) { return Contains(kNoLineEnd, ch); }
-bool IsNoLineStartCharacter(char16_t ch) { return Contains(kNoLineStart, ch); }
+bool IsNoLineEndCharacter(char32_t ch) { return Contains(kNoLineEnd, ch); }
+bool IsNoLineStartCharacter(char32_t ch) { return Contains(kNoLineStart, ch); }
 
 bool CanBreakBefore(const CCharNode* n) {
   if (n == nullptr) return false;
   const CCharNode* p = PreviousSibling(n);
   if (n->IsPicture() || p == nullptr || n->GetEffectiveKind() != p->GetEffectiveKind()) return true;
   if (IsBreakOperator(p) || IsBreakOperator(n)) return true;
-  const char16_t cn = n->GetCharCode();
-  const char16_t cp = p->GetCharCode();
+  const char32_t cn = n->GetCharCode();
+  const char32_t cp = p->GetCharCode();
   if (p->HasCodeFlag0001() || cp == kIdeographicSpace) return true;
 
   const bool afterMinus = cp == u'-' || cp == kMinusSign;

@@ -15,8 +15,8 @@ class CCharNode;
 std::span<const char16_t> NoLineEndCharacters();
 // Characters a row may not begin with (closing brackets and punctuation).
 std::span<const char16_t> NoLineStartCharacters();
-bool IsNoLineEndCharacter(char16_t ch);
-bool IsNoLineStartCharacter(char16_t ch);
+bool IsNoLineEndCharacter(char32_t ch);
+bool IsNoLineStartCharacter(char32_t ch);
 
 // A number of this many digits (",", "." included) around a break point may be broken.
 inline constexpr int kLongNumberDigits = 12;

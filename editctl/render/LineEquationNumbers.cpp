@@ -12,7 +12,7 @@ constexpr char16_t kCarriageReturn = u'\r';
 bool ResetsAlignment(int style) { return style == 0 || style == 4 || style >= 5; }
 
 bool IsBreak(const CCharNode* node) {
-  const char16_t ch = node->GetCharCode();
+  const char32_t ch = node->GetCharCode();
   return ch == kLineFeed || ch == kCarriageReturn;
 }
 bool IsFormula(const CCharNode* node) {

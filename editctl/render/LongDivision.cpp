@@ -54,8 +54,8 @@ bool RowDigits(const CCharNodes& body, int& position, std::string& out) {
       ++position;
       return true;
     }
-    const char16_t ch = node->GetCharCode();
-    if (ch < u'0' || ch > u'9' || node->links.GetCount() > 0) {
+    const char32_t ch = node->GetCharCode();
+    if (ch < U'0' || ch > U'9' || node->links.GetCount() > 0) {
       out += '?';
     } else {
       out += static_cast<char>(ch);
@@ -171,7 +171,7 @@ bool AppendPatternNodes(CCharNodes* seq, std::string_view text) {
   if (seq == nullptr) return false;
   for (const char c : text) {
     if (c >= '0' && c <= '9') {
-      if (seq->AppendNewNode(NK_MATH, static_cast<char16_t>(c)) == nullptr) return false;
+      if (seq->AppendNewNode(NK_MATH, static_cast<char32_t>(c)) == nullptr) return false;
       continue;
     }
     const char* entity = nullptr;

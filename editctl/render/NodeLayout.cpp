@@ -163,14 +163,14 @@ SIZE MeasureNode(const LayoutHolder& holder, HDC dc, CCharNode& node, const Node
     if (!holder.exactMeasure) size.cx = size.cx * 11 / 10;
   } else if (!holder.exactMeasure && IsClosingBracketNewline(node, m.code)) {
     const CCharNode* owner = node.GetParentNode();
-    const char16_t bracket = owner->GetCharCode();
-    size = MeasureText(holder, dc, &bracket, 1);
+    const std::u16string bracket = nodechar::Text(owner->GetCharCode());
+    size = MeasureText(holder, dc, bracket.data(), static_cast<int>(bracket.size()));
     size.cy = size.cy * 12 / 10;
   }
 
   if (m.fontIndex == 0 || m.fontIndex >= CodeLogFontCount()) size.cy = SpaceHeightFor(holder, node, m.variant);
   const int s = SpaceHeightFor(holder, node, m.variant);
-  const char16_t unicode = m.code ? m.code->unicode : node.GetCharCode();
+  const char32_t unicode = m.code ? m.code->unicode : node.GetCharCode();
   const bool inArrayBody = node.parent != nullptr && node.parent->linkKind == LK_ARRAY;
   bool unread = false;
   node.GetReadControl(&unread);
@@ -324,9 +324,9 @@ void CorrectHeight(CCharNode& node, const NodeMeasure& m) {
   const int adjust = m.entry->GetHeightAdjust();
   if (adjust == 0) return;
   int dy = -MulDiv(adjust, 1, 2);
-  const char16_t ch = node.GetCharCode();
+  const char32_t ch = node.GetCharCode();
   const std::u16string face = m.entry->LogFont().lfFaceName;
-  if (IsFaceOf(face, kSerifFace) && std::u16string_view(u"(){}[]").find(ch) != std::u16string_view::npos) dy *= 2;
+  if (IsFaceOf(face, kSerifFace) && std::u32string_view(U"(){}[]").find(ch) != std::u32string_view::npos) dy *= 2;
   node.OffsetRect(0, dy);
 }
 

@@ -7,13 +7,13 @@ namespace {
 constexpr char16_t kApostrophe146 = 146;        // the right single quote of code page 1252
 constexpr char16_t kRightSingleQuote = 0x2019;
 
-bool IsApostrophe(char16_t ch) { return ch == kApostrophe146 || ch == kRightSingleQuote || ch == u'\''; }
-bool IsSpaceChar(char16_t ch) { return ch == u' ' || ch == 0x00A0 || ch == 0x3000 || (ch >= 0x2000 && ch <= 0x200B); }
+bool IsApostrophe(char32_t ch) { return ch == kApostrophe146 || ch == kRightSingleQuote || ch == u'\''; }
+bool IsSpaceChar(char32_t ch) { return ch == u' ' || ch == 0x00A0 || ch == 0x3000 || (ch >= 0x2000 && ch <= 0x200B); }
 
 bool IsWordTextNode(const CCharNode& node) {
   if (node.kind != NK_TEXT || node.IsPicture()) return false;
   if (node.IsTextNode()) return !node.text.empty();
-  const char16_t ch = node.GetCharCode();
+  const char32_t ch = node.GetCharCode();
   return ch >= 0x20 && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0 && ch != kApostrophe146) && !IsSpaceChar(ch);
 }
 
@@ -22,7 +22,7 @@ bool IsMath(const CCharNode& node) { return node.kind == NK_MATH; }
 // Apostrophes and spaces do not end or start a word.
 bool IsEdgeOnly(const CCharNode& node) {
   if (node.IsTextNode()) return false;
-  const char16_t ch = node.GetCharCode();
+  const char32_t ch = node.GetCharCode();
   return IsApostrophe(ch) || IsSpaceChar(ch) || HasCodeAttribute(node.codeData, CODEATTR_SPACE);
 }
 

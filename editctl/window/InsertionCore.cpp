@@ -283,9 +283,8 @@ void InsertTex(CEditCtrl& c, const xml::Node& element, CaretChoice& caret) {
   const std::u16string text = element.text();
   CCharNode* at = c.caretNode;
   bool caretMarked = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t ch = text[i];
-    if (ch == u'\\' && i + 1 < text.size() && (text[i + 1] == u'c' || text[i + 1] == u'n') &&
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == u'\\' && i + 1 < text.size() && (text[i + 1] == u'c' || text[i + 1] == u'n') &&
         (i + 2 >= text.size() || !IsAsciiLetter(text[i + 2]))) {
       if (text[i + 1] == u'c') {
         caretMarked = true;
@@ -296,10 +295,11 @@ void InsertTex(CEditCtrl& c, const xml::Node& element, CaretChoice& caret) {
           caretMarked = false;
         }
       }
-      ++i;
+      i += 2;
       continue;
     }
-    CCharNode* node = at->InsertBefore(kind, ch);
+    // One node per character: a character beyond U+FFFF is not split into its halves.
+    CCharNode* node = at->InsertBefore(kind, nodechar::Next(text, i));
     if (node != nullptr && caretMarked) {
       caret.node = node;
       caretMarked = false;

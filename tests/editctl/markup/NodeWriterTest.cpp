@@ -195,6 +195,24 @@ TEST(NodeWriter, PlainCharacterIsTextAndTheCaretCharacterAnElement) {
   EXPECT_EQ(Markup(item), "<char curpos=\"1\">a</char>");
 }
 
+// A character beyond U+FFFF is one character, written as itself; own text of several
+// characters is a grapheme cluster in document markup (as plain text it would read
+// back as separate nodes) and plain text in reading markup.
+TEST(NodeWriter, CharactersBeyondTheBmpAndClusters) {
+  VersionScope scope(260);
+  auto l = line({c(U'\U0001D465', NK_TEXT), txt(u"👍🏽")});
+  xml::Node item;
+  ASSERT_EQ(GetNodeXml(*l->GetItem(0), item, xml::Document(), true, WriterOptions{}), 0);
+  EXPECT_EQ(item.nodeType(), xml::NodeType::Text);
+  EXPECT_EQ(item.nodeValue(), u"\U0001D465");
+  ASSERT_EQ(GetNodeXml(*l->GetItem(1), item, xml::Document(), true, WriterOptions{}), 0);
+  EXPECT_EQ(Markup(item), "<char grapheme_cluster=\"1\">👍🏽</char>");
+  EXPECT_EQ(Paragraph(*l), "<p>𝑥<char grapheme_cluster=\"1\">👍🏽</char></p>");
+  WriterOptions reading;
+  reading.readMode = 3;
+  EXPECT_EQ(Paragraph(*l, reading), "<p>𝑥👍🏽</p>");
+}
+
 // Pictures used to carry curpos="1" whatever the caret: only the caret's node may.
 TEST(ParagraphWriter, OnlyTheCaretPictureCarriesTheCaretMark) {
   SetPictureMarkupWriter([](const CCharNode& node, xml::Document doc, int, bool) {

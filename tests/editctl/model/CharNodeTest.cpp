@@ -68,8 +68,8 @@ TEST(CharNodeKind, CodeNodesAreMathematicsBelowTheLineUnlessATexRun) {
 // --- characters and records ---
 
 struct CharCase {
-  char16_t given;
-  char16_t stored;
+  char32_t given;
+  char32_t stored;
   const char* entity;  // null: no record
 };
 
@@ -80,6 +80,8 @@ TEST(CharNodeChar, CharactersTakeTheirRecords) {
       {u'\'', u'\'', "singleendquartation"},             {u'x', u'x', "x"},
       {0x3042, 0x3042, nullptr},  // two bytes in the ANSI code page
       {0x2026, 0x2026, nullptr},  // the ellipsis explicitly keeps none
+      // Beyond U+FFFF: none, though the code table's italic x draws U+1D465.
+      {0x1D465, 0x1D465, nullptr}, {0x1F600, 0x1F600, nullptr},
   };
   for (const CharCase& tc : cases) {
     CCharNode node(tc.given, NK_TEXT, nullptr);
@@ -91,6 +93,44 @@ TEST(CharNodeChar, CharactersTakeTheirRecords) {
       EXPECT_STREQ(node.codeData->entityName, tc.entity);
     }
   }
+}
+
+// A character beyond U+FFFF is one node: its text is its UTF-16 pair in text and in a
+// formula, copies keep it, it has no code form, and the plain text holds it (and a
+// cluster) whole.
+TEST(CharNodeChar, CharactersBeyondTheBmpStayWhole) {
+  auto doc = line({c(U'\U0001D465', NK_TEXT), frac({c(U'\U0001F600', NK_TEXT)}, {c('y')})});
+  CCharNode* x = doc->GetItem(0);
+  int length = 0;
+  EXPECT_EQ(std::u16string(x->GetUnicodeText(&length)), u"\U0001D465");
+  EXPECT_EQ(length, 2);
+  EXPECT_FALSE(x->ConvertCharForm(false));
+  CCharNode copy;
+  copy.CopyFrom(*x);
+  EXPECT_EQ(copy.GetCharCode(), U'\U0001D465');
+  EXPECT_TRUE(CCharNode::IsEqual(&copy, x, true));
+  const CCharNode* emoji = doc->GetItem(1)->links.FindLink(LK_LIMIT_UPPER)->GetItem(0);
+  EXPECT_EQ(emoji->kind, NK_MATH);
+  EXPECT_EQ(std::u16string(emoji->GetUnicodeText(nullptr)), u"\U0001F600");
+  auto cluster = line({c(U'\U0001D465', NK_TEXT), txt(u"👍🏽")});
+  std::string plain;
+  cluster->GetText(plain);
+  EXPECT_EQ(plain, "\U0001D465👍🏽");
+}
+
+// Text is walked by characters; a lone surrogate of malformed text is a character of
+// its own, neither joined to a neighbour nor replaced.
+TEST(CharNodeChar, TextIsWalkedByCharacters) {
+  const std::u16string text = u"a\U0001D465" + std::u16string(1, 0xD800) + u"b" + std::u16string(1, 0xDC00);
+  std::vector<char32_t> chars;
+  for (char32_t ch : nodechar::Chars(text)) chars.push_back(ch);
+  EXPECT_EQ(chars, (std::vector<char32_t>{U'a', 0x1D465, 0xD800, U'b', 0xDC00}));
+  std::u16string back;
+  for (char32_t ch : chars) nodechar::Append(back, ch);
+  EXPECT_EQ(back, text);
+  EXPECT_EQ(nodechar::Count(text), 5u);
+  EXPECT_EQ(nodechar::First(u"\U0001F600x"), U'\U0001F600');
+  EXPECT_EQ(nodechar::First(u""), U'\0');
 }
 
 // --- bold and italic ---

@@ -124,7 +124,7 @@ inline CCharNodes* AddChild(CCharNode& owner, int kind, const Specs& specs) {
   return seq;
 }
 
-inline Spec c(char16_t ch, int kind = NK_MATH) {
+inline Spec c(char32_t ch, int kind = NK_MATH) {
   return [=](CCharNodes& seq) { return seq.AppendNewNode(kind, ch); };
 }
 inline Spec ent(const char* name, int kind = NK_MATH) {

@@ -112,7 +112,7 @@ class LineLayoutTest : public ::testing::Test {
       std::u16string row;
       for (int i = line.rowStarts[r]; i < line.rowStarts[r + 1]; ++i) {
         const CCharNode* node = line.GetFlatNode(i);
-        if (!IsLineEndNode(node) && node->GetCharCode() != 0) row += node->GetCharCode();
+        if (!IsLineEndNode(node) && node->GetCharCode() != 0) nodechar::Append(row, node->GetCharCode());
       }
       rows.push_back(row);
     }

@@ -62,6 +62,19 @@ TEST_F(NodeLayoutTest, SpaceWidthsFollowTheFontSetHeight) {
   }
 }
 
+// A character beyond U+FFFF is measured as one character, its UTF-16 pair: as wide as
+// the same pair held as own text, in text and in a formula.
+TEST_F(NodeLayoutTest, CharacterBeyondTheBmpIsMeasuredAsItsPair) {
+  for (const int kind : {NK_TEXT, NK_MATH}) {
+    SCOPED_TRACE(kind);
+    auto single = line({c(U'\U0001D465', kind)});
+    auto asText = line({txt(u"\U0001D465", kind)});
+    const int width = Layout(*single);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(width, Layout(*asText));
+  }
+}
+
 TEST_F(NodeLayoutTest, TabStopsByTheUnitAndSkipsACloseStop) {
   // S = 16, G = 2: unit 36; at x = 30 the stop at 36 is closer than 8, so 72.
   EXPECT_EQ(TabStopWidth(30, 16, 2, false), 42);

@@ -10,7 +10,7 @@ using namespace model_test;
 
 Specs Text(std::u16string s) {
   Specs out;
-  for (char16_t ch : s) out.push_back(c(ch, NK_TEXT));
+  for (char32_t ch : nodechar::Chars(s)) out.push_back(c(ch, NK_TEXT));
   return out;
 }
 
@@ -32,6 +32,15 @@ TEST(WordSelection, TextWordsWithApostrophesInside) {
   EXPECT_EQ(Select(*l146, 0), "0..3");
   auto quoted = line(Text(u"\u2019ab\u2019"));
   EXPECT_EQ(Select(*quoted, 1), "1..2");  // apostrophes at the ends are given back
+}
+
+// A character beyond U+FFFF is one node and a letter of its word: U+12000 is not the
+// space U+2000 that its low 16 bits would be.
+TEST(WordSelection, CharactersBeyondTheBmpAreLetters) {
+  auto l = line(Text(u"x\U0001D465\U00012000y z"));
+  EXPECT_EQ(Select(*l, 1), "0..3");
+  EXPECT_EQ(Select(*l, 2), "0..3");
+  EXPECT_EQ(Select(*l, 5), "-");
 }
 
 TEST(WordSelection, MathRunsAndSingleNodes) {

@@ -109,8 +109,8 @@ TEST(TabTableEditsTest, EachEditKeepsNodesAndElementAlike) {
     EXPECT_EQ(NodeShape(*t.content), ElementShape(t.content->element));
     ASSERT_NE(caret, nullptr);
     EXPECT_EQ(caret->parent, t.content);
-    const char16_t caretChar = caret->GetCharCode();
-    EXPECT_EQ(caretChar, c.caret == '|' ? u'\t' : c.caret == '/' ? u'\n' : static_cast<char16_t>(c.caret));
+    const char32_t caretChar = caret->GetCharCode();
+    EXPECT_EQ(caretChar, c.caret == '|' ? U'\t' : c.caret == '/' ? U'\n' : static_cast<char32_t>(c.caret));
     EXPECT_EQ(Mark(t.content->element, c.markRow, c.markColumn), c.mark);
     EXPECT_GE(t.line->flatCleared, 2);
   }

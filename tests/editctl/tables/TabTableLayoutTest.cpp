@@ -49,7 +49,7 @@ constexpr int kHeight = 12;
 
 // Lays the content out as the line layout does before the grid step: one run from the
 // table's left, every node kHeight high; separators 2 wide, 'W' 38, other nodes 10.
-void PlaceRun(TableLine& t, const std::map<char16_t, int>& widths = {}) {
+void PlaceRun(TableLine& t, const std::map<char32_t, int>& widths = {}) {
   t.table->rect = RECT{kTableLeft, kTableTop, kTableLeft + 8, kTableTop + kHeight};
   int x = kTableLeft + 8;
   for (int i = 0; i < t.content->GetCount(); ++i) {

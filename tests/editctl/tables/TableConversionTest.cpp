@@ -37,12 +37,12 @@ class FakeCellMarkup : public ITableCellMarkup {
       run.clear();
     };
     for (int i = 0; i < nodes.GetCount(); ++i) {
-      const char16_t ch = nodes.GetItem(i)->GetCharCode();
+      const char32_t ch = nodes.GetItem(i)->GetCharCode();
       if (ch == kBreakChar) {
         flush();
         target.appendChild(document.createElement(std::string_view("br")));
       } else {
-        run += ch;
+        nodechar::Append(run, ch);
       }
     }
     flush();

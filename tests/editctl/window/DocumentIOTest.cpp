@@ -525,7 +525,7 @@ TEST_F(DocumentHeadTest, TitleLineFollowsTheHead) {
   CEditCtrl* c = GetEditControl(control_);
   EXPECT_EQ(c->titleLine.GetAlign(), 1);
   std::u16string text;
-  for (int i = 0; i < c->titleLine.GetCount(); ++i) text += c->titleLine.GetItem(i)->GetCharCode();
+  for (int i = 0; i < c->titleLine.GetCount(); ++i) nodechar::Append(text, c->titleLine.GetItem(i)->GetCharCode());
   EXPECT_EQ(text.substr(0, 2), u"AB");
   EXPECT_EQ(c->styleWord & SW_MODIFIED, 0);
   EXPECT_EQ(c->pageSettings.paperRect.right, 794);

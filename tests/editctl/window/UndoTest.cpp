@@ -55,7 +55,7 @@ class UndoTest : public EditControlFixture {
       if (l > 0) out += u'|';
       CLineBlock* line = c_->lines.GetItem(l);
       for (int i = 0; i < line->GetFlatCount(); ++i) {
-        if (line->GetFlatNode(i)->ch != u'\r') out += line->GetFlatNode(i)->ch;
+        if (line->GetFlatNode(i)->ch != u'\r') nodechar::Append(out, line->GetFlatNode(i)->ch);
       }
     }
     return out;
