@@ -11,12 +11,14 @@
 #include "editctl/model/CodeTableServices.h"
 #include "platform/text/Encoding.h"
 #include "tests/editctl/model/ModelFixture.h"
+#include "tests/editctl/tables/TableMarkupHooks.h"
 
 using namespace model_test;
 
 namespace {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CodeTableEnvironment);
+const auto* const kTableHooks = ::testing::AddGlobalTestEnvironment(new tables_test::TableMarkupHooksEnvironment);
 
 // Sets the current markup version for one test and restores it.
 class VersionScope {

@@ -10,6 +10,7 @@
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/markup/ParagraphWriter.h"
 #include "tests/editctl/markup/ReaderFixture.h"
+#include "tests/editctl/tables/TableMarkupHooks.h"
 
 using namespace model_test;
 using namespace reader_test;
@@ -17,6 +18,7 @@ using namespace reader_test;
 namespace {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CodeTableEnvironment);
+const auto* const kTableHooks = ::testing::AddGlobalTestEnvironment(new tables_test::TableMarkupHooksEnvironment);
 
 struct Fixture {
   const char* name;
