@@ -78,7 +78,10 @@ void CMarkupReader::InsertContentChild(CCharNode& anchor, const xml::Node& child
         if (anchor.GetDisplayLevel() == 0) seq.InsertNewNode(anchor.index, NK_TEXT, u'\n');
         return;
       }
-      if (record == nullptr) return;
+      if (record == nullptr) {
+        AddProblem(std::string(), "unknown entity &" + name + ";: dropped");
+        return;
+      }
       CCharNode* node = seq.InsertNewNode(anchor.index, k, 0);
       if (node == nullptr) return;
       if (!style.tex && IsSpaceCode(record)) node->ChangeKind(NK_TEXTTEX, false);
@@ -143,7 +146,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     return;
   }
   if (name == oml::kChar) {
-    const std::u16string text = child.text();
+    const std::u16string text = markup_read::CharElementText(child);
     const std::string narrow = text::Utf16ToUtf8(text);
     xml::Node ocr = child.getAttributeNode(std::string_view("ocrparam"));
     const std::string styleName = text::Utf16ToUtf8(markup_read::AttrText(child, "style"));
@@ -188,6 +191,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
       TakeRunStyle(*node, style);
       markup_read::ApplyPauseLength(*node, child);
     } else {
+      CheckUnknownCharName(text);
       node->SetChar(text.empty() ? 0 : text[0]);
       if (style.bold) node->flags |= NF_BOLD;
       if (style.italic) node->flags |= NF_ITALIC;
@@ -235,7 +239,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     CCharNode* box = seq.InsertNewNode(anchor.index, k, fbox != nullptr ? static_cast<char16_t>(fbox->unicode) : 0);
     if (box == nullptr) return;
     CCharNode* inner = box->links.AddNodeToLink(LK_UNDER, 0);
-    box->SetBoxStyleFromVariant(boxStyle.get());
+    ApplyBoxStyle(*box, boxStyle.get());
     if (inner == nullptr) return;
     // A `u` inside the box underlines the whole box; it is dissolved in a copy, so the
     // caller's document keeps it.

@@ -31,6 +31,21 @@ bool CMarkupReader::IsBrokenReadingRuby(const xml::Node& ruby) {
   return true;
 }
 
+void CMarkupReader::ApplyBoxStyle(CCharNode& box, const std::u16string* style) {
+  const int applied = box.SetBoxStyleFromVariant(style);
+  if (style == nullptr || oml::BoxStyleNumber(*style) != 0 || applied >= oml::kFirstWordTagStyle) return;
+  AddProblem("box", "word style \"" + text::Utf16ToUtf8(*style) +
+                        "\" cannot be kept (too many word styles in use): read as a plain box");
+}
+
+void CMarkupReader::CheckUnknownCharName(const std::u16string& text) {
+  // One character, also one written as a surrogate pair, is read whole.
+  const bool single =
+      text.size() == 1 || (text.size() == 2 && (text[0] & 0xFC00) == 0xD800 && (text[1] & 0xFC00) == 0xDC00);
+  if (text.empty() || single) return;
+  AddProblem("char", "unknown character name \"" + text::Utf16ToUtf8(text) + "\": only its first character is read");
+}
+
 std::unique_ptr<CCharNodes> CMarkupReader::ReadChildSequence(const xml::Node& element, CCharNode& owner,
                                                              int linkKind, const TextRunStyle* style) {
   return ReadSequence(element, &owner, true, nullptr, linkKind, style);
@@ -147,6 +162,19 @@ xml::Node FirstTextChild(const xml::Node& element) {
     if (child.nodeType() == xml::NodeType::Text) return child;
   }
   return xml::Node();
+}
+
+std::u16string CharElementText(const xml::Node& element) {
+  bool byName = false;
+  for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (child.nodeType() == xml::NodeType::EntityReference) byName = true;
+  }
+  if (!byName) return element.text();
+  std::u16string text;
+  for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    text += child.nodeType() == xml::NodeType::EntityReference ? child.nodeName() : child.text();
+  }
+  return text;
 }
 
 bool ParseStrictInt(std::u16string_view text, long long& value) {

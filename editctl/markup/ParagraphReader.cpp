@@ -116,7 +116,10 @@ void CMarkupReader::BuildNodesChild(CCharNodes& seq, const xml::Node& child, con
         if (seq.parent == nullptr) seq.AppendNewNode(NK_TEXT, u'\n');
         return;
       }
-      if (record == nullptr) return;
+      if (record == nullptr) {
+        AddProblem(std::string(), "unknown entity &" + name + ";: dropped");
+        return;
+      }
       CCharNode* node = seq.AppendNewNode(NK_TEXT, 0);
       if (node == nullptr) return;
       if (!style.tex && IsSpaceCode(record)) node->ChangeKind(inMath ? NK_MATHTEX : NK_TEXTTEX, false);
@@ -158,7 +161,9 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     return;
   }
   if (name == oml::kSpan || name == oml::kYomi || name == oml::kAnchor) {
-    if (child.attributes().length() == 0) {
+    // An anchor stays an anchor without attributes: the writer leaves out an empty
+    // `href` and `id`, so `<a>x</a>` is how an anchor with an empty target is written.
+    if (child.attributes().length() == 0 && name != oml::kAnchor) {
       BuildNodes(seq, child, style, inMath);
       return;
     }
@@ -208,7 +213,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     }
     xml::Node ocr = child.getAttributeNode(std::string_view("ocrparam"));
     const std::string styleName = text::Utf16ToUtf8(markup_read::AttrText(child, "style"));
-    const std::u16string text = child.text();
+    const std::u16string text = markup_read::CharElementText(child);
     const std::string narrow = text::Utf16ToUtf8(text);
     const tagCODEDATA* record =
         FindEntity(narrow.c_str(), style.italic, style.bold, styleName.empty() ? nullptr : styleName.c_str(), 0);
@@ -240,6 +245,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
       node->ApplyTextStyle(style, inMath);
       markup_read::ApplyPauseLength(*node, child);
     } else {
+      CheckUnknownCharName(text);
       node->SetChar(text.empty() ? 0 : text[0]);
       node->ApplyTextStyle(style, false);
     }
@@ -286,7 +292,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     CCharNode* y = seq.AppendNode(CCharNode::FromEntity("fbox", boxKind, &seq));
     if (y == nullptr) return;
     CCharNode* inner = y->links.AddNodeToLink(LK_UNDER, 0);
-    y->SetBoxStyleFromVariant(boxStyle.get());
+    ApplyBoxStyle(*y, boxStyle.get());
     y->ChangeKind(boxKind, false);
     if (inner != nullptr) inner->ChangeKind(boxKind, false);
     if (style.underline) y->SetUnderline(true);

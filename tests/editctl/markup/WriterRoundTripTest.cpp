@@ -37,6 +37,8 @@ const Fixture kFixtures[] = {
     {"span", "<p><span yomi=\"ei\">a</span>b</p>"},
     {"break", "<p>a<br/>b</p>"},
     {"tex", "<p><tex>a</tex></p>"},
+    {"anchor", "<p><a>x</a>y</p>"},
+    {"recognition error", "<p><mblock><munit error=\"1\">x</munit></mblock></p>"},
     {"long form", "<p><MathBlock><MathUnit>y<MathLink type=\"RSUB\"><MathUnit>1</MathUnit></MathLink></MathUnit>"
                   "</MathBlock></p>"},
 };
