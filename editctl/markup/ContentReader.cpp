@@ -145,6 +145,9 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     }
     return;
   }
+  if (TextRunStyle marked = style; name == oml::kChar && markup_read::AddCharMarks(marked, child)) {
+    return InsertContentElement(anchor, child, marked, cursorSequence);
+  }
   if (name == oml::kChar) {
     const std::u16string text = markup_read::CharElementText(child);
     const std::string narrow = text::Utf16ToUtf8(text);

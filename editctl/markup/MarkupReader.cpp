@@ -33,9 +33,16 @@ bool CMarkupReader::IsBrokenReadingRuby(const xml::Node& ruby) {
 
 void CMarkupReader::ApplyBoxStyle(CCharNode& box, const std::u16string* style) {
   const int applied = box.SetBoxStyleFromVariant(style);
-  if (style == nullptr || oml::BoxStyleNumber(*style) != 0 || applied >= oml::kFirstWordTagStyle) return;
+  if (style == nullptr || oml::BoxStyleNumber(*style) != 0) return;
+  if (applied == QLBOX_RUBY) {
+    // Word styles are numbered from the ruby box's number on; with no word tags defined
+    // the first one gets exactly that number, and the box would turn into a ruby.
+    box.SetBoxStyle(QLBOX_NORMAL);
+  } else if (applied >= oml::kFirstWordTagStyle) {
+    return;
+  }
   AddProblem("box", "word style \"" + text::Utf16ToUtf8(*style) +
-                        "\" cannot be kept (too many word styles in use): read as a plain box");
+                        "\" cannot be kept (no style number is free for it): read as a plain box");
 }
 
 void CMarkupReader::CheckUnknownCharName(const std::u16string& text) {
@@ -162,6 +169,18 @@ xml::Node FirstTextChild(const xml::Node& element) {
     if (child.nodeType() == xml::NodeType::Text) return child;
   }
   return xml::Node();
+}
+
+bool AddCharMarks(TextRunStyle& style, const xml::Node& charElement) {
+  bool added = false;
+  for (auto [name, byte] : {std::pair{"bold", &style.bold}, std::pair{"underline", &style.underline},
+                            std::pair{"strike", &style.strike}}) {
+    if (*byte == 0 && AttrText(charElement, name) == u"1") {
+      *byte = 1;
+      added = true;
+    }
+  }
+  return added;
 }
 
 std::u16string CharElementText(const xml::Node& element) {

@@ -158,6 +158,9 @@ std::string ElementName(const xml::Node& node);
 xml::Node FirstChildNamed(const xml::Node& element, std::u16string_view name);
 // The first text child, or null.
 xml::Node FirstTextChild(const xml::Node& element);
+// The run style with the marks a `char` carries itself (`bold`, `underline`, `strike`
+// "1", as the node writer writes a named character) added; true when that adds any.
+bool AddCharMarks(TextRunStyle& style, const xml::Node& charElement);
 // The text of a `char`: an entity reference in it stands for its name (the 2.4 form
 // `<char>&leq;</char>`), not for the replacement text the document type gives it.
 std::u16string CharElementText(const xml::Node& element);

@@ -122,7 +122,9 @@ void CMarkupReader::BuildNodesChild(CCharNodes& seq, const xml::Node& child, con
       }
       CCharNode* node = seq.AppendNewNode(NK_TEXT, 0);
       if (node == nullptr) return;
-      if (!style.tex && IsSpaceCode(record)) node->ChangeKind(inMath ? NK_MATHTEX : NK_TEXTTEX, false);
+      // A space code takes its TeX kind before its record, which would refuse the change:
+      // a pause in a TeX run (`<tex>&HalfSpace;</tex>`) stays a pause.
+      if (IsSpaceCode(record)) node->ChangeKind(inMath ? NK_MATHTEX : NK_TEXTTEX, false);
       node->AssignCodeData(record);
       TakeRunStyle(*node, style);
       if (style.tex) node->ChangeKind(inMath ? NK_MATHTEX : NK_TEXTTEX, false);
@@ -201,6 +203,9 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     if (placed != nullptr && style.chemical) placed->flags |= NF_CHEMICAL;
     return;
   }
+  if (TextRunStyle marked = style; name == oml::kChar && markup_read::AddCharMarks(marked, child)) {
+    return BuildNodesElement(seq, child, marked, inMath);
+  }
   if (name == oml::kChar) {
     long long cluster = 0;
     if (child.hasAttribute(std::string_view("grapheme_cluster")) &&
@@ -240,7 +245,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     if (node == nullptr) return;
     if (record != nullptr) {
       TakeRunStyle(*node, style);
-      if (!style.tex && IsSpaceCode(record)) node->ChangeKind(inMath ? NK_MATHTEX : NK_TEXTTEX, false);
+      if (IsSpaceCode(record)) node->ChangeKind(inMath ? NK_MATHTEX : NK_TEXTTEX, false);
       node->AssignCodeData(record);
       node->ApplyTextStyle(style, inMath);
       markup_read::ApplyPauseLength(*node, child);

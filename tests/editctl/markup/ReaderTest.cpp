@@ -145,6 +145,15 @@ TEST(ReaderFaults, LossesAreReported) {
     EXPECT_EQ(read.reader.Problems()[0].element, "box");
   }
   EXPECT_TRUE(ReadLine("<box style=\"double\">a</box>").reader.Faults().empty());
+
+  // With no word tags defined the first word style would take the ruby box's number.
+  model_test::FakeServices noTags;
+  ScopedModelServices noTagsScope(noTags);
+  ReadLine first("<box style=\"mytag\">a</box>");
+  EXPECT_EQ(Dump(*first.line).substr(0, 5), "[fbox");
+  EXPECT_FALSE(first.line->GetItem(0)->IsRubyBox());
+  EXPECT_EQ(first.reader.Problems().size(), 1u);
+  EXPECT_TRUE(ReadLine("<box style=\"other\">a</box>").reader.Faults().empty());
 }
 
 // The 2.4 form names a character of a `char` by an entity reference: it is read by its
@@ -161,6 +170,17 @@ TEST(ParagraphReader, EntityReferenceInCharIsReadByName) {
   ASSERT_TRUE(reader.ReadParagraph(*line, doc.documentElement().selectSingleNode(std::string_view("body/p"))));
   EXPECT_EQ(Dump(*line), "[leq HalfSpace Return]");
   EXPECT_TRUE(reader.Faults().empty());
+}
+
+// The node writer writes a named character with its own bold, underline and strike
+// marks; they used to be lost on the next load.
+TEST(ParagraphReader, CharCarriesItsOwnMarks) {
+  ReadLine read("<char bold=\"1\" underline=\"1\" strike=\"1\">alpha</char><char>beta</char>");
+  const CCharNode* marked = read.line->GetItem(0);
+  EXPECT_TRUE(marked->IsBold());
+  EXPECT_TRUE(marked->IsUnderline());
+  EXPECT_TRUE(marked->IsStrike());
+  EXPECT_FALSE(read.line->GetItem(1)->IsBold());
 }
 
 TEST(ReaderFaults, DeepNestingIsCutAndReported) {
@@ -187,6 +207,11 @@ struct Content {
   CCharNode* anchor = nullptr;
   CMarkupReader reader;
 };
+
+TEST(ContentReader, CharCarriesItsOwnMarks) {
+  Content read("<char bold=\"1\">alpha</char>");
+  EXPECT_TRUE(read.seq.GetItem(0)->IsBold());
+}
 
 TEST(ContentReader, BoxUnderlineIsReadFromACopy) {
   Content read("<box><u>ab</u></box>");
