@@ -270,7 +270,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     if (anchor.GetDisplayLevel() != 0 && seq.linkKind != LK_SPAN) return;
     const TableReadingHooks& hooks = GetTableReadingHooks();
     std::unique_ptr<IPictureData> picture = hooks.readPicture ? hooks.readPicture(child) : nullptr;
-    if (!picture) return;
+    if (!picture) return ReportUnreadPicture(child, hooks.readPicture != nullptr);
     CCharNode* node = anchor.InsertPictureBefore(k, std::move(picture));
     if (node != nullptr) {
       if (style.underline) node->SetUnderline(true);

@@ -45,6 +45,12 @@ void CMarkupReader::ApplyBoxStyle(CCharNode& box, const std::u16string* style) {
                         "\" cannot be kept (no style number is free for it): read as a plain box");
 }
 
+void CMarkupReader::ReportUnreadPicture(const xml::Node& img, bool readable) {
+  const std::string source = text::Utf16ToUtf8(markup_read::AttrText(img, "src"));
+  AddProblem(markup_read::ElementName(img), (readable ? "the picture could not be read" : "pictures cannot be read here") +
+                                                std::string(source.empty() ? "" : " (" + source + ")") + ": dropped");
+}
+
 void CMarkupReader::CheckUnknownCharName(const std::u16string& text) {
   // One character, also one written as a surrogate pair, is read whole.
   const bool single =

@@ -116,6 +116,9 @@ class CMarkupReader : public IModelMarkupReader {
   // style numbers run out) leaves a plain box and is reported: the tag would be lost on
   // the next save.
   void ApplyBoxStyle(CCharNode& box, const std::u16string* style);
+  // Reports a picture element that is not kept: no picture reader is installed
+  // (readable false), or the picture it names could not be read.
+  void ReportUnreadPicture(const xml::Node& img, bool readable);
   // Reports a `char` whose text names no character of the code table and is longer
   // than one character: only its first character is read.
   void CheckUnknownCharName(const std::u16string& text);

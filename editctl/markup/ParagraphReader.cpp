@@ -316,7 +316,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
   if (name == oml::kImg) {
     const TableReadingHooks& hooks = GetTableReadingHooks();
     std::unique_ptr<IPictureData> picture = hooks.readPicture ? hooks.readPicture(child) : nullptr;
-    if (!picture) return;
+    if (!picture) return ReportUnreadPicture(child, hooks.readPicture != nullptr);
     auto node = std::make_unique<CCharNode>();
     node->SetPicture(std::move(picture));
     xml::Node ocr = child.getAttributeNode(std::string_view("ocrparam"));

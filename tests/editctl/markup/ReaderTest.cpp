@@ -157,19 +157,24 @@ TEST(ReaderFaults, LossesAreReported) {
 }
 
 // The 2.4 form names a character of a `char` by an entity reference: it is read by its
-// name, not by the replacement text the document type gives it.
+// name, not by the replacement text the document type gives it. A pause named so in a
+// TeX run stays a pause.
 TEST(ParagraphReader, EntityReferenceInCharIsReadByName) {
   xml::Document doc;
   ASSERT_TRUE(doc.loadXML(std::string_view(
       "<!DOCTYPE OrvaneDocument [<!ENTITY leq \"#x2264;\" ><!ENTITY HalfSpace \"[HalfSpace]\" >]>"
-      "<OrvaneDocument version=\"2.4\"><body><p><char>&leq;</char>"
+      "<OrvaneDocument version=\"2.4\"><body><p><char>&leq;</char><tex>&HalfSpace;</tex>"
       "<MathBlock><tex><char>&HalfSpace;</char></tex></MathBlock></p></body></OrvaneDocument>")));
   CLineBlocks lines;
   CLineBlock* line = lines.AddLine(std::make_unique<CLineBlock>(&lines));
   CMarkupReader reader;
   ASSERT_TRUE(reader.ReadParagraph(*line, doc.documentElement().selectSingleNode(std::string_view("body/p"))));
-  EXPECT_EQ(Dump(*line), "[leq HalfSpace Return]");
+  EXPECT_EQ(Dump(*line), "[leq HalfSpace HalfSpace Return]");
   EXPECT_TRUE(reader.Faults().empty());
+  // Both stay pauses: short in the text, long in the formula (the text one used to
+  // become a plain en space).
+  EXPECT_EQ(line->GetItem(1)->kind, NK_TEXTTEX);
+  EXPECT_EQ(line->GetItem(2)->kind, NK_MATHTEX);
 }
 
 // The node writer writes a named character with its own bold, underline and strike
