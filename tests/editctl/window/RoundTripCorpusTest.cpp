@@ -89,10 +89,10 @@ class Oracle {
       const std::u16string style = child.getAttribute(std::string_view("style"));
       const bool heading = std::any_of(oml::kBuiltInLineStyles.begin(), oml::kBuiltInLineStyles.end(),
                                        [&](const oml::NamedStyle& s) { return s.name == style; });
-      for (const char* name : {"style", "align", "fontsize"}) {
-        if (heading && name == std::string("fontsize")) continue;
-        if (child.hasAttribute(std::string_view(name))) mark += std::string(" ") + name + "=" + Attr(child, name);
-      }
+      std::map<std::string, std::string> attributes;
+      for (xml::Node a : child.attributes()) attributes[Utf8(a.nodeName())] = Utf8(a.nodeValue());
+      if (heading) attributes.erase("fontsize");
+      for (const auto& [key, value] : attributes) mark += " " + key + "=" + value;
       Emit(mark + ">");
       Walk(child, {}, false);
     }
