@@ -78,7 +78,10 @@ void CMarkupReader::InsertContentChild(CCharNode& anchor, const xml::Node& child
         if (anchor.GetDisplayLevel() == 0) seq.InsertNewNode(anchor.index, NK_TEXT, u'\n');
         return;
       }
-      if (record == nullptr) return;
+      if (record == nullptr) {
+        AddProblem(std::string(), "unknown entity &" + name + ";: dropped");
+        return;
+      }
       CCharNode* node = seq.InsertNewNode(anchor.index, k, 0);
       if (node == nullptr) return;
       if (!style.tex && IsSpaceCode(record)) node->ChangeKind(NK_TEXTTEX, false);
@@ -142,6 +145,9 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     }
     return;
   }
+  if (TextRunStyle marked = style; name == oml::kChar && markup_read::AddCharMarks(marked, child)) {
+    return InsertContentElement(anchor, child, marked, cursorSequence);
+  }
   if (name == oml::kChar) {
     // A cluster is read as the paragraph reader reads it: a fragment or an undone edit
     // that holds one must not lose all but its first character.
@@ -151,7 +157,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
       }
       return;
     }
-    const std::u16string text = child.text();
+    const std::u16string text = markup_read::CharElementText(child);
     const std::string narrow = text::Utf16ToUtf8(text);
     xml::Node ocr = child.getAttributeNode(std::string_view("ocrparam"));
     const std::string styleName = text::Utf16ToUtf8(markup_read::AttrText(child, "style"));
@@ -196,6 +202,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
       TakeRunStyle(*node, style);
       markup_read::ApplyPauseLength(*node, child);
     } else {
+      CheckUnknownCharName(text);
       node->SetChar(nodechar::First(text));
       if (style.bold) node->flags |= NF_BOLD;
       if (style.italic) node->flags |= NF_ITALIC;
@@ -243,7 +250,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     CCharNode* box = seq.InsertNewNode(anchor.index, k, fbox != nullptr ? static_cast<char16_t>(fbox->unicode) : 0);
     if (box == nullptr) return;
     CCharNode* inner = box->links.AddNodeToLink(LK_UNDER, 0);
-    box->SetBoxStyleFromVariant(boxStyle.get());
+    ApplyBoxStyle(*box, boxStyle.get());
     if (inner == nullptr) return;
     // A `u` inside the box underlines the whole box; it is dissolved in a copy, so the
     // caller's document keeps it.
@@ -271,7 +278,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     if (anchor.GetDisplayLevel() != 0 && seq.linkKind != LK_SPAN) return;
     const TableReadingHooks& hooks = GetTableReadingHooks();
     std::unique_ptr<IPictureData> picture = hooks.readPicture ? hooks.readPicture(child) : nullptr;
-    if (!picture) return;
+    if (!picture) return ReportUnreadPicture(child, hooks.readPicture != nullptr);
     CCharNode* node = anchor.InsertPictureBefore(k, std::move(picture));
     if (node != nullptr) {
       if (style.underline) node->SetUnderline(true);

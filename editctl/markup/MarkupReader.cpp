@@ -31,6 +31,34 @@ bool CMarkupReader::IsBrokenReadingRuby(const xml::Node& ruby) {
   return true;
 }
 
+void CMarkupReader::ApplyBoxStyle(CCharNode& box, const std::u16string* style) {
+  const int applied = box.SetBoxStyleFromVariant(style);
+  if (style == nullptr || oml::BoxStyleNumber(*style) != 0) return;
+  if (applied == QLBOX_RUBY) {
+    // Word styles are numbered from the ruby box's number on; with no word tags defined
+    // the first one gets exactly that number, and the box would turn into a ruby.
+    box.SetBoxStyle(QLBOX_NORMAL);
+  } else if (applied >= oml::kFirstWordTagStyle) {
+    return;
+  }
+  AddProblem("box", "word style \"" + text::Utf16ToUtf8(*style) +
+                        "\" cannot be kept (no style number is free for it): read as a plain box");
+}
+
+void CMarkupReader::ReportUnreadPicture(const xml::Node& img, bool readable) {
+  const std::string source = text::Utf16ToUtf8(markup_read::AttrText(img, "src"));
+  AddProblem(markup_read::ElementName(img), (readable ? "the picture could not be read" : "pictures cannot be read here") +
+                                                std::string(source.empty() ? "" : " (" + source + ")") + ": dropped");
+}
+
+void CMarkupReader::CheckUnknownCharName(const std::u16string& text) {
+  // One character, also one written as a surrogate pair, is read whole.
+  const bool single =
+      text.size() == 1 || (text.size() == 2 && (text[0] & 0xFC00) == 0xD800 && (text[1] & 0xFC00) == 0xDC00);
+  if (text.empty() || single) return;
+  AddProblem("char", "unknown character name \"" + text::Utf16ToUtf8(text) + "\": only its first character is read");
+}
+
 std::unique_ptr<CCharNodes> CMarkupReader::ReadChildSequence(const xml::Node& element, CCharNode& owner,
                                                              int linkKind, const TextRunStyle* style) {
   return ReadSequence(element, &owner, true, nullptr, linkKind, style);
@@ -147,6 +175,31 @@ xml::Node FirstTextChild(const xml::Node& element) {
     if (child.nodeType() == xml::NodeType::Text) return child;
   }
   return xml::Node();
+}
+
+bool AddCharMarks(TextRunStyle& style, const xml::Node& charElement) {
+  bool added = false;
+  for (auto [name, byte] : {std::pair{"bold", &style.bold}, std::pair{"underline", &style.underline},
+                            std::pair{"strike", &style.strike}}) {
+    if (*byte == 0 && AttrText(charElement, name) == u"1") {
+      *byte = 1;
+      added = true;
+    }
+  }
+  return added;
+}
+
+std::u16string CharElementText(const xml::Node& element) {
+  bool byName = false;
+  for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (child.nodeType() == xml::NodeType::EntityReference) byName = true;
+  }
+  if (!byName) return element.text();
+  std::u16string text;
+  for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    text += child.nodeType() == xml::NodeType::EntityReference ? child.nodeName() : child.text();
+  }
+  return text;
 }
 
 bool ParseStrictInt(std::u16string_view text, long long& value) {

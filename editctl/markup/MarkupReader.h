@@ -112,6 +112,16 @@ class CMarkupReader : public IModelMarkupReader {
   // A reading ruby (`type` "yomi" or "yomy") lacking its `rb` or `rt` is reported;
   // true then, and the caller reads only its base text.
   bool IsBrokenReadingRuby(const xml::Node& ruby);
+  // Gives box its `style` (null: absent). A word style that the node cannot hold (the
+  // style numbers run out) leaves a plain box and is reported: the tag would be lost on
+  // the next save.
+  void ApplyBoxStyle(CCharNode& box, const std::u16string* style);
+  // Reports a picture element that is not kept: no picture reader is installed
+  // (readable false), or the picture it names could not be read.
+  void ReportUnreadPicture(const xml::Node& img, bool readable);
+  // Reports a `char` whose text names no character of the code table and is longer
+  // than one character: only its first character is read.
+  void CheckUnknownCharName(const std::u16string& text);
 
   CCharNode* cursorNode_ = nullptr;
   std::vector<std::string> faults_;
@@ -151,6 +161,12 @@ std::string ElementName(const xml::Node& node);
 xml::Node FirstChildNamed(const xml::Node& element, std::u16string_view name);
 // The first text child, or null.
 xml::Node FirstTextChild(const xml::Node& element);
+// The run style with the marks a `char` carries itself (`bold`, `underline`, `strike`
+// "1", as the node writer writes a named character) added; true when that adds any.
+bool AddCharMarks(TextRunStyle& style, const xml::Node& charElement);
+// The text of a `char`: an entity reference in it stands for its name (the 2.4 form
+// `<char>&leq;</char>`), not for the replacement text the document type gives it.
+std::u16string CharElementText(const xml::Node& element);
 // Strict integer: the whole trimmed text is a decimal number; false otherwise.
 bool ParseStrictInt(std::u16string_view text, long long& value);
 // A record of one of the three space widths that pauses and spacing use.

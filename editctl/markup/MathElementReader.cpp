@@ -123,7 +123,7 @@ std::unique_ptr<CCharNode> CMarkupReader::ReadMathElement(const xml::Node& eleme
 void CMarkupReader::ReadBox(CCharNode& node, const xml::Node& element) {
   node.kind = NK_MATH;
   std::unique_ptr<std::u16string> boxStyle = AttributeVariant(element, "style");
-  node.SetBoxStyleFromVariant(boxStyle.get());
+  ApplyBoxStyle(node, boxStyle.get());
   node.links.ReadLinkElement(element, LK_UNDER, nullptr, *this);
   if (node.level < 1) return;
   CCharNodes* lower = node.links.FindLowerLink();

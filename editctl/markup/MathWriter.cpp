@@ -151,6 +151,8 @@ xml::Node WriteMathUnit(const CCharNode& node, xml::Document doc, const WriterOp
     }
   }
   SetMarks(node, unit, true);
+  // The recognition error mark is read from the markup; it goes back with the unit.
+  if (node.flags & NF_ERROR) unit.setAttribute(oml::kAttrError, u"1");
   if (code != nullptr && code->styleName != nullptr && code->styleName[0] != '\0') {
     unit.setAttribute(oml::kAttrStyle, EntityText(code->styleName));
   }

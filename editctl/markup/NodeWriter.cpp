@@ -21,6 +21,11 @@ PictureMarkupWriter& PictureWriter() {
   return writer;
 }
 
+TableMarkupWriter& TableWriter() {
+  static TableMarkupWriter writer;
+  return writer;
+}
+
 // A nested call for content: the same options with another caret and reading mode.
 WriterOptions Nested(const WriterOptions& o, const CCharNode* caret, int readMode) {
   WriterOptions n = o;
@@ -302,6 +307,12 @@ bool bOmitPictureData = false;
 
 void SetPictureMarkupWriter(PictureMarkupWriter writer) { PictureWriter() = std::move(writer); }
 
+TableMarkupWriter SetTableMarkupWriter(TableMarkupWriter writer) {
+  TableMarkupWriter previous = std::move(TableWriter());
+  TableWriter() = std::move(writer);
+  return previous;
+}
+
 std::u16string NodePositionText(const CCharNode& node) {
   const CCharNodes* line = node.GetLineBlock();
   if (line == nullptr) return {};
@@ -375,7 +386,10 @@ int GetNodeXml(const CCharNode& node, xml::Node& out, xml::Document docIn, bool 
   } else if (node.HasCodeFlag4000() || node.HasCodeFlag8000()) {
     return WriteBox(node, out, doc, o);
   } else if (arrayBody != nullptr) {
-    item = WriteMathArray(node, *arrayBody, doc, o);
+    // A tab table goes out in the cell form it was read from; the array form is only
+    // the fallback of a library without the table conversion.
+    if (node.IsCode3976Node() && TableWriter()) item = TableWriter()(node, doc, o);
+    if (!item) item = WriteMathArray(node, *arrayBody, doc, o);
   } else if (node.kind == NK_MATH) {
     item = WriteMathUnit(node, doc, o);
   } else if ((node.flags & (NF_SPLIT_MASK | NF_COMBINE)) != 0) {

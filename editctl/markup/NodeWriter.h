@@ -43,6 +43,16 @@ using PictureMarkupWriter =
     std::function<xml::Node(const CCharNode& node, xml::Document doc, int readMode, bool embed)>;
 void SetPictureMarkupWriter(PictureMarkupWriter writer);
 
+// Writes a tab table (a table node with its cells in an array body) as the cell-form
+// `table` element created in doc, with the writer options passed through; null when it
+// cannot. The conversion belongs to the tables, above the writers, so the library
+// installs it at start (InstallTableMarkupHooks). Without one a tab table is written as
+// an array of its rows: its text is kept, but no longer as a table.
+using TableMarkupWriter =
+    std::function<xml::Node(const CCharNode& tableNode, const xml::Document& doc, const WriterOptions& options)>;
+// Installs writer (empty: none); returns the previous one.
+TableMarkupWriter SetTableMarkupWriter(TableMarkupWriter writer);
+
 // Library-wide: markup is being written for reading, so pictures are written without
 // their data whatever the writer options say. Set through COmitPictureData.
 extern bool bOmitPictureData;

@@ -116,10 +116,15 @@ void CMarkupReader::BuildNodesChild(CCharNodes& seq, const xml::Node& child, con
         if (seq.parent == nullptr) seq.AppendNewNode(NK_TEXT, u'\n');
         return;
       }
-      if (record == nullptr) return;
+      if (record == nullptr) {
+        AddProblem(std::string(), "unknown entity &" + name + ";: dropped");
+        return;
+      }
       CCharNode* node = seq.AppendNewNode(NK_TEXT, 0);
       if (node == nullptr) return;
-      if (!style.tex && IsSpaceCode(record)) node->ChangeKind(inMath ? NK_MATHTEX : NK_TEXTTEX, false);
+      // A space code takes its TeX kind before its record, which would refuse the change:
+      // a pause in a TeX run (`<tex>&HalfSpace;</tex>`) stays a pause.
+      if (IsSpaceCode(record)) node->ChangeKind(inMath ? NK_MATHTEX : NK_TEXTTEX, false);
       node->AssignCodeData(record);
       TakeRunStyle(*node, style);
       if (style.tex) node->ChangeKind(inMath ? NK_MATHTEX : NK_TEXTTEX, false);
@@ -158,7 +163,9 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     return;
   }
   if (name == oml::kSpan || name == oml::kYomi || name == oml::kAnchor) {
-    if (child.attributes().length() == 0) {
+    // An anchor stays an anchor without attributes: the writer leaves out an empty
+    // `href` and `id`, so `<a>x</a>` is how an anchor with an empty target is written.
+    if (child.attributes().length() == 0 && name != oml::kAnchor) {
       BuildNodes(seq, child, style, inMath);
       return;
     }
@@ -196,6 +203,9 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     if (placed != nullptr && style.chemical) placed->flags |= NF_CHEMICAL;
     return;
   }
+  if (TextRunStyle marked = style; name == oml::kChar && markup_read::AddCharMarks(marked, child)) {
+    return BuildNodesElement(seq, child, marked, inMath);
+  }
   if (name == oml::kChar) {
     if (markup_read::IsGraphemeClusterChar(child)) {
       // The cluster keeps the run style like any other text.
@@ -206,7 +216,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     }
     xml::Node ocr = child.getAttributeNode(std::string_view("ocrparam"));
     const std::string styleName = text::Utf16ToUtf8(markup_read::AttrText(child, "style"));
-    const std::u16string text = child.text();
+    const std::u16string text = markup_read::CharElementText(child);
     const std::string narrow = text::Utf16ToUtf8(text);
     const tagCODEDATA* record =
         FindEntity(narrow.c_str(), style.italic, style.bold, styleName.empty() ? nullptr : styleName.c_str(), 0);
@@ -233,11 +243,12 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     if (node == nullptr) return;
     if (record != nullptr) {
       TakeRunStyle(*node, style);
-      if (!style.tex && IsSpaceCode(record)) node->ChangeKind(inMath ? NK_MATHTEX : NK_TEXTTEX, false);
+      if (IsSpaceCode(record)) node->ChangeKind(inMath ? NK_MATHTEX : NK_TEXTTEX, false);
       node->AssignCodeData(record);
       node->ApplyTextStyle(style, inMath);
       markup_read::ApplyPauseLength(*node, child);
     } else {
+      CheckUnknownCharName(text);
       node->SetChar(nodechar::First(text));
       node->ApplyTextStyle(style, false);
     }
@@ -284,7 +295,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     CCharNode* y = seq.AppendNode(CCharNode::FromEntity("fbox", boxKind, &seq));
     if (y == nullptr) return;
     CCharNode* inner = y->links.AddNodeToLink(LK_UNDER, 0);
-    y->SetBoxStyleFromVariant(boxStyle.get());
+    ApplyBoxStyle(*y, boxStyle.get());
     y->ChangeKind(boxKind, false);
     if (inner != nullptr) inner->ChangeKind(boxKind, false);
     if (style.underline) y->SetUnderline(true);
@@ -303,7 +314,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
   if (name == oml::kImg) {
     const TableReadingHooks& hooks = GetTableReadingHooks();
     std::unique_ptr<IPictureData> picture = hooks.readPicture ? hooks.readPicture(child) : nullptr;
-    if (!picture) return;
+    if (!picture) return ReportUnreadPicture(child, hooks.readPicture != nullptr);
     auto node = std::make_unique<CCharNode>();
     node->SetPicture(std::move(picture));
     xml::Node ocr = child.getAttributeNode(std::string_view("ocrparam"));

@@ -1,13 +1,22 @@
 #include "editctl/markup/ParagraphWriter.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <string>
+#include <vector>
 
+#include "editctl/frame/DomHelpers.h"
 #include "editctl/frame/OmlTemplates.h"
+#include "editctl/markup/LineBodyIO.h"
+#include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/markup/SpanNormaliser.h"
+#include "editctl/markup/TableReading.h"
 #include "editctl/model/CodeTableServices.h"
+#include "editctl/model/LineBlocks.h"
 #include "editctl/model/NodeModel.h"
+#include "editctl/model/NodeQueryServices.h"
+#include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 
 namespace {
@@ -45,6 +54,70 @@ std::u16string OcrParamValue(const CCharNode& node, const WriterOptions& o) {
   if (node.HasElement() && o.keepOcrData) return node.element.nodeValue();
   if (o.ocrMode == 1) return std::u16string(oml::kOcrParamDummy);
   return {};
+}
+
+// A table shown as a picture is placed as its picture is: the picture's alignment
+// code gives `align` (0 top, 1 middle, 3 left, 4 right; the others write nothing).
+void SetTablePlacement(const CCharNode& n, xml::Node table) {
+  const auto* info = n.IsPicture() ? dynamic_cast<const IPictureInfo*>(n.picture.get()) : nullptr;
+  if (info == nullptr) return;
+  constexpr std::u16string_view kAlignNames[] = {u"top", u"middle", {}, u"left", u"right"};
+  const int code = info->GetAlignment();
+  if (code >= 0 && code < 5 && !kAlignNames[code].empty()) table.setAttribute(oml::kAttrAlign, kAlignNames[code]);
+}
+
+// Every item of a selection, taken before any of them changes.
+std::vector<xml::Node> Items(const xml::Node& from, std::string_view pattern) {
+  std::vector<xml::Node> items;
+  for (xml::Node n : from.selectNodes(pattern)) items.push_back(n);
+  return items;
+}
+
+// The copy of a picture table handed to the speech library: named characters that have
+// a printable character are that character; each formula of a cell paragraph is
+// rewritten as reading markup (its pauses as long HalfSpace TeX characters); empty cells
+// are marked.
+void PrepareTableForReading(xml::Node table, const xml::Document& doc) {
+  for (xml::Node c : Items(table, ".//char")) {
+    const std::u16string name = c.text();
+    if (name.size() < 2) continue;
+    const tagCODEDATA* record = FindEntity(text::Utf16ToUtf8(name).c_str(), 0, 0, nullptr, 0);
+    if (record == nullptr || !text::IsPrint(record->unicode)) continue;
+    std::u16string character;
+    text::AppendCodePoint(character, record->unicode);
+    c.parentNode().replaceChild(doc.createTextNode(character), c);
+  }
+  for (xml::Node block : Items(table, ".//p/mblock")) {
+    xml::Node source = doc.createElement(oml::kParagraph);
+    source.appendChild(block.cloneNode(true));
+    CLineBlocks lines;
+    CMarkupReader reader;
+    if (!AddLineFromElement(lines, source, reader) || lines.GetCount() == 0) continue;
+    WriterOptions reading;
+    reading.readMode = 1;
+    xml::Node written;
+    if (WriteParagraphAttributes(*lines.GetItem(0), written, doc, 0, -1, reading) != 0) continue;
+    while (xml::Node child = block.firstChild()) block.removeChild(child);
+    for (xml::Node item : Items(written, ".//read/mblock|.//read/pause")) {
+      if (item.nodeName() == oml::kPause) {
+        const std::u16string type = item.getAttribute(oml::kAttrType);
+        if (type.empty()) continue;
+        std::size_t start = 0;
+        while (start <= type.size()) {
+          const std::size_t comma = std::min(type.find(u',', start), type.size());
+          if (comma > start) {
+            xml::Node halfSpace = AppendNewElement(AppendNewElement(block, oml::kTex), oml::kChar);
+            halfSpace.setAttribute(oml::kAttrPause, oml::kPauseLong);
+            halfSpace.setText(oml::kCharHalfSpace);
+          }
+          start = comma + 1;
+        }
+        continue;
+      }
+      while (xml::Node child = item.firstChild()) block.appendChild(child);
+    }
+  }
+  CollectCellReadingUnits(table);
 }
 
 class ParagraphWalk {
@@ -131,22 +204,26 @@ class ParagraphWalk {
     return item;
   }
 
+  // The kept table element is written, never changed: the placement of its picture is
+  // set on what is written.
   void WriteTable(const CCharNode& n) {
-    xml::Node kept = n.tableData->element;
-    if (!kept.getAttribute(std::string_view("use_marray_data_mode")).empty() &&
-        kept.getAttribute(std::string_view("use_marray_data_mode")) != u"0") {
+    const xml::Node kept = n.tableData->element;
+    if (ReadAttributeInt(kept, "use_marray_data_mode", 0) != 0) {
       xml::Node x = AppendNodeItem(n, nullptr);
       if (x && x.nodeType() == xml::NodeType::Element) {
         for (xml::Node a : kept.attributes()) x.setAttribute(a.nodeName(), a.nodeValue());
+        SetTablePlacement(n, x);
       }
       return;
     }
     xml::Node copy = container_.appendChild(kept.cloneNode(true));
+    SetTablePlacement(n, copy);
     if (n.flags & NF_VERTICALREAD) {
       copy.setAttribute(std::string_view("read_direction"), std::string_view("vertical"));
     } else {
       copy.removeAttribute(std::string_view("read_direction"));
     }
+    if (o_.readMode != 0) PrepareTableForReading(copy, doc_);
   }
 
   void WriteSpanNode(const CCharNode& n) {

@@ -116,9 +116,12 @@ void CMarkupReader::ReadSequenceChild(CCharNodes& seq, CCharNode* owner, const x
     for (xml::Node part = child.firstChild(); !part.isNull(); part = part.nextSibling()) {
       const xml::NodeType partType = part.nodeType();
       if (partType == xml::NodeType::Element && part.nodeName() == oml::kChar) {
-        const std::string text = text::Utf16ToUtf8(part.text());
+        const std::string text = text::Utf16ToUtf8(markup_read::CharElementText(part));
         const tagCODEDATA* record = FindEntity(text.c_str(), 0, 0, nullptr, 1);
-        if (record == nullptr) continue;
+        if (record == nullptr) {
+          AddProblem("char", "unknown character name \"" + text + "\" in a TeX run: dropped");
+          continue;
+        }
         CCharNode* node = seq.AppendNewNode(k, 0);
         if (node == nullptr) continue;
         node->AssignCodeData(record);
@@ -131,7 +134,10 @@ void CMarkupReader::ReadSequenceChild(CCharNodes& seq, CCharNode* owner, const x
       } else if (partType == xml::NodeType::EntityReference) {
         const std::string entity = text::Utf16ToUtf8(part.nodeName());
         const tagCODEDATA* record = FindEntity(entity.c_str(), 0, 0, nullptr, 1);
-        if (record == nullptr) continue;
+        if (record == nullptr) {
+          AddProblem("tex", "unknown entity &" + entity + ";: dropped");
+          continue;
+        }
         if (CCharNode* node = seq.AppendNodeFromCodeData(k, record)) node->ChangeKind(k, false);
       }
     }
@@ -196,10 +202,13 @@ CCharNode* CMarkupReader::AppendRun(CCharNodes& seq, const xml::Node& element, C
     const int k = seq.parent != nullptr && seq.parent->GetEffectiveKind() == NK_MATH ? NK_MATHTEX : NK_TEXTTEX;
     for (const xml::Node& part : markup_read::ChildrenNamed(element, {u"char"}, true)) {
       if (part.nodeType() == xml::NodeType::Element) {
-        const std::u16string text = part.text();
+        const std::u16string text = markup_read::CharElementText(part);
         if (text.empty()) continue;
         const tagCODEDATA* record = FindEntity(text::Utf16ToUtf8(text).c_str(), 0, 0, nullptr, 0);
-        if (record == nullptr) continue;
+        if (record == nullptr) {
+          AddProblem("char", "unknown character name \"" + text::Utf16ToUtf8(text) + "\" in a TeX run: dropped");
+          continue;
+        }
         CCharNode* node = seq.AppendNodeFromCodeData(k, record);
         if (node != nullptr && record->code == CODE_HALFSPACE &&
             markup_read::AttrText(part, "pause") == oml::kPauseShort) {

@@ -83,3 +83,21 @@ xml::Node PrepareTablePictureCopy(const xml::Node& table, int screenDpi) {
   }
   return copy;
 }
+
+bool CollectCellReadingUnits(const xml::Node& table) {
+  if (!table) return false;
+  bool marked = false;
+  const xml::NodeList cells = table.selectNodes(std::string_view("./cell"));
+  for (std::size_t i = 0; i < cells.length(); ++i) {
+    const xml::Node cell = cells.item(i);
+    std::u16string content = cell.text();
+    std::erase_if(content, [](char16_t ch) { return ch == u' ' || ch == u'\u3000'; });
+    if (!content.empty()) continue;
+    const xml::NodeList paragraphs = cell.selectNodes(std::string_view("./p"));
+    for (std::size_t k = 0; k < paragraphs.length(); ++k) {
+      paragraphs.item(k).setAttribute(std::string_view("empty"), std::string_view("1"));
+      marked = true;
+    }
+  }
+  return marked;
+}

@@ -39,3 +39,8 @@ TableReadingHooks SetTableReadingHooks(TableReadingHooks hooks);
 // "mm" or "px" stay, hidden columns and rows and display sizes above 5000 are dropped.
 // The given element is not changed.
 xml::Node PrepareTablePictureCopy(const xml::Node& table, int screenDpi);
+
+// Marks the empty cells of a cell-form `table` for reading: every `p` of each `cell`
+// whose text, without half-width and full-width spaces, is empty gets `empty` = 1. True
+// when at least one `p` was marked.
+bool CollectCellReadingUnits(const xml::Node& table);

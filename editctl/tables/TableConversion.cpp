@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editctl/frame/DomHelpers.h"
+#include "editctl/markup/TableReading.h"
 #include "editctl/model/NodeModel.h"
 #include "editctl/tables/TabTable.h"
 #include "editctl/tables/TrTdElement.h"
@@ -345,20 +346,4 @@ bool SetTableSizeAttributes(const xml::Node& table, int rows, int cols) {
   return true;
 }
 
-bool MarkEmptyCells(const xml::Node& table) {
-  if (!table) return false;
-  bool marked = false;
-  const xml::NodeList cells = table.selectNodes(std::string_view("./cell"));
-  for (std::size_t i = 0; i < cells.length(); ++i) {
-    const xml::Node cell = cells.item(i);
-    std::u16string content = cell.text();
-    std::erase_if(content, [](char16_t ch) { return ch == u' ' || ch == u'\u3000'; });
-    if (!content.empty()) continue;
-    const xml::NodeList paragraphs = cell.selectNodes(std::string_view("./p"));
-    for (std::size_t k = 0; k < paragraphs.length(); ++k) {
-      paragraphs.item(k).setAttribute(std::string_view("empty"), std::string_view("1"));
-      marked = true;
-    }
-  }
-  return marked;
-}
+bool MarkEmptyCells(const xml::Node& table) { return CollectCellReadingUnits(table); }

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "editctl/tables/TableMarkup.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/MessageTable.h"
 #include "editctl/window/PrivateMessages.h"
@@ -152,6 +153,9 @@ LRESULT OrvaneEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 HINSTANCE EditControlInstance() { return reinterpret_cast<HINSTANCE>(&moduleMarker); }
 
 bool RegisterEditControlClass() {
+  // The library's start: from here on the control reads and writes tables through the
+  // table conversion.
+  InstallTableMarkupHooks();
   WNDCLASSEXW existing;
   if (GetClassInfoExW(EditControlInstance(), kEditControlClassName, &existing) != 0) return true;
   WNDCLASSEXW wc;

@@ -16,12 +16,14 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "tests/editctl/markup/ReaderFixture.h"
+#include "tests/editctl/tables/TableMarkupHooks.h"
 
 namespace {
 
 using model_test::CodeTableEnvironment;
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CodeTableEnvironment);
+const auto* const kTableHooks = ::testing::AddGlobalTestEnvironment(new tables_test::TableMarkupHooksEnvironment);
 
 class FakeHolder : public ILineBlockHolder {
  public:

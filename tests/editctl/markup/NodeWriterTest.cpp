@@ -9,14 +9,17 @@
 #include "editctl/markup/NodeWriter.h"
 #include "editctl/markup/ParagraphWriter.h"
 #include "editctl/model/CodeTableServices.h"
+#include "editctl/model/NodeQueryServices.h"
 #include "platform/text/Encoding.h"
 #include "tests/editctl/model/ModelFixture.h"
+#include "tests/editctl/tables/TableMarkupHooks.h"
 
 using namespace model_test;
 
 namespace {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CodeTableEnvironment);
+const auto* const kTableHooks = ::testing::AddGlobalTestEnvironment(new tables_test::TableMarkupHooksEnvironment);
 
 // Sets the current markup version for one test and restores it.
 class VersionScope {
@@ -363,6 +366,62 @@ TEST(ParagraphWriter, HalfSpacePausesByKindInReadingMarkup) {
 TEST(ParagraphWriter, NullParagraphFails) {
   auto l = line({c('a', NK_TEXT)});
   EXPECT_EQ(WriteParagraphContent(*l, xml::Node(), xml::Document(), 0, -1, WriterOptions{}), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class AlignedPicture : public IPictureData, public IPictureInfo {
+ public:
+  explicit AlignedPicture(int alignment) : alignment_(alignment) {}
+  std::unique_ptr<IPictureData> Clone() const override { return std::make_unique<AlignedPicture>(alignment_); }
+  int GetAlignment() const override { return alignment_; }
+  std::u16string GetAltText() const override { return {}; }
+  std::u16string GetTitle() const override { return {}; }
+  int GetFirstSize() const override { return 0; }
+  int GetSecondSize() const override { return 0; }
+
+ private:
+  int alignment_;
+};
+
+// A line holding one table shown as a picture, its kept element parsed from markup.
+std::unique_ptr<FakeLine> PictureTableLine(const std::string& table) {
+  auto l = std::make_unique<FakeLine>();
+  CCharNode* node = l->AppendNode(CCharNode::FromEntity("Table", NK_TEXT, l.get()));
+  xml::Document doc;
+  EXPECT_TRUE(doc.loadXML(std::string_view(table)));
+  node->tableData = std::make_unique<TableNodeData>();
+  node->tableData->element = doc.documentElement().cloneNode(true);
+  return l;
+}
+
+// A picture table is written as the element it keeps, placed as its picture is; for
+// reading, named characters become their characters, cell formulas become reading
+// markup and empty cells are marked. The kept element never changes.
+TEST(ParagraphWriter, PictureTableInDocumentAndReadingMarkup) {
+  auto l = PictureTableLine(
+      "<table row_num=\"1\" column_num=\"3\" align=\"bottom\"><cell row=\"1\" col=\"1\"><p><char>alpha</char></p></cell>"
+      "<cell row=\"1\" col=\"2\"><p>\xE3\x80\x80</p></cell><cell row=\"1\" col=\"3\"><p><mblock><munit>x</munit>"
+      "</mblock></p></cell></table>");
+  CCharNode* table = l->GetItem(0);
+  const std::u16string kept = table->tableData->element.xml();
+  table->SetPicture(std::make_unique<AlignedPicture>(3));
+  const std::string document = Paragraph(*l);
+  EXPECT_NE(document.find("align=\"left\""), std::string::npos) << document;
+  EXPECT_NE(document.find("<char>alpha</char>"), std::string::npos) << document;
+  EXPECT_EQ(document.find("empty="), std::string::npos) << document;
+
+  WriterOptions reading;
+  reading.readMode = 1;
+  const std::string read = Paragraph(*l, reading);
+  EXPECT_EQ(read.find("<char>alpha</char>"), std::string::npos) << read;
+  EXPECT_NE(read.find("<p>\xCE\xB1</p>"), std::string::npos) << read;                  // alpha as U+03B1
+  EXPECT_NE(read.find("<p empty=\"1\">\xE3\x80\x80</p>"), std::string::npos) << read;  // only a full-width space
+  EXPECT_NE(read.find("<mblock><munit"), std::string::npos) << read;
+  EXPECT_NE(read.find("text_style="), std::string::npos) << "the formula is reading markup: " << read;
+  EXPECT_EQ(table->tableData->element.xml(), kept);
 }
 
 }  // namespace

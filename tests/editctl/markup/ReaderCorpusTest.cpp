@@ -11,11 +11,13 @@
 #include <sstream>
 
 #include "tests/editctl/markup/ReaderFixture.h"
+#include "tests/editctl/tables/TableMarkupHooks.h"
 
 namespace {
 
 using model_test::CodeTableEnvironment;
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CodeTableEnvironment);
+const auto* const kTableHooks = ::testing::AddGlobalTestEnvironment(new tables_test::TableMarkupHooksEnvironment);
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -4,6 +4,7 @@
 #include "editctl/markup/FileUrl.h"
 #include "editctl/markup/TableReading.h"
 #include "tests/editctl/markup/ReaderFixture.h"
+#include "tests/editctl/tables/TableMarkupHooks.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ using model_test::CodeTableEnvironment;
 using model_test::Dump;
 using reader_test::ReadLine;
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CodeTableEnvironment);
+const auto* const kTableHooks = ::testing::AddGlobalTestEnvironment(new tables_test::TableMarkupHooksEnvironment);
 
 struct Case {
   const char* content;
@@ -46,6 +48,8 @@ TEST(ParagraphReader, EdgeCases) {
       {"<mblock><munit entity=\"1\">coprod</munit><MathUnit>&coprod;</MathUnit></mblock>", "[coprod coprod Return]"},
       {"<a href=\"x\"/>", "[span Return]"},
       {"<a type=\"html\">t</a>", "[span{256:[t _]} Return]"},
+      // An anchor whose empty href and id were left out is still an anchor.
+      {"<a>t</a>", "[span{256:[t _]} Return]"},
       {"<b><i>x</i></b><sup>2</sup>", "[x 2 Return]"},
   });
 }
@@ -105,6 +109,8 @@ TEST(ReaderFaults, BadValuesAndElementsDoNotEndTheReading) {
       {"a<tex/>b<mblock><tex/></mblock><char cost=\"9x\">alpha</char>", "[a b alpha Return]"},
       {"a<table use_marray_data=\"1\"><cell>1</cell></table>b", "[a Table b Return]"},
   };
+  // The table case is the fallback of a library without the table conversion.
+  tables_test::ScopedNoTableHooks unhooked;
   for (const auto& [content, dump] : cases) {
     SCOPED_TRACE(content);
     ReadLine read(content);
@@ -115,6 +121,71 @@ TEST(ReaderFaults, BadValuesAndElementsDoNotEndTheReading) {
   EXPECT_FALSE(ReadLine(cases[1].first).reader.Faults().empty());
   EXPECT_FALSE(ReadLine(cases[2].first).reader.Faults().empty());
   EXPECT_FALSE(ReadLine(cases[3].first).reader.Faults().empty());
+}
+
+// What a reading cannot keep is reported, never dropped silently: a name that no
+// character has, and a word box style beyond the numbers a node holds.
+TEST(ReaderFaults, LossesAreReported) {
+  for (const char* content : {"<char>nosuchname</char>", "<mblock><tex><char>nosuchname</char></tex></mblock>"}) {
+    SCOPED_TRACE(content);
+    ReadLine read(content);
+    ASSERT_EQ(read.reader.Faults().size(), 1u);
+    EXPECT_NE(read.reader.Faults()[0].find("nosuchname"), std::string::npos) << read.reader.Faults()[0];
+  }
+  EXPECT_TRUE(ReadLine("<char>x</char><char>alpha</char>").reader.Faults().empty());
+
+  model_test::FakeServices services;
+  services.definedWordTags = 60;  // 15 + 60 does not fit in the six bits of a box style
+  ScopedModelServices scope(services);
+  for (const char* content : {"<box style=\"mytag\">a</box>", "<mblock><box style=\"mytag\"><munit>a</munit></box></mblock>"}) {
+    SCOPED_TRACE(content);
+    ReadLine read(content);
+    EXPECT_EQ(Dump(*read.line).substr(0, 5), "[fbox");
+    ASSERT_EQ(read.reader.Problems().size(), 1u);
+    EXPECT_EQ(read.reader.Problems()[0].element, "box");
+  }
+  EXPECT_TRUE(ReadLine("<box style=\"double\">a</box>").reader.Faults().empty());
+
+  // With no word tags defined the first word style would take the ruby box's number.
+  model_test::FakeServices noTags;
+  ScopedModelServices noTagsScope(noTags);
+  ReadLine first("<box style=\"mytag\">a</box>");
+  EXPECT_EQ(Dump(*first.line).substr(0, 5), "[fbox");
+  EXPECT_FALSE(first.line->GetItem(0)->IsRubyBox());
+  EXPECT_EQ(first.reader.Problems().size(), 1u);
+  EXPECT_TRUE(ReadLine("<box style=\"other\">a</box>").reader.Faults().empty());
+}
+
+// The 2.4 form names a character of a `char` by an entity reference: it is read by its
+// name, not by the replacement text the document type gives it. A pause named so in a
+// TeX run stays a pause.
+TEST(ParagraphReader, EntityReferenceInCharIsReadByName) {
+  xml::Document doc;
+  ASSERT_TRUE(doc.loadXML(std::string_view(
+      "<!DOCTYPE OrvaneDocument [<!ENTITY leq \"#x2264;\" ><!ENTITY HalfSpace \"[HalfSpace]\" >]>"
+      "<OrvaneDocument version=\"2.4\"><body><p><char>&leq;</char><tex>&HalfSpace;</tex>"
+      "<MathBlock><tex><char>&HalfSpace;</char></tex></MathBlock></p></body></OrvaneDocument>")));
+  CLineBlocks lines;
+  CLineBlock* line = lines.AddLine(std::make_unique<CLineBlock>(&lines));
+  CMarkupReader reader;
+  ASSERT_TRUE(reader.ReadParagraph(*line, doc.documentElement().selectSingleNode(std::string_view("body/p"))));
+  EXPECT_EQ(Dump(*line), "[leq HalfSpace HalfSpace Return]");
+  EXPECT_TRUE(reader.Faults().empty());
+  // Both stay pauses: short in the text, long in the formula (the text one used to
+  // become a plain en space).
+  EXPECT_EQ(line->GetItem(1)->kind, NK_TEXTTEX);
+  EXPECT_EQ(line->GetItem(2)->kind, NK_MATHTEX);
+}
+
+// The node writer writes a named character with its own bold, underline and strike
+// marks; they used to be lost on the next load.
+TEST(ParagraphReader, CharCarriesItsOwnMarks) {
+  ReadLine read("<char bold=\"1\" underline=\"1\" strike=\"1\">alpha</char><char>beta</char>");
+  const CCharNode* marked = read.line->GetItem(0);
+  EXPECT_TRUE(marked->IsBold());
+  EXPECT_TRUE(marked->IsUnderline());
+  EXPECT_TRUE(marked->IsStrike());
+  EXPECT_FALSE(read.line->GetItem(1)->IsBold());
 }
 
 TEST(ReaderFaults, DeepNestingIsCutAndReported) {
@@ -141,6 +212,11 @@ struct Content {
   CCharNode* anchor = nullptr;
   CMarkupReader reader;
 };
+
+TEST(ContentReader, CharCarriesItsOwnMarks) {
+  Content read("<char bold=\"1\">alpha</char>");
+  EXPECT_TRUE(read.seq.GetItem(0)->IsBold());
+}
 
 TEST(ContentReader, BoxUnderlineIsReadFromACopy) {
   Content read("<box><u>ab</u></box>");

@@ -10,6 +10,7 @@
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/markup/ParagraphWriter.h"
 #include "tests/editctl/markup/ReaderFixture.h"
+#include "tests/editctl/tables/TableMarkupHooks.h"
 
 using namespace model_test;
 using namespace reader_test;
@@ -17,6 +18,7 @@ using namespace reader_test;
 namespace {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CodeTableEnvironment);
+const auto* const kTableHooks = ::testing::AddGlobalTestEnvironment(new tables_test::TableMarkupHooksEnvironment);
 
 struct Fixture {
   const char* name;
@@ -35,6 +37,8 @@ const Fixture kFixtures[] = {
     {"span", "<p><span yomi=\"ei\">a</span>b</p>"},
     {"break", "<p>a<br/>b</p>"},
     {"tex", "<p><tex>a</tex></p>"},
+    {"anchor", "<p><a>x</a>y</p>"},
+    {"recognition error", "<p><mblock><munit error=\"1\">x</munit></mblock></p>"},
     {"long form", "<p><MathBlock><MathUnit>y<MathLink type=\"RSUB\"><MathUnit>1</MathUnit></MathLink></MathUnit>"
                   "</MathBlock></p>"},
 };
