@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "editctl/frame/StyleTags.h"
-#include "editctl/markup/TableMarkup.h"
+#include "editctl/tables/TableMarkup.h"
 #include "editctl/markup/TableReading.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
@@ -114,7 +114,7 @@ class LayoutTest : public EditControlFixture {
   void SetUp() override {
     EditControlFixture::SetUp();
     previousHooks_ = GetTableReadingHooks();
-    InstallTableReadingHooks();
+    InstallTableMarkupHooks();
     TableReadingHooks hooks = GetTableReadingHooks();
     hooks.readPicture = [](const xml::Node& img) -> std::unique_ptr<IPictureData> {
       return std::make_unique<TestPicture>(IntAttribute(img, "width"), IntAttribute(img, "height"),
