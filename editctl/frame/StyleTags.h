@@ -36,7 +36,6 @@
 
 inline constexpr std::string_view kStyleTagFileName = "TagInfo-J.txt";
 inline constexpr int kFirstLineTagStyleNumber = 12;
-inline constexpr int kFirstWordTagStyleNumber = 15;
 inline constexpr std::uint32_t kNoLineTagColor = 255;
 
 struct tagSTYLEMENUPOPUPINFO {

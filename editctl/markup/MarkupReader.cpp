@@ -34,13 +34,7 @@ bool CMarkupReader::IsBrokenReadingRuby(const xml::Node& ruby) {
 void CMarkupReader::ApplyBoxStyle(CCharNode& box, const std::u16string* style) {
   const int applied = box.SetBoxStyleFromVariant(style);
   if (style == nullptr || oml::BoxStyleNumber(*style) != 0) return;
-  if (applied == QLBOX_RUBY) {
-    // Word styles are numbered from the ruby box's number on; with no word tags defined
-    // the first one gets exactly that number, and the box would turn into a ruby.
-    box.SetBoxStyle(QLBOX_NORMAL);
-  } else if (applied >= oml::kFirstWordTagStyle) {
-    return;
-  }
+  if (applied >= QLBOX_FIRSTWORD) return;
   AddProblem("box", "word style \"" + text::Utf16ToUtf8(*style) +
                         "\" cannot be kept (no style number is free for it): read as a plain box");
 }

@@ -185,8 +185,8 @@ constexpr std::array<BoxScriptSlot, 8> kBoxScriptSlots{{
 }};
 
 std::u16string BoxStyleText(int style) {
-  if (style >= oml::kFirstWordTagStyle) {
-    const std::size_t n = static_cast<std::size_t>(style - oml::kFirstWordTagStyle);
+  if (style >= QLBOX_FIRSTWORD) {
+    const std::size_t n = static_cast<std::size_t>(style - QLBOX_FIRSTWORD);
     const std::size_t defined = wordTagNameNumber > 0 ? static_cast<std::size_t>(wordTagNameNumber) : 0;
     if (n < defined && n < wordTagName.size()) return text::Utf8ToUtf16(wordTagName[n]);
     if (n >= defined && n - defined < undefineWordTagName.size()) return text::Utf8ToUtf16(undefineWordTagName[n - defined]);

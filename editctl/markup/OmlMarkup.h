@@ -230,7 +230,7 @@ inline constexpr std::u16string_view kCharTab = u"Tab";
 inline constexpr std::u16string_view kCharYen = u"yen";  // what a "\" of a text node reads as
 
 // Box styles (`style` of `box`): absent is 1; names compare without regard to case;
-// any other name is a word style (numbers from kFirstWordTagStyle, kept by name).
+// any other name is a word style (numbered from QLBOX_FIRSTWORD, kept by name).
 inline constexpr int kDefaultBoxStyle = 1;
 inline constexpr std::array<NamedStyle, 12> kBoxStyles{{
     {u"double", 2},
@@ -246,7 +246,6 @@ inline constexpr std::array<NamedStyle, 12> kBoxStyles{{
     {u"leqno", 12},
     {u"temporary", 13},
 }};
-inline constexpr int kFirstWordTagStyle = 15;
 // The built-in number of a box style name; 0 for a name that is not built in.
 int BoxStyleNumber(std::u16string_view name);
 // The name of a built-in box style 2..13; empty for 1 and for word styles.

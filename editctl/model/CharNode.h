@@ -57,7 +57,10 @@ inline constexpr std::uint32_t NF_CHEMICAL = 1u << 27;
 // While any of these is set the bold, italic and kind setters do nothing.
 inline constexpr std::uint32_t NF_READCONTROL_MASK = NF_SPLIT_MASK | NF_COMBINE;
 
-// Box styles (bits 12-17). Word styles follow from 15 + the defined word-tag count.
+// Box styles (bits 12-17). Word styles are numbered from QLBOX_FIRSTWORD: the defined
+// word tags first, then the names met in documents. They start after the ruby box, so
+// that no word style can ever be taken for a ruby (the numbers are never stored; markup
+// keeps the style's name).
 enum BoxStyle : int {
   QLBOX_NONE = 0,
   QLBOX_NORMAL = 1,
@@ -75,6 +78,7 @@ enum BoxStyle : int {
   QLBOX_TEMPORARY = 13,
   QLBOX_ADDITIONALSTART = 14,
   QLBOX_RUBY = 15,
+  QLBOX_FIRSTWORD = 16,
   QLBOX_MAX = 63,  // the widest value the six bits hold
 };
 

@@ -161,7 +161,7 @@ int CCharNode::SetBoxStyleByName(const char* name) {
   IModelServices& services = ModelServices();
   const int position = services.AddUndefinedWordTag(wanted);
   if (position < 0) return GetBoxStyle();
-  const long long style = 15LL + services.DefinedWordTagCount() + position;
+  const long long style = static_cast<long long>(QLBOX_FIRSTWORD) + services.DefinedWordTagCount() + position;
   if (style > QLBOX_MAX) return GetBoxStyle();
   return SetBoxStyle(static_cast<int>(style));
 }

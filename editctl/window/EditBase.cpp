@@ -51,7 +51,7 @@ void CollectAnchors(const CCharNodes& seq, std::vector<CCharNode*>& out, bool ne
 // The label of a word-style box: its name in the style tag tables, defined or met in a
 // document; empty for a style without a name and for names not to be displayed.
 std::u16string WordStyleLabel(int boxStyle) {
-  const int n = boxStyle - kFirstWordTagStyleNumber;
+  const int n = boxStyle - QLBOX_FIRSTWORD;
   const int defined = static_cast<int>(wordTagName.size());
   const std::string* name = nullptr;
   if (n >= 0 && n < wordTagNameNumber && n < defined) {

@@ -135,7 +135,7 @@ TEST(ReaderFaults, LossesAreReported) {
   EXPECT_TRUE(ReadLine("<char>x</char><char>alpha</char>").reader.Faults().empty());
 
   model_test::FakeServices services;
-  services.definedWordTags = 60;  // 15 + 60 does not fit in the six bits of a box style
+  services.definedWordTags = 60;  // 16 + 60 does not fit in the six bits of a box style
   ScopedModelServices scope(services);
   for (const char* content : {"<box style=\"mytag\">a</box>", "<mblock><box style=\"mytag\"><munit>a</munit></box></mblock>"}) {
     SCOPED_TRACE(content);
@@ -146,13 +146,15 @@ TEST(ReaderFaults, LossesAreReported) {
   }
   EXPECT_TRUE(ReadLine("<box style=\"double\">a</box>").reader.Faults().empty());
 
-  // With no word tags defined the first word style would take the ruby box's number.
+  // With no word tags defined the first word style is still a word style, never the
+  // ruby box that precedes the word styles.
   model_test::FakeServices noTags;
   ScopedModelServices noTagsScope(noTags);
   ReadLine first("<box style=\"mytag\">a</box>");
   EXPECT_EQ(Dump(*first.line).substr(0, 5), "[fbox");
   EXPECT_FALSE(first.line->GetItem(0)->IsRubyBox());
-  EXPECT_EQ(first.reader.Problems().size(), 1u);
+  EXPECT_EQ(first.line->GetItem(0)->GetBoxStyle(), QLBOX_FIRSTWORD);
+  EXPECT_TRUE(first.reader.Problems().empty());
   EXPECT_TRUE(ReadLine("<box style=\"other\">a</box>").reader.Faults().empty());
 }
 

@@ -249,7 +249,7 @@ TEST(CharNodeBox, BoxStyleNames) {
   const std::pair<const char*, int> cases[] = {
       {nullptr, 1}, {"double", 2}, {"Round", 3},  {"BROUND", 4},      {"shadow", 5}, {"circle", 6},    {"hide", 7},
       {"yoko", 8},  {"yokobox", 9}, {"waka_remark", 10}, {"eqno", 11}, {"leqno", 12}, {"temporary", 13},
-      {"mytag", 18}, {"other", 19}, {"mytag", 18},  // 15 + 3 defined + position in the undefined list
+      {"mytag", 19}, {"other", 20}, {"mytag", 19},  // 16 + 3 defined + position in the undefined list
   };
   for (const auto& [name, style] : cases) {
     auto box = CCharNode::FromEntity("fbox", NK_MATH, nullptr);
@@ -265,7 +265,7 @@ TEST(CharNodeBox, BoxStyleNames) {
 TEST(CharNodeBox, DefaultServicesUseTheLibraryWordTagTables) {
   ClearUndefinedStyleTags();
   auto box = CCharNode::FromEntity("fbox", NK_MATH, nullptr);
-  EXPECT_EQ(box->SetBoxStyleByName("modelTestTag"), 15 + wordTagNameNumber);
+  EXPECT_EQ(box->SetBoxStyleByName("modelTestTag"), QLBOX_FIRSTWORD + wordTagNameNumber);
   ASSERT_EQ(undefineWordTagNumber, 1);
   EXPECT_EQ(undefineWordTagName[0], "modelTestTag");
   ClearUndefinedStyleTags();
@@ -273,7 +273,7 @@ TEST(CharNodeBox, DefaultServicesUseTheLibraryWordTagTables) {
 
 TEST(CharNodeBox, WordStyleBeyondSixBitsIsRefusedAndFlagsStayIntact) {
   FakeServices services;
-  services.definedWordTags = 60;  // 15 + 60 does not fit in six bits
+  services.definedWordTags = 60;  // 16 + 60 does not fit in six bits
   ScopedModelServices scope(services);
   auto box = CCharNode::FromEntity("fbox", NK_MATH, nullptr);
   box->SetBoxStyle(QLBOX_DOUBLE);
