@@ -644,7 +644,9 @@ CLineBlock* CLineBlock::MergeNextLine(CCharNode** caret) {
     return nullptr;
   }
   rect = UnionOf(rect, next->rect);
-  pageMark_ = kNoPageMark;
+  // The break that followed this line stood at the seam and goes with it; the one that
+  // followed the next line now follows the joined line (the reverse of SplitAt).
+  pageMark_ = next->pageMark_;
   next->pageMark_ = kNoPageMark;
 
   // A reading span cut at the seam grows together again.

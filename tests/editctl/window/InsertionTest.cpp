@@ -427,3 +427,22 @@ TEST_F(InsertionTest, UndoingEveryEditRestoresTheDocument) {
 }
 
 }  // namespace
+
+// A selection that ends inside a line with a page break after it: the edit joins the
+// first line with the rest of that line, and the break stays after the joined line.
+TEST_F(InsertionTest, EditOverLinesKeepsThePageBreakOfTheLineItJoins) {
+  for (const char* fragment : {"<p>X</p>", "<body><p>X</p><p>Y</p></body>", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(fragment ? fragment : "deletion");
+    Load("<p>ab</p><p>cd</p><page/><p>ef</p>");
+    c_->SetSelection(Node(0, 1), Node(1, 1), 0, 1);
+    if (fragment != nullptr) {
+      ASSERT_EQ(Insert(fragment), 1);
+    } else {
+      ASSERT_TRUE(c_->Delete(false, true, false));
+    }
+    const std::string body = BodyXml();
+    EXPECT_NE(body.find("<page/>"), std::string::npos) << body;
+    EXPECT_LT(body.find("d"), body.find("<page/>")) << body;
+    EXPECT_LT(body.find("<page/>"), body.find("ef")) << body;
+  }
+}
