@@ -6,27 +6,9 @@
 #include <cmath>
 
 #include "editctl/frame/Format.h"
+#include "platform/text/CharClass.h"
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::size_t FindNoCase(std::string_view text, std::string_view word) {
-  if (word.size() > text.size()) return std::string_view::npos;
-  for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
-    if (std::equal(word.begin(), word.end(), text.begin() + i, [](char a, char b) { return Lower(a) == Lower(b); }))
-      return i;
-  }
-  return std::string_view::npos;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = Lower(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Reads the input the way scanf's conversions would, but bounded by the text and
 // without a scratch buffer: each step answers whether its field matched.
@@ -37,7 +19,7 @@ class Scanner {
   // %[^0-9]: at least one non-digit.
   bool SkipNonDigits() {
     const std::size_t start = pos_;
-    while (pos_ < text_.size() && !IsDigit(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && !text::IsAsciiDigit(text_[pos_])) ++pos_;
     return pos_ > start;
   }
 
@@ -52,9 +34,9 @@ class Scanner {
     std::size_t i = pos_;
     bool negative = false;
     if (i < text_.size() && (text_[i] == '+' || text_[i] == '-')) negative = text_[i++] == '-';
-    if (i >= text_.size() || !IsDigit(text_[i])) return false;
+    if (i >= text_.size() || !text::IsAsciiDigit(text_[i])) return false;
     long long magnitude = 0;
-    for (; i < text_.size() && IsDigit(text_[i]); ++i)
+    for (; i < text_.size() && text::IsAsciiDigit(text_[i]); ++i)
       magnitude = std::min<long long>(magnitude * 10 + (text_[i] - '0'), 1LL << 32);
     const long long signedValue = negative ? -magnitude : magnitude;
     value = static_cast<int>(std::clamp<long long>(signedValue, INT_MIN, INT_MAX));
@@ -68,7 +50,7 @@ class Scanner {
     bool negative = false;
     if (i < text_.size() && (text_[i] == '+' || text_[i] == '-')) negative = text_[i++] == '-';
     const std::size_t start = i;
-    if (start >= text_.size() || !(IsDigit(text_[start]) || text_[start] == '.')) return false;
+    if (start >= text_.size() || !(text::IsAsciiDigit(text_[start]) || text_[start] == '.')) return false;
     double result = 0;
     const auto [end, error] = std::from_chars(text_.data() + start, text_.data() + text_.size(), result,
                                               std::chars_format::general);
@@ -110,15 +92,15 @@ int ParseCssColor(std::string_view input, int* opacity) {
   if (text[0] == '#' && text.size() == 7) {
     int value = 0;
     for (std::size_t i = 1; i < 7; ++i) {
-      const int digit = HexValue(text[i]);
+      const int digit = text::HexDigitValue(text[i]);
       if (digit < 0) return -1;
       value = value << 4 | digit;
     }
     return value;
   }
 
-  const bool withAlpha = FindNoCase(text, "rgba") != std::string_view::npos;
-  const std::size_t start = FindNoCase(text, withAlpha ? "rgba" : "rgb");
+  const bool withAlpha = text::FindIgnoreAsciiCase(text, "rgba") != std::string_view::npos;
+  const std::size_t start = text::FindIgnoreAsciiCase(text, withAlpha ? "rgba" : "rgb");
   if (start == std::string_view::npos) return -1;
 
   Scanner scan(std::string_view(text).substr(start));

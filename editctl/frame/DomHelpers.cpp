@@ -14,7 +14,6 @@
 namespace {
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f'; }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // Attributes live only on elements, so "@name" of the node is its attribute node of
 // that name; looking it up directly keeps these readers cheap and independent of the
@@ -62,7 +61,7 @@ int ReadAttributeInt(const xml::Node& node, std::string_view name, int defaultVa
   if (i < value.size() && (value[i] == u'-' || value[i] == u'+')) negative = value[i++] == u'-';
   // Accumulate negatively so that INT_MIN is reachable; out-of-range values saturate.
   long long result = 0;
-  for (; i < value.size() && IsDigit(value[i]); ++i) {
+  for (; i < value.size() && text::IsAsciiDigit(value[i]); ++i) {
     result = result * 10 - (value[i] - u'0');
     if (result < -static_cast<long long>(INT_MAX) - 1) return negative ? INT_MIN : INT_MAX;
   }
@@ -180,17 +179,6 @@ std::u16string NodeToPlainText(const xml::Node& node) {
 
 namespace {
 
-char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-std::size_t FindNoCase(std::u16string_view text, std::u16string_view word) {
-  for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
-    std::size_t k = 0;
-    while (k < word.size() && LowerAscii(text[i + k]) == LowerAscii(word[k])) ++k;
-    if (k == word.size()) return i;
-  }
-  return std::u16string_view::npos;
-}
-
 // Length of the decimal number at the start of text ([sign] digits [. digits]
 // [exponent]) when it is greater than 0; 0 otherwise.
 std::size_t PositiveNumberLength(std::u16string_view text) {
@@ -201,7 +189,7 @@ std::size_t PositiveNumberLength(std::u16string_view text) {
   }
   std::size_t start = 0;
   if (!ascii.empty() && ascii[0] == '+') start = 1;
-  if (start >= ascii.size() || !(IsDigit(ascii[start]) || ascii[start] == '.')) return 0;
+  if (start >= ascii.size() || !(text::IsAsciiDigit(ascii[start]) || ascii[start] == '.')) return 0;
   double value = 0;
   const auto [end, error] = std::from_chars(ascii.data() + start, ascii.data() + ascii.size(), value);
   if (error != std::errc() || !(value > 0)) return 0;
@@ -216,7 +204,7 @@ bool UpdateVersionComment(const xml::Node& document, std::u16string_view version
   if (comment.isNull()) return false;
   const std::u16string text = comment.nodeValue();
   constexpr std::u16string_view kVersion = u"Version ";
-  const std::size_t found = FindNoCase(text, kVersion);
+  const std::size_t found = text::FindIgnoreAsciiCase(text, kVersion);
   if (found == std::u16string::npos) return false;
   const std::size_t numberStart = found + kVersion.size();
   const std::size_t numberLength = PositiveNumberLength(std::u16string_view(text).substr(numberStart));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 
 FormatArg::FormatArg(const char* text) : kind_(Kind::Text), isNull_(text == nullptr) {
@@ -63,11 +64,9 @@ class ArgReader {
 
 constexpr int kMaxFloatPrecision = 1100;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 int ReadNumber(std::string_view format, std::size_t& i) {
   long long value = 0;
-  while (i < format.size() && IsDigit(format[i])) {
+  while (i < format.size() && text::IsAsciiDigit(format[i])) {
     value = std::min<long long>(value * 10 + (format[i] - '0'), std::numeric_limits<int>::max());
     ++i;
   }

@@ -106,12 +106,8 @@ std::uint32_t ParseColor(std::string_view text) {
   std::uint32_t value = 0;
   int digits = 0;
   for (; i < text.size() && digits < 8; ++i, ++digits) {
-    const char c = text[i];
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else break;
+    const int digit = text::HexDigitValue(text[i]);
+    if (digit < 0) break;
     value = value * 16 + static_cast<std::uint32_t>(digit);
   }
   return digits == 0 ? kNoLineTagColor : value;

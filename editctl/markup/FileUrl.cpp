@@ -3,17 +3,6 @@
 #include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 
-namespace {
-
-int HexValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 std::string FileUrlToPath(std::u16string_view url) {
   const std::string narrow = text::Utf16ToUtf8(url);
   if (!text::StartsWithIgnoreCase(std::string_view(narrow), std::string_view("file:"))) return narrow;
@@ -24,8 +13,8 @@ std::string FileUrlToPath(std::u16string_view url) {
   std::string bytes;
   bytes.reserve(rest.size());
   for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2])));
+    if (rest[i] == '%' && i + 2 < rest.size() && text::HexDigitValue(rest[i + 1]) >= 0 && text::HexDigitValue(rest[i + 2]) >= 0) {
+      bytes.push_back(static_cast<char>(text::HexDigitValue(rest[i + 1]) * 16 + text::HexDigitValue(rest[i + 2])));
       i += 2;
     } else {
       bytes.push_back(rest[i]);

@@ -1,11 +1,11 @@
 #include "editctl/markup/FormulaClass.h"
 
-#include <cwctype>
 #include <string_view>
 
 #include "editctl/markup/BoxScripts.h"
 #include "editctl/model/MarkupTree.h"
 #include "editctl/model/NameTables.h"
+#include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/NodeList.h"
 
@@ -250,9 +250,7 @@ struct Walk {
         base.setAttribute(type, u"simple");
       }
     } else {
-      std::u16string lower = type;
-      for (char16_t& c : lower) c = static_cast<char16_t>(std::towlower(c));
-      base.setAttribute(lower, u"polynomial");
+      base.setAttribute(text::ToLower(type), u"polynomial");
     }
   }
 };

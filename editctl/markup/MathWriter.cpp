@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/model/CodeTableServices.h"
 #include "editctl/model/NodeModel.h"
+#include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 
 namespace {
@@ -50,11 +50,7 @@ std::u16string_view Name(oml::MathElement kind) { return oml::MathElementName(ki
 
 std::u16string IntText(long long n) { return text::Utf8ToUtf16(std::to_string(n)); }
 
-std::u16string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text::Utf8ToUtf16(out);
-}
+std::u16string Lower(std::string_view s) { return text::Utf8ToUtf16(text::AsciiToLower(s)); }
 
 std::u16string UnicodeText(const CCharNode& node) {
   int length = 0;

@@ -406,8 +406,7 @@ bool CCharNode::IsBoxedThroughNext() const {
 bool CCharNode::IsTextStylable() const {
   if (kind != NK_MATH || IsPicture()) return false;
   if (codeData == nullptr) return true;
-  std::string name = codeData->CategoryName();
-  for (char& c : name) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+  const std::string name = text::AsciiToLower(codeData->CategoryName());
   const INodeQueryServices& services = NodeQueryServices();
   switch (services.CodeCategoryNumber(name.c_str())) {
     case 0:   // unknown

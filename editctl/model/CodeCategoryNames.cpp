@@ -1,9 +1,9 @@
 #include "editctl/model/CodeCategoryNames.h"
 
-#include <algorithm>
 #include <array>
 
 #include "platform/codetable/CodeData.h"
+#include "platform/text/CharClass.h"
 
 namespace {
 
@@ -40,20 +40,13 @@ constexpr std::array<Entry, 28> kEntries = {{
     {"structure", OCDC_STRUCTURE},
 }};
 
-constexpr char AsciiLower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; }
-
-bool EqualsLowered(std::string_view key, std::string_view name) {
-  return key.size() == name.size() &&
-         std::equal(key.begin(), key.end(), name.begin(), [](char k, char n) { return k == AsciiLower(n); });
-}
-
 const COrvaneCodeDataCategorys kInstance;
 
 }  // namespace
 
 tagOrvaneCodeDataCategorys COrvaneCodeDataCategorys::Lookup(std::string_view name) const {
   for (const Entry& entry : kEntries) {
-    if (EqualsLowered(entry.key, name)) return entry.value;
+    if (text::EqualsIgnoreAsciiCase(entry.key, name)) return entry.value;
   }
   return OCDC_NONE;
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "platform/text/CharClass.h"
+
 namespace {
 
 constexpr std::array<CssColorName, 140> SortedColorNames() {
@@ -155,15 +157,12 @@ constexpr std::array<CssColorName, 140> SortedColorNames() {
 
 constexpr std::array<CssColorName, 140> kColorNames = SortedColorNames();
 
-constexpr char16_t AsciiLower(char16_t ch) { return ch >= u'A' && ch <= u'Z' ? static_cast<char16_t>(ch + 32) : ch; }
-
 }  // namespace
 
 COLORREF LookupColorName(std::u16string_view name) {
   // Every table name is lower-case ASCII, so lowering the query's ASCII letters makes
   // the search case-insensitive; any other character matches no name.
-  std::u16string lower(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
+  const std::u16string lower = text::AsciiToLower(name);
   auto found = std::lower_bound(kColorNames.begin(), kColorNames.end(), std::u16string_view(lower),
                                 [](const CssColorName& entry, std::u16string_view key) { return entry.name < key; });
   if (found == kColorNames.end() || found->name != lower) return 0xFFFFFFFF;

@@ -11,7 +11,10 @@
 #include "editctl/model/CodeTableServices.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/model/LinkKind.h"
+#include "editctl/model/NodeGeometry.h"
+#include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
+#include "platform/win/Rect.h"
 #include "platform/xml/Document.h"
 
 namespace {
@@ -26,16 +29,10 @@ constexpr std::array<int, 5> kStepOfStyle = {0, 2, 1, 0, -2};
 
 int LastTagStyle() { return 11 + lineTagNameNumber + undefineLineTagNumber; }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // How a "prefix.tag" name marks its line: 0 begin, 2 end, -1 any other prefix.
 int GroupMarkOfPrefix(std::string_view prefix) {
   if (prefix == "begin") return kGroupMarkBegin;
-  if (EqualsNoCase(prefix, "end")) return kGroupMarkEnd;
+  if (text::EqualsIgnoreAsciiCase(prefix, "end")) return kGroupMarkEnd;
   return -1;
 }
 
@@ -86,34 +83,6 @@ StyleNameMeaning ResolveTagName(std::string_view name) {
   meaning.style = kFirstLineTagStyleNumber + lineTagNameNumber + j;
   meaning.mark = parts.hasDot ? GroupMarkOfPrefix(parts.prefix) : kGroupMarkSingle;
   return meaning;
-}
-
-RECT UnionOf(const RECT& a, const RECT& b) {
-  const bool aEmpty = a.left >= a.right || a.top >= a.bottom;
-  const bool bEmpty = b.left >= b.right || b.top >= b.bottom;
-  if (aEmpty) return bEmpty ? RECT{} : b;
-  if (bEmpty) return a;
-  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom)};
-}
-
-void OffsetRectBy(RECT& r, int dx, int dy) {
-  r.left += dx;
-  r.right += dx;
-  r.top += dy;
-  r.bottom += dy;
-}
-
-void OffsetNodeTree(CCharNode& node, int dx, int dy);
-
-void OffsetSequenceTree(CCharNodes& seq, int dx, int dy) {
-  OffsetRectBy(seq.rect, dx, dy);
-  for (int i = 0; i < seq.GetCount(); ++i) OffsetNodeTree(*seq.GetItem(i), dx, dy);
-}
-
-void OffsetNodeTree(CCharNode& node, int dx, int dy) {
-  OffsetRectBy(node.rect, dx, dy);
-  for (int k = 0; k < node.links.GetCount(); ++k) OffsetSequenceTree(*node.links.GetItem(k), dx, dy);
 }
 
 bool IsTextKind(int kind) { return kind >= NK_TEXT && kind <= NK_TEXTSUB; }
@@ -451,7 +420,7 @@ RECT CLineBlock::GetFlatRangeRect(int start, int end) const {
   const int count = GetFlatCount();
   for (int i = std::max(start, 0); i < std::min(end, count); ++i) {
     const CCharNode* node = flatNodes_[static_cast<std::size_t>(i)];
-    if (!node->IsSpanNode()) result = UnionOf(result, node->rect);
+    if (!node->IsSpanNode()) UnionRect(&result, &result, &node->rect);
   }
   return result;
 }
@@ -533,12 +502,12 @@ bool CLineBlock::IsRowStart(int position) const {
 RECT* CLineBlock::OffsetRowsFrom(int row, int dx, int dy, bool allFollowing) {
   if (row < 0 || row >= static_cast<int>(rowRects.size())) return nullptr;
   const int lastRow = allFollowing ? static_cast<int>(rowRects.size()) - 1 : row;
-  for (int r = row; r <= lastRow; ++r) OffsetRectBy(rowRects[static_cast<std::size_t>(r)], dx, dy);
+  for (int r = row; r <= lastRow; ++r) OffsetRect(&rowRects[static_cast<std::size_t>(r)], dx, dy);
   if (row < GetRowCount()) {
     const int start = rowStarts[static_cast<std::size_t>(row)];
     const int end = allFollowing ? GetFlatCount() : rowStarts[static_cast<std::size_t>(row) + 1];
     for (int i = start; i < end; ++i) {
-      if (CCharNode* node = GetFlatNode(i)) OffsetRectBy(node->rect, dx, dy);
+      if (CCharNode* node = GetFlatNode(i)) OffsetRect(&node->rect, dx, dy);
     }
   }
   return &rowRects[static_cast<std::size_t>(row)];
@@ -553,17 +522,17 @@ void CLineBlock::Offset(int dx, int dy) {
     labelPosition_.x += dx;
     labelPosition_.y += dy;
   }
-  OffsetSequenceTree(*this, dx, dy);
-  for (RECT& r : rowRects) OffsetRectBy(r, dx, dy);
+  OffsetSequence(*this, dx, dy);
+  for (RECT& r : rowRects) OffsetRect(&r, dx, dy);
 }
 
 void CLineBlock::OffsetNodeRange(int start, int end, int dx, int dy) {
-  for (int i = std::max(start, 0); i < std::min(end, GetCount()); ++i) OffsetNodeTree(*GetItem(i), dx, dy);
+  for (int i = std::max(start, 0); i < std::min(end, GetCount()); ++i) GetItem(i)->OffsetRect(dx, dy);
   MoveLabelY(start, dy);
 }
 
 void CLineBlock::OffsetFlatRange(int start, int end, int dx, int dy) {
-  for (int i = std::max(start, 0); i < std::min(end, GetFlatCount()); ++i) OffsetRectBy(GetFlatNode(i)->rect, dx, dy);
+  for (int i = std::max(start, 0); i < std::min(end, GetFlatCount()); ++i) OffsetRect(&GetFlatNode(i)->rect, dx, dy);
   MoveLabelY(start, dy);
 }
 
@@ -643,7 +612,7 @@ CLineBlock* CLineBlock::MergeNextLine(CCharNode** caret) {
     if (caret != nullptr) *caret = caretNode;
     return nullptr;
   }
-  rect = UnionOf(rect, next->rect);
+  UnionRect(&rect, &rect, &next->rect);
   // The break that followed this line stood at the seam and goes with it; the one that
   // followed the next line now follows the joined line (the reverse of SplitAt).
   pageMark_ = next->pageMark_;

@@ -1,7 +1,5 @@
 #include "editctl/model/NodeGeometry.h"
 
-#include <algorithm>
-
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/CodeTableServices.h"
@@ -21,18 +19,8 @@ int SeparatorOrdinalBefore(const CCharNodes& seq, int end) {
 
 }  // namespace
 
-bool IsNodeRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
 void GrowNodeRect(RECT& r, const RECT& add) {
-  if (IsNodeRectEmpty(add)) return;
-  if (IsNodeRectEmpty(r)) {
-    r = add;
-    return;
-  }
-  r.left = std::min(r.left, add.left);
-  r.top = std::min(r.top, add.top);
-  r.right = std::max(r.right, add.right);
-  r.bottom = std::max(r.bottom, add.bottom);
+  if (!IsRectEmpty(&add)) UnionRect(&r, &r, &add);
 }
 
 void AccumulateSequenceRect(CCharNodes& seq, RECT& r, bool replace, bool recurse) {
@@ -56,10 +44,7 @@ void AccumulateSequenceRect(CCharNodes& seq, RECT& r, bool replace, bool recurse
 }
 
 void OffsetSequence(CCharNodes& seq, int dx, int dy) {
-  seq.rect.left += dx;
-  seq.rect.right += dx;
-  seq.rect.top += dy;
-  seq.rect.bottom += dy;
+  ::OffsetRect(&seq.rect, dx, dy);
   for (int i = 0; i < seq.GetCount(); ++i) seq.GetItem(i)->OffsetRect(dx, dy);
 }
 
@@ -83,10 +68,7 @@ void CCharNode::AccumulateRect(RECT& r, bool replace, bool skipRightScripts) {
 }
 
 void CCharNode::OffsetRect(int dx, int dy) {
-  rect.left += dx;
-  rect.right += dx;
-  rect.top += dy;
-  rect.bottom += dy;
+  ::OffsetRect(&rect, dx, dy);
   for (int k = 0; k < links.GetCount(); ++k) OffsetSequence(*links.GetItem(k), dx, dy);
 }
 
@@ -130,7 +112,7 @@ void GetColumnRect(const CCharNodes& seq, RECT& out, int n, bool extend) {
   for (int i = start; i <= last->index; ++i) {
     RECT full{};
     seq.GetItem(i)->AccumulateRect(full, true, false);
-    if (!taken && !IsNodeRectEmpty(full)) {
+    if (!taken && !IsRectEmpty(&full)) {
       out = full;
       taken = true;
     } else {

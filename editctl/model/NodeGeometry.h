@@ -11,13 +11,14 @@
 // next one; the body's closing Null node ends the last column.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/win/Rect.h"
 
 class CCharNode;
 class CCharNodes;
 
-bool IsNodeRectEmpty(const RECT& r);
-// r grows to include add; an empty add changes nothing, an empty r becomes add.
+// r grows to include add; an empty add changes nothing, an empty r becomes add. Unlike
+// UnionRect, an empty add leaves an empty r as it is (not all zero), so that a run of
+// zero-width nodes keeps the position of its first.
 void GrowNodeRect(RECT& r, const RECT& add);
 
 // Recomputes seq's rect from its nodes (and, with recurse, their child sequences),

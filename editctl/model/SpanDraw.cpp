@@ -1,14 +1,13 @@
 // Drawing of span nodes: the colours of a span's style, its content, and the
 // decoration of the rows it covers.
-#include <algorithm>
-#include <memory>
-
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/CharRects.h"
 #include "editctl/model/CssColorNames.h"
 #include "editctl/model/SpanData.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiHandles.h"
+#include "platform/text/CharClass.h"
 
 namespace {
 
@@ -35,20 +34,6 @@ std::u16string_view Trim(std::u16string_view s) {
   return s.substr(first, s.find_last_not_of(kTrimmed) - first + 1);
 }
 
-char16_t AsciiLower(char16_t ch) { return ch >= u'A' && ch <= u'Z' ? static_cast<char16_t>(ch + 32) : ch; }
-
-bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
-int HexDigit(char16_t ch) {
-  if (ch >= u'0' && ch <= u'9') return ch - u'0';
-  if (ch >= u'a' && ch <= u'f') return ch - u'a' + 10;
-  if (ch >= u'A' && ch <= u'F') return ch - u'A' + 10;
-  return -1;
-}
-
 COLORREF FromRrggbb(std::uint32_t value) {
   return RGB(static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
              static_cast<int>(value & 0xFF));
@@ -62,7 +47,7 @@ bool ReadHexColor(std::u16string_view digits, COLORREF& out) {
   if (digits.size() > kMaxHexDigits) return false;
   std::uint32_t value = 0;
   for (char16_t ch : digits) {
-    const int digit = HexDigit(ch);
+    const int digit = text::HexDigitValue(ch);
     if (digit < 0) return false;
     value = value * 16 + static_cast<std::uint32_t>(digit);
   }
@@ -108,7 +93,7 @@ bool ReadRgbColor(std::u16string_view s, COLORREF& out) {
 void ReadColorValue(std::u16string_view value, COLORREF& out) {
   if (!value.empty() && value.front() == u'#') {
     ReadHexColor(value.substr(1), out);
-  } else if (value.size() >= 4 && EqualsIgnoreCase(value.substr(0, 4), u"rgb(")) {
+  } else if (text::StartsWithIgnoreAsciiCase(value, u"rgb(")) {
     ReadRgbColor(value.substr(4), out);
   } else {
     out = LookupColorName(value);
@@ -116,26 +101,6 @@ void ReadColorValue(std::u16string_view value, COLORREF& out) {
 }
 
 // --- decoration ---
-
-struct ObjectDeleter {
-  void operator()(void* object) const { DeleteObject(object); }
-};
-using ObjectHandle = std::unique_ptr<void, ObjectDeleter>;
-
-// Saves the DC's objects, colours, mix and background mode for a scope.
-class SavedDc {
- public:
-  explicit SavedDc(HDC dc) : dc_(dc), level_(SaveDC(dc)) {}
-  ~SavedDc() {
-    if (level_ > 0) RestoreDC(dc_, level_);
-  }
-  SavedDc(const SavedDc&) = delete;
-  SavedDc& operator=(const SavedDc&) = delete;
-
- private:
-  HDC dc_;
-  int level_;
-};
 
 enum class Decoration { Yomi, Silent, Voice, Html, Anchor, Phrase, PlainSpan, None };
 
@@ -202,9 +167,9 @@ void DrawDecoration(ISpanDrawPass& pass, const CSpanData& data, const CCharNode&
   if (decoration == Decoration::None) return;
   HDC dc = pass.Dc();
   // Declared before the saved state: the DC lets go of them before they are deleted.
-  ObjectHandle pen;
-  ObjectHandle brush;
-  SavedDc saved(dc);
+  gdi::OwnedObject pen;
+  gdi::OwnedObject brush;
+  gdi::SavedDc saved(dc);
   switch (decoration) {
     case Decoration::Yomi:
     case Decoration::PlainSpan: {
@@ -257,9 +222,9 @@ void ApplySpanStyleColors(std::u16string_view style, SpanColors& colors) {
     if (colon == std::u16string_view::npos) continue;
     const std::u16string_view property = Trim(declaration.substr(0, colon));
     const std::u16string_view value = Trim(declaration.substr(colon + 1));
-    if (EqualsIgnoreCase(property, u"color")) {
+    if (text::EqualsIgnoreAsciiCase(property, u"color")) {
       ReadColorValue(value, colors.text);
-    } else if (EqualsIgnoreCase(property, u"background-color")) {
+    } else if (text::EqualsIgnoreAsciiCase(property, u"background-color")) {
       ReadColorValue(value, colors.background);
     }
   }

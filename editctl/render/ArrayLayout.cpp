@@ -225,7 +225,7 @@ RECT RowRect(CCharNodes& seq, const Run& row) {
   Run content = row;
   if (content.last >= content.first && IsColumnSeparator(*seq.GetItem(content.last))) --content.last;
   RECT r = RunRect(seq, content);
-  if (IsNodeRectEmpty(r) && row.last >= row.first) r = seq.GetItem(row.first)->rect;
+  if (IsRectEmpty(&r) && row.last >= row.first) r = seq.GetItem(row.first)->rect;
   return r;
 }
 

@@ -31,6 +31,9 @@ struct FaceRole {
 // Face names used in code, so that a role is named in one place.
 inline constexpr char16_t kDocumentFace[] = u"MS UI Gothic";
 inline constexpr char16_t kSerifFace[] = u"Times New Roman";
+// The narrow face that stands in for Times New Roman when a character is drawn from the
+// narrow code page.
+inline constexpr char16_t kNarrowFace[] = u"ＭＳ Ｐ明朝";
 inline constexpr char16_t kControlFace[] = u"OrvaneEditControlFont";
 
 std::span<const FaceRole> FaceRoles();

@@ -3,6 +3,8 @@
 #include "editctl/render/FontFaces.h"
 #include "platform/codetable/Glyphbank.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiHandles.h"
+#include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 
 #include <algorithm>
@@ -17,48 +19,18 @@ constexpr int kLevelOffsets[CFontSet::kLevelCount] = {-2, -1, 0, 2, 5};
 constexpr int kLargePercent = 150;
 constexpr int kSmallPercent = 75;
 constexpr int kSmallerPercent = 60;
-constexpr char kPrivateFacePrefix[] = "orvane font";
-
-// A memory device context compatible with the screen, for measuring.
-class ScreenDC {
- public:
-  ScreenDC() : dc_(CreateCompatibleDC(nullptr)) {}
-  ~ScreenDC() {
-    if (dc_) DeleteDC(dc_);
-  }
-  ScreenDC(const ScreenDC&) = delete;
-  ScreenDC& operator=(const ScreenDC&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
-// Selects an object for the life of the scope and puts the previous one back.
-class SelectionScope {
- public:
-  SelectionScope(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
-  ~SelectionScope() {
-    if (previous_) SelectObject(dc_, previous_);
-  }
-  SelectionScope(const SelectionScope&) = delete;
-  SelectionScope& operator=(const SelectionScope&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ previous_;
-};
+constexpr char16_t kPrivateFacePrefix[] = u"orvane font";
 
 // The height of one space " " in `font` on `dc`; 0 when it cannot be measured.
 int SpaceHeightIn(HDC dc, HFONT font) {
   if (!dc || !font) return 0;
-  SelectionScope select(dc, font);
+  gdi::ScopedSelect select(dc, font);
   SIZE size{};
   if (!GetTextExtentPoint32W(dc, u" ", 1, &size)) return 0;
   return size.cy;
 }
 
-int SpaceHeightIn(HFONT font) { return SpaceHeightIn(ScreenDC().get(), font); }
+int SpaceHeightIn(HFONT font) { return SpaceHeightIn(gdi::OwnedDc(CreateCompatibleDC(nullptr)).get(), font); }
 
 // The same for a font record, with a temporary font.
 int SpaceHeightOf(HDC dc, const LOGFONTW& lf) {
@@ -66,11 +38,6 @@ int SpaceHeightOf(HDC dc, const LOGFONTW& lf) {
   int height = SpaceHeightIn(dc, font);
   if (font) DeleteObject(font);
   return height;
-}
-
-void CopyFace(LOGFONTW& lf, std::u16string_view face) {
-  std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), u'\0');
-  std::copy_n(face.begin(), std::min<size_t>(face.size(), LF_FACESIZE - 1), lf.lfFaceName);
 }
 
 LOGFONTW FromCodeLogFont(const tagCODELOGFONT& c) {
@@ -81,7 +48,7 @@ LOGFONTW FromCodeLogFont(const tagCODELOGFONT& c) {
   lf.lfCharSet = c.lfCharSet;
   size_t n = 0;
   while (n < LF_FACESIZE - 1 && c.lfFaceName[n] != 0) ++n;
-  CopyFace(lf, std::u16string_view(c.lfFaceName, n));
+  gdi::SetFaceName(lf, std::u16string_view(c.lfFaceName, n));
   return lf;
 }
 
@@ -99,12 +66,7 @@ LOGFONTW FixedSystemFontRecord() {
 
 // Whether a record's face is one of the system's own code fonts ("Orvane Font 1"...).
 bool IsPrivateCodeFace(const LOGFONTW& lf) {
-  for (size_t i = 0; kPrivateFacePrefix[i] != 0; ++i) {
-    char16_t c = lf.lfFaceName[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    if (c != static_cast<char16_t>(kPrivateFacePrefix[i])) return false;
-  }
-  return true;
+  return text::StartsWithIgnoreAsciiCase(gdi::FaceName(lf), kPrivateFacePrefix);
 }
 
 int Scaled(int size, int percent) { return MulDiv(size, percent, 100); }
@@ -197,7 +159,7 @@ void CFontSet::CreateFonts(HDC dc, int pointSize, int largeSize, int smallSize, 
     }
   }
 
-  ScreenDC screen;
+  const gdi::OwnedDc screen(CreateCompatibleDC(nullptr));
   for (Cell& cell : cells_) {
     cell.spaceHeight[0] = SpaceHeightOf(screen.get(), cell.entries[1].logFont_);
     cell.spaceHeight[1] = SpaceHeightOf(screen.get(), cell.entries[0].logFont_);
@@ -225,7 +187,7 @@ void CFontSet::FillCell(Cell& cell, int charHeight, int codeFontCount,
       if (k >= faceFirst) {
         int style = k - faceFirst;  // 0 regular, 1 bold, 2 italic, 3 bold italic, 4 regular
         lf.lfCharSet = faceCharSet;
-        CopyFace(lf, face);
+        gdi::SetFaceName(lf, face);
         if (style == 1 || style == 3) lf.lfWeight = FW_BOLD;
         if (style == 2 || style == 3) lf.lfItalic = 1;
       }

@@ -28,14 +28,6 @@ constexpr int kAlignRight = 2;
 constexpr int kPictureFloatLeft = 3;  // a floating picture is otherwise right-aligned (4)
 constexpr int kGroupBoxStyle = 5;  // "ExGroupStart"
 
-bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-void Shift(RECT& r, int dx, int dy) {
-  r.left += dx;
-  r.right += dx;
-  r.top += dy;
-  r.bottom += dy;
-}
-
 // The gap between rows: G = H / 5.
 int RowGap(const LineLayoutHolder& holder) {
   const int h = holder.nodes.fonts ? holder.nodes.fonts->PixelHeight() : 0;
@@ -193,15 +185,15 @@ class RowWrapper {
     const int s = line_.rowStarts.back();
     RECT row = line_.GetFlatRangeRect(s, l);
     const RECT rest = line_.GetFlatRangeRect(l, count);
-    const bool hasRest = !IsEmptyRect(rest);
+    const bool hasRest = !IsRectEmpty(&rest);
     if (hasRest) row.right = rest.left;
     const int dy = rowTop_ - row.top;
     line_.OffsetFlatRange(s, l, 0, dy);
-    Shift(row, 0, dy);
-    if (rowStartX_ == areas_.left.right && !IsEmptyRect(areas_.left) && areas_.left.bottom < row.bottom) {
+    OffsetRect(&row, 0, dy);
+    if (rowStartX_ == areas_.left.right && !IsRectEmpty(&areas_.left) && areas_.left.bottom < row.bottom) {
       rowStartX_ = 0;
     }
-    if (rightLimit_ == areas_.right.left && !IsEmptyRect(areas_.right) && areas_.right.bottom < row.bottom) {
+    if (rightLimit_ == areas_.right.left && !IsRectEmpty(&areas_.right) && areas_.right.bottom < row.bottom) {
       rightLimit_ = width_;
     }
     rowTop_ = row.bottom + gap_ + (holder_.extraLineSpacing > 0 ? holder_.extraLineSpacing - 1 : 0);
@@ -291,7 +283,7 @@ void AlignRows(CLineBlock& line, int width) {
     if (line.GetAlign() == kAlignRight) dx = r.left + width - r.right;
     if (dx != 0) {
       line.OffsetFlatRange(start, end, dx, 0);
-      Shift(r, dx, 0);
+      OffsetRect(&r, dx, 0);
     }
     AppendRowRect(line, r);
   }
@@ -381,7 +373,7 @@ void AlignContinuationRows(CLineBlock& line) {
       lastTop = node->index;
     }
     if (firstTop >= 0) line.OffsetNodeRange(firstTop, lastTop + 1, dx, 0);
-    if (static_cast<std::size_t>(row) < line.rowRects.size()) Shift(line.rowRects[static_cast<std::size_t>(row)], dx, 0);
+    if (static_cast<std::size_t>(row) < line.rowRects.size()) OffsetRect(&line.rowRects[static_cast<std::size_t>(row)], dx, 0);
   }
 }
 
@@ -418,8 +410,8 @@ int LayoutLine(CLineBlock& line, const LineLayoutHolder& holder, HDC dc, int x, 
 
   const int gap = RowGap(holder);
   const int margin = FloatMargin(holder);
-  const bool leftTaken = !IsEmptyRect(areas.left);
-  const bool rightTaken = !IsEmptyRect(areas.right);
+  const bool leftTaken = !IsRectEmpty(&areas.left);
+  const bool rightTaken = !IsRectEmpty(&areas.right);
   if (leftTaken) {
     areas.left.right += margin;
     areas.left.bottom += gap;

@@ -100,9 +100,9 @@ void LayoutPicture(const LayoutHolder& holder, CCharNode& node, int* penX, int p
   const int align = picture.align;
   const int s0 = SpaceHeightFor(holder, node, 0);
   switch (align) {
-    case 0: Offset(node.rect, 0, height); break;
-    case 1: Offset(node.rect, 0, (height + s0) / 2); break;
-    case 2: Offset(node.rect, 0, s0); break;
+    case 0: OffsetRect(&node.rect, 0, height); break;
+    case 1: OffsetRect(&node.rect, 0, (height + s0) / 2); break;
+    case 2: OffsetRect(&node.rect, 0, s0); break;
     default: break;
   }
   if (align != 3 && align != 4) *penX = node.rect.right;
@@ -221,9 +221,9 @@ void ShapeNode(const LayoutHolder& holder, HDC dc, CCharNode& node, const NodeMe
       r.bottom += h / 5;
     }
   } else if (node.kind == NK_TEXTSUP) {
-    Offset(r, 0, -MulDiv(h, 1, 3));
+    OffsetRect(&r, 0, -MulDiv(h, 1, 3));
   } else if (node.kind == NK_TEXTSUB) {
-    Offset(r, 0, MulDiv(h, 2, 3));
+    OffsetRect(&r, 0, MulDiv(h, 2, 3));
   } else if (code == nullptr) {
     if (node.IsCode3976Node() && node.links.FindLink(LK_ARRAY) != nullptr) r.right = r.left + mt.H / 2;
     return;
@@ -244,7 +244,7 @@ void ShapeNode(const LayoutHolder& holder, HDC dc, CCharNode& node, const NodeMe
     int length = 0;
     const char16_t* text = node.GetUnicodeText(&length);
     node.extent = MeasureIn(holder, dc, normal, text, length);
-    Offset(r, 0, -(Height(r) - node.extent.cy) / 2);
+    OffsetRect(&r, 0, -(Height(r) - node.extent.cy) / 2);
   } else if (code->IsUnderLine()) {
     const int band = MulDiv(mt.H, 2, 10);
     r.top = r.bottom;
@@ -282,13 +282,9 @@ void ShapeNode(const LayoutHolder& holder, HDC dc, CCharNode& node, const NodeMe
     r.bottom = r.top;
     r.top = r.bottom - band;
   } else if (code->category != nullptr && (code->category->flags & CODECAT_MARGIN) != 0) {
-    r.left -= 4;
-    r.top -= 4;
-    r.right += 4;
-    r.bottom += 4;
+    InflateRect(&r, 4, 4);
   } else if (node.IsFunction()) {
-    r.left -= mt.G;
-    r.right += mt.G;
+    InflateRect(&r, mt.G, 0);
   }
 }
 
@@ -457,7 +453,7 @@ bool ScaleRect(RECT& rect, const POINT& from, const POINT& to) {
 }
 
 void ExtendRect(RECT& rect, const RECT& other) {
-  if (IsNodeRectEmpty(rect)) {
+  if (IsRectEmpty(&rect)) {
     rect = other;
     return;
   }
@@ -492,8 +488,7 @@ void CControlFontScope::Select(HDC dc, int height) {
   lf.lfClipPrecision = CLIP_STROKE_PRECIS;
   lf.lfQuality = DRAFT_QUALITY;
   lf.lfPitchAndFamily = VARIABLE_PITCH;
-  const std::u16string face = InstalledFace(kControlFace);
-  std::copy_n(face.data(), std::min<std::size_t>(face.size(), 31), lf.lfFaceName);
+  gdi::SetFaceName(lf, InstalledFace(kControlFace));
   own_ = CreateFontIndirectW(&lf);
   if (own_ == nullptr) return;
   dc_ = dc;

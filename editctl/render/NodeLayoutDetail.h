@@ -38,15 +38,6 @@ RECT FullRect(CCharNode& node, bool skipRightScripts);
 // The sequence's rectangle, recomputed with its children.
 RECT SequenceRect(CCharNodes& seq);
 
-inline int Width(const RECT& r) { return r.right - r.left; }
-inline int Height(const RECT& r) { return r.bottom - r.top; }
-inline void Offset(RECT& r, int dx, int dy) {
-  r.left += dx;
-  r.right += dx;
-  r.top += dy;
-  r.bottom += dy;
-}
-
 // Text measuring with the holder's rule: the extent (exact measure) or the calculated
 // rectangle of drawing it.
 SIZE MeasureText(const LayoutHolder& holder, HDC dc, const char16_t* text, int length);

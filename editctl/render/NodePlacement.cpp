@@ -2,13 +2,13 @@
 // the finishing rules of special shapes (radicals, arrows, boxes and their labels,
 // integrals, arrays).
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "editctl/frame/DomHelpers.h"
 #include "editctl/model/NodeGeometry.h"
 #include "editctl/render/NodeLayoutDetail.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/text/CharClass.h"
 
 namespace layout_detail {
 namespace {
@@ -26,14 +26,6 @@ bool IsRightScriptKind(int kind) {
 }
 bool IsUpperOrUnderKind(int kind) {
   return kind == LK_LIMIT_UPPER || kind == LK_UPPER || kind == LK_LIMIT_UNDER || kind == LK_UNDER;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
 }
 
 // Moves the node's right scripts (both levels) by dy.
@@ -115,9 +107,7 @@ void CentreUpperAndUnder(CCharNode& node) {
   }
   const bool narrowAccent = node.IsAccentNode() && !node.IsWideAccent();
   if (allUpperOrUnder && !narrowAccent && Width(node.rect) < Width(u)) {
-    const int dx = CentreX(u) - CentreX(node.rect);
-    node.rect.left += dx;
-    node.rect.right += dx;
+    OffsetRect(&node.rect, CentreX(u) - CentreX(node.rect), 0);
   }
 }
 
@@ -225,8 +215,8 @@ void FinishExtensibleArrow(CCharNode& node, const tagCODEDATA* code) {
   node.rect = box;
   const int h = node.extent.cy;
   int shift = 0;
-  if (EqualsNoCase(code->entityName, "longleftarrow")) shift = h / 6;
-  if (EqualsNoCase(code->entityName, "longrightarrow")) shift = -h / 6;
+  if (text::EqualsIgnoreAsciiCase(code->entityName, "longleftarrow")) shift = h / 6;
+  if (text::EqualsIgnoreAsciiCase(code->entityName, "longrightarrow")) shift = -h / 6;
   if (upper != nullptr) {
     const RECT c = SequenceRect(*upper);
     OffsetSequence(*upper, CentreX(box) - CentreX(c) + shift, Height(box) / 3);
@@ -253,10 +243,8 @@ void FinishNarrowAccent(CCharNode& node) {
   for (int kind : {LK_UPPER, LK_UNDER}) {
     if (CCharNodes* part = node.links.FindLink(kind)) GrowNodeRect(parts, SequenceRect(*part));
   }
-  if (IsNodeRectEmpty(parts)) return;
-  const int dx = CentreX(parts) - CentreX(node.rect);
-  node.rect.left += dx;
-  node.rect.right += dx;
+  if (IsRectEmpty(&parts)) return;
+  OffsetRect(&node.rect, CentreX(parts) - CentreX(node.rect), 0);
   if (node.HasCodeFlag0080()) {
     if (CCharNodes* under = node.links.FindLink(LK_UNDER)) {
       node.rect.right = std::min(node.rect.right, SequenceRect(*under).right);
@@ -329,9 +317,9 @@ int PlaceChildren(const LayoutHolder& holder, HDC dc, CCharNode& node, int penX,
   CentreUpperAndUnder(node);
   const int rightReached = FullRect(node, true).right;
   PlaceRightScripts(node, rightReached, mt);
-  if (node.links.GetCount() == 0 && IsNodeRectEmpty(node.rect)) node.rect.right = node.rect.left + node.extent.cx;
+  if (node.links.GetCount() == 0 && IsRectEmpty(&node.rect)) node.rect.right = node.rect.left + node.extent.cx;
   const RECT all = FullRect(node, false);
-  if (!IsNodeRectEmpty(all) && all.left < penX) node.OffsetRect(penX - all.left, 0);
+  if (!IsRectEmpty(&all) && all.left < penX) node.OffsetRect(penX - all.left, 0);
   FinishShapes(holder, dc, node, penY, basePenLine, mt);
   return std::max(FullRect(node, false).right, node.rect.right);
 }

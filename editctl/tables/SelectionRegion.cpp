@@ -14,13 +14,6 @@ namespace {
 // The region reaches this far beyond the rectangles of the nodes it marks.
 constexpr int kRegionMargin = 1;
 
-void Grow(RECT& r, int by) {
-  r.left -= by;
-  r.top -= by;
-  r.right += by;
-  r.bottom += by;
-}
-
 void AddRect(HRGN region, const RECT& r) {
   HRGN piece = CreateRectRgnIndirect(&r);
   if (piece == nullptr) return;
@@ -44,14 +37,14 @@ void AddLineRun(HRGN region, const CLineBlock& line, int from, int to, bool with
     const CCharNode* node = line.GetFlatNode(i);
     if (node == nullptr || AddsNothing(*node)) continue;
     if (i != from && (node->flags & NF_ROWSTART) != 0) {
-      if (!IsNodeRectEmpty(running)) AddRect(region, running);
+      if (!IsRectEmpty(&running)) AddRect(region, running);
       running = RECT{};
     }
     GrowNodeRect(running, NodeBox(*node, withChildren));
   }
   // A range that holds no node of this line (start after end) adds nothing.
-  if (IsNodeRectEmpty(running)) return;
-  Grow(running, kRegionMargin);
+  if (IsRectEmpty(&running)) return;
+  InflateRect(&running, kRegionMargin, kRegionMargin);
   AddRect(region, running);
 }
 
@@ -65,8 +58,8 @@ void BuildSelectionRegion(const SelectionRegionOrigin& origin, const CCharNode* 
   if (start == nullptr || end == nullptr) return;
 
   RECT first{};
-  if (!GetEmptyCellSelectionRect(start, end, &first) || IsNodeRectEmpty(first)) first = NodeBox(*start, withChildren);
-  Grow(first, kRegionMargin);
+  if (!GetEmptyCellSelectionRect(start, end, &first) || IsRectEmpty(&first)) first = NodeBox(*start, withChildren);
+  InflateRect(&first, kRegionMargin, kRegionMargin);
   *region = CreateRectRgnIndirect(&first);
   if (*region == nullptr) return;
   const int dx = origin.pageOrigin.x - origin.scrollPosition.x;

@@ -39,7 +39,10 @@ std::vector<CCharNode*> CTabCell::TakeNodes() {
 RECT CTabCell::GetBounds(bool rightAtLastNodeLeft) const {
   if (nodes_.empty()) return RECT{};
   RECT bounds{};
-  for (const CCharNode* node : nodes_) bounds = UnionRects(bounds, NodeRectWithLinks(*node));
+  for (const CCharNode* node : nodes_) {
+    const RECT r = NodeRectWithLinks(*node);
+    UnionRect(&bounds, &bounds, &r);
+  }
   if (rightAtLastNodeLeft) bounds.right = nodes_.back()->rect.left;
   return bounds;
 }
@@ -47,7 +50,7 @@ RECT CTabCell::GetBounds(bool rightAtLastNodeLeft) const {
 bool CTabCell::MoveNodesBy(int dx, bool keepLast) {
   if (dx == 0) return false;
   const std::size_t end = keepLast ? nodes_.size() - 1 : nodes_.size();
-  for (std::size_t i = 0; i < end; ++i) OffsetNodeWithLinks(*nodes_[i], dx, 0);
+  for (std::size_t i = 0; i < end; ++i) nodes_[i]->OffsetRect(dx, 0);
   return true;
 }
 
@@ -62,16 +65,10 @@ bool CTabCell::MoveLastNodeTo(int x, bool keepLast) {
 }
 
 void CTabCell::Offset(int dx, int dy, bool moveCellRect, bool moveContentRect) {
-  for (CCharNode* node : nodes_) OffsetNodeWithLinks(*node, dx, dy);
+  for (CCharNode* node : nodes_) node->OffsetRect(dx, dy);
   if (nodes_.empty()) return;
-  auto move = [dx, dy](RECT& r) {
-    r.left += dx;
-    r.right += dx;
-    r.top += dy;
-    r.bottom += dy;
-  };
-  if (moveCellRect) move(cellRect);
-  if (moveContentRect) move(contentRect);
+  if (moveCellRect) OffsetRect(&cellRect, dx, dy);
+  if (moveContentRect) OffsetRect(&contentRect, dx, dy);
 }
 
 // --- CTabRow ---

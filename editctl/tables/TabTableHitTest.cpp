@@ -48,15 +48,8 @@ bool ReadTableSize(const xml::Node& element, int* width, int* height) {
 
 // Bounds that take zero-width nodes (separators, caret marks) into account.
 void Extend(RECT& r, const RECT& add, bool& any) {
-  if (!any) {
-    r = add;
-    any = true;
-    return;
-  }
-  r.left = std::min(r.left, add.left);
-  r.top = std::min(r.top, add.top);
-  r.right = std::max(r.right, add.right);
-  r.bottom = std::max(r.bottom, add.bottom);
+  r = any ? BoundingRect(r, add) : add;
+  any = true;
 }
 
 // Calls visit(node, row, column) for every node of the grid's rows, separators counted

@@ -13,15 +13,15 @@
 
 namespace {
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
-
 // The cell's nodes but its ending separator, joined with their child sequences.
 RECT ContentRect(const CTabCell& cell) {
   RECT content{};
   int count = cell.GetNodeCount();
   if (count > 0 && IsCellSeparator(cell.GetLastNode())) --count;
-  for (int i = 0; i < count; ++i) content = UnionRects(content, NodeRectWithLinks(*cell.GetNode(i)));
+  for (int i = 0; i < count; ++i) {
+    const RECT node = NodeRectWithLinks(*cell.GetNode(i));
+    UnionRect(&content, &content, &node);
+  }
   return content;
 }
 
@@ -63,7 +63,7 @@ void PlaceEmptyCell(CCharNode& separator, const RECT& cell, const xml::Node& td)
     if (vert == u"top") top = cell.top + kTabCellInset;
     if (vert == u"bottom") top = cell.bottom - hh - kTabCellInset;
   }
-  OffsetNodeWithLinks(separator, left - separator.rect.left, top - separator.rect.top);
+  separator.OffsetRect(left - separator.rect.left, top - separator.rect.top);
   separator.rect.right = separator.rect.left + 1;
 }
 

@@ -1,6 +1,7 @@
 #include "editctl/tables/TableColors.h"
 
 #include "editctl/frame/CssColor.h"
+#include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/SystemMetrics.h"
 
@@ -25,11 +26,7 @@ ColorRef ParseHexColor(std::u16string_view text) {
   if (i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) i += 2;
   std::uint64_t value = 0;
   for (; i < text.size(); ++i) {
-    const char16_t ch = text[i];
-    int digit = -1;
-    if (ch >= u'0' && ch <= u'9') digit = ch - u'0';
-    if (ch >= u'a' && ch <= u'f') digit = ch - u'a' + 10;
-    if (ch >= u'A' && ch <= u'F') digit = ch - u'A' + 10;
+    const int digit = text::HexDigitValue(text[i]);
     if (digit < 0) break;
     value = ((value << 4) | static_cast<std::uint64_t>(digit)) & 0xFFFFFFFFull;
   }

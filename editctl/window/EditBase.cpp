@@ -1,31 +1,19 @@
 #include "editctl/window/EditBase.h"
 
-#include <cwctype>
-
 #include "editctl/frame/StyleTags.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/model/NodeQueryServices.h"
+#include "editctl/render/FontFaces.h"
 #include "editctl/render/LineLayout.h"
 #include "editctl/tables/TabTableLayout.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/Input.h"
 
 namespace {
-
-// The narrow face that stands in for Times New Roman when a character is drawn from the
-// narrow code page.
-constexpr char16_t kNarrowFace[] = u"ＭＳ Ｐ明朝";
-
-bool IsFaceNoCase(const char16_t* face, std::u16string_view wanted) {
-  std::size_t i = 0;
-  for (; i < wanted.size(); ++i) {
-    if (face[i] == 0 || std::towlower(face[i]) != std::towlower(wanted[i])) return false;
-  }
-  return face[i] == 0;
-}
 
 bool IsSkippedChar(const char16_t* text, int count) {
   return text != nullptr && count == 1 && text[0] >= 0x0100 && text[0] <= 0x2FFF;
@@ -150,10 +138,8 @@ int CEditBase::TextOutEx(HDC dc, int x, int y, UINT options, const RECT* rect, c
     HGDIOBJ previousFont = SelectObject(dc, guiFont);
     LOGFONTW lf{};
     GetObjectW(guiFont, sizeof(lf), &lf);
-    if (IsFaceNoCase(lf.lfFaceName, u"Times New Roman")) {
-      std::u16string face(kNarrowFace);
-      std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), u'\0');
-      face.copy(lf.lfFaceName, std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
+    if (text::EqualsIgnoreCase(gdi::FaceName(lf), kSerifFace)) {
+      gdi::SetFaceName(lf, kNarrowFace);
       lf.lfCharSet = SHIFTJIS_CHARSET;
       HFONT narrow = CreateFontIndirectW(&lf);
       SelectObject(dc, narrow);

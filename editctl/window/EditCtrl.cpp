@@ -1,10 +1,11 @@
 #include "editctl/window/EditCtrl.h"
 
-#include <cwctype>
 #include <string>
 
 #include "editctl/model/ModelServices.h"
+#include "editctl/render/FontFaces.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/Ime.h"
 #include "platform/win/Input.h"
@@ -13,8 +14,6 @@
 #include "platform/win/Paint.h"
 
 namespace {
-
-constexpr char16_t kNarrowFace[] = u"ＭＳ Ｐ明朝";
 
 SCROLLINFO FreshScrollInfo() {
   SCROLLINFO info;
@@ -45,14 +44,6 @@ class WindowModelServices final : public DefaultModelServices {
 void InstallWindowModelServices() {
   static WindowModelServices services;
   if (IModelServices* previous = SetModelServices(&services); previous != nullptr) SetModelServices(previous);
-}
-
-bool FaceIs(const LOGFONTW& lf, std::u16string_view face) {
-  std::size_t i = 0;
-  for (; i < face.size(); ++i) {
-    if (lf.lfFaceName[i] == 0 || std::towlower(lf.lfFaceName[i]) != std::towlower(face[i])) return false;
-  }
-  return lf.lfFaceName[i] == 0;
 }
 
 }  // namespace
@@ -182,10 +173,8 @@ int CEditCtrl::TextOutEx(HDC dc, int x, int y, UINT options, const RECT* rect, c
     if (narrowFont && text[0] <= 0x1000 && font != nullptr) {
       LOGFONTW lf{};
       GetObjectW(font, sizeof(lf), &lf);
-      if (FaceIs(lf, u"Times New Roman")) {
-        std::u16string face(kNarrowFace);
-        std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), u'\0');
-        face.copy(lf.lfFaceName, std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
+      if (text::EqualsIgnoreCase(gdi::FaceName(lf), kSerifFace)) {
+        gdi::SetFaceName(lf, kNarrowFace);
         lf.lfCharSet = DEFAULT_CHARSET;
         narrow = CreateFontIndirectW(&lf);
         drawn = text::Cp932ToUtf16(text::Utf16ToCp932(drawn));

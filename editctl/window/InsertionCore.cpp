@@ -22,6 +22,7 @@
 #include "editctl/model/LineBlocks.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/EditCtrl.h"
+#include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/Messages.h"
@@ -100,8 +101,6 @@ ChangedNodes NodesTheInsertionChanges(Fragment kind, CCharNode* start, CCharNode
   if (insideOneStructure && NextSibling(top) != nullptr) return {top, NextSibling(top)};
   return {};
 }
-
-bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 bool IsInDocument(const CEditCtrl& c, const CCharNode* node) { return FindInLines(c.lines, node).line >= 0; }
 
@@ -285,7 +284,7 @@ void InsertTex(CEditCtrl& c, const xml::Node& element, CaretChoice& caret) {
   bool caretMarked = false;
   for (std::size_t i = 0; i < text.size();) {
     if (text[i] == u'\\' && i + 1 < text.size() && (text[i + 1] == u'c' || text[i + 1] == u'n') &&
-        (i + 2 >= text.size() || !IsAsciiLetter(text[i + 2]))) {
+        (i + 2 >= text.size() || !text::IsAsciiLetter(text[i + 2]))) {
       if (text[i + 1] == u'c') {
         caretMarked = true;
       } else if (at->GetDisplayLevel() == 0) {

@@ -13,6 +13,7 @@
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CodeTableServices.h"
 #include "editctl/window/EditCtrl.h"
+#include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Document.h"
 
@@ -63,15 +64,6 @@ std::size_t CharacterCount(std::string_view utf8) {
   return count;
 }
 
-bool IsAsciiLetter(char32_t ch) { return (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z'); }
-
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 bool MarksAccent(const tagCODEDATA& record) {
   return record.category != nullptr && (record.category->flags & CODECAT_ACCENT) != 0;
 }
@@ -91,7 +83,7 @@ xml::Node PlainFragment(const CEditCtrl& control, std::string_view typed) {
       const char32_t ch = text::NextCodePoint(typed, pos);
       xml::Node unit = block.appendChild(document.createElement(unitName));
       if (bold) unit.setAttribute(oml::kAttrBold, u"1");
-      if (IsAsciiLetter(ch) && !control.uprightLetters) unit.setAttribute(oml::kAttrItalic, u"1");
+      if (text::IsAsciiLetter(ch) && !control.uprightLetters) unit.setAttribute(oml::kAttrItalic, u"1");
       std::u16string character;
       text::AppendCodePoint(character, ch);
       unit.setText(character);
@@ -151,7 +143,7 @@ TypedFragment FinishMarkup(const CEditCtrl& control, xml::Node markup) {
   }
   if (latin || (record->IsOtherSymbols() && !InMathInput(control))) return {true, markup};
 
-  const bool table = EqualsIgnoreAsciiCase(record->entityName, kTableEntity);
+  const bool table = text::EqualsIgnoreAsciiCase(record->entityName, kTableEntity);
   if (table) {
     const CCharNode* caret = control.GetCaretNode();
     const CCharNode* owner = caret != nullptr ? caret->GetParentNode() : nullptr;

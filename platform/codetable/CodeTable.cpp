@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/text/CharClass.h"
 
 namespace codetable {
 namespace {
@@ -111,14 +112,6 @@ std::optional<std::uint8_t> ParseVariant(std::string_view s) {
   return std::nullopt;
 }
 
-std::string Fold(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 }  // namespace
 
 std::size_t CodeTable::NameKeyHash::operator()(const NameKey& k) const {
@@ -176,7 +169,7 @@ LoadResult CodeTable::Load(std::string_view codesTsv, std::string_view categorie
     for (const Row& row : SplitRows("categories.tsv", categoriesTsv, kCategoriesColumns)) {
       tagCODECATEGORY category;
       category.name = Keep(row.cells[0]);
-      if (!categoryFolded.emplace(Fold(row.cells[0]), 0).second) {
+      if (!categoryFolded.emplace(text::AsciiToLower(row.cells[0]), 0).second) {
         throw LoadError("categories.tsv", row.line, "duplicate category \"" + std::string(row.cells[0]) + "\"");
       }
       categoryByName.emplace(category.name, categories_.size());
@@ -266,7 +259,7 @@ LoadResult CodeTable::Load(std::string_view codesTsv, std::string_view categorie
         r->variant[CODEVAR_PLAIN] = r;
         byName_.emplace(key, r);
         byNameAnyStyle_.emplace(key.name, r);
-        byFoldedName_.emplace(Fold(key.name), r);
+        byFoldedName_.emplace(text::AsciiToLower(key.name), r);
         if (r->unicode != 0) {
           byChar_.emplace(CharKey{r->unicode, key.style}, r);
           byCharAnyStyle_.emplace(r->unicode, r);
@@ -337,7 +330,7 @@ tagCODEDATA* CodeTable::FindPlainByName(std::string_view name, std::string_view 
     }
   }
   if (!retry) return nullptr;
-  if (auto it = byFoldedName_.find(Fold(name)); it != byFoldedName_.end()) {
+  if (auto it = byFoldedName_.find(text::AsciiToLower(name)); it != byFoldedName_.end()) {
     // The folded match keeps the asked style when the family has it.
     tagCODEDATA* found = it->second;
     if (auto styled = byName_.find(NameKey{found->entityName, style}); styled != byName_.end()) return styled->second;

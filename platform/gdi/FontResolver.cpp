@@ -9,6 +9,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/text/CharClass.h"
+
 namespace gdi {
 namespace {
 
@@ -44,17 +46,6 @@ constexpr FaceSubstitute kSubstitutes[] = {
     {u"Terminal", kMonoJapanese},          {u"Consolas", kMonoJapanese},
 };
 
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x += 32;
-    if (y >= u'A' && y <= u'Z') y += 32;
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool Installed(const QString& family) {
   static std::mutex mutex;
   static std::map<QString, bool> known;
@@ -67,7 +58,7 @@ bool Installed(const QString& family) {
 QString FamilyFor(const LOGFONTW& lf) {
   std::u16string face = FaceName(lf);
   for (const FaceSubstitute& s : kSubstitutes) {
-    if (EqualNoCase(face, s.face)) return QString::fromLatin1(s.family);
+    if (text::EqualsIgnoreAsciiCase(face, s.face)) return QString::fromLatin1(s.family);
   }
   QString asGiven = QString::fromStdU16String(face);
   if (!asGiven.isEmpty() && Installed(asGiven)) return asGiven;

@@ -21,7 +21,4 @@ bool FontsAvailable();
 // positive = cell height, 0 = the default size).
 QFont ResolveFont(const LOGFONTW& lf, int deviceHeight);
 
-std::u16string FaceName(const LOGFONTW& lf);
-void SetFaceName(LOGFONTW& lf, std::u16string_view face);
-
 }  // namespace gdi

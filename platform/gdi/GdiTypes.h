@@ -9,6 +9,8 @@
 #include "platform/win/types.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 struct HDC__;
 struct HGDIOBJ__;
@@ -57,6 +59,15 @@ struct LOGFONTW {
   BYTE lfPitchAndFamily = 0;
   char16_t lfFaceName[LF_FACESIZE] = {};
 };
+
+namespace gdi {
+
+// The face name up to its terminating zero.
+std::u16string FaceName(const LOGFONTW& lf);
+// Sets the face name, cut to LF_FACESIZE - 1 units, the rest of the field zero.
+void SetFaceName(LOGFONTW& lf, std::u16string_view face);
+
+}  // namespace gdi
 
 struct TEXTMETRICW {
   LONG tmHeight = 0;

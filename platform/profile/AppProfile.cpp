@@ -4,19 +4,13 @@
 
 #include "platform/profile/PrivateProfile.h"
 #include "platform/profile/ProfilePaths.h"
+#include "platform/text/CharClass.h"
 
 namespace profile {
 
 namespace {
 
 constexpr char16_t kHexDigits[] = u"0123456789abcdef";
-
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
 
 // The whole value of an INI entry, however long.
 std::u16string ReadIniString(const char16_t* section, const char16_t* entry, const char16_t* defaultValue,
@@ -67,7 +61,7 @@ bool AppProfile::GetProfileBinary(const char16_t* section, const char16_t* entry
   std::u16string text = ReadIniString(section, entry, u"", profileName_.c_str());
   if (text.empty() || text.size() % 2 != 0) return false;
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    int hi = HexValue(text[i]), lo = HexValue(text[i + 1]);
+    int hi = text::HexDigitValue(text[i]), lo = text::HexDigitValue(text[i + 1]);
     if (hi < 0 || lo < 0) {
       data.clear();
       return false;

@@ -9,6 +9,7 @@
 #include "platform/profile/IniCache.h"
 #include "platform/profile/IniFile.h"
 #include "platform/profile/ProfilePaths.h"
+#include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 
 namespace {
@@ -155,14 +156,9 @@ UINT ParseProfileInt(std::u16string_view s) {
   }
   UINT value = 0;
   for (; i < s.size(); ++i) {
-    const char16_t c = s[i];
-    unsigned digit;
-    if (c >= u'0' && c <= u'9') digit = c - u'0';
-    else if (c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-    else if (c >= u'A' && c <= u'F') digit = c - u'A' + 10;
-    else break;
-    if (digit >= base) break;
-    value = value * base + digit;
+    const int digit = text::HexDigitValue(s[i]);
+    if (digit < 0 || static_cast<unsigned>(digit) >= base) break;
+    value = value * base + static_cast<unsigned>(digit);
   }
   return negative ? 0u - value : value;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/profile/ProfilePaths.h"
+#include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 
 namespace profile {
@@ -56,13 +57,6 @@ std::u16string Quote(std::u16string_view text, bool escapeEquals) {
   return out;
 }
 
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 // The text of a quoted form, or nothing when `raw` is not exactly one quoted form.
 std::optional<std::u16string> Unquote(std::u16string_view raw) {
   if (raw.size() < 2 || raw.front() != u'"' || raw.back() != u'"') return std::nullopt;
@@ -78,8 +72,8 @@ std::optional<std::u16string> Unquote(std::u16string_view raw) {
     char16_t next = raw[++i];
     if (next == u'\\' || next == u'"') {
       out += next;
-    } else if (next == u'x' && i + 3 < raw.size() && HexValue(raw[i + 1]) >= 0 && HexValue(raw[i + 2]) >= 0) {
-      out += static_cast<char16_t>(HexValue(raw[i + 1]) * 16 + HexValue(raw[i + 2]));
+    } else if (next == u'x' && i + 3 < raw.size() && text::HexDigitValue(raw[i + 1]) >= 0 && text::HexDigitValue(raw[i + 2]) >= 0) {
+      out += static_cast<char16_t>(text::HexDigitValue(raw[i + 1]) * 16 + text::HexDigitValue(raw[i + 2]));
       i += 2;
     } else {
       return std::nullopt;
@@ -139,7 +133,7 @@ RegistryValue DecodeData(std::u16string_view name, std::u16string_view raw) {
       DWORD value = 0;
       bool ok = true;
       for (char16_t c : digits) {
-        int h = HexValue(c);
+        int h = text::HexDigitValue(c);
         if (h < 0) ok = false;
         value = value * 16 + static_cast<DWORD>(h < 0 ? 0 : h);
       }
@@ -154,8 +148,8 @@ RegistryValue DecodeData(std::u16string_view name, std::u16string_view raw) {
     std::vector<BYTE> bytes;
     bool ok = true;
     for (std::size_t i = 0; i < list.size() && ok; i += 3) {
-      int hi = HexValue(list[i]);
-      int lo = i + 1 < list.size() ? HexValue(list[i + 1]) : -1;
+      int hi = text::HexDigitValue(list[i]);
+      int lo = i + 1 < list.size() ? text::HexDigitValue(list[i + 1]) : -1;
       bool separatorOk = i + 2 >= list.size() || list[i + 2] == u',';
       ok = hi >= 0 && lo >= 0 && separatorOk && !(i + 3 == list.size());
       bytes.push_back(static_cast<BYTE>(hi * 16 + lo));

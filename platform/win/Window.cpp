@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/text/CharClass.h"
 #include "platform/win/Focus.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Paint.h"
@@ -89,23 +90,10 @@ using namespace win::detail;
 
 namespace {
 
-bool SameClassName(const std::u16string& a, const char16_t* b) {
-  // Class names compare without regard to ASCII case, as on Windows.
-  std::size_t n = std::char_traits<char16_t>::length(b);
-  if (a.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::shared_ptr<WindowClass> FindClass(const char16_t* name) {
   if (!name) return nullptr;
   for (auto& c : System().classes)
-    if (SameClassName(c->name, name)) return c;
+    if (text::EqualsIgnoreAsciiCase(c->name, name)) return c;  // without regard to ASCII case, as on Windows
   return nullptr;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gdi/GdiHandles.h"
+
 namespace {
 
 class GdiObjects : public ::testing::Test {
@@ -148,6 +150,37 @@ TEST_F(GdiObjects, GeometricPenWithFlatCapsEndsAtItsPoints) {
   EXPECT_EQ(c.At(31, 10), RGB(255, 255, 255));
   SelectObject(c.dc(), GetStockObject(BLACK_PEN));
   DeleteObject(pen);
+}
+
+// The owning handles and guards undo their work at the end of the scope: nothing stays
+// selected, nothing leaks, and the owned objects are deleted (a selected one could not be).
+TEST_F(GdiObjects, HandlesAndGuardsUndoTheirWorkAtTheEndOfTheScope) {
+  HGDIOBJ pen = nullptr;
+  HDC dcHandle = nullptr;
+  {
+    const gdi::OwnedDc dc(CreateCompatibleDC(nullptr));
+    dcHandle = dc.get();
+    const gdi::OwnedObject owned(CreatePen(PS_SOLID, 1, RGB(1, 2, 3)));
+    pen = owned.get();
+    const HGDIOBJ stock = GetCurrentObject(dc.get(), OBJ_PEN);
+    {
+      const gdi::ScopedSelect select(dc.get(), pen);
+      EXPECT_EQ(GetCurrentObject(dc.get(), OBJ_PEN), pen);
+      const gdi::ScopedSelect none(dc.get(), nullptr);  // nothing selected, nothing put back
+      EXPECT_EQ(GetCurrentObject(dc.get(), OBJ_PEN), pen);
+    }
+    EXPECT_EQ(GetCurrentObject(dc.get(), OBJ_PEN), stock);
+    {
+      const gdi::SavedDc saved(dc.get());
+      SelectObject(dc.get(), pen);
+      SetTextColor(dc.get(), RGB(9, 9, 9));
+    }
+    EXPECT_EQ(GetCurrentObject(dc.get(), OBJ_PEN), stock);
+    EXPECT_EQ(GetTextColor(dc.get()), RGB(0, 0, 0));
+    EXPECT_EQ(GetObjectType(pen), OBJ_PEN);
+  }
+  EXPECT_EQ(GetObjectType(pen), 0u);
+  EXPECT_FALSE(DeleteDC(dcHandle));  // already deleted with its handle
 }
 
 }  // namespace

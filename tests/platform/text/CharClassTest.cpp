@@ -4,6 +4,9 @@
 
 #include <clocale>
 #include <string>
+#include <utility>
+
+#include "platform/text/Encoding.h"
 
 namespace {
 
@@ -66,6 +69,73 @@ TEST(CharClass, FindIgnoringCaseGivesUnitIndices) {
   EXPECT_EQ(text::FindIgnoreCase(u"abc", u"x", 9), std::u16string_view::npos);
   EXPECT_EQ(text::FindIgnoreCase(u"abc", u"", 2), 2u);
   EXPECT_EQ(text::FindIgnoreCase(u"ab", u"B"), 1u);  // a match that ends the text
+}
+
+// ASCII keys: only A-Z fold, so no non-ASCII look-alike matches a key.
+TEST(CharClass, AsciiCaseFoldsOnlyAsciiLetters) {
+  struct Case {
+    std::u16string_view a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {u"Background-Color", u"background-color", true},
+      {u"rgb(", u"RGB(", true},
+      {u"", u"", true},
+      {u"red", u"reds", false},
+      {u"\u212Aey", u"key", false},      // Kelvin sign: Unicode folding would equate it with k
+      {u"cla\u017Fs", u"class", false},  // long s
+      {u"\uFF32ed", u"Red", false},      // full-width R
+      {u"[", u"{", false},               // '[' + 32 is '{': only letters move
+      {u"\u00C4", u"\u00E4", false},     // not ASCII
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text::EqualsIgnoreAsciiCase(c.a, c.b), c.equal) << text::Utf16ToUtf8(c.a);
+    EXPECT_EQ(text::EqualsIgnoreAsciiCase(text::Utf16ToUtf8(c.a), text::Utf16ToUtf8(c.b)), c.equal)
+        << text::Utf16ToUtf8(c.a);
+  }
+
+  EXPECT_EQ(text::AsciiToLower(u"Ab\u00C4Z[\u212A"), u"ab\u00C4z[\u212A");
+  EXPECT_EQ(text::AsciiToLower(std::string_view("Greek \xC3\x84Z")), "greek \xC3\x84z");
+  EXPECT_EQ(text::AsciiToLower('@'), '@');
+  EXPECT_EQ(text::AsciiToLower(u'Q'), u'q');
+
+  EXPECT_TRUE(text::StartsWithIgnoreAsciiCase(u"Orvane Font 3", u"orvane font"));
+  EXPECT_FALSE(text::StartsWithIgnoreAsciiCase(u"Orvane", u"orvane font"));
+  EXPECT_TRUE(text::StartsWithIgnoreAsciiCase(u"x", u""));
+
+  EXPECT_EQ(text::FindIgnoreAsciiCase(u"<!-- VERSION 1.2 -->", u"Version "), 5u);
+  EXPECT_EQ(text::FindIgnoreAsciiCase(std::string_view("color: RGBA(1,2,3,0.5)"), "rgba"), 7u);
+  EXPECT_EQ(text::FindIgnoreAsciiCase(u"rg", u"rgb"), std::u16string_view::npos);
+  EXPECT_EQ(text::FindIgnoreAsciiCase(u"ver\u017Fion", u"version"), std::u16string_view::npos);
+  EXPECT_EQ(text::FindIgnoreAsciiCase(u"abc", u""), 0u);
+}
+
+// Unlike IsDigit and IsAlpha, the ASCII classes take no other script's digits or letters.
+TEST(CharClass, AsciiClassesAndHexDigitsTakeAsciiOnly) {
+  struct Case {
+    char32_t c;
+    bool digit, letter;
+  };
+  const Case classes[] = {
+      {U'0', true, false},       {U'9', true, false},       {U'a', false, true},       {U'Z', false, true},
+      {U'@', false, false},      {U'[', false, false},      {U'`', false, false},      {U'{', false, false},
+      {U'\uFF11', false, false}, {U'\u0663', false, false}, {U'\u00E9', false, false}, {U'\uFF41', false, false},
+  };
+  for (const Case& c : classes) {
+    EXPECT_EQ(text::IsAsciiDigit(c.c), c.digit) << static_cast<unsigned>(c.c);
+    EXPECT_EQ(text::IsAsciiLetter(c.c), c.letter) << static_cast<unsigned>(c.c);
+  }
+
+  const std::pair<char32_t, int> cases[] = {
+      {U'0', 0},  {U'9', 9},  {U'a', 10}, {U'f', 15}, {U'A', 10}, {U'F', 15},
+      {U'g', -1}, {U'G', -1}, {U'/', -1}, {U':', -1}, {U'@', -1}, {U'`', -1},
+      {U'\uFF11', -1},  // full-width 1
+      {U'\uFF41', -1},  // full-width a
+  };
+  for (const auto& [c, value] : cases) EXPECT_EQ(text::HexDigitValue(c), value) << static_cast<unsigned>(c);
+  EXPECT_EQ(text::HexDigitValue(static_cast<char>(0xE3)), -1);  // a UTF-8 lead byte, negative as char
+  EXPECT_EQ(text::HexDigitValue(u'b'), 11);
+  EXPECT_FALSE(text::IsAsciiDigit(static_cast<char>(0xB9)));  // a continuation byte, negative as char
 }
 
 }  // namespace
