@@ -191,7 +191,16 @@ int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex) {
     control.UpdateTitleLine(false);
   }
   control.loadProblems = std::move(headProblems);
-  if (parts.body.isNull()) return 0;
+  // What the DOM layer cut while the document was read (entity text past its bounds)
+  // or when it was loaded is part of what this load could not read.
+  auto addDocumentWarnings = [&control, &node] {
+    const std::vector<LoadProblem> cut = DocumentWarnings(node);
+    control.loadProblems.insert(control.loadProblems.end(), cut.begin(), cut.end());
+  };
+  if (parts.body.isNull()) {
+    addDocumentWarnings();
+    return 0;
+  }
 
   ConvertYomiRubyToSpans(parts.body);
   ApplyBodyFont(control, parts.body);
@@ -200,10 +209,7 @@ int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex) {
     CMarkupReader reader;
     const bool read = ReadBody(control.lines, parts.body, &reader);
     control.loadProblems.insert(control.loadProblems.end(), reader.Problems().begin(), reader.Problems().end());
-    // What the DOM layer cut while the document was read (entity text past its bounds)
-    // or when it was loaded is part of what this load could not read.
-    const std::vector<LoadProblem> cut = DocumentWarnings(node);
-    control.loadProblems.insert(control.loadProblems.end(), cut.begin(), cut.end());
+    addDocumentWarnings();
     if (!read) return 0;
   }
   control.lines.RebuildAllFlatNodes();

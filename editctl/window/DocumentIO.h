@@ -45,9 +45,10 @@ enum DocumentRange : int {
 // used (margins beyond the paper) and what the DOM layer left out of the document.
 int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex);
 
-// What the last load of control read only in part: elements of the body, each with the
-// index of its line, then anything else (no line); empty when that load read
-// everything, or before the first load.
+// What the last load of control read only in part, in this order: head values it did
+// not use, elements of the body (each with the index of its line), and what the DOM
+// layer left out of the document (no line); empty when that load read everything, or
+// before the first load.
 const std::vector<LoadProblem>& LastLoadProblems(const CEditCtrl& control);
 
 // Writes the control's lines as the `body` of document (root `OrvaneDocument` and a
