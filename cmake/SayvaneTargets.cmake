@@ -4,7 +4,7 @@
 #   sayvane_library(<name> SHARED|STATIC SOURCES <files...> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 #   sayvane_executable(<name> SOURCES <files...> [DEPS <targets...>])
 #   sayvane_test(<name> SOURCES <files...> [DEPS <targets...>] [GUI])
-#   sayvane_fuzzer(<name> SOURCES <files...> [DEPS <targets...>])   (only with SAYVANE_FUZZ)
+#   sayvane_fuzzer(<name> SOURCES <files...> [DEPS <targets...>] [MAX_LEN <bytes>])   (only with SAYVANE_FUZZ)
 #   sayvane_benchmark(<name> SOURCES <files...> [DEPS <targets...>])
 
 include_guard(GLOBAL)
@@ -90,12 +90,18 @@ endfunction()
 
 # A fuzz target runs in ctest for a bounded few seconds, starting from the seed inputs
 # in tests/fuzz/corpus/<name>/ (if any); new inputs it finds go into the build tree.
+# Inputs may grow to MAX_LEN bytes (default SAYVANE_FUZZ_MAX_LEN): documents with a
+# head, a DOCTYPE and entities do not fit libFuzzer's own default of 4096.
 set(SAYVANE_FUZZ_SECONDS 5 CACHE STRING "Seconds each fuzz target runs under ctest")
+set(SAYVANE_FUZZ_MAX_LEN 65536 CACHE STRING "Largest input of a fuzz target, in bytes")
 function(sayvane_fuzzer name)
   if(NOT SAYVANE_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAX_LEN" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_MAX_LEN)
+    set(ARG_MAX_LEN ${SAYVANE_FUZZ_MAX_LEN})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -106,8 +112,8 @@ function(sayvane_fuzzer name)
   set(seeds "${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name}")
   # A fixed seed makes the short run of the test suite the same every time: a longer
   # run by hand finds what it can, and what it finds is added to the seeds.
-  set(args -seed=1 -max_total_time=${SAYVANE_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
-      "${corpus}")
+  set(args -seed=1 -max_total_time=${SAYVANE_FUZZ_SECONDS} -max_len=${ARG_MAX_LEN} -rss_limit_mb=2048 -timeout=10
+      -print_final_stats=1 "${corpus}")
   if(EXISTS "${seeds}")
     list(APPEND args "${seeds}")
   endif()

@@ -6,7 +6,7 @@
 #include "editctl/frame/DataFiles.h"
 #include "editctl/frame/OmlTemplateDataEn.h"
 #include "editctl/frame/OmlTemplateDataJa.h"
-#include "editctl/markup/OmlMarkup.h"
+#include "editctl/frame/OmlVersion.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
 

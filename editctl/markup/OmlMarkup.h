@@ -1,5 +1,6 @@
 // The OML vocabulary: every element, attribute and fixed value of the document markup,
-// the version texts and codes, and the two element-name forms.
+// the version texts and codes (OmlVersion.h, included here), and the two element-name
+// forms.
 //
 // Every reader and writer of the library speaks this one vocabulary; what a reader
 // makes of an element, or what a writer puts out, lives with that reader or writer.
@@ -32,45 +33,10 @@
 #include <optional>
 #include <string_view>
 
+#include "editctl/frame/OmlVersion.h"
 #include "platform/xml/Node.h"
 
 namespace oml {
-
-// ---- Versions -------------------------------------------------------------------------
-
-inline constexpr int kVersion24 = 240;
-inline constexpr int kVersion25 = 250;
-inline constexpr int kVersion26 = 260;
-inline constexpr int kVersionUnknown = -1;
-// Codes of the sectioned form as its own query reports them.
-inline constexpr int kOmlxVersion32 = 320;
-inline constexpr int kOmlxVersion33 = 330;
-
-struct VersionForm {
-  std::u16string_view text;  // the value of OrvaneDocument/@version
-  int code;
-  bool sectioned;
-};
-
-// In the order the version text is compared.
-inline constexpr std::array<VersionForm, 6> kVersionForms{{
-    {u"2.4", kVersion24, false},
-    {u"3.1", kVersion24, true},
-    {u"2.5", kVersion25, false},
-    {u"3.2", kVersion25, true},
-    {u"2.6", kVersion26, false},
-    {u"3.3", kVersion26, true},
-}};
-
-// The code of a version text (compared exactly); -1 for any other text.
-int VersionCodeOfText(std::u16string_view text);
-// The code of the document that holds `node`, from "/OrvaneDocument/@version"; -1 when
-// the node is null, there is no such root or attribute, or the text is not a version.
-int GetMarkupVersionCode(const xml::Node& node);
-// The sectioned form: the document has "/OrvaneDocument/body/section".
-bool IsSectionedDocument(const xml::Node& node);
-// Writers use the long math names and upper-case link types only for code 240.
-constexpr bool UsesLongNames(int versionCode) { return versionCode == kVersion24; }
 
 // ---- Document level -------------------------------------------------------------------
 
@@ -93,7 +59,6 @@ inline constexpr std::u16string_view kSoundSettings = u"sound_settings";  // the
 inline constexpr std::u16string_view kPage = u"page";
 inline constexpr std::u16string_view kParagraph = u"p";
 
-inline constexpr std::u16string_view kAttrVersion = u"version";
 inline constexpr std::u16string_view kAttrFontSize = u"fontsize";  // title: level - 2; body: "%dpt"; p: step
 inline constexpr std::u16string_view kAttrFontFace = u"fontface";
 inline constexpr std::u16string_view kAttrItalic = u"italic";

@@ -1,5 +1,6 @@
 #include "editctl/markup/PageSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "editctl/model/LineBlocks.h"
@@ -14,7 +15,11 @@ constexpr std::uint32_t kHolderNoPageFrame = 0x4;
 constexpr double kTenthsPerInch = 254.0;
 constexpr double kMillimetresPerInch = 25.4;
 
-int Round(double value) { return static_cast<int>(std::lround(value)); }  // half away from zero
+// Half away from zero, held within +-kMaxPagePixels (margins are not range checked
+// where they are typed).
+int Round(double value) {
+  return static_cast<int>(std::lround(std::clamp(value, double{-kMaxPagePixels}, double{kMaxPagePixels})));
+}
 
 }  // namespace
 
@@ -23,6 +28,13 @@ int FindPaperRow(std::u16string_view name, int orientation) {
     if (kPaperTable[row].name == name && kPaperTable[row].orientation == orientation) return static_cast<int>(row);
   }
   return -1;
+}
+
+bool MarginsFitPaper(const RECT& margins, const PaperEntry& paper) {
+  if (margins.left < 0 || margins.top < 0 || margins.right < 0 || margins.bottom < 0) return false;
+  constexpr long long kTenthsPerMillimetre = 10;
+  return (static_cast<long long>(margins.left) + margins.right) * kTenthsPerMillimetre < paper.width &&
+         (static_cast<long long>(margins.top) + margins.bottom) * kTenthsPerMillimetre < paper.height;
 }
 
 bool CPageSettings::SetOwner(ILineBlockHolder* control) {
@@ -54,10 +66,11 @@ bool CPageSettings::ComputePixelGeometry(int dpiX, int dpiY) {
   const int width = Round(paper.width / kTenthsPerInch * dpiX);
   const int height = Round(paper.height / kTenthsPerInch * dpiY);
   paperRect = RECT{0, 0, width, height};
+  auto less = [](int extent, int margin) { return std::clamp(extent - margin, -kMaxPagePixels, kMaxPagePixels); };
   printableRect =
       RECT{Round(margins.left / kMillimetresPerInch * dpiX), Round(margins.top / kMillimetresPerInch * dpiY),
-           width - Round(margins.right / kMillimetresPerInch * dpiX),
-           height - Round(margins.bottom / kMillimetresPerInch * dpiY)};
+           less(width, Round(margins.right / kMillimetresPerInch * dpiX)),
+           less(height, Round(margins.bottom / kMillimetresPerInch * dpiY))};
   return true;
 }
 

@@ -1,6 +1,6 @@
 // CPageSettings: what an edit control prints on each page and how: the page title, the
 // printer, the paper, two-column printing, page numbers and the margins. Every control
-// owns one; the document head carries it (DocumentIO.h), the page setup dialog edits it
+// owns one; the document head carries it (DocumentHead.h), the page setup dialog edits it
 // (editctl/dialogs/PageSetupDialog.h), and it turns into screen pixels for the page frame.
 //
 // Units: paper sizes are tenths of a millimetre, margins millimetres, the two rectangles
@@ -56,6 +56,10 @@ inline constexpr int kDefaultPaperRow = 1;  // A4 portrait
 // The row whose name and orientation are these; -1 when none.
 int FindPaperRow(std::u16string_view name, int orientation);
 
+// Margins (mm) leave a printable area on the paper: left and right together narrower
+// than it, top and bottom together shorter, none negative.
+bool MarginsFitPaper(const RECT& margins, const PaperEntry& paper);
+
 // Split modes.
 inline constexpr int kSplitNone = 0;
 inline constexpr int kSplitTwoColumns = 1;
@@ -65,6 +69,8 @@ inline constexpr int kSplitRightToLeft = 2;  // two columns, input from the righ
 inline constexpr std::int16_t kDefaultTitleFontSize = 4;
 inline constexpr int kTitleFontSizeCount = 5;
 inline constexpr RECT kDefaultPageMargins{15, 15, 15, 20};  // left, top, right, bottom (mm)
+// Page pixel values are held within this, so that any two subtract without overflow.
+inline constexpr int kMaxPagePixels = 1 << 24;
 
 class CPageSettings {
  public:
@@ -80,7 +86,8 @@ class CPageSettings {
   int GetSplitMode() const { return splitMode_; }
   // False while the owner shows no page frame (style bit 0x4); else whether split.
   bool IsTwoColumn() const;
-  // Fills paperRect and printableRect for the screen's pixels per inch.
+  // Fills paperRect and printableRect for the screen's pixels per inch. Any margins
+  // give a defined result: each value is held within +-kMaxPagePixels.
   bool ComputePixelGeometry();
   bool ComputePixelGeometry(int dpiX, int dpiY);
 

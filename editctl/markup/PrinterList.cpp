@@ -1,6 +1,6 @@
 #include "editctl/markup/PrinterList.h"
 
-#include <QPrinterInfo>
+#include "platform/ui/SystemPrinters.h"
 
 namespace {
 
@@ -18,12 +18,11 @@ CPrinterList::CPrinterList(std::vector<PrinterRecord> records) {
 
 CPrinterList CPrinterList::FromSystem() {
   std::vector<PrinterRecord> records;
-  const QString defaultName = QPrinterInfo::defaultPrinterName();
-  for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
+  for (ui::SystemPrinter& printer : ui::SystemPrinters()) {
     PrinterRecord record;
-    record.printerName = info.printerName().toStdString();
-    record.portName = info.location().toStdString();
-    record.isDefault = info.isDefault() || (!defaultName.isEmpty() && info.printerName() == defaultName);
+    record.printerName = std::move(printer.name);
+    record.portName = std::move(printer.location);
+    record.isDefault = printer.isDefault;
     records.push_back(std::move(record));
   }
   return CPrinterList(std::move(records));

@@ -3,9 +3,9 @@
 // by an explicit start-up call (BuildPrinterList) and freed at exit, so printers
 // installed later are seen at the next start. Tests install a list of their own.
 //
-// Built on Qt's print support (QPrinterInfo): the printer name is the queue name, the
-// port is the printer's location text (the nearest thing to the port a Windows
-// printer names; empty when the system gives none), and the default flag is the
+// Built on the printer list of platform/ui (SystemPrinters.h): the printer name is the
+// queue name, the port is the printer's location text (the nearest thing to the port a
+// Windows printer names; empty when the system gives none), and the default flag is the
 // system's default printer. With no print system or no printers the list is empty and
 // everything that reads it still works.
 //

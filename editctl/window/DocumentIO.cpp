@@ -1,11 +1,11 @@
 #include "editctl/window/DocumentIO.h"
 
-#include <algorithm>
-#include <climits>
 #include <string>
 #include <vector>
 
 #include "editctl/frame/OmlTemplates.h"
+#include "editctl/markup/DocumentHead.h"
+#include "editctl/markup/DocumentParts.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/NodeWriter.h"
@@ -23,15 +23,6 @@
 
 namespace {
 
-std::vector<xml::Node> ElementChildren(const xml::Node& parent) {
-  std::vector<xml::Node> out;
-  if (parent.isNull()) return out;
-  for (xml::Node child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
-    if (child.nodeType() == xml::NodeType::Element) out.push_back(child);
-  }
-  return out;
-}
-
 xml::Node LastChildNamed(const xml::Node& parent, std::u16string_view name) {
   xml::Node found;
   for (const xml::Node& child : ElementChildren(parent)) {
@@ -39,82 +30,6 @@ xml::Node LastChildNamed(const xml::Node& parent, std::u16string_view name) {
   }
   return found;
 }
-
-// The body at index among the root's `body` children; null when out of range.
-xml::Node BodyOfDocument(const xml::Node& documentNode, int index) {
-  if (index < 0) return {};
-  const xml::Document doc = xml::Document::fromNode(documentNode);
-  if (doc.isNull()) return {};
-  const xml::Node root = doc.documentElement();
-  if (root.isNull() || root.nodeName() != oml::kOrvaneDocument) return {};
-  int seen = 0;
-  for (const xml::Node& child : ElementChildren(root)) {
-    if (child.nodeName() != oml::kBody) continue;
-    if (seen++ == index) return child;
-  }
-  return {};
-}
-
-// --- the head: page settings ---
-
-// The first `head` of the document's root; null for a `body` element or anything else.
-xml::Node HeadOfDocument(const xml::Node& node) {
-  if (node.isNull() || node.nodeType() != xml::NodeType::Document) return {};
-  const xml::Document doc = xml::Document::fromNode(node);
-  if (doc.isNull()) return {};
-  const xml::Node root = doc.documentElement();
-  if (root.isNull() || root.nodeName() != oml::kOrvaneDocument) return {};
-  for (const xml::Node& child : ElementChildren(root)) {
-    if (child.nodeName() == oml::kHead) return child;
-  }
-  return {};
-}
-
-// One decimal number as scanf's %d reads it at text[*at]: blanks, an optional sign,
-// digits. Advances *at past it; false when there are no digits or it does not fit.
-bool ScanInt(std::u16string_view text, std::size_t* at, int* out) {
-  std::size_t i = *at;
-  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-  const std::size_t digits = i;
-  long long value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = value * 10 + (text[i] - u'0');
-    if (value > INT_MAX) return false;
-  }
-  if (i == digits) return false;
-  *out = static_cast<int>(negative ? -value : value);
-  *at = i;
-  return true;
-}
-
-// The whole text as one decimal number (blanks around it allowed).
-bool ParseWholeInt(std::u16string_view text, int* out) {
-  std::size_t at = 0;
-  if (!ScanInt(text, &at, out)) return false;
-  while (at < text.size() && text[at] == u' ') ++at;
-  return at == text.size();
-}
-
-// "left,top,right,bottom" as "%d,%d,%d,%d" reads it; text after the fourth number is
-// ignored. Negative margins are refused: they would put the printable area outside
-// the paper.
-bool ParseMargins(std::u16string_view text, RECT* out) {
-  int values[4] = {0, 0, 0, 0};
-  std::size_t at = 0;
-  for (int i = 0; i < 4; ++i) {
-    if (i > 0) {
-      if (at >= text.size() || text[at] != u',') return false;
-      ++at;
-    }
-    if (!ScanInt(text, &at, &values[i]) || values[i] < 0) return false;
-  }
-  *out = RECT{values[0], values[1], values[2], values[3]};
-  return true;
-}
-
-std::u16string Decimal(int value) { return text::Utf8ToUtf16(std::to_string(value)); }
 
 // The title line follows the head just read. Loading is no edit: the rebuild's update
 // notice must not mark the new document modified, so notices are held back meanwhile.
@@ -252,117 +167,6 @@ CCharNode* LastOfDocument(const CEditCtrl& control) {
 
 }  // namespace
 
-void ReadDocumentHead(CPageSettings& settings, const xml::Node& head, const CPrinterList& printers) {
-  if (head.isNull()) return;
-  try {
-    const xml::Node title = head.selectSingleNode("./title");
-    const xml::Node printer = head.selectSingleNode("./printer");
-    const xml::Node port = head.selectSingleNode("./port");
-    const xml::Node paper = head.selectSingleNode("./paper");
-    if (!title.isNull()) {
-      int level = 0;
-      if (ParseWholeInt(title.getAttribute(oml::kAttrFontSize), &level) && level >= INT16_MIN &&
-          level <= INT16_MAX - 2) {
-        settings.titleFontSize = static_cast<std::int16_t>(level + 2);
-      }
-      settings.italic = title.getAttribute(oml::kAttrItalic) == u"1";
-      settings.bold = title.getAttribute(oml::kAttrBold) == u"1";
-      settings.title = title.text();
-    }
-    const std::u16string printerName = printer.isNull() ? std::u16string() : printer.text();
-    const std::u16string portName = port.isNull() ? std::u16string() : port.text();
-    if (!paper.isNull()) {
-      const std::u16string paperName = paper.text();
-      const int orientation =
-          paper.getAttribute(oml::kAttrOrientation) == oml::kLandscape ? kPaperLandscape : kPaperPortrait;
-      const std::u16string split = paper.getAttribute(oml::kAttrSplit);
-      if (split == u"1" || split == oml::kSplitOn) {
-        settings.SetSplitMode(kSplitTwoColumns);
-      } else {
-        settings.SetSplitMode(split == oml::kSplitReverse ? kSplitRightToLeft : kSplitNone);
-      }
-      settings.pageNumbers =
-          !paper.hasAttribute(oml::kAttrPageNumber) || paper.getAttribute(oml::kAttrPageNumber) != u"0";
-      RECT margins{};
-      if (ParseMargins(paper.getAttribute(oml::kAttrMargin), &margins)) settings.margins = margins;
-      const int row = FindPaperRow(paperName, orientation);
-      if (row >= 0) settings.paper = kPaperTable[static_cast<std::size_t>(row)];
-    }
-    settings.printer = printers.Find(text::Utf16ToUtf8(printerName), text::Utf16ToUtf8(portName));
-  } catch (const xml::DomError&) {
-    // The head is advisory: what was read stays, the rest keeps its reset value.
-  }
-}
-
-void WriteDocumentHead(const CPageSettings& settings, xml::Node head) {
-  if (head.isNull()) return;
-  for (std::u16string_view name : {oml::kTitle, oml::kPrinter, oml::kPort, oml::kPaper}) {
-    for (const xml::Node& child : ElementChildren(head)) {
-      if (child.nodeName() == name) head.removeChild(child);
-    }
-  }
-  const xml::Document doc = head.ownerDocument();
-  if (!settings.title.empty()) {
-    xml::Node title = doc.createElement(oml::kTitle);
-    title.setText(settings.title);
-    title.setAttribute(oml::kAttrFontSize, Decimal(settings.titleFontSize - 2));
-    if (settings.italic) title.setAttribute(oml::kAttrItalic, u"1");
-    if (settings.bold) title.setAttribute(oml::kAttrBold, u"1");
-    head.appendChild(title);
-  }
-  if (settings.printer != nullptr) {
-    xml::Node printer = doc.createElement(oml::kPrinter);
-    printer.setText(text::Utf8ToUtf16(settings.printer->printerName));
-    head.appendChild(printer);
-    xml::Node port = doc.createElement(oml::kPort);
-    port.setText(text::Utf8ToUtf16(settings.printer->portName));
-    head.appendChild(port);
-  }
-  if (settings.paper.name != nullptr) {
-    xml::Node paper = doc.createElement(oml::kPaper);
-    if (settings.paper.orientation == kPaperLandscape) paper.setAttribute(oml::kAttrOrientation, oml::kLandscape);
-    if (settings.GetSplitMode() == kSplitTwoColumns) paper.setAttribute(oml::kAttrSplit, oml::kSplitOn);
-    if (settings.GetSplitMode() == kSplitRightToLeft) paper.setAttribute(oml::kAttrSplit, oml::kSplitReverse);
-    paper.setAttribute(oml::kAttrPageNumber, settings.pageNumbers ? u"1" : u"0");
-    const RECT& m = settings.margins;
-    paper.setAttribute(oml::kAttrMargin,
-                       Decimal(m.left) + u"," + Decimal(m.top) + u"," + Decimal(m.right) + u"," + Decimal(m.bottom));
-    paper.setText(std::u16string_view(settings.paper.name));
-    head.appendChild(paper);
-  }
-}
-
-int ConvertYomiRubyToSpans(xml::Node body) {
-  if (body.isNull()) return 0;
-  std::vector<xml::Node> rubies;
-  std::vector<xml::Node> pending = ElementChildren(body);
-  std::reverse(pending.begin(), pending.end());
-  while (!pending.empty()) {  // document order, depth first
-    xml::Node node = pending.back();
-    pending.pop_back();
-    const std::u16string type = node.getAttribute(oml::kAttrType);
-    if (node.nodeName() == oml::kRuby &&
-        std::find(oml::kRubyReadingTypes.begin(), oml::kRubyReadingTypes.end(), type) != oml::kRubyReadingTypes.end()) {
-      rubies.push_back(node);
-    }
-    std::vector<xml::Node> children = ElementChildren(node);
-    pending.insert(pending.end(), children.rbegin(), children.rend());
-  }
-  int converted = 0;
-  for (xml::Node& ruby : rubies) {
-    const xml::Node base = markup_read::FirstChildNamed(ruby, oml::kRubyBase);
-    const xml::Node reading = markup_read::FirstChildNamed(ruby, oml::kRubyText);
-    xml::Node parent = ruby.parentNode();
-    if (base.isNull() || reading.isNull() || parent.isNull()) continue;  // kept as it stands
-    xml::Node span = ruby.ownerDocument().createElement(oml::kSpan);
-    while (!base.firstChild().isNull()) span.appendChild(base.firstChild());
-    span.setAttribute(oml::kAttrYomi, reading.text());
-    parent.replaceChild(span, ruby);
-    ++converted;
-  }
-  return converted;
-}
-
 const std::vector<LoadProblem>& LastLoadProblems(const CEditCtrl& control) { return control.loadProblems; }
 
 int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex) {
@@ -379,27 +183,33 @@ int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex) {
   control.styleWord &= static_cast<std::uint16_t>(~SW_MODIFIED);
   control.inputMode = (control.styleFlags & QLS_MATHINPUT) != 0 ? IM_MATH : IM_TEXT;
 
-  xml::Node body;
-  if (!node.isNull() && node.nodeType() == xml::NodeType::Document) {
-    body = BodyOfDocument(node, bodyIndex);
-  } else if (!node.isNull() && node.nodeType() == xml::NodeType::Element && node.nodeName() == oml::kBody) {
-    body = node;
-  }
-  ReadDocumentHead(control.pageSettings, HeadOfDocument(node), LibraryPrinterList());
+  const DocumentParts parts = FindDocumentParts(node, bodyIndex);
+  std::vector<LoadProblem> headProblems;
+  ReadDocumentHead(control.pageSettings, parts.head, LibraryPrinterList(), &headProblems);
   {
     NoticesHeld held(control);
     control.UpdateTitleLine(false);
   }
-  control.loadProblems.clear();
-  if (body.isNull()) return 0;
+  control.loadProblems = std::move(headProblems);
+  // What the DOM layer cut while the document was read (entity text past its bounds)
+  // or when it was loaded is part of what this load could not read.
+  auto addDocumentWarnings = [&control, &node] {
+    const std::vector<LoadProblem> cut = DocumentWarnings(node);
+    control.loadProblems.insert(control.loadProblems.end(), cut.begin(), cut.end());
+  };
+  if (parts.body.isNull()) {
+    addDocumentWarnings();
+    return 0;
+  }
 
-  ConvertYomiRubyToSpans(body);
-  ApplyBodyFont(control, body);
+  ConvertYomiRubyToSpans(parts.body);
+  ApplyBodyFont(control, parts.body);
   {
     CLayoutSuspension suspended;
     CMarkupReader reader;
-    const bool read = ReadBody(control.lines, body, &reader);
-    control.loadProblems = reader.Problems();
+    const bool read = ReadBody(control.lines, parts.body, &reader);
+    control.loadProblems.insert(control.loadProblems.end(), reader.Problems().begin(), reader.Problems().end());
+    addDocumentWarnings();
     if (!read) return 0;
   }
   control.lines.RebuildAllFlatNodes();

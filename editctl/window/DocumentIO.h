@@ -10,7 +10,8 @@
 //  - the head's page-setting elements (`title`, `printer`, `port`, `paper`) are the
 //    control's page settings: loading resets the settings and reads them from the head
 //    (a DOM failure there ends only the head, keeping what was read); writing replaces
-//    those four elements and keeps every other child of the head.
+//    those four elements and keeps every other child of the head (the markup of head
+//    and body is editctl/markup's: DocumentHead.h, DocumentParts.h, LineBodyIO.h).
 // DOM failures while loading reach the caller as xml::DomError (the control's lines are
 // then empty, never half-read).
 #pragma once
@@ -22,8 +23,6 @@
 
 class CEditCtrl;
 struct LoadProblem;
-class CPageSettings;
-class CPrinterList;
 
 // Range kinds of ExportDocument.
 enum DocumentRange : int {
@@ -42,30 +41,15 @@ enum DocumentRange : int {
 // (the caller's DOM is changed). 1 when a body was loaded; 0 when none was found (the
 // control is then left empty).
 // An element of the body that cannot be read whole does not end the load: it is read as
-// far as it can be and reported in LastLoadProblems.
+// far as it can be and reported in LastLoadProblems, as are head values that are not
+// used (margins beyond the paper) and what the DOM layer left out of the document.
 int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex);
 
-// The elements that the last load of control read only in part, each with the index of
-// its line; empty when that load read everything, or before the first load.
+// What the last load of control read only in part, in this order: head values it did
+// not use, elements of the body (each with the index of its line), and what the DOM
+// layer left out of the document (no line); empty when that load read everything, or
+// before the first load.
 const std::vector<LoadProblem>& LastLoadProblems(const CEditCtrl& control);
-
-// Reads the page settings named in a document's head into settings; what the head does
-// not name keeps its value. Title size: `fontsize` + 2 (kept when not a number); flags on for
-// "1"; paper by name and `oriantation` ("horz" landscape); `split` "1"/"on" two columns,
-// "reverse" right to left, else none; `pagenumber` off only for "0"; `margin` only when
-// four numbers of at least 0 parse; the printer found by name and port together. A DOM
-// failure ends the reading; what was read stays.
-void ReadDocumentHead(CPageSettings& settings, const xml::Node& head, const CPrinterList& printers);
-
-// Replaces the `title`, `printer`, `port` and `paper` children of head with the
-// settings, appended after the children that remain: `title` only with a title,
-// `printer` and `port` only with a printer, `paper` always. Nothing for a null head.
-void WriteDocumentHead(const CPageSettings& settings, xml::Node head);
-
-// Rewrites every reading ruby (`ruby` of type "yomi" or "yomy") under body into a
-// `span` carrying the reading in `yomi`. A ruby lacking its `rb` or `rt` is left as it
-// stands and the others are still converted. The number converted.
-int ConvertYomiRubyToSpans(xml::Node body);
 
 // Writes the control's lines as the `body` of document (root `OrvaneDocument` and a
 // `head` created when missing), replacing its old body. 1 on success; 0, leaving the

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <unordered_map>
 #include <utility>
 
@@ -158,7 +159,7 @@ class Cache {
       fs::create_directories(folder, ec);
       if (ec) return ProfileResult::Fail(folder.string() + ": cannot create folder: " + ec.message());
     }
-    ProfileResult written = WriteReplacing(file, folder, bytes, exists ? (old.st_mode & 07777) : 0644);
+    ProfileResult written = WriteReplacing(file, folder, bytes, exists ? &old : nullptr);
     if (!written) return written;
 
     CacheEntry entry;
@@ -234,13 +235,23 @@ class Cache {
     entries_.erase(oldest);
   }
 
+  // A replaced file keeps its permission bits and, where the system lets us, its owner;
+  // the temporary file stays private until it has them. A new file gets 0666 less the
+  // umask. The temporary name is short (".~sv" and six random letters), so that every
+  // name the folder allows for the file can be written.
   static ProfileResult WriteReplacing(const fs::path& file, const fs::path& folder, const std::string& bytes,
-                                      mode_t mode) {
-    std::string name = file.filename().string();
-    name.insert(name.begin(), '.');
-    name.append(".XXXXXX");
-    std::string temp = (folder / name).string();
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+                                      const struct stat* replaced) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      std::string name = ".~sv";
+      for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+      temp = (folder / name).string();
+      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaced != nullptr ? 0600 : 0666);
+      if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return ProfileResult::Fail(Describe(folder, "cannot create a temporary file", errno));
     FdCloser closer(fd);
     auto fail = [&](const char* what) {
@@ -248,6 +259,12 @@ class Cache {
       ::unlink(temp.c_str());
       return ProfileResult::Fail(Describe(file, what, err));
     };
+    if (replaced != nullptr) {
+      const bool ownerKept = ::fchown(fd, replaced->st_uid, replaced->st_gid) == 0 ||
+                             ::fchown(fd, static_cast<uid_t>(-1), replaced->st_gid) == 0;
+      (void)ownerKept;  // another user's file becomes ours, as any rewrite would make it
+      if (::fchmod(fd, replaced->st_mode & 07777) != 0) return fail("cannot set permissions");
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
       ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -257,7 +274,6 @@ class Cache {
       }
       done += static_cast<std::size_t>(n);
     }
-    if (::fchmod(fd, mode) != 0) return fail("cannot set permissions");
     if (::fdatasync(fd) != 0) return fail("cannot flush");
     if (::close(closer.release()) != 0) return fail("cannot close");
     if (::rename(temp.c_str(), file.c_str()) != 0) return fail("cannot replace");

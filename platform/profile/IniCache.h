@@ -7,9 +7,11 @@
 //    clearly before the moment of reading; a file read while its time stamp was that
 //    fresh is compared byte for byte on the next use, since a second write within the
 //    same clock tick leaves the status unchanged. So a change on disk is never missed.
-//  - Writes go to a temporary file in the same folder, synced, then renamed over the
-//    file: a failed write leaves the old file whole. A file we may not write (read-only)
-//    is refused before anything is written; its permission bits are kept otherwise.
+//  - Writes go to a temporary file in the same folder (a short name of its own, so any
+//    file name the folder allows can be written), synced, then renamed over the file: a
+//    failed write leaves the old file whole. A file we may not write (read-only) is
+//    refused before anything is written; otherwise its permission bits (and owner,
+//    where allowed) are kept. A new file gets 0666 less the umask.
 //  - A file that exists but cannot be read is never overwritten.
 //  - All entry points are thread-safe.
 #pragma once

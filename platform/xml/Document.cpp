@@ -7,10 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -212,11 +215,14 @@ bool Document::loadXML(std::string_view utf8) {
 
 bool Document::parse(std::string_view bytes, bool fromText, const std::u16string& url) {
     initLibrary();
+    state_->warnings.clear();
+    state_->cutEntities.clear();
     SourceFormat format;
     std::string decoded;
     std::string_view text = bytes;
     if (!fromText) {
         DecodedSource src = decodeBytes(bytes);
+        if (!src.warning.empty()) state_->warnings.push_back(toU16(src.warning));
         if (!src.error.empty()) {
             state_->parseError = simpleError(XML_ERR_INVALID_CHAR, src.error, url);
             makeCurrent(state_, attachCore(state_, xmlNewDoc(BAD_CAST "1.0")));
@@ -267,6 +273,7 @@ bool Document::parse(std::string_view bytes, bool fromText, const std::u16string
     xmlFreeParserCtxt(ctxt);
     if (!state_->preserveWhiteSpace) dropWhiteSpaceText(doc);
     DocCore* core = attachCore(state_, doc);
+    core->entityAllowanceTotal = core->entityAllowance = entityAllowanceFor(text.size());
     format.rawDoctypeFor = doc->intSubset;
     core->format = std::move(format);
     makeCurrent(state_, core);
@@ -276,34 +283,83 @@ bool Document::parse(std::string_view bytes, bool fromText, const std::u16string
     return true;
 }
 
+namespace {
+
+// A new file in the target's folder named ".~sv" and six random letters: a short name
+// of its own, so that every name the folder allows for the target can be saved.
+int createFileBeside(const std::string& target, mode_t mode, std::string& tempPath) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = folder + ".~sv";
+        for (int i = 0; i < 6; ++i) tempPath += kLetters[random() % (sizeof kLetters - 1)];
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+// Makes the rename itself durable; a folder that cannot be synced still holds the file.
+void syncFolderOf(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    const bool synced = ::fsync(fd) == 0;
+    (void)synced;
+    ::close(fd);
+}
+
+}  // namespace
+
 void Document::save(const std::string& path) const {
     requireState();
     std::string bytes = encodeForFile(serializeDocument(*state_->current, true), state_->current->format);
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) throw DomError(DomErrorCode::Io, "cannot create a file beside " + path);
-    size_t done = 0;
+    // A file that is replaced keeps its permission bits and, where the system lets us,
+    // its owner; the temporary file is private until it has them. A new file gets the
+    // usual 0666 less the umask.
+    struct stat old {};
+    const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    std::string temp;
+    const int fd = createFileBeside(path, replacing ? 0600 : 0666, temp);
+    if (fd < 0) throw DomError(DomErrorCode::Io, "cannot create a file beside " + path + ": " + std::strerror(errno));
     bool ok = true;
-    while (done < bytes.size()) {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(w);
+    if (replacing) {
+        const bool ownerKept = ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                               ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+        (void)ownerKept;  // another user's file becomes ours, as any rewrite would make it
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     }
-    fchmod(fd, 0644);
-    if (::fsync(fd) != 0) ok = false;
+    ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
     if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
         ::unlink(temp.c_str());
-        throw DomError(DomErrorCode::Io, "cannot write " + path);
+        throw DomError(DomErrorCode::Io, "cannot write " + path + ": " + std::strerror(err));
     }
+    syncFolderOf(path);
 }
 
 const ParseError& Document::parseError() const {
     requireState();
     return state_->parseError;
+}
+
+const std::vector<std::u16string>& Document::warnings() const {
+    requireState();
+    return state_->warnings;
 }
 
 std::u16string Document::url() const { return state_ ? state_->url : std::u16string(); }
@@ -417,6 +473,7 @@ Node cloneDocument(DocCore* core, bool deep) {
     state->preserveWhiteSpace = core->owner->preserveWhiteSpace;
     state->language = core->owner->language;
     DocCore* newCore = attachCore(state, copy);
+    newCore->entityAllowanceTotal = newCore->entityAllowance = core->entityAllowanceTotal;
     newCore->format = core->format;
     newCore->format.rawDoctypeFor = copy->intSubset;
     state->current = newCore;

@@ -19,11 +19,18 @@
 //  - Selections default to the XSL-pattern dialect (see XslPattern.h); XPath 1.0 on
 //    request.
 //  - Safety: no external entity or DTD is ever loaded, no network access, nesting depth
-//    and entity expansion are bounded; internal entities stay entity references.
+//    and entity expansion are bounded; internal entities stay entity references. The
+//    text that entity references add is bounded per text value and per document (a
+//    small multiple of the parsed text); what is cut is named in warnings().
+//  - save writes a temporary file beside the target (a short name, so any name the
+//    folder allows can be saved), syncs it and renames it over the target, keeping the
+//    target's permission bits (and owner, where allowed); a new file gets 0666 less
+//    the umask.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/xml/Node.h"
 #include "platform/xml/NodeList.h"
@@ -55,9 +62,14 @@ public:
     bool load(const std::string& path);
     bool loadXML(std::u16string_view text);
     bool loadXML(std::string_view utf8);
-    // Writes through a temporary file beside the target and a rename.
+    // Writes through a temporary file beside the target and a rename; throws DomError
+    // (the target untouched) when it cannot.
     void save(const std::string& path) const;
     const ParseError& parseError() const;
+    // What the layer left out of this document without failing, one sentence each: a
+    // UTF-16 file's last byte that is half a character (noted by load), entity text past
+    // the document's bounds (noted when a text value is read). Emptied by load/loadXML.
+    const std::vector<std::u16string>& warnings() const;
     std::u16string url() const;
 
     bool preserveWhiteSpace() const;

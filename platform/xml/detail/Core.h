@@ -15,7 +15,9 @@
 // itself is counted only in DocCore::handles. A detached subtree is freed as soon as
 // no node in it has a handle. A node never dies while a handle refers to it, because
 // nothing in this layer frees a node with a non-zero count or lets libxml2 free one
-// (no xmlAddChild and friends: children are spliced by hand).
+// (no xmlAddChild and friends: children are spliced by hand). Entity references keep
+// in xmlNode::extra whether their text was charged to the tree's entity allowance or
+// cut (TextValue.cpp).
 //
 // Invariants:
 //  - DocCore::handles == sum of node counts in its tree and detached roots
@@ -29,9 +31,12 @@
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/xml/ParseError.h"
 #include "platform/xml/SelectionLanguage.h"
@@ -55,6 +60,12 @@ struct SourceFormat {
 
 struct DocumentState;
 
+// What entity references may add to the text values of one tree, in all (TextValue.cpp):
+// a small multiple of the parsed text, never less than the floor.
+inline constexpr std::size_t kEntityAllowanceFloor = std::size_t{1} << 20;
+inline constexpr std::size_t kEntityAllowancePerInputByte = 8;
+std::size_t entityAllowanceFor(std::size_t inputBytes);
+
 struct DocCore {
     xmlDocPtr doc = nullptr;
     DocumentState* owner = nullptr;
@@ -68,6 +79,11 @@ struct DocCore {
     // (elements made later have none), and libxml2 orders unnumbered elements by their
     // place in the tree.
     bool orderValid = false;
+    // Entity text the tree's references may add to text values in all, and what is
+    // left of it; each reference is charged once, the first time its text is read
+    // whole (marks in xmlNode::extra). A copy of the tree starts with the whole.
+    std::size_t entityAllowanceTotal = kEntityAllowanceFloor;
+    std::size_t entityAllowance = kEntityAllowanceFloor;
 };
 
 struct DocumentState {
@@ -78,6 +94,10 @@ struct DocumentState {
     SelectionLanguage language = SelectionLanguage::XslPattern;
     std::u16string url;
     ParseError parseError;
+    // What load or a later text value left out without failing (Document::warnings);
+    // emptied by the next load. cutEntities: names already reported as cut.
+    std::vector<std::u16string> warnings;
+    std::set<std::string> cutEntities;
 };
 
 inline DocCore* coreOf(xmlNodePtr n) { return static_cast<DocCore*>(n->doc->_private); }

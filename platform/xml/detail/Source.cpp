@@ -157,6 +157,10 @@ DecodedSource decodeBytes(std::string_view b) {
             d.converted = true;
         }
     }
+    const bool utf16 = d.format.encoding == SourceFormat::Encoding::Utf16LE ||
+                       d.format.encoding == SourceFormat::Encoding::Utf16BE;
+    if (utf16 && b.size() % 2 != 0)
+        d.warning = "the UTF-16 file ends in half a character: its last byte was left out";
     return d;
 }
 

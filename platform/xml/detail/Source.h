@@ -18,6 +18,7 @@ struct DecodedSource {
     bool converted = false; // utf8 holds a converted copy (else use the input as is)
     SourceFormat format;
     std::string error;     // why the bytes could not be decoded
+    std::string warning;   // what was left out of bytes that did decode
 };
 
 // File bytes: byte order marks, UTF-16, the declared encoding.

@@ -2,6 +2,7 @@
 // printer list and the frame drawing.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 #include "editctl/markup/PageSettings.h"
@@ -119,6 +120,23 @@ TEST_F(PageSettingsTest, PixelGeometryRoundsHalfAwayFromZero) {
   ASSERT_TRUE(screen.ComputePixelGeometry());
   EXPECT_EQ(screen.paperRect.right, 794);
   EXPECT_EQ(screen.printableRect.bottom, 1047);
+}
+
+// Margins typed in the page setup dialog are not range checked: any of them gives a
+// defined geometry whose values subtract without overflow.
+TEST_F(PageSettingsTest, PixelGeometryOfHugeMarginsStaysDefined) {
+  for (const RECT margins : {RECT{0, 0, 568188408, 0}, RECT{INT_MAX, INT_MAX, INT_MAX, INT_MAX}}) {
+    CPageSettings s;
+    s.paper = kPaperTable[1];
+    s.margins = margins;
+    ASSERT_TRUE(s.ComputePixelGeometry(96, 96));
+    EXPECT_EQ(s.paperRect.right, 794);
+    for (int value : {s.printableRect.left, s.printableRect.top, s.printableRect.right, s.printableRect.bottom}) {
+      EXPECT_LE(value, kMaxPagePixels);
+      EXPECT_GE(value, -kMaxPagePixels);
+    }
+    EXPECT_LT(s.printableRect.right, s.printableRect.left);
+  }
 }
 
 TEST_F(PageSettingsTest, PaperRowsAreFoundByNameAndOrientation) {

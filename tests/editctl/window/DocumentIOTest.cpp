@@ -370,6 +370,47 @@ TEST_F(DocumentIOTest, BadElementsAreReadAsFarAsTheyCanBeAndReported) {
   EXPECT_TRUE(LastLoadProblems(control).empty());
 }
 
+// A small file naming one large entity in many `char` elements loads a small multiple
+// of itself, not gigabytes; the load says what was cut, and what was written reloads
+// to the same write.
+TEST_F(DocumentIOTest, EntityTextIsBoundedPerDocumentAndTheCutIsReported) {
+  std::string text = "<!DOCTYPE OrvaneDocument [<!ENTITY k \"" + std::string(1000, 'x') + "\"><!ENTITY big \"";
+  for (int i = 0; i < 1000; ++i) text += "&k;";
+  text += "\">]><OrvaneDocument><head/><body><p>a";
+  for (int i = 0; i < 300; ++i) text += "<char>&big;</char>";
+  text += "b</p></body></OrvaneDocument>";
+  xml::Document doc;
+  ASSERT_TRUE(doc.loadXML(text));
+  ASSERT_EQ(Load(doc), 1);
+  bool reported = false;
+  for (const LoadProblem& problem : LastLoadProblems(*GetEditControl(control_))) {
+    reported = reported || problem.what.find("&big;") != std::string::npos;
+  }
+  EXPECT_TRUE(reported);
+  xml::Document written;
+  ASSERT_EQ(Save(written), 1);
+  EXPECT_LT(written.xml().size(), std::size_t{4} << 20);
+  ASSERT_EQ(Load(written), 1);
+  xml::Document again;
+  ASSERT_EQ(Save(again), 1);
+  EXPECT_EQ(again.xml(), written.xml());
+}
+
+// A UTF-16 file whose byte count is odd loads, and the lost byte is reported.
+TEST_F(DocumentIOTest, HalfAUtf16CharacterIsReported) {
+  const std::u16string text = u"<OrvaneDocument><head/><body><p>数式</p></body></OrvaneDocument>";
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  const std::string path = std::string(SAYVANE_TEST_OUTPUT_DIR) + "/documentio/odd-utf16.oml";
+  std::ofstream(path, std::ios::binary) << bytes << '\n';
+  xml::Document doc;
+  ASSERT_TRUE(doc.load(path));
+  ASSERT_EQ(Load(doc), 1);
+  const std::vector<LoadProblem>& problems = LastLoadProblems(*GetEditControl(control_));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].what.find("UTF-16"), std::string::npos) << problems[0].what;
+}
+
 }  // namespace
 
 namespace {
@@ -444,6 +485,37 @@ TEST_F(DocumentHeadTest, HeadValuesAreRead) {
     SCOPED_TRACE(c.head);
     ASSERT_EQ(LoadWithHead(c.head), 1);
     c.check(Settings());
+  }
+}
+
+// Margins that leave nothing printable on the paper are not taken: the page would
+// have no room (and huge ones overflowed the pixel geometry); the load reports them.
+TEST_F(DocumentHeadTest, MarginsBeyondThePaperAreRefusedAndReported) {
+  const struct {
+    const char* paper;
+    bool taken;
+  } cases[] = {
+      {"<paper margin=\"0,0,568188408,0\">A4</paper>", false},
+      {"<paper margin=\"100,10,110,10\">A4</paper>", false},   // 210 mm across A4's 210
+      {"<paper margin=\"100,10,109,10\">A4</paper>", true},
+      {"<paper oriantation=\"horz\" margin=\"10,100,10,110\">A4</paper>", false},  // 210 mm down
+      {"<paper oriantation=\"horz\" margin=\"140,10,140,10\">A4</paper>", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paper);
+    ASSERT_EQ(LoadWithHead(c.paper), 1);
+    const std::vector<LoadProblem>& problems = LastLoadProblems(*GetEditControl(control_));
+    if (c.taken) {
+      EXPECT_NE(Settings().margins.left, 15);
+      EXPECT_TRUE(problems.empty());
+    } else {
+      EXPECT_EQ(Settings().margins.left, 15);
+      EXPECT_EQ(Settings().margins.right, 15);
+      ASSERT_EQ(problems.size(), 1u);
+      EXPECT_EQ(problems[0].element, "paper");
+      EXPECT_EQ(problems[0].line, -1);
+    }
+    EXPECT_LT(Settings().printableRect.left, Settings().printableRect.right);
   }
 }
 

@@ -177,6 +177,32 @@ TEST(IniWrite, FailedWriteKeepsTheOldFileWhole) {
   EXPECT_EQ(files, 1u) << "the temporary file is removed";
 }
 
+// The temporary file has a short name of its own, so the longest name a folder allows
+// is written; a rewritten file keeps its permission bits, a new one gets 0666 less the
+// umask.
+TEST(IniWrite, AnyFileNameIsWrittenAndPermissionsAreKept) {
+  auto dir = FreshFolder();
+  const auto longName = dir / (std::string(246, 'n') + ".ini");  // 250 bytes
+  EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"v", U16(longName).c_str()));
+  EXPECT_EQ(ReadBytes(longName), "[S]\r\nk=v\r\n");
+
+  WriteBytes(dir / "private.ini", "[S]\r\nk=v\r\n");
+  std::filesystem::permissions(dir / "private.ini", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"new", U16(dir / "private.ini").c_str()));
+  EXPECT_EQ(ReadBytes(dir / "private.ini"), "[S]\r\nk=new\r\n");
+  EXPECT_EQ(std::filesystem::status(dir / "private.ini").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  const mode_t before = ::umask(027);
+  const bool written = WritePrivateProfileStringW(u"S", u"k", u"v", U16(dir / "fresh.ini").c_str());
+  ::umask(before);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(std::filesystem::status(dir / "fresh.ini").permissions(), static_cast<std::filesystem::perms>(0640));
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 3u) << "no temporary file is left";
+}
+
 TEST(IniCache, ChangesOnDiskAreSeenAtOnce) {
   auto dir = FreshFolder();
   const std::u16string path = U16(dir / "c.ini");

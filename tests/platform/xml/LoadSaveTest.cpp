@@ -1,6 +1,8 @@
 // load/loadXML/save: parse errors, url, encodings and byte-exact round trips.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "tests/platform/xml/TestUtil.h"
@@ -113,6 +115,24 @@ TEST(LoadSave, Utf16WithByteOrderMark) {
     EXPECT_EQ(bytes, roundTrip(dir + "/utf16.xml", "utf16-out.xml"));
 }
 
+// An odd byte count cannot be UTF-16 whole: the document loads, and the lost byte is
+// reported rather than dropped unseen.
+TEST(LoadSave, Utf16FileWithAnOddByteCountIsReported) {
+    std::u16string text = u"<p>数式</p>\n";
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    std::string dir = outputDir();
+    writeFile(dir + "/utf16-even.xml", bytes);
+    writeFile(dir + "/utf16-odd.xml", bytes + "\n");
+    Document doc;
+    ASSERT_TRUE(doc.load(dir + "/utf16-even.xml"));
+    EXPECT_TRUE(doc.warnings().empty());
+    ASSERT_TRUE(doc.load(dir + "/utf16-odd.xml"));
+    EXPECT_EQ(u"数式", doc.documentElement().text());
+    ASSERT_EQ(1u, doc.warnings().size());
+    EXPECT_NE(std::string::npos, xmltest::u8(doc.warnings()[0]).find("half a character"));
+}
+
 TEST(LoadSave, XmlOfADocumentLeavesTheEncodingOut) {
     Document doc;
     ASSERT_TRUE(doc.loadXML("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<!--c-->\n<r/>"));
@@ -133,4 +153,32 @@ TEST(LoadSave, SaveReplacesTheFileAndLeavesNoTemporary) {
     EXPECT_EQ("<new/>\n", readFile(dir + "/doc.xml"));
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
     EXPECT_THROW(doc.save(dir + "/missing-folder/doc.xml"), DomError);
+}
+
+// The temporary file has a short name of its own, so the longest name a folder allows
+// saves; a replaced file keeps its permission bits, a new one gets 0666 less the umask.
+TEST(LoadSave, SaveTakesAnyFileNameAndKeepsThePermissions) {
+    std::string dir = outputDir() + "/modes";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Document doc;
+    ASSERT_TRUE(doc.loadXML("<new/>"));
+
+    const std::string longName = dir + "/" + std::string(246, 'n') + ".oml";  // 250 bytes
+    doc.save(longName);
+    EXPECT_EQ("<new/>\n", readFile(longName));
+
+    const std::string privateDoc = dir + "/private.oml";
+    writeFile(privateDoc, "old");
+    std::filesystem::permissions(privateDoc, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    doc.save(privateDoc);
+    EXPECT_EQ("<new/>\n", readFile(privateDoc));
+    EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+              std::filesystem::status(privateDoc).permissions());
+
+    const mode_t before = ::umask(027);
+    doc.save(dir + "/fresh.oml");
+    ::umask(before);
+    EXPECT_EQ(static_cast<std::filesystem::perms>(0640), std::filesystem::status(dir + "/fresh.oml").permissions());
+    EXPECT_EQ(3, std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
 }

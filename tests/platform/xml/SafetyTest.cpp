@@ -78,3 +78,65 @@ TEST(Safety, QuotesInBoundValuesCannotChangeTheQuery) {
     std::string injection = quoteLiteral(std::string_view("x' or '1'='1"));
     EXPECT_EQ(0u, doc.selectNodes("//dialog[@id=" + injection + "]").length());
 }
+
+namespace {
+
+// A document declaring `big` as 1000 times `k` (1000 "x"), used in `uses` elements <c>.
+std::string bigEntityDocument(int uses, const std::string& padding = {}) {
+    std::string s = "<!DOCTYPE r [<!ENTITY k \"" + std::string(1000, 'x') + "\"><!ENTITY big \"";
+    for (int i = 0; i < 1000; ++i) s += "&k;";
+    s += "\">]><r>" + padding;
+    for (int i = 0; i < uses; ++i) s += "<c>&big;</c>";
+    return s + "</r>";
+}
+
+bool warned(const Document& doc, const std::string& part) {
+    for (const std::u16string& w : doc.warnings())
+        if (xmltest::u8(w).find(part) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+// A small file that names one large entity many times: its readers get a small multiple
+// of the file in entity text, every cut is reported, and a text read twice reads alike.
+TEST(Safety, EntityTextOfADocumentIsBoundedAndCutsAreReported) {
+    Document doc;
+    ASSERT_TRUE(doc.loadXML(bigEntityDocument(300)));
+    EXPECT_TRUE(doc.warnings().empty());
+    NodeList cs = doc.selectNodes("//c");
+    ASSERT_EQ(300u, cs.length());
+    size_t total = 0;
+    for (const Node& c : cs) total += c.text().size();
+    EXPECT_EQ(1000000u, cs.item(0).text().size());
+    EXPECT_EQ(1000000u, total) << "one reference fits the document's allowance, the others are cut";
+    EXPECT_TRUE(cs.item(1).text().empty());
+    EXPECT_TRUE(warned(doc, "&big; in <c> was left out")) << xmltest::u8(doc.warnings().at(0));
+    EXPECT_EQ(1u, doc.warnings().size()) << "one notice per entity";
+    EXPECT_LE(doc.documentElement().text().size(), size_t{1} << 20);
+
+    // A new load starts over.
+    ASSERT_TRUE(doc.loadXML(std::string_view("<r/>")));
+    EXPECT_TRUE(doc.warnings().empty());
+}
+
+// One text value takes at most 1 MiB of entity text even when the document may take
+// more; the cut is reported and the reference alone still reads whole.
+TEST(Safety, EntityTextOfOneValueIsBoundedAndReported) {
+    Document doc;
+    ASSERT_TRUE(doc.loadXML(bigEntityDocument(2, "<pad>" + std::string(300000, 'y') + "</pad>")));
+    EXPECT_EQ(300000 + (size_t{1} << 20), doc.documentElement().text().size());
+    EXPECT_TRUE(warned(doc, "was cut: one text takes at most 1 MiB")) << xmltest::u8(doc.warnings().at(0));
+    EXPECT_EQ(1000000u, doc.selectNodes("//c").item(1).text().size());
+}
+
+// Entities that add little (the symbol entities of 2.4 documents) are charged once per
+// reference: reading the document again and again never cuts them.
+TEST(Safety, SmallEntitiesReadAgainAndAgainAreNeverCut) {
+    std::string s = "<!DOCTYPE r [<!ENTITY alpha \"&#x03B1;\">]><r>";
+    for (int i = 0; i < 1000; ++i) s += "<m>&alpha;</m>";
+    Document doc;
+    ASSERT_TRUE(doc.loadXML(s + "</r>"));
+    for (int pass = 0; pass < 600; ++pass) ASSERT_EQ(1000u, doc.documentElement().text().size()) << pass;
+    EXPECT_TRUE(doc.warnings().empty());
+}
