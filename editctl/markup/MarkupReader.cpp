@@ -5,6 +5,8 @@
 
 #include "editctl/frame/DomHelpers.h"
 #include "editctl/markup/OmlMarkup.h"
+#include "editctl/model/CodeTableServices.h"
+#include "editctl/model/NodeChar.h"
 #include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 
@@ -47,10 +49,14 @@ void CMarkupReader::ReportUnreadPicture(const xml::Node& img, bool readable) {
 
 void CMarkupReader::CheckUnknownCharName(const std::u16string& text) {
   // One character, also one written as a surrogate pair, is read whole.
-  const bool single =
-      text.size() == 1 || (text.size() == 2 && (text[0] & 0xFC00) == 0xD800 && (text[1] & 0xFC00) == 0xDC00);
-  if (text.empty() || single) return;
-  AddProblem("char", "unknown character name \"" + text::Utf16ToUtf8(text) + "\": only its first character is read");
+  if (nodechar::Count(text) <= 1) return;
+  // A long text is named by its start: the message is for a person.
+  constexpr std::size_t kQuoted = 40;
+  std::u16string quoted;
+  std::size_t pos = 0;
+  for (std::size_t n = 0; n < kQuoted && pos < text.size(); ++n) nodechar::Append(quoted, nodechar::Next(text, pos));
+  AddProblem("char", "unknown character name \"" + text::Utf16ToUtf8(quoted) + (pos < text.size() ? "..." : "") +
+                         "\": only its first character is read");
 }
 
 std::unique_ptr<CCharNodes> CMarkupReader::ReadChildSequence(const xml::Node& element, CCharNode& owner,
@@ -191,7 +197,14 @@ std::u16string CharElementText(const xml::Node& element) {
   if (!byName) return element.text();
   std::u16string text;
   for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
-    text += child.nodeType() == xml::NodeType::EntityReference ? child.nodeName() : child.text();
+    if (child.nodeType() != xml::NodeType::EntityReference) {
+      text += child.text();
+      continue;
+    }
+    // A name the code table does not know stands for what the document type declares.
+    const std::u16string name = child.nodeName();
+    const std::string narrow = text::Utf16ToUtf8(name);
+    text += FindEntity(narrow.c_str(), 0, 0, nullptr, 1) != nullptr ? name : child.text();
   }
   return text;
 }

@@ -164,14 +164,16 @@ TEST(ReaderFaults, LossesAreReported) {
 TEST(ParagraphReader, EntityReferenceInCharIsReadByName) {
   xml::Document doc;
   ASSERT_TRUE(doc.loadXML(std::string_view(
-      "<!DOCTYPE OrvaneDocument [<!ENTITY leq \"#x2264;\" ><!ENTITY HalfSpace \"[HalfSpace]\" >]>"
+      "<!DOCTYPE OrvaneDocument [<!ENTITY leq \"#x2264;\" ><!ENTITY HalfSpace \"[HalfSpace]\" >"
+      "<!ENTITY notacode \"&#x0444;\" >]>"
       "<OrvaneDocument version=\"2.4\"><body><p><char>&leq;</char><tex>&HalfSpace;</tex>"
-      "<MathBlock><tex><char>&HalfSpace;</char></tex></MathBlock></p></body></OrvaneDocument>")));
+      "<MathBlock><tex><char>&HalfSpace;</char></tex></MathBlock><char>&notacode;</char></p></body></OrvaneDocument>")));
   CLineBlocks lines;
   CLineBlock* line = lines.AddLine(std::make_unique<CLineBlock>(&lines));
   CMarkupReader reader;
   ASSERT_TRUE(reader.ReadParagraph(*line, doc.documentElement().selectSingleNode(std::string_view("body/p"))));
-  EXPECT_EQ(Dump(*line), "[leq HalfSpace HalfSpace Return]");
+  // A name the code table does not know is read as the text the document type declares.
+  EXPECT_EQ(Dump(*line), "[leq HalfSpace HalfSpace ф Return]");
   EXPECT_TRUE(reader.Faults().empty());
   // Both stay pauses: short in the text, long in the formula (the text one used to
   // become a plain en space).
