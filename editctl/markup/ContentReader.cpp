@@ -18,6 +18,12 @@ using markup_read::TextKind;
 
 namespace {
 
+// Line breaks are read at the top level of a line and in a phrase span; inside a
+// formula, a box or a ruby a line cannot break.
+bool BreaksKeptAt(const CCharNode& anchor, const xml::Node& parent) {
+  return anchor.GetDisplayLevel() == 0 || markup_read::AttrText(parent, "class") == u"phrase";
+}
+
 // Every node below node, node included, takes kind (stopping at nothing).
 void ChangeKindDeep(CCharNode& node, int kind) {
   node.ChangeKind(kind, false);
@@ -55,8 +61,11 @@ void CMarkupReader::InsertContentChild(CCharNode& anchor, const xml::Node& child
   switch (child.nodeType()) {
     case xml::NodeType::Text:
     case xml::NodeType::CData: {
-      // Text is read character by character, each keeping the run style.
+      // Text is read character by character, each keeping the run style. A line break
+      // below the top level stands where a `br` would, and is dropped as a `br` is there.
+      const bool breaksKept = BreaksKeptAt(anchor, child.parentNode());
       for (char32_t ch : nodechar::Chars(child.nodeValue())) {
+        if ((ch == u'\n' || ch == u'\r') && !breaksKept) continue;
         CCharNode* node = seq.InsertNewNode(anchor.index, k, ch);
         if (node == nullptr) continue;
         node->SetItalic(style.italic != 0);
@@ -287,10 +296,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     return;
   }
   if (name == oml::kBr) {
-    const xml::Node parent = child.parentNode();
-    if (anchor.GetDisplayLevel() == 0 || markup_read::AttrText(parent, "class") == u"phrase") {
-      seq.InsertNewNode(anchor.index, NK_TEXT, u'\n');
-    }
+    if (BreaksKeptAt(anchor, child.parentNode())) seq.InsertNewNode(anchor.index, NK_TEXT, u'\n');
     return;
   }
   if (name == oml::kRuby) {

@@ -607,3 +607,21 @@ TEST_F(DocumentHeadTest, TitleLineFollowsTheHead) {
 }
 
 }  // namespace
+
+// A line break in the text of a ruby base is dropped as a `br` there is: the first
+// write used to hold a `br` that the next load dropped, so write, load, write changed.
+TEST_F(DocumentIOTest, LineBreakInARubyBaseIsDroppedAsItsBrIs) {
+  for (const char* body : {"<p><ruby>t\n</ruby></p>", "<p><ruby>\rt</ruby></p>", "<p><ruby><rb>t\n</rb><rt>r</rt></ruby></p>"}) {
+    SCOPED_TRACE(body);
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadXML(std::string("<OrvaneDocument><body>") + body + "</body></OrvaneDocument>"));
+    ASSERT_EQ(Load(doc), 1);
+    xml::Document first;
+    ASSERT_EQ(Save(first), 1);
+    EXPECT_EQ(first.xml().find(u"<br"), std::u16string::npos) << text::Utf16ToUtf8(first.xml());
+    ASSERT_EQ(Load(first), 1);
+    xml::Document second;
+    ASSERT_EQ(Save(second), 1);
+    EXPECT_EQ(second.xml(), first.xml());
+  }
+}
