@@ -10,6 +10,7 @@
 
 using markup_read::AttributeVariant;
 using markup_read::IsSpaceCode;
+using markup_read::NewLineKind;
 using markup_read::ParseStrictInt;
 using markup_read::PauseKinds;
 using markup_read::RubyBase;
@@ -84,7 +85,7 @@ void CMarkupReader::InsertContentChild(CCharNode& anchor, const xml::Node& child
       if (record == nullptr) record = FindEntity(name.c_str(), style.italic, style.bold, nullptr, 1);
       if (name == "Return") return;
       if (name == "NewLine") {
-        if (anchor.GetDisplayLevel() == 0) seq.InsertNewNode(anchor.index, NK_TEXT, u'\n');
+        if (anchor.GetDisplayLevel() == 0) seq.InsertNewNode(anchor.index, NewLineKind(style, false), u'\n');
         return;
       }
       if (record == nullptr) {
@@ -175,7 +176,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     if (record == nullptr) record = FindEntity(narrow.c_str(), style.italic, style.bold, nullptr, 1);
     if (text == oml::kCharReturn) return;
     if (text == oml::kCharNewLine) {
-      if (anchor.GetDisplayLevel() == 0) seq.InsertNewNode(anchor.index, NK_TEXT, u'\n');
+      if (anchor.GetDisplayLevel() == 0) seq.InsertNewNode(anchor.index, NewLineKind(style, false), u'\n');
       return;
     }
     const CCharNode* owner = anchor.GetParentNode();

@@ -138,6 +138,9 @@ namespace markup_read {
 
 // Kind of text characters under style: 1 for a TeX run (5 with inMath), 2 sup, 3 sub, else 0.
 int TextKind(const TextRunStyle& style, bool inMath);
+// Kind of a line-break character: in a TeX run it is part of the run's source and is
+// written back inside the run (TextKind); elsewhere it breaks the paragraph (0).
+inline int NewLineKind(const TextRunStyle& style, bool inMath) { return style.tex ? TextKind(style, inMath) : NK_TEXT; }
 // The pieces of a pause `type`: kind 5 for "long" (any case), else 1; empty pieces
 // dropped. Absent `type` gives one short pause.
 std::vector<int> PauseKinds(const xml::Node& pause);

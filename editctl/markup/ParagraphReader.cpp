@@ -15,6 +15,7 @@ using markup_read::ParseStrictInt;
 using markup_read::PauseKinds;
 using markup_read::RubyBase;
 using markup_read::TakeRunStyle;
+using markup_read::NewLineKind;
 using markup_read::TextKind;
 
 namespace {
@@ -113,7 +114,7 @@ void CMarkupReader::BuildNodesChild(CCharNodes& seq, const xml::Node& child, con
       if (record == nullptr) record = FindEntity(name.c_str(), style.italic, style.bold, nullptr, 1);
       if (name == "Return") return;
       if (name == "NewLine") {
-        if (seq.parent == nullptr) seq.AppendNewNode(NK_TEXT, u'\n');
+        if (seq.parent == nullptr) seq.AppendNewNode(NewLineKind(style, inMath), u'\n');
         return;
       }
       if (record == nullptr) {
@@ -223,7 +224,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     if (record == nullptr) record = FindEntity(narrow.c_str(), style.italic, style.bold, nullptr, 1);
     if (text == oml::kCharReturn) return;
     if (text == oml::kCharNewLine) {
-      if (seq.parent == nullptr) seq.AppendNewNode(NK_TEXT, u'\n');
+      if (seq.parent == nullptr) seq.AppendNewNode(NewLineKind(style, inMath), u'\n');
       return;
     }
     if (text == oml::kCharHighlightSplit || text == oml::kCharHighlightCombine) {

@@ -608,17 +608,28 @@ TEST_F(DocumentHeadTest, TitleLineFollowsTheHead) {
 
 }  // namespace
 
-// A line break in the text of a ruby base is dropped as a `br` there is: the first
-// write used to hold a `br` that the next load dropped, so write, load, write changed.
-TEST_F(DocumentIOTest, LineBreakInARubyBaseIsDroppedAsItsBrIs) {
-  for (const char* body : {"<p><ruby>t\n</ruby></p>", "<p><ruby>\rt</ruby></p>", "<p><ruby><rb>t\n</rb><rt>r</rt></ruby></p>"}) {
-    SCOPED_TRACE(body);
+// A line break in the text of a ruby base is dropped as a `br` there is, and one in a
+// TeX run stays in the run: the first write used to hold a `br` that the next load
+// dropped, or a NewLine that the next load took for a paragraph break.
+TEST_F(DocumentIOTest, LineBreaksInsideStructuresAreWrittenAsTheyReadBack) {
+  const struct {
+    const char* body;
+    bool breaksParagraph;  // the written paragraph holds a `br`
+  } cases[] = {
+      {"<p><ruby>t\n</ruby></p>", false},
+      {"<p><ruby>\rt</ruby></p>", false},
+      {"<p><ruby><rb>t\n</rb><rt>r</rt></ruby></p>", false},
+      {"<p><mblock><tex>a\nb</tex></mblock></p>", false},
+      {"<p><tex>a\nb</tex></p>", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
     xml::Document doc;
-    ASSERT_TRUE(doc.loadXML(std::string("<OrvaneDocument><body>") + body + "</body></OrvaneDocument>"));
+    ASSERT_TRUE(doc.loadXML(std::string("<OrvaneDocument><body>") + c.body + "</body></OrvaneDocument>"));
     ASSERT_EQ(Load(doc), 1);
     xml::Document first;
     ASSERT_EQ(Save(first), 1);
-    EXPECT_EQ(first.xml().find(u"<br"), std::u16string::npos) << text::Utf16ToUtf8(first.xml());
+    EXPECT_EQ(first.xml().find(u"<br") != std::u16string::npos, c.breaksParagraph) << text::Utf16ToUtf8(first.xml());
     ASSERT_EQ(Load(first), 1);
     xml::Document second;
     ASSERT_EQ(Save(second), 1);
