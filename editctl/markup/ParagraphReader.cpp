@@ -121,7 +121,9 @@ void CMarkupReader::BuildNodesChild(CCharNodes& seq, const xml::Node& child, con
         AddProblem(std::string(), "unknown entity &" + name + ";: dropped");
         return;
       }
-      CCharNode* node = seq.AppendNewNode(NK_TEXT, 0);
+      // The node takes the kind of its run (TeX, superscript, subscript) as it is made, as
+      // a text character does: a symbol's record would refuse the change afterwards.
+      CCharNode* node = seq.AppendNewNode(k, 0);
       if (node == nullptr) return;
       // A space code takes its TeX kind before its record, which would refuse the change:
       // a pause in a TeX run (`<tex>&HalfSpace;</tex>`) stays a pause.
@@ -240,7 +242,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
       }
       return;
     }
-    CCharNode* node = seq.AppendNewNode(NK_TEXT, 0);
+    CCharNode* node = seq.AppendNewNode(k, 0);  // the run's kind, as for an entity above
     if (node == nullptr) return;
     if (record != nullptr) {
       TakeRunStyle(*node, style);

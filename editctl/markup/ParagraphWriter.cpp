@@ -1,7 +1,6 @@
 #include "editctl/markup/ParagraphWriter.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -377,7 +376,7 @@ class ParagraphWalk {
       return;
     }
     const char16_t u = r->unicode;
-    if (u != u'\\' && u != kYen && u != 0 && std::iswprint(static_cast<wint_t>(u))) return AppendText(std::u16string(1, u));
+    if (u != u'\\' && u != kYen && u != 0 && text::IsPrint(u)) return AppendText(std::u16string(1, u));
     if (u == 0x2212) return AppendText(u"-");
     if (u == kRightSingleQuote1252) return AppendText(u"'");
     if (u == u'\\' || u == kYen) {

@@ -636,3 +636,38 @@ TEST_F(DocumentIOTest, LineBreaksInsideStructuresAreWrittenAsTheyReadBack) {
     EXPECT_EQ(second.xml(), first.xml());
   }
 }
+
+// A named symbol in a TeX run, a superscript or a subscript stays in its run: its record
+// used to refuse the run's kind, so the first write moved it out of the run, splitting
+// a formula's TeX run in two around it.
+TEST_F(DocumentIOTest, SymbolsStayInTheirRuns) {
+  const struct {
+    const char* body;
+    const char* run;  // the run's opening tag, written once
+  } cases[] = {
+      {"<p><mblock><tex>a<char>sim</char>b</tex></mblock></p>", "<tex>"},
+      {"<p><mblock><tex>a~b</tex></mblock></p>", "<tex>"},
+      {"<p><sup>a<char>alpha</char>b</sup></p>", "<sup>"},
+      {"<p><sub>a<char>sim</char>b</sub></p>", "<sub>"},
+      {"<p><tex>a<char>sim</char>b</tex></p>", "<tex>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadXML(std::string("<OrvaneDocument><body>") + c.body + "</body></OrvaneDocument>"));
+    ASSERT_EQ(Load(doc), 1);
+    const CLineBlock* line = GetEditControl(control_)->lines.GetItem(0);
+    ASSERT_EQ(line->GetCount(), 4);
+    EXPECT_EQ(line->GetItem(1)->kind, line->GetItem(0)->kind);
+    xml::Document first;
+    ASSERT_EQ(Save(first), 1);
+    ASSERT_EQ(Load(first), 1);
+    xml::Document second;
+    ASSERT_EQ(Save(second), 1);
+    EXPECT_EQ(second.xml(), first.xml());
+    const std::string written = text::Utf16ToUtf8(first.documentElement().selectSingleNode(std::string_view("body/p")).xml());
+    const std::size_t at = written.find(c.run);
+    ASSERT_NE(at, std::string::npos) << written;
+    EXPECT_EQ(written.find(c.run, at + 1), std::string::npos) << written;
+  }
+}
