@@ -181,7 +181,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     const CCharNode* owner = anchor.GetParentNode();
     if (text == oml::kCharHighlightSplit) {
       if (anchor.GetDisplayLevel() < 1 ||
-          (owner != nullptr && owner->spanData && (owner->spanData->HasKey("voice") || owner->spanData->HasKey("style")))) {
+          (owner != nullptr && owner->SpanData() && (owner->SpanData()->HasKey("voice") || owner->SpanData()->HasKey("style")))) {
         CCharNode* node = seq.InsertNewNode(anchor.index, NK_TEXT, u' ');
         if (node == nullptr) return;
         if (style.underline) node->SetUnderline(true);
@@ -193,8 +193,8 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     }
     if (text == oml::kCharHighlightCombine) {
       const int level = anchor.GetDisplayLevel();
-      if (level < 1 || (level < 2 && owner != nullptr && owner->IsSpanNode() && owner->spanData &&
-                        owner->spanData->HasKey("voice"))) {
+      if (level < 1 || (level < 2 && owner != nullptr && owner->IsSpanNode() && owner->SpanData() &&
+                        owner->SpanData()->HasKey("voice"))) {
         CCharNode* node = seq.InsertNewNode(anchor.index, NK_TEXT, u' ');
         if (node == nullptr) return;
         if (style.underline) node->SetUnderline(true);
@@ -336,8 +336,8 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     }
     CCharNode* node = seq.InsertNewNode(anchor.index, k, 0);
     if (node == nullptr) return;
-    node->tableData = std::make_unique<TableNodeData>();
-    node->tableData->element = child.cloneNode(true);
+    node->SetTableData(std::make_unique<TableNodeData>());
+    node->TableData()->element = child.cloneNode(true);
     if (markup_read::AttrText(child, "read_direction") == u"vertical") {
       node->flags |= NF_VERTICALREAD;
     } else {

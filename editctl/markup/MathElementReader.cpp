@@ -397,12 +397,12 @@ void CMarkupReader::ReadSpan(CCharNode& node, const xml::Node& element, const Te
     // that the caller's element keeps its attributes.
     xml::Node copy = element.cloneNode(false);
     copy.setAttribute(std::string_view("type"), std::string_view("anchor"));
-    node.spanData = std::make_unique<CSpanData>(&node, copy);
+    node.SetSpanData(std::make_unique<CSpanData>(&node, copy));
   } else {
-    node.spanData = std::make_unique<CSpanData>(&node, element);
+    node.SetSpanData(std::make_unique<CSpanData>(&node, element));
   }
   if (style != nullptr && style->underline) node.flags |= NF_UNDERLINE;
-  if (node.spanData->IsAnchor() && !element.hasChildNodes()) return;
+  if (node.SpanData()->IsAnchor() && !element.hasChildNodes()) return;
 
   CCharNodes* content = node.links.GetOrAddLink(LK_SPAN);
   if (content == nullptr) return;
