@@ -5,6 +5,7 @@
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/markup/TableReading.h"
+#include "editctl/model/KeptMarkup.h"
 #include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 
@@ -337,7 +338,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     CCharNode* node = seq.InsertNewNode(anchor.index, k, 0);
     if (node == nullptr) return;
     node->SetTableData(std::make_unique<TableNodeData>());
-    node->TableData()->element = child.cloneNode(true);
+    node->TableData()->element = KeepMarkupCopy(child);
     if (markup_read::AttrText(child, "read_direction") == u"vertical") {
       node->flags |= NF_VERTICALREAD;
     } else {

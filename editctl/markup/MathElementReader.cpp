@@ -6,6 +6,7 @@
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/markup/TableReading.h"
+#include "editctl/model/KeptMarkup.h"
 #include "editctl/model/NameTables.h"
 #include "platform/text/Encoding.h"
 
@@ -386,7 +387,7 @@ void CMarkupReader::ReadTable(CCharNode& node, const xml::Node& element) {
   hooks.buildTabTableFromCells(node, element, *this);
   node.kind = NK_TEXT;
   if (CCharNodes* body = node.links.FindLink(LK_ARRAY)) {
-    body->element = hooks.buildTrTdTableElement ? hooks.buildTrTdTableElement(element) : element.cloneNode(true);
+    body->element = KeepMarkupCopy(hooks.buildTrTdTableElement ? hooks.buildTrTdTableElement(element) : element);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/CodeTableServices.h"
+#include "editctl/model/KeptMarkup.h"
 #include "editctl/model/ModelServices.h"
 #include "editctl/model/NodePool.h"
 #include "platform/text/CharClass.h"
@@ -376,7 +377,7 @@ int CCharNode::SetIndex(int i) {
 }
 
 bool CCharNode::SetElement(const xml::Node& newElement) {
-  if (!newElement.isNull() && !(newElement == GetElement())) Extras().element = newElement;
+  if (!newElement.isNull() && !(newElement == GetElement())) Extras().element = KeepMarkupCopy(newElement);
   return HasElement();
 }
 

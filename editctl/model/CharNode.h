@@ -127,6 +127,8 @@ class CCharNode {
   const tagCODEDATA* SetChar(char32_t ch);
   int SetIndex(int i);
   void SetLevel(int newLevel) { level = static_cast<std::int16_t>(newLevel); }
+  // Keeps newElement (a copy in the model's document when it comes from another: see
+  // KeptMarkup.h); a null element changes nothing. True when the node has one.
   bool SetElement(const xml::Node& newElement);
   bool SetBold(bool on);
   bool SetItalic(bool on);

@@ -9,6 +9,7 @@
 
 #include "editctl/frame/StyleTags.h"
 #include "editctl/model/CodeTableServices.h"
+#include "editctl/model/KeptMarkup.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/model/LinkKind.h"
 #include "editctl/model/NodeGeometry.h"
@@ -356,11 +357,7 @@ std::u16string CLineBlock::GetParagraphAttributeText(std::string_view name, std:
 
 bool CLineBlock::SetParagraphAttribute(std::string_view name, std::u16string_view value) {
   if (name.empty()) return false;
-  if (lineElement_.isNull()) {
-    xml::Document document;
-    document.setPreserveWhiteSpace(true);
-    lineElement_ = document.createElement(std::string_view("line"));
-  }
+  if (lineElement_.isNull()) lineElement_ = NewKeptElement("line");
   if (value.empty()) {
     lineElement_.removeAttribute(name);
   } else {

@@ -14,8 +14,8 @@
 // Ownership: a line owns its nodes; a node owns its CCharLinks, which own the child
 // sequences, which own their nodes, and so on down. A node also owns its picture
 // (while NF_PICTURE), table data, ruby text, span data and own text (NodeExtras); it
-// holds one reference on its markup element. Code records (codeData) belong to the code
-// table.
+// holds one reference on its markup element, which lives in the model's document of
+// kept markup (KeptMarkup.h). Code records (codeData) belong to the code table.
 //
 // Memory: a document holds one node per character, so the node is kept to 72 bytes:
 // what few nodes use waits in the side record, made on first use (CharLinks.h), and

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editctl/frame/StyleTags.h"
+#include "editctl/model/KeptMarkup.h"
 #include "tests/editctl/model/ModelFixture.h"
 
 namespace {
@@ -583,6 +584,24 @@ TEST(CharNodeSide, FieldsAndLinksShareTheSideRecord) {
   EXPECT_EQ(scratch.GetParent(), nullptr);
   EXPECT_TRUE(scratch.Add(std::make_unique<CCharNodes>()));
   EXPECT_EQ(scratch.GetCount(), 1);
+}
+
+// A kept element is the node's own copy in the model's document, whatever document it
+// came from; an element already there is kept as it is.
+TEST(CharNodeSide, KeptElementsLiveInTheModelsDocument) {
+  const xml::Node unit = ParseElement("<munit ocrparam='7'/>");
+  const xml::Node ocr = unit.getAttributeNode(std::string_view("ocrparam"));
+  CCharNode node(u'x', NK_MATH, nullptr);
+  ASSERT_TRUE(node.SetElement(ocr));
+  EXPECT_TRUE(node.GetElement().ownerDocument() == KeptMarkupDocument());
+  EXPECT_EQ(node.GetElement().nodeName(), u"ocrparam");
+  EXPECT_EQ(node.GetElement().nodeValue(), u"7");
+  EXPECT_EQ(unit.getAttribute(std::string_view("ocrparam")), u"7");  // the source keeps its own
+
+  const xml::Node own = NewKeptElement("line");
+  CCharNode other(u'y', NK_MATH, nullptr);
+  other.SetElement(own);
+  EXPECT_TRUE(other.GetElement() == own);
 }
 
 }  // namespace
