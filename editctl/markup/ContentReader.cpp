@@ -5,6 +5,7 @@
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/markup/TableReading.h"
+#include "editctl/model/KeptMarkup.h"
 #include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 
@@ -182,7 +183,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     const CCharNode* owner = anchor.GetParentNode();
     if (text == oml::kCharHighlightSplit) {
       if (anchor.GetDisplayLevel() < 1 ||
-          (owner != nullptr && owner->spanData && (owner->spanData->HasKey("voice") || owner->spanData->HasKey("style")))) {
+          (owner != nullptr && owner->SpanData() && (owner->SpanData()->HasKey("voice") || owner->SpanData()->HasKey("style")))) {
         CCharNode* node = seq.InsertNewNode(anchor.index, NK_TEXT, u' ');
         if (node == nullptr) return;
         if (style.underline) node->SetUnderline(true);
@@ -194,8 +195,8 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     }
     if (text == oml::kCharHighlightCombine) {
       const int level = anchor.GetDisplayLevel();
-      if (level < 1 || (level < 2 && owner != nullptr && owner->IsSpanNode() && owner->spanData &&
-                        owner->spanData->HasKey("voice"))) {
+      if (level < 1 || (level < 2 && owner != nullptr && owner->IsSpanNode() && owner->SpanData() &&
+                        owner->SpanData()->HasKey("voice"))) {
         CCharNode* node = seq.InsertNewNode(anchor.index, NK_TEXT, u' ');
         if (node == nullptr) return;
         if (style.underline) node->SetUnderline(true);
@@ -337,8 +338,8 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     }
     CCharNode* node = seq.InsertNewNode(anchor.index, k, 0);
     if (node == nullptr) return;
-    node->tableData = std::make_unique<TableNodeData>();
-    node->tableData->element = child.cloneNode(true);
+    node->SetTableData(std::make_unique<TableNodeData>());
+    node->TableData()->element = KeepMarkupCopy(child);
     if (markup_read::AttrText(child, "read_direction") == u"vertical") {
       node->flags |= NF_VERTICALREAD;
     } else {

@@ -5,6 +5,7 @@
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/markup/TableReading.h"
+#include "editctl/model/KeptMarkup.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "platform/text/Encoding.h"
@@ -348,8 +349,8 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
 void CMarkupReader::BuildTablePicture(CCharNodes& seq, const xml::Node& table) {
   std::unique_ptr<CCharNode> y = CCharNode::FromEntity("Table", NK_TEXT, &seq);
   xml::Node copy = PrepareTablePictureCopy(table, screenDpi_);
-  y->tableData = std::make_unique<TableNodeData>();
-  y->tableData->element = copy;
+  y->SetTableData(std::make_unique<TableNodeData>());
+  y->TableData()->element = KeepMarkupCopy(copy);
   if (markup_read::AttrText(table, "read_direction", u"horizontal") == u"vertical") y->flags |= NF_VERTICALREAD;
   const TableReadingHooks& hooks = GetTableReadingHooks();
   if (hooks.drawTable) {

@@ -9,6 +9,7 @@
 
 #include "editctl/frame/StyleTags.h"
 #include "editctl/model/CodeTableServices.h"
+#include "editctl/model/KeptMarkup.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/model/LinkKind.h"
 #include "editctl/model/NodeGeometry.h"
@@ -296,7 +297,7 @@ void CLineBlock::Reset() {
   rightFloatArea = RECT{};
   rowStarts.clear();
   rowRects.clear();
-  flatNodes_.clear();
+  ClearFlatNodes();
   RemoveAll();
 }
 
@@ -356,11 +357,7 @@ std::u16string CLineBlock::GetParagraphAttributeText(std::string_view name, std:
 
 bool CLineBlock::SetParagraphAttribute(std::string_view name, std::u16string_view value) {
   if (name.empty()) return false;
-  if (lineElement_.isNull()) {
-    xml::Document document;
-    document.setPreserveWhiteSpace(true);
-    lineElement_ = document.createElement(std::string_view("line"));
-  }
+  if (lineElement_.isNull()) lineElement_ = NewKeptElement("line");
   if (value.empty()) {
     lineElement_.removeAttribute(name);
   } else {
@@ -384,7 +381,10 @@ bool CLineBlock::RemoveParagraphAttribute(std::string_view name) {
 // --- flat list ---
 
 void CLineBlock::CollectFlatNodes(CCharNodes& seq, std::vector<CCharNode*>& list, bool renumber) {
-  if (renumber) seq.RenumberNodes();
+  if (renumber) {
+    seq.RenumberNodes();
+    seq.ReleaseSpare();
+  }
   for (int i = 0; i < seq.GetCount(); ++i) {
     CCharNode* node = seq.GetItem(i);
     node->flatIndex = static_cast<int>(list.size());
@@ -393,24 +393,40 @@ void CLineBlock::CollectFlatNodes(CCharNodes& seq, std::vector<CCharNode*>& list
   }
 }
 
-void CLineBlock::RebuildFlatNodes() {
-  flatNodes_.clear();
-  CollectFlatNodes(*this, flatNodes_, true);
-}
+void CLineBlock::RebuildFlatNodes() { FillFlatNodes(true); }
 
 void CLineBlock::EnsureFlatNodes() const {
-  if (flatNodes_.empty() && layoutEnabled_ && !IsEmpty()) {
-    CollectFlatNodes(const_cast<CLineBlock&>(*this), flatNodes_, false);
+  if (flatNodes_.empty() && !flatIsItems_ && layoutEnabled_ && !IsEmpty()) FillFlatNodes(false);
+}
+
+void CLineBlock::FillFlatNodes(bool renumber) const {
+  auto& self = const_cast<CLineBlock&>(*this);
+  flatNodes_.clear();
+  flatIsItems_ = false;
+  bool nested = false;
+  for (int i = 0; i < GetCount() && !nested; ++i) nested = GetItem(i)->links.GetCount() > 0;
+  if (nested) {
+    CollectFlatNodes(self, flatNodes_, renumber);
+    ReleaseSpareCapacity(flatNodes_);
+    return;
   }
+  if (renumber) {
+    self.RenumberNodes();
+    self.ReleaseSpare();
+  }
+  for (int i = 0; i < GetCount(); ++i) GetItem(i)->flatIndex = i;
+  flatNodes_.shrink_to_fit();
+  flatIsItems_ = true;
 }
 
 int CLineBlock::GetFlatCount() const {
   EnsureFlatNodes();
-  return static_cast<int>(flatNodes_.size());
+  return flatIsItems_ ? GetCount() : static_cast<int>(flatNodes_.size());
 }
 
 CCharNode* CLineBlock::GetFlatNode(int position) const {
   EnsureFlatNodes();
+  if (flatIsItems_) return GetItem(position);
   if (position < 0 || position >= static_cast<int>(flatNodes_.size())) return nullptr;
   return flatNodes_[static_cast<std::size_t>(position)];
 }
@@ -419,7 +435,7 @@ RECT CLineBlock::GetFlatRangeRect(int start, int end) const {
   RECT result{};
   const int count = GetFlatCount();
   for (int i = std::max(start, 0); i < std::min(end, count); ++i) {
-    const CCharNode* node = flatNodes_[static_cast<std::size_t>(i)];
+    const CCharNode* node = GetFlatNode(i);
     if (!node->IsSpanNode()) UnionRect(&result, &result, &node->rect);
   }
   return result;
@@ -543,7 +559,7 @@ void CLineBlock::OffsetFlatRange(int start, int end, int dx, int dy) {
 int CLineBlock::SplitReadingSpan(CCharNode* node) {
   CCharNodes* content = node->parent;
   CCharNode* span = content->parent;
-  if (span == nullptr || span->parent != this || !span->IsSpanNode() || !span->spanData ||
+  if (span == nullptr || span->parent != this || !span->IsSpanNode() || !span->SpanData() ||
       content->linkKind != LK_SPAN) {
     return -1;
   }
@@ -622,8 +638,8 @@ CLineBlock* CLineBlock::MergeNextLine(CCharNode** caret) {
   if (GetCount() >= 2) {
     CCharNode* first = IsLineEndNode(GetLast()) ? GetItem(GetCount() - 2) : GetLast();
     CCharNode* second = next->GetFirst();
-    if (first != nullptr && second != nullptr && first->IsSpanNode() && second->IsSpanNode() && first->spanData &&
-        second->spanData && !first->spanData->HasKey("yomi") && first->spanData->IsEqual(*second->spanData)) {
+    if (first != nullptr && second != nullptr && first->IsSpanNode() && second->IsSpanNode() && first->SpanData() &&
+        second->SpanData() && !first->SpanData()->HasKey("yomi") && first->SpanData()->IsEqual(*second->SpanData())) {
       CCharNodes* firstContent = first->links.FindLink(LK_SPAN);
       CCharNodes* secondContent = second->links.FindLink(LK_SPAN);
       if (firstContent != nullptr && secondContent != nullptr && firstContent->AppendMovedNodes(*secondContent)) {

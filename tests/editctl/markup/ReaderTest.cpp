@@ -72,8 +72,8 @@ TEST(ParagraphReader, PauseKindsAndRunStyles) {
 TEST(ParagraphReader, AnchorTakesTypeFromItsNameAndLeavesTheElement) {
   ReadLine read("<a type=\"html\" href=\"u\">t</a>");
   const CCharNode* span = read.line->GetItem(0);
-  ASSERT_TRUE(span->spanData);
-  EXPECT_TRUE(span->spanData->HasValue("type", u"anchor"));
+  ASSERT_TRUE(span->SpanData());
+  EXPECT_TRUE(span->SpanData()->HasValue("type", u"anchor"));
   EXPECT_TRUE(read.DocumentUnchanged());
 }
 

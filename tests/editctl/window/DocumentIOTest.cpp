@@ -670,4 +670,51 @@ TEST_F(DocumentIOTest, SymbolsStayInTheirRuns) {
     ASSERT_NE(at, std::string::npos) << written;
     EXPECT_EQ(written.find(c.run, at + 1), std::string::npos) << written;
   }
+
+// What the model keeps as markup (an `ocrparam`, a table shown as a picture, a tab
+// table's element, a paragraph's attributes) is its own copy in a document of the
+// model's: a node of the caller's document kept after the load kept that whole parsed
+// document alive for as long as the node lived. Writing back is unchanged by it.
+TEST_F(DocumentIOTest, LoadedDocumentKeepsNoNodeOfTheCallersDocument) {
+  xml::Document doc;
+  ASSERT_TRUE(doc.loadXML(std::string_view(
+      "<OrvaneDocument><head/><body>"
+      "<p note=\"n\"><mblock><munit ocrparam=\"7\">x</munit></mblock></p>"
+      "<p><table><col width=\"10\"/><row height=\"5\"/><cell row=\"0\" col=\"0\">1</cell></table></p>"
+      "<p><table use_marray_data=\"1\" row_num=\"1\" column_num=\"2\"><cell row=\"1\" col=\"1\"><p>a</p></cell>"
+      "<cell row=\"1\" col=\"2\"><p>b</p></cell></table></p>"
+      "</body></OrvaneDocument>")));
+  ASSERT_EQ(Load(doc), 1);
+  CEditCtrl* c = GetEditControl(control_);
+  int kept = 0;
+  auto checkOwn = [&](const xml::Node& node, const std::string& what) {
+    if (node.isNull()) return;
+    ++kept;
+    EXPECT_FALSE(node.ownerDocument() == doc) << what << " is a node of the caller's document";
+  };
+  std::function<void(const CCharNodes&)> walk = [&](const CCharNodes& seq) {
+    checkOwn(seq.element, "a sequence's element");
+    for (int i = 0; i < seq.GetCount(); ++i) {
+      const CCharNode* node = seq.GetItem(i);
+      checkOwn(node->GetElement(), "a node's element");
+      if (node->TableData() != nullptr) checkOwn(node->TableData()->element, "a table's element");
+      for (int k = 0; k < node->links.GetCount(); ++k) walk(*node->links.GetItem(k));
+    }
+  };
+  for (int i = 0; i < c->lines.GetCount(); ++i) {
+    checkOwn(c->lines.GetItem(i)->GetLineElement(), "a line element");
+    walk(*c->lines.GetItem(i));
+  }
+  EXPECT_EQ(kept, 4);  // the attribute, the two tables and the paragraph attributes
+
+  xml::Document first;
+  ASSERT_EQ(Save(first), 1);
+  doc = xml::Document::null();  // nothing written below may need the caller's document
+  const std::u16string written = BodyXml(first);
+  EXPECT_NE(written.find(u"note=\"n\""), std::u16string::npos) << text::Utf16ToUtf8(written);
+  EXPECT_NE(written.find(u"<table"), std::u16string::npos) << text::Utf16ToUtf8(written);
+  ASSERT_EQ(Load(first), 1);
+  xml::Document second;
+  ASSERT_EQ(Save(second), 1);
+  EXPECT_EQ(second.xml(), first.xml());
 }
