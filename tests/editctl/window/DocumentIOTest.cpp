@@ -670,6 +670,7 @@ TEST_F(DocumentIOTest, SymbolsStayInTheirRuns) {
     ASSERT_NE(at, std::string::npos) << written;
     EXPECT_EQ(written.find(c.run, at + 1), std::string::npos) << written;
   }
+}
 
 // What the model keeps as markup (an `ocrparam`, a table shown as a picture, a tab
 // table's element, a paragraph's attributes) is its own copy in a document of the
