@@ -355,6 +355,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     if (CCharNode* owner = anchor.GetParentNode()) owner->links.ReadLinkElement(child, -1, nullptr, *this);
     return;
   }
+  if (math == oml::MathElement::Link) return ReportMisplacedLink(child);
   if (name == oml::kSpan || name == oml::kAnchor) {
     if (child.firstChild().isNull() && name != oml::kAnchor) return;
     std::unique_ptr<CCharNode> span = ReadMathElement(child, &seq, nullptr, &style);

@@ -122,6 +122,10 @@ class CMarkupReader : public IModelMarkupReader {
   // Reports a `char` whose text names no character of the code table and is longer
   // than one character: only its first character is read.
   void CheckUnknownCharName(const std::u16string& text);
+  // Reports a script link (`mlink`, `MathLink`) met where no reader takes it: a link
+  // belongs inside the unit or array it scripts, and anywhere else it is dropped (a
+  // fraction whose parts stand beside its unit loses them on the next save).
+  void ReportMisplacedLink(const xml::Node& link);
 
   CCharNode* cursorNode_ = nullptr;
   std::vector<std::string> faults_;

@@ -307,6 +307,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     return;
   }
   if (name == oml::kBoxLink) return;  // read with its box
+  if (math == oml::MathElement::Link) return ReportMisplacedLink(child);
   if (name == oml::kBr) {
     seq.AppendNewNode(NK_TEXT, u'\n');
     return;

@@ -417,6 +417,17 @@ TEST(ReaderFaults, MalformedElementsKeepWhatTheyCanAndNameThemselves) {
       // a bad number is ignored and its unit kept
       {"<char cost=\"heavy\">alpha</char>", "[alpha Return]", "char"},
       {"<mblock><munit cost=\"1x\">y</munit></mblock>", "[y Return]", "munit"},
+      // a script link beside its unit rather than inside it, in each reader: the unit is
+      // read without it
+      {"<mblock><munit entity=\"1\">frac</munit><mlink type=\"upper\"><munit>1</munit></mlink></mblock>",
+       "[frac Return]", "mlink"},
+      {"a<MathLink type=\"rsup\"><MathUnit>2</MathUnit></MathLink>", "[a Return]", "MathLink"},
+      {"<span voice=\"v\">a<mlink type=\"rsup\"><munit>2</munit></mlink></span>", "[span{256:[a _]} Return]", "mlink"},
+      {"<box><munit>x</munit><mlink type=\"rsup\"><munit>2</munit></mlink></box>", "[fbox{80:[x _]} Return]", "mlink"},
+      {"<mblock><munit>x<mlink type=\"rsup\"><mlink type=\"rsub\"><munit>2</munit></mlink></mlink></munit></mblock>",
+       "[x{145:[_]} Return]", "mlink"},
+      {"<mblock><marray><melem><munit>a</munit><mlink type=\"rsup\"><munit>2</munit></mlink></melem></marray></mblock>",
+       "[_{0:[a _]} Return]", "mlink"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
