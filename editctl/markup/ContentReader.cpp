@@ -123,7 +123,6 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
       AddProblem(text::Utf16ToUtf8(name), e.what());
       return;
     }
-    int moved = 0;
     for (int i = 0; i < temp->GetCount(); ++i) {
       CCharNode* source = temp->GetItem(i);
       CCharNode* node = seq.InsertNewNode(anchor.index, NK_MATH, 0);
@@ -132,11 +131,10 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
       if (cursorNode_ == source) cursorNode_ = node;
       if (style.underline) node->flags |= NF_UNDERLINE;
       if (style.strike) node->flags |= NF_STRIKE;
-      ++moved;
     }
-    if (moved > 0) {
-      if (CCharNodes* line = anchor.GetLineBlock()) line->RebuildFlatNodes();
-    }
+    // The line's flat list was emptied by the insertions and is collected again when it
+    // is next asked for: rebuilding it here for every formula would make reading a
+    // paragraph quadratic in its formulas.
     for (int i = 0; i < temp->GetCount(); ++i) {
       if (cursorNode_ == temp->GetItem(i)) cursorNode_ = nullptr;  // not moved: gone with temp
     }
@@ -331,7 +329,6 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
       CCharNode* node = seq.InsertNewNode(anchor.index, NK_TEXT, 0);
       if (node == nullptr) return;
       CCharNode::MoveFrom(*node, *temp);
-      if (CCharNodes* line = anchor.GetLineBlock()) line->RebuildFlatNodes();
       return;
     }
     CCharNode* node = seq.InsertNewNode(anchor.index, k, 0);

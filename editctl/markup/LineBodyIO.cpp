@@ -213,7 +213,7 @@ bool ReadBody(CLineBlocks& lines, const xml::Node& body, CMarkupReader* reader) 
     alignSeen = alignSeen || element.hasAttribute(oml::kAttrAlign);
   }
   use.SetCurrentLine(-1);
-  lines.RebuildAllFlatNodes();
+  lines.EnsureAllFlatNodes();
   if ((options & kHolderFormulaOnly) != 0) {
     for (int i = 0; i < lines.GetCount(); ++i) {
       CLineBlock* line = lines.GetItem(i);

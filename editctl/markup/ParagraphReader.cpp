@@ -83,7 +83,8 @@ bool CMarkupReader::ReadParagraph(CLineBlock& line, const xml::Node& node) {
   }
   BuildNodes(line, node, TextRunStyle{}, false);
   line.AppendNewNode(NK_TEXT, u'\r');
-  line.ClearFlatNodes();
+  // The one collection of this line's flat list in a load: nothing after this changes
+  // the line's nodes, and the body reader keeps lists it finds collected.
   line.RebuildFlatNodes();
   for (int i = 0; i < line.GetCount(); ++i) ForceMathBelow(*line.GetItem(i), false);
   return true;

@@ -78,9 +78,8 @@ void CMarkupReader::ReadSequenceChild(CCharNodes& seq, CCharNode* owner, const x
   ReadDepthGuard guard(*this);
   if (!guard) return;
   const xml::NodeType type = child.nodeType();
-  const std::u16string elementName = element.nodeName();
   if (type == xml::NodeType::Text || type == xml::NodeType::CData) {
-    const bool inSpan = elementName == oml::kSpan;
+    const bool inSpan = element.nodeName() == oml::kSpan;
     if (!ParentNamed(element, {oml::kBox}) && !inSpan) return;
     const int k = owner != nullptr ? owner->GetEffectiveKind() : NK_MATH;
     for (char32_t ch : nodechar::Chars(child.nodeValue())) {

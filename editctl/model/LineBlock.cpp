@@ -383,10 +383,13 @@ bool CLineBlock::RemoveParagraphAttribute(std::string_view name) {
 
 // --- flat list ---
 
+// Renumbering sets each index as the walk passes the node: the walk reaches every
+// sequence below, so one pass renumbers the whole line (a sequence's RenumberNodes would
+// renumber each subtree again at every level above it).
 void CLineBlock::CollectFlatNodes(CCharNodes& seq, std::vector<CCharNode*>& list, bool renumber) {
-  if (renumber) seq.RenumberNodes();
   for (int i = 0; i < seq.GetCount(); ++i) {
     CCharNode* node = seq.GetItem(i);
+    if (renumber) node->index = i;
     node->flatIndex = static_cast<int>(list.size());
     list.push_back(node);
     for (int k = 0; k < node->links.GetCount(); ++k) CollectFlatNodes(*node->links.GetItem(k), list, renumber);

@@ -212,7 +212,7 @@ int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex) {
     addDocumentWarnings();
     if (!read) return 0;
   }
-  control.lines.RebuildAllFlatNodes();
+  control.lines.EnsureAllFlatNodes();
   if (const CLineBlock* first = control.lines.GetItem(0)) control.caretNode = control.anchorNode = first->GetFirst();
   if (control.caretNode != nullptr) control.SetSelection(control.caretNode, control.anchorNode, 1, 0);
   return 1;

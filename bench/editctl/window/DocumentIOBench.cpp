@@ -60,7 +60,8 @@ std::string GenerateDocument(int paragraphs = kParagraphs) {
 // over N the load's time per paragraph stays flat when loading is linear.
 // BM_RawParseParagraphLength/L and BM_LoadParagraphLength/L do the same for about
 // 160,000 characters in paragraphs of L characters, each paragraph a run of the same
-// pieces of text, runs, spans and formulas: time per character stays flat over L.
+// pieces of text, runs, spans and formulas (every other one inside a voice span): time
+// per character stays flat over L.
 
 constexpr int kSeriesCharacters = 160'000;
 constexpr int kPieceCharacters = 50;
@@ -81,9 +82,10 @@ std::string GenerateParagraphLengthDocument(int length) {
   std::string body;
   body.reserve(static_cast<std::size_t>(paragraphs * pieces) * piece.size() + 16 * paragraphs);
   for (int i = 0; i < paragraphs; ++i) {
-    body += "<p>";
+    // Every other paragraph is read out in a voice of its own: one span holds it whole.
+    body += i % 2 == 0 ? "<p>" : "<p><span voice=\"calm\">";
     for (int k = 0; k < pieces; ++k) body += piece;
-    body += "</p>\n";
+    body += i % 2 == 0 ? "</p>\n" : "</span></p>\n";
   }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head><title>b</title></head>"
          "<body fontsize=\"12pt\">\n" + body + "</body></OrvaneDocument>\n";
