@@ -54,6 +54,20 @@ TEST(ParagraphReader, EdgeCases) {
   });
 }
 
+// Characters keep the answers of code-table look-ups between readings; a code table
+// loaded again must not leave them naming the records of the one before.
+TEST(ParagraphReader, CharactersTakeTheRecordsOfTheCodeTableLoadedNow) {
+  { ReadLine before("a\xE6\x95\xB0"); }
+  GlyphbankPack_Terminate();
+  ASSERT_EQ(GlyphbankPack_Initialize(), 1);
+  ReadLine after("a\xE6\x95\xB0-");
+  ASSERT_EQ(after.line->GetCount(), 4);
+  EXPECT_EQ(after.line->GetItem(0)->codeData, FindUnicodeRecord(u'a'));
+  EXPECT_NE(after.line->GetItem(0)->codeData, nullptr);
+  EXPECT_EQ(after.line->GetItem(1)->codeData, nullptr);  // two bytes in the ANSI code page: no record
+  EXPECT_EQ(after.line->GetItem(2)->codeData, FindEntityRecord("minus"));
+}
+
 TEST(ParagraphReader, PauseKindsAndRunStyles) {
   ReadLine pauses("<pause type=\"long,short,\"/><pause/>");
   ASSERT_EQ(pauses.line->GetCount(), 4);
