@@ -68,6 +68,25 @@ TEST(ParagraphReader, CharactersTakeTheRecordsOfTheCodeTableLoadedNow) {
   EXPECT_EQ(after.line->GetItem(2)->codeData, FindEntityRecord("minus"));
 }
 
+// A formula read inside a span, a box or a ruby base keeps what its units carry: each
+// unit is placed itself, not as a copy that would leave the cost out.
+TEST(ContentReader, UnitsInsideSpansBoxesAndRubiesKeepTheirCost) {
+  for (const char* content :
+       {"<span voice=\"v\"><mblock><munit cost=\"5\">x<mlink type=\"rsup\"><munit cost=\"7\">2</munit></mlink></munit>"
+        "</mblock></span>",
+        "<box><mblock><munit cost=\"5\">x<mlink type=\"rsup\"><munit cost=\"7\">2</munit></mlink></munit></mblock></box>",
+        "<ruby><rb><mblock><munit cost=\"5\">x<mlink type=\"rsup\"><munit cost=\"7\">2</munit></mlink></munit></mblock>"
+        "</rb><rt>y</rt></ruby>"}) {
+    SCOPED_TRACE(content);
+    ReadLine read(content);
+    const std::string dump = reader_test::CanonicalDump(*read.line);
+    EXPECT_NE(dump.find("x#376 f0 cost:5"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("cost:7"), std::string::npos) << dump;
+    EXPECT_EQ(model_test::CheckInvariants(*read.line), "");
+    EXPECT_TRUE(read.reader.Faults().empty());
+  }
+}
+
 TEST(ParagraphReader, PauseKindsAndRunStyles) {
   ReadLine pauses("<pause type=\"long,short,\"/><pause/>");
   ASSERT_EQ(pauses.line->GetCount(), 4);

@@ -401,6 +401,20 @@ TEST_F(DocumentIOTest, ScriptLinksBesideTheirUnitAreReportedWithTheirLine) {
       << text::Utf16ToUtf8(BodyXml(out));
 }
 
+// The recognition cost of a unit in a formula inside a voice span was lost on load, so
+// the next save dropped it.
+TEST_F(DocumentIOTest, CostOfAUnitInsideASpanSurvivesLoadAndSave) {
+  xml::Document doc;
+  ASSERT_TRUE(doc.loadXML("<OrvaneDocument><head/><body><p><span voice=\"v\">a<mblock><munit cost=\"5\">x</munit>"
+                          "</mblock></span></p></body></OrvaneDocument>"));
+  ASSERT_EQ(Load(doc), 1);
+  xml::Document out;
+  ASSERT_EQ(Save(out), 1);
+  const xml::Node unit = out.documentElement().selectSingleNode(".//span//munit");
+  ASSERT_FALSE(unit.isNull()) << text::Utf16ToUtf8(BodyXml(out));
+  EXPECT_EQ(unit.getAttribute(std::string_view("cost")), u"5") << text::Utf16ToUtf8(BodyXml(out));
+}
+
 // A small file naming one large entity in many `char` elements loads a small multiple
 // of itself, not gigabytes; the load says what was cut, and what was written reloads
 // to the same write.
