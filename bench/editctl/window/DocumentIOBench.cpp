@@ -7,7 +7,6 @@
 #include <libxml/parser.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,18 +92,23 @@ std::string GenerateParagraphLengthDocument(int length) {
 
 enum class Series { Size, ParagraphLength };
 
-// One generated document, as bytes and parsed, per series and argument, made on first use.
+// The generated document of a series and argument, as bytes and parsed. One at a time:
+// what one benchmark leaves in memory would change the heap the next one allocates from.
 struct SeriesDocument {
+  Series series;
+  int arg;
   std::string source;
   xml::Document doc;
   bool parsed = false;
 };
 
 SeriesDocument& DocumentOf(Series series, int arg) {
-  static std::map<std::pair<Series, int>, std::unique_ptr<SeriesDocument>> documents;
-  std::unique_ptr<SeriesDocument>& held = documents[{series, arg}];
-  if (!held) {
+  static std::unique_ptr<SeriesDocument> held;
+  if (!held || held->series != series || held->arg != arg) {
+    held.reset();
     held = std::make_unique<SeriesDocument>();
+    held->series = series;
+    held->arg = arg;
     held->source = series == Series::Size ? GenerateDocument(arg) : GenerateParagraphLengthDocument(arg);
     held->parsed = held->doc.loadXML(std::string_view(held->source));
   }
@@ -224,7 +228,7 @@ BENCHMARK(BM_LoadAndWriteDocument)->Unit(benchmark::kMillisecond);
 // The control the series load into (apart from TheSetup's, which the write benchmarks use).
 HWND SeriesControl() {
   static HWND control = [] {
-    if (!TheSetup().ok) return static_cast<HWND>(nullptr);
+    if (!RegisterEditControlClass()) return static_cast<HWND>(nullptr);
     return CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr, nullptr,
                            nullptr);
   }();
