@@ -100,6 +100,16 @@ bool HasTextContent(const CCharNode& node) {
   return false;
 }
 
+// Every node of seq, nested ones included: the flat list is sized once, not grown.
+std::size_t CountFlatNodes(const CCharNodes& seq) {
+  std::size_t count = static_cast<std::size_t>(seq.GetCount());
+  for (int i = 0; i < seq.GetCount(); ++i) {
+    const CCharLinks& links = seq.GetItem(i)->links;
+    for (int k = 0; k < links.GetCount(); ++k) count += CountFlatNodes(*links.GetItem(k));
+  }
+  return count;
+}
+
 }  // namespace
 
 // --- free functions ---
@@ -398,11 +408,13 @@ void CLineBlock::CollectFlatNodes(CCharNodes& seq, std::vector<CCharNode*>& list
 
 void CLineBlock::RebuildFlatNodes() {
   flatNodes_.clear();
+  flatNodes_.reserve(CountFlatNodes(*this));
   CollectFlatNodes(*this, flatNodes_, true);
 }
 
 void CLineBlock::EnsureFlatNodes() const {
   if (flatNodes_.empty() && layoutEnabled_ && !IsEmpty()) {
+    flatNodes_.reserve(CountFlatNodes(*this));
     CollectFlatNodes(const_cast<CLineBlock&>(*this), flatNodes_, false);
   }
 }
