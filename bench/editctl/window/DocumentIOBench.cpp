@@ -138,7 +138,7 @@ void BM_RawParse(benchmark::State& state) { RawParse(state, Series::Size); }
 BENCHMARK(BM_RawParse)->Arg(1250)->Arg(kParagraphs)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_RawParseParagraphLength(benchmark::State& state) { RawParse(state, Series::ParagraphLength); }
-BENCHMARK(BM_RawParseParagraphLength)->Arg(50)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawParseParagraphLength)->Arg(50)->Arg(200)->Arg(800)->Arg(3200)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 // One control and one parsed document for every benchmark of the run.
 struct Setup {
@@ -264,6 +264,6 @@ void BM_LoadSize(benchmark::State& state) { Load(state, Series::Size); }
 BENCHMARK(BM_LoadSize)->Arg(1250)->Arg(kParagraphs)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadParagraphLength(benchmark::State& state) { Load(state, Series::ParagraphLength); }
-BENCHMARK(BM_LoadParagraphLength)->Arg(50)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadParagraphLength)->Arg(50)->Arg(200)->Arg(800)->Arg(3200)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
