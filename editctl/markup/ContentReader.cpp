@@ -56,6 +56,13 @@ void CMarkupReader::InsertContent(CCharNode& anchor, const xml::Node& element, c
   }
 }
 
+CCharNode* CMarkupReader::PlaceReadNode(CCharNodes& seq, int index, std::unique_ptr<CCharNode> node) {
+  const bool holdsCursor = cursorNode_ != nullptr && node->Contains(cursorNode_);
+  CCharNode* placed = seq.InsertAt(index, std::move(node));
+  if (placed == nullptr && holdsCursor) cursorNode_ = nullptr;  // freed with the node
+  return placed;
+}
+
 void CMarkupReader::InsertContentChild(CCharNode& anchor, const xml::Node& child, const TextRunStyle& style,
                                        CCharNodes** cursorSequence) {
   CCharNodes& seq = *anchor.parent;
@@ -125,35 +132,21 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
       AddProblem(text::Utf16ToUtf8(name), e.what());
       return;
     }
-    int moved = 0;
-    for (int i = 0; i < temp->GetCount(); ++i) {
-      CCharNode* source = temp->GetItem(i);
-      CCharNode* node = seq.InsertNewNode(anchor.index, NK_MATH, 0);
-      if (node == nullptr) continue;
-      CCharNode::MoveFrom(*node, *source);
-      if (cursorNode_ == source) cursorNode_ = node;
+    // The line's flat list, emptied by the insertions, is collected again when next
+    // asked for: rebuilding it for every formula would make a paragraph quadratic.
+    for (std::unique_ptr<CCharNode>& node : temp->TakeAll()) {
       if (style.underline) node->flags |= NF_UNDERLINE;
       if (style.strike) node->flags |= NF_STRIKE;
-      ++moved;
-    }
-    if (moved > 0) {
-      if (CCharNodes* line = anchor.GetLineBlock()) line->RebuildFlatNodes();
-    }
-    for (int i = 0; i < temp->GetCount(); ++i) {
-      if (cursorNode_ == temp->GetItem(i)) cursorNode_ = nullptr;  // not moved: gone with temp
+      PlaceReadNode(seq, anchor.index, std::move(node));
     }
     return;
   }
   if (math == oml::MathElement::Unit || math == oml::MathElement::Array) {
-    std::unique_ptr<CCharNode> temp = ReadMathElement(child, nullptr, nullptr, &style);
-    CCharNode* copy = seq.InsertNodeCopy(anchor.index, *temp);
-    // The caret mark follows the node into its copy; a mark inside the copied tree is
-    // not followed (the copy holds other nodes) and is dropped.
-    if (cursorNode_ == temp.get()) {
-      cursorNode_ = copy;
-    } else if (cursorNode_ != nullptr && temp->Contains(cursorNode_)) {
-      cursorNode_ = nullptr;
-    }
+    std::unique_ptr<CCharNode> read = ReadMathElement(child, nullptr, nullptr, &style);
+    // The caret mark follows the node itself; a mark inside it is dropped, as a fragment
+    // has always placed the caret only at a unit or array read at its top.
+    if (cursorNode_ != nullptr && cursorNode_ != read.get() && read->Contains(cursorNode_)) cursorNode_ = nullptr;
+    PlaceReadNode(seq, anchor.index, std::move(read));
     return;
   }
   if (TextRunStyle marked = style; name == oml::kChar && markup_read::AddCharMarks(marked, child)) {
@@ -316,7 +309,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     const CCharNode* owner = anchor.GetParentNode();
     while (owner != nullptr && owner->IsSpanNode()) owner = owner->GetParentNode();
     if (owner != nullptr && owner->GetEffectiveKind() != NK_TEXT) ChangeKindDeep(*ruby, owner->GetEffectiveKind());
-    seq.InsertNodeCopy(anchor.index, *ruby);
+    PlaceReadNode(seq, anchor.index, std::move(ruby));
     return;
   }
   if (name == oml::kTable) {
@@ -333,7 +326,6 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
       CCharNode* node = seq.InsertNewNode(anchor.index, NK_TEXT, 0);
       if (node == nullptr) return;
       CCharNode::MoveFrom(*node, *temp);
-      if (CCharNodes* line = anchor.GetLineBlock()) line->RebuildFlatNodes();
       return;
     }
     CCharNode* node = seq.InsertNewNode(anchor.index, k, 0);
@@ -357,10 +349,10 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     if (CCharNode* owner = anchor.GetParentNode()) owner->links.ReadLinkElement(child, -1, nullptr, *this);
     return;
   }
+  if (math == oml::MathElement::Link) return ReportMisplacedLink(child);
   if (name == oml::kSpan || name == oml::kAnchor) {
     if (child.firstChild().isNull() && name != oml::kAnchor) return;
-    std::unique_ptr<CCharNode> span = ReadMathElement(child, &seq, nullptr, &style);
-    seq.InsertNodeCopy(anchor.index, *span);
+    PlaceReadNode(seq, anchor.index, ReadMathElement(child, &seq, nullptr, &style));
     CCharNode* owner = anchor.GetParentNode();
     if (owner != nullptr && owner->GetEffectiveKind() == NK_MATH) CCharNode::SetKindRecursive(owner, NK_MATH);
     return;

@@ -85,7 +85,8 @@ bool CMarkupReader::ReadParagraph(CLineBlock& line, const xml::Node& node) {
   }
   BuildNodes(line, node, TextRunStyle{}, false);
   line.AppendNewNode(NK_TEXT, u'\r');
-  line.ClearFlatNodes();
+  // The one collection of this line's flat list in a load: nothing after this changes
+  // the line's nodes, and the body reader keeps lists it finds collected.
   line.RebuildFlatNodes();
   for (int i = 0; i < line.GetCount(); ++i) ForceMathBelow(*line.GetItem(i), false);
   return true;
@@ -311,6 +312,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     return;
   }
   if (name == oml::kBoxLink) return;  // read with its box
+  if (math == oml::MathElement::Link) return ReportMisplacedLink(child);
   if (name == oml::kBr) {
     seq.AppendNewNode(NK_TEXT, u'\n');
     return;

@@ -2,7 +2,10 @@
 // setters are in CharNodeStyle.cpp, the queries in CharNodeQueries.cpp.
 #include "editctl/model/CharNode.h"
 
+#include <cstdint>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/CodeTableServices.h"
@@ -51,6 +54,39 @@ std::unique_ptr<TableNodeData> CopyTableData(const TableNodeData* src) {
   auto copy = std::make_unique<TableNodeData>();
   copy->element = DeepClone(src->element);
   return copy;
+}
+
+// The record SetChar gives a character of the Basic Multilingual Plane other than those
+// it names itself: the code table's record of the character when the ANSI code page
+// holds it in one byte, else none. Each UTF-16 unit is looked up once and its answer
+// kept in a direct table (as a position among the records of the code table loaded
+// then; another table empties it), so that reading a document costs one table read per
+// character, not a conversion and a hash look-up. Library-wide, like the code table: the
+// node model runs on the one thread of the controls.
+const tagCODEDATA* PlainCharRecord(char16_t unit) {
+  constexpr std::int32_t kUnknown = -2;
+  constexpr std::int32_t kNone = -1;
+  struct Answers {
+    const tagCODEDATA* records = nullptr;
+    int count = 0;
+    std::vector<std::int32_t> slots;  // per UTF-16 unit: kUnknown, kNone or a record position
+  };
+  static Answers answers;
+  const tagCODEDATA* const records = pCodeDatas;
+  if (records == nullptr) return nullptr;  // no code table loaded: no records
+  if (answers.records != records || answers.count != nCodeCount || answers.slots.empty()) {
+    answers.records = records;
+    answers.count = nCodeCount;
+    answers.slots.assign(0x10000, kUnknown);
+  }
+  std::int32_t& slot = answers.slots[unit];
+  if (slot == kUnknown) {
+    const tagCODEDATA* record =
+        text::AnsiByteLength(std::u16string_view(&unit, 1)) <= 1 ? FindUnicodeRecord(unit) : nullptr;
+    if (record != nullptr && (record < records || record >= records + answers.count)) return record;  // not kept
+    slot = record == nullptr ? kNone : static_cast<std::int32_t>(record - records);
+  }
+  return slot == kNone ? nullptr : records + slot;
 }
 
 }  // namespace
@@ -362,7 +398,7 @@ const tagCODEDATA* CCharNode::SetChar(char32_t c) {
       // does one beyond U+FFFF: it stays the user's own character, even where a record
       // draws the same glyph (the mathematical italic and bold letters).
       if (nodechar::IsSupplementary(c)) break;
-      if (text::Utf16ToCp932(nodechar::Text(c)).size() <= 1) record = FindUnicodeRecord(static_cast<char16_t>(c));
+      record = PlainCharRecord(static_cast<char16_t>(c));
       break;
   }
   SetCodeData(record);

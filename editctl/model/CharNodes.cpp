@@ -71,7 +71,9 @@ CCharNode* CCharNodes::InsertAt(int position, std::unique_ptr<CCharNode> node) {
     return nullptr;
   }
   placed->parent = this;
-  RenumberNodes();
+  // Only the nodes from position on moved; renumbering the whole sequence would make
+  // reading content in front of an anchor quadratic in its length.
+  for (int i = position; i < GetCount(); ++i) GetItem(i)->SetIndex(i);
   ItemsChanged();
   return placed;
 }

@@ -101,6 +101,16 @@ bool HasTextContent(const CCharNode& node) {
   return false;
 }
 
+// Every node of seq, nested ones included: the flat list is sized once, not grown.
+std::size_t CountFlatNodes(const CCharNodes& seq) {
+  std::size_t count = static_cast<std::size_t>(seq.GetCount());
+  for (int i = 0; i < seq.GetCount(); ++i) {
+    const CCharLinks& links = seq.GetItem(i)->links;
+    for (int k = 0; k < links.GetCount(); ++k) count += CountFlatNodes(*links.GetItem(k));
+  }
+  return count;
+}
+
 }  // namespace
 
 // --- free functions ---
@@ -380,13 +390,14 @@ bool CLineBlock::RemoveParagraphAttribute(std::string_view name) {
 
 // --- flat list ---
 
+// Renumbering sets each index as the walk passes the node: the walk reaches every
+// sequence below, so one pass renumbers the whole line (a sequence's RenumberNodes would
+// renumber each subtree again at every level above it).
 void CLineBlock::CollectFlatNodes(CCharNodes& seq, std::vector<CCharNode*>& list, bool renumber) {
-  if (renumber) {
-    seq.RenumberNodes();
-    seq.ReleaseSpare();
-  }
+  if (renumber) seq.ReleaseSpare();
   for (int i = 0; i < seq.GetCount(); ++i) {
     CCharNode* node = seq.GetItem(i);
+    if (renumber) node->index = i;
     node->flatIndex = static_cast<int>(list.size());
     list.push_back(node);
     for (int k = 0; k < node->links.GetCount(); ++k) CollectFlatNodes(*node->links.GetItem(k), list, renumber);
@@ -406,8 +417,8 @@ void CLineBlock::FillFlatNodes(bool renumber) const {
   bool nested = false;
   for (int i = 0; i < GetCount() && !nested; ++i) nested = GetItem(i)->links.GetCount() > 0;
   if (nested) {
+    flatNodes_.reserve(CountFlatNodes(*this));
     CollectFlatNodes(self, flatNodes_, renumber);
-    ReleaseSpareCapacity(flatNodes_);
     return;
   }
   if (renumber) {

@@ -161,6 +161,8 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
     rowStarts.clear();
   }
   void RebuildFlatNodes() override;
+  // Whether the flat list is collected (a line without nodes never has one).
+  bool HasFlatNodes() const { return !flatNodes_.empty(); }
   int GetFlatCount() const;
   CCharNode* GetFlatNode(int position) const;
   RECT GetFlatRangeRect(int start, int end) const;

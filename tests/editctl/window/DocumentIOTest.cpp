@@ -370,6 +370,51 @@ TEST_F(DocumentIOTest, BadElementsAreReadAsFarAsTheyCanBeAndReported) {
   EXPECT_TRUE(LastLoadProblems(control).empty());
 }
 
+// A fraction's parts belong inside its unit: written beside it they cannot be read, and
+// the load says so, naming each link and its line, instead of dropping them in silence.
+TEST_F(DocumentIOTest, ScriptLinksBesideTheirUnitAreReportedWithTheirLine) {
+  const std::string fraction =
+      "<munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink>"
+      "<mlink type=\"under\"><munit>2</munit></mlink></munit>";
+  const std::string beside =
+      "<munit entity=\"1\">frac</munit><mlink type=\"upper\"><munit>1</munit></mlink>"
+      "<mlink type=\"under\"><munit>2</munit></mlink>";
+  auto document = [](const std::string& formula) {
+    xml::Document doc;
+    EXPECT_TRUE(doc.loadXML("<OrvaneDocument><head/><body><p>a</p><p>Half: <mblock>" + formula +
+                            "</mblock></p></body></OrvaneDocument>"));
+    return doc;
+  };
+  ASSERT_EQ(Load(document(beside)), 1);
+  const std::vector<LoadProblem>& problems = LastLoadProblems(*GetEditControl(control_));
+  ASSERT_EQ(problems.size(), 2u);
+  for (const LoadProblem& problem : problems) {
+    EXPECT_EQ(problem.element, "mlink");
+    EXPECT_EQ(problem.line, 1);
+  }
+
+  ASSERT_EQ(Load(document(fraction)), 1);
+  EXPECT_TRUE(LastLoadProblems(*GetEditControl(control_)).empty());
+  xml::Document out;
+  ASSERT_EQ(Save(out), 1);
+  EXPECT_EQ(out.documentElement().selectNodes(".//munit[@entity='1']/mlink").length(), 2u)
+      << text::Utf16ToUtf8(BodyXml(out));
+}
+
+// The recognition cost of a unit in a formula inside a voice span was lost on load, so
+// the next save dropped it.
+TEST_F(DocumentIOTest, CostOfAUnitInsideASpanSurvivesLoadAndSave) {
+  xml::Document doc;
+  ASSERT_TRUE(doc.loadXML("<OrvaneDocument><head/><body><p><span voice=\"v\">a<mblock><munit cost=\"5\">x</munit>"
+                          "</mblock></span></p></body></OrvaneDocument>"));
+  ASSERT_EQ(Load(doc), 1);
+  xml::Document out;
+  ASSERT_EQ(Save(out), 1);
+  const xml::Node unit = out.documentElement().selectSingleNode(".//span//munit");
+  ASSERT_FALSE(unit.isNull()) << text::Utf16ToUtf8(BodyXml(out));
+  EXPECT_EQ(unit.getAttribute(std::string_view("cost")), u"5") << text::Utf16ToUtf8(BodyXml(out));
+}
+
 // A small file naming one large entity in many `char` elements loads a small multiple
 // of itself, not gigabytes; the load says what was cut, and what was written reloads
 // to the same write.
