@@ -16,6 +16,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   list(APPEND SAYVANE_WARNINGS -Wno-restrict)
 endif()
 
+# Our shared libraries are never interposed: let GCC inline and call directly within a
+# library in optimised builds (clang already does), which the node model's many small
+# accessors need.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<NOT:$<CONFIG:Debug>>:-fno-semantic-interposition>)
+endif()
+
 if(SAYVANE_SANITIZE)
   set(SAYVANE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${SAYVANE_SANITIZER_FLAGS})

@@ -13,18 +13,10 @@
 #include <new>
 #include <utility>
 
-// What a node keeps outside its fixed fields; made on first use (see CharLinks.h).
-struct CCharLinks::Side {
-  CCharNode* owner = nullptr;
-  std::vector<std::unique_ptr<CCharNodes>> items;
-  std::unique_ptr<NodeExtras> extras;
-};
-
-CCharLinks::~CCharLinks() {
-  if (Side* s = side()) {
-    FreeAll();
-    delete s;
-  }
+void CCharLinks::FreeSide() {
+  Side* s = side();
+  FreeAll();
+  delete s;
 }
 
 CCharNode* CCharLinks::GetParent() const {
@@ -45,25 +37,10 @@ std::vector<std::unique_ptr<CCharNodes>>* CCharLinks::Items() const {
   return s != nullptr ? &s->items : nullptr;
 }
 
-NodeExtras* CCharLinks::Extras() const {
-  const Side* s = side();
-  return s != nullptr ? s->extras.get() : nullptr;
-}
-
 NodeExtras& CCharLinks::EnsureExtras() {
   Side& s = EnsureSide();
   if (!s.extras) s.extras = std::make_unique<NodeExtras>();
   return *s.extras;
-}
-
-int CCharLinks::GetCount() const {
-  const auto* items = Items();
-  return items != nullptr ? static_cast<int>(items->size()) : 0;
-}
-
-CCharNodes* CCharLinks::GetItem(int position) const {
-  if (position < 0 || position >= GetCount()) return nullptr;
-  return (*Items())[static_cast<std::size_t>(position)].get();
 }
 
 bool CCharLinks::Add(std::unique_ptr<CCharNodes> seq) {

@@ -35,7 +35,9 @@ class CCharLinks {
   CCharLinks() = default;
   // The list of owner; owner outlives it (the node embeds it).
   explicit CCharLinks(CCharNode* owner) : word_(reinterpret_cast<std::uintptr_t>(owner) | kOwnerTag) {}
-  ~CCharLinks();
+  ~CCharLinks() {
+    if (side() != nullptr) FreeSide();
+  }
   CCharLinks(const CCharLinks&) = delete;
   CCharLinks& operator=(const CCharLinks&) = delete;
 
@@ -43,10 +45,16 @@ class CCharLinks {
   CCharNode* GetParent() const;
 
   // --- the list (as CItemArray's: every change ends in ItemsChanged) ---
-  int GetCount() const;
+  int GetCount() const {
+    const Side* s = side();
+    return s != nullptr ? static_cast<int>(s->items.size()) : 0;
+  }
   bool IsEmpty() const { return GetCount() == 0; }
   // The sequence at index, or null when index is outside 0..count-1.
-  CCharNodes* GetItem(int index) const;
+  CCharNodes* GetItem(int index) const {
+    if (index < 0 || index >= GetCount()) return nullptr;
+    return side()->items[static_cast<std::size_t>(index)].get();
+  }
   // Appends the sequence and takes ownership (no sorting, no renumbering); false (the
   // sequence freed) for a null sequence or when the list cannot grow.
   bool Add(std::unique_ptr<CCharNodes> seq);
@@ -103,8 +111,13 @@ class CCharLinks {
 
  private:
   friend class CCharNode;
-  struct Side;
   static constexpr std::uintptr_t kOwnerTag = 1;
+  // What a node keeps outside its fixed fields; made on first use.
+  struct Side {
+    CCharNode* owner = nullptr;
+    std::vector<std::unique_ptr<CCharNodes>> items;
+    std::unique_ptr<NodeExtras> extras;
+  };
 
   // The side record, or null while there is none.
   Side* side() const { return (word_ & kOwnerTag) != 0 ? nullptr : reinterpret_cast<Side*>(word_); }
@@ -112,12 +125,17 @@ class CCharLinks {
   Side& EnsureSide();
   std::vector<std::unique_ptr<CCharNodes>>* Items() const;
   // The owner's rarely used fields: null while none was set (CCharNode's accessors).
-  NodeExtras* Extras() const;
+  NodeExtras* Extras() const {
+    const Side* s = side();
+    return s != nullptr ? s->extras.get() : nullptr;
+  }
   NodeExtras& EnsureExtras();
   // Empties the flat list of the line the node lies in.
   void ItemsChanged();
   // Frees every sequence, the last first, without ItemsChanged.
   void FreeAll();
+  // Frees the sequences and the side record (the destructor's rare half).
+  void FreeSide();
   bool AddSorted(std::unique_ptr<CCharNodes> seq);
 
   std::uintptr_t word_ = kOwnerTag;  // a scratch list: no owner, no side record

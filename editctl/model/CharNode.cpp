@@ -325,6 +325,7 @@ void CCharNode::CopyPosition(const CCharNode& src) {
 }
 
 void CCharNode::FreePictureAndTable() {
+  if (links.Extras() == nullptr) return;  // most nodes: nothing to free
   SetPictureData(nullptr);
   SetTableData(nullptr);
 }

@@ -41,7 +41,10 @@ class CItemArray {
   int GetCount() const { return static_cast<int>(items.size()); }
   bool IsEmpty() const { return items.empty(); }
   // The item at index, or null when index is outside 0..count-1.
-  T* GetItem(int index) const;
+  T* GetItem(int index) const {
+    if (index < 0 || index >= GetCount()) return nullptr;
+    return items[static_cast<std::size_t>(index)].get();
+  }
 
   // Appends the item and takes ownership; false (the item freed) for a null item or
   // when the array cannot grow.

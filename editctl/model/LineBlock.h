@@ -161,8 +161,9 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
     rowStarts.clear();
   }
   void RebuildFlatNodes() override;
-  // Whether the flat list is collected (a line without nodes never has one).
-  bool HasFlatNodes() const { return !flatNodes_.empty(); }
+  // Whether the flat list is collected (a line without nodes never has one); a line
+  // without nesting is its own flat list.
+  bool HasFlatNodes() const { return flatIsItems_ || !flatNodes_.empty(); }
   int GetFlatCount() const;
   CCharNode* GetFlatNode(int position) const;
   RECT GetFlatRangeRect(int start, int end) const;
