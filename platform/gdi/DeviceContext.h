@@ -115,6 +115,7 @@ class DeviceContext : public Object {
   void FixIsotropic();
 
   // Text with the selected font at this DC's mapping.
+  ResolvedFont& Resolved() const;
   QFont DeviceFont() const;
   bool Metrics(TEXTMETRICW& out) const;  // logical units
   SIZE Extent(std::u16string_view text) const;  // logical units

@@ -45,6 +45,14 @@ int LineWidth(const DeviceContext& d, std::u16string_view line, bool expandTabs,
   }
 }
 
+// A non-empty text that BreakLines keeps as one line, unchanged: no prefix marks to
+// strip, no line breaks, no wrapping.
+bool IsOneLineAsGiven(std::u16string_view text, UINT format) {
+  if (text.empty() || (format & DT_WORDBREAK)) return false;
+  if (!(format & DT_NOPREFIX) && text.find(u'&') != std::u16string_view::npos) return false;
+  return (format & DT_SINGLELINE) || text.find_first_of(u"\r\n") == std::u16string_view::npos;
+}
+
 }  // namespace
 
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* out) {
@@ -128,6 +136,15 @@ int DrawTextExW(HDC dc, const char16_t* text, int count, RECT* rect, UINT format
   if (params) {
     box.left += params->iLeftMargin;
     box.right -= params->iRightMargin;
+  }
+
+  if ((format & DT_CALCRECT) && IsOneLineAsGiven(s, format)) {
+    // The common measuring call (one character, one word): what BreakLines would give
+    // for it, without building the lines.
+    if (params) params->uiLengthDrawn = static_cast<UINT>(s.size());
+    rect->right = box.left + LineWidth(*d, s, expandTabs, tabWidth) + (params ? params->iRightMargin : 0);
+    rect->bottom = rect->top + lineHeight;
+    return lineHeight;
   }
 
   std::vector<TextLine> lines =
