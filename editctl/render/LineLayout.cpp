@@ -73,6 +73,13 @@ void TakeEarlierFloats(const CLineBlock& line, const LineLayoutHolder& holder, i
 void SortForFloats(CLineBlock& line) {
   const int count = line.GetCount();
   if (count < 2) return;
+  // Most lines hold no floats and keep their order: the sort would move nothing.
+  bool inOrder = true;
+  for (int i = 0; i + 2 < count && inOrder; ++i) inOrder = !CompareForFloatOrder(line.GetItem(i + 1), line.GetItem(i));
+  if (inOrder) {
+    line.RebuildFlatNodes();  // numbers the line's nodes first
+    return;
+  }
   auto items = line.TakeAll();
   // The line-end node stays last.
   std::stable_sort(items.begin(), items.end() - 1,
@@ -459,7 +466,8 @@ int LayoutLine(CLineBlock& line, const LineLayoutHolder& holder, HDC dc, int x, 
   line.Offset(x + (styled ? label.cx : 0) - overhang, y - nodes.top);
   const int indent = GroupBoxIndent(line);
   if (indent > 0) line.Offset(indent, 0);
-  RecomputeLineRect(line, true);
+  // Aligning moves node rectangles only; the rectangles of the line and its sequences
+  // are recomputed from them once afterwards.
   AlignRows(line, width);
   AlignContinuationRows(line);
   RecomputeLineRect(line, true);
