@@ -208,15 +208,19 @@ QFont DeviceContext::DeviceFont() const { return Resolved().font(); }
 
 bool DeviceContext::Metrics(TEXTMETRICW& out) const {
   if (!FontsAvailable()) return false;
-  const ResolvedFont& font = Resolved();
+  Metrics(Resolved(), out);
+  return true;
+}
+
+void DeviceContext::Metrics(const ResolvedFont& font, TEXTMETRICW& out) const {
   const LOGFONTW& lf = state_.font->log;
   out = TEXTMETRICW{};
   out.tmAscent = ToLogicalHeight(font.ascent);
   out.tmDescent = ToLogicalHeight(font.descent);
-  out.tmHeight = out.tmAscent + out.tmDescent;
+  out.tmHeight = TextHeight(font);
   out.tmInternalLeading = std::max(0, out.tmHeight - ToLogicalHeight(font.font().pixelSize()));
-  out.tmExternalLeading = ToLogicalHeight(std::max(0, font.leading));
-  out.tmAveCharWidth = ToLogicalWidth(font.averageCharWidth);
+  out.tmExternalLeading = ExternalLeading(font);
+  out.tmAveCharWidth = AverageCharWidth(font);
   out.tmMaxCharWidth = ToLogicalWidth(font.maxWidth);
   out.tmWeight = lf.lfWeight <= 0 ? FW_NORMAL : lf.lfWeight;
   out.tmDigitizedAspectX = 96;
@@ -231,13 +235,21 @@ bool DeviceContext::Metrics(TEXTMETRICW& out) const {
   // As in Windows, the low bit set means a variable-pitch font.
   out.tmPitchAndFamily = static_cast<BYTE>((lf.lfPitchAndFamily & 0xF0) | (font.fixedPitch ? 0 : 1) | 0x06);
   out.tmCharSet = lf.lfCharSet;
-  return true;
 }
+
+int DeviceContext::TextHeight(const ResolvedFont& font) const {
+  return ToLogicalHeight(font.ascent) + ToLogicalHeight(font.descent);
+}
+
+int DeviceContext::ExternalLeading(const ResolvedFont& font) const { return ToLogicalHeight(std::max(0, font.leading)); }
+
+int DeviceContext::AverageCharWidth(const ResolvedFont& font) const { return ToLogicalWidth(font.averageCharWidth); }
 
 int DeviceContext::DeviceExtent(std::u16string_view text) const { return Resolved().Advance(text); }
 
-SIZE DeviceContext::Extent(std::u16string_view text) const {
-  ResolvedFont& font = Resolved();
+SIZE DeviceContext::Extent(std::u16string_view text) const { return Extent(Resolved(), text); }
+
+SIZE DeviceContext::Extent(ResolvedFont& font, std::u16string_view text) const {
   return {ToLogicalWidth(font.Advance(text)), ToLogicalHeight(font.ascent + font.descent)};
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace gdi {
@@ -20,19 +21,31 @@ struct Registry {
   std::atomic<std::uint64_t> removals{0};
 };
 
-// The handles a thread resolved last (layout selects the same few fonts into the same
-// DC for every character). An entry is trusted only while no object was removed since
-// it was made, so a deleted handle is never answered from here.
+// The handles resolved last by the thread that resolved one first, the GUI thread
+// (layout selects the same few fonts into the same DC for every character); other
+// threads take the lock every time. An entry is trusted only while no object was
+// removed since it was made, so a deleted handle is never answered from here.
 struct RecentHandle {
   const void* handle = nullptr;
   Object* object = nullptr;
   std::uint64_t removals = 0;
 };
 constexpr std::size_t kRecentHandles = 16;
-thread_local std::array<RecentHandle, kRecentHandles> recentHandles;
+struct RecentHandles {
+  std::atomic<std::thread::id> owner{};
+  std::array<RecentHandle, kRecentHandles> entries;
+};
+RecentHandles recentHandles;
 
-RecentHandle& RecentSlot(const void* handle) {
-  return recentHandles[(reinterpret_cast<std::uintptr_t>(handle) >> 4) % kRecentHandles];
+// The slot for the handle when this thread keeps the table; null otherwise. (A
+// thread_local table would cost a TLS lookup per call in this shared library.)
+RecentHandle* RecentSlot(const void* handle) {
+  const std::thread::id self = std::this_thread::get_id();
+  if (recentHandles.owner.load(std::memory_order_acquire) != self) {
+    std::thread::id none{};
+    if (!recentHandles.owner.compare_exchange_strong(none, self, std::memory_order_acq_rel)) return nullptr;
+  }
+  return &recentHandles.entries[(reinterpret_cast<std::uintptr_t>(handle) >> 4) % kRecentHandles];
 }
 
 Registry& TheRegistry() {
@@ -140,13 +153,15 @@ void Unregister(Object* object) {
 Object* Lookup(const void* handle) {
   if (!handle) return nullptr;
   Registry& r = TheRegistry();
-  RecentHandle& recent = RecentSlot(handle);
-  if (recent.handle == handle && recent.removals == r.removals.load(std::memory_order_acquire)) return recent.object;
+  RecentHandle* recent = RecentSlot(handle);
+  if (recent != nullptr && recent->handle == handle && recent->removals == r.removals.load(std::memory_order_acquire)) {
+    return recent->object;
+  }
   std::lock_guard lock(r.mutex);
   auto it = r.objects.find(handle);
   if (it == r.objects.end()) return nullptr;
-  recent = RecentHandle{handle, it->second.get(), r.removals.load(std::memory_order_relaxed)};
-  return recent.object;
+  if (recent != nullptr) *recent = RecentHandle{handle, it->second.get(), r.removals.load(std::memory_order_relaxed)};
+  return it->second.get();
 }
 
 Object* Stock(int index) {

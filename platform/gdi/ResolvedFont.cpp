@@ -49,7 +49,7 @@ int ResolvedFont::Measure(std::u16string_view text) const {
   return metrics_.horizontalAdvance(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-int ResolvedFont::Advance(std::u16string_view text) {
+int ResolvedFont::FindAdvance(std::u16string_view text) {
   if (text.empty()) return 0;
   if (text.size() == 1) {
     std::unique_ptr<Page>& page = pages_[text[0] >> 8];

@@ -42,7 +42,14 @@ class ResolvedFont {
   const QFontMetrics& metrics() const { return metrics_; }
 
   // The horizontal advance of the text in device pixels, as QFontMetrics gives it.
-  int Advance(std::u16string_view text);
+  int Advance(std::u16string_view text) {
+    if (text.size() == 1) {
+      if (const Page* page = pages_[text[0] >> 8].get(); page != nullptr && (*page)[text[0] & 0xFF] != kUnknown) {
+        return (*page)[text[0] & 0xFF];
+      }
+    }
+    return FindAdvance(text);
+  }
 
   // Metrics in device pixels, read once.
   int ascent = 0;
@@ -63,6 +70,7 @@ class ResolvedFont {
     std::size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>{}(text); }
   };
 
+  int FindAdvance(std::u16string_view text);
   int Measure(std::u16string_view text) const;
 
   QFont font_;
