@@ -1,7 +1,7 @@
-// One keystroke in a laid-out document of 1,000 and of 10,000 lines, through an edit
+// One keystroke in a laid-out document of 1,000 to 30,000 lines, through an edit
 // control: a character typed in the middle line (QLM_INSERTMARKUP), then the layout
-// pass over the changed lines. The pass costs what the changed line costs, so both
-// sizes take the same time (BM_RelayoutChangedLine shows it alone; after an insertion
+// pass over the changed lines. The pass costs what the changed line costs, so every
+// size takes the same time (BM_RelayoutChangedLine shows it alone; after an insertion
 // it also meets the caches that the insertion's walks over the document emptied); the
 // full pass over the document is measured beside it.
 // After each keystroke the character is taken out again, untimed, so that every
@@ -9,6 +9,8 @@
 // walk the whole document) dwarf the timed pass, so the iterations are fixed.
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -101,10 +103,12 @@ class Document {
   bool ok_ = false;
 };
 
+// One document per size, made when a benchmark first asks for it and kept for the others.
 Document& DocumentOf(int lines) {
-  static Document small(1000);
-  static Document large(10000);
-  return lines == small.lines() ? small : large;
+  static std::map<int, std::unique_ptr<Document>> documents;
+  std::unique_ptr<Document>& document = documents[lines];
+  if (!document) document = std::make_unique<Document>(lines);
+  return *document;
 }
 
 // Keystrokes: the caret placed and the character typed (timed with typingTimed), the
@@ -131,7 +135,7 @@ void Keystrokes(benchmark::State& state, bool typingTimed, int mode) {
 
 // Typed, then only the changed line laid out: the time a keystroke costs the layout.
 void BM_KeystrokeLayout(benchmark::State& state) { Keystrokes(state, false, 1); }
-BENCHMARK(BM_KeystrokeLayout)->Arg(1000)->Arg(10000)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeLayout)->Arg(1000)->Arg(3000)->Arg(10000)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // The pass alone, with nothing else in between to push the document out of the
 // caches: the typed line marked changed again and laid out.
@@ -148,7 +152,7 @@ void BM_RelayoutChangedLine(benchmark::State& state) {
   }
   state.counters["lines"] = d.lines();
 }
-BENCHMARK(BM_RelayoutChangedLine)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RelayoutChangedLine)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 // The whole keystroke: the insertion message and the pass over the changed lines.
 void BM_KeystrokeInsertAndLayout(benchmark::State& state) { Keystrokes(state, true, 1); }
