@@ -16,12 +16,6 @@ CItemArray<T>::~CItemArray() {
 }
 
 template <class T>
-T* CItemArray<T>::GetItem(int index) const {
-  if (index < 0 || index >= GetCount()) return nullptr;
-  return items[static_cast<std::size_t>(index)].get();
-}
-
-template <class T>
 bool CItemArray<T>::Add(std::unique_ptr<T> item) {
   if (!item) return false;
   try {

@@ -53,6 +53,10 @@ struct FloatAreas {
   }
 };
 
+// A floating picture. The picture flag is asked first, inline: the scan of earlier
+// lines' floats meets every node of the lines above.
+bool IsFloating(const CCharNode& node) { return node.IsPicture() && node.IsFloatingPicture(); }
+
 // Floats of earlier lines on the same layout page whose bottom reaches below y.
 void TakeEarlierFloats(const CLineBlock& line, const LineLayoutHolder& holder, int y, FloatAreas& areas) {
   for (const CLineBlock* prev = line.GetPrevLine(); prev != nullptr; prev = prev->GetPrevLine()) {
@@ -62,7 +66,7 @@ void TakeEarlierFloats(const CLineBlock& line, const LineLayoutHolder& holder, i
     }
     for (int i = 0; i < prev->GetCount(); ++i) {
       const CCharNode* node = prev->GetItem(i);
-      if (!node->IsFloatingPicture()) continue;
+      if (!IsFloating(*node)) continue;
       if (node->rect.bottom < y) return;
       // Only the part below y lies beside this line.
       areas.Take(PictureAlignment(holder.nodes, *node), node->rect.right - node->rect.left, node->rect.bottom - y);
@@ -314,8 +318,8 @@ void GrowPageBreakLine(CLineBlock& line, HDC dc) {
 }  // namespace
 
 bool CompareForFloatOrder(const CCharNode* a, const CCharNode* b) {
-  const bool floatA = a->IsFloatingPicture();
-  const bool floatB = b->IsFloatingPicture();
+  const bool floatA = IsFloating(*a);
+  const bool floatB = IsFloating(*b);
   if (floatA != floatB) return floatA;
   if (floatA) {
     const auto* infoA = dynamic_cast<const IPictureInfo*>(a->Picture());
@@ -408,7 +412,7 @@ int LayoutLine(CLineBlock& line, const LineLayoutHolder& holder, HDC dc, int x, 
   for (int i = 0; i < line.GetCount(); ++i) line.GetItem(i)->flags &= ~NF_ROWSTART;
   for (int i = 0; i + 1 < line.GetCount(); ++i) {
     const CCharNode* node = line.GetItem(i);
-    if (!node->IsFloatingPicture()) break;
+    if (!IsFloating(*node)) break;
     areas.Take(PictureAlignment(holder.nodes, *node), PictureDisplaySize(holder.nodes, *node).cx,
                PictureDisplaySize(holder.nodes, *node).cy);
     ++line.floatingCount;
