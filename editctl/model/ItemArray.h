@@ -18,6 +18,7 @@
 // declares a CItemArray<T> base also declares `extern template class CItemArray<T>`.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -40,7 +41,8 @@ class CItemArray {
 
   int GetCount() const { return static_cast<int>(items.size()); }
   bool IsEmpty() const { return items.empty(); }
-  // The item at index, or null when index is outside 0..count-1.
+  // The item at index, or null when index is outside 0..count-1. Inline: layout asks
+  // for every node many times over.
   T* GetItem(int index) const {
     if (index < 0 || index >= GetCount()) return nullptr;
     return items[static_cast<std::size_t>(index)].get();

@@ -163,6 +163,20 @@ CLineBlock* CLineBlock::GetPrevLine() const { return owner_ != nullptr ? owner_-
 
 ILineBlockHolder* CLineBlock::Holder() const { return owner_ != nullptr ? owner_->owner : nullptr; }
 
+void CLineBlock::MarkChanged() {
+  if (changed_) return;
+  changed_ = true;
+  if (owner_ != nullptr) owner_->NoteLineChanged(*this);
+}
+
+void CLineBlock::ClearFlatNodes() {
+  const bool laidOut = !flatNodes_.empty() || flatIsItems_ || !rowStarts.empty();
+  flatNodes_.clear();
+  flatIsItems_ = false;
+  rowStarts.clear();
+  if (laidOut && owner_ != nullptr) owner_->NoteLineChanged(*this);
+}
+
 // --- styles and tags ---
 
 const char* CLineBlock::GetLineStyleName() const {
@@ -185,7 +199,7 @@ bool CLineBlock::SetLineStyle(int style) {
   if (style < 0 || style == 11 || style > LastTagStyle()) return false;
   lineStyle_ = style;
   if (style >= 1 && style <= 4) fontSizeStep_ = static_cast<std::int16_t>(kStepOfStyle[static_cast<std::size_t>(style)]);
-  changed_ = true;
+  MarkChanged();
   return true;
 }
 
@@ -193,7 +207,7 @@ bool CLineBlock::SetLineStyleAndGroupMark(int style, int mark) {
   bool changed = false;
   if (mark != groupMark_) {
     groupMark_ = mark;
-    changed_ = true;
+    MarkChanged();
     changed = true;
   }
   if (style != lineStyle_) {
@@ -207,7 +221,7 @@ bool CLineBlock::SetLineStyleAndGroupMark(int style, int mark) {
 void CLineBlock::SetGroupMark(int mark) {
   if (mark == groupMark_) return;
   groupMark_ = mark;
-  changed_ = true;
+  MarkChanged();
 }
 
 void CLineBlock::SetLineStyleByName(std::string_view name) {
@@ -248,6 +262,8 @@ bool CLineBlock::SetSectionNumbers(int first, int second, int third) {
     sectionNumbers_[0] = sectionNumbers_[1] = sectionNumbers_[2] = 0;
     return false;
   }
+  // The label shows the numbers: a new number is a change to lay out.
+  if (sectionNumbers_[0] != first || sectionNumbers_[1] != second || sectionNumbers_[2] != third) MarkChanged();
   sectionNumbers_[0] = first;
   sectionNumbers_[1] = second;
   sectionNumbers_[2] = third;
@@ -278,7 +294,7 @@ void CLineBlock::RedrawThroughHolder(int notification) {
 bool CLineBlock::SetAlign(int alignment, bool redraw) {
   if (IsHeading() || alignment < 0 || alignment > 2) return false;
   alignment_ = alignment;
-  changed_ = true;
+  MarkChanged();
   if (redraw) RedrawThroughHolder(QLN_ALIGNCHANGE);
   return true;
 }
@@ -286,7 +302,7 @@ bool CLineBlock::SetAlign(int alignment, bool redraw) {
 bool CLineBlock::SetFontSizeStep(int step, bool redraw) {
   if ((lineStyle_ >= 1 && lineStyle_ <= kLineStyleMaxBuiltIn) || step < -2 || step > 2) return false;
   fontSizeStep_ = static_cast<std::int16_t>(step);
-  changed_ = true;
+  MarkChanged();
   if (redraw) RedrawThroughHolder(QLN_FONTSIZECHANGE);
   return true;
 }
@@ -305,9 +321,8 @@ void CLineBlock::Reset() {
   nonFloatingCount = 0;
   leftFloatArea = RECT{};
   rightFloatArea = RECT{};
-  rowStarts.clear();
-  rowRects.clear();
   ClearFlatNodes();
+  rowRects.clear();
   RemoveAll();
 }
 
@@ -623,8 +638,8 @@ CLineBlock* CLineBlock::SplitAt(int position, bool flat) {
   items.erase(items.begin() + at, items.end());
   next->RenumberNodes();
   if (!IsLineEndNode(GetLast())) AppendNewNode(NK_TEXT, u'\r');
-  changed_ = true;
-  next->changed_ = true;
+  MarkChanged();
+  next->MarkChanged();
   ClearFlatNodes();
   next->ClearFlatNodes();
   owner_->RebuildAllFlatNodes();
@@ -689,7 +704,7 @@ CLineBlock* CLineBlock::MergeNextLine(CCharNode** caret) {
     }
     *caret = caretNode;
   }
-  changed_ = true;
+  MarkChanged();
   return this;
 }
 

@@ -154,12 +154,10 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   void SetLineElement(const xml::Node& element) { lineElement_ = element; }
 
   // --- flat list (CCharNodes hooks) ---
-  void MarkChanged() override { changed_ = true; }
-  void ClearFlatNodes() override {
-    flatNodes_.clear();
-    flatIsItems_ = false;
-    rowStarts.clear();
-  }
+  // Marks the line for layout; the list is told the first time (NoteLineChanged).
+  void MarkChanged() override;
+  // Forgets the flat list and the rows: the line is told to its list as needing layout.
+  void ClearFlatNodes() override;
   void RebuildFlatNodes() override;
   // Whether the flat list is collected (a line without nodes never has one); a line
   // without nesting is its own flat list.

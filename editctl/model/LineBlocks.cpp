@@ -40,6 +40,7 @@ CLineBlock* CLineBlocks::InsertNewLineAfter(int position) {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+  ItemsChanged();
   RenumberLines();
   RenumberStyles();
   return added;
@@ -61,6 +62,30 @@ int CLineBlocks::RebuildAllFlatNodes() {
     total += line->GetFlatCount();
   }
   return total;
+}
+
+bool CLineBlocks::TakeChangedLines(std::vector<CLineBlock*>& out) {
+  out.clear();
+  const bool known = changedLinesKnown_;
+  if (known) out.swap(changedLines_);
+  changedLines_.clear();
+  changedLinesKnown_ = true;
+  return known;
+}
+
+void CLineBlocks::NoteLineChanged(CLineBlock& line) {
+  if (!changedLinesKnown_ || GetItem(line.index) != &line) return;
+  if (changedLines_.size() >= kMaxChangedLines) {
+    changedLinesKnown_ = false;
+    changedLines_.clear();
+    return;
+  }
+  changedLines_.push_back(&line);
+}
+
+void CLineBlocks::ItemsChanged() {
+  changedLinesKnown_ = false;
+  changedLines_.clear();
 }
 
 int CLineBlocks::EnsureAllFlatNodes() {

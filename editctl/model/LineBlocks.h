@@ -73,6 +73,15 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   void SetAllFlatNodesDirty(bool enabled);
   void RenumberLines();
 
+  // The lines told as needing layout (marked changed, or their rows forgotten) since
+  // the last call: true with them in out (unordered, maybe repeated); false, with out
+  // empty, when the list does not know them all: lines were added, removed or moved
+  // meanwhile, or more were told than it keeps. Then only each line's own state tells.
+  // Starts over either way. A holder's layout pass over the changed lines reads it.
+  bool TakeChangedLines(std::vector<CLineBlock*>& out);
+  // Called by a line of this list; a line elsewhere (taken out) is not kept.
+  void NoteLineChanged(CLineBlock& line);
+
   // The holder's options; 0 without a holder.
   std::uint32_t HolderOptions() const;
   bool LineTagsEnabled() const { return (HolderOptions() & kHolderLineTags) != 0; }
@@ -89,4 +98,12 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   void ApplyLineTags(const std::vector<int>& tags, bool normalise);
 
   ILineBlockHolder* owner = nullptr;  // the holder control; not owned
+
+ protected:
+  void ItemsChanged() override;
+
+ private:
+  static constexpr std::size_t kMaxChangedLines = 1024;
+  std::vector<CLineBlock*> changedLines_;
+  bool changedLinesKnown_ = false;  // changedLines_ holds every line told since the last take
 };

@@ -53,6 +53,10 @@ struct FloatAreas {
   }
 };
 
+// A floating picture. The picture flag is asked first, inline: the scan of earlier
+// lines' floats meets every node of the lines above.
+bool IsFloating(const CCharNode& node) { return node.IsPicture() && node.IsFloatingPicture(); }
+
 // Floats of earlier lines on the same layout page whose bottom reaches below y.
 void TakeEarlierFloats(const CLineBlock& line, const LineLayoutHolder& holder, int y, FloatAreas& areas) {
   for (const CLineBlock* prev = line.GetPrevLine(); prev != nullptr; prev = prev->GetPrevLine()) {
@@ -62,7 +66,7 @@ void TakeEarlierFloats(const CLineBlock& line, const LineLayoutHolder& holder, i
     }
     for (int i = 0; i < prev->GetCount(); ++i) {
       const CCharNode* node = prev->GetItem(i);
-      if (!node->IsFloatingPicture()) continue;
+      if (!IsFloating(*node)) continue;
       if (node->rect.bottom < y) return;
       // Only the part below y lies beside this line.
       areas.Take(PictureAlignment(holder.nodes, *node), node->rect.right - node->rect.left, node->rect.bottom - y);
@@ -73,6 +77,13 @@ void TakeEarlierFloats(const CLineBlock& line, const LineLayoutHolder& holder, i
 void SortForFloats(CLineBlock& line) {
   const int count = line.GetCount();
   if (count < 2) return;
+  // Most lines hold no floats and keep their order: the sort would move nothing.
+  bool inOrder = true;
+  for (int i = 0; i + 2 < count && inOrder; ++i) inOrder = !CompareForFloatOrder(line.GetItem(i + 1), line.GetItem(i));
+  if (inOrder) {
+    line.RebuildFlatNodes();  // numbers the line's nodes first
+    return;
+  }
   auto items = line.TakeAll();
   // The line-end node stays last.
   std::stable_sort(items.begin(), items.end() - 1,
@@ -307,8 +318,8 @@ void GrowPageBreakLine(CLineBlock& line, HDC dc) {
 }  // namespace
 
 bool CompareForFloatOrder(const CCharNode* a, const CCharNode* b) {
-  const bool floatA = a->IsFloatingPicture();
-  const bool floatB = b->IsFloatingPicture();
+  const bool floatA = IsFloating(*a);
+  const bool floatB = IsFloating(*b);
   if (floatA != floatB) return floatA;
   if (floatA) {
     const auto* infoA = dynamic_cast<const IPictureInfo*>(a->Picture());
@@ -401,7 +412,7 @@ int LayoutLine(CLineBlock& line, const LineLayoutHolder& holder, HDC dc, int x, 
   for (int i = 0; i < line.GetCount(); ++i) line.GetItem(i)->flags &= ~NF_ROWSTART;
   for (int i = 0; i + 1 < line.GetCount(); ++i) {
     const CCharNode* node = line.GetItem(i);
-    if (!node->IsFloatingPicture()) break;
+    if (!IsFloating(*node)) break;
     areas.Take(PictureAlignment(holder.nodes, *node), PictureDisplaySize(holder.nodes, *node).cx,
                PictureDisplaySize(holder.nodes, *node).cy);
     ++line.floatingCount;
@@ -459,7 +470,8 @@ int LayoutLine(CLineBlock& line, const LineLayoutHolder& holder, HDC dc, int x, 
   line.Offset(x + (styled ? label.cx : 0) - overhang, y - nodes.top);
   const int indent = GroupBoxIndent(line);
   if (indent > 0) line.Offset(indent, 0);
-  RecomputeLineRect(line, true);
+  // Aligning moves node rectangles only; the rectangles of the line and its sequences
+  // are recomputed from them once afterwards.
   AlignRows(line, width);
   AlignContinuationRows(line);
   RecomputeLineRect(line, true);

@@ -10,6 +10,7 @@
 #include "editctl/render/FontFaces.h"
 #include "editctl/render/NodeLayoutDetail.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/text/CharClass.h"
 
 namespace layout_detail {
 
@@ -27,7 +28,13 @@ int SpaceHeightFor(const LayoutHolder& holder, const CCharNode& node, int varian
 bool IsStretchyArrow(const tagCODEDATA* code) {
   if (code == nullptr || code->entityName == nullptr) return false;
   const char first = code->entityName[0];
-  return (first == 'x' || first == 'X') && IsExtensibleArrow(code);
+  if (first != 'x' && first != 'X') return false;
+  // Only a record of the category named "Arrow" is one: a category whose name is plain
+  // ASCII is told by that name at once (the letter x is one of these records).
+  const std::string_view category = code->CategoryName();
+  const bool ascii = std::all_of(category.begin(), category.end(), [](char c) { return (c & 0x80) == 0; });
+  if (ascii && !text::EqualsIgnoreAsciiCase(category, "Arrow")) return false;
+  return IsExtensibleArrow(code);
 }
 
 bool IsIntegralCode(const tagCODEDATA* code) {
@@ -126,7 +133,8 @@ struct NodeMeasure {
   int level = 2;
   int variant = 0;
   int fontIndex = 0;
-  const tagCODEDATA* code = nullptr;
+  const tagCODEDATA* code = nullptr;  // GetCodeDataForDisplay(false), once codeKnown
+  bool codeKnown = false;
   FontEntry* entry = nullptr;
 };
 
@@ -168,8 +176,8 @@ SIZE MeasureNode(const LayoutHolder& holder, HDC dc, CCharNode& node, const Node
     size.cy = size.cy * 12 / 10;
   }
 
-  if (m.fontIndex == 0 || m.fontIndex >= CodeLogFontCount()) size.cy = SpaceHeightFor(holder, node, m.variant);
-  const int s = SpaceHeightFor(holder, node, m.variant);
+  const int s = holder.fonts ? holder.fonts->GetSpaceHeight(m.level, m.variant, 0) : 0;
+  if (m.fontIndex == 0 || m.fontIndex >= CodeLogFontCount()) size.cy = s;
   const char32_t unicode = m.code ? m.code->unicode : node.GetCharCode();
   const bool inArrayBody = node.parent != nullptr && node.parent->linkKind == LK_ARRAY;
   bool unread = false;
@@ -289,9 +297,9 @@ void ShapeNode(const LayoutHolder& holder, HDC dc, CCharNode& node, const NodeMe
 }
 
 // The pen after the node (the advance rules).
-void AdvancePen(const LayoutHolder& holder, CCharNode& node, int rightReached, int* penX) {
+void AdvancePen(const LayoutHolder& holder, CCharNode& node, const NodeMeasure& m, int rightReached, int* penX) {
   const Metrics mt = MetricsOf(holder);
-  const tagCODEDATA* code = node.GetCodeDataForDisplay(false);
+  const tagCODEDATA* code = m.codeKnown ? m.code : node.GetCodeDataForDisplay(false);
   const CCharNode* next = node.parent ? node.parent->GetItem(node.index + 1) : nullptr;
   const bool arrow = IsStretchyArrow(code);
   if (node.IsKind1Or5()) {
@@ -335,6 +343,7 @@ int LayoutCharNodes(const LayoutHolder& holder, HDC dc, CCharNodes* seq, int* pe
   seq->rect = RECT{};
   seq->ClearRects();
   int handled = 0;
+  int level = -1;  // NodeLevel of every node here: they share their root's line
   for (int i = 0; i < seq->GetCount(); ++i) {
     CCharNode* node = seq->GetItem(i);
     int rightReached = *penX;
@@ -350,17 +359,19 @@ int LayoutCharNodes(const LayoutHolder& holder, HDC dc, CCharNodes* seq, int* pe
         LayoutPicture(holder, *node, penX, *penY);
         advance = false;
       } else {
-        m.level = NodeLevel(*node);
+        if (level < 0) level = NodeLevel(*node);
+        m.level = level;
         m.variant = node->GetLimitPlacement();
         m.fontIndex = node->GetFontIndex();
         m.code = node->GetCodeDataForDisplay(false);
+        m.codeKnown = true;
         if (holder.fonts) m.entry = holder.fonts->GetFontEntry(m.level, m.variant, m.fontIndex);
         if (m.entry) m.entry->SelectInto(dc);
         node->extent = MeasureNode(holder, dc, *node, m, *penX, returnAsPoint);
         ShapeNode(holder, dc, *node, m, *penX, *penY);
         rightReached = node->rect.right;
-        rightReached = PlaceChildren(holder, dc, *node, *penX, *penY, depth, returnAsPoint, passThroughFlag,
-                                     passThrough);
+        rightReached = PlaceChildren(holder, dc, *node, m.code, *penX, *penY, depth, returnAsPoint,
+                                     passThroughFlag, passThrough);
       }
     } catch (...) {
       // The node stays as far as it got; the pen still moves past it.
@@ -369,7 +380,7 @@ int LayoutCharNodes(const LayoutHolder& holder, HDC dc, CCharNodes* seq, int* pe
     }
     if (advance) {
       try {
-        AdvancePen(holder, *node, rightReached, penX);
+        AdvancePen(holder, *node, m, rightReached, penX);
         if (depth == 0) CorrectHeight(*node, m);
       } catch (...) {
         *penX = std::max(*penX, rightReached);

@@ -79,8 +79,7 @@ int MoveByLinkKind(CCharNode& node, CCharNodes& child) {
 }
 
 // The node's right edge after its upper and under parts: a little past them.
-void SettleRightEdge(CCharNode& node, const Metrics& mt) {
-  const tagCODEDATA* code = node.GetCodeDataForDisplay(false);
+void SettleRightEdge(CCharNode& node, const tagCODEDATA* code, const Metrics& mt) {
   const bool settles = node.HasCodeFlag4000() || node.HasCodeFlag8000() || node.IsOverUnderStructure() ||
                        node.IsAccentOrFlagged() || node.IsWideAccent() || node.IsCode6593();
   if (!settles) return;
@@ -117,9 +116,8 @@ CCharNodes* AccentReference(CCharNode& node) {
   return node.links.FindLink(node.IsAccentOrFlagged() ? LK_UPPER : LK_UNDER);
 }
 
-void PlaceRightScripts(CCharNode& node, int rightReached, const Metrics& mt) {
+void PlaceRightScripts(CCharNode& node, const tagCODEDATA* code, int rightReached, const Metrics& mt) {
   const RECT n = node.rect;
-  const tagCODEDATA* code = node.GetCodeDataForDisplay(false);
   const bool integral = IsIntegralCode(code);
   const bool accent = node.IsAccentNode();
   const int x = rightReached + mt.G;
@@ -264,10 +262,20 @@ void FinishOverLine(CCharNode& node, const tagCODEDATA* code, int penY, int base
   node.OffsetRect(0, penY - basePenLine);
 }
 
+void FinishIntegral(CCharNode& node) {
+  const int dy = Height(node.rect) / 8;
+  node.rect.top += dy;
+  node.rect.bottom += dy;
+}
+
 // basePenLine: where the pen line of the node's under part (link 80) ended up.
-void FinishShapes(const LayoutHolder& holder, HDC dc, CCharNode& node, int penY, int basePenLine,
-                  const Metrics& mt) {
-  const tagCODEDATA* code = node.GetCodeDataForDisplay(false);
+void FinishShapes(const LayoutHolder& holder, HDC dc, CCharNode& node, const tagCODEDATA* code, int penY,
+                  int basePenLine, const Metrics& mt) {
+  if (node.links.GetCount() == 0) {
+    // Every other finisher works on child sequences.
+    if (IsIntegralCode(code)) FinishIntegral(node);
+    return;
+  }
   if (node.IsAccentNode() && !node.IsWideAccent()) FinishNarrowAccent(node);
   FinishOverLine(node, code, penY, basePenLine);
   if (node.IsAccentOrFlagged()) {
@@ -279,11 +287,7 @@ void FinishShapes(const LayoutHolder& holder, HDC dc, CCharNode& node, int penY,
   if (node.HasCodeFlag0020()) FinishRadical(node, mt);
   if (IsStretchyArrow(code)) FinishExtensibleArrow(node, code);
   if (node.HasCodeFlag4000() || node.HasCodeFlag8000()) FinishBox(holder, dc, node, mt);
-  if (IsIntegralCode(code)) {
-    const int dy = Height(node.rect) / 8;
-    node.rect.top += dy;
-    node.rect.bottom += dy;
-  }
+  if (IsIntegralCode(code)) FinishIntegral(node);
   if (code != nullptr && code->unicode == u'f' && code->IsItalic()) {
     MoveRightScripts(node, Width(node.rect) / 2, 0, false, true);
   }
@@ -296,8 +300,8 @@ void FinishShapes(const LayoutHolder& holder, HDC dc, CCharNode& node, int penY,
 
 }  // namespace
 
-int PlaceChildren(const LayoutHolder& holder, HDC dc, CCharNode& node, int penX, int penY, int depth,
-                  bool returnAsPoint, bool passThroughFlag, void* passThrough) {
+int PlaceChildren(const LayoutHolder& holder, HDC dc, CCharNode& node, const tagCODEDATA* code, int penX, int penY,
+                  int depth, bool returnAsPoint, bool passThroughFlag, void* passThrough) {
   const Metrics mt = MetricsOf(holder);
   int basePenLine = penY;
   for (int k = 0; k < node.links.GetCount(); ++k) {
@@ -309,18 +313,19 @@ int PlaceChildren(const LayoutHolder& holder, HDC dc, CCharNode& node, int penX,
     const int dy = MoveByLinkKind(node, *child);
     if (child->linkKind == LK_UNDER) basePenLine = layoutLine + dy;
   }
-  SettleRightEdge(node, mt);
+  SettleRightEdge(node, code, mt);
   if (node.IsAnchor() && node.IsSpanNode()) {
     node.rect.left -= 19;
     if (CCharNodes* content = node.links.FindLink(LK_SPAN)) OffsetSequence(*content, 19, 0);
   }
-  CentreUpperAndUnder(node);
-  const int rightReached = FullRect(node, true).right;
-  PlaceRightScripts(node, rightReached, mt);
+  if (node.links.GetCount() > 0) {
+    CentreUpperAndUnder(node);
+    PlaceRightScripts(node, code, FullRect(node, true).right, mt);
+  }
   if (node.links.GetCount() == 0 && IsRectEmpty(&node.rect)) node.rect.right = node.rect.left + node.extent.cx;
   const RECT all = FullRect(node, false);
   if (!IsRectEmpty(&all) && all.left < penX) node.OffsetRect(penX - all.left, 0);
-  FinishShapes(holder, dc, node, penY, basePenLine, mt);
+  FinishShapes(holder, dc, node, code, penY, basePenLine, mt);
   return std::max(FullRect(node, false).right, node.rect.right);
 }
 

@@ -1,5 +1,8 @@
 #include "editctl/window/EditBase.h"
 
+#include <algorithm>
+
+
 #include "editctl/frame/StyleTags.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/MarkupReader.h"
@@ -61,6 +64,16 @@ PictureGeometry GeometryOfPicture(const IPictureData& picture) {
   return PictureGeometry{info->GetFirstSize(), info->GetSecondSize(), info->GetAlignment()};
 }
 
+// Whether a line laid out before must be laid out again in a pass over the changed
+// lines: it changed, or was never laid out, or it is a styled line, whose label (a
+// heading's number) and its place may have changed with other lines. Any other line's
+// rectangle is that of its nodes, whose top layout puts where the line goes, and its
+// layout does not depend on the lines around it: a line's rectangle takes in its own
+// floating pictures, so the next line starts below them.
+bool NeedsLayout(const CLineBlock& line) {
+  return line.IsChanged() || line.GetRowCount() == 0 || line.GetLineStyle() != 0;
+}
+
 }  // namespace
 
 CEditBase::CEditBase(std::uint32_t flags, std::uint16_t word)
@@ -79,8 +92,8 @@ CEditBase::~CEditBase() {
   lines.RemoveAll();
 }
 
-// Lays every line out at the full width and stacks them, one row gap apart.
-int CEditBase::Layout(HDC dc, int, bool, int width, int) {
+int CEditBase::Layout(HDC dc, int mode, bool, int width, int) {
+  if (bLayoutSuspended) return 0;  // no line would be laid out or moved
   LineLayoutHolder holder;
   holder.nodes.fonts = this;
   holder.nodes.textSpacing = textSpacing;
@@ -95,11 +108,79 @@ int CEditBase::Layout(HDC dc, int, bool, int width, int) {
   holder.extraLineSpacing = extraLineGap;
   holder.textColor = text;
   const int gap = MulDiv(PixelHeight(), 1, 5);
+  auto layOut = [&](CLineBlock& line, int y) { return LayoutLine(line, holder, dc, 0, y, width, 0, false, nullptr) > 0; };
+
+  std::vector<CLineBlock*> told;
+  const bool allTold = lines.TakeChangedLines(told);
+  std::vector<CLineBlock*> unplaced;  // lines that could not be laid out now
+  int y = 0;
+  if (mode != 0 && allTold && !linesUnplaced_) {
+    y = LayOutToldLines(told, gap, layOut, unplaced);
+  } else {
+    y = LayOutEveryLine(mode == 0, gap, layOut, unplaced);
+  }
+  // What laying out told the list concerns the lines just laid out; the lines left
+  // unplaced are told again for the next pass.
+  lines.TakeChangedLines(told);
+  for (CLineBlock* line : unplaced) lines.NoteLineChanged(*line);
+  linesUnplaced_ = !unplaced.empty();
+  return y;
+}
+
+int CEditBase::LayOutEveryLine(bool all, int gap, const LineLayouter& layOut, std::vector<CLineBlock*>& unplaced) {
   int y = 0;
   for (int i = 0; i < lines.GetCount(); ++i) {
     CLineBlock* line = lines.GetItem(i);
-    if (LayoutLine(*line, holder, dc, 0, y, width, 0, false, nullptr) > 0) y = line->rect.bottom + gap;
+    if (all || NeedsLayout(*line)) {
+      if (layOut(*line, y)) {
+        y = line->rect.bottom + gap;
+        line->ClearChanged();
+      } else {
+        unplaced.push_back(line);
+      }
+    } else if (line->IsLayoutEnabled() && !line->IsEmpty()) {
+      // Laid out as before, only elsewhere: moved, as laying it out at y would place it.
+      if (line->rect.top != y) line->Offset(0, y - line->rect.top);
+      y = line->rect.bottom + gap;
+    } else {
+      unplaced.push_back(line);
+    }
   }
+  return y;
+}
+
+int CEditBase::LayOutToldLines(std::vector<CLineBlock*>& told, int gap, const LineLayouter& layOut,
+                               std::vector<CLineBlock*>& unplaced) {
+  // Every line was placed by the last pass, one row gap under the one before it, and
+  // only the told lines changed since: each is laid out under its (final) predecessor,
+  // and the lines after it move by as much as the place after it moved.
+  std::sort(told.begin(), told.end(), [](const CLineBlock* a, const CLineBlock* b) { return a->index < b->index; });
+  told.erase(std::unique(told.begin(), told.end()), told.end());
+  int y = 0;      // where the next line goes
+  int shift = 0;  // how far the lines not yet reached move
+  int next = 0;   // the first line not yet reached
+  auto moveUpTo = [&](int end) {
+    if (next >= end) return;
+    if (shift != 0) {
+      for (int j = next; j < end; ++j) lines.GetItem(j)->Offset(0, shift);
+    }
+    y = lines.GetItem(end - 1)->rect.bottom + gap;
+  };
+  for (CLineBlock* line : told) {
+    moveUpTo(line->index);
+    const int oldNext = line->rect.bottom + gap;
+    int newNext = y;
+    if (layOut(*line, y)) {
+      newNext = line->rect.bottom + gap;
+      line->ClearChanged();
+    } else {
+      unplaced.push_back(line);
+    }
+    shift = newNext - oldNext;
+    y = newNext;
+    next = line->index + 1;
+  }
+  moveUpTo(lines.GetCount());
   return y;
 }
 

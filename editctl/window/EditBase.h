@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -65,8 +66,14 @@ class CEditBase : public CFontSet, public tagQLCOLORINFO, public ILineBlockHolde
   CEditBase& operator=(const CEditBase&) = delete;
 
   // --- virtual slots ---
-  // Lays out every line at `width` (LayoutLine) and stacks them one row gap apart;
-  // returns the height laid out.
+  // Lays the lines out at `width` (LayoutLine) and stacks them one row gap apart;
+  // returns the height laid out. Mode 0 lays out every line. Mode 1, the pass after an
+  // edit, lays out only the lines that need it (marked changed, rows forgotten, never
+  // laid out); every other line keeps its layout and moves to its place. When the line
+  // list knows which lines were told changed (no line added or removed since the last
+  // pass), only those are visited and the lines after them moved, so a keystroke costs
+  // what its line costs, not what the document holds. A change of width, fonts or
+  // display options asks for mode 0. A line laid out is no longer marked changed.
   virtual int Layout(HDC dc, int mode, bool collectRegion, int width, int height);
   // Renumbers the headings (the control also lays the changed lines out again).
   void Reformat(int mode, int redraw) override;
@@ -133,4 +140,15 @@ class CEditBase : public CFontSet, public tagQLCOLORINFO, public ILineBlockHolde
   int textSpacing = 1;
   int secondSpacing = 1;
   int extraLineGap = 1;
+
+ private:
+  // Lays one line out with its top at y; false when it cannot be (layout off, no nodes).
+  using LineLayouter = std::function<bool(CLineBlock& line, int y)>;
+  // The two ways of Layout; both return where a line after the last would go and
+  // collect the lines they could not lay out.
+  int LayOutEveryLine(bool all, int gap, const LineLayouter& layOut, std::vector<CLineBlock*>& unplaced);
+  int LayOutToldLines(std::vector<CLineBlock*>& told, int gap, const LineLayouter& layOut,
+                      std::vector<CLineBlock*>& unplaced);
+
+  bool linesUnplaced_ = false;  // the last pass left a line unplaced: the next one visits every line
 };

@@ -1,10 +1,7 @@
 #include "platform/gdi/DeviceContext.h"
 
 #include "platform/gdi/FontResolver.h"
-
-#include <QFontInfo>
-#include <QFontMetrics>
-#include <QString>
+#include "platform/gdi/ResolvedFont.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -199,7 +196,7 @@ void DeviceContext::FixIsotropic() {
   }
 }
 
-QFont DeviceContext::DeviceFont() const {
+ResolvedFont& DeviceContext::Resolved() const {
   Font* f = state_.font ? state_.font : static_cast<Font*>(Stock(SYSTEM_FONT));
   int h = f->log.lfHeight;
   int device = h == 0 ? 0 : (h < 0 ? -ToDeviceHeight(-h) : ToDeviceHeight(h));
@@ -207,19 +204,24 @@ QFont DeviceContext::DeviceFont() const {
   return f->at(device);
 }
 
+QFont DeviceContext::DeviceFont() const { return Resolved().font(); }
+
 bool DeviceContext::Metrics(TEXTMETRICW& out) const {
   if (!FontsAvailable()) return false;
-  QFont font = DeviceFont();
-  QFontMetrics m(font);
+  Metrics(Resolved(), out);
+  return true;
+}
+
+void DeviceContext::Metrics(const ResolvedFont& font, TEXTMETRICW& out) const {
   const LOGFONTW& lf = state_.font->log;
   out = TEXTMETRICW{};
-  out.tmAscent = ToLogicalHeight(m.ascent());
-  out.tmDescent = ToLogicalHeight(m.descent());
-  out.tmHeight = out.tmAscent + out.tmDescent;
-  out.tmInternalLeading = std::max(0, out.tmHeight - ToLogicalHeight(font.pixelSize()));
-  out.tmExternalLeading = ToLogicalHeight(std::max(0, m.leading()));
-  out.tmAveCharWidth = ToLogicalWidth(m.averageCharWidth());
-  out.tmMaxCharWidth = ToLogicalWidth(m.maxWidth());
+  out.tmAscent = ToLogicalHeight(font.ascent);
+  out.tmDescent = ToLogicalHeight(font.descent);
+  out.tmHeight = TextHeight(font);
+  out.tmInternalLeading = std::max(0, out.tmHeight - ToLogicalHeight(font.font().pixelSize()));
+  out.tmExternalLeading = ExternalLeading(font);
+  out.tmAveCharWidth = AverageCharWidth(font);
+  out.tmMaxCharWidth = ToLogicalWidth(font.maxWidth);
   out.tmWeight = lf.lfWeight <= 0 ? FW_NORMAL : lf.lfWeight;
   out.tmDigitizedAspectX = 96;
   out.tmDigitizedAspectY = 96;
@@ -231,21 +233,24 @@ bool DeviceContext::Metrics(TEXTMETRICW& out) const {
   out.tmUnderlined = lf.lfUnderline ? 1 : 0;
   out.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
   // As in Windows, the low bit set means a variable-pitch font.
-  bool fixed = QFontInfo(font).fixedPitch();
-  out.tmPitchAndFamily = static_cast<BYTE>((lf.lfPitchAndFamily & 0xF0) | (fixed ? 0 : 1) | 0x06);
+  out.tmPitchAndFamily = static_cast<BYTE>((lf.lfPitchAndFamily & 0xF0) | (font.fixedPitch ? 0 : 1) | 0x06);
   out.tmCharSet = lf.lfCharSet;
-  return true;
 }
 
-int DeviceContext::DeviceExtent(std::u16string_view text) const {
-  if (text.empty()) return 0;
-  QFontMetrics m(DeviceFont());
-  return m.horizontalAdvance(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+int DeviceContext::TextHeight(const ResolvedFont& font) const {
+  return ToLogicalHeight(font.ascent) + ToLogicalHeight(font.descent);
 }
 
-SIZE DeviceContext::Extent(std::u16string_view text) const {
-  QFontMetrics m(DeviceFont());
-  return {ToLogicalWidth(DeviceExtent(text)), ToLogicalHeight(m.ascent() + m.descent())};
+int DeviceContext::ExternalLeading(const ResolvedFont& font) const { return ToLogicalHeight(std::max(0, font.leading)); }
+
+int DeviceContext::AverageCharWidth(const ResolvedFont& font) const { return ToLogicalWidth(font.averageCharWidth); }
+
+int DeviceContext::DeviceExtent(std::u16string_view text) const { return Resolved().Advance(text); }
+
+SIZE DeviceContext::Extent(std::u16string_view text) const { return Extent(Resolved(), text); }
+
+SIZE DeviceContext::Extent(ResolvedFont& font, std::u16string_view text) const {
+  return {ToLogicalWidth(font.Advance(text)), ToLogicalHeight(font.ascent + font.descent)};
 }
 
 std::optional<QRegion> DeviceContext::EffectiveClip() const {

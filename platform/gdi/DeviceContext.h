@@ -114,10 +114,18 @@ class DeviceContext : public Object {
   void SetMapMode(int mode);
   void FixIsotropic();
 
-  // Text with the selected font at this DC's mapping.
+  // Text with the selected font at this DC's mapping. The overloads taking a resolved
+  // font save resolving it again; it must be this DC's Resolved().
+  ResolvedFont& Resolved() const;
   QFont DeviceFont() const;
-  bool Metrics(TEXTMETRICW& out) const;  // logical units
+  bool Metrics(TEXTMETRICW& out) const;  // logical units; false without fonts
+  void Metrics(const ResolvedFont& font, TEXTMETRICW& out) const;
+  // Single metrics as Metrics gives them: tmHeight, tmExternalLeading, tmAveCharWidth.
+  int TextHeight(const ResolvedFont& font) const;
+  int ExternalLeading(const ResolvedFont& font) const;
+  int AverageCharWidth(const ResolvedFont& font) const;
   SIZE Extent(std::u16string_view text) const;  // logical units
+  SIZE Extent(ResolvedFont& font, std::u16string_view text) const;
   int DeviceExtent(std::u16string_view text) const;
 
   // The clip that applies to drawing (device coordinates): the DC's clip within its

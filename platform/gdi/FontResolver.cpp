@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -78,7 +79,18 @@ int CellAt100(QFont font) {
 
 }  // namespace
 
-bool FontsAvailable() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()); }
+bool FontsAvailable() {
+  // Asked by every text call: the application found to be a GUI one is remembered until
+  // it is destroyed.
+  static std::atomic<QCoreApplication*> known{nullptr};
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app != nullptr && app == known.load(std::memory_order_acquire)) return true;
+  if (qobject_cast<QGuiApplication*>(app) == nullptr) return false;
+  if (known.exchange(app, std::memory_order_acq_rel) != app) {
+    QObject::connect(app, &QObject::destroyed, [] { known.store(nullptr, std::memory_order_release); });
+  }
+  return true;
+}
 
 std::u16string FaceName(const LOGFONTW& lf) {
   size_t n = 0;

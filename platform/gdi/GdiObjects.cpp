@@ -1,9 +1,13 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include "platform/gdi/FontResolver.h"
+#include "platform/gdi/ResolvedFont.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace gdi {
@@ -13,7 +17,36 @@ struct Registry {
   std::mutex mutex;
   std::unordered_map<const void*, std::unique_ptr<Object>> objects;
   std::array<Object*, DEFAULT_GUI_FONT + 1> stock{};
+  // Counts removals: a handle found before the last removal is looked up again.
+  std::atomic<std::uint64_t> removals{0};
 };
+
+// The handles resolved last by the thread that resolved one first, the GUI thread
+// (layout selects the same few fonts into the same DC for every character); other
+// threads take the lock every time. An entry is trusted only while no object was
+// removed since it was made, so a deleted handle is never answered from here.
+struct RecentHandle {
+  const void* handle = nullptr;
+  Object* object = nullptr;
+  std::uint64_t removals = 0;
+};
+constexpr std::size_t kRecentHandles = 16;
+struct RecentHandles {
+  std::atomic<std::thread::id> owner{};
+  std::array<RecentHandle, kRecentHandles> entries;
+};
+RecentHandles recentHandles;
+
+// The slot for the handle when this thread keeps the table; null otherwise. (A
+// thread_local table would cost a TLS lookup per call in this shared library.)
+RecentHandle* RecentSlot(const void* handle) {
+  const std::thread::id self = std::this_thread::get_id();
+  if (recentHandles.owner.load(std::memory_order_acquire) != self) {
+    std::thread::id none{};
+    if (!recentHandles.owner.compare_exchange_strong(none, self, std::memory_order_acq_rel)) return nullptr;
+  }
+  return &recentHandles.entries[(reinterpret_cast<std::uintptr_t>(handle) >> 4) % kRecentHandles];
+}
 
 Registry& TheRegistry() {
   static Registry* registry = new Registry;  // lives as long as the process: stock objects
@@ -87,12 +120,12 @@ LOGBRUSH Brush::log() const {
   return lb;
 }
 
-QFont Font::at(int deviceHeight) {
-  if (!cached_ || cachedHeight_ != deviceHeight) {
-    cached_ = ResolveFont(log, deviceHeight);
-    cachedHeight_ = deviceHeight;
+ResolvedFont& Font::at(int deviceHeight) {
+  if (!resolved_ || resolvedHeight_ != deviceHeight) {
+    resolved_ = FindResolvedFont(log, deviceHeight);
+    resolvedHeight_ = deviceHeight;
   }
-  return *cached_;
+  return *resolved_;
 }
 
 void* Register(std::unique_ptr<Object> object) {
@@ -112,6 +145,7 @@ void Unregister(Object* object) {
     if (it == r.objects.end()) return;
     doomed = std::move(it->second);
     r.objects.erase(it);
+    r.removals.fetch_add(1, std::memory_order_release);
   }
   // Freed outside the lock: a device context's destructor releases its own objects.
 }
@@ -119,9 +153,15 @@ void Unregister(Object* object) {
 Object* Lookup(const void* handle) {
   if (!handle) return nullptr;
   Registry& r = TheRegistry();
+  RecentHandle* recent = RecentSlot(handle);
+  if (recent != nullptr && recent->handle == handle && recent->removals == r.removals.load(std::memory_order_acquire)) {
+    return recent->object;
+  }
   std::lock_guard lock(r.mutex);
   auto it = r.objects.find(handle);
-  return it == r.objects.end() ? nullptr : it->second.get();
+  if (it == r.objects.end()) return nullptr;
+  if (recent != nullptr) *recent = RecentHandle{handle, it->second.get(), r.removals.load(std::memory_order_relaxed)};
+  return it->second.get();
 }
 
 Object* Stock(int index) {

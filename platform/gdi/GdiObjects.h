@@ -22,6 +22,7 @@ namespace gdi {
 enum class Kind { Pen, Brush, Font, Bitmap, Region, DC, EnhMetaFile, Icon, ImageList };
 
 class DeviceContext;
+class ResolvedFont;
 
 class Object {
  public:
@@ -64,13 +65,14 @@ struct Brush : Object {
 struct Font : Object {
   static constexpr Kind kKind = Kind::Font;
   Font() : Object(kKind) {}
-  LOGFONTW log;
-  // The resolved Qt font for one device em height, kept for the last height asked.
-  QFont at(int deviceHeight);
+  LOGFONTW log;  // set when the font is made, never changed after
+  // The font resolved at one device height (lfHeight in device pixels, sign kept), with
+  // its metrics and measured advances; the record of the last height asked is held.
+  ResolvedFont& at(int deviceHeight);
 
  private:
-  std::optional<QFont> cached_;
-  int cachedHeight_ = 0;
+  std::shared_ptr<ResolvedFont> resolved_;
+  int resolvedHeight_ = 0;
 };
 
 struct Bitmap : Object {

@@ -3,6 +3,7 @@
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/FontResolver.h"
+#include "platform/gdi/ResolvedFont.h"
 #include "platform/gdi/TextLayout.h"
 
 #include <algorithm>
@@ -31,18 +32,26 @@ Primitive TextPrimitive(const char* name, POINT at, std::u16string_view text, UI
 }
 
 // Width of a line whose tabs (with DT_EXPANDTABS) reach the next multiple of tabWidth.
-int LineWidth(const DeviceContext& d, std::u16string_view line, bool expandTabs, int tabWidth) {
+int LineWidth(const DeviceContext& d, ResolvedFont& font, std::u16string_view line, bool expandTabs, int tabWidth) {
   if (!expandTabs || tabWidth <= 0 || line.find(u'\t') == std::u16string_view::npos)
-    return d.Extent(line).cx;
+    return d.Extent(font, line).cx;
   int x = 0;
   size_t start = 0;
   while (true) {
     size_t tab = line.find(u'\t', start);
-    x += d.Extent(line.substr(start, tab == std::u16string_view::npos ? line.size() - start : tab - start)).cx;
+    x += d.Extent(font, line.substr(start, tab == std::u16string_view::npos ? line.size() - start : tab - start)).cx;
     if (tab == std::u16string_view::npos) return x;
     x = (x / tabWidth + 1) * tabWidth;
     start = tab + 1;
   }
+}
+
+// A non-empty text that BreakLines keeps as one line, unchanged: no prefix marks to
+// strip, no line breaks, no wrapping.
+bool IsOneLineAsGiven(std::u16string_view text, UINT format) {
+  if (text.empty() || (format & DT_WORDBREAK)) return false;
+  if (!(format & DT_NOPREFIX) && text.find(u'&') != std::u16string_view::npos) return false;
+  return (format & DT_SINGLELINE) || text.find_first_of(u"\r\n") == std::u16string_view::npos;
 }
 
 }  // namespace
@@ -118,21 +127,29 @@ int DrawTextExW(HDC dc, const char16_t* text, int count, RECT* rect, UINT format
   DeviceContext* d = ToDC(dc);
   if (!d || !rect || (!text && count != 0) || !FontsAvailable()) return 0;
   std::u16string_view s = Slice(text, count);
-  TEXTMETRICW tm;
-  d->Metrics(tm);
-  int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
+  ResolvedFont& font = d->Resolved();
+  int lineHeight = d->TextHeight(font) + ((format & DT_EXTERNALLEADING) ? d->ExternalLeading(font) : 0);
   int tabChars = params && params->iTabLength > 0 ? params->iTabLength : 8;
-  int tabWidth = tabChars * std::max<int>(1, tm.tmAveCharWidth);
   bool expandTabs = format & DT_EXPANDTABS;
+  int tabWidth = expandTabs ? tabChars * std::max<int>(1, d->AverageCharWidth(font)) : 0;
   RECT box = *rect;
   if (params) {
     box.left += params->iLeftMargin;
     box.right -= params->iRightMargin;
   }
 
+  if ((format & DT_CALCRECT) && IsOneLineAsGiven(s, format)) {
+    // The common measuring call (one character, one word): what BreakLines would give
+    // for it, without building the lines.
+    if (params) params->uiLengthDrawn = static_cast<UINT>(s.size());
+    rect->right = box.left + LineWidth(*d, font, s, expandTabs, tabWidth) + (params ? params->iRightMargin : 0);
+    rect->bottom = rect->top + lineHeight;
+    return lineHeight;
+  }
+
   std::vector<TextLine> lines =
       BreakLines(s, format, box.right - box.left,
-                 [&](std::u16string_view line) { return LineWidth(*d, line, expandTabs, tabWidth); });
+                 [&](std::u16string_view line) { return LineWidth(*d, font, line, expandTabs, tabWidth); });
   if (s.empty()) lines.clear();
   int maxWidth = 0;
   for (const TextLine& l : lines) maxWidth = std::max(maxWidth, l.width);

@@ -1,7 +1,9 @@
 // Line layout with the real fonts: re-layout of one 200-node line of Japanese text and
 // formulas, and of a 2,000-line document, each alternating between two widths so that
-// every pass wraps anew. Argument 1 replaces the node renderer with a fixed-width
-// measurer, leaving the cost of wrapping, floats and alignment alone.
+// every pass wraps anew; and the whole document laid out again at one fixed width, as
+// the control lays it out after a change of font size or zoom. Argument 1 replaces the
+// node renderer with a fixed-width measurer, leaving the cost of wrapping, floats and
+// alignment alone.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -95,5 +97,23 @@ void BM_RelayoutDocument(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_RelayoutDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutDocumentAtWidth(benchmark::State& state) {
+  Fixture f(state.range(0) != 0);
+  for (int i = 0; i < kLines; ++i) FillLine(*f.lines.AddLine(std::make_unique<CLineBlock>(&f.lines)), 30 + i % 40);
+  for (auto _ : state) {
+    int y = 0;
+    for (int i = 0; i < f.lines.GetCount(); ++i) {
+      CLineBlock* line = f.lines.GetItem(i);
+      LayoutLine(*line, f.holder, f.dc, 0, y, kWidths[0], 0, false, nullptr);
+      y = line->rect.bottom + 2;
+    }
+    benchmark::DoNotOptimize(y);
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+  state.counters["us_per_line"] = benchmark::Counter(
+      static_cast<double>(kLines) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LayoutDocumentAtWidth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

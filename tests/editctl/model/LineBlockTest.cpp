@@ -2,6 +2,10 @@
 // attributes, the flat list and rows, split and merge through the line list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "editctl/frame/StyleTags.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
@@ -406,8 +410,13 @@ TEST_F(LineBlockTest, EveryChangeOfLinksOrSequencesEmptiesTheFlatList) {
       ASSERT_EQ(count, t.onlyNull ? 4 : 5);
       line->rowStarts = {0, 2, count};
       line->SetLayoutEnabled(layoutOn);
+      std::vector<CLineBlock*> told;
+      lines.TakeChangedLines(told);
       t.change(*line, *line->GetItem(1));
       EXPECT_EQ(line->GetRowCount(), 0);  // row starts are flat positions too
+      // ... and the line list hears that the line needs layout.
+      EXPECT_TRUE(lines.TakeChangedLines(told));
+      EXPECT_NE(std::find(told.begin(), told.end(), line), told.end());
       if (!layoutOn) {
         EXPECT_EQ(line->GetFlatCount(), 0);
         EXPECT_EQ(line->GetFlatNode(2), nullptr);
@@ -417,6 +426,52 @@ TEST_F(LineBlockTest, EveryChangeOfLinksOrSequencesEmptiesTheFlatList) {
       lines.RemoveAll();
     }
   }
+}
+
+// The line list knows which lines were told changed until lines are added, removed or
+// moved; the holder's pass over changed lines visits only those.
+TEST_F(LineBlockTest, LineListKnowsTheLinesToldChanged) {
+  CLineBlock* first = AddLine({c('a')});
+  CLineBlock* heading = AddLine({c('b')});
+  AddLine({c('c')});
+  ASSERT_TRUE(heading->SetLineStyle(1));
+  std::vector<CLineBlock*> told;
+  EXPECT_FALSE(lines.TakeChangedLines(told));  // lines were added
+  EXPECT_TRUE(told.empty());
+  EXPECT_TRUE(lines.TakeChangedLines(told));
+  EXPECT_TRUE(told.empty());
+
+  first->ClearChanged();
+  first->MarkChanged();
+  first->MarkChanged();  // told once
+  heading->ClearChanged();
+  heading->SetSectionNumbers(1, 0, 0);  // a new number shows in the label
+  EXPECT_TRUE(heading->IsChanged());
+  EXPECT_TRUE(lines.TakeChangedLines(told));
+  EXPECT_EQ(told, (std::vector<CLineBlock*>{first, heading}));
+  heading->ClearChanged();
+  heading->SetSectionNumbers(1, 0, 0);  // the same number: nothing to lay out
+  EXPECT_FALSE(heading->IsChanged());
+  EXPECT_TRUE(lines.TakeChangedLines(told));
+  EXPECT_TRUE(told.empty());
+
+  // A line taken out of the list is not kept, even when marked afterwards.
+  std::unique_ptr<CLineBlock> taken = lines.Detach(0);
+  EXPECT_FALSE(lines.TakeChangedLines(told));
+  taken->ClearChanged();
+  taken->MarkChanged();
+  EXPECT_TRUE(lines.TakeChangedLines(told));
+  EXPECT_TRUE(told.empty());
+  ASSERT_NE(lines.InsertNewLineAfter(0), nullptr);
+  EXPECT_FALSE(lines.TakeChangedLines(told));
+
+  // More lines told than the list keeps: it no longer knows them all.
+  CLineBlock* line = lines.GetItem(0);
+  for (int i = 0; i < 2000; ++i) {
+    line->ClearChanged();
+    line->MarkChanged();
+  }
+  EXPECT_FALSE(lines.TakeChangedLines(told));
 }
 
 // A line with no nested node answers its flat positions from its own node list; one

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -370,6 +371,107 @@ TEST_F(LayoutTest, HolderHandsLabelsSpacingAndPicturesToTheLayout) {
   EXPECT_EQ(picture.right - picture.left, 40);
   EXPECT_EQ(picture.bottom - picture.top, 30);
   EXPECT_GE(Top(2)->rect.left, picture.right);
+}
+
+// --- the pass over changed lines ---
+
+// Everything layout writes to a document: each line's rectangle, rows, label and
+// indent, and the rectangle and row-start mark of each of its nodes.
+std::vector<std::string> Geometry(CEditBase& holder) {
+  std::vector<std::string> out;
+  auto rect = [](const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + " ";
+  };
+  for (int l = 0; l < holder.lines.GetCount(); ++l) {
+    CLineBlock* line = holder.lines.GetItem(l);
+    std::string text = "line " + std::to_string(l) + ": " + rect(line->rect) + "indent " +
+                       std::to_string(line->contentIndent) + " label " + std::to_string(line->GetLabelPosition().x) +
+                       "," + std::to_string(line->GetLabelPosition().y) + " rows ";
+    for (const RECT& r : line->rowRects) text += rect(r);
+    for (int start : line->rowStarts) text += std::to_string(start) + " ";
+    out.push_back(text);
+    for (int i = 0; i < line->GetFlatCount(); ++i) {
+      const CCharNode* node = line->GetFlatNode(i);
+      out.push_back("  " + std::to_string(l) + "." + std::to_string(i) + " " + rect(node->rect) +
+                    ((node->flags & NF_ROWSTART) != 0 ? "row start" : ""));
+    }
+  }
+  return out;
+}
+
+// After an edit, laying out only the changed lines and moving the others places every
+// node where laying out every line would.
+TEST_F(LayoutTest, PassOverChangedLinesPlacesLikeAFullPass) {
+  const std::string doc = P("intro line") + P(Math(Frac("a", "b") + Units("+c"))) +
+                          "<p style=\"section\">first heading</p>" + P("a line of text in the middle") +
+                          P("a<img width=\"60\" height=\"90\" align=\"3\"/>text beside a floating picture") +
+                          P("after the picture") + "<p style=\"section\">second heading</p>" + P("last line");
+  auto insertAt = [this](int line, int flat, const std::string& markup) {
+    c_->SetSelection(Node(line, flat), Node(line, flat), 0, 0);
+    xml::Document fragment;
+    ASSERT_TRUE(fragment.loadXML(markup));
+    const xml::Node node = fragment.documentElement();
+    ASSERT_EQ(SendMessageW(control_, QLM_INSERTMARKUP, 0, reinterpret_cast<LPARAM>(&node)), 1);
+  };
+  std::string headings;
+  for (int i = 0; i < 9; ++i) headings += "<p style=\"section\">heading</p>";
+  const struct {
+    const char* name;
+    std::function<void()> edit;
+    std::string document;
+  } cases[] = {
+      {"one character", [&] { insertAt(3, 4, P("x")); }, doc},
+      {"a row more, the lines below move down", [&] { insertAt(3, 4, P(std::string(120, 'w'))); }, doc},
+      {"a formula grows taller", [&] { insertAt(1, 1, P(Math(Frac("p", "q")))); }, doc},
+      {"a line joined to the next, the lines below move up",
+       [&] {
+         CCharNode* end = Node(3, Line(3)->GetFlatCount() - 1);
+         c_->SetSelection(Node(4, 0), end, 0, 0);
+         ASSERT_TRUE(c_->Delete(false, true, false));
+       },
+       doc},
+      {"new paragraphs", [&] { insertAt(0, 2, "<body><p>new</p><p>more</p></body>"); }, doc},
+      {"a new heading gives the tenth a wider number", [&] { insertAt(0, 0, "<body><p style=\"section\">new</p></body>"); },
+       P("intro") + headings + P("after")},
+      {"a floating picture inserted", [&] { insertAt(0, 2, P("<img width=\"60\" height=\"90\" align=\"4\"/>")); },
+       doc},
+      {"the floating picture deleted",
+       [&] {
+         c_->SetSelection(Node(4, 1), Node(4, 0), 0, 0);
+         ASSERT_TRUE(c_->Delete(false, true, false));
+       },
+       doc},
+      {"the line above the floating picture moves it", [&] { insertAt(3, 4, P(std::string(120, 'm'))); }, doc},
+      {"nothing changed", [] {}, doc},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayOut(c.document, 300);
+    c.edit();
+    c_->Layout(dc_, 1, false, 300, 0);
+    const std::vector<std::string> changedOnly = Geometry(*c_);
+    c_->Layout(dc_, 0, false, 300, 0);
+    EXPECT_EQ(changedOnly, Geometry(*c_));
+  }
+}
+
+TEST_F(LayoutTest, PassOverChangedLinesLeavesTheOthersAlone) {
+  LayOut(P("first") + P("second") + P("third") + P("fourth"), 300);
+  for (int l = 0; l < 4; ++l) EXPECT_FALSE(Line(l)->IsChanged());
+  // A mark that only a new layout would remove.
+  for (int l = 0; l < 4; ++l) Top(0, l)->rect.right += 1000;
+  Line(1)->MarkChanged();
+  Line(2)->InsertAt(0, std::make_unique<CCharNode>(u'x', NK_TEXT, nullptr));  // its rows are forgotten
+  const int height = c_->Layout(dc_, 1, false, 300, 0);
+  EXPECT_GT(Top(0, 0)->rect.right, 1000);
+  EXPECT_LT(Top(0, 1)->rect.right, 1000);
+  EXPECT_LT(Top(1, 2)->rect.right, 1000);
+  EXPECT_GT(Top(0, 2)->rect.right, Top(0, 2)->rect.left);  // the new node is measured
+  EXPECT_GT(Top(0, 3)->rect.right, 1000);
+  EXPECT_FALSE(Line(1)->IsChanged());
+  EXPECT_EQ(height, c_->Layout(dc_, 0, false, 300, 0));
+  EXPECT_LT(Top(0, 0)->rect.right, 1000);
 }
 
 // --- a picture for a person ---

@@ -1,0 +1,165 @@
+// One keystroke in a laid-out document of 1,000 to 30,000 lines, through an edit
+// control: a character typed in the middle line (QLM_INSERTMARKUP), then the layout
+// pass over the changed lines. The pass costs what the changed line costs, so every
+// size takes the same time (BM_RelayoutChangedLine shows it alone; after an insertion
+// it also meets the caches that the insertion's walks over the document emptied); the
+// full pass over the document is measured beside it.
+// After each keystroke the character is taken out again, untimed, so that every
+// keystroke meets the same document. The untimed steps (the insertion and the deletion
+// walk the whole document) dwarf the timed pass, so the iterations are fixed.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "editctl/window/EditCtrl.h"
+#include "editctl/window/EditProc.h"
+#include "editctl/window/PrivateMessages.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Window.h"
+#include "platform/xml/Document.h"
+
+namespace {
+
+constexpr int kWidth = 600;
+constexpr int kTypedAt = 6;  // flat position in the middle line
+
+std::string GenerateDocument(int lines) {
+  std::string body;
+  for (int i = 0; i < lines; ++i) {
+    body += "<p>";
+    body += i % 2 == 0 ? "The quadratic formula 解の公式 gives both roots; " : "次の式を English と混ぜて読みます。";
+    if (i % 3 == 0) {
+      body += "<mblock><munit>x</munit><munit entity=\"1\">equal</munit><munit entity=\"1\">frac</munit>"
+              "<mlink type=\"upper\"><munit>-</munit><munit>b</munit><munit entity=\"1\">pm</munit>"
+              "<munit entity=\"1\">sqrt</munit></mlink><mlink type=\"under\"><munit>2</munit><munit>a</munit></mlink>"
+              "</mblock>";
+    }
+    body += " end of paragraph 段落の終わり。</p>\n";
+  }
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head><title>b</title></head>"
+         "<body fontsize=\"12pt\">\n" + body + "</body></OrvaneDocument>\n";
+}
+
+// A control holding a generated document, laid out once at the text width.
+class Document {
+ public:
+  explicit Document(int lines) : lines_(lines) {
+    if (!RegisterEditControlClass()) return;
+    window_ = CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr,
+                              nullptr);
+    control_ = window_ != nullptr ? GetEditControl(window_) : nullptr;
+    xml::Document doc;
+    if (control_ == nullptr || !doc.loadXML(std::string_view(GenerateDocument(lines)))) return;
+    const xml::Node node = doc.asNode();
+    if (SendMessageW(window_, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node)) != 1) return;
+    dc_ = CreateCompatibleDC(nullptr);
+    control_->Layout(dc_, 0, false, kWidth, 0);
+    typedLine_ = control_->lines.GetCount() / 2;
+    typed_.loadXML(std::string_view("<p>x</p>"));
+    ok_ = control_->lines.GetCount() == lines;
+  }
+  ~Document() {
+    if (dc_ != nullptr) DeleteDC(dc_);
+    if (window_ != nullptr) DestroyWindow(window_);
+  }
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  bool ok() const { return ok_; }
+  int lines() const { return lines_; }
+  CEditCtrl& control() { return *control_; }
+  HDC dc() const { return dc_; }
+
+  CLineBlock* TypedLine() { return control_->lines.GetItem(typedLine_); }
+  // Puts the caret where the character goes.
+  void PlaceCaret() {
+    CCharNode* at = control_->GetNodeAt(typedLine_, kTypedAt);
+    control_->SetSelection(at, at, 0, 0);
+  }
+  bool Type() {
+    const xml::Node fragment = typed_.documentElement();
+    return SendMessageW(window_, QLM_INSERTMARKUP, 0, reinterpret_cast<LPARAM>(&fragment)) == 1;
+  }
+  // Takes the typed character out and lays the line out again.
+  bool Untype() {
+    control_->SetSelection(control_->GetNodeAt(typedLine_, kTypedAt + 1), control_->GetNodeAt(typedLine_, kTypedAt), 0,
+                           0);
+    const bool deleted = control_->Delete(false, false, false);
+    control_->Layout(dc_, 1, false, kWidth, 0);
+    return deleted;
+  }
+
+ private:
+  int lines_;
+  HWND window_ = nullptr;
+  CEditCtrl* control_ = nullptr;
+  HDC dc_ = nullptr;
+  xml::Document typed_;
+  int typedLine_ = 0;
+  bool ok_ = false;
+};
+
+// One document per size, made when a benchmark first asks for it and kept for the others.
+Document& DocumentOf(int lines) {
+  static std::map<int, std::unique_ptr<Document>> documents;
+  std::unique_ptr<Document>& document = documents[lines];
+  if (!document) document = std::make_unique<Document>(lines);
+  return *document;
+}
+
+// Keystrokes: the caret placed and the character typed (timed with typingTimed), the
+// layout pass of the mode, and the character taken out again (untimed).
+void Keystrokes(benchmark::State& state, bool typingTimed, int mode) {
+  Document& d = DocumentOf(static_cast<int>(state.range(0)));
+  if (!d.ok()) {
+    state.SkipWithError("document not ready");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    d.PlaceCaret();
+    if (typingTimed) state.ResumeTiming();
+    if (!d.Type()) state.SkipWithError("typing failed");
+    if (!typingTimed) state.ResumeTiming();
+    benchmark::DoNotOptimize(d.control().Layout(d.dc(), mode, false, kWidth, 0));
+    state.PauseTiming();
+    if (!d.Untype()) state.SkipWithError("deleting failed");
+    state.ResumeTiming();
+  }
+  state.counters["lines"] = d.lines();
+}
+
+// Typed, then only the changed line laid out: the time a keystroke costs the layout.
+void BM_KeystrokeLayout(benchmark::State& state) { Keystrokes(state, false, 1); }
+BENCHMARK(BM_KeystrokeLayout)->Arg(1000)->Arg(3000)->Arg(10000)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// The pass alone, with nothing else in between to push the document out of the
+// caches: the typed line marked changed again and laid out.
+void BM_RelayoutChangedLine(benchmark::State& state) {
+  Document& d = DocumentOf(static_cast<int>(state.range(0)));
+  if (!d.ok()) {
+    state.SkipWithError("document not ready");
+    return;
+  }
+  CLineBlock* line = d.TypedLine();
+  for (auto _ : state) {
+    line->MarkChanged();
+    benchmark::DoNotOptimize(d.control().Layout(d.dc(), 1, false, kWidth, 0));
+  }
+  state.counters["lines"] = d.lines();
+}
+BENCHMARK(BM_RelayoutChangedLine)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+
+// The whole keystroke: the insertion message and the pass over the changed lines.
+void BM_KeystrokeInsertAndLayout(benchmark::State& state) { Keystrokes(state, true, 1); }
+BENCHMARK(BM_KeystrokeInsertAndLayout)->Arg(1000)->Arg(10000)->Iterations(50)->Unit(benchmark::kMicrosecond);
+
+// For comparison: the same keystroke followed by laying out every line.
+void BM_KeystrokeFullLayout(benchmark::State& state) { Keystrokes(state, false, 0); }
+BENCHMARK(BM_KeystrokeFullLayout)->Arg(1000)->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
