@@ -13,6 +13,11 @@
 //   6. box > mblock holding one child becomes mblock > box.
 // Step 1 applies all six steps to each element it descends into, so inner subtrees are
 // settled before the enclosing node's steps 2 to 6 run over everything below it.
+// Steps 2 to 6 act on elements without a namespace only (as selections by plain name
+// would find them).
+//
+// Cost: linear in the size of the node's subtree for the markup the writers produce
+// (long runs of like elements included), times the nesting depth; no selections.
 //
 // Errors: a DOM failure in step 1 reaches the caller as xml::DomError, with the changes
 // made so far kept; each of steps 2 to 6 absorbs its own failure and gives up only the
@@ -27,6 +32,9 @@
 // Normalises the content of node (a `p`, a reading line, a converted paragraph). A null
 // node is left alone.
 void NormalizeSpanMarkup(const xml::Node& node);
+// The same; true when the result is known to be a fixed point (normalising it again
+// would change nothing), false when that is not known.
+bool NormalizeSpanMarkupSettled(const xml::Node& node);
 
 // The 18 element names the merge walk never joins and descends into instead
 // (`char` `box` `br` `img` `ruby` `rt` `rb`, the math names of both forms, `span`

@@ -187,6 +187,11 @@ NodeType Node::nodeType() const {
 
 std::u16string Node::nodeName() const { return node_ ? nameOf(node_) : std::u16string(); }
 
+std::u16string Node::namespaceURI() const {
+    if (!node_ || (node_->type != XML_ELEMENT_NODE && node_->type != XML_ATTRIBUTE_NODE) || !node_->ns) return {};
+    return toU16(node_->ns->href);
+}
+
 std::u16string Node::nodeValue() const {
     if (!node_) return {};
     switch (node_->type) {

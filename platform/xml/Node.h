@@ -19,6 +19,8 @@
 // Errors: every failing operation throws xml::DomError.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -64,6 +66,9 @@ public:
     // "#text", "#comment", "#cdata-section", "#document", the tag, attribute or
     // entity name, or a processing instruction's target.
     std::u16string nodeName() const;
+    // The namespace of an element or attribute; empty when it has none (a plain name in
+    // a selection matches only elements without one).
+    std::u16string namespaceURI() const;
     // Attribute value, character data of text/CDATA/comment, or a processing
     // instruction's data; empty for other kinds.
     std::u16string nodeValue() const;
@@ -135,6 +140,11 @@ public:
 
 private:
     _xmlNode* node_ = nullptr;
+};
+
+// Hashes a handle by the node it refers to (consistent with operator==).
+struct NodeHash {
+    std::size_t operator()(const Node& node) const noexcept { return std::hash<const void*>()(node.raw()); }
 };
 
 }  // namespace xml
