@@ -1,7 +1,9 @@
 #include "editctl/markup/ParagraphWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cwctype>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,13 +39,10 @@ int LineIndexOf(const CCharNode& node) {
   return line != nullptr ? line->index : -1;
 }
 
-// The `b` of a bold U+3000 is written only after an earlier bold node of the same
-// sequence that is not a plain space.
-bool WritesBold(const CCharNode& node) {
-  if (!node.IsBold()) return false;
-  if (node.GetCharCode() != kIdeographicSpace || node.parent == nullptr) return true;
-  for (int k = node.index - 1; k >= 0; --k) {
-    const CCharNode* before = node.parent->GetItem(k);
+// Whether a node of the sequence before position `index` is bold and not a plain space.
+bool HasBoldBefore(const CCharNodes& seq, int index) {
+  for (int k = index - 1; k >= 0; --k) {
+    const CCharNode* before = seq.GetItem(k);
     if (before->IsBold() && before->GetCharCode() != u' ') return true;
   }
   return false;
@@ -120,44 +119,99 @@ void PrepareTableForReading(xml::Node table, const xml::Document& doc) {
   CollectCellReadingUnits(table);
 }
 
+// Writes a range of a sequence into p, node by node.
+//
+// Characters of equal style are written as one run: the wrappers of the previous
+// character (`i`, `b`, `u`, `s`, `sup`, `sub`, `tex`) stay open while the next one
+// needs the same outer ones, and their texts gather into one text node. That is the
+// shape the normaliser gives to the one-wrapper-per-character form (it joins like
+// neighbours, joins texts and drops empty texts that follow a child), built directly
+// instead of by thousands of joins. It is done only where the normaliser settles the
+// container afterwards: in `p` and in the reading unit, not in a `line` element (a lone
+// `line` is left as written). A run is never opened onto a like element that someone
+// else wrote before it: the normaliser joins such an element one character at a time,
+// and the result can depend on that, so those characters are written one by one.
 class ParagraphWalk {
  public:
   ParagraphWalk(const CCharNodes& seq, xml::Node p, xml::Document doc, const WriterOptions& o)
-      : seq_(seq), p_(p), doc_(std::move(doc)), o_(o), persistent_(p) {}
+      : seq_(seq), p_(p), doc_(std::move(doc)), owner_(p.ownerDocument()), o_(o), persistent_(p) {}
 
   void Run(int start, int end) {
-    for (int e = start; e < end; ++e) WriteNode(e, start);
+    boldBefore_ = HasBoldBefore(seq_, start);
+    try {
+      for (int e = start; e < end; ++e) {
+        at_ = e;
+        WriteNode(e, start);
+        NoteBold(*seq_.GetItem(e));
+      }
+      EndRun();
+    } catch (...) {
+      // What was written so far stays, the text of the open run included.
+      try {
+        FlushText();
+      } catch (...) {
+      }
+      throw;
+    }
     if (start < end && unit_ && seq_.GetItem(end - 1)->HasCodeFlag0008()) {
       unit_.setAttribute(std::u16string_view(u"end_of_line"), u"1");
     }
   }
 
  private:
-  xml::Node Append(std::u16string_view name) { return AppendNewElement(container_, name); }
+  // One wrapper of the open run.
+  struct Wrapper {
+    std::u16string_view name;
+    xml::Node element;
+  };
+
+  // Appends a new element to the current container (after the text waiting there).
+  xml::Node Append(std::u16string_view name) { return Attach(owner_.createElement(name)); }
+
+  xml::Node Attach(const xml::Node& child) {
+    FlushText();
+    return container_.appendChild(child);
+  }
+
+  // Appends an item of its own to the persistent container: the open run ends.
+  xml::Node AppendItem(const xml::Node& item) {
+    EndRun();
+    container_ = persistent_;
+    return persistent_.appendChild(item);
+  }
+  xml::Node AppendItem(std::u16string_view name) { return AppendItem(owner_.createElement(name)); }
+
+  // Starts a new persistent container (a reading unit or a line element).
+  void SetPersistent(const xml::Node& element) {
+    persistent_ = container_ = element;
+    runs_ = persistent_ == p_ || persistent_ == unit_;
+  }
 
   void WriteNode(int e, int start) {
     const CCharNode& n = *seq_.GetItem(e);
     container_ = persistent_;
     if (o_.readMode == 1 && e == start) {
+      EndRun();
       unit_ = AppendNewElement(p_, u"read");
       unit_.setAttribute(std::u16string_view(u"line_index"), IntText(LineIndexOf(n)));
       unit_.setAttribute(std::u16string_view(u"node_index"), IntText(n.flatIndex));
-      persistent_ = container_ = unit_;
+      SetPersistent(unit_);
     }
     if (seq_.linkKind == LK_VOID && seq_.isLine && o_.markLines && (e == 0 || (n.flags & NF_ROWSTART))) {
-      persistent_ = container_ = AppendNewElement(p_, oml::kCaretLine);
+      EndRun();
+      SetPersistent(AppendNewElement(p_, oml::kCaretLine));
     }
     const tagCODEDATA* drawing = DrawingRecord(n);
     if (o_.readMode != 0 && n.IsKind1Or5() && !n.IsPicture() &&
         (IsCode(drawing, CODE_HALFSPACE) || IsCode(drawing, CODE_DOUBLESPACE))) {
-      Append(oml::kPause).setAttribute(oml::kAttrType,
-                                       n.GetEffectiveKind() == NK_MATHTEX ? oml::kPauseLong : oml::kPauseShort);
+      AppendItem(oml::kPause).setAttribute(oml::kAttrType,
+                                           n.GetEffectiveKind() == NK_MATHTEX ? oml::kPauseLong : oml::kPauseShort);
       return;
     }
     const std::uint32_t split = (n.flags & NF_SPLIT_MASK) >> NF_SPLIT_SHIFT;
     if (split != 0) {
       if (o_.readMode == 0) {
-        xml::Node c = Append(oml::kChar);
+        xml::Node c = AppendItem(oml::kChar);
         c.setText(oml::kCharHighlightSplit);
         if (split >= 2) c.setAttribute(oml::kAttrNoPause, u"true");
         if (n.flags & NF_UNDERLINE) WrapInElement(c, oml::kUnderlineRun);
@@ -168,7 +222,7 @@ class ParagraphWalk {
       return;
     }
     if (n.flags & NF_COMBINE) {
-      if (o_.readMode == 0) Append(oml::kChar).setText(oml::kCharHighlightCombine);
+      if (o_.readMode == 0) AppendItem(oml::kChar).setText(oml::kCharHighlightCombine);
       return;
     }
     // A table shown as a picture; a tab table is the same code with an array body. A
@@ -183,12 +237,12 @@ class ParagraphWalk {
     const int effective = n.GetEffectiveKind();
     if (effective == NK_MATH || effective == NK_MATHTEX) return WriteFormula(n);
     if (n.HasCodeFlag0010()) {
-      xml::Node br = Append(oml::kBr);
+      xml::Node br = AppendItem(oml::kBr);
       if (o_.ocrMode == 1) SetPositionAttribute(br, n);
       return;
     }
     if (n.HasCodeFlag0008() || emptyPlaceholder) {
-      if (o_.markLines && o_.caretNode == &n) Append(oml::kCaretMark);
+      if (o_.markLines && o_.caretNode == &n) AppendItem(oml::kCaretMark);
       return;
     }
     WriteCharacter(n);
@@ -200,7 +254,7 @@ class ParagraphWalk {
     nested.caretNode = caret;
     xml::Node item;
     if (GetNodeXml(n, item, doc_, true, nested) != 0) return {};
-    container_.appendChild(item);
+    AppendItem(item);
     return item;
   }
 
@@ -216,7 +270,7 @@ class ParagraphWalk {
       }
       return;
     }
-    xml::Node copy = container_.appendChild(kept.cloneNode(true));
+    xml::Node copy = AppendItem(kept.cloneNode(true));
     SetTablePlacement(n, copy);
     if (n.flags & NF_VERTICALREAD) {
       copy.setAttribute(std::string_view("read_direction"), std::string_view("vertical"));
@@ -247,7 +301,7 @@ class ParagraphWalk {
   }
 
   void WriteFormula(const CCharNode& n) {
-    xml::Node block = Append(oml::MathElementName(oml::MathElement::Block, Qlt_GetCurrentOmlVersion()));
+    xml::Node block = AppendItem(oml::MathElementName(oml::MathElement::Block, Qlt_GetCurrentOmlVersion()));
     WriterOptions nested = o_;
     xml::Node item;
     if (GetNodeXml(n, item, doc_, true, nested) != 0) return;
@@ -289,29 +343,99 @@ class ParagraphWalk {
       nested.caretNode = &n == o_.caretNode ? &n : nullptr;
       xml::Node item;
       if (GetNodeXml(n, item, doc_, true, nested) != 0) return;
-      container_.appendChild(item);
+      AppendItem(item);
       return;
     }
+    std::array<std::u16string_view, 6> wrappers;
+    std::size_t count = 0;
     if (n.IsKind1Or5()) {
       if (o_.readMode == 1 && IsCode(DrawingRecord(n), CODE_HALFSPACE)) {
-        Append(oml::kPause).setAttribute(oml::kAttrType, oml::kPauseShort);
+        AppendItem(oml::kPause).setAttribute(oml::kAttrType, oml::kPauseShort);
         return;
       }
-      if (n.IsUnderline()) container_ = Append(oml::kUnderlineRun);
-      if (n.IsStrike()) container_ = Append(oml::kStrikeRun);
-      container_ = Append(oml::kTex);
+      if (n.IsUnderline()) wrappers[count++] = oml::kUnderlineRun;
+      if (n.IsStrike()) wrappers[count++] = oml::kStrikeRun;
+      wrappers[count++] = oml::kTex;
     } else {
-      if (n.IsItalic()) container_ = Append(oml::kItalicRun);
-      if (WritesBold(n)) container_ = Append(oml::kBoldRun);
-      if (n.IsUnderline()) container_ = Append(oml::kUnderlineRun);
-      if (n.IsStrike()) container_ = Append(oml::kStrikeRun);
-      if (n.IsKind2()) container_ = Append(oml::kSup);
-      if (n.IsKind3()) container_ = Append(oml::kSub);
+      if (n.IsItalic()) wrappers[count++] = oml::kItalicRun;
+      if (WritesBold(n)) wrappers[count++] = oml::kBoldRun;
+      if (n.IsUnderline()) wrappers[count++] = oml::kUnderlineRun;
+      if (n.IsStrike()) wrappers[count++] = oml::kStrikeRun;
+      if (n.IsKind2()) wrappers[count++] = oml::kSup;
+      if (n.IsKind3()) wrappers[count++] = oml::kSub;
     }
+    const bool alone = OpenWrappers(std::span(wrappers.data(), count));
     WriteText(n);
+    if (alone) EndRun();
   }
 
-  void AppendText(std::u16string_view t) { container_.appendChild(doc_.createTextNode(t)); }
+  // Makes the innermost of these wrappers the current container, keeping the open run's
+  // wrappers as far as they agree. True when this character must be written alone.
+  bool OpenWrappers(std::span<const std::u16string_view> names) {
+    if (!runs_) {
+      EndRun();
+      container_ = persistent_;
+      for (std::u16string_view name : names) container_ = Append(name);
+      return true;
+    }
+    std::size_t kept = 0;
+    while (kept < run_.size() && kept < names.size() && run_[kept].name == names[kept]) ++kept;
+    if (kept == run_.size() && kept == names.size()) {
+      container_ = run_.empty() ? persistent_ : run_.back().element;
+      return false;
+    }
+    FlushText();
+    run_.resize(kept);
+    container_ = run_.empty() ? persistent_ : run_.back().element;
+    bool alone = false;
+    for (std::size_t k = kept; k < names.size(); ++k) {
+      if (k == 0 && IsElementNamed(persistent_.lastChild(), names[0])) alone = true;
+      container_ = Append(names[k]);
+      run_.push_back({names[k], container_});
+    }
+    return alone;
+  }
+
+  // The open run ends: its text is written and its wrappers are closed.
+  void EndRun() {
+    FlushText();
+    run_.clear();
+  }
+
+  void AppendText(std::u16string_view t) {
+    if (!runs_) {
+      container_.appendChild(doc_.createTextNode(t));
+      return;
+    }
+    if (textPending_ && textParent_ != container_) FlushText();
+    textPending_ = true;
+    textParent_ = container_;
+    // Piece by piece, as separate text nodes would be converted.
+    text_ += text::Utf16ToUtf8(t);
+  }
+
+  // Writes the text gathered for the current container as one text node. An empty text
+  // after other content is what the normaliser would drop; a first one it keeps.
+  void FlushText() {
+    if (!textPending_) return;
+    textPending_ = false;
+    xml::Node parent = std::move(textParent_);
+    textParent_ = xml::Node();
+    if (!text_.empty() || !parent.hasChildNodes()) parent.appendChild(doc_.createTextNode(std::string_view(text_)));
+    text_.clear();
+  }
+
+  // Whether a node before the one being written in this sequence is bold and not a
+  // plain space; read by the rule for a bold U+3000.
+  void NoteBold(const CCharNode& n) { boldBefore_ = boldBefore_ || (n.IsBold() && n.GetCharCode() != u' '); }
+
+  // The `b` of a bold U+3000 is written only after an earlier bold node of the same
+  // sequence that is not a plain space.
+  bool WritesBold(const CCharNode& n) const {
+    if (!n.IsBold()) return false;
+    if (n.GetCharCode() != kIdeographicSpace || n.parent == nullptr) return true;
+    return n.parent == &seq_ && n.index == at_ ? boldBefore_ : HasBoldBefore(*n.parent, n.index);
+  }
 
   xml::Node AppendMarkedChar(const CCharNode& n, std::u16string_view t, bool withCost) {
     xml::Node c = Append(oml::kChar);
@@ -325,11 +449,13 @@ class ParagraphWalk {
   }
 
   void AppendEntity(const tagCODEDATA* r) {
+    xml::Node reference;
     try {
-      container_.appendChild(doc_.createEntityReference(std::string_view(r->entityName)));
+      reference = doc_.createEntityReference(std::string_view(r->entityName));
     } catch (const xml::DomError&) {
-      // an unknown entity writes nothing
+      return;  // an unknown entity writes nothing
     }
+    Attach(reference);
   }
 
   void WriteText(const CCharNode& n) {
@@ -400,10 +526,19 @@ class ParagraphWalk {
   const CCharNodes& seq_;
   xml::Node p_;
   xml::Document doc_;
+  xml::Document owner_;  // p's document, where wrappers are made
   const WriterOptions& o_;
   xml::Node persistent_;
   xml::Node container_;
   xml::Node unit_;
+  bool runs_ = true;  // characters are written in runs (see above)
+  std::vector<Wrapper> run_;
+  // Text of the run waiting to become one text node at the end of textParent_, in UTF-8.
+  std::string text_;
+  xml::Node textParent_;
+  bool textPending_ = false;
+  bool boldBefore_ = false;  // for the node at at_
+  int at_ = 0;
 };
 
 }  // namespace
