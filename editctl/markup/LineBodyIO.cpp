@@ -268,7 +268,8 @@ int WriteParagraphAttributes(const CLineBlock& line, xml::Node& out, xml::Docume
 }
 
 int WriteBodyText(CLineBlocks& lines, xml::Node& out) {
-  xml::Document doc = NewBodyDocument(false);
+  // White space kept, so that the paragraphs are built in this document directly.
+  xml::Document doc = NewBodyDocument(true);
   lines.RenumberStyles();
   if (doc.isNull()) return kBodyNothing;
   xml::Node body = doc.documentElement();

@@ -134,7 +134,9 @@ void PrepareTableForReading(xml::Node table, const xml::Document& doc) {
 class ParagraphWalk {
  public:
   ParagraphWalk(const CCharNodes& seq, xml::Node p, xml::Document doc, const WriterOptions& o)
-      : seq_(seq), p_(p), doc_(std::move(doc)), owner_(p.ownerDocument()), o_(o), persistent_(p) {}
+      : seq_(seq), p_(p), doc_(std::move(doc)), owner_(p.ownerDocument()), o_(o), persistent_(p) {
+    run_.reserve(kMostWrappers);  // container_ may point into it
+  }
 
   void Run(int start, int end) {
     boldBefore_ = HasBoldBefore(seq_, start);
@@ -159,9 +161,26 @@ class ParagraphWalk {
   }
 
  private:
+  static constexpr std::size_t kMostWrappers = 6;  // i b u s sup sub
+
+  // The wrappers of a character, outermost first: i b u s sup sub, or u s tex.
+  enum class Wrap : unsigned char { Italic, Bold, Underline, Strike, Sup, Sub, Tex };
+  static std::u16string_view WrapName(Wrap w) {
+    switch (w) {
+      case Wrap::Italic: return oml::kItalicRun;
+      case Wrap::Bold: return oml::kBoldRun;
+      case Wrap::Underline: return oml::kUnderlineRun;
+      case Wrap::Strike: return oml::kStrikeRun;
+      case Wrap::Sup: return oml::kSup;
+      case Wrap::Sub: return oml::kSub;
+      case Wrap::Tex: return oml::kTex;
+    }
+    return {};
+  }
+
   // One wrapper of the open run.
   struct Wrapper {
-    std::u16string_view name;
+    Wrap wrap;
     xml::Node element;
   };
 
@@ -170,26 +189,27 @@ class ParagraphWalk {
 
   xml::Node Attach(const xml::Node& child) {
     FlushText();
-    return container_.appendChild(child);
+    return container_->appendChild(child);
   }
 
   // Appends an item of its own to the persistent container: the open run ends.
   xml::Node AppendItem(const xml::Node& item) {
     EndRun();
-    container_ = persistent_;
+    container_ = &persistent_;
     return persistent_.appendChild(item);
   }
   xml::Node AppendItem(std::u16string_view name) { return AppendItem(owner_.createElement(name)); }
 
   // Starts a new persistent container (a reading unit or a line element).
   void SetPersistent(const xml::Node& element) {
-    persistent_ = container_ = element;
+    persistent_ = element;
+    container_ = &persistent_;
     runs_ = persistent_ == p_ || persistent_ == unit_;
   }
 
   void WriteNode(int e, int start) {
     const CCharNode& n = *seq_.GetItem(e);
-    container_ = persistent_;
+    container_ = &persistent_;
     if (o_.readMode == 1 && e == start) {
       EndRun();
       unit_ = AppendNewElement(p_, u"read");
@@ -201,9 +221,8 @@ class ParagraphWalk {
       EndRun();
       SetPersistent(AppendNewElement(p_, oml::kCaretLine));
     }
-    const tagCODEDATA* drawing = DrawingRecord(n);
     if (o_.readMode != 0 && n.IsKind1Or5() && !n.IsPicture() &&
-        (IsCode(drawing, CODE_HALFSPACE) || IsCode(drawing, CODE_DOUBLESPACE))) {
+        (IsCode(DrawingRecord(n), CODE_HALFSPACE) || IsCode(DrawingRecord(n), CODE_DOUBLESPACE))) {
       AppendItem(oml::kPause).setAttribute(oml::kAttrType,
                                            n.GetEffectiveKind() == NK_MATHTEX ? oml::kPauseLong : oml::kPauseShort);
       return;
@@ -216,7 +235,7 @@ class ParagraphWalk {
         if (split >= 2) c.setAttribute(oml::kAttrNoPause, u"true");
         if (n.flags & NF_UNDERLINE) WrapInElement(c, oml::kUnderlineRun);
       } else {
-        xml::Node before = container_.previousSibling();
+        xml::Node before = container_->previousSibling();
         if (IsElementNamed(before, u"read")) before.setAttribute(std::u16string_view(u"highlight_split_before"), u"1");
       }
       return;
@@ -285,8 +304,8 @@ class ParagraphWalk {
     if (!x || x.nodeType() != xml::NodeType::Element) return;
     const std::u16string units = x.getAttribute(oml::kAttrSubReadBlock);
     if (!units.empty() && units != u"0" && units[0] != u'-') {
-      n.spanData->WriteToElement(container_, false);
-      container_.setAttribute(oml::kAttrSubReadBlock, units);
+      n.spanData->WriteToElement(*container_, false);
+      container_->setAttribute(oml::kAttrSubReadBlock, units);
     }
     if (oml::MathElementOf(x.nodeName()) == oml::MathElement::Block && x.getAttribute(oml::kAttrTextStyle) == u"not") {
       for (auto step : {&xml::Node::previousSibling, &xml::Node::nextSibling}) {
@@ -346,23 +365,23 @@ class ParagraphWalk {
       AppendItem(item);
       return;
     }
-    std::array<std::u16string_view, 6> wrappers;
+    std::array<Wrap, kMostWrappers> wrappers;
     std::size_t count = 0;
     if (n.IsKind1Or5()) {
       if (o_.readMode == 1 && IsCode(DrawingRecord(n), CODE_HALFSPACE)) {
         AppendItem(oml::kPause).setAttribute(oml::kAttrType, oml::kPauseShort);
         return;
       }
-      if (n.IsUnderline()) wrappers[count++] = oml::kUnderlineRun;
-      if (n.IsStrike()) wrappers[count++] = oml::kStrikeRun;
-      wrappers[count++] = oml::kTex;
+      if (n.IsUnderline()) wrappers[count++] = Wrap::Underline;
+      if (n.IsStrike()) wrappers[count++] = Wrap::Strike;
+      wrappers[count++] = Wrap::Tex;
     } else {
-      if (n.IsItalic()) wrappers[count++] = oml::kItalicRun;
-      if (WritesBold(n)) wrappers[count++] = oml::kBoldRun;
-      if (n.IsUnderline()) wrappers[count++] = oml::kUnderlineRun;
-      if (n.IsStrike()) wrappers[count++] = oml::kStrikeRun;
-      if (n.IsKind2()) wrappers[count++] = oml::kSup;
-      if (n.IsKind3()) wrappers[count++] = oml::kSub;
+      if (n.IsItalic()) wrappers[count++] = Wrap::Italic;
+      if (WritesBold(n)) wrappers[count++] = Wrap::Bold;
+      if (n.IsUnderline()) wrappers[count++] = Wrap::Underline;
+      if (n.IsStrike()) wrappers[count++] = Wrap::Strike;
+      if (n.IsKind2()) wrappers[count++] = Wrap::Sup;
+      if (n.IsKind3()) wrappers[count++] = Wrap::Sub;
     }
     const bool alone = OpenWrappers(std::span(wrappers.data(), count));
     WriteText(n);
@@ -371,27 +390,26 @@ class ParagraphWalk {
 
   // Makes the innermost of these wrappers the current container, keeping the open run's
   // wrappers as far as they agree. True when this character must be written alone.
-  bool OpenWrappers(std::span<const std::u16string_view> names) {
-    if (!runs_) {
-      EndRun();
-      container_ = persistent_;
-      for (std::u16string_view name : names) container_ = Append(name);
-      return true;
-    }
+  bool OpenWrappers(std::span<const Wrap> wanted) {
     std::size_t kept = 0;
-    while (kept < run_.size() && kept < names.size() && run_[kept].name == names[kept]) ++kept;
-    if (kept == run_.size() && kept == names.size()) {
-      container_ = run_.empty() ? persistent_ : run_.back().element;
-      return false;
+    if (runs_) {
+      while (kept < run_.size() && kept < wanted.size() && run_[kept].wrap == wanted[kept]) ++kept;
+    } else {
+      EndRun();
+    }
+    if (kept == run_.size() && kept == wanted.size()) {
+      container_ = run_.empty() ? &persistent_ : &run_.back().element;
+      return !runs_;
     }
     FlushText();
     run_.resize(kept);
-    container_ = run_.empty() ? persistent_ : run_.back().element;
-    bool alone = false;
-    for (std::size_t k = kept; k < names.size(); ++k) {
-      if (k == 0 && IsElementNamed(persistent_.lastChild(), names[0])) alone = true;
-      container_ = Append(names[k]);
-      run_.push_back({names[k], container_});
+    container_ = run_.empty() ? &persistent_ : &run_.back().element;
+    bool alone = !runs_;
+    for (std::size_t k = kept; k < wanted.size(); ++k) {
+      const std::u16string_view name = WrapName(wanted[k]);
+      if (k == 0 && IsElementNamed(persistent_.lastChild(), name)) alone = true;
+      run_.push_back({wanted[k], Append(name)});
+      container_ = &run_.back().element;
     }
     return alone;
   }
@@ -404,30 +422,37 @@ class ParagraphWalk {
 
   void AppendText(std::u16string_view t) {
     if (!runs_) {
-      container_.appendChild(doc_.createTextNode(t));
+      container_->appendChild(doc_.createTextNode(t));
       return;
     }
-    if (textPending_ && textParent_ != container_) FlushText();
-    textPending_ = true;
+    if (textParent_ != nullptr && textParent_ != container_) FlushText();
     textParent_ = container_;
-    // Piece by piece, as separate text nodes would be converted.
-    text_ += text::Utf16ToUtf8(t);
+    // Piece by piece, as separate text nodes would be converted (a lone surrogate
+    // stays a replacement character).
+    for (std::size_t at = 0; at < t.size();) {
+      if (t[at] < 0x80) {
+        text_.push_back(static_cast<char>(t[at++]));
+      } else {
+        text::AppendCodePoint(text_, text::NextCodePoint(t, at));
+      }
+    }
   }
 
   // Writes the text gathered for the current container as one text node. An empty text
   // after other content is what the normaliser would drop; a first one it keeps.
   void FlushText() {
-    if (!textPending_) return;
-    textPending_ = false;
-    xml::Node parent = std::move(textParent_);
-    textParent_ = xml::Node();
-    if (!text_.empty() || !parent.hasChildNodes()) parent.appendChild(doc_.createTextNode(std::string_view(text_)));
+    if (textParent_ == nullptr) return;
+    xml::Node* parent = textParent_;
+    textParent_ = nullptr;
+    if (!text_.empty() || !parent->hasChildNodes()) parent->appendChild(doc_.createTextNode(std::string_view(text_)));
     text_.clear();
   }
 
   // Whether a node before the one being written in this sequence is bold and not a
   // plain space; read by the rule for a bold U+3000.
-  void NoteBold(const CCharNode& n) { boldBefore_ = boldBefore_ || (n.IsBold() && n.GetCharCode() != u' '); }
+  void NoteBold(const CCharNode& n) {
+    if (!boldBefore_) boldBefore_ = n.IsBold() && n.GetCharCode() != u' ';
+  }
 
   // The `b` of a bold U+3000 is written only after an earlier bold node of the same
   // sequence that is not a plain space.
@@ -493,7 +518,7 @@ class ParagraphWalk {
       // A pause is written by name: its character would read back as a plain space.
       if (longNames) return AppendEntity(r);
       Append(oml::kChar).setText(EntityText(r->entityName));
-      container_.lastChild().setAttribute(oml::kAttrPause,
+      container_->lastChild().setAttribute(oml::kAttrPause,
                                           n.GetEffectiveKind() == NK_MATHTEX ? oml::kPauseLong : oml::kPauseShort);
       return;
     }
@@ -529,22 +554,25 @@ class ParagraphWalk {
   xml::Document owner_;  // p's document, where wrappers are made
   const WriterOptions& o_;
   xml::Node persistent_;
-  xml::Node container_;
+  xml::Node* container_ = &persistent_;  // persistent_ or the innermost wrapper of run_
   xml::Node unit_;
   bool runs_ = true;  // characters are written in runs (see above)
   std::vector<Wrapper> run_;
-  // Text of the run waiting to become one text node at the end of textParent_, in UTF-8.
+  // Text of the run waiting to become one text node at the end of *textParent_ (null:
+  // none waiting), in UTF-8.
   std::string text_;
-  xml::Node textParent_;
-  bool textPending_ = false;
+  xml::Node* textParent_ = nullptr;
   bool boldBefore_ = false;  // for the node at at_
   int at_ = 0;
 };
 
 }  // namespace
 
-int WriteParagraphContent(const CCharNodes& seq, xml::Node p, xml::Document doc, int start, int end,
-                          const WriterOptions& options) {
+namespace {
+
+// Writes and normalises; true in *settled when normalising again would change nothing.
+int WriteContent(const CCharNodes& seq, xml::Node p, xml::Document doc, int start, int end,
+                 const WriterOptions& options, bool* settled) {
   if (!p) return 1;
   if (!doc) doc = p.ownerDocument();
   const int count = seq.GetCount();
@@ -552,21 +580,39 @@ int WriteParagraphContent(const CCharNodes& seq, xml::Node p, xml::Document doc,
   if (end < 0 || end > count) end = count;
   ParagraphWalk walk(seq, p, WriterDocument(std::move(doc)), options);
   walk.Run(start, end);
-  NormalizeSpanMarkup(p);
+  const bool fixed = NormalizeSpanMarkupSettled(p);
+  if (settled != nullptr) *settled = fixed;
   return 0;
+}
+
+// A caller's document a paragraph can be built in directly, because it reads and
+// selects exactly as a new document of the writer's would: white space kept (text()
+// does not trim), no document type (an entity reference refers to no declaration),
+// the default selection language.
+bool BuildsLikeANewDocument(const xml::Document& doc) {
+  return doc.preserveWhiteSpace() && doc.doctype().isNull() &&
+         doc.selectionLanguage() == xml::SelectionLanguage::XslPattern;
+}
+
+}  // namespace
+
+int WriteParagraphContent(const CCharNodes& seq, xml::Node p, xml::Document doc, int start, int end,
+                          const WriterOptions& options) {
+  return WriteContent(seq, std::move(p), std::move(doc), start, end, options, nullptr);
 }
 
 int MakeParagraphElement(const CCharNodes& seq, xml::Node& out, xml::Document doc, int start, int end,
                          const WriterOptions& options) {
-  // The paragraph is built in a document of its own: every selection after a change
-  // renumbers the whole document it runs in, so building inside a large caller's
-  // document would cost time in proportion to that document per selection.
-  xml::Document scratch = WriterDocument(xml::Document());
-  xml::Node p = scratch.createElement(oml::kParagraph);
-  if (WriteParagraphContent(seq, p, scratch, start, end, options) != 0) return 1;
-  NormalizeSpanMarkup(p);
-  if (doc) {
-    // Moved into the caller's document, unattached, as if made there.
+  // Any other document gets a paragraph built in a new document and moved in, as if made
+  // there.
+  const bool direct = doc && BuildsLikeANewDocument(doc);
+  xml::Document build = direct ? doc : WriterDocument(xml::Document());
+  xml::Node p = build.createElement(oml::kParagraph);
+  bool settled = false;
+  if (WriteContent(seq, p, build, start, end, options, &settled) != 0) return 1;
+  // The paragraph is normalised once more, unless that is known to change nothing.
+  if (!settled) NormalizeSpanMarkup(p);
+  if (doc && !direct) {
     xml::Node holder = doc.createElement(oml::kParagraph);
     holder.appendChild(p);
     holder.removeChild(p);

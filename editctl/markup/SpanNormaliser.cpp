@@ -350,9 +350,10 @@ class Normaliser {
 
   // Looks at `from`, its following siblings and everything below them for anything steps
   // 2 to 6 would act on; a settled element's inside is taken from its mark.
-  ScanResult Scan(xml::Node n) const {
+  ScanResult Scan(xml::Node n) {
     ScanResult result;
-    std::vector<unsigned> open;  // per element gone into: kHoldsUnderline/kHoldsStrike when it is one
+    std::vector<unsigned>& open = open_;  // per element gone into: kHoldsUnderline/kHoldsStrike when it is one
+    open.clear();
     int underlines = 0;
     int strikes = 0;
     while (n) {
@@ -413,6 +414,7 @@ class Normaliser {
   }
 
   std::unordered_map<xml::Node, unsigned, xml::NodeHash> settled_;
+  std::vector<unsigned> open_;  // Scan's path, kept for its storage
 };
 
 }  // namespace

@@ -287,6 +287,41 @@ TEST(ParagraphWriter, ParagraphBelongsToTheCallersDocument) {
   EXPECT_EQ(text::Utf16ToUtf8(doc.documentElement().xml()), "<p>a</p>");
 }
 
+// Whatever document the caller hands in (white space kept or not, a document type
+// declaring entities, another selection language), the paragraph is the same and
+// belongs to that document, unattached.
+TEST(ParagraphWriter, SameParagraphForEveryKindOfCallersDocument) {
+  VersionScope scope(260);
+  auto l = line({c('a', NK_TEXT), c('b', NK_TEXT), sup(c('x'), {c('2')}), ent("HalfSpace", NK_MATHTEX), c(' ', NK_TEXT)});
+  l->GetItem(1)->SetItalic(true);
+  l->GetItem(3)->SetUnderline(true);
+  const std::string alone = Paragraph(*l);
+  auto kept = [] {
+    xml::Document d;
+    d.setPreserveWhiteSpace(true);
+    return d;
+  };
+  auto typed = [] {
+    xml::Document d;
+    d.setPreserveWhiteSpace(true);
+    EXPECT_TRUE(d.loadXML(std::string_view("<!DOCTYPE body [<!ENTITY HalfSpace \" \">]><body/>")));
+    return d;
+  };
+  auto xpath = [] {
+    xml::Document d;
+    d.setPreserveWhiteSpace(true);
+    d.setSelectionLanguage(xml::SelectionLanguage::XPath);
+    return d;
+  };
+  for (xml::Document doc : {xml::Document(), kept(), typed(), xpath()}) {
+    xml::Node p;
+    ASSERT_EQ(MakeParagraphElement(*l, p, doc, 0, -1, WriterOptions{}), 0);
+    EXPECT_EQ(Markup(p), alone);
+    EXPECT_TRUE(p.ownerDocument() == doc);
+    EXPECT_TRUE(p.parentNode().isNull());
+  }
+}
+
 TEST(NodeWriter, TexNodeByRecognitionMode) {
   VersionScope scope(260);
   auto l = line({c('a', NK_TEXTTEX)});
