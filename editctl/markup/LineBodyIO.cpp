@@ -268,12 +268,13 @@ int WriteParagraphAttributes(const CLineBlock& line, xml::Node& out, xml::Docume
 }
 
 int WriteBodyText(CLineBlocks& lines, xml::Node& out) {
-  // White space kept, so that the paragraphs are built in this document directly.
-  xml::Document doc = NewBodyDocument(true);
+  // A document of its own that keeps white space, so that the paragraphs are built in
+  // it directly (the caller moves the body into its document). Made, not parsed: a
+  // parse costs as much as many paragraphs.
+  xml::Document doc;
+  doc.setPreserveWhiteSpace(true);
   lines.RenumberStyles();
-  if (doc.isNull()) return kBodyNothing;
-  xml::Node body = doc.documentElement();
-  if (body.isNull()) return kBodyNothing;
+  xml::Node body = doc.appendChild(doc.createElement(oml::kBody));
   const WriterOptions options = BodyOptions();
   for (int i = 0; i < lines.GetCount(); ++i) {
     const CLineBlock* line = lines.GetItem(i);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/text/Encoding.h"
@@ -213,6 +212,84 @@ void MathBlockOutOfBox(const xml::Node& node) {
   }
 }
 
+// The marks of settled elements (see Normaliser): what is held below each. An open
+// table with linear probing, since nearly every element normalised is looked up and
+// marked once.
+class SettledMarks {
+ public:
+  SettledMarks() : slots_(16) {}
+
+  // The mark of node, or null.
+  const unsigned* Find(const xml::Node& node) const {
+    if (live_ == 0) return nullptr;
+    for (std::size_t i = Home(node);; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[i];
+      if (slot.state == State::Free) return nullptr;
+      if (slot.state == State::Live && slot.node == node) return &slot.holds;
+    }
+  }
+
+  void Set(const xml::Node& node, unsigned holds) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    std::size_t i = Home(node);
+    Slot* reuse = nullptr;
+    for (;; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.state == State::Live && slot.node == node) {
+        slot.holds = holds;
+        return;
+      }
+      if (slot.state == State::Gone && reuse == nullptr) reuse = &slot;
+      if (slot.state == State::Free) break;
+    }
+    Slot& target = reuse != nullptr ? *reuse : slots_[i];
+    if (target.state == State::Free) ++used_;
+    target = {node, holds, State::Live};
+    ++live_;
+  }
+
+  void Erase(const xml::Node& node) {
+    if (live_ == 0) return;
+    for (std::size_t i = Home(node);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.state == State::Free) return;
+      if (slot.state == State::Live && slot.node == node) {
+        slot = {xml::Node(), 0, State::Gone};
+        --live_;
+        return;
+      }
+    }
+  }
+
+  bool Empty() const { return live_ == 0; }
+
+ private:
+  enum class State : unsigned char { Free, Live, Gone };
+  struct Slot {
+    xml::Node node;
+    unsigned holds = 0;
+    State state = State::Free;
+  };
+
+  std::size_t Home(const xml::Node& node) const {
+    const std::size_t h = xml::NodeHash()(node);
+    return (h ^ (h >> 7) ^ (h >> 17)) & (slots_.size() - 1);
+  }
+
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_ = std::vector<Slot>(old.size() * (live_ * 4 > old.size() ? 2 : 1));
+    live_ = used_ = 0;
+    for (Slot& slot : old) {
+      if (slot.state == State::Live) Set(slot.node, slot.holds);
+    }
+  }
+
+  std::vector<Slot> slots_;  // a power of two in size
+  std::size_t live_ = 0;
+  std::size_t used_ = 0;     // live and gone
+};
+
 // One normalisation of a node, with what it learns along the way.
 //
 // The walk applies the whole normaliser again to an element each time a neighbour is
@@ -228,7 +305,7 @@ class Normaliser {
  public:
   // Normalises node; true when the result is settled.
   bool Normalize(const xml::Node& node) {
-    if (settled_.count(node) != 0) return true;
+    if (settled_.Find(node) != nullptr) return true;
     const bool childrenSettled = MergeChildren(node, node.firstChild());
     return Finish(node, node.firstChild(), 0, childrenSettled);
   }
@@ -311,14 +388,14 @@ class Normaliser {
 
   // Joins s to r and normalises r; true when r comes out settled.
   bool Join(xml::Node& parent, const xml::Node& r, const xml::Node& s) {
-    const auto mark = settled_.find(r);
-    if (mark == settled_.end()) {
+    const unsigned* mark = settled_.Find(r);
+    if (mark == nullptr) {
       MoveChildrenToEnd(s, r);
       parent.removeChild(s);
       return Normalize(r);
     }
-    const unsigned holds = mark->second;
-    settled_.erase(mark);
+    const unsigned holds = *mark;
+    settled_.Erase(r);
     const xml::Node formerLast = r.lastChild();
     MoveChildrenToEnd(s, r);
     parent.removeChild(s);
@@ -333,7 +410,7 @@ class Normaliser {
     const ScanResult scan = Scan(from);
     if (scan.quiet) {
       if (!childrenSettled) return false;
-      settled_[node] = holds | scan.holds;
+      settled_.Set(node, holds | scan.holds);
       return true;
     }
     ForgetSettledBelow(node);
@@ -374,9 +451,8 @@ class Normaliser {
           }
           result.holds |= kind;
         }
-        const auto mark = settled_.find(n);
-        if (mark != settled_.end()) {
-          const unsigned inside = mark->second;
+        if (const unsigned* mark = settled_.Find(n)) {
+          const unsigned inside = *mark;
           result.holds |= inside;
           if ((inside & kHoldsUnderline) != 0 && (underlines > 0 || kind == kHoldsUnderline)) return {false, 0};
           if ((inside & kHoldsStrike) != 0 && (strikes > 0 || kind == kHoldsStrike)) return {false, 0};
@@ -405,15 +481,15 @@ class Normaliser {
   }
 
   void ForgetSettledBelow(const xml::Node& node) {
-    if (settled_.empty()) return;
+    if (settled_.Empty()) return;
     ForEachBelow(node, [this](const xml::Node& n) {
       if (n.nodeType() != xml::NodeType::Element) return false;
-      settled_.erase(n);
+      settled_.Erase(n);
       return true;
     });
   }
 
-  std::unordered_map<xml::Node, unsigned, xml::NodeHash> settled_;
+  SettledMarks settled_;
   std::vector<unsigned> open_;  // Scan's path, kept for its storage
 };
 
