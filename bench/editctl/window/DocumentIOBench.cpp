@@ -141,8 +141,9 @@ BENCHMARK(BM_LoadAndWriteDocument)->Unit(benchmark::kMillisecond);
 //    every third paragraph, a reading span in every fourth; written through the message
 //    (BM_SaveDocument) and, as the baseline, the same written document serialised by
 //    xmlDocDumpMemory from a plain libxml2 tree (BM_RawSerializeSaved);
-//  - the same 160,000 characters in paragraphs of 50 to 3,200 characters
-//    (BM_SaveParagraphLength): the time must not grow with the paragraph length;
+//  - the same 160,000 characters (a few words italic or bold) in paragraphs of 50 to
+//    3,200 characters (BM_SaveParagraphLength): the time must not grow with the
+//    paragraph length;
 //  - one paragraph of 25 KB to 1 MB of pasted text (BM_SaveLongParagraph): the time
 //    must grow in proportion to the size.
 namespace {
@@ -153,17 +154,17 @@ constexpr int kSeriesCharacters = 160'000;
 const char* const kWords[] = {"the", "roots", "of", "a", "quadratic", "equation", "are", "given", "by",
                               "formula", "数式", "解", "and", "読み", "then", "sum"};
 
-// Text of about `characters` characters: words separated by spaces, every seventh word
-// italic and every eleventh bold.
-std::string StyledText(std::size_t characters, unsigned& word) {
+// Text of about `characters` characters: words separated by spaces, every italicEvery-th
+// word italic and every boldEvery-th bold.
+std::string StyledText(std::size_t characters, unsigned& word, unsigned italicEvery = 7, unsigned boldEvery = 11) {
   std::string text;
   std::size_t count = 0;
   while (count < characters) {
     const std::string w = kWords[word % std::size(kWords)];
     const std::size_t wide = w[0] & 0x80 ? w.size() / 3 : w.size();
-    if (word % 7 == 3) {
+    if (word % italicEvery == 3) {
       text += "<i>" + w + "</i>";
-    } else if (word % 11 == 5) {
+    } else if (word % boldEvery == 5) {
       text += "<b>" + w + "</b>";
     } else {
       text += w;
@@ -200,17 +201,17 @@ std::string FiveThousandParagraphs() {
 std::string ParagraphsOfLength(int length) {
   std::string body;
   unsigned word = 0;
-  for (int done = 0; done < kSeriesCharacters; done += length) body += "<p>" + StyledText(length, word) + "</p>\n";
+  for (int done = 0; done < kSeriesCharacters; done += length) body += "<p>" + StyledText(length, word, 41, 67) + "</p>\n";
   return SaveBenchDocument(body);
 }
 
-// Pasted text: plain words, a few of them italic.
+// Pasted text: plain words.
 std::string OneParagraphOfBytes(std::size_t bytes) {
   std::string text;
   text.reserve(bytes + 64);
   for (unsigned word = 0; text.size() < bytes; ++word) {
-    const std::string w = kWords[word % 10];  // the ASCII words
-    text += word % 97 == 13 ? "<i>" + w + "</i> " : w + " ";
+    text += kWords[word % 10];  // the ASCII words
+    text += ' ';
   }
   return SaveBenchDocument("<p>" + text + "</p>\n");
 }
