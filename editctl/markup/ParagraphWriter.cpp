@@ -485,8 +485,9 @@ class ParagraphWalk {
 
   void WriteText(const CCharNode& n) {
     int length = 0;
+    // The node's own buffer: valid until its next text query, and none is made below.
     const char16_t* shown = n.GetUnicodeText(&length);
-    const std::u16string t(shown, static_cast<std::size_t>(length));
+    const std::u16string_view t(shown, static_cast<std::size_t>(length));
     const tagCODEDATA* r = TextRecord(n);
     const bool longNames = oml::UsesLongNames(Qlt_GetCurrentOmlVersion());
     if (IsClusterText(n, o_)) {
@@ -528,7 +529,7 @@ class ParagraphWalk {
       return;
     }
     const char16_t u = r->unicode;
-    if (u != u'\\' && u != kYen && u != 0 && std::iswprint(static_cast<wint_t>(u))) return AppendText(std::u16string(1, u));
+    if (u != u'\\' && u != kYen && u != 0 && std::iswprint(static_cast<wint_t>(u))) return AppendText(std::u16string_view(&u, 1));
     if (u == 0x2212) return AppendText(u"-");
     if (u == kRightSingleQuote1252) return AppendText(u"'");
     if (u == u'\\' || u == kYen) {

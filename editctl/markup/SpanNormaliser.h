@@ -1,8 +1,9 @@
 // The span normaliser: brings inline markup written node by node into one canonical
 // shape, in place.
 //
-// The writers put out one wrapper element per node and many small text nodes; the
-// normaliser then, below the given node N (never N itself):
+// The writers put out markup node by node (like neighbours, small text nodes, boxes and
+// blocks nested in the order visited); the normaliser then, below the given node N
+// (never N itself):
 //   1. walks N's children: drops empty text nodes that follow a child, joins runs of
 //      text nodes, joins like neighbouring elements (merge candidates) and normalises
 //      every joined element and every node element (IsNodeElementName) it meets;
@@ -15,6 +16,11 @@
 // settled before the enclosing node's steps 2 to 6 run over everything below it.
 // Steps 2 to 6 act on elements without a namespace only (as selections by plain name
 // would find them).
+//
+// The result is not always a fixed point: an element that steps 2, 5 or 6 turn inside
+// out can land beside a like one that only a further normalisation joins (the paragraph
+// writer normalises twice), and a run joined one element at a time can come out
+// otherwise than the same run joined at once (each join normalises again).
 //
 // Cost: linear in the size of the node's subtree for the markup the writers produce
 // (long runs of like elements included), times the nesting depth; no selections.
