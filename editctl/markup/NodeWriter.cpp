@@ -324,9 +324,7 @@ void SetPositionAttribute(xml::Node element, const CCharNode& node) {
   if (!position.empty()) element.setAttribute(oml::kAttrPosition, position);
 }
 
-xml::Node AppendNewElement(xml::Node parent, std::u16string_view name) {
-  return parent.appendChild(parent.ownerDocument().createElement(name));
-}
+xml::Node AppendNewElement(xml::Node parent, std::u16string_view name) { return parent.appendNewElement(name); }
 
 void WrapInElement(xml::Node& item, std::u16string_view name) {
   xml::Node wrapper = item.ownerDocument().createElement(name);

@@ -134,7 +134,7 @@ void PrepareTableForReading(xml::Node table, const xml::Document& doc) {
 class ParagraphWalk {
  public:
   ParagraphWalk(const CCharNodes& seq, xml::Node p, xml::Document doc, const WriterOptions& o)
-      : seq_(seq), p_(p), doc_(std::move(doc)), owner_(p.ownerDocument()), o_(o), persistent_(p) {
+      : seq_(seq), p_(p), doc_(std::move(doc)), o_(o), persistent_(p) {
     run_.reserve(kMostWrappers);  // container_ may point into it
   }
 
@@ -185,7 +185,10 @@ class ParagraphWalk {
   };
 
   // Appends a new element to the current container (after the text waiting there).
-  xml::Node Append(std::u16string_view name) { return Attach(owner_.createElement(name)); }
+  xml::Node Append(std::u16string_view name) {
+    FlushText();
+    return container_->appendNewElement(name);
+  }
 
   xml::Node Attach(const xml::Node& child) {
     FlushText();
@@ -198,7 +201,11 @@ class ParagraphWalk {
     container_ = &persistent_;
     return persistent_.appendChild(item);
   }
-  xml::Node AppendItem(std::u16string_view name) { return AppendItem(owner_.createElement(name)); }
+  xml::Node AppendItem(std::u16string_view name) {
+    EndRun();
+    container_ = &persistent_;
+    return persistent_.appendNewElement(name);
+  }
 
   // Starts a new persistent container (a reading unit or a line element).
   void SetPersistent(const xml::Node& element) {
@@ -444,7 +451,7 @@ class ParagraphWalk {
     if (textParent_ == nullptr) return;
     xml::Node* parent = textParent_;
     textParent_ = nullptr;
-    if (!text_.empty() || !parent->hasChildNodes()) parent->appendChild(doc_.createTextNode(std::string_view(text_)));
+    if (!text_.empty() || !parent->hasChildNodes()) parent->appendNewText(std::string_view(text_));
     text_.clear();
   }
 
@@ -552,7 +559,6 @@ class ParagraphWalk {
   const CCharNodes& seq_;
   xml::Node p_;
   xml::Document doc_;
-  xml::Document owner_;  // p's document, where wrappers are made
   const WriterOptions& o_;
   xml::Node persistent_;
   xml::Node* container_ = &persistent_;  // persistent_ or the innermost wrapper of run_

@@ -278,6 +278,44 @@ Node Node::insertBefore(const Node& newChild, const Node& refChild) {
     return keep;
 }
 
+namespace {
+
+// The checks of checkInsert that a node made for this parent can fail.
+void checkNewChild(xmlNodePtr parent, xmlElementType type) {
+    if (!exposesChildren(parent)) throw DomError(DomErrorCode::HierarchyRequest, "this node cannot have children");
+    if (parent->type != XML_DOCUMENT_NODE) return;
+    if (type == XML_TEXT_NODE)
+        throw DomError(DomErrorCode::HierarchyRequest, "text cannot stand at the top of a document");
+    for (xmlNodePtr c = parent->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            throw DomError(DomErrorCode::HierarchyRequest, "a document has only one document element");
+}
+
+}  // namespace
+
+Node Node::appendNewElement(std::u16string_view name) { return appendNewElement(std::string_view(u8(name))); }
+Node Node::appendNewElement(std::string_view name) {
+    if (!node_) throwNull();
+    std::string n(name);
+    requireName(n);
+    checkNewChild(node_, XML_ELEMENT_NODE);
+    xmlNodePtr child = xmlNewDocNode(node_->doc, nullptr, xc(n), nullptr);
+    if (!child) throw DomError(DomErrorCode::NullNode, "out of memory while creating a node");
+    splice(node_, child, nullptr);
+    return Node(child);
+}
+
+Node Node::appendNewText(std::u16string_view data) { return appendNewText(std::string_view(u8(data))); }
+Node Node::appendNewText(std::string_view utf8) {
+    if (!node_) throwNull();
+    checkNewChild(node_, XML_TEXT_NODE);
+    xmlNodePtr child =
+        xmlNewDocTextLen(node_->doc, reinterpret_cast<const xmlChar*>(utf8.data()), static_cast<int>(utf8.size()));
+    if (!child) throw DomError(DomErrorCode::NullNode, "out of memory while creating a node");
+    splice(node_, child, nullptr);
+    return Node(child);
+}
+
 Node Node::removeChild(const Node& oldChild) {
     if (!node_ || !oldChild.node_) throwNull();
     xmlNodePtr c = oldChild.node_;

@@ -107,6 +107,13 @@ public:
     Node insertBefore(const Node& newChild, const Node& refChild); // null ref: append
     Node removeChild(const Node& oldChild);
     Node replaceChild(const Node& newChild, const Node& oldChild);
+    // A new element or text node of this node's document, appended as the last child:
+    // the same as creating it and appending it, without the bookkeeping of a node that
+    // is ever detached.
+    Node appendNewElement(std::u16string_view name);
+    Node appendNewElement(std::string_view name);
+    Node appendNewText(std::u16string_view data);
+    Node appendNewText(std::string_view utf8);
     // A copy in the same document, not attached; a document's copy is a new document.
     Node cloneNode(bool deep) const;
 
