@@ -5,11 +5,13 @@
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/markup/TableReading.h"
+#include "editctl/model/KeptMarkup.h"
 #include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 
 using markup_read::AttributeVariant;
 using markup_read::IsSpaceCode;
+using markup_read::NewLineKind;
 using markup_read::ParseStrictInt;
 using markup_read::PauseKinds;
 using markup_read::RubyBase;
@@ -54,6 +56,13 @@ void CMarkupReader::InsertContent(CCharNode& anchor, const xml::Node& element, c
   }
 }
 
+CCharNode* CMarkupReader::PlaceReadNode(CCharNodes& seq, int index, std::unique_ptr<CCharNode> node) {
+  const bool holdsCursor = cursorNode_ != nullptr && node->Contains(cursorNode_);
+  CCharNode* placed = seq.InsertAt(index, std::move(node));
+  if (placed == nullptr && holdsCursor) cursorNode_ = nullptr;  // freed with the node
+  return placed;
+}
+
 void CMarkupReader::InsertContentChild(CCharNode& anchor, const xml::Node& child, const TextRunStyle& style,
                                        CCharNodes** cursorSequence) {
   CCharNodes& seq = *anchor.parent;
@@ -84,7 +93,7 @@ void CMarkupReader::InsertContentChild(CCharNode& anchor, const xml::Node& child
       if (record == nullptr) record = FindEntity(name.c_str(), style.italic, style.bold, nullptr, 1);
       if (name == "Return") return;
       if (name == "NewLine") {
-        if (anchor.GetDisplayLevel() == 0) seq.InsertNewNode(anchor.index, NK_TEXT, u'\n');
+        if (anchor.GetDisplayLevel() == 0) seq.InsertNewNode(anchor.index, NewLineKind(style, false), u'\n');
         return;
       }
       if (record == nullptr) {
@@ -123,35 +132,21 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
       AddProblem(text::Utf16ToUtf8(name), e.what());
       return;
     }
-    int moved = 0;
-    for (int i = 0; i < temp->GetCount(); ++i) {
-      CCharNode* source = temp->GetItem(i);
-      CCharNode* node = seq.InsertNewNode(anchor.index, NK_MATH, 0);
-      if (node == nullptr) continue;
-      CCharNode::MoveFrom(*node, *source);
-      if (cursorNode_ == source) cursorNode_ = node;
+    // The line's flat list, emptied by the insertions, is collected again when next
+    // asked for: rebuilding it for every formula would make a paragraph quadratic.
+    for (std::unique_ptr<CCharNode>& node : temp->TakeAll()) {
       if (style.underline) node->flags |= NF_UNDERLINE;
       if (style.strike) node->flags |= NF_STRIKE;
-      ++moved;
-    }
-    if (moved > 0) {
-      if (CCharNodes* line = anchor.GetLineBlock()) line->RebuildFlatNodes();
-    }
-    for (int i = 0; i < temp->GetCount(); ++i) {
-      if (cursorNode_ == temp->GetItem(i)) cursorNode_ = nullptr;  // not moved: gone with temp
+      PlaceReadNode(seq, anchor.index, std::move(node));
     }
     return;
   }
   if (math == oml::MathElement::Unit || math == oml::MathElement::Array) {
-    std::unique_ptr<CCharNode> temp = ReadMathElement(child, nullptr, nullptr, &style);
-    CCharNode* copy = seq.InsertNodeCopy(anchor.index, *temp);
-    // The caret mark follows the node into its copy; a mark inside the copied tree is
-    // not followed (the copy holds other nodes) and is dropped.
-    if (cursorNode_ == temp.get()) {
-      cursorNode_ = copy;
-    } else if (cursorNode_ != nullptr && temp->Contains(cursorNode_)) {
-      cursorNode_ = nullptr;
-    }
+    std::unique_ptr<CCharNode> read = ReadMathElement(child, nullptr, nullptr, &style);
+    // The caret mark follows the node itself; a mark inside it is dropped, as a fragment
+    // has always placed the caret only at a unit or array read at its top.
+    if (cursorNode_ != nullptr && cursorNode_ != read.get() && read->Contains(cursorNode_)) cursorNode_ = nullptr;
+    PlaceReadNode(seq, anchor.index, std::move(read));
     return;
   }
   if (TextRunStyle marked = style; name == oml::kChar && markup_read::AddCharMarks(marked, child)) {
@@ -175,13 +170,13 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     if (record == nullptr) record = FindEntity(narrow.c_str(), style.italic, style.bold, nullptr, 1);
     if (text == oml::kCharReturn) return;
     if (text == oml::kCharNewLine) {
-      if (anchor.GetDisplayLevel() == 0) seq.InsertNewNode(anchor.index, NK_TEXT, u'\n');
+      if (anchor.GetDisplayLevel() == 0) seq.InsertNewNode(anchor.index, NewLineKind(style, false), u'\n');
       return;
     }
     const CCharNode* owner = anchor.GetParentNode();
     if (text == oml::kCharHighlightSplit) {
       if (anchor.GetDisplayLevel() < 1 ||
-          (owner != nullptr && owner->spanData && (owner->spanData->HasKey("voice") || owner->spanData->HasKey("style")))) {
+          (owner != nullptr && owner->SpanData() && (owner->SpanData()->HasKey("voice") || owner->SpanData()->HasKey("style")))) {
         CCharNode* node = seq.InsertNewNode(anchor.index, NK_TEXT, u' ');
         if (node == nullptr) return;
         if (style.underline) node->SetUnderline(true);
@@ -193,8 +188,8 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     }
     if (text == oml::kCharHighlightCombine) {
       const int level = anchor.GetDisplayLevel();
-      if (level < 1 || (level < 2 && owner != nullptr && owner->IsSpanNode() && owner->spanData &&
-                        owner->spanData->HasKey("voice"))) {
+      if (level < 1 || (level < 2 && owner != nullptr && owner->IsSpanNode() && owner->SpanData() &&
+                        owner->SpanData()->HasKey("voice"))) {
         CCharNode* node = seq.InsertNewNode(anchor.index, NK_TEXT, u' ');
         if (node == nullptr) return;
         if (style.underline) node->SetUnderline(true);
@@ -314,7 +309,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     const CCharNode* owner = anchor.GetParentNode();
     while (owner != nullptr && owner->IsSpanNode()) owner = owner->GetParentNode();
     if (owner != nullptr && owner->GetEffectiveKind() != NK_TEXT) ChangeKindDeep(*ruby, owner->GetEffectiveKind());
-    seq.InsertNodeCopy(anchor.index, *ruby);
+    PlaceReadNode(seq, anchor.index, std::move(ruby));
     return;
   }
   if (name == oml::kTable) {
@@ -331,13 +326,12 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
       CCharNode* node = seq.InsertNewNode(anchor.index, NK_TEXT, 0);
       if (node == nullptr) return;
       CCharNode::MoveFrom(*node, *temp);
-      if (CCharNodes* line = anchor.GetLineBlock()) line->RebuildFlatNodes();
       return;
     }
     CCharNode* node = seq.InsertNewNode(anchor.index, k, 0);
     if (node == nullptr) return;
-    node->tableData = std::make_unique<TableNodeData>();
-    node->tableData->element = child.cloneNode(true);
+    node->SetTableData(std::make_unique<TableNodeData>());
+    node->TableData()->element = KeepMarkupCopy(child);
     if (markup_read::AttrText(child, "read_direction") == u"vertical") {
       node->flags |= NF_VERTICALREAD;
     } else {
@@ -355,10 +349,10 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
     if (CCharNode* owner = anchor.GetParentNode()) owner->links.ReadLinkElement(child, -1, nullptr, *this);
     return;
   }
+  if (math == oml::MathElement::Link) return ReportMisplacedLink(child);
   if (name == oml::kSpan || name == oml::kAnchor) {
     if (child.firstChild().isNull() && name != oml::kAnchor) return;
-    std::unique_ptr<CCharNode> span = ReadMathElement(child, &seq, nullptr, &style);
-    seq.InsertNodeCopy(anchor.index, *span);
+    PlaceReadNode(seq, anchor.index, ReadMathElement(child, &seq, nullptr, &style));
     CCharNode* owner = anchor.GetParentNode();
     if (owner != nullptr && owner->GetEffectiveKind() == NK_MATH) CCharNode::SetKindRecursive(owner, NK_MATH);
     return;

@@ -48,19 +48,17 @@ DocumentParts FindDocumentParts(const xml::Node& node, int bodyIndex) {
 
 int ConvertYomiRubyToSpans(xml::Node body) {
   if (body.isNull()) return 0;
+  // Found first, converted after: a conversion moves nodes. The selection walks the body
+  // inside the DOM library; only the rubies it finds come out as handles (this runs over
+  // the whole body on every load).
   std::vector<xml::Node> rubies;
-  std::vector<xml::Node> pending = ElementChildren(body);
-  std::reverse(pending.begin(), pending.end());
-  while (!pending.empty()) {  // document order, depth first
-    xml::Node node = pending.back();
-    pending.pop_back();
-    const std::u16string type = node.getAttribute(oml::kAttrType);
-    if (node.nodeName() == oml::kRuby &&
-        std::find(oml::kRubyReadingTypes.begin(), oml::kRubyReadingTypes.end(), type) != oml::kRubyReadingTypes.end()) {
-      rubies.push_back(node);
+  const xml::NodeList found = body.selectNodes(std::string_view(".//ruby"));
+  for (std::size_t i = 0; i < found.length(); ++i) {
+    xml::Node ruby = found.item(i);
+    const std::u16string type = ruby.getAttribute(oml::kAttrType);
+    if (std::find(oml::kRubyReadingTypes.begin(), oml::kRubyReadingTypes.end(), type) != oml::kRubyReadingTypes.end()) {
+      rubies.push_back(std::move(ruby));
     }
-    std::vector<xml::Node> children = ElementChildren(node);
-    pending.insert(pending.end(), children.rbegin(), children.rend());
   }
   int converted = 0;
   for (xml::Node& ruby : rubies) {

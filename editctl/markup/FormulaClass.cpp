@@ -269,7 +269,7 @@ bool IsSingleRomanLetterUnit(xml::Node unit, std::u16string& out) {
   const std::u16string category = CategoryOf(unit);
   if (category != u"roman" && category != u"chemical") return false;
   const std::u16string t = OwnText(unit);
-  if (t.size() != 1 || !std::iswlower(static_cast<wint_t>(t[0]))) return false;
+  if (t.size() != 1 || !text::IsLower(t[0])) return false;
   out = t;
   return true;
 }

@@ -180,8 +180,15 @@ bool AddLineFromElement(CLineBlocks& lines, const xml::Node& element, CMarkupRea
   return true;
 }
 
-bool ReadBody(CLineBlocks& lines, const xml::Node& body, CMarkupReader* reader) {
-  lines.RemoveAll();
+bool ReadBody(CLineBlocks& lines, const xml::Node& body, CMarkupReader* reader,
+              std::vector<std::unique_ptr<CLineBlock>>* previous) {
+  std::vector<std::unique_ptr<CLineBlock>> retired;
+  if (previous != nullptr) retired = std::move(*previous);
+  for (std::unique_ptr<CLineBlock>& line : lines.TakeAll()) retired.push_back(std::move(line));
+  std::size_t nextRetired = 0;
+  auto retireOne = [&retired, &nextRetired] {
+    if (nextRetired < retired.size()) retired[nextRetired++].reset();
+  };
   if (body.isNull() || body.nodeType() != xml::NodeType::Element || body.nodeName() != oml::kBody) return false;
   CMarkupReader ownReader;
   CMarkupReader& use = reader != nullptr ? *reader : ownReader;
@@ -191,6 +198,7 @@ bool ReadBody(CLineBlocks& lines, const xml::Node& body, CMarkupReader* reader) 
   bool fontSizeSeen = false;
   bool alignSeen = false;
   for (const xml::Node& element : children) {
+    retireOne();
     use.SetCurrentLine(lines.GetCount());  // the line this element is read into (or marks)
     if (element.nodeName() == oml::kPage) {
       if (lines.GetCount() > 0) {
@@ -213,7 +221,8 @@ bool ReadBody(CLineBlocks& lines, const xml::Node& body, CMarkupReader* reader) 
     alignSeen = alignSeen || element.hasAttribute(oml::kAttrAlign);
   }
   use.SetCurrentLine(-1);
-  lines.RebuildAllFlatNodes();
+  retired.clear();
+  lines.EnsureAllFlatNodes();
   if ((options & kHolderFormulaOnly) != 0) {
     for (int i = 0; i < lines.GetCount(); ++i) {
       CLineBlock* line = lines.GetItem(i);

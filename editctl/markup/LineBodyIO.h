@@ -12,6 +12,9 @@
 // DOM failures throw xml::DomError to the caller.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "editctl/markup/NodeWriter.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/Node.h"
@@ -29,8 +32,13 @@ inline constexpr int kBodyFailed = 2;   // a line could not be written, or the e
 // Empties lines, then reads the `p` and `page` children of body (only the first with a
 // single-line holder). False for a null or non-`body` node (lines stay empty). reader
 // (optional) is the reader to use, so the caller can look at its faults; each of its
-// Problems() names the index of the line it was met in.
-bool ReadBody(CLineBlocks& lines, const xml::Node& body, CMarkupReader* reader = nullptr);
+// Problems() names the index of the line it was met in. previous (optional) holds lines
+// the caller took out of lines before (the document being replaced). The old lines are
+// freed one by one as new ones are read, so that each new line is built in memory just
+// freed, at hand for the allocator and still in cache, rather than after the whole old
+// document was freed; none of them outlives the reading.
+bool ReadBody(CLineBlocks& lines, const xml::Node& body, CMarkupReader* reader = nullptr,
+              std::vector<std::unique_ptr<CLineBlock>>* previous = nullptr);
 
 // Reads element (a `p`, or a `page` read as an empty line with a page break) into a
 // new line appended to lines; renumbers and normalises. False for a null element or

@@ -59,6 +59,10 @@ void CMarkupReader::CheckUnknownCharName(const std::u16string& text) {
                          "\": only its first character is read");
 }
 
+void CMarkupReader::ReportMisplacedLink(const xml::Node& link) {
+  AddProblem(markup_read::ElementName(link), "a script link outside the unit or array it belongs to: dropped");
+}
+
 std::unique_ptr<CCharNodes> CMarkupReader::ReadChildSequence(const xml::Node& element, CCharNode& owner,
                                                              int linkKind, const TextRunStyle* style) {
   return ReadSequence(element, &owner, true, nullptr, linkKind, style);

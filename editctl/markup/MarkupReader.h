@@ -106,6 +106,11 @@ class CMarkupReader : public IModelMarkupReader {
   void BuildNodesChild(CCharNodes& seq, const xml::Node& child, const TextRunStyle& style, bool inMath);
   void BuildNodesElement(CCharNodes& seq, const xml::Node& child, const TextRunStyle& style, bool inMath);
   void BuildTablePicture(CCharNodes& seq, const xml::Node& table);
+  // Places a node read aside (a formula's unit, a span, a ruby) at index of seq: the node
+  // itself, never a copy, which would cost a second tree and leave out what copying
+  // leaves out (a unit's recognition cost, a caret mark inside it). Null when it could
+  // not be placed; it is then freed, and a caret mark inside it forgotten.
+  CCharNode* PlaceReadNode(CCharNodes& seq, int index, std::unique_ptr<CCharNode> node);
   // Appends pause nodes for a `pause` element; forced: the kind change is forced.
   void AppendPauses(CCharNodes& seq, const xml::Node& pause, bool forced, const TextRunStyle* style);
 
@@ -122,6 +127,10 @@ class CMarkupReader : public IModelMarkupReader {
   // Reports a `char` whose text names no character of the code table and is longer
   // than one character: only its first character is read.
   void CheckUnknownCharName(const std::u16string& text);
+  // Reports a script link (`mlink`, `MathLink`) met where no reader takes it: a link
+  // belongs inside the unit or array it scripts, and anywhere else it is dropped (a
+  // fraction whose parts stand beside its unit loses them on the next save).
+  void ReportMisplacedLink(const xml::Node& link);
 
   CCharNode* cursorNode_ = nullptr;
   std::vector<std::string> faults_;
@@ -138,6 +147,9 @@ namespace markup_read {
 
 // Kind of text characters under style: 1 for a TeX run (5 with inMath), 2 sup, 3 sub, else 0.
 int TextKind(const TextRunStyle& style, bool inMath);
+// Kind of a line-break character: in a TeX run it is part of the run's source and is
+// written back inside the run (TextKind); elsewhere it breaks the paragraph (0).
+inline int NewLineKind(const TextRunStyle& style, bool inMath) { return style.tex ? TextKind(style, inMath) : NK_TEXT; }
 // The pieces of a pause `type`: kind 5 for "long" (any case), else 1; empty pieces
 // dropped. Absent `type` gives one short pause.
 std::vector<int> PauseKinds(const xml::Node& pause);

@@ -6,6 +6,7 @@
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/markup/TableReading.h"
+#include "editctl/model/KeptMarkup.h"
 #include "editctl/model/NameTables.h"
 #include "platform/text/Encoding.h"
 
@@ -386,7 +387,7 @@ void CMarkupReader::ReadTable(CCharNode& node, const xml::Node& element) {
   hooks.buildTabTableFromCells(node, element, *this);
   node.kind = NK_TEXT;
   if (CCharNodes* body = node.links.FindLink(LK_ARRAY)) {
-    body->element = hooks.buildTrTdTableElement ? hooks.buildTrTdTableElement(element) : element.cloneNode(true);
+    body->element = KeepMarkupCopy(hooks.buildTrTdTableElement ? hooks.buildTrTdTableElement(element) : element);
   }
 }
 
@@ -397,12 +398,12 @@ void CMarkupReader::ReadSpan(CCharNode& node, const xml::Node& element, const Te
     // that the caller's element keeps its attributes.
     xml::Node copy = element.cloneNode(false);
     copy.setAttribute(std::string_view("type"), std::string_view("anchor"));
-    node.spanData = std::make_unique<CSpanData>(&node, copy);
+    node.SetSpanData(std::make_unique<CSpanData>(&node, copy));
   } else {
-    node.spanData = std::make_unique<CSpanData>(&node, element);
+    node.SetSpanData(std::make_unique<CSpanData>(&node, element));
   }
   if (style != nullptr && style->underline) node.flags |= NF_UNDERLINE;
-  if (node.spanData->IsAnchor() && !element.hasChildNodes()) return;
+  if (node.SpanData()->IsAnchor() && !element.hasChildNodes()) return;
 
   CCharNodes* content = node.links.GetOrAddLink(LK_SPAN);
   if (content == nullptr) return;

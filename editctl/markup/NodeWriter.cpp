@@ -70,14 +70,14 @@ xml::Node HoistMathBlock(xml::Node element) {
 int WriteSpan(const CCharNode& node, xml::Node& out, xml::Document doc, const WriterOptions& o) {
   const CCharNodes* content = node.links.FindLink(LK_SPAN);
   if (content == nullptr && !node.IsAnchor()) return 1;
-  const std::u16string* type = node.spanData->GetValue("type");
+  const std::u16string* type = node.SpanData()->GetValue("type");
   const bool anchor = type != nullptr && *type == oml::kSpanTypeAnchor;
   xml::Node element = doc.createElement(anchor ? oml::kAnchor : oml::kSpan);
-  if (content != nullptr && o.readMode == 1 && node.spanData->HasKey("voice")) {
+  if (content != nullptr && o.readMode == 1 && node.SpanData()->HasKey("voice")) {
     WriteParagraphContent(*content, element, doc, 0, -1, Nested(o, o.caretNode, 1));
     int units = 0;
     for (xml::Node read : element.selectNodes(std::string_view("./read"))) {
-      node.spanData->WriteToElement(read, false);
+      node.SpanData()->WriteToElement(read, false);
       ++units;
     }
     element.setAttribute(oml::kAttrSubReadBlock, text::Utf8ToUtf16(std::to_string(units)));
@@ -86,7 +86,7 @@ int WriteSpan(const CCharNode& node, xml::Node& out, xml::Document doc, const Wr
       const int mode = o.readMode == 0 ? 0 : (o.readMode == 3 ? 3 : 2);
       WriteParagraphContent(*content, element, doc, 0, -1, Nested(o, o.caretNode, mode));
     }
-    node.spanData->WriteToElement(element, false);
+    node.SpanData()->WriteToElement(element, false);
     if (anchor) {
       element.removeAttribute(oml::kAttrType);
       if (element.getAttribute(oml::kAttrId).empty()) element.removeAttribute(oml::kAttrId);
@@ -133,7 +133,7 @@ int WriteRuby(const CCharNode& node, xml::Node& out, xml::Document doc, const Wr
   }
   ruby.appendChild(rb);
   ruby.appendChild(rt);
-  if (node.rubyText) rt.setText(*node.rubyText);
+  if (node.RubyText()) rt.setText(*node.RubyText());
   if (node.rubyLevel != 0) {
     const int level = node.rubyLevel == -1 ? 0 : node.rubyLevel;
     ruby.setAttribute(oml::kAttrClass, std::u16string(oml::kRubyLevelPrefix) + text::Utf8ToUtf16(std::to_string(level)));
@@ -352,7 +352,7 @@ const tagCODEDATA* TextRecord(const CCharNode& node) {
 }
 
 bool IsClusterText(const CCharNode& node, const WriterOptions& o) {
-  return o.readMode == 0 && node.IsTextNode() && nodechar::Count(node.text) > 1;
+  return o.readMode == 0 && node.IsTextNode() && nodechar::Count(node.Text()) > 1;
 }
 
 std::u16string EntityText(const char* entityName) {
@@ -372,7 +372,7 @@ int GetNodeXml(const CCharNode& node, xml::Node& out, xml::Document docIn, bool 
     return name;
   };
 
-  if (node.spanData) return WriteSpan(node, out, doc, o);
+  if (node.SpanData()) return WriteSpan(node, out, doc, o);
   if (node.IsRubyBox()) return WriteRuby(node, out, doc, o);
 
   xml::Node item;
@@ -418,7 +418,7 @@ int GetNodeXml(const CCharNode& node, xml::Node& out, xml::Document docIn, bool 
   if (node.kind == NK_MATH) AppendMathLinks(node, item, doc, o);
   if (item.nodeType() == xml::NodeType::Element) {
     if (o.readMode == 0 && node.HasElement()) {
-      item.setAttribute(node.element.nodeName(), node.element.nodeValue());
+      item.setAttribute(node.GetElement().nodeName(), node.GetElement().nodeValue());
     } else if (o.ocrMode == 1 && !node.HasElement()) {
       item.setAttribute(oml::kAttrOcrParam, oml::kOcrParamDummy);
     }

@@ -5,6 +5,7 @@
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/markup/TableReading.h"
+#include "editctl/model/KeptMarkup.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "platform/text/Encoding.h"
@@ -15,6 +16,7 @@ using markup_read::ParseStrictInt;
 using markup_read::PauseKinds;
 using markup_read::RubyBase;
 using markup_read::TakeRunStyle;
+using markup_read::NewLineKind;
 using markup_read::TextKind;
 
 namespace {
@@ -83,7 +85,8 @@ bool CMarkupReader::ReadParagraph(CLineBlock& line, const xml::Node& node) {
   }
   BuildNodes(line, node, TextRunStyle{}, false);
   line.AppendNewNode(NK_TEXT, u'\r');
-  line.ClearFlatNodes();
+  // The one collection of this line's flat list in a load: nothing after this changes
+  // the line's nodes, and the body reader keeps lists it finds collected.
   line.RebuildFlatNodes();
   for (int i = 0; i < line.GetCount(); ++i) ForceMathBelow(*line.GetItem(i), false);
   return true;
@@ -113,14 +116,16 @@ void CMarkupReader::BuildNodesChild(CCharNodes& seq, const xml::Node& child, con
       if (record == nullptr) record = FindEntity(name.c_str(), style.italic, style.bold, nullptr, 1);
       if (name == "Return") return;
       if (name == "NewLine") {
-        if (seq.parent == nullptr) seq.AppendNewNode(NK_TEXT, u'\n');
+        if (seq.parent == nullptr) seq.AppendNewNode(NewLineKind(style, inMath), u'\n');
         return;
       }
       if (record == nullptr) {
         AddProblem(std::string(), "unknown entity &" + name + ";: dropped");
         return;
       }
-      CCharNode* node = seq.AppendNewNode(NK_TEXT, 0);
+      // The node takes the kind of its run (TeX, superscript, subscript) as it is made, as
+      // a text character does: a symbol's record would refuse the change afterwards.
+      CCharNode* node = seq.AppendNewNode(k, 0);
       if (node == nullptr) return;
       // A space code takes its TeX kind before its record, which would refuse the change:
       // a pause in a TeX run (`<tex>&HalfSpace;</tex>`) stays a pause.
@@ -223,7 +228,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     if (record == nullptr) record = FindEntity(narrow.c_str(), style.italic, style.bold, nullptr, 1);
     if (text == oml::kCharReturn) return;
     if (text == oml::kCharNewLine) {
-      if (seq.parent == nullptr) seq.AppendNewNode(NK_TEXT, u'\n');
+      if (seq.parent == nullptr) seq.AppendNewNode(NewLineKind(style, inMath), u'\n');
       return;
     }
     if (text == oml::kCharHighlightSplit || text == oml::kCharHighlightCombine) {
@@ -239,7 +244,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
       }
       return;
     }
-    CCharNode* node = seq.AppendNewNode(NK_TEXT, 0);
+    CCharNode* node = seq.AppendNewNode(k, 0);  // the run's kind, as for an entity above
     if (node == nullptr) return;
     if (record != nullptr) {
       TakeRunStyle(*node, style);
@@ -307,6 +312,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     return;
   }
   if (name == oml::kBoxLink) return;  // read with its box
+  if (math == oml::MathElement::Link) return ReportMisplacedLink(child);
   if (name == oml::kBr) {
     seq.AppendNewNode(NK_TEXT, u'\n');
     return;
@@ -345,8 +351,8 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
 void CMarkupReader::BuildTablePicture(CCharNodes& seq, const xml::Node& table) {
   std::unique_ptr<CCharNode> y = CCharNode::FromEntity("Table", NK_TEXT, &seq);
   xml::Node copy = PrepareTablePictureCopy(table, screenDpi_);
-  y->tableData = std::make_unique<TableNodeData>();
-  y->tableData->element = copy;
+  y->SetTableData(std::make_unique<TableNodeData>());
+  y->TableData()->element = KeepMarkupCopy(copy);
   if (markup_read::AttrText(table, "read_direction", u"horizontal") == u"vertical") y->flags |= NF_VERTICALREAD;
   const TableReadingHooks& hooks = GetTableReadingHooks();
   if (hooks.drawTable) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cwctype>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,7 +49,7 @@ bool HasBoldBefore(const CCharNodes& seq, int index) {
 
 // The ocrparam value of rules 4.2 and 4.4; empty when none is written.
 std::u16string OcrParamValue(const CCharNode& node, const WriterOptions& o) {
-  if (node.HasElement() && o.keepOcrData) return node.element.nodeValue();
+  if (node.HasElement() && o.keepOcrData) return node.GetElement().nodeValue();
   if (o.ocrMode == 1) return std::u16string(oml::kOcrParamDummy);
   return {};
 }
@@ -58,7 +57,7 @@ std::u16string OcrParamValue(const CCharNode& node, const WriterOptions& o) {
 // A table shown as a picture is placed as its picture is: the picture's alignment
 // code gives `align` (0 top, 1 middle, 3 left, 4 right; the others write nothing).
 void SetTablePlacement(const CCharNode& n, xml::Node table) {
-  const auto* info = n.IsPicture() ? dynamic_cast<const IPictureInfo*>(n.picture.get()) : nullptr;
+  const auto* info = n.IsPicture() ? dynamic_cast<const IPictureInfo*>(n.Picture()) : nullptr;
   if (info == nullptr) return;
   constexpr std::u16string_view kAlignNames[] = {u"top", u"middle", {}, u"left", u"right"};
   const int code = info->GetAlignment();
@@ -287,7 +286,7 @@ class ParagraphWalk {
   // The kept table element is written, never changed: the placement of its picture is
   // set on what is written.
   void WriteTable(const CCharNode& n) {
-    const xml::Node kept = n.tableData->element;
+    const xml::Node kept = n.TableData()->element;
     if (ReadAttributeInt(kept, "use_marray_data_mode", 0) != 0) {
       xml::Node x = AppendNodeItem(n, nullptr);
       if (x && x.nodeType() == xml::NodeType::Element) {
@@ -311,7 +310,7 @@ class ParagraphWalk {
     if (!x || x.nodeType() != xml::NodeType::Element) return;
     const std::u16string units = x.getAttribute(oml::kAttrSubReadBlock);
     if (!units.empty() && units != u"0" && units[0] != u'-') {
-      n.spanData->WriteToElement(*container_, false);
+      n.SpanData()->WriteToElement(*container_, false);
       container_->setAttribute(oml::kAttrSubReadBlock, units);
     }
     if (oml::MathElementOf(x.nodeName()) == oml::MathElement::Block && x.getAttribute(oml::kAttrTextStyle) == u"not") {
@@ -536,7 +535,7 @@ class ParagraphWalk {
       return;
     }
     const char16_t u = r->unicode;
-    if (u != u'\\' && u != kYen && u != 0 && std::iswprint(static_cast<wint_t>(u))) return AppendText(std::u16string_view(&u, 1));
+    if (u != u'\\' && u != kYen && u != 0 && text::IsPrint(u)) return AppendText(std::u16string_view(&u, 1));
     if (u == 0x2212) return AppendText(u"-");
     if (u == kRightSingleQuote1252) return AppendText(u"'");
     if (u == u'\\' || u == kYen) {

@@ -47,12 +47,15 @@ std::unique_ptr<CCharNodes> CMarkupReader::ReadSequence(const xml::Node& element
       children.push_back(child);
     } else if (type == xml::NodeType::Element) {
       const std::u16string childName = child.nodeName();
+      bool read = false;
       for (std::u16string_view name : kRead) {
         if (childName == name) {
           children.push_back(child);
+          read = true;
           break;
         }
       }
+      if (!read && oml::MathElementOf(childName) == oml::MathElement::Link) ReportMisplacedLink(child);
     }
   }
   const bool chemical = element.nodeName() == u"mblock" && markup_read::AttrText(element, "type") == oml::kChemicalType;
@@ -75,9 +78,8 @@ void CMarkupReader::ReadSequenceChild(CCharNodes& seq, CCharNode* owner, const x
   ReadDepthGuard guard(*this);
   if (!guard) return;
   const xml::NodeType type = child.nodeType();
-  const std::u16string elementName = element.nodeName();
   if (type == xml::NodeType::Text || type == xml::NodeType::CData) {
-    const bool inSpan = elementName == oml::kSpan;
+    const bool inSpan = element.nodeName() == oml::kSpan;
     if (!ParentNamed(element, {oml::kBox}) && !inSpan) return;
     const int k = owner != nullptr ? owner->GetEffectiveKind() : NK_MATH;
     for (char32_t ch : nodechar::Chars(child.nodeValue())) {
@@ -230,6 +232,7 @@ CCharNode* CMarkupReader::AppendRun(CCharNodes& seq, const xml::Node& element, C
   }
   if (math == oml::MathElement::Elem) {
     const bool longForm = name == u"MathElem";
+    for (const xml::Node& link : markup_read::ChildrenNamed(element, {u"MathLink", u"mlink"})) ReportMisplacedLink(link);
     // In the long form the units of a box are read directly, without a box node.
     std::vector<xml::Node> parts;
     if (longForm) {
@@ -260,5 +263,6 @@ CCharNode* CMarkupReader::AppendRun(CCharNodes& seq, const xml::Node& element, C
   if (name == oml::kPause) {
     AppendPauses(seq, element, false, nullptr);
   }
+  if (math == oml::MathElement::Link) ReportMisplacedLink(element);
   return nullptr;
 }

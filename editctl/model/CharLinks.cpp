@@ -7,27 +7,127 @@
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/CodeTableServices.h"
-#include "editctl/model/ItemArrayImpl.h"
 #include "editctl/model/LinkKind.h"
 #include "editctl/model/ModelServices.h"
 
-template class CItemArray<CCharNodes>;
+#include <new>
+#include <utility>
 
-CCharLinks::~CCharLinks() = default;
+// What a node keeps outside its fixed fields; made on first use (see CharLinks.h).
+struct CCharLinks::Side {
+  CCharNode* owner = nullptr;
+  std::vector<std::unique_ptr<CCharNodes>> items;
+  std::unique_ptr<NodeExtras> extras;
+};
+
+CCharLinks::~CCharLinks() {
+  if (Side* s = side()) {
+    FreeAll();
+    delete s;
+  }
+}
+
+CCharNode* CCharLinks::GetParent() const {
+  if (const Side* s = side()) return s->owner;
+  return reinterpret_cast<CCharNode*>(word_ & ~kOwnerTag);
+}
+
+CCharLinks::Side& CCharLinks::EnsureSide() {
+  if (Side* s = side()) return *s;
+  auto* made = new Side;
+  made->owner = GetParent();
+  word_ = reinterpret_cast<std::uintptr_t>(made);
+  return *made;
+}
+
+std::vector<std::unique_ptr<CCharNodes>>* CCharLinks::Items() const {
+  Side* s = side();
+  return s != nullptr ? &s->items : nullptr;
+}
+
+NodeExtras* CCharLinks::Extras() const {
+  const Side* s = side();
+  return s != nullptr ? s->extras.get() : nullptr;
+}
+
+NodeExtras& CCharLinks::EnsureExtras() {
+  Side& s = EnsureSide();
+  if (!s.extras) s.extras = std::make_unique<NodeExtras>();
+  return *s.extras;
+}
+
+int CCharLinks::GetCount() const {
+  const auto* items = Items();
+  return items != nullptr ? static_cast<int>(items->size()) : 0;
+}
+
+CCharNodes* CCharLinks::GetItem(int position) const {
+  if (position < 0 || position >= GetCount()) return nullptr;
+  return (*Items())[static_cast<std::size_t>(position)].get();
+}
+
+bool CCharLinks::Add(std::unique_ptr<CCharNodes> seq) {
+  if (!seq) return false;
+  try {
+    EnsureSide().items.push_back(std::move(seq));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  ItemsChanged();
+  return true;
+}
+
+std::unique_ptr<CCharNodes> CCharLinks::Detach(int position) {
+  if (position < 0 || position >= GetCount()) return nullptr;
+  auto& items = *Items();
+  std::unique_ptr<CCharNodes> seq = std::move(items[static_cast<std::size_t>(position)]);
+  items.erase(items.begin() + position);
+  ItemsChanged();
+  return seq;
+}
+
+std::vector<std::unique_ptr<CCharNodes>> CCharLinks::TakeAll() {
+  std::vector<std::unique_ptr<CCharNodes>> taken;
+  if (auto* items = Items()) {
+    taken = std::move(*items);
+    items->clear();
+  }
+  ItemsChanged();
+  return taken;
+}
+
+void CCharLinks::RemoveAll() {
+  FreeAll();
+  ItemsChanged();
+}
+
+void CCharLinks::FreeAll() {
+  auto* items = Items();
+  if (items == nullptr) return;
+  // The last first, and out of the list before it is freed, so that a destructor that
+  // looks at the list never sees a half-destroyed sequence.
+  while (!items->empty()) {
+    std::unique_ptr<CCharNodes> last = std::move(items->back());
+    items->pop_back();
+    last.reset();
+  }
+  items->shrink_to_fit();
+}
 
 void CCharLinks::ItemsChanged() {
-  if (parent != nullptr && parent->parent != nullptr) parent->parent->NotifyLineFlatChanged();
+  CCharNode* owner = GetParent();
+  if (owner != nullptr && owner->parent != nullptr) owner->parent->NotifyLineFlatChanged();
 }
 
 bool CCharLinks::RemoveAt(int position) {
-  if (!CItemArray<CCharNodes>::RemoveAt(position)) return false;
-  for (int k = 0; k < GetCount(); ++k) items[static_cast<std::size_t>(k)]->index = k;
+  if (!Detach(position)) return false;
+  for (int k = 0; k < GetCount(); ++k) GetItem(k)->index = k;
   return true;
 }
 
 CCharNodes* CCharLinks::FindLink(int kind, int* position) const {
   for (int k = 0; k < GetCount(); ++k) {
-    CCharNodes* seq = items[static_cast<std::size_t>(k)].get();
+    CCharNodes* seq = GetItem(k);
     if (LinkKindMatches(seq->linkKind, kind)) {
       if (position != nullptr) *position = k;
       return seq;
@@ -37,20 +137,24 @@ CCharNodes* CCharLinks::FindLink(int kind, int* position) const {
 }
 
 void CCharLinks::SortAndRenumber() {
-  std::stable_sort(items.begin(), items.end(), [](const std::unique_ptr<CCharNodes>& a, const std::unique_ptr<CCharNodes>& b) {
-    return a->linkKind < b->linkKind;
-  });
+  if (auto* items = Items()) {
+    std::stable_sort(items->begin(), items->end(),
+                     [](const std::unique_ptr<CCharNodes>& a, const std::unique_ptr<CCharNodes>& b) {
+                       return a->linkKind < b->linkKind;
+                     });
+  }
+  CCharNode* owner = GetParent();
   for (int k = 0; k < GetCount(); ++k) {
-    CCharNodes* seq = items[static_cast<std::size_t>(k)].get();
+    CCharNodes* seq = GetItem(k);
     seq->index = k;
-    seq->parent = parent;
+    seq->parent = owner;
   }
   ItemsChanged();
 }
 
 bool CCharLinks::AddSorted(std::unique_ptr<CCharNodes> seq) {
   if (!seq) return false;
-  seq->parent = parent;
+  seq->parent = GetParent();
   if (!Add(std::move(seq))) return false;
   SortAndRenumber();
   return true;
@@ -66,7 +170,7 @@ CCharNodes* CCharLinks::GetOrAddLink(int kind) {
 
 CCharNode* CCharLinks::AddNodeToLink(int kind, char32_t ch) {
   if (CCharNodes* found = FindLink(kind)) return found->AppendNewNode(NK_MATH, ch);
-  auto seq = std::make_unique<CCharNodes>(kind, ch, parent);
+  auto seq = std::make_unique<CCharNodes>(kind, ch, GetParent());
   CCharNodes* added = seq.get();
   if (added->IsEmpty() || !AddSorted(std::move(seq))) return nullptr;
   return added->GetFirst();
@@ -78,7 +182,8 @@ CCharNode* CCharLinks::AddNodeToLink(int kind, char32_t ch) {
 // so that no child sequence is left empty.
 CCharNodes* CCharLinks::ReadLinkElement(const xml::Node& element, int kindOverride, const TextRunStyle* style,
                                         IModelMarkupReader& reader) {
-  if (element.isNull() || parent == nullptr) return nullptr;
+  CCharNode* owner = GetParent();
+  if (element.isNull() || owner == nullptr) return nullptr;
   const std::u16string tag = element.nodeName();
   int fallback = LK_VOID;
   const TextRunStyle* passed = nullptr;
@@ -90,10 +195,10 @@ CCharNodes* CCharLinks::ReadLinkElement(const xml::Node& element, int kindOverri
   } else {
     return nullptr;
   }
-  int kind = ReadLinkKind(element, parent->GetCodeDataForDisplay(true), fallback);
+  int kind = ReadLinkKind(element, owner->GetCodeDataForDisplay(true), fallback);
   // Span content is never a void sequence, whatever (or however little) `type` says.
   if (fallback == LK_SPAN && kind == LK_VOID) kind = LK_SPAN;
-  std::unique_ptr<CCharNodes> seq = reader.ReadChildSequence(element, *parent, kind, passed);
+  std::unique_ptr<CCharNodes> seq = reader.ReadChildSequence(element, *owner, kind, passed);
   if (!seq || seq->IsEmpty()) return nullptr;
   seq->linkKind = kindOverride != -1 ? kindOverride : kind;
   if (CCharNodes* existing = FindLink(seq->linkKind)) {
@@ -131,7 +236,7 @@ void CCharLinks::CopyFrom(const CCharLinks& src) {
   RemoveAll();
   for (int k = 0; k < src.GetCount(); ++k) {
     auto seq = std::make_unique<CCharNodes>();
-    seq->parent = parent;
+    seq->parent = GetParent();
     seq->CopyNodesFrom(*src.GetItem(k));
     seq->index = GetCount();
     Add(std::move(seq));
@@ -143,7 +248,7 @@ bool CCharLinks::AssignFrom(const CCharLinks& src) {
   RemoveAll();
   for (int k = 0; k < src.GetCount(); ++k) {
     auto seq = std::make_unique<CCharNodes>();
-    seq->parent = parent;
+    seq->parent = GetParent();
     CCharNodes::CopyCharNodes(*seq, *src.GetItem(k));
     seq->index = GetCount();
     Add(std::move(seq));
@@ -154,11 +259,18 @@ bool CCharLinks::AssignFrom(const CCharLinks& src) {
 bool CCharLinks::MoveFrom(CCharLinks& src) {
   if (&src == this) return true;
   RemoveAll();
-  items = std::move(src.items);
-  src.items.clear();
+  if (auto* taken = src.Items(); taken != nullptr && !taken->empty()) {
+    try {
+      EnsureSide().items = std::move(*taken);
+    } catch (const std::bad_alloc&) {
+      return false;  // src keeps its sequences
+    }
+    taken->clear();
+  }
+  CCharNode* owner = GetParent();
   for (int k = 0; k < GetCount(); ++k) {
-    CCharNodes* seq = items[static_cast<std::size_t>(k)].get();
-    seq->parent = parent;
+    CCharNodes* seq = GetItem(k);
+    seq->parent = owner;
     seq->index = k;
   }
   // Both lines named the moved nodes in their flat lists (when the nodes lie in one).

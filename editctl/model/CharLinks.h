@@ -1,4 +1,5 @@
-// CCharLinks: the child sequences of one node, embedded in every CCharNode.
+// CCharLinks: the child sequences of one node, embedded in every CCharNode, and the
+// keeper of the node's side record.
 //
 // Owns its sequences. Invariants kept by every operation here: the sequences are sorted
 // by link kind (ascending, stable), each sequence's `index` is its position and its
@@ -6,26 +7,57 @@
 // kind (a second markup link of a kind already present is merged into it). Every
 // change of the list (a sequence added, removed, replaced, moved or re-sorted) empties
 // the flat list of the line the node lies in (ItemsChanged).
+//
+// Size: one word per node. Most nodes of a document are plain characters with no child
+// sequence and none of the rarely used fields (own text, picture, span data, ...), so
+// both live in a side record made on first use: the word is either the owning node
+// (tagged in its lowest bit, which a node's alignment leaves clear) while there is no
+// side record, or the side record, which names the owner itself. A side record, once
+// made, stays until the node goes.
 #pragma once
 
-#include "editctl/model/ItemArray.h"
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "platform/xml/Node.h"
 
 struct tagCODEDATA;
 struct TextRunStyle;
+struct NodeExtras;
 class CCharNode;
 class CCharNodes;
 class IModelMarkupReader;
 
-extern template class CItemArray<CCharNodes>;
-
-class CCharLinks : public CItemArray<CCharNodes>, public CParentSupport<CCharNode> {
+class CCharLinks {
  public:
+  // A list of no node (a scratch list: what it holds names no owner).
   CCharLinks() = default;
-  ~CCharLinks() override;
+  // The list of owner; owner outlives it (the node embeds it).
+  explicit CCharLinks(CCharNode* owner) : word_(reinterpret_cast<std::uintptr_t>(owner) | kOwnerTag) {}
+  ~CCharLinks();
+  CCharLinks(const CCharLinks&) = delete;
+  CCharLinks& operator=(const CCharLinks&) = delete;
 
+  // The node the sequences belong to; null for a scratch list.
+  CCharNode* GetParent() const;
+
+  // --- the list (as CItemArray's: every change ends in ItemsChanged) ---
+  int GetCount() const;
+  bool IsEmpty() const { return GetCount() == 0; }
+  // The sequence at index, or null when index is outside 0..count-1.
+  CCharNodes* GetItem(int index) const;
+  // Appends the sequence and takes ownership (no sorting, no renumbering); false (the
+  // sequence freed) for a null sequence or when the list cannot grow.
+  bool Add(std::unique_ptr<CCharNodes> seq);
   // Frees the sequence at index, closes the gap and renumbers the rest.
-  bool RemoveAt(int index) override;
+  bool RemoveAt(int index);
+  // Takes the sequence at index out without freeing it; null for a bad index.
+  std::unique_ptr<CCharNodes> Detach(int index);
+  // Takes every sequence out, in order, leaving the list empty.
+  std::vector<std::unique_ptr<CCharNodes>> TakeAll();
+  // Frees every sequence, the last first.
+  void RemoveAll();
 
   // The first sequence of the kind (or its second-level partner for a first-level
   // kind); its position in *position when asked. Null when none.
@@ -69,10 +101,24 @@ class CCharLinks : public CItemArray<CCharNodes>, public CParentSupport<CCharNod
   // Sorts by kind and renumbers: the invariant after a sequence was added.
   void SortAndRenumber();
 
- protected:
-  // Empties the flat list of the line the node lies in.
-  void ItemsChanged() override;
-
  private:
+  friend class CCharNode;
+  struct Side;
+  static constexpr std::uintptr_t kOwnerTag = 1;
+
+  // The side record, or null while there is none.
+  Side* side() const { return (word_ & kOwnerTag) != 0 ? nullptr : reinterpret_cast<Side*>(word_); }
+  // The side record, made when missing; throws std::bad_alloc.
+  Side& EnsureSide();
+  std::vector<std::unique_ptr<CCharNodes>>* Items() const;
+  // The owner's rarely used fields: null while none was set (CCharNode's accessors).
+  NodeExtras* Extras() const;
+  NodeExtras& EnsureExtras();
+  // Empties the flat list of the line the node lies in.
+  void ItemsChanged();
+  // Frees every sequence, the last first, without ItemsChanged.
+  void FreeAll();
   bool AddSorted(std::unique_ptr<CCharNodes> seq);
+
+  std::uintptr_t word_ = kOwnerTag;  // a scratch list: no owner, no side record
 };

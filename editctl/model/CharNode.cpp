@@ -2,11 +2,16 @@
 // setters are in CharNodeStyle.cpp, the queries in CharNodeQueries.cpp.
 #include "editctl/model/CharNode.h"
 
+#include <cstdint>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/CodeTableServices.h"
+#include "editctl/model/KeptMarkup.h"
 #include "editctl/model/ModelServices.h"
+#include "editctl/model/NodePool.h"
 #include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 #include "platform/text/WidthMap.h"
@@ -51,12 +56,47 @@ std::unique_ptr<TableNodeData> CopyTableData(const TableNodeData* src) {
   return copy;
 }
 
+// The record SetChar gives a character of the Basic Multilingual Plane other than those
+// it names itself: the code table's record of the character when the ANSI code page
+// holds it in one byte, else none. Each UTF-16 unit is looked up once and its answer
+// kept in a direct table (as a position among the records of the code table loaded
+// then; another table empties it), so that reading a document costs one table read per
+// character, not a conversion and a hash look-up. Library-wide, like the code table: the
+// node model runs on the one thread of the controls.
+const tagCODEDATA* PlainCharRecord(char16_t unit) {
+  constexpr std::int32_t kUnknown = -2;
+  constexpr std::int32_t kNone = -1;
+  struct Answers {
+    const tagCODEDATA* records = nullptr;
+    int count = 0;
+    std::vector<std::int32_t> slots;  // per UTF-16 unit: kUnknown, kNone or a record position
+  };
+  static Answers answers;
+  const tagCODEDATA* const records = pCodeDatas;
+  if (records == nullptr) return nullptr;  // no code table loaded: no records
+  if (answers.records != records || answers.count != nCodeCount || answers.slots.empty()) {
+    answers.records = records;
+    answers.count = nCodeCount;
+    answers.slots.assign(0x10000, kUnknown);
+  }
+  std::int32_t& slot = answers.slots[unit];
+  if (slot == kUnknown) {
+    const tagCODEDATA* record =
+        text::AnsiByteLength(std::u16string_view(&unit, 1)) <= 1 ? FindUnicodeRecord(unit) : nullptr;
+    if (record != nullptr && (record < records || record >= records + answers.count)) return record;  // not kept
+    slot = record == nullptr ? kNone : static_cast<std::int32_t>(record - records);
+  }
+  return slot == kNone ? nullptr : records + slot;
+}
+
 }  // namespace
 
-CCharNode::CCharNode() { links.parent = this; }
+NodeExtras::NodeExtras() = default;
+NodeExtras::~NodeExtras() = default;
+
+CCharNode::CCharNode() = default;
 
 CCharNode::CCharNode(char32_t c, int givenKind, CCharNodes* parentSeq) {
-  links.parent = this;
   InitLevelFrom(parentSeq);
   if (c == 0x2002 || c == 0x2003 || c == 0x2009) c = U' ';
   SetChar(c);
@@ -121,7 +161,7 @@ std::unique_ptr<CCharNode> CCharNode::FromText(std::u16string_view ownText, int 
   auto node = std::make_unique<CCharNode>();
   node->InitLevelFrom(parentSeq);
   node->flags |= NF_TEXT;
-  node->text = ownText;
+  node->SetText(ownText);
   node->SettleTextKind(givenKind);
   return node;
 }
@@ -134,7 +174,7 @@ std::unique_ptr<CCharNode> CCharNode::FromRuby(const xml::Node& rb, const xml::N
   auto node = std::make_unique<CCharNode>();
   node->level = 0;
   node->kind = givenKind;
-  node->rubyText = rt.isNull() ? std::u16string() : rt.text();
+  node->SetRubyText(rt.isNull() ? std::u16string() : rt.text());
 
   constexpr std::u16string_view kLevelPrefix = u"ruby_level_";
   if (classValue != nullptr && text::StartsWithIgnoreCase(*classValue, kLevelPrefix)) {
@@ -195,30 +235,26 @@ void CCharNode::CopyFrom(const CCharNode& src) {
     CopyFrom(aside);
     return;
   }
-  picture.reset();
+  SetPictureData(nullptr);
   kind = src.kind;
   CopyPosition(src);
   flags = src.flags;
   level = src.level;
   rubyLevel = src.rubyLevel;
   links.CopyFrom(src.links);
-  element = DeepClone(src.element);
+  SetExtra(&NodeExtras::element, DeepClone(src.GetElement()));
   if (flags & NF_PICTURE) {
-    picture = src.picture ? src.picture->Clone() : nullptr;
+    SetPictureData(src.Picture() != nullptr ? src.Picture()->Clone() : nullptr);
     ch = 0;
     codeData = nullptr;
   } else {
     ch = src.ch;
     codeData = src.codeData;
   }
-  if (flags & NF_TEXT) {
-    text = src.text;
-  } else {
-    text.clear();
-  }
-  rubyText = src.rubyText;
-  tableData = CopyTableData(src.tableData.get());
-  spanData = src.spanData ? std::make_unique<CSpanData>(this, *src.spanData) : nullptr;
+  SetText((flags & NF_TEXT) ? std::u16string_view(src.Text()) : std::u16string_view());
+  SetRubyText(src.RubyText());
+  SetTableData(CopyTableData(src.TableData()));
+  SetSpanData(src.SpanData() != nullptr ? std::make_unique<CSpanData>(this, *src.SpanData()) : nullptr);
 }
 
 // A full re-initialisation from src, with the rectangles of the child sequences and
@@ -235,25 +271,25 @@ void CCharNode::AssignFrom(const CCharNode& src) {
   kind = src.kind;
   ch = src.ch;
   if (src.flags & NF_PICTURE) {
-    picture = src.picture ? src.picture->Clone() : nullptr;
+    SetPictureData(src.Picture() != nullptr ? src.Picture()->Clone() : nullptr);
     codeData = nullptr;
-    text.clear();
+    SetText({});
   } else if (src.flags & NF_TEXT) {
-    text = src.text;
+    SetText(src.Text());
     codeData = src.codeData;
   } else {
-    text.clear();
+    SetText({});
     codeData = src.codeData;
   }
   CopyPosition(src);
   flags = src.flags;
   level = src.level;
   links.AssignFrom(src.links);
-  rubyText = src.rubyText;
+  SetRubyText(src.RubyText());
   rubyLevel = src.rubyLevel;
-  element = DeepClone(src.element);
-  tableData = CopyTableData(src.tableData.get());
-  spanData = src.spanData ? std::make_unique<CSpanData>(this, *src.spanData) : nullptr;
+  SetExtra(&NodeExtras::element, DeepClone(src.GetElement()));
+  SetTableData(CopyTableData(src.TableData()));
+  SetSpanData(src.SpanData() != nullptr ? std::make_unique<CSpanData>(this, *src.SpanData()) : nullptr);
 }
 
 // Moves src's content into dst: the links, ruby text, picture, own text and table data
@@ -270,15 +306,13 @@ bool CCharNode::MoveFrom(CCharNode& dst, CCharNode& src) {
   dst.level = src.level;
   dst.rubyLevel = src.rubyLevel;
   dst.links.MoveFrom(src.links);
-  dst.rubyText = std::move(src.rubyText);
-  src.rubyText.reset();
-  dst.picture = std::move(src.picture);
-  dst.text = std::move(src.text);
-  src.text.clear();
+  dst.SetRubyText(src.TakeExtra(&NodeExtras::rubyText));
+  dst.SetPictureData(src.TakeExtra(&NodeExtras::picture));
+  dst.SetExtra(&NodeExtras::text, src.TakeExtra(&NodeExtras::text));
   src.flags &= ~(NF_PICTURE | NF_TEXT);
-  dst.tableData = std::move(src.tableData);
-  dst.element = DeepClone(src.element);
-  dst.spanData = src.spanData ? std::make_unique<CSpanData>(&dst, *src.spanData) : nullptr;
+  dst.SetTableData(src.TakeExtra(&NodeExtras::tableData));
+  dst.SetExtra(&NodeExtras::element, DeepClone(src.GetElement()));
+  dst.SetSpanData(src.SpanData() != nullptr ? std::make_unique<CSpanData>(&dst, *src.SpanData()) : nullptr);
   return true;
 }
 
@@ -291,8 +325,36 @@ void CCharNode::CopyPosition(const CCharNode& src) {
 }
 
 void CCharNode::FreePictureAndTable() {
-  picture.reset();
-  tableData.reset();
+  SetPictureData(nullptr);
+  SetTableData(nullptr);
+}
+
+void CCharNode::SetPictureData(std::unique_ptr<IPictureData> newPicture) {
+  SetExtra(&NodeExtras::picture, std::move(newPicture));
+}
+
+const std::u16string& CCharNode::Text() const { return Extra(&NodeExtras::text); }
+
+void CCharNode::SetText(std::u16string_view newText) {
+  if (NodeExtras* extras = links.Extras()) {
+    extras->text.assign(newText);
+  } else if (!newText.empty()) {
+    Extras().text.assign(newText);
+  }
+}
+
+const std::optional<std::u16string>& CCharNode::RubyText() const { return Extra(&NodeExtras::rubyText); }
+
+void CCharNode::SetRubyText(std::optional<std::u16string> newRubyText) {
+  SetExtra(&NodeExtras::rubyText, std::move(newRubyText));
+}
+
+void CCharNode::SetTableData(std::unique_ptr<TableNodeData> newTableData) {
+  SetExtra(&NodeExtras::tableData, std::move(newTableData));
+}
+
+void CCharNode::SetSpanData(std::unique_ptr<CSpanData> newSpanData) {
+  SetExtra(&NodeExtras::spanData, std::move(newSpanData));
 }
 
 const tagCODEDATA* CCharNode::SetCodeData(const tagCODEDATA* code) {
@@ -307,11 +369,11 @@ const tagCODEDATA* CCharNode::SetCodeData(const tagCODEDATA* code) {
 }
 
 IPictureData* CCharNode::SetPicture(std::unique_ptr<IPictureData> newPicture) {
-  picture = std::move(newPicture);
+  SetPictureData(std::move(newPicture));
   flags |= NF_PICTURE;
   ch = 0;
   codeData = nullptr;
-  return picture.get();
+  return Picture();
 }
 
 const tagCODEDATA* CCharNode::SetChar(char32_t c) {
@@ -336,7 +398,7 @@ const tagCODEDATA* CCharNode::SetChar(char32_t c) {
       // does one beyond U+FFFF: it stays the user's own character, even where a record
       // draws the same glyph (the mathematical italic and bold letters).
       if (nodechar::IsSupplementary(c)) break;
-      if (text::Utf16ToCp932(nodechar::Text(c)).size() <= 1) record = FindUnicodeRecord(static_cast<char16_t>(c));
+      record = PlainCharRecord(static_cast<char16_t>(c));
       break;
   }
   SetCodeData(record);
@@ -351,8 +413,8 @@ int CCharNode::SetIndex(int i) {
 }
 
 bool CCharNode::SetElement(const xml::Node& newElement) {
-  if (!newElement.isNull() && !(newElement == element)) element = newElement;
-  return !element.isNull();
+  if (!newElement.isNull() && !(newElement == GetElement())) Extras().element = KeepMarkupCopy(newElement);
+  return HasElement();
 }
 
 bool CCharNode::SetVerticalReadMark(bool on) {
@@ -364,12 +426,13 @@ bool CCharNode::SetVerticalReadMark(bool on) {
 
 bool CCharNode::SetYomi(const std::u16string* reading, bool accentControl) {
   if (!IsSpanNode()) return false;
-  if (!spanData) spanData = std::make_unique<CSpanData>(this);
-  spanData->SetValue("yomi", reading != nullptr ? std::u16string_view(*reading) : std::u16string_view());
+  if (SpanData() == nullptr) SetSpanData(std::make_unique<CSpanData>(this));
+  CSpanData* span = SpanData();
+  span->SetValue("yomi", reading != nullptr ? std::u16string_view(*reading) : std::u16string_view());
   if (accentControl) {
-    spanData->RemoveKey("accent_control");
+    span->RemoveKey("accent_control");
   } else {
-    spanData->SetValue("accent_control", u"0");
+    span->SetValue("accent_control", u"0");
   }
   return true;
 }
@@ -454,3 +517,47 @@ NodeDeletion CCharNode::DeleteSelf(CCharNode* node, bool allowUnwrap, bool unwra
   if (result == NodeDeletion::SequenceEmpty) return CCharNodes::RemoveIfEmpty(seq);
   return result;
 }
+
+// --- allocation ---
+
+// Under AddressSanitizer every node is a heap allocation of its own, so that a use after
+// free stays visible (a pool would hand the block out again unseen).
+#if defined(__SANITIZE_ADDRESS__)
+#define CHARNODE_POOLED 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CHARNODE_POOLED 0
+#endif
+#endif
+#ifndef CHARNODE_POOLED
+#define CHARNODE_POOLED 1
+#endif
+
+namespace {
+
+// Never destroyed: a node freed during static destruction still finds its pool.
+NodePool& ThePool() {
+  static NodePool* pool = new NodePool(sizeof(CCharNode));
+  return *pool;
+}
+
+}  // namespace
+
+static_assert(alignof(CCharNode) <= NodePool::kBlockAlign);
+
+void* CCharNode::operator new(std::size_t size) {
+  if (!CHARNODE_POOLED || size != sizeof(CCharNode)) return ::operator new(size);
+  return ThePool().Allocate();
+}
+
+void CCharNode::operator delete(void* p, std::size_t size) noexcept {
+  if (!CHARNODE_POOLED || size != sizeof(CCharNode)) {
+    ::operator delete(p);
+    return;
+  }
+  ThePool().Free(p);
+}
+
+// A document holds one node per character: a field added here costs that much per
+// character, so it belongs in NodeExtras unless nearly every node needs it.
+static_assert(sizeof(void*) != 8 || sizeof(CCharNode) <= 72);

@@ -2,11 +2,13 @@
 // The map of the model (kinds, flags, links, ownership) is in NodeModel.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "editctl/model/CharLinks.h"
 #include "editctl/model/LinkKind.h"
@@ -124,7 +126,9 @@ class CCharNode {
   IPictureData* SetPicture(std::unique_ptr<IPictureData> picture);
   const tagCODEDATA* SetChar(char32_t ch);
   int SetIndex(int i);
-  void SetLevel(int newLevel) { level = newLevel; }
+  void SetLevel(int newLevel) { level = static_cast<std::int16_t>(newLevel); }
+  // Keeps newElement (a copy in the model's document when it comes from another: see
+  // KeptMarkup.h); a null element changes nothing. True when the node has one.
   bool SetElement(const xml::Node& newElement);
   bool SetBold(bool on);
   bool SetItalic(bool on);
@@ -181,10 +185,10 @@ class CCharNode {
   bool IsAccentOrFlagged() const;
   bool IsCode3976Node() const;
   bool IsInCode3976Node() const;
-  bool IsAnchor() const { return spanData && spanData->IsAnchor(); }
-  bool HasYomi() const { return spanData && spanData->HasKey("yomi"); }
-  bool HasTable() const { return tableData && !tableData->element.isNull(); }
-  bool HasElement() const { return !element.isNull(); }
+  bool IsAnchor() const { return SpanData() != nullptr && SpanData()->IsAnchor(); }
+  bool HasYomi() const { return SpanData() != nullptr && SpanData()->HasKey("yomi"); }
+  bool HasTable() const { return TableData() != nullptr && !TableData()->element.isNull(); }
+  bool HasElement() const { return !Extra(&NodeExtras::element).isNull(); }
   int GetEffectiveKind() const;
   bool IsMathKind() const;
   bool IsEqnArray() const;
@@ -262,7 +266,7 @@ class CCharNode {
   bool IsSilentFullWidthSpace() const;
   // -1 unless IsSilentFullWidthSpace; 1 for `level` "2"; else 0.
   int GetSilentSpaceLevel() const;
-  xml::Node GetElement() const { return element; }
+  xml::Node GetElement() const { return Extra(&NodeExtras::element); }
   bool IsFloatingPicture() const;
   // The node is boxed, and every flat node after it up to its next sibling is
   // mathematics or boxed.
@@ -310,29 +314,66 @@ class CCharNode {
   int GetColumnIndex() const;
   CCharNode* MoveToNextColumn();
 
+  // --- the rarely used fields, kept in the side record (NodeExtras) ---
+  // Each reads as empty (null) while the node has none.
+  IPictureData* Picture() const { return Extra(&NodeExtras::picture).get(); }
+  // The picture alone, flags untouched (SetPicture also makes the node a picture node).
+  void SetPictureData(std::unique_ptr<IPictureData> newPicture);
+  // The own text; meaningful while NF_TEXT is set.
+  const std::u16string& Text() const;
+  void SetText(std::u16string_view newText);
+  // The ruby text of a ruby box; none when absent.
+  const std::optional<std::u16string>& RubyText() const;
+  void SetRubyText(std::optional<std::u16string> newRubyText);
+  TableNodeData* TableData() const { return Extra(&NodeExtras::tableData).get(); }
+  void SetTableData(std::unique_ptr<TableNodeData> newTableData);
+  CSpanData* SpanData() const { return Extra(&NodeExtras::spanData).get(); }
+  void SetSpanData(std::unique_ptr<CSpanData> newSpanData);
+
+  // Nodes come from a pool of node-sized blocks (NodePool.h); every unique_ptr and
+  // delete of a node goes through these.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+
   // --- fields (see the map in NodeModel.h) ---
+  // Ordered and sized so that a node takes 72 bytes: a document holds one per character.
   CCharNodes* parent = nullptr;  // the sequence holding the node; null for a free node
+  CCharLinks links{this};        // child sequences, and the side record; its parent is this node
+  const tagCODEDATA* codeData = nullptr;  // not owned; null for a plain character
+  RECT rect{};
+  SIZE extent{};
   int index = -1;                // position in parent; -1 until placed
   int flatIndex = -1;            // position in the owning line's flat list; -1 until built
-  int level = 0;                 // nesting depth: 0 in a line
-  int kind = NK_TEXT;
-  CCharLinks links;              // child sequences; links.parent is this node
   std::uint32_t flags = 0;
   // One Unicode scalar value (NodeChar.h); a character beyond U+FFFF keeps no code record.
   char32_t ch = 0;
-  const tagCODEDATA* codeData = nullptr;    // not owned; null for a plain character
-  std::unique_ptr<IPictureData> picture;    // owned; set exactly while NF_PICTURE is set
-  std::u16string text;                      // meaningful while NF_TEXT is set
-  RECT rect{};
-  SIZE extent{};
-  xml::Node element;                        // the kept `ocrparam` attribute node, or null
-  std::unique_ptr<TableNodeData> tableData;
+  std::int16_t level = 0;        // nesting depth: 0 in a line
+  std::int16_t kind = NK_TEXT;
   std::uint8_t cost = 0;
-  std::optional<std::u16string> rubyText;   // ruby text of a ruby box; none when absent
-  std::int8_t rubyLevel = 0;                // 0 none, 1..7, -1 explicit level 0
-  std::unique_ptr<CSpanData> spanData;
+  std::int8_t rubyLevel = 0;     // 0 none, 1..7, -1 explicit level 0
 
  private:
+  // A field of the side record, or an empty one of its type while there is none.
+  template <class T>
+  const T& Extra(T NodeExtras::*field) const {
+    static const T kNone{};
+    const NodeExtras* extras = links.Extras();
+    return extras != nullptr ? extras->*field : kNone;
+  }
+  NodeExtras& Extras() { return links.EnsureExtras(); }
+  // Stores value in the field; an empty value on a node without a side record makes none.
+  template <class T>
+  void SetExtra(T NodeExtras::*field, T value) {
+    if (links.Extras() == nullptr && value == T{}) return;
+    Extras().*field = std::move(value);
+  }
+  // The field's value, leaving it empty.
+  template <class T>
+  T TakeExtra(T NodeExtras::*field) {
+    NodeExtras* extras = links.Extras();
+    return extras != nullptr ? std::exchange(extras->*field, T{}) : T{};
+  }
+
   bool HasAnyKindCodeFlag(std::uint16_t bit) const;
   bool HasMathCodeFlag(std::uint16_t bit) const;
   void InitLevelFrom(CCharNodes* parentSeq);

@@ -121,7 +121,7 @@ bool CCharNode::IsInCode3976Node() const {
 }
 
 int CCharNode::GetEffectiveKind() const {
-  if (!spanData) return kind;
+  if (SpanData() == nullptr) return kind;
   for (int k = 0; k < links.GetCount(); ++k) {
     const CCharNodes* seq = links.GetItem(k);
     for (int i = 0; i < seq->GetCount(); ++i) {
@@ -160,7 +160,7 @@ const char* CCharNode::GetEntityName() const {
 void CCharNode::GetText(std::string& out) const {
   if (IsPicture() || IsNull()) return;
   if (IsTextNode()) {
-    out += text::Utf16ToUtf8(text);  // a cluster is its whole text
+    out += text::Utf16ToUtf8(Text());  // a cluster is its whole text
   } else if (codeData != nullptr) {
     if (codeData->unicode >= 1 && codeData->unicode <= 32) {
       out += static_cast<char>(codeData->unicode);
@@ -176,7 +176,7 @@ void CCharNode::GetText(std::string& out) const {
 }
 
 bool CCharNode::IsSameChar(const CCharNode* other) const {
-  if (other == nullptr || IsPicture() || other->IsPicture() || tableData) return false;
+  if (other == nullptr || IsPicture() || other->IsPicture() || TableData() != nullptr) return false;
   if (kind != other->GetEffectiveKind()) return false;
   const bool sameChar = ch != 0 && ch == other->GetCharCode();
   if (!sameChar) {
@@ -198,11 +198,11 @@ bool CCharNode::IsEqual(const CCharNode* a, const CCharNode* b, bool strict) {
            a->links.IsSimilarTo(b->links, strict);
   }
   if (b->codeData != nullptr || a->ch != b->ch) return false;
-  if (a->IsTextNode() != b->IsTextNode() || (a->IsTextNode() && a->text != b->text)) return false;
+  if (a->IsTextNode() != b->IsTextNode() || (a->IsTextNode() && a->Text() != b->Text())) return false;
   if (strict && (a->flags & (NF_BOLD | NF_ITALIC)) != (b->flags & (NF_BOLD | NF_ITALIC))) return false;
   const std::u16string emptyRuby;
-  const std::u16string& ra = a->rubyText ? *a->rubyText : emptyRuby;
-  const std::u16string& rb = b->rubyText ? *b->rubyText : emptyRuby;
+  const std::u16string& ra = a->RubyText() ? *a->RubyText() : emptyRuby;
+  const std::u16string& rb = b->RubyText() ? *b->RubyText() : emptyRuby;
   if (ra != rb) return false;
   return a->links.IsSimilarTo(b->links, strict);
 }
@@ -366,25 +366,25 @@ bool CCharNode::IsMathDigit(bool comma, bool period) const {
 }
 
 bool CCharNode::IsHtmlSpan() const {
-  if (spanData && spanData->HasValue("type", u"html")) return true;
+  if (SpanData() != nullptr && SpanData()->HasValue("type", u"html")) return true;
   const CCharNode* owner = GetParentNode();
-  return owner != nullptr && owner->spanData && owner->spanData->HasValue("type", u"html");
+  return owner != nullptr && owner->SpanData() && owner->SpanData()->HasValue("type", u"html");
 }
 
 bool CCharNode::IsSilentFullWidthSpace() const {
-  if (!spanData || !spanData->HasValue("silent", u"1") || links.GetCount() == 0) return false;
+  if (SpanData() == nullptr || !SpanData()->HasValue("silent", u"1") || links.GetCount() == 0) return false;
   const CCharNodes* first = links.GetItem(0);
   return first->GetCount() == 2 && first->GetItem(0)->GetCharCode() == 0x3000 && first->GetItem(1)->ch == 0;
 }
 
 int CCharNode::GetSilentSpaceLevel() const {
   if (!IsSilentFullWidthSpace()) return -1;
-  return spanData->HasValue("level", u"2") ? 1 : 0;
+  return SpanData()->HasValue("level", u"2") ? 1 : 0;
 }
 
 bool CCharNode::IsFloatingPicture() const {
   if (!IsPicture()) return false;
-  const auto* info = dynamic_cast<const IPictureInfo*>(picture.get());
+  const auto* info = dynamic_cast<const IPictureInfo*>(Picture());
   const int alignment = info != nullptr ? info->GetAlignment() : 0;
   return alignment == 3 || alignment == 4;
 }

@@ -101,8 +101,8 @@ const char16_t* CCharNode::GetUnicodeText(int* length) const {
   result.clear();
   if (IsPicture()) {
     // empty
-  } else if (IsTextNode() && !text.empty()) {
-    result = text;
+  } else if (IsTextNode() && !Text().empty()) {
+    result = Text();
   } else if (kind == NK_TEXT && IsCode(codeData, CODE_MINUS)) {
     result = u"-";
   } else if ((kind != NK_MATH && !IsControl()) || IsTextNode()) {
@@ -117,7 +117,7 @@ const char16_t* CCharNode::GetUnicodeText(int* length) const {
 void CCharNode::GetDisplayName(std::u16string& out) const {
   out.clear();
   if (IsTextNode()) {
-    out = text;
+    out = Text();
   } else if (IsPicture()) {
     // empty
   } else if (codeData != nullptr && (codeData->attribute & CODEATTR_LINEEND) != 0) {
@@ -133,8 +133,8 @@ void CCharNode::GetDisplayName(std::u16string& out) const {
 
 int CCharNode::GetYomi(char* buffer, int size, bool inherit) const {
   if (buffer != nullptr && size > 0) buffer[0] = '\0';
-  if (spanData) {
-    if (const std::u16string* reading = spanData->GetValue("yomi")) return CopyNarrow(*reading, buffer, size);
+  if (const CSpanData* span = SpanData()) {
+    if (const std::u16string* reading = span->GetValue("yomi")) return CopyNarrow(*reading, buffer, size);
   }
   if (inherit) {
     if (const CCharNode* owner = GetParentNode()) return owner->GetYomi(buffer, size, true);
@@ -143,22 +143,22 @@ int CCharNode::GetYomi(char* buffer, int size, bool inherit) const {
 }
 
 const std::u16string* CCharNode::GetYomiText() const {
-  if (!IsSpanNode() || !spanData) return nullptr;
-  return spanData->GetValue("yomi");
+  if (!IsSpanNode() || SpanData() == nullptr) return nullptr;
+  return SpanData()->GetValue("yomi");
 }
 
 bool CCharNode::IsSameYomi(const char16_t* reading, bool accentControl) const {
   if (reading == nullptr) return false;
   const std::u16string* stored = GetYomiText();
   if (stored == nullptr || *stored != reading) return false;
-  const std::u16string* accent = spanData->GetValue("accent_control");
+  const std::u16string* accent = SpanData()->GetValue("accent_control");
   const bool accentOn = accent == nullptr || *accent != u"0";
   return accentOn == accentControl;
 }
 
 int CCharNode::GetRubyText(char* buffer, int size, bool inherit) const {
   if (buffer != nullptr && size > 0) buffer[0] = '\0';
-  if (rubyText) return CopyNarrow(*rubyText, buffer, size);
+  if (RubyText()) return CopyNarrow(*RubyText(), buffer, size);
   if (inherit) {
     if (const CCharNode* owner = GetParentNode()) return owner->GetRubyText(buffer, size, true);
   }
@@ -167,18 +167,18 @@ int CCharNode::GetRubyText(char* buffer, int size, bool inherit) const {
 
 int CCharNode::GetPictureAltText(char* buffer, int size) const {
   if (buffer != nullptr && size > 0) buffer[0] = '\0';
-  const auto* info = IsPicture() ? dynamic_cast<const IPictureInfo*>(picture.get()) : nullptr;
+  const auto* info = IsPicture() ? dynamic_cast<const IPictureInfo*>(Picture()) : nullptr;
   return info != nullptr ? CopyNarrow(info->GetAltText(), buffer, size) : 0;
 }
 
 int CCharNode::GetPictureTitle(char* buffer, int size) const {
   if (buffer != nullptr && size > 0) buffer[0] = '\0';
-  const auto* info = IsPicture() ? dynamic_cast<const IPictureInfo*>(picture.get()) : nullptr;
+  const auto* info = IsPicture() ? dynamic_cast<const IPictureInfo*>(Picture()) : nullptr;
   return info != nullptr ? CopyNarrow(info->GetTitle(), buffer, size) : 0;
 }
 
 int CCharNode::GetPictureSize(int* second) const {
-  const auto* info = IsPicture() ? dynamic_cast<const IPictureInfo*>(picture.get()) : nullptr;
+  const auto* info = IsPicture() ? dynamic_cast<const IPictureInfo*>(Picture()) : nullptr;
   if (info == nullptr) return 0;
   if (second != nullptr) *second = info->GetSecondSize();
   return info->GetFirstSize();

@@ -71,7 +71,9 @@ CCharNode* CCharNodes::InsertAt(int position, std::unique_ptr<CCharNode> node) {
     return nullptr;
   }
   placed->parent = this;
-  RenumberNodes();
+  // Only the nodes from position on moved; renumbering the whole sequence would make
+  // reading content in front of an anchor quadratic in its length.
+  for (int i = position; i < GetCount(); ++i) GetItem(i)->SetIndex(i);
   ItemsChanged();
   return placed;
 }
@@ -268,14 +270,14 @@ CCharNode* FindDepthFirst(const CCharNodes& seq, const Pred& pred) {
 
 CCharNode* CCharNodes::FindAnchor(std::u16string_view id) const {
   return FindDepthFirst(*this, [id](const CCharNode& node) {
-    return node.IsAnchor() && node.spanData->HasValue("id", id);
+    return node.IsAnchor() && node.SpanData()->HasValue("id", id);
   });
 }
 
 CCharNode* CCharNodes::FindBySpanValue(std::string_view key, std::string_view value) const {
   const std::u16string wide = text::Utf8ToUtf16(value);
   return FindDepthFirst(*this, [key, &wide](const CCharNode& node) {
-    return node.spanData && node.spanData->HasValue(key, wide);
+    return node.SpanData() && node.SpanData()->HasValue(key, wide);
   });
 }
 

@@ -67,7 +67,7 @@ void CCharRects::AddRowRects() {
       previousLeft = r.left;
     }
   }
-  if (node_->links.GetCount() == 0 && node_->spanData && rects_.empty()) rects_.push_back(node_->rect);
+  if (node_->links.GetCount() == 0 && node_->SpanData() && rects_.empty()) rects_.push_back(node_->rect);
 }
 
 RECT CCharRects::GetBoundingRect() const {
@@ -111,11 +111,11 @@ HBITMAP CCharRects::DrawMarker(HDC dc, const RECT& frame, int cw) const {
                                {last.right - 3, last.bottom - 1}};
       Polyline(dc, closing, 4);
       // The ruby text's own line, centred over the frame.
-      gdi::OwnedObject font(control_ && node_->rubyText ? control_->CreateReducedNodeFont(*node_) : nullptr);
+      gdi::OwnedObject font(control_ && node_->RubyText() ? control_->CreateReducedNodeFont(*node_) : nullptr);
       if (font) {
         gdi::ScopedSelect selectFont(dc, font.get());
         SIZE extent{};
-        const std::u16string& ruby = *node_->rubyText;
+        const std::u16string& ruby = *node_->RubyText();
         if (GetTextExtentPoint32W(dc, ruby.c_str(), static_cast<int>(ruby.size()), &extent)) {
           int x0 = (width - extent.cx) / 2;
           if (x0 <= 0) x0 += 2;

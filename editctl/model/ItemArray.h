@@ -3,8 +3,8 @@
 // CItemArray<T> owns its items: an item is freed when it is removed (RemoveAt,
 // RemoveAll) or when the array is destroyed, and Detach hands one out without freeing
 // it. Storage is one std::unique_ptr per item, so no path can leak or double-free an
-// item. RemoveAt is virtual: a list whose items carry their own position (CCharLinks)
-// renumbers after it.
+// item. RemoveAt is virtual: a list whose items carry their own position (the lines of
+// CLineBlocks) renumbers after it.
 //
 // Every change of the items made through these operations (added, removed, taken out)
 // ends in ItemsChanged, the one place where a list whose owner keeps something
@@ -20,6 +20,15 @@
 
 #include <memory>
 #include <vector>
+
+// Gives back the storage of a vector beyond its elements when that is a large share of
+// it: a list read in grows by doubling and would keep up to half its storage unused.
+// A small or nearly full vector is left alone, so that a list that grows again by one
+// is not moved on every call.
+template <class V>
+void ReleaseSpareCapacity(V& v) {
+  if (v.capacity() - v.size() > v.size() / 8 + 4) v.shrink_to_fit();
+}
 
 template <class T>
 class CItemArray {
@@ -45,6 +54,8 @@ class CItemArray {
   std::vector<std::unique_ptr<T>> TakeAll();
   // Frees every item, the last first.
   void RemoveAll();
+  // Gives back spare storage (ReleaseSpareCapacity); the items stay as they are.
+  void ReleaseSpare() { ReleaseSpareCapacity(items); }
 
  protected:
   // After any change of the items; cheap (it marks, never walks the items).

@@ -9,6 +9,7 @@
 
 #include "editctl/frame/StyleTags.h"
 #include "editctl/model/CodeTableServices.h"
+#include "editctl/model/KeptMarkup.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/model/LinkKind.h"
 #include "editctl/model/NodeGeometry.h"
@@ -98,6 +99,16 @@ bool HasTextContent(const CCharNode& node) {
     }
   }
   return false;
+}
+
+// Every node of seq, nested ones included: the flat list is sized once, not grown.
+std::size_t CountFlatNodes(const CCharNodes& seq) {
+  std::size_t count = static_cast<std::size_t>(seq.GetCount());
+  for (int i = 0; i < seq.GetCount(); ++i) {
+    const CCharLinks& links = seq.GetItem(i)->links;
+    for (int k = 0; k < links.GetCount(); ++k) count += CountFlatNodes(*links.GetItem(k));
+  }
+  return count;
 }
 
 }  // namespace
@@ -296,7 +307,7 @@ void CLineBlock::Reset() {
   rightFloatArea = RECT{};
   rowStarts.clear();
   rowRects.clear();
-  flatNodes_.clear();
+  ClearFlatNodes();
   RemoveAll();
 }
 
@@ -356,11 +367,7 @@ std::u16string CLineBlock::GetParagraphAttributeText(std::string_view name, std:
 
 bool CLineBlock::SetParagraphAttribute(std::string_view name, std::u16string_view value) {
   if (name.empty()) return false;
-  if (lineElement_.isNull()) {
-    xml::Document document;
-    document.setPreserveWhiteSpace(true);
-    lineElement_ = document.createElement(std::string_view("line"));
-  }
+  if (lineElement_.isNull()) lineElement_ = NewKeptElement("line");
   if (value.empty()) {
     lineElement_.removeAttribute(name);
   } else {
@@ -383,34 +390,54 @@ bool CLineBlock::RemoveParagraphAttribute(std::string_view name) {
 
 // --- flat list ---
 
+// Renumbering sets each index as the walk passes the node: the walk reaches every
+// sequence below, so one pass renumbers the whole line (a sequence's RenumberNodes would
+// renumber each subtree again at every level above it).
 void CLineBlock::CollectFlatNodes(CCharNodes& seq, std::vector<CCharNode*>& list, bool renumber) {
-  if (renumber) seq.RenumberNodes();
+  if (renumber) seq.ReleaseSpare();
   for (int i = 0; i < seq.GetCount(); ++i) {
     CCharNode* node = seq.GetItem(i);
+    if (renumber) node->index = i;
     node->flatIndex = static_cast<int>(list.size());
     list.push_back(node);
     for (int k = 0; k < node->links.GetCount(); ++k) CollectFlatNodes(*node->links.GetItem(k), list, renumber);
   }
 }
 
-void CLineBlock::RebuildFlatNodes() {
-  flatNodes_.clear();
-  CollectFlatNodes(*this, flatNodes_, true);
-}
+void CLineBlock::RebuildFlatNodes() { FillFlatNodes(true); }
 
 void CLineBlock::EnsureFlatNodes() const {
-  if (flatNodes_.empty() && layoutEnabled_ && !IsEmpty()) {
-    CollectFlatNodes(const_cast<CLineBlock&>(*this), flatNodes_, false);
+  if (flatNodes_.empty() && !flatIsItems_ && layoutEnabled_ && !IsEmpty()) FillFlatNodes(false);
+}
+
+void CLineBlock::FillFlatNodes(bool renumber) const {
+  auto& self = const_cast<CLineBlock&>(*this);
+  flatNodes_.clear();
+  flatIsItems_ = false;
+  bool nested = false;
+  for (int i = 0; i < GetCount() && !nested; ++i) nested = GetItem(i)->links.GetCount() > 0;
+  if (nested) {
+    flatNodes_.reserve(CountFlatNodes(*this));
+    CollectFlatNodes(self, flatNodes_, renumber);
+    return;
   }
+  if (renumber) {
+    self.RenumberNodes();
+    self.ReleaseSpare();
+  }
+  for (int i = 0; i < GetCount(); ++i) GetItem(i)->flatIndex = i;
+  flatNodes_.shrink_to_fit();
+  flatIsItems_ = true;
 }
 
 int CLineBlock::GetFlatCount() const {
   EnsureFlatNodes();
-  return static_cast<int>(flatNodes_.size());
+  return flatIsItems_ ? GetCount() : static_cast<int>(flatNodes_.size());
 }
 
 CCharNode* CLineBlock::GetFlatNode(int position) const {
   EnsureFlatNodes();
+  if (flatIsItems_) return GetItem(position);
   if (position < 0 || position >= static_cast<int>(flatNodes_.size())) return nullptr;
   return flatNodes_[static_cast<std::size_t>(position)];
 }
@@ -419,7 +446,7 @@ RECT CLineBlock::GetFlatRangeRect(int start, int end) const {
   RECT result{};
   const int count = GetFlatCount();
   for (int i = std::max(start, 0); i < std::min(end, count); ++i) {
-    const CCharNode* node = flatNodes_[static_cast<std::size_t>(i)];
+    const CCharNode* node = GetFlatNode(i);
     if (!node->IsSpanNode()) UnionRect(&result, &result, &node->rect);
   }
   return result;
@@ -543,7 +570,7 @@ void CLineBlock::OffsetFlatRange(int start, int end, int dx, int dy) {
 int CLineBlock::SplitReadingSpan(CCharNode* node) {
   CCharNodes* content = node->parent;
   CCharNode* span = content->parent;
-  if (span == nullptr || span->parent != this || !span->IsSpanNode() || !span->spanData ||
+  if (span == nullptr || span->parent != this || !span->IsSpanNode() || !span->SpanData() ||
       content->linkKind != LK_SPAN) {
     return -1;
   }
@@ -622,8 +649,8 @@ CLineBlock* CLineBlock::MergeNextLine(CCharNode** caret) {
   if (GetCount() >= 2) {
     CCharNode* first = IsLineEndNode(GetLast()) ? GetItem(GetCount() - 2) : GetLast();
     CCharNode* second = next->GetFirst();
-    if (first != nullptr && second != nullptr && first->IsSpanNode() && second->IsSpanNode() && first->spanData &&
-        second->spanData && !first->spanData->HasKey("yomi") && first->spanData->IsEqual(*second->spanData)) {
+    if (first != nullptr && second != nullptr && first->IsSpanNode() && second->IsSpanNode() && first->SpanData() &&
+        second->SpanData() && !first->SpanData()->HasKey("yomi") && first->SpanData()->IsEqual(*second->SpanData())) {
       CCharNodes* firstContent = first->links.FindLink(LK_SPAN);
       CCharNodes* secondContent = second->links.FindLink(LK_SPAN);
       if (firstContent != nullptr && secondContent != nullptr && firstContent->AppendMovedNodes(*secondContent)) {

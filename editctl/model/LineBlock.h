@@ -157,12 +157,18 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   void MarkChanged() override { changed_ = true; }
   void ClearFlatNodes() override {
     flatNodes_.clear();
+    flatIsItems_ = false;
     rowStarts.clear();
   }
   void RebuildFlatNodes() override;
+  // Whether the flat list is collected (a line without nodes never has one).
+  bool HasFlatNodes() const { return !flatNodes_.empty(); }
   int GetFlatCount() const;
   CCharNode* GetFlatNode(int position) const;
   RECT GetFlatRangeRect(int start, int end) const;
+  // Appends the nodes below seq to list, depth first. With renumber, each sequence on the
+  // way is renumbered and gives back its spare storage (the rebuild after a read or a
+  // change of structure, when a sequence has stopped growing).
   static void CollectFlatNodes(CCharNodes& seq, std::vector<CCharNode*>& list, bool renumber);
 
   // --- rows (positions are flat positions) ---
@@ -208,6 +214,8 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   ILineBlockHolder* Holder() const;
   void RedrawThroughHolder(int notification);
   void EnsureFlatNodes() const;
+  // Collects the flat list (see CollectFlatNodes for renumber).
+  void FillFlatNodes(bool renumber) const;
   int RowOfFlatPosition(int position) const;
   void MoveLabelY(int start, int dy);
   int SplitReadingSpan(CCharNode* node);
@@ -225,6 +233,9 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   POINT labelPosition_{};
   int groupMark_ = kGroupMarkNone;
   xml::Node lineElement_;
+  // The flat list. A line with no nested node keeps none of its own: its flat list is
+  // its node list (flatIsItems_), which is every node of the line in order.
   mutable std::vector<CCharNode*> flatNodes_;  // not owning
+  mutable bool flatIsItems_ = false;
   bool layoutEnabled_ = true;
 };

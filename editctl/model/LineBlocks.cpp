@@ -63,6 +63,17 @@ int CLineBlocks::RebuildAllFlatNodes() {
   return total;
 }
 
+int CLineBlocks::EnsureAllFlatNodes() {
+  int total = 0;
+  for (int i = 0; i < GetCount(); ++i) {
+    CLineBlock* line = GetItem(i);
+    line->index = i;
+    if (!line->HasFlatNodes()) line->RebuildFlatNodes();
+    total += line->GetFlatCount();
+  }
+  return total;
+}
+
 void CLineBlocks::SetAllFlatNodesDirty(bool enabled) {
   for (int i = 0; i < GetCount(); ++i) GetItem(i)->SetLayoutEnabled(enabled);
 }
@@ -91,7 +102,7 @@ bool IsGroupStart(const CLineBlock& line) {
 
 void CLineBlocks::RenumberStyles() {
   if (!LineTagsEnabled()) return;
-  RebuildAllFlatNodes();
+  EnsureAllFlatNodes();
   std::optional<int> defaultStyle;
   const int count = GetCount();
   int i = 0;

@@ -65,6 +65,10 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   bool RemoveAt(int index) override;
   // Renumbers the lines and rebuilds every flat list; the sum of the flat counts.
   int RebuildAllFlatNodes();
+  // Renumbers the lines and rebuilds the flat lists that a change has emptied (a list
+  // still held is current: every change below a line empties its list); the sum of the
+  // flat counts. What a reader of many lines calls, so that each list is built once.
+  int EnsureAllFlatNodes();
   // Sets the layout-enabled switch of every line.
   void SetAllFlatNodesDirty(bool enabled);
   void RenumberLines();

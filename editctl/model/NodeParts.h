@@ -1,9 +1,12 @@
 // Small records a character node owns or is handed: the picture it shows, the table it
-// shows as a picture, and the run decoration the markup readers hand down.
+// shows as a picture, the node's rarely used fields, and the run decoration the markup
+// readers hand down.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/xml/Node.h"
 
@@ -26,6 +29,25 @@ struct TableNodeData {
   int counter2 = 0;
   int index = -1;
   std::uint8_t flag = 0;
+};
+
+class CSpanData;
+
+// The fields of a node that few nodes use, kept in the node's side record (CharLinks.h)
+// from the first that is set; CCharNode's accessors read them as empty while there is
+// none. The node owns the record and everything in it.
+struct NodeExtras {
+  NodeExtras();
+  ~NodeExtras();
+  NodeExtras(const NodeExtras&) = delete;
+  NodeExtras& operator=(const NodeExtras&) = delete;
+
+  std::unique_ptr<IPictureData> picture;     // set exactly while NF_PICTURE is set
+  std::u16string text;                       // the own text, meaningful while NF_TEXT is set
+  xml::Node element;                         // the kept `ocrparam` attribute node, or null
+  std::unique_ptr<TableNodeData> tableData;
+  std::optional<std::u16string> rubyText;    // ruby text of a ruby box; none when absent
+  std::unique_ptr<CSpanData> spanData;
 };
 
 // Run decoration handed down by the markup readers: one byte each, true when nonzero.

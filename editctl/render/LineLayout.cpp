@@ -98,11 +98,11 @@ SIZE MeasureLabel(const CLineBlock& line, const LineLayoutHolder& holder, HDC dc
 bool IsWrapCandidate(const CLineBlock& line, const CCharNode* t, const CCharNode* u) {
   const bool inTabTable = t->IsInCode3976Node();
   if (!t->IsSpanNode() && !t->IsInArray() && !inTabTable && !t->IsInAlignedArray()) return true;
-  if (t->spanData && t->spanData->IsSafeKey("type=html")) return true;
+  if (t->SpanData() && t->SpanData()->IsSafeKey("type=html")) return true;
   if (inTabTable || u == nullptr || !u->HasCodeFlag0010()) return false;
   const CCharNode* uOwner = u->GetParentNode();
   if (t->HasYomi() && uOwner != nullptr && uOwner->IsMathKind()) return false;
-  return (t->spanData && t->spanData->HasVoice()) || (u->kind == NK_TEXT && u->parent == &line);
+  return (t->SpanData() && t->SpanData()->HasVoice()) || (u->kind == NK_TEXT && u->parent == &line);
 }
 
 // A node that takes a row of its own when it overflows and no break point is found.
@@ -311,8 +311,8 @@ bool CompareForFloatOrder(const CCharNode* a, const CCharNode* b) {
   const bool floatB = b->IsFloatingPicture();
   if (floatA != floatB) return floatA;
   if (floatA) {
-    const auto* infoA = dynamic_cast<const IPictureInfo*>(a->picture.get());
-    const auto* infoB = dynamic_cast<const IPictureInfo*>(b->picture.get());
+    const auto* infoA = dynamic_cast<const IPictureInfo*>(a->Picture());
+    const auto* infoB = dynamic_cast<const IPictureInfo*>(b->Picture());
     const int alignA = infoA ? infoA->GetAlignment() : 0;
     const int alignB = infoB ? infoB->GetAlignment() : 0;
     if (alignA != alignB) return alignA < alignB;
@@ -323,17 +323,17 @@ bool CompareForFloatOrder(const CCharNode* a, const CCharNode* b) {
 void AppendRowRect(CLineBlock& line, const RECT& rect) { line.rowRects.push_back(rect); }
 
 SIZE PictureDisplaySize(const LayoutHolder& holder, const CCharNode& node) {
-  if (!node.picture || !holder.pictureGeometry) return SIZE{0, 0};
-  const PictureGeometry geometry = holder.pictureGeometry(*node.picture);
+  if (!node.Picture() || !holder.pictureGeometry) return SIZE{0, 0};
+  const PictureGeometry geometry = holder.pictureGeometry(*node.Picture());
   const int percent = holder.fonts ? holder.fonts->ScalePercent() : 100;
   return SIZE{static_cast<int>(std::lround(geometry.width * percent / 100.0)),
               static_cast<int>(std::lround(geometry.height * percent / 100.0))};
 }
 
 int PictureAlignment(const LayoutHolder& holder, const CCharNode& node) {
-  if (!node.IsPicture() || !node.picture) return 0;
-  if (const auto* info = dynamic_cast<const IPictureInfo*>(node.picture.get())) return info->GetAlignment();
-  return holder.pictureGeometry ? holder.pictureGeometry(*node.picture).align : 0;
+  if (!node.IsPicture() || !node.Picture()) return 0;
+  if (const auto* info = dynamic_cast<const IPictureInfo*>(node.Picture())) return info->GetAlignment();
+  return holder.pictureGeometry ? holder.pictureGeometry(*node.Picture()).align : 0;
 }
 
 FontEntry* LabelFontEntry(const LayoutHolder& holder, const CLineBlock& line) {

@@ -85,14 +85,14 @@ constexpr char16_t kBar[] = u"|";
 int RoundHalfAway(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
 
 bool IsVoiceSpan(const CCharNode* node) {
-  return node != nullptr && node->spanData != nullptr && node->spanData->IsSafeKey("voice");
+  return node != nullptr && node->SpanData() != nullptr && node->SpanData()->IsSafeKey("voice");
 }
 
 // A picture node: its display size at the scale percent, placed by its alignment.
 void LayoutPicture(const LayoutHolder& holder, CCharNode& node, int* penX, int penY) {
   const int percent = holder.fonts ? holder.fonts->ScalePercent() : 100;
   PictureGeometry picture;
-  if (node.picture && holder.pictureGeometry) picture = holder.pictureGeometry(*node.picture);
+  if (node.Picture() && holder.pictureGeometry) picture = holder.pictureGeometry(*node.Picture());
   const int width = RoundHalfAway(picture.width * percent / 100.0);
   const int height = RoundHalfAway(picture.height * percent / 100.0);
   node.rect = RECT{*penX, penY - height, *penX + width, penY};
@@ -389,10 +389,10 @@ int LayoutRubyNode(const LayoutHolder& holder, HDC dc, CCharNode* node, int* pen
   const int left = *penX;
   LayoutCharNodes(holder, dc, base, penX, penY, depth + 1, returnAsPoint, passThroughFlag, passThrough);
   node->rect = SequenceRect(*base);
-  if (!node->rubyText || node->rubyText->empty()) return 1;
+  if (!node->RubyText() || node->RubyText()->empty()) return 1;
   HFONT font = CreateReducedNodeFont(holder, node, nullptr, nullptr);
   HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-  const std::u16string& ruby = *node->rubyText;
+  const std::u16string& ruby = *node->RubyText();
   SIZE size = MeasureText(holder, dc, ruby.data(), static_cast<int>(ruby.size()));
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);

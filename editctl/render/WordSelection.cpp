@@ -12,7 +12,7 @@ bool IsSpaceChar(char32_t ch) { return ch == u' ' || ch == 0x00A0 || ch == 0x300
 
 bool IsWordTextNode(const CCharNode& node) {
   if (node.kind != NK_TEXT || node.IsPicture()) return false;
-  if (node.IsTextNode()) return !node.text.empty();
+  if (node.IsTextNode()) return !node.Text().empty();
   const char32_t ch = node.GetCharCode();
   return ch >= 0x20 && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0 && ch != kApostrophe146) && !IsSpaceChar(ch);
 }

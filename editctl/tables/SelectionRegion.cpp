@@ -27,7 +27,7 @@ RECT NodeBox(const CCharNode& node, bool withChildren) {
 
 bool AddsNothing(const CCharNode& node) {
   if (node.IsNull()) return true;
-  return (node.flags & NF_SPAN) != 0 && node.spanData && node.spanData->HasKey("silent");
+  return (node.flags & NF_SPAN) != 0 && node.SpanData() && node.SpanData()->HasKey("silent");
 }
 
 // The nodes from..to (flat positions, inclusive) of a line, joined into runs.

@@ -94,7 +94,7 @@ bool IsEmptyPlaceholder(const CCharNode& node) {
   return node.GetCharCode() == 0 && !node.IsTextNode() && !node.HasCodeFlag4000() && !node.HasCodeFlag8000() &&
          !node.IsPicture() && node.StoredBoxStyle() != QLBOX_RUBY && !node.HasYomi() &&
          (node.GetCodeDataForDisplay(false) == nullptr || node.IsNull()) && !node.IsEggEntity() &&
-         node.spanData == nullptr;
+         node.SpanData() == nullptr;
 }
 
 // Slots (1-based) that a merged cell of the tr/td element covers, its own slot excepted.

@@ -7,9 +7,9 @@ namespace {
 
 // The reading bits a span record gives: yomi wins over voice.
 std::uint32_t SpanReadingBits(const CCharNode* node) {
-  if (node == nullptr || !node->spanData) return 0;
-  if (node->spanData->HasKey("yomi")) return QLCI_YOMI;
-  if (node->spanData->HasKey("voice")) return QLCI_VOICE;
+  if (node == nullptr || !node->SpanData()) return 0;
+  if (node->SpanData()->HasKey("yomi")) return QLCI_YOMI;
+  if (node->SpanData()->HasKey("voice")) return QLCI_VOICE;
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "editctl/window/DocumentIO.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -178,7 +179,9 @@ int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex) {
     range.startLine = range.startIndex = range.endLine = range.endIndex = -1;
   }
   control.caretNode = control.anchorNode = nullptr;
-  control.lines.RemoveAll();
+  // The old lines leave the control now; the body reader frees them as it reads the new
+  // ones (and they are freed on every other way out).
+  std::vector<std::unique_ptr<CLineBlock>> previous = control.lines.TakeAll();
   control.lines.SetAllFlatNodesDirty(false);
   control.styleWord &= static_cast<std::uint16_t>(~SW_MODIFIED);
   control.inputMode = (control.styleFlags & QLS_MATHINPUT) != 0 ? IM_MATH : IM_TEXT;
@@ -207,12 +210,12 @@ int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex) {
   {
     CLayoutSuspension suspended;
     CMarkupReader reader;
-    const bool read = ReadBody(control.lines, parts.body, &reader);
+    const bool read = ReadBody(control.lines, parts.body, &reader, &previous);
     control.loadProblems.insert(control.loadProblems.end(), reader.Problems().begin(), reader.Problems().end());
     addDocumentWarnings();
     if (!read) return 0;
   }
-  control.lines.RebuildAllFlatNodes();
+  control.lines.EnsureAllFlatNodes();
   if (const CLineBlock* first = control.lines.GetItem(0)) control.caretNode = control.anchorNode = first->GetFirst();
   if (control.caretNode != nullptr) control.SetSelection(control.caretNode, control.anchorNode, 1, 0);
   return 1;

@@ -29,7 +29,7 @@ std::u16string ThroughNarrowCodePage(char16_t ch) {
 void CollectAnchors(const CCharNodes& seq, std::vector<CCharNode*>& out, bool needId, bool needHref) {
   for (int i = 0; i < seq.GetCount(); ++i) {
     CCharNode* node = seq.GetItem(i);
-    if (node->IsAnchor() && (!needId || node->spanData->HasKey("id")) && (!needHref || node->spanData->HasKey("href"))) {
+    if (node->IsAnchor() && (!needId || node->SpanData()->HasKey("id")) && (!needHref || node->SpanData()->HasKey("href"))) {
       out.push_back(node);
     }
     for (int k = 0; k < node->links.GetCount(); ++k) CollectAnchors(*node->links.GetItem(k), out, needId, needHref);

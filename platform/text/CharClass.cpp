@@ -95,6 +95,7 @@ bool IsDigit(char32_t ch) { return u_isdigit(static_cast<UChar32>(ch)); }
 bool IsAlnum(char32_t ch) { return IsAlpha(ch) || IsDigit(ch); }
 bool IsSpace(char32_t ch) { return u_isUWhiteSpace(static_cast<UChar32>(ch)); }
 bool IsPrint(char32_t ch) { return u_isprint(static_cast<UChar32>(ch)); }
+bool IsLower(char32_t ch) { return u_islower(static_cast<UChar32>(ch)); }
 
 char32_t ToUpper(char32_t ch) { return static_cast<char32_t>(u_toupper(static_cast<UChar32>(ch))); }
 char32_t ToLower(char32_t ch) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(ch))); }

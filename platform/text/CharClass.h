@@ -33,6 +33,8 @@ bool IsAlnum(char32_t ch);
 bool IsSpace(char32_t ch);
 // Printable: not a control, format, surrogate, private-use or unassigned code point.
 bool IsPrint(char32_t ch);
+// Lowercase letters (general category Ll).
+bool IsLower(char32_t ch);
 
 char32_t ToUpper(char32_t ch);
 char32_t ToLower(char32_t ch);

@@ -107,17 +107,49 @@ char32_t NextCodePoint(std::u16string_view utf16, std::size_t& pos) {
   return u;
 }
 
+// Both converters write into a result sized once: every name and text the DOM hands out
+// passes through them, so they must cost little more than the copy.
 std::u16string Utf8ToUtf16(std::string_view utf8) {
-  std::u16string out;
-  out.reserve(utf8.size());
-  for (std::size_t pos = 0; pos < utf8.size();) AppendCodePoint(out, NextCodePoint(utf8, pos));
+  // Never more UTF-16 units than UTF-8 bytes: a four-byte sequence gives two units, any
+  // shorter one (or an invalid subpart) one.
+  std::u16string out(utf8.size(), u'\0');
+  char16_t* w = out.data();
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[pos]);
+    if (b < 0x80) {
+      *w++ = b;
+      ++pos;
+      continue;
+    }
+    const char32_t cp = NextCodePoint(utf8, pos);  // a scalar value or U+FFFD
+    if (cp < 0x10000) {
+      *w++ = static_cast<char16_t>(cp);
+    } else {
+      *w++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      *w++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+  }
+  out.resize(static_cast<std::size_t>(w - out.data()));
   return out;
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
+  std::size_t bytes = 0;
+  for (std::size_t pos = 0; pos < utf16.size();) {
+    const char32_t cp = NextCodePoint(utf16, pos);
+    bytes += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+  }
   std::string out;
-  out.reserve(utf16.size() * 3);
-  for (std::size_t pos = 0; pos < utf16.size();) AppendCodePoint(out, NextCodePoint(utf16, pos));
+  out.reserve(bytes);
+  for (std::size_t pos = 0; pos < utf16.size();) {
+    const char16_t u = utf16[pos];
+    if (u < 0x80) {
+      out.push_back(static_cast<char>(u));
+      ++pos;
+      continue;
+    }
+    AppendCodePoint(out, NextCodePoint(utf16, pos));
+  }
   return out;
 }
 

@@ -24,10 +24,11 @@ std::string GenerateDocument() {
     body += "<p>";
     body += "次の式を解きなさい。解の公式を使います。";
     if (i % 2 == 0) body += "<b>注意</b>：<ruby><rb>漢字</rb><rt>かんじ</rt></ruby>の読み。";
-    body += "<mblock><munit>x</munit><munit entity=\"1\">equal</munit><munit entity=\"1\">frac</munit>"
+    // A fraction's parts are links of its unit.
+    body += "<mblock><munit>x</munit><munit entity=\"1\">equal</munit><munit entity=\"1\">frac"
             "<mlink type=\"upper\"><munit>-</munit><munit>b</munit><munit entity=\"1\">pm</munit>"
             "<munit entity=\"1\">sqrt</munit></mlink><mlink type=\"under\"><munit>2</munit><munit>a</munit></mlink>"
-            "</mblock>";
+            "</munit></mblock>";
     if (i % 2 == 1) {
       body += "、ただし<mblock><munit>a<mlink type=\"rsup\"><munit>2</munit></mlink></munit>"
               "<munit entity=\"1\">ne</munit><munit>0</munit></mblock>とする。";

@@ -12,7 +12,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "editctl/markup/LoadProblem.h"
+#include "editctl/window/DocumentIO.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
@@ -25,19 +28,20 @@ namespace {
 
 constexpr int kParagraphs = 5000;
 
-std::string GenerateDocument() {
+std::string GenerateDocument(int paragraphs = kParagraphs) {
   std::string body;
-  body.reserve(2'000'000);
-  for (int i = 0; i < kParagraphs; ++i) {
+  body.reserve(static_cast<std::size_t>(paragraphs) * 250);
+  for (int i = 0; i < paragraphs; ++i) {
     body += "<p>";
     body += i % 2 == 0 ? "The quadratic formula 解の公式 gives both roots; " : "次の式を English と混ぜて読みます。";
     if (i % 4 == 1) body += "<span voice=\"slow\">ゆっくり読む部分</span> and then ";
     if (i % 5 == 2) body += "<ruby type=\"yomi\"><rb>漢字</rb><rt>かんじ</rt></ruby>の読み、";
     if (i % 3 == 0) {
-      body += "<mblock><munit>x</munit><munit entity=\"1\">equal</munit><munit entity=\"1\">frac</munit>"
+      // A fraction's parts are links of its unit.
+      body += "<mblock><munit>x</munit><munit entity=\"1\">equal</munit><munit entity=\"1\">frac"
               "<mlink type=\"upper\"><munit>-</munit><munit>b</munit><munit entity=\"1\">pm</munit>"
               "<munit entity=\"1\">sqrt</munit></mlink><mlink type=\"under\"><munit>2</munit><munit>a</munit></mlink>"
-              "</mblock>";
+              "</munit></mblock>";
     }
     if (i % 12 == 6) {
       body += "<mblock><marray type=\"parenthesis\"><melem><munit>1</munit><munit>2</munit></melem>"
@@ -48,6 +52,96 @@ std::string GenerateDocument() {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head><title>b</title></head>"
          "<body fontsize=\"12pt\">\n" + body + "</body></OrvaneDocument>\n";
 }
+
+// --- Loading against libxml2's own parse, over document size and paragraph length ---
+//
+// BM_RawParse/N parses the bytes of the N-paragraph document with libxml2 alone
+// (xmlReadMemory with the DOM layer's options; the tree is freed outside the timing):
+// the floor under any load. BM_LoadSize/N loads the same bytes, parsed once beforehand,
+// through QLM_LOADDOCUMENT; at one N the two give the load's cost over the parse, and
+// over N the load's time per paragraph stays flat when loading is linear.
+// BM_RawParseParagraphLength/L and BM_LoadParagraphLength/L do the same for about
+// 160,000 characters in paragraphs of L characters, each paragraph a run of the same
+// pieces of text, runs, spans and formulas (every other one inside a voice span): time
+// per character stays flat over L.
+
+constexpr int kSeriesCharacters = 160'000;
+constexpr int kPieceCharacters = 50;
+
+// A piece of paragraph content holding kPieceCharacters characters and units.
+std::string ParagraphPiece() {
+  // 22 + 4 (bold) + 8 + 10 (a voice span) + 5 (a formula) + 1
+  return "The roots 解の公式 gives: <b>both</b> 二つの解を求める"
+         "<span voice=\"slow\">ゆっくり読む部分です</span>"
+         "<mblock><munit>x</munit><munit entity=\"1\">equal</munit><munit>1</munit><munit entity=\"1\">plus</munit>"
+         "<munit>y</munit></mblock>。";
+}
+
+std::string GenerateParagraphLengthDocument(int length) {
+  const int pieces = length / kPieceCharacters;
+  const int paragraphs = kSeriesCharacters / length;
+  const std::string piece = ParagraphPiece();
+  std::string body;
+  body.reserve(static_cast<std::size_t>(paragraphs * pieces) * piece.size() + 16 * paragraphs);
+  for (int i = 0; i < paragraphs; ++i) {
+    // Every other paragraph is read out in a voice of its own: one span holds it whole.
+    body += i % 2 == 0 ? "<p>" : "<p><span voice=\"calm\">";
+    for (int k = 0; k < pieces; ++k) body += piece;
+    body += i % 2 == 0 ? "</p>\n" : "</span></p>\n";
+  }
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head><title>b</title></head>"
+         "<body fontsize=\"12pt\">\n" + body + "</body></OrvaneDocument>\n";
+}
+
+enum class Series { Size, ParagraphLength };
+
+// The generated document of a series and argument, as bytes and parsed. One at a time:
+// what one benchmark leaves in memory would change the heap the next one allocates from.
+struct SeriesDocument {
+  Series series;
+  int arg;
+  std::string source;
+  xml::Document doc;
+  bool parsed = false;
+};
+
+SeriesDocument& DocumentOf(Series series, int arg) {
+  static std::unique_ptr<SeriesDocument> held;
+  if (!held || held->series != series || held->arg != arg) {
+    held.reset();
+    held = std::make_unique<SeriesDocument>();
+    held->series = series;
+    held->arg = arg;
+    held->source = series == Series::Size ? GenerateDocument(arg) : GenerateParagraphLengthDocument(arg);
+    held->parsed = held->doc.loadXML(std::string_view(held->source));
+  }
+  return *held;
+}
+
+void RawParse(benchmark::State& state, Series series) {
+  SeriesDocument& d = DocumentOf(series, static_cast<int>(state.range(0)));
+  constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
+  for (auto _ : state) {
+    xmlDocPtr doc = xmlReadMemory(d.source.data(), static_cast<int>(d.source.size()), nullptr, "UTF-8", kOptions);
+    if (doc == nullptr) {
+      state.SkipWithError("libxml2 could not parse the document");
+      return;
+    }
+    state.PauseTiming();
+    xmlFreeDoc(doc);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(d.source.size()));
+  state.counters["document_bytes"] = static_cast<double>(d.source.size());
+}
+
+// Registered first, so that they parse on a heap that no load has fragmented yet: the
+// harder baseline.
+void BM_RawParse(benchmark::State& state) { RawParse(state, Series::Size); }
+BENCHMARK(BM_RawParse)->Arg(1250)->Arg(kParagraphs)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_RawParseParagraphLength(benchmark::State& state) { RawParse(state, Series::ParagraphLength); }
+BENCHMARK(BM_RawParseParagraphLength)->Arg(50)->Arg(200)->Arg(800)->Arg(3200)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 // One control and one parsed document for every benchmark of the run.
 struct Setup {
@@ -132,6 +226,49 @@ void BM_LoadAndWriteDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndWriteDocument)->Unit(benchmark::kMillisecond);
 
+// --- Loads of the series (see BM_RawParse above) ---
+
+// The control the series load into (apart from TheSetup's, which the write benchmarks use).
+HWND SeriesControl() {
+  static HWND control = [] {
+    if (!RegisterEditControlClass()) return static_cast<HWND>(nullptr);
+    return CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr, nullptr,
+                           nullptr);
+  }();
+  return control;
+}
+
+LRESULT LoadInto(HWND control, SeriesDocument& d) {
+  const xml::Node node = d.doc.asNode();
+  return SendMessageW(control, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node));
+}
+
+void Load(benchmark::State& state, Series series) {
+  SeriesDocument& d = DocumentOf(series, static_cast<int>(state.range(0)));
+  const HWND control = SeriesControl();
+  // The first load turns the reading rubies into spans; every timed load then reads the
+  // same markup and frees a document of the same size.
+  if (!d.parsed || control == nullptr || LoadInto(control, d) != 1) {
+    state.SkipWithError("control or document not ready");
+    return;
+  }
+  for (auto _ : state) {
+    if (LoadInto(control, d) != 1) state.SkipWithError("load failed");
+  }
+  const CEditCtrl& edit = *GetEditControl(control);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(d.source.size()));
+  state.counters["document_bytes"] = static_cast<double>(d.source.size());
+  state.counters["lines"] = static_cast<double>(edit.lines.GetCount());
+  // Every element of the generated documents is read: any problem is a fault.
+  state.counters["load_problems"] = static_cast<double>(LastLoadProblems(edit).size());
+}
+
+void BM_LoadSize(benchmark::State& state) { Load(state, Series::Size); }
+BENCHMARK(BM_LoadSize)->Arg(1250)->Arg(kParagraphs)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadParagraphLength(benchmark::State& state) { Load(state, Series::ParagraphLength); }
+BENCHMARK(BM_LoadParagraphLength)->Arg(50)->Arg(200)->Arg(800)->Arg(3200)->Arg(32000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 // --- Writing: QLM_SAVEDOCUMENT against libxml2's own serializer ---
@@ -150,8 +287,7 @@ BENCHMARK(BM_LoadAndWriteDocument)->Unit(benchmark::kMillisecond);
 //    must grow in proportion to the size.
 namespace {
 
-constexpr int kSaveParagraphs = 5000;
-constexpr int kSeriesCharacters = 160'000;
+constexpr int kSaveParagraphs = 5000;  // kSeriesCharacters: the load series' total, above
 
 const char* const kWords[] = {"the", "roots", "of", "a", "quadratic", "equation", "are", "given", "by",
                               "formula", "数式", "解", "and", "読み", "then", "sum"};

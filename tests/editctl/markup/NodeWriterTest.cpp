@@ -167,12 +167,12 @@ TEST(NodeWriter, SpanFormsAndSkips) {
   auto l = line({c('a', NK_TEXT)});
   CCharNode* n = l->GetItem(0);
   n->flags |= NF_SPAN;
-  n->spanData = std::make_unique<CSpanData>(n);
+  n->SetSpanData(std::make_unique<CSpanData>(n));
   xml::Node item;
   EXPECT_EQ(GetNodeXml(*n, item, xml::Document(), false, WriterOptions{}), 1) << "no content, no anchor";
   EXPECT_TRUE(item.isNull());
 
-  n->spanData = std::make_unique<CSpanData>(n, ParseElement("<span type=\"anchor\" id=\"k\" href=\"\"/>"));
+  n->SetSpanData(std::make_unique<CSpanData>(n, ParseElement("<span type=\"anchor\" id=\"k\" href=\"\"/>")));
   ASSERT_EQ(GetNodeXml(*n, item, xml::Document(), false, WriterOptions{}), 0);
   EXPECT_EQ(Markup(item), "<a id=\"k\"/>");
 
@@ -180,7 +180,7 @@ TEST(NodeWriter, SpanFormsAndSkips) {
   auto m = line({});
   CCharNode* yomi = m->AppendNewNode(NK_MATH, u'x');
   yomi->flags |= NF_SPAN;
-  yomi->spanData = std::make_unique<CSpanData>(yomi, ParseElement("<span yomi=\"ekkusu\"/>"));
+  yomi->SetSpanData(std::make_unique<CSpanData>(yomi, ParseElement("<span yomi=\"ekkusu\"/>")));
   AddChild(*yomi, LK_SPAN, {c('y')});
   ASSERT_EQ(GetNodeXml(*yomi, item, xml::Document(), false, WriterOptions{}), 0);
   EXPECT_EQ(Markup(item), "<mblock><span yomi=\"ekkusu\"><munit>y</munit></span></mblock>");
@@ -360,7 +360,7 @@ TEST(NodeWriter, RubyLevelAndHoistedDecorations) {
   CCharNodes* base = AddChild(*ruby, LK_UNDER, {c('a', NK_TEXT), c('b', NK_TEXT)});
   base->DeleteNodeAt(base->GetCount() - 1, false, false);
   for (int i = 0; i < base->GetCount(); ++i) base->GetItem(i)->SetBold(true);
-  ruby->rubyText = u"ab";
+  ruby->SetRubyText(u"ab");
   ruby->rubyLevel = -1;
   xml::Node item;
   ASSERT_EQ(GetNodeXml(*ruby, item, xml::Document(), true, WriterOptions{}), 0);
@@ -488,8 +488,8 @@ std::unique_ptr<FakeLine> PictureTableLine(const std::string& table) {
   CCharNode* node = l->AppendNode(CCharNode::FromEntity("Table", NK_TEXT, l.get()));
   xml::Document doc;
   EXPECT_TRUE(doc.loadXML(std::string_view(table)));
-  node->tableData = std::make_unique<TableNodeData>();
-  node->tableData->element = doc.documentElement().cloneNode(true);
+  node->SetTableData(std::make_unique<TableNodeData>());
+  node->TableData()->element = doc.documentElement().cloneNode(true);
   return l;
 }
 
@@ -502,7 +502,7 @@ TEST(ParagraphWriter, PictureTableInDocumentAndReadingMarkup) {
       "<cell row=\"1\" col=\"2\"><p>\xE3\x80\x80</p></cell><cell row=\"1\" col=\"3\"><p><mblock><munit>x</munit>"
       "</mblock></p></cell></table>");
   CCharNode* table = l->GetItem(0);
-  const std::u16string kept = table->tableData->element.xml();
+  const std::u16string kept = table->TableData()->element.xml();
   table->SetPicture(std::make_unique<AlignedPicture>(3));
   const std::string document = Paragraph(*l);
   EXPECT_NE(document.find("align=\"left\""), std::string::npos) << document;
@@ -517,7 +517,7 @@ TEST(ParagraphWriter, PictureTableInDocumentAndReadingMarkup) {
   EXPECT_NE(read.find("<p empty=\"1\">\xE3\x80\x80</p>"), std::string::npos) << read;  // only a full-width space
   EXPECT_NE(read.find("<mblock><munit"), std::string::npos) << read;
   EXPECT_NE(read.find("text_style="), std::string::npos) << "the formula is reading markup: " << read;
-  EXPECT_EQ(table->tableData->element.xml(), kept);
+  EXPECT_EQ(table->TableData()->element.xml(), kept);
 }
 
 }  // namespace

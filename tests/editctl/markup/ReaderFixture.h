@@ -31,7 +31,7 @@ inline void DumpNode(const CCharNode& node, int depth, std::string& out) {
   if (node.IsPicture()) {
     out += "pic";
   } else if (node.IsTextNode()) {
-    out += "text:" + text::Utf16ToUtf8(node.text);
+    out += "text:" + text::Utf16ToUtf8(node.Text());
   } else if (node.codeData != nullptr) {
     std::snprintf(buffer, sizeof buffer, "#%u", static_cast<unsigned>(node.codeData->code));
     out += std::string(node.codeData->entityName) + buffer;
@@ -41,9 +41,9 @@ inline void DumpNode(const CCharNode& node, int depth, std::string& out) {
   }
   std::snprintf(buffer, sizeof buffer, " f%X", static_cast<unsigned>(node.flags));
   out += buffer;
-  if (node.spanData) out += " span";
-  if (node.tableData) out += " table";
-  if (node.rubyText) out += " rt:" + text::Utf16ToUtf8(*node.rubyText);
+  if (node.SpanData()) out += " span";
+  if (node.TableData()) out += " table";
+  if (node.RubyText()) out += " rt:" + text::Utf16ToUtf8(*node.RubyText());
   if (node.cost != 0) out += " cost:" + std::to_string(node.cost);
   out += "\n";
   for (int k = 0; k < node.links.GetCount(); ++k) {

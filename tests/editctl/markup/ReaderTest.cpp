@@ -54,6 +54,39 @@ TEST(ParagraphReader, EdgeCases) {
   });
 }
 
+// Characters keep the answers of code-table look-ups between readings; a code table
+// loaded again must not leave them naming the records of the one before.
+TEST(ParagraphReader, CharactersTakeTheRecordsOfTheCodeTableLoadedNow) {
+  { ReadLine before("a\xE6\x95\xB0"); }
+  GlyphbankPack_Terminate();
+  ASSERT_EQ(GlyphbankPack_Initialize(), 1);
+  ReadLine after("a\xE6\x95\xB0-");
+  ASSERT_EQ(after.line->GetCount(), 4);
+  EXPECT_EQ(after.line->GetItem(0)->codeData, FindUnicodeRecord(u'a'));
+  EXPECT_NE(after.line->GetItem(0)->codeData, nullptr);
+  EXPECT_EQ(after.line->GetItem(1)->codeData, nullptr);  // two bytes in the ANSI code page: no record
+  EXPECT_EQ(after.line->GetItem(2)->codeData, FindEntityRecord("minus"));
+}
+
+// A formula read inside a span, a box or a ruby base keeps what its units carry: each
+// unit is placed itself, not as a copy that would leave the cost out.
+TEST(ContentReader, UnitsInsideSpansBoxesAndRubiesKeepTheirCost) {
+  for (const char* content :
+       {"<span voice=\"v\"><mblock><munit cost=\"5\">x<mlink type=\"rsup\"><munit cost=\"7\">2</munit></mlink></munit>"
+        "</mblock></span>",
+        "<box><mblock><munit cost=\"5\">x<mlink type=\"rsup\"><munit cost=\"7\">2</munit></mlink></munit></mblock></box>",
+        "<ruby><rb><mblock><munit cost=\"5\">x<mlink type=\"rsup\"><munit cost=\"7\">2</munit></mlink></munit></mblock>"
+        "</rb><rt>y</rt></ruby>"}) {
+    SCOPED_TRACE(content);
+    ReadLine read(content);
+    const std::string dump = reader_test::CanonicalDump(*read.line);
+    EXPECT_NE(dump.find("x#376 f0 cost:5"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("cost:7"), std::string::npos) << dump;
+    EXPECT_EQ(model_test::CheckInvariants(*read.line), "");
+    EXPECT_TRUE(read.reader.Faults().empty());
+  }
+}
+
 TEST(ParagraphReader, PauseKindsAndRunStyles) {
   ReadLine pauses("<pause type=\"long,short,\"/><pause/>");
   ASSERT_EQ(pauses.line->GetCount(), 4);
@@ -72,8 +105,8 @@ TEST(ParagraphReader, PauseKindsAndRunStyles) {
 TEST(ParagraphReader, AnchorTakesTypeFromItsNameAndLeavesTheElement) {
   ReadLine read("<a type=\"html\" href=\"u\">t</a>");
   const CCharNode* span = read.line->GetItem(0);
-  ASSERT_TRUE(span->spanData);
-  EXPECT_TRUE(span->spanData->HasValue("type", u"anchor"));
+  ASSERT_TRUE(span->SpanData());
+  EXPECT_TRUE(span->SpanData()->HasValue("type", u"anchor"));
   EXPECT_TRUE(read.DocumentUnchanged());
 }
 
@@ -417,6 +450,17 @@ TEST(ReaderFaults, MalformedElementsKeepWhatTheyCanAndNameThemselves) {
       // a bad number is ignored and its unit kept
       {"<char cost=\"heavy\">alpha</char>", "[alpha Return]", "char"},
       {"<mblock><munit cost=\"1x\">y</munit></mblock>", "[y Return]", "munit"},
+      // a script link beside its unit rather than inside it, in each reader: the unit is
+      // read without it
+      {"<mblock><munit entity=\"1\">frac</munit><mlink type=\"upper\"><munit>1</munit></mlink></mblock>",
+       "[frac Return]", "mlink"},
+      {"a<MathLink type=\"rsup\"><MathUnit>2</MathUnit></MathLink>", "[a Return]", "MathLink"},
+      {"<span voice=\"v\">a<mlink type=\"rsup\"><munit>2</munit></mlink></span>", "[span{256:[a _]} Return]", "mlink"},
+      {"<box><munit>x</munit><mlink type=\"rsup\"><munit>2</munit></mlink></box>", "[fbox{80:[x _]} Return]", "mlink"},
+      {"<mblock><munit>x<mlink type=\"rsup\"><mlink type=\"rsub\"><munit>2</munit></mlink></mlink></munit></mblock>",
+       "[x{145:[_]} Return]", "mlink"},
+      {"<mblock><marray><melem><munit>a</munit><mlink type=\"rsup\"><munit>2</munit></mlink></melem></marray></mblock>",
+       "[_{0:[a _]} Return]", "mlink"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);

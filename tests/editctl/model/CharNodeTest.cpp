@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editctl/frame/StyleTags.h"
+#include "editctl/model/KeptMarkup.h"
 #include "tests/editctl/model/ModelFixture.h"
 
 namespace {
@@ -379,7 +380,7 @@ TEST(CharNodeCopy, CopyFromKeepsTextElementsAndSubtrees) {
 
   CCharNode textCopy;
   textCopy.CopyFrom(*doc->GetItem(0));
-  EXPECT_EQ(textCopy.text, u"\u304b\u3099");
+  EXPECT_EQ(textCopy.Text(), u"\u304b\u3099");
   EXPECT_TRUE(textCopy.IsTextNode());
 
   CCharNode copy;
@@ -387,8 +388,8 @@ TEST(CharNodeCopy, CopyFromKeepsTextElementsAndSubtrees) {
   EXPECT_EQ(Dump(copy), "x{145:[2 _]}");
   EXPECT_EQ(copy.links.GetItem(0)->parent, &copy);
   ASSERT_TRUE(copy.HasElement());
-  EXPECT_FALSE(copy.element == ocr);  // its own deep clone
-  EXPECT_EQ(copy.element.nodeValue(), u"7");
+  EXPECT_FALSE(copy.GetElement() == ocr);  // its own deep clone
+  EXPECT_EQ(copy.GetElement().nodeValue(), u"7");
 }
 
 TEST(CharNodeCopy, CopyFromOwnDescendantOrAncestorIsSafe) {
@@ -410,14 +411,14 @@ TEST(CharNodeCopy, AssignFromKeepsTableDataAndRectangles) {
   auto doc = line({ent("Table")});
   CCharNode* table = doc->GetItem(0);
   AddChild(*table, LK_ARRAY, {c('1')})->rect = RECT{1, 2, 3, 4};
-  table->tableData = std::make_unique<TableNodeData>();
-  table->tableData->element = ParseElement("<table row_num='1'/>");
+  table->SetTableData(std::make_unique<TableNodeData>());
+  table->TableData()->element = ParseElement("<table row_num='1'/>");
 
   CCharNode assigned;
   assigned.AssignFrom(*table);
   ASSERT_TRUE(assigned.HasTable());
-  EXPECT_FALSE(assigned.tableData->element == table->tableData->element);
-  EXPECT_EQ(assigned.tableData->element.getAttribute(std::string_view("row_num")), u"1");
+  EXPECT_FALSE(assigned.TableData()->element == table->TableData()->element);
+  EXPECT_EQ(assigned.TableData()->element.getAttribute(std::string_view("row_num")), u"1");
   EXPECT_EQ(assigned.links.GetItem(0)->rect, (RECT{1, 2, 3, 4}));
   EXPECT_EQ(assigned.links.GetItem(0)->parent, &assigned);
 
@@ -435,23 +436,23 @@ TEST(CharNodeCopy, MoveFromTakesPictureTextAndTableData) {
   EXPECT_TRUE(target.IsPicture());
   EXPECT_EQ(PictureId(target), 42);
   EXPECT_FALSE(picture.IsPicture());
-  EXPECT_EQ(picture.picture, nullptr);
+  EXPECT_EQ(picture.Picture(), nullptr);
 
   auto textNode = CCharNode::FromText(u"ab", NK_TEXT, nullptr);
   CCharNode textTarget;
   CCharNode::MoveFrom(textTarget, *textNode);
-  EXPECT_EQ(textTarget.text, u"ab");
+  EXPECT_EQ(textTarget.Text(), u"ab");
   EXPECT_TRUE(textTarget.IsTextNode());
 
   auto doc = line({ent("Table")});
   CCharNode* table = doc->GetItem(0);
   AddChild(*table, LK_ARRAY, {c('1')});
-  table->tableData = std::make_unique<TableNodeData>();
-  table->tableData->element = ParseElement("<table/>");
+  table->SetTableData(std::make_unique<TableNodeData>());
+  table->TableData()->element = ParseElement("<table/>");
   CCharNode tableTarget;
   CCharNode::MoveFrom(tableTarget, *table);
   EXPECT_TRUE(tableTarget.HasTable());
-  EXPECT_EQ(table->tableData, nullptr);
+  EXPECT_EQ(table->TableData(), nullptr);
   EXPECT_EQ(table->links.GetCount(), 0);
   EXPECT_EQ(tableTarget.links.GetItem(0)->parent, &tableTarget);
 
@@ -469,7 +470,7 @@ TEST(CharNodeCopy, CopiedPicturesAreIndependent) {
   ASSERT_NE(picture, nullptr);
   CCharNode* copy = doc->InsertNodeCopy(2, *picture);
   EXPECT_EQ(PictureId(*copy), 5);
-  EXPECT_NE(copy->picture.get(), picture->picture.get());
+  EXPECT_NE(copy->Picture(), picture->Picture());
   EXPECT_EQ(Dump(*doc), "[#pic a #pic]");
 }
 
@@ -500,7 +501,7 @@ TEST(CharNodeRuby, RubyBaseIsReadAndStyledFromItsContent) {
                                  ruby.selectSingleNode(std::string_view("rt")), nullptr, NK_MATH, TextRunStyle{}, reader,
                                  nullptr);
   EXPECT_TRUE(box->IsRubyBox());
-  EXPECT_EQ(box->rubyText, u"kai");
+  EXPECT_EQ(box->RubyText(), u"kai");
   EXPECT_EQ(reader.lastContentTag, "p");  // mathematics is read through a p/mblock copy
   EXPECT_EQ(Dump(*box), "ruby{80:[x y _]}");
   // Every base letter is italic and none bold: the box reads italic, not bold.
@@ -517,9 +518,9 @@ TEST(CharNodeSpan, YomiOnlyForSpanNodes) {
   span.flags |= NF_SPAN;
   EXPECT_TRUE(span.SetYomi(&reading, false));
   EXPECT_TRUE(span.HasYomi());
-  EXPECT_TRUE(span.spanData->HasValue("accent_control", u"0"));
+  EXPECT_TRUE(span.SpanData()->HasValue("accent_control", u"0"));
   EXPECT_TRUE(span.SetYomi(&reading, true));
-  EXPECT_FALSE(span.spanData->HasKey("accent_control"));
+  EXPECT_FALSE(span.SpanData()->HasKey("accent_control"));
 }
 
 TEST(CharNodeLinks, RemoveEmptyLinksDropsNullOnlySequences) {
@@ -554,6 +555,53 @@ TEST(CharNodeMarks, VerticalReadMarkOnlyOnTabTables) {
   EXPECT_EQ(table->flags & (NF_VERTICALREAD | NF_MARK), NF_MARK);
   CCharNode letter(u'a', NK_TEXT, nullptr);
   EXPECT_FALSE(letter.SetVerticalReadMark(true));
+}
+
+// --- the side record ---
+
+// The rarely used fields and the child sequences share one side record, made on first
+// use: each field reads as empty until set, and removing the links leaves the fields.
+TEST(CharNodeSide, FieldsAndLinksShareTheSideRecord) {
+  CCharNode node(u'x', NK_MATH, nullptr);
+  EXPECT_EQ(node.links.GetParent(), &node);
+  EXPECT_TRUE(node.Text().empty());
+  EXPECT_FALSE(node.RubyText().has_value());
+  EXPECT_EQ(node.SpanData(), nullptr);
+  EXPECT_FALSE(node.HasElement());
+  node.SetText({});  // an empty value makes no record
+  node.SetSpanData(nullptr);
+
+  node.SetRubyText(u"r");
+  ASSERT_NE(node.links.AddNodeToLink(LK_RSUP, u'2'), nullptr);
+  EXPECT_EQ(node.links.GetItem(0)->parent, &node);
+  node.links.RemoveAll();
+  EXPECT_EQ(node.RubyText(), u"r");
+  node.SetRubyText(std::nullopt);
+  EXPECT_FALSE(node.RubyText().has_value());
+
+  // A list of no node holds and frees sequences like any other.
+  CCharLinks scratch;
+  EXPECT_EQ(scratch.GetParent(), nullptr);
+  EXPECT_TRUE(scratch.Add(std::make_unique<CCharNodes>()));
+  EXPECT_EQ(scratch.GetCount(), 1);
+}
+
+// A kept element is the node's own copy in the model's document, whatever document it
+// came from; an element already there is kept as it is.
+TEST(CharNodeSide, KeptElementsLiveInTheModelsDocument) {
+  const xml::Node unit = ParseElement("<munit ocrparam='7'/>");
+  const xml::Node ocr = unit.getAttributeNode(std::string_view("ocrparam"));
+  CCharNode node(u'x', NK_MATH, nullptr);
+  ASSERT_TRUE(node.SetElement(ocr));
+  EXPECT_TRUE(node.GetElement().ownerDocument() == KeptMarkupDocument());
+  EXPECT_EQ(node.GetElement().nodeName(), u"ocrparam");
+  EXPECT_EQ(node.GetElement().nodeValue(), u"7");
+  EXPECT_EQ(unit.getAttribute(std::string_view("ocrparam")), u"7");  // the source keeps its own
+
+  const xml::Node own = NewKeptElement("line");
+  CCharNode other(u'y', NK_MATH, nullptr);
+  other.SetElement(own);
+  EXPECT_TRUE(other.GetElement() == own);
 }
 
 }  // namespace

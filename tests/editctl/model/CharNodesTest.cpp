@@ -205,8 +205,8 @@ TEST(CharNodesCompare, MatchSequenceWalksSiblings) {
 TEST(CharNodesSearch, AnchorsSpanValuesAndContainment) {
   auto doc = line({c('a'), frac({c('x')}, {c('y')})});
   CCharNode* y = doc->GetItem(1)->links.FindLink(LK_LIMIT_UNDER)->GetItem(0);
-  y->spanData = std::make_unique<CSpanData>(y, CSpanData(nullptr));
-  y->spanData->SetValue("href", u"http://example.org");
+  y->SetSpanData(std::make_unique<CSpanData>(y, CSpanData(nullptr)));
+  y->SpanData()->SetValue("href", u"http://example.org");
   EXPECT_EQ(doc->FindBySpanValue("href", "http://example.org"), y);
   EXPECT_EQ(doc->FindBySpanValue("href", "other"), nullptr);
   EXPECT_EQ(doc->FindAnchor(u"id1"), nullptr);  // a span value is not an anchor
@@ -227,7 +227,7 @@ TEST(CharNodesSearch, FindAnchorById) {
   CSpanData seed(nullptr);
   seed.SetValue("type", u"anchor");
   seed.SetValue("id", u"here");
-  b->spanData = std::make_unique<CSpanData>(b, seed);  // the copy sets the anchor flag
+  b->SetSpanData(std::make_unique<CSpanData>(b, seed));  // the copy sets the anchor flag
   EXPECT_EQ(doc->FindAnchor(u"here"), b);
   EXPECT_EQ(doc->FindAnchor(u"there"), nullptr);
 }

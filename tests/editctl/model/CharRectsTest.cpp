@@ -23,7 +23,7 @@ struct SpanFixture {
   explicit SpanFixture(const char* markup = "<span/>") {
     node.flags |= NF_SPAN;
     node.rect = {10, 10, 20, 30};
-    node.spanData = std::make_unique<CSpanData>(&node, ParseElement(markup));
+    node.SetSpanData(std::make_unique<CSpanData>(&node, ParseElement(markup)));
     content = node.links.GetOrAddLink(LK_SPAN);
     const RECT rects[] = {{20, 10, 30, 30}, {30, 12, 40, 28}, {0, 40, 10, 60}, {10, 40, 20, 62}, {0, 70, 10, 90}};
     for (const RECT& r : rects) content->AppendNewNode(NK_TEXT, u'a')->rect = r;
@@ -91,7 +91,7 @@ TEST(CharRectsTest, NodeWithoutContent) {
   plain.rect = {1, 2, 3, 4};
   EXPECT_EQ(CCharRects(nullptr, &plain).GetCount(), 0);
   EXPECT_EQ(CCharRects(nullptr, nullptr).GetBoundingRect(), RECT{});
-  plain.spanData = std::make_unique<CSpanData>(&plain);
+  plain.SetSpanData(std::make_unique<CSpanData>(&plain));
   CCharRects own(nullptr, &plain);
   ASSERT_EQ(own.GetCount(), 1);
   EXPECT_EQ(own[0], (RECT{1, 2, 3, 4}));
@@ -102,7 +102,7 @@ TEST(CharRectsTest, MarkerWithoutRowsIsNull) {
   POINT topLeft{7, 7};
   EXPECT_EQ(CCharRects(nullptr, &plain).CreateMarkerBitmap(&topLeft), nullptr);
   EXPECT_EQ(topLeft, (POINT{7, 7}));
-  plain.spanData = std::make_unique<CSpanData>(&plain);  // an empty own rectangle
+  plain.SetSpanData(std::make_unique<CSpanData>(&plain));  // an empty own rectangle
   EXPECT_EQ(CCharRects(nullptr, &plain).CreateMarkerBitmap(&topLeft), nullptr);
 }
 
@@ -148,7 +148,7 @@ TEST(CharRectsTest, MarkerOfRubyDrawsBracketsAndTextLine) {
   CCharNode ruby;
   ruby.flags |= static_cast<std::uint32_t>(QLBOX_RUBY) << NF_BOXSTYLE_SHIFT;
   ruby.rect = {100, 50, 140, 80};
-  ruby.rubyText = u"よみ";
+  ruby.SetRubyText(u"よみ");
   CCharNodes* base = ruby.links.GetOrAddLink(LK_UNDER);
   base->AppendNewNode(NK_TEXT, u'a')->rect = {100, 60, 120, 80};
   base->AppendNewNode(NK_TEXT, u'b')->rect = {120, 60, 140, 80};

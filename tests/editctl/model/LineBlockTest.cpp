@@ -71,8 +71,8 @@ Spec span(Specs content) {
   return [=](CCharNodes& seq) {
     CCharNode* node = seq.AppendNewNode(NK_TEXT, u'S');
     node->flags |= NF_SPAN;
-    node->spanData = std::make_unique<CSpanData>(node);
-    node->spanData->SetValue("voice", u"slow");
+    node->SetSpanData(std::make_unique<CSpanData>(node));
+    node->SpanData()->SetValue("voice", u"slow");
     AddChild(*node, LK_SPAN, content);
     return node;
   };
@@ -253,7 +253,7 @@ TEST_F(LineBlockTest, SplitInsideAReadingSpanThenMergeBack) {
   ASSERT_EQ(lines.GetCount(), 2);
   EXPECT_EQ(Dump(*line), "[p span{256:[1 _]} " + Dump(*line->GetLast()) + "]");
   EXPECT_EQ(Dump(*second), "[span{256:[2 3 _]} q " + Dump(*second->GetLast()) + "]");
-  EXPECT_TRUE(line->GetItem(1)->spanData->IsEqual(*second->GetFirst()->spanData));
+  EXPECT_TRUE(line->GetItem(1)->SpanData()->IsEqual(*second->GetFirst()->SpanData()));
   EXPECT_EQ(CountLineEnds(*line), 1);
   EXPECT_EQ(second->GetPageMark(), kPageBreakAfter);
   EXPECT_EQ(line->GetPageMark(), kNoPageMark);
@@ -417,4 +417,33 @@ TEST_F(LineBlockTest, EveryChangeOfLinksOrSequencesEmptiesTheFlatList) {
       lines.RemoveAll();
     }
   }
+}
+
+// A line with no nested node answers its flat positions from its own node list; one
+// that gains a nested node collects a flat list, and one that loses its last goes back.
+TEST_F(LineBlockTest, FlatListFollowsTheLineInAndOutOfNesting) {
+  CLineBlock* line = AddLine({c('a'), c('b')});
+  line->RebuildFlatNodes();
+  ASSERT_EQ(line->GetFlatCount(), 3);
+  EXPECT_EQ(line->GetFlatNode(1), line->GetItem(1));
+  EXPECT_EQ(line->GetFlatNode(3), nullptr);
+  EXPECT_EQ(line->GetFlatNode(-1), nullptr);
+  EXPECT_EQ(StaleFlatNodes(*line), "");
+
+  CCharNode* b = line->GetItem(1);
+  ASSERT_NE(b->links.AddNodeToLink(LK_RSUP, u'2'), nullptr);
+  ASSERT_EQ(line->GetFlatCount(), 4);
+  EXPECT_EQ(line->GetFlatNode(2)->ch, u'2');
+  EXPECT_TRUE(IsLineEndNode(line->GetFlatNode(3)));
+  EXPECT_EQ(StaleFlatNodes(*line), "");
+
+  line->SetLayoutEnabled(false);
+  b->links.RemoveAll();
+  EXPECT_EQ(line->GetFlatCount(), 0);  // emptied, and not collected while layout is off
+  line->SetLayoutEnabled(true);
+  ASSERT_EQ(line->GetFlatCount(), 3);
+  EXPECT_EQ(StaleFlatNodes(*line), "");
+  line->InsertNewNode(0, NK_MATH, u'c');
+  EXPECT_EQ(line->GetFlatNode(2), b);
+  EXPECT_EQ(b->flatIndex, 2);
 }

@@ -92,7 +92,7 @@ class FakePicture : public IPictureData {
 };
 
 inline int PictureId(const CCharNode& node) {
-  auto* picture = dynamic_cast<FakePicture*>(node.picture.get());
+  auto* picture = dynamic_cast<FakePicture*>(node.Picture());
   return picture ? picture->id : -1;
 }
 
@@ -175,7 +175,7 @@ inline std::string CheckInvariants(const CCharNodes& seq, const CCharNode* owner
     const CCharNode* node = seq.GetItem(i);
     if (node->parent != &seq) faults += "node parent at " + std::to_string(i) + "; ";
     if (node->index != i) faults += "node index " + std::to_string(node->index) + " at " + std::to_string(i) + "; ";
-    if (node->links.parent != node) faults += "links parent; ";
+    if (node->links.GetParent() != node) faults += "links parent; ";
     int previousKind = -2;
     for (int k = 0; k < node->links.GetCount(); ++k) {
       const CCharNodes* child = node->links.GetItem(k);
@@ -200,7 +200,7 @@ inline std::string Dump(const CCharNode& node) {
   } else if (node.IsSpanNode()) {
     out = "span";
   } else if (node.IsTextNode()) {
-    out = "\"" + text::Utf16ToUtf8(node.text) + "\"";
+    out = "\"" + text::Utf16ToUtf8(node.Text()) + "\"";
   } else if (node.IsNull()) {
     out = "_";
   } else if (node.codeData != nullptr && node.codeData->unicode >= 0x21 && node.codeData->unicode < 0x7F &&

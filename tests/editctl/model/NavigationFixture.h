@@ -125,7 +125,7 @@ inline Spec ruby(Specs base, std::u16string reading, int kind = NK_TEXT) {
     made->flags |= static_cast<std::uint32_t>(QLBOX_RUBY) << NF_BOXSTYLE_SHIFT;
     CCharNode* node = seq.AppendNode(std::move(made));
     AddChild(*node, LK_UNDER, base);
-    node->rubyText = reading;
+    node->SetRubyText(reading);
     return node;
   };
 }
@@ -134,8 +134,8 @@ inline Spec span(Specs content, std::vector<std::pair<std::string, std::u16strin
   return [=](CCharNodes& seq) {
     CCharNode* node = seq.AppendNewNode(kind, 0);
     node->flags |= NF_SPAN;
-    node->spanData = std::make_unique<CSpanData>(node);
-    for (const auto& [key, value] : values) node->spanData->SetValue(key, value);
+    node->SetSpanData(std::make_unique<CSpanData>(node));
+    for (const auto& [key, value] : values) node->SpanData()->SetValue(key, value);
     AddChild(*node, LK_SPAN, content);
     return node;
   };

@@ -243,7 +243,7 @@ TEST(NodeText, ReadingsAreSizeSafe) {
   EXPECT_TRUE(doc->GetItem(0)->IsSameYomi(u"abcdefghij", true));
   EXPECT_FALSE(doc->GetItem(0)->IsSameYomi(u"abcdefghij", false));
   EXPECT_FALSE(doc->GetItem(0)->IsSameYomi(nullptr, true));
-  doc->GetItem(0)->spanData->SetValue("accent_control", u"0");
+  doc->GetItem(0)->SpanData()->SetValue("accent_control", u"0");
   EXPECT_TRUE(doc->GetItem(0)->IsSameYomi(u"abcdefghij", false));
 }
 

@@ -200,7 +200,7 @@ struct SpanFixture {
   SpanFixture() {
     node.flags |= NF_SPAN;
     node.rect = {10, 10, 20, 30};
-    node.spanData = std::make_unique<CSpanData>(&node);
+    node.SetSpanData(std::make_unique<CSpanData>(&node));
     CCharNodes* content = node.links.GetOrAddLink(LK_SPAN);
     const RECT rects[] = {{20, 10, 30, 30}, {30, 12, 40, 28}, {0, 40, 10, 60}, {10, 40, 20, 62},
                           {0, 70, 10, 90}};
@@ -254,10 +254,10 @@ TEST(SpanDataDrawTest, ThreeRowsGiveThreeUnderlines) {
   };
   for (const Case& c : cases) {
     SpanFixture span;
-    span.node.spanData->SetValue(c.key, c.value);
+    span.node.SpanData()->SetValue(c.key, c.value);
     RecordingPass pass;
     const int rop = GetROP2(pass.dc);
-    span.node.spanData->Draw(pass, nullptr);
+    span.node.SpanData()->Draw(pass, nullptr);
     EXPECT_EQ(pass.drawn, std::vector<int>{LK_SPAN});
     const auto lines = pass.Calls("LineTo");
     ASSERT_EQ(lines.size(), 3u) << c.key;
@@ -274,9 +274,9 @@ TEST(SpanDataDrawTest, ThreeRowsGiveThreeUnderlines) {
 
 TEST(SpanDataDrawTest, FillsUseMaskPenAndWidenRows) {
   SpanFixture span;
-  span.node.spanData->SetValue("voice", u"male");
+  span.node.SpanData()->SetValue("voice", u"male");
   RecordingPass pass;
-  span.node.spanData->Draw(pass, nullptr);
+  span.node.SpanData()->Draw(pass, nullptr);
   const auto fills = pass.Calls("Rectangle");
   ASSERT_EQ(fills.size(), 3u);
   EXPECT_EQ(fills[0]->rop2, R2_MASKPEN);
@@ -288,10 +288,10 @@ TEST(SpanDataDrawTest, FillsUseMaskPenAndWidenRows) {
 
 TEST(SpanDataDrawTest, StyleColoursOverInheritedAndNoDecoration) {
   SpanFixture span;
-  span.node.spanData->SetValue("style", u"color:navy");
+  span.node.SpanData()->SetValue("style", u"color:navy");
   RecordingPass pass;
   const SpanColors inherited{RGB(1, 1, 1), RGB(2, 2, 2)};
-  span.node.spanData->Draw(pass, &inherited);
+  span.node.SpanData()->Draw(pass, &inherited);
   ASSERT_EQ(pass.passedColors.size(), 1u);
   EXPECT_EQ(pass.passedColors[0], (SpanColors{RGB(0, 0, 128), RGB(2, 2, 2)}));
   EXPECT_TRUE(GdiRecordsOf(pass.dc)->empty());
@@ -299,7 +299,7 @@ TEST(SpanDataDrawTest, StyleColoursOverInheritedAndNoDecoration) {
 
 TEST(SpanDataDrawTest, AnchorLineStartsAfterIconAndIconSitsAtTopLeft) {
   SpanFixture span;
-  span.node.spanData = std::make_unique<CSpanData>(&span.node, ParseElement("<span type=\"anchor\" href=\"h\"/>"));
+  span.node.SetSpanData(std::make_unique<CSpanData>(&span.node, ParseElement("<span type=\"anchor\" href=\"h\"/>")));
   RecordingPass pass;
   pass.icons = ImageList_Create(16, 16, 0, 8, 0);
   QImage strip(16 * 8, 16, QImage::Format_RGB32);
@@ -307,7 +307,7 @@ TEST(SpanDataDrawTest, AnchorLineStartsAfterIconAndIconSitsAtTopLeft) {
   HBITMAP bitmap = GdiCreateBitmapFromImage(strip);
   ImageList_Add(pass.icons, bitmap, nullptr);
   DeleteObject(bitmap);
-  span.node.spanData->Draw(pass, nullptr);
+  span.node.SpanData()->Draw(pass, nullptr);
   const auto moves = pass.Calls("LineTo");
   ASSERT_EQ(moves.size(), 3u);
   // The first row holds the icon room (10..20) and the first letters (up to 40).
@@ -336,9 +336,9 @@ TEST(SpanDataDrawTest, DecorationPrecedence) {
   };
   for (const Case& c : cases) {
     SpanFixture span;
-    span.node.spanData = std::make_unique<CSpanData>(&span.node, ParseElement(c.markup));
+    span.node.SetSpanData(std::make_unique<CSpanData>(&span.node, ParseElement(c.markup)));
     RecordingPass pass;
-    span.node.spanData->Draw(pass, nullptr);
+    span.node.SpanData()->Draw(pass, nullptr);
     if (c.count == 0) {
       EXPECT_TRUE(GdiRecordsOf(pass.dc)->empty()) << c.markup;
     } else {
@@ -349,9 +349,9 @@ TEST(SpanDataDrawTest, DecorationPrecedence) {
 
 TEST(SpanDataDrawTest, SilentHatchAndPhraseFrame) {
   SpanFixture silent;
-  silent.node.spanData->SetValue("silent", u"1");
+  silent.node.SpanData()->SetValue("silent", u"1");
   RecordingPass pass;
-  silent.node.spanData->Draw(pass, nullptr);
+  silent.node.SpanData()->Draw(pass, nullptr);
   const auto fills = pass.Calls("Rectangle");
   ASSERT_EQ(fills.size(), 3u);
   EXPECT_EQ(fills[0]->brush.lbStyle, BS_PATTERN);
@@ -361,20 +361,20 @@ TEST(SpanDataDrawTest, SilentHatchAndPhraseFrame) {
   CCharNode empty;
   empty.flags |= NF_SPAN;
   empty.rect = {10, 10, 20, 30};
-  empty.spanData = std::make_unique<CSpanData>(&empty);
-  empty.spanData->SetValue("silent", u"1");
+  empty.SetSpanData(std::make_unique<CSpanData>(&empty));
+  empty.SpanData()->SetValue("silent", u"1");
   empty.links.GetOrAddLink(LK_SPAN)->AppendNewNode(NK_MATH, 0);
   RecordingPass emptyPass;
-  empty.spanData->Draw(emptyPass, nullptr);
+  empty.SpanData()->Draw(emptyPass, nullptr);
   const auto nodeFill = emptyPass.Calls("Rectangle");
   ASSERT_EQ(nodeFill.size(), 1u);
   EXPECT_EQ(nodeFill[0]->points[0], (POINT{8, 10}));
   EXPECT_EQ(nodeFill[0]->points[1], (POINT{23, 31}));
 
   SpanFixture phrase;
-  phrase.node.spanData->SetValue("class", u"phrase");
+  phrase.node.SpanData()->SetValue("class", u"phrase");
   RecordingPass phrasePass;
-  phrase.node.spanData->Draw(phrasePass, nullptr);
+  phrase.node.SpanData()->Draw(phrasePass, nullptr);
   const auto frames = phrasePass.Calls("Rectangle");
   ASSERT_EQ(frames.size(), 3u);
   EXPECT_EQ(frames[0]->points[0], (POINT{18, 9}));

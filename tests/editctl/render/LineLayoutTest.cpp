@@ -48,7 +48,7 @@ Spec pic(int align, int width, int height) {
   return [=](CCharNodes& seq) {
     auto node = std::make_unique<CCharNode>();
     node->flags |= NF_PICTURE;
-    node->picture = std::make_unique<TestPicture>(align, width, height);
+    node->SetPictureData(std::make_unique<TestPicture>(align, width, height));
     return seq.AppendNode(std::move(node));
   };
 }
@@ -243,7 +243,7 @@ TEST_F(LineLayoutTest, FloatsKeepTheirOrderAcrossLayouts) {
     std::vector<int> order;
     for (int i = 0; i < 24; ++i) {
       ASSERT_TRUE(line->GetItem(i)->IsFloatingPicture()) << i;
-      order.push_back(dynamic_cast<TestPicture&>(*line->GetItem(i)->picture).height - 1);
+      order.push_back(dynamic_cast<TestPicture&>(*line->GetItem(i)->Picture()).height - 1);
     }
     std::vector<int> expected;
     for (int i = 0; i < 24; i += 2) expected.push_back(i);  // left floats, in document order

@@ -81,8 +81,8 @@ TEST_F(SelectionRegionTest, RowStartsSplitRunsAndSilentOrNullNodesAddNothing) {
   line->GetItem(3)->rect = RECT{0, 30, 10, 40};
   CCharNode* silent = line->GetItem(2);
   silent->flags |= NF_SPAN;
-  silent->spanData = std::make_unique<CSpanData>(silent);
-  silent->spanData->SetValue("silent", u"1");
+  silent->SetSpanData(std::make_unique<CSpanData>(silent));
+  silent->SpanData()->SetValue("silent", u"1");
   silent->rect = RECT{150, 0, 160, 10};
   line->AppendNewNode(NK_TEXT, 0)->rect = RECT{180, 30, 190, 40};  // a Null node
   line->RebuildFlatNodes();

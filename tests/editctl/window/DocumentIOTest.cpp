@@ -370,6 +370,51 @@ TEST_F(DocumentIOTest, BadElementsAreReadAsFarAsTheyCanBeAndReported) {
   EXPECT_TRUE(LastLoadProblems(control).empty());
 }
 
+// A fraction's parts belong inside its unit: written beside it they cannot be read, and
+// the load says so, naming each link and its line, instead of dropping them in silence.
+TEST_F(DocumentIOTest, ScriptLinksBesideTheirUnitAreReportedWithTheirLine) {
+  const std::string fraction =
+      "<munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink>"
+      "<mlink type=\"under\"><munit>2</munit></mlink></munit>";
+  const std::string beside =
+      "<munit entity=\"1\">frac</munit><mlink type=\"upper\"><munit>1</munit></mlink>"
+      "<mlink type=\"under\"><munit>2</munit></mlink>";
+  auto document = [](const std::string& formula) {
+    xml::Document doc;
+    EXPECT_TRUE(doc.loadXML("<OrvaneDocument><head/><body><p>a</p><p>Half: <mblock>" + formula +
+                            "</mblock></p></body></OrvaneDocument>"));
+    return doc;
+  };
+  ASSERT_EQ(Load(document(beside)), 1);
+  const std::vector<LoadProblem>& problems = LastLoadProblems(*GetEditControl(control_));
+  ASSERT_EQ(problems.size(), 2u);
+  for (const LoadProblem& problem : problems) {
+    EXPECT_EQ(problem.element, "mlink");
+    EXPECT_EQ(problem.line, 1);
+  }
+
+  ASSERT_EQ(Load(document(fraction)), 1);
+  EXPECT_TRUE(LastLoadProblems(*GetEditControl(control_)).empty());
+  xml::Document out;
+  ASSERT_EQ(Save(out), 1);
+  EXPECT_EQ(out.documentElement().selectNodes(".//munit[@entity='1']/mlink").length(), 2u)
+      << text::Utf16ToUtf8(BodyXml(out));
+}
+
+// The recognition cost of a unit in a formula inside a voice span was lost on load, so
+// the next save dropped it.
+TEST_F(DocumentIOTest, CostOfAUnitInsideASpanSurvivesLoadAndSave) {
+  xml::Document doc;
+  ASSERT_TRUE(doc.loadXML("<OrvaneDocument><head/><body><p><span voice=\"v\">a<mblock><munit cost=\"5\">x</munit>"
+                          "</mblock></span></p></body></OrvaneDocument>"));
+  ASSERT_EQ(Load(doc), 1);
+  xml::Document out;
+  ASSERT_EQ(Save(out), 1);
+  const xml::Node unit = out.documentElement().selectSingleNode(".//span//munit");
+  ASSERT_FALSE(unit.isNull()) << text::Utf16ToUtf8(BodyXml(out));
+  EXPECT_EQ(unit.getAttribute(std::string_view("cost")), u"5") << text::Utf16ToUtf8(BodyXml(out));
+}
+
 // A small file naming one large entity in many `char` elements loads a small multiple
 // of itself, not gigabytes; the load says what was cut, and what was written reloads
 // to the same write.
@@ -608,20 +653,114 @@ TEST_F(DocumentHeadTest, TitleLineFollowsTheHead) {
 
 }  // namespace
 
-// A line break in the text of a ruby base is dropped as a `br` there is: the first
-// write used to hold a `br` that the next load dropped, so write, load, write changed.
-TEST_F(DocumentIOTest, LineBreakInARubyBaseIsDroppedAsItsBrIs) {
-  for (const char* body : {"<p><ruby>t\n</ruby></p>", "<p><ruby>\rt</ruby></p>", "<p><ruby><rb>t\n</rb><rt>r</rt></ruby></p>"}) {
-    SCOPED_TRACE(body);
+// A line break in the text of a ruby base is dropped as a `br` there is, and one in a
+// TeX run stays in the run: the first write used to hold a `br` that the next load
+// dropped, or a NewLine that the next load took for a paragraph break.
+TEST_F(DocumentIOTest, LineBreaksInsideStructuresAreWrittenAsTheyReadBack) {
+  const struct {
+    const char* body;
+    bool breaksParagraph;  // the written paragraph holds a `br`
+  } cases[] = {
+      {"<p><ruby>t\n</ruby></p>", false},
+      {"<p><ruby>\rt</ruby></p>", false},
+      {"<p><ruby><rb>t\n</rb><rt>r</rt></ruby></p>", false},
+      {"<p><mblock><tex>a\nb</tex></mblock></p>", false},
+      {"<p><tex>a\nb</tex></p>", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
     xml::Document doc;
-    ASSERT_TRUE(doc.loadXML(std::string("<OrvaneDocument><body>") + body + "</body></OrvaneDocument>"));
+    ASSERT_TRUE(doc.loadXML(std::string("<OrvaneDocument><body>") + c.body + "</body></OrvaneDocument>"));
     ASSERT_EQ(Load(doc), 1);
     xml::Document first;
     ASSERT_EQ(Save(first), 1);
-    EXPECT_EQ(first.xml().find(u"<br"), std::u16string::npos) << text::Utf16ToUtf8(first.xml());
+    EXPECT_EQ(first.xml().find(u"<br") != std::u16string::npos, c.breaksParagraph) << text::Utf16ToUtf8(first.xml());
     ASSERT_EQ(Load(first), 1);
     xml::Document second;
     ASSERT_EQ(Save(second), 1);
     EXPECT_EQ(second.xml(), first.xml());
   }
+}
+
+// A named symbol in a TeX run, a superscript or a subscript stays in its run: its record
+// used to refuse the run's kind, so the first write moved it out of the run, splitting
+// a formula's TeX run in two around it.
+TEST_F(DocumentIOTest, SymbolsStayInTheirRuns) {
+  const struct {
+    const char* body;
+    const char* run;  // the run's opening tag, written once
+  } cases[] = {
+      {"<p><mblock><tex>a<char>sim</char>b</tex></mblock></p>", "<tex>"},
+      {"<p><mblock><tex>a~b</tex></mblock></p>", "<tex>"},
+      {"<p><sup>a<char>alpha</char>b</sup></p>", "<sup>"},
+      {"<p><sub>a<char>sim</char>b</sub></p>", "<sub>"},
+      {"<p><tex>a<char>sim</char>b</tex></p>", "<tex>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadXML(std::string("<OrvaneDocument><body>") + c.body + "</body></OrvaneDocument>"));
+    ASSERT_EQ(Load(doc), 1);
+    const CLineBlock* line = GetEditControl(control_)->lines.GetItem(0);
+    ASSERT_EQ(line->GetCount(), 4);
+    EXPECT_EQ(line->GetItem(1)->kind, line->GetItem(0)->kind);
+    xml::Document first;
+    ASSERT_EQ(Save(first), 1);
+    ASSERT_EQ(Load(first), 1);
+    xml::Document second;
+    ASSERT_EQ(Save(second), 1);
+    EXPECT_EQ(second.xml(), first.xml());
+    const std::string written = text::Utf16ToUtf8(first.documentElement().selectSingleNode(std::string_view("body/p")).xml());
+    const std::size_t at = written.find(c.run);
+    ASSERT_NE(at, std::string::npos) << written;
+    EXPECT_EQ(written.find(c.run, at + 1), std::string::npos) << written;
+  }
+}
+
+// What the model keeps as markup (an `ocrparam`, a table shown as a picture, a tab
+// table's element, a paragraph's attributes) is its own copy in a document of the
+// model's: a node of the caller's document kept after the load kept that whole parsed
+// document alive for as long as the node lived. Writing back is unchanged by it.
+TEST_F(DocumentIOTest, LoadedDocumentKeepsNoNodeOfTheCallersDocument) {
+  xml::Document doc;
+  ASSERT_TRUE(doc.loadXML(std::string_view(
+      "<OrvaneDocument><head/><body>"
+      "<p note=\"n\"><mblock><munit ocrparam=\"7\">x</munit></mblock></p>"
+      "<p><table><col width=\"10\"/><row height=\"5\"/><cell row=\"0\" col=\"0\">1</cell></table></p>"
+      "<p><table use_marray_data=\"1\" row_num=\"1\" column_num=\"2\"><cell row=\"1\" col=\"1\"><p>a</p></cell>"
+      "<cell row=\"1\" col=\"2\"><p>b</p></cell></table></p>"
+      "</body></OrvaneDocument>")));
+  ASSERT_EQ(Load(doc), 1);
+  CEditCtrl* c = GetEditControl(control_);
+  int kept = 0;
+  auto checkOwn = [&](const xml::Node& node, const std::string& what) {
+    if (node.isNull()) return;
+    ++kept;
+    EXPECT_FALSE(node.ownerDocument() == doc) << what << " is a node of the caller's document";
+  };
+  std::function<void(const CCharNodes&)> walk = [&](const CCharNodes& seq) {
+    checkOwn(seq.element, "a sequence's element");
+    for (int i = 0; i < seq.GetCount(); ++i) {
+      const CCharNode* node = seq.GetItem(i);
+      checkOwn(node->GetElement(), "a node's element");
+      if (node->TableData() != nullptr) checkOwn(node->TableData()->element, "a table's element");
+      for (int k = 0; k < node->links.GetCount(); ++k) walk(*node->links.GetItem(k));
+    }
+  };
+  for (int i = 0; i < c->lines.GetCount(); ++i) {
+    checkOwn(c->lines.GetItem(i)->GetLineElement(), "a line element");
+    walk(*c->lines.GetItem(i));
+  }
+  EXPECT_EQ(kept, 4);  // the attribute, the two tables and the paragraph attributes
+
+  xml::Document first;
+  ASSERT_EQ(Save(first), 1);
+  doc = xml::Document::null();  // nothing written below may need the caller's document
+  const std::u16string written = BodyXml(first);
+  EXPECT_NE(written.find(u"note=\"n\""), std::u16string::npos) << text::Utf16ToUtf8(written);
+  EXPECT_NE(written.find(u"<table"), std::u16string::npos) << text::Utf16ToUtf8(written);
+  ASSERT_EQ(Load(first), 1);
+  xml::Document second;
+  ASSERT_EQ(Save(second), 1);
+  EXPECT_EQ(second.xml(), first.xml());
 }

@@ -246,10 +246,10 @@ TEST_F(EditProcTest, CaretInfoFlagBitsForATableOfCaretNodes) {
   node(3)->SetBold(true);
   node(4)->SetItalic(true);
   node(5)->flags |= static_cast<std::uint32_t>(QLBOX_RUBY) << NF_BOXSTYLE_SHIFT;
-  node(6)->spanData = std::make_unique<CSpanData>(node(6));
-  node(6)->spanData->SetValue("yomi", u"よみ");
-  node(7)->spanData = std::make_unique<CSpanData>(node(7));
-  node(7)->spanData->SetValue("voice", u"v");
+  node(6)->SetSpanData(std::make_unique<CSpanData>(node(6)));
+  node(6)->SpanData()->SetValue("yomi", u"よみ");
+  node(7)->SetSpanData(std::make_unique<CSpanData>(node(7)));
+  node(7)->SpanData()->SetValue("voice", u"v");
   node(8)->SetBold(true);
   node(8)->SetItalic(true);
   node(8)->flags |= NF_ROWSTART;
@@ -285,7 +285,7 @@ TEST_F(EditProcTest, CaretInfoElementIsACountedHandleThatOutlivesTheNode) {
   xml::Node element = doc.createElement(u"img");
   element.setAttribute(u"alt", u"kept");
   CCharNode* first = object->lines.GetItem(0)->GetFlatNode(0);
-  first->element = element;
+  first->SetElement(element);
 
   QLCARETINFO info;
   ASSERT_EQ(Send(control, QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&info)), TRUE);

@@ -155,7 +155,7 @@ TEST_F(SupplementaryCharsTest, EachCharacterIsOneNode) {
   const CCharNode* cluster = Node(1, 10);
   ASSERT_NE(cluster, nullptr);
   EXPECT_TRUE(cluster->IsTextNode());
-  EXPECT_EQ(cluster->text, u"👍🏽");
+  EXPECT_EQ(cluster->Text(), u"👍🏽");
   EXPECT_EQ(Node(1, 11)->ch, U'を');
 
   // "𐀀と𐀊と𐀍は…": U+10000, U+1000A and U+1000D stay characters of one line.

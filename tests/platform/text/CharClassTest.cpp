@@ -28,6 +28,9 @@ TEST(CharClass, ClassesFollowUnicodeNotTheLocale) {
   for (char32_t c : {U'\a', U'\x7F', U'\u200B', U'\uE000', char32_t{0xD800}, char32_t{0x0378}}) {
     EXPECT_FALSE(text::IsPrint(c)) << static_cast<unsigned>(c);
   }
+
+  for (char32_t c : {U'a', U'ß', U'α', U'ａ', U'𝑎'}) EXPECT_TRUE(text::IsLower(c)) << static_cast<unsigned>(c);
+  for (char32_t c : {U'A', U'1', U'あ', U'∼'}) EXPECT_FALSE(text::IsLower(c)) << static_cast<unsigned>(c);
 }
 
 TEST(CharClass, CaseMappingIsSimpleAndPerCodePoint) {

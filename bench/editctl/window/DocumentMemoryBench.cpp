@@ -1,0 +1,245 @@
+// Memory of a loaded document: a generated 20,000-paragraph document (the shape of the
+// load and write benchmarks: mixed Japanese and English text, a fraction every third
+// paragraph, reading and voice spans, a matrix now and then) parsed and loaded into a
+// fresh edit control through QLM_LOADDOCUMENT; `plain` as it is, `kept_markup` with the
+// markup the model keeps besides its nodes (paragraph attributes, an `ocrparam`, a
+// table shown as a picture), which must not keep the caller's document alive.
+//
+// Heap bytes are counted by this program's own malloc family, which forwards to the C
+// library's and keeps the bytes in use and their high-water mark: every allocation of
+// the process is seen (the DOM's, the node model's, Qt's). Counters, per byte of the
+// document's file:
+//   peak_per_file_byte    the high-water mark above the start, over parse and load
+//   dom_per_file_byte     the caller's parsed DOM alone
+//   kept_per_file_byte    what the control keeps once the caller's DOM is gone
+// and bytes_per_node (kept bytes over the nodes of all lines), nodes, sizeof_CCharNode,
+// max_rss_mb (the process's resident high-water mark, the Qt start included).
+//
+// A sanitizer brings its own malloc: there the counting is off and the benchmark skips.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "editctl/model/LineBlocks.h"
+#include "editctl/window/EditCtrl.h"
+#include "editctl/window/EditProc.h"
+#include "editctl/window/PrivateMessages.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Window.h"
+#include "platform/xml/Document.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DOCUMENT_MEMORY_COUNTED 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DOCUMENT_MEMORY_COUNTED 0
+#endif
+#endif
+#ifndef DOCUMENT_MEMORY_COUNTED
+#define DOCUMENT_MEMORY_COUNTED 1
+#endif
+
+namespace {
+
+std::atomic<std::int64_t> g_inUse{0};
+std::atomic<std::int64_t> g_peak{0};
+
+// The high-water mark starts again from the bytes in use now; answers them.
+std::int64_t ResetPeak() {
+  const std::int64_t now = g_inUse.load();
+  g_peak.store(now);
+  return now;
+}
+
+#if DOCUMENT_MEMORY_COUNTED
+void Count(void* p) {
+  if (p == nullptr) return;
+  const std::int64_t now = g_inUse.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p))) +
+                           static_cast<std::int64_t>(malloc_usable_size(p));
+  std::int64_t peak = g_peak.load(std::memory_order_relaxed);
+  while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+}
+
+void Uncount(void* p) {
+  if (p != nullptr) g_inUse.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)));
+}
+#endif
+
+}  // namespace
+
+#if DOCUMENT_MEMORY_COUNTED
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void* __libc_valloc(std::size_t);
+void* __libc_pvalloc(std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t size) {
+  void* p = __libc_malloc(size);
+  Count(p);
+  return p;
+}
+void* calloc(std::size_t n, std::size_t size) {
+  void* p = __libc_calloc(n, size);
+  Count(p);
+  return p;
+}
+void* realloc(void* old, std::size_t size) {
+  Uncount(old);
+  void* p = __libc_realloc(old, size);
+  // A failed realloc keeps the old block.
+  Count(p != nullptr || size == 0 ? p : old);
+  return p;
+}
+void free(void* p) {
+  Uncount(p);
+  __libc_free(p);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+  void* p = __libc_memalign(alignment, size);
+  Count(p);
+  return p;
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) { return memalign(alignment, size); }
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+  void* p = memalign(alignment, size);
+  if (p == nullptr) return ENOMEM;
+  *out = p;
+  return 0;
+}
+void* valloc(std::size_t size) {
+  void* p = __libc_valloc(size);
+  Count(p);
+  return p;
+}
+void* pvalloc(std::size_t size) {
+  void* p = __libc_pvalloc(size);
+  Count(p);
+  return p;
+}
+}
+#endif
+
+namespace {
+
+constexpr int kParagraphs = 20000;
+
+// The paragraphs of the load benchmarks, with each fraction's upper and lower links
+// inside its `frac` unit, where the reader takes them. With keptMarkup, what the model
+// keeps as markup comes too: an attribute on every paragraph, and in the first one a
+// unit with an `ocrparam` and a table shown as a picture.
+std::string GenerateDocument(bool keptMarkup) {
+  std::string body;
+  body.reserve(5'000'000);
+  for (int i = 0; i < kParagraphs; ++i) {
+    body += keptMarkup ? "<p note=\"n\">" : "<p>";
+    if (keptMarkup && i == 0) {
+      body += "<mblock><munit ocrparam=\"7\">x</munit></mblock>"
+              "<table><tr><td><p>a</p></td><td><p>b</p></td></tr></table>";
+    }
+    body += i % 2 == 0 ? "The quadratic formula 解の公式 gives both roots; " : "次の式を English と混ぜて読みます。";
+    if (i % 4 == 1) body += "<span voice=\"slow\">ゆっくり読む部分</span> and then ";
+    if (i % 5 == 2) body += "<ruby type=\"yomi\"><rb>漢字</rb><rt>かんじ</rt></ruby>の読み、";
+    if (i % 3 == 0) {
+      body += "<mblock><munit>x</munit><munit entity=\"1\">equal</munit><munit entity=\"1\">frac"
+              "<mlink type=\"upper\"><munit>-</munit><munit>b</munit><munit entity=\"1\">pm</munit>"
+              "<munit entity=\"1\">sqrt</munit></mlink><mlink type=\"under\"><munit>2</munit><munit>a</munit></mlink>"
+              "</munit></mblock>";
+    }
+    if (i % 12 == 6) {
+      body += "<mblock><marray type=\"parenthesis\"><melem><munit>1</munit><munit>2</munit></melem>"
+              "<melem><munit>3</munit><munit>4</munit></melem></marray></mblock>";
+    }
+    body += "<b>end</b> of paragraph 段落の終わり。</p>\n";
+  }
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head><title>b</title></head>"
+         "<body fontsize=\"12pt\">\n" + body + "</body></OrvaneDocument>\n";
+}
+
+const std::string& TheDocument(bool keptMarkup) {
+  static const std::string plain = GenerateDocument(false);
+  static const std::string kept = GenerateDocument(true);
+  return keptMarkup ? kept : plain;
+}
+
+int NodeCount(const CEditCtrl& control) {
+  int nodes = 0;
+  for (int i = 0; i < control.lines.GetCount(); ++i) nodes += control.lines.GetItem(i)->GetFlatCount();
+  return nodes;
+}
+
+double MaxRssMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+void BM_LoadedDocumentMemory(benchmark::State& state, bool keptMarkup) {
+  if (!DOCUMENT_MEMORY_COUNTED) {
+    state.SkipWithError("heap not counted under a sanitizer");
+    return;
+  }
+  if (!RegisterEditControlClass()) {
+    state.SkipWithError("control class not registered");
+    return;
+  }
+  const std::string& source = TheDocument(keptMarkup);
+  const double fileBytes = static_cast<double>(source.size());
+  std::int64_t peak = 0;
+  std::int64_t dom = 0;
+  std::int64_t kept = 0;
+  int nodes = 0;
+  for (auto _ : state) {
+    HWND control = CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
+                                   nullptr, nullptr);
+    if (control == nullptr) {
+      state.SkipWithError("control not created");
+      return;
+    }
+    const std::int64_t start = ResetPeak();
+    LRESULT loaded = 0;
+    {
+      xml::Document doc;
+      if (!doc.loadXML(std::string_view(source))) {
+        state.SkipWithError("document not parsed");
+        DestroyWindow(control);
+        return;
+      }
+      dom = g_inUse.load() - start;
+      const xml::Node node = doc.asNode();
+      loaded = SendMessageW(control, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node));
+    }
+    peak = g_peak.load() - start;
+    kept = g_inUse.load() - start;
+    nodes = NodeCount(*GetEditControl(control));
+    DestroyWindow(control);
+    if (loaded != 1) {
+      state.SkipWithError("load failed");
+      return;
+    }
+  }
+  state.counters["file_bytes"] = fileBytes;
+  state.counters["peak_per_file_byte"] = static_cast<double>(peak) / fileBytes;
+  state.counters["dom_per_file_byte"] = static_cast<double>(dom) / fileBytes;
+  state.counters["kept_per_file_byte"] = static_cast<double>(kept) / fileBytes;
+  state.counters["nodes"] = nodes;
+  state.counters["bytes_per_node"] = nodes > 0 ? static_cast<double>(kept) / nodes : 0.0;
+  state.counters["sizeof_CCharNode"] = static_cast<double>(sizeof(CCharNode));
+  state.counters["max_rss_mb"] = MaxRssMegabytes();
+}
+BENCHMARK_CAPTURE(BM_LoadedDocumentMemory, plain, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LoadedDocumentMemory, kept_markup, true)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
