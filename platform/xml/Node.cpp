@@ -121,6 +121,9 @@ void forgetDocumentOrder(xmlNodePtr root) {
 
 // Takes `child` from wherever it is, brings it into the parent's tree, and splices it.
 void insertChecked(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
+    // Only a tree that a selection has numbered has numbers to forget (copies and parses
+    // start without any), so building a tree that is never selected walks nothing.
+    const bool numbered = coreOf(child)->orderValid;
     if (child->parent) {
         xmlUnlinkNode(child);
         if (coreOf(child) != coreOf(parent)) addDetached(child);
@@ -132,7 +135,7 @@ void insertChecked(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
         removeDetached(child);
     }
     splice(parent, child, ref);
-    forgetDocumentOrder(child);
+    if (numbered) forgetDocumentOrder(child);
 }
 
 std::u16string nameOf(xmlNodePtr n) {
