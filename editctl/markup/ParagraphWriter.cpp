@@ -29,9 +29,7 @@ constexpr char16_t kLeftRightArrow = 0x2194;
 
 std::u16string IntText(long long n) { return text::Utf8ToUtf16(std::to_string(n)); }
 
-bool IsElementNamed(xml::Node n, std::u16string_view name) {
-  return n && n.nodeType() == xml::NodeType::Element && n.nodeName() == name;
-}
+bool IsElementNamed(const xml::Node& n, std::u16string_view name) { return n.isElementNamed(name); }
 
 int LineIndexOf(const CCharNode& node) {
   const CCharNodes* line = node.GetLineBlock();
@@ -535,7 +533,10 @@ class ParagraphWalk {
       return;
     }
     const char16_t u = r->unicode;
-    if (u != u'\\' && u != kYen && u != 0 && text::IsPrint(u)) return AppendText(std::u16string_view(&u, 1));
+    // Printable ASCII is asked of no character table.
+    if (u != u'\\' && u != kYen && u != 0 && ((u >= 0x20 && u < 0x7F) || text::IsPrint(u))) {
+      return AppendText(std::u16string_view(&u, 1));
+    }
     if (u == 0x2212) return AppendText(u"-");
     if (u == kRightSingleQuote1252) return AppendText(u"'");
     if (u == u'\\' || u == kYen) {

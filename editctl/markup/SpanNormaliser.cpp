@@ -37,9 +37,7 @@ void MoveChildrenToEnd(const xml::Node& from, xml::Node to) {
   while (xml::Node child = from.firstChild()) to.appendChild(child);
 }
 
-bool IsElementNamed(const xml::Node& node, std::u16string_view name) {
-  return node && node.nodeType() == xml::NodeType::Element && node.nodeName() == name;
-}
+bool IsElementNamed(const xml::Node& node, std::u16string_view name) { return node.isElementNamed(name); }
 
 // An element that a selection by the plain name finds: that name and no namespace.
 bool IsSelectable(const xml::Node& node, std::u16string_view name) {
@@ -436,14 +434,15 @@ class Normaliser {
     while (n) {
       bool into = false;
       if (n.nodeType() == xml::NodeType::Element) {
-        const std::u16string name = n.nodeName();
+        const bool underline = n.isElementNamed(kUnderline);
+        const bool strike = !underline && n.isElementNamed(kStrike);
         unsigned kind = 0;
-        if ((name == kUnderline || name == kStrike || name == kBox) && n.namespaceURI().empty()) {
-          if (name == kUnderline) {
+        if ((underline || strike || n.isElementNamed(kBox)) && n.namespaceURI().empty()) {
+          if (underline) {
             kind = kHoldsUnderline;
             // Step 3 (nested) or step 4 (an underline right after).
             if (underlines > 0 || IsElementNamed(n.nextSibling(), kUnderline)) return {false, 0};
-          } else if (name == kStrike) {
+          } else if (strike) {
             kind = kHoldsStrike;
             if (strikes > 0) return {false, 0};
           } else if (BoxWouldChange(n)) {

@@ -190,6 +190,38 @@ NodeType Node::nodeType() const {
 
 std::u16string Node::nodeName() const { return node_ ? nameOf(node_) : std::u16string(); }
 
+namespace {
+
+// Whether the UTF-8 `part` is the start of `name` (both ASCII where it is compared
+// here); moves `name` past it. False, with `ascii` cleared, at a character beyond ASCII.
+bool consumeAscii(const xmlChar* part, std::u16string_view& name, bool& ascii) {
+    std::size_t i = 0;
+    for (; part[i] != 0; ++i) {
+        if (part[i] >= 0x80 || (i < name.size() && name[i] >= 0x80)) {
+            ascii = false;
+            return false;
+        }
+        if (i >= name.size() || name[i] != part[i]) return false;
+    }
+    name.remove_prefix(i);
+    return true;
+}
+
+}  // namespace
+
+bool Node::isElementNamed(std::u16string_view name) const {
+    if (!node_ || node_->type != XML_ELEMENT_NODE) return false;
+    bool ascii = true;
+    std::u16string_view rest = name;
+    bool same = true;
+    if (node_->ns && node_->ns->prefix) {
+        same = consumeAscii(node_->ns->prefix, rest, ascii) && !rest.empty() && rest[0] == u':';
+        if (same) rest.remove_prefix(1);
+    }
+    same = same && consumeAscii(node_->name, rest, ascii) && rest.empty();
+    return ascii ? same : nameOf(node_) == name;
+}
+
 std::u16string Node::namespaceURI() const {
     if (!node_ || (node_->type != XML_ELEMENT_NODE && node_->type != XML_ATTRIBUTE_NODE) || !node_->ns) return {};
     return toU16(node_->ns->href);

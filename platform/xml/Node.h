@@ -66,6 +66,8 @@ public:
     // "#text", "#comment", "#cdata-section", "#document", the tag, attribute or
     // entity name, or a processing instruction's target.
     std::u16string nodeName() const;
+    // Whether this is an element whose nodeName() is `name`, asked without making the name.
+    bool isElementNamed(std::u16string_view name) const;
     // The namespace of an element or attribute; empty when it has none (a plain name in
     // a selection matches only elements without one).
     std::u16string namespaceURI() const;

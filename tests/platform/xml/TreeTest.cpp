@@ -233,3 +233,25 @@ TEST(Tree, ChildrenMadeInPlace) {
         EXPECT_EQ(DomErrorCode::HierarchyRequest, e.code());
     }
 }
+
+// A name is asked as nodeName() would answer it: with its prefix, beyond ASCII, and
+// never for a node that is not an element.
+TEST(Tree, ElementNamedAsItsNodeName) {
+    Document doc = parsed("<r xmlns:m='urn:m'><m:u/><u/><\u00E9t\u00E9/>t</r>");
+    Node r = doc.documentElement();
+    Node prefixed = r.firstChild();
+    Node plain = prefixed.nextSibling();
+    Node wide = plain.nextSibling();
+    struct Case {
+        Node node;
+        std::u16string_view name;
+        bool named;
+    } cases[] = {
+        {prefixed, u"m:u", true},   {prefixed, u"u", false},      {prefixed, u"m:", false},
+        {prefixed, u"m", false},    {plain, u"u", true},          {plain, u"uu", false},
+        {plain, u"", false},        {wide, u"\u00E9t\u00E9", true}, {wide, u"\u00E9t", false},
+        {wide.nextSibling(), u"#text", false}, {Node(), u"", false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].named, cases[i].node.isElementNamed(cases[i].name)) << "case " << i;
+}
