@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editctl/markup/MarkupReader.h"
@@ -276,27 +277,72 @@ int WriteParagraphAttributes(const CLineBlock& line, xml::Node& out, xml::Docume
   return 0;
 }
 
-int WriteBodyText(CLineBlocks& lines, xml::Node& out) {
-  xml::Document doc = NewBodyDocument(false);
+namespace {
+
+// While a body is built in a caller's document, the document reads and selects as the
+// writer's own would (white space kept, the default selection language); its settings
+// come back however the build ends. What the writer builds does not depend on them
+// otherwise, so the body is the same as one built aside and moved in.
+class WriterReading {
+ public:
+  explicit WriterReading(xml::Document doc)
+      : doc_(std::move(doc)), preserve_(doc_.preserveWhiteSpace()), language_(doc_.selectionLanguage()) {
+    doc_.setPreserveWhiteSpace(true);
+    doc_.setSelectionLanguage(xml::SelectionLanguage::XslPattern);
+  }
+  ~WriterReading() {
+    doc_.setPreserveWhiteSpace(preserve_);
+    doc_.setSelectionLanguage(language_);
+  }
+  WriterReading(const WriterReading&) = delete;
+  WriterReading& operator=(const WriterReading&) = delete;
+
+ private:
+  xml::Document doc_;
+  bool preserve_;
+  xml::SelectionLanguage language_;
+};
+
+int WriteLines(CLineBlocks& lines, xml::Node& body, const xml::Document& doc) {
   lines.RenumberStyles();
-  if (doc.isNull()) return kBodyNothing;
-  xml::Node body = doc.documentElement();
-  if (body.isNull()) return kBodyNothing;
   const WriterOptions options = BodyOptions();
   for (int i = 0; i < lines.GetCount(); ++i) {
     const CLineBlock* line = lines.GetItem(i);
     xml::Node p;
     if (WriteParagraphAttributes(*line, p, doc, -1, -1, options) != 0) return kBodyFailed;
-    body.appendChild(doc.createTextNode(std::u16string_view(u"\n\t")));
+    body.appendNewText(std::string_view("\n\t"));
     body.appendChild(p);
     if (line->GetPageMark() == kPageBreakAfter) {
-      body.appendChild(doc.createTextNode(std::u16string_view(u"\n\t")));
-      body.appendChild(doc.createElement(oml::kPage));
+      body.appendNewText(std::string_view("\n\t"));
+      body.appendNewElement(oml::kPage);
     }
   }
-  body.appendChild(doc.createTextNode(std::u16string_view(u"\n")));
-  out = body;
+  body.appendNewText(std::string_view("\n"));
   return kBodyWritten;
+}
+
+}  // namespace
+
+int WriteBodyText(CLineBlocks& lines, xml::Node& out) {
+  // A document of its own that keeps white space, so that the paragraphs are built in
+  // it directly. Made, not parsed: a parse costs as much as many paragraphs.
+  xml::Document doc;
+  doc.setPreserveWhiteSpace(true);
+  xml::Node body = doc.appendChild(doc.createElement(oml::kBody));
+  const int result = WriteLines(lines, body, doc);
+  if (result == kBodyWritten) out = body;
+  return result;
+}
+
+int WriteBodyText(CLineBlocks& lines, xml::Node& out, const xml::Document& into) {
+  // A document type changes how entity references read: such a document gets a body
+  // built aside, which the caller's append moves in.
+  if (into.isNull() || !into.doctype().isNull()) return WriteBodyText(lines, out);
+  WriterReading reading(into);
+  xml::Node body = into.createElement(oml::kBody);
+  const int result = WriteLines(lines, body, into);
+  if (result == kBodyWritten) out = body;
+  return result;
 }
 
 int WriteBody(CLineBlocks& lines, xml::Node& out, const CCharNode* start, const CCharNode* end) {

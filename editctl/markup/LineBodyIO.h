@@ -52,6 +52,10 @@ int WriteParagraphAttributes(const CLineBlock& line, xml::Node& out, xml::Docume
 
 // The whole document as a new `body` in out, one child per indented line.
 int WriteBodyText(CLineBlocks& lines, xml::Node& out);
+// The same body as an element of `into` not yet attached, built there in place (no
+// move of the whole body into it afterwards); with a document type, or a null `into`,
+// built in a document of its own as above. `into` is otherwise left as it was.
+int WriteBodyText(CLineBlocks& lines, xml::Node& out, const xml::Document& into);
 
 // The range from start to end (start before end, both in lines) as a new `body` in
 // out, with group markers when the range begins at a line start.

@@ -324,9 +324,7 @@ void SetPositionAttribute(xml::Node element, const CCharNode& node) {
   if (!position.empty()) element.setAttribute(oml::kAttrPosition, position);
 }
 
-xml::Node AppendNewElement(xml::Node parent, std::u16string_view name) {
-  return parent.appendChild(parent.ownerDocument().createElement(name));
-}
+xml::Node AppendNewElement(xml::Node parent, std::u16string_view name) { return parent.appendNewElement(name); }
 
 void WrapInElement(xml::Node& item, std::u16string_view name) {
   xml::Node wrapper = item.ownerDocument().createElement(name);
@@ -367,8 +365,12 @@ int GetNodeXml(const CCharNode& node, xml::Node& out, xml::Document docIn, bool 
     return 1;
   }
   const xml::Document doc = WriterDocument(std::move(docIn));
-  std::u16string displayName;
-  node.GetDisplayName(displayName);
+  // Only the TeX form and the plain forms below write the display name.
+  auto displayName = [&node, name = std::u16string(), known = false]() mutable -> const std::u16string& {
+    if (!known) node.GetDisplayName(name);
+    known = true;
+    return name;
+  };
 
   if (node.SpanData()) return WriteSpan(node, out, doc, o);
   if (node.IsRubyBox()) return WriteRuby(node, out, doc, o);
@@ -382,7 +384,7 @@ int GetNodeXml(const CCharNode& node, xml::Node& out, xml::Document docIn, bool 
     if (node.flags & NF_UNDERLINE) WrapInElement(item, oml::kUnderlineRun);
     if (node.flags & NF_STRIKE) WrapInElement(item, oml::kStrikeRun);
   } else if (node.IsKind1Or5()) {
-    item = WriteTex(node, displayName, doc, o);
+    item = WriteTex(node, displayName(), doc, o);
   } else if (node.HasCodeFlag4000() || node.HasCodeFlag8000()) {
     return WriteBox(node, out, doc, o);
   } else if (arrayBody != nullptr) {
@@ -401,15 +403,15 @@ int GetNodeXml(const CCharNode& node, xml::Node& out, xml::Document docIn, bool 
   } else if (IsClusterText(node, o)) {
     item = doc.createElement(oml::kChar);
     item.setAttribute(oml::kAttrGraphemeCluster, u"1");
-    item.setText(displayName);
-  } else if (nodechar::Count(displayName) < 2 && o.caretNode != &node) {
-    item = doc.createTextNode(displayName);
-  } else if (nodechar::Count(displayName) < 2) {
+    item.setText(displayName());
+  } else if (nodechar::Count(displayName()) < 2 && o.caretNode != &node) {
+    item = doc.createTextNode(displayName());
+  } else if (nodechar::Count(displayName()) < 2) {
     // A text node cannot carry the caret mark: the caret's character becomes a `char`.
     item = doc.createElement(oml::kChar);
-    item.setText(displayName);
+    item.setText(displayName());
   } else {
-    item = WriteCharElement(node, displayName, doc);
+    item = WriteCharElement(node, displayName(), doc);
   }
 
   // Common tail.

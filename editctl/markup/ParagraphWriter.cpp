@@ -1,6 +1,8 @@
 #include "editctl/markup/ParagraphWriter.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,22 +29,17 @@ constexpr char16_t kLeftRightArrow = 0x2194;
 
 std::u16string IntText(long long n) { return text::Utf8ToUtf16(std::to_string(n)); }
 
-bool IsElementNamed(xml::Node n, std::u16string_view name) {
-  return n && n.nodeType() == xml::NodeType::Element && n.nodeName() == name;
-}
+bool IsElementNamed(const xml::Node& n, std::u16string_view name) { return n.isElementNamed(name); }
 
 int LineIndexOf(const CCharNode& node) {
   const CCharNodes* line = node.GetLineBlock();
   return line != nullptr ? line->index : -1;
 }
 
-// The `b` of a bold U+3000 is written only after an earlier bold node of the same
-// sequence that is not a plain space.
-bool WritesBold(const CCharNode& node) {
-  if (!node.IsBold()) return false;
-  if (node.GetCharCode() != kIdeographicSpace || node.parent == nullptr) return true;
-  for (int k = node.index - 1; k >= 0; --k) {
-    const CCharNode* before = node.parent->GetItem(k);
+// Whether a node of the sequence before position `index` is bold and not a plain space.
+bool HasBoldBefore(const CCharNodes& seq, int index) {
+  for (int k = index - 1; k >= 0; --k) {
+    const CCharNode* before = seq.GetItem(k);
     if (before->IsBold() && before->GetCharCode() != u' ') return true;
   }
   return false;
@@ -119,55 +116,136 @@ void PrepareTableForReading(xml::Node table, const xml::Document& doc) {
   CollectCellReadingUnits(table);
 }
 
+// Writes a range of a sequence into p, node by node.
+//
+// Characters of equal style are written as one run: the wrappers of the previous
+// character (`i`, `b`, `u`, `s`, `sup`, `sub`, `tex`) stay open while the next one
+// needs the same outer ones, and their texts gather into one text node. That is the
+// shape the normaliser gives to the one-wrapper-per-character form (it joins like
+// neighbours, joins texts and drops empty texts that follow a child), built directly
+// instead of by thousands of joins. It is done only where the normaliser settles the
+// container afterwards: in `p` and in the reading unit, not in a `line` element (a lone
+// `line` is left as written). A run is never opened onto a like element that someone
+// else wrote before it: the normaliser joins such an element one character at a time,
+// and the result can depend on that, so those characters are written one by one.
 class ParagraphWalk {
  public:
   ParagraphWalk(const CCharNodes& seq, xml::Node p, xml::Document doc, const WriterOptions& o)
-      : seq_(seq), p_(p), doc_(std::move(doc)), o_(o), persistent_(p) {}
+      : seq_(seq), p_(p), doc_(std::move(doc)), o_(o), persistent_(p) {
+    run_.reserve(kMostWrappers);  // container_ may point into it
+  }
 
   void Run(int start, int end) {
-    for (int e = start; e < end; ++e) WriteNode(e, start);
+    boldBefore_ = HasBoldBefore(seq_, start);
+    try {
+      for (int e = start; e < end; ++e) {
+        at_ = e;
+        WriteNode(e, start);
+        NoteBold(*seq_.GetItem(e));
+      }
+      EndRun();
+    } catch (...) {
+      // What was written so far stays, the text of the open run included.
+      try {
+        FlushText();
+      } catch (...) {
+      }
+      throw;
+    }
     if (start < end && unit_ && seq_.GetItem(end - 1)->HasCodeFlag0008()) {
       unit_.setAttribute(std::u16string_view(u"end_of_line"), u"1");
     }
   }
 
  private:
-  xml::Node Append(std::u16string_view name) { return AppendNewElement(container_, name); }
+  static constexpr std::size_t kMostWrappers = 6;  // i b u s sup sub
+
+  // The wrappers of a character, outermost first: i b u s sup sub, or u s tex.
+  enum class Wrap : unsigned char { Italic, Bold, Underline, Strike, Sup, Sub, Tex };
+  static std::u16string_view WrapName(Wrap w) {
+    switch (w) {
+      case Wrap::Italic: return oml::kItalicRun;
+      case Wrap::Bold: return oml::kBoldRun;
+      case Wrap::Underline: return oml::kUnderlineRun;
+      case Wrap::Strike: return oml::kStrikeRun;
+      case Wrap::Sup: return oml::kSup;
+      case Wrap::Sub: return oml::kSub;
+      case Wrap::Tex: return oml::kTex;
+    }
+    return {};
+  }
+
+  // One wrapper of the open run.
+  struct Wrapper {
+    Wrap wrap;
+    xml::Node element;
+  };
+
+  // Appends a new element to the current container (after the text waiting there).
+  xml::Node Append(std::u16string_view name) {
+    FlushText();
+    return container_->appendNewElement(name);
+  }
+
+  xml::Node Attach(const xml::Node& child) {
+    FlushText();
+    return container_->appendChild(child);
+  }
+
+  // Appends an item of its own to the persistent container: the open run ends.
+  xml::Node AppendItem(const xml::Node& item) {
+    EndRun();
+    container_ = &persistent_;
+    return persistent_.appendChild(item);
+  }
+  xml::Node AppendItem(std::u16string_view name) {
+    EndRun();
+    container_ = &persistent_;
+    return persistent_.appendNewElement(name);
+  }
+
+  // Starts a new persistent container (a reading unit or a line element).
+  void SetPersistent(const xml::Node& element) {
+    persistent_ = element;
+    container_ = &persistent_;
+    runs_ = persistent_ == p_ || persistent_ == unit_;
+  }
 
   void WriteNode(int e, int start) {
     const CCharNode& n = *seq_.GetItem(e);
-    container_ = persistent_;
+    container_ = &persistent_;
     if (o_.readMode == 1 && e == start) {
+      EndRun();
       unit_ = AppendNewElement(p_, u"read");
       unit_.setAttribute(std::u16string_view(u"line_index"), IntText(LineIndexOf(n)));
       unit_.setAttribute(std::u16string_view(u"node_index"), IntText(n.flatIndex));
-      persistent_ = container_ = unit_;
+      SetPersistent(unit_);
     }
     if (seq_.linkKind == LK_VOID && seq_.isLine && o_.markLines && (e == 0 || (n.flags & NF_ROWSTART))) {
-      persistent_ = container_ = AppendNewElement(p_, oml::kCaretLine);
+      EndRun();
+      SetPersistent(AppendNewElement(p_, oml::kCaretLine));
     }
-    const tagCODEDATA* drawing = DrawingRecord(n);
     if (o_.readMode != 0 && n.IsKind1Or5() && !n.IsPicture() &&
-        (IsCode(drawing, CODE_HALFSPACE) || IsCode(drawing, CODE_DOUBLESPACE))) {
-      Append(oml::kPause).setAttribute(oml::kAttrType,
-                                       n.GetEffectiveKind() == NK_MATHTEX ? oml::kPauseLong : oml::kPauseShort);
+        (IsCode(DrawingRecord(n), CODE_HALFSPACE) || IsCode(DrawingRecord(n), CODE_DOUBLESPACE))) {
+      AppendItem(oml::kPause).setAttribute(oml::kAttrType,
+                                           n.GetEffectiveKind() == NK_MATHTEX ? oml::kPauseLong : oml::kPauseShort);
       return;
     }
     const std::uint32_t split = (n.flags & NF_SPLIT_MASK) >> NF_SPLIT_SHIFT;
     if (split != 0) {
       if (o_.readMode == 0) {
-        xml::Node c = Append(oml::kChar);
+        xml::Node c = AppendItem(oml::kChar);
         c.setText(oml::kCharHighlightSplit);
         if (split >= 2) c.setAttribute(oml::kAttrNoPause, u"true");
         if (n.flags & NF_UNDERLINE) WrapInElement(c, oml::kUnderlineRun);
       } else {
-        xml::Node before = container_.previousSibling();
+        xml::Node before = container_->previousSibling();
         if (IsElementNamed(before, u"read")) before.setAttribute(std::u16string_view(u"highlight_split_before"), u"1");
       }
       return;
     }
     if (n.flags & NF_COMBINE) {
-      if (o_.readMode == 0) Append(oml::kChar).setText(oml::kCharHighlightCombine);
+      if (o_.readMode == 0) AppendItem(oml::kChar).setText(oml::kCharHighlightCombine);
       return;
     }
     // A table shown as a picture; a tab table is the same code with an array body. A
@@ -182,12 +260,12 @@ class ParagraphWalk {
     const int effective = n.GetEffectiveKind();
     if (effective == NK_MATH || effective == NK_MATHTEX) return WriteFormula(n);
     if (n.HasCodeFlag0010()) {
-      xml::Node br = Append(oml::kBr);
+      xml::Node br = AppendItem(oml::kBr);
       if (o_.ocrMode == 1) SetPositionAttribute(br, n);
       return;
     }
     if (n.HasCodeFlag0008() || emptyPlaceholder) {
-      if (o_.markLines && o_.caretNode == &n) Append(oml::kCaretMark);
+      if (o_.markLines && o_.caretNode == &n) AppendItem(oml::kCaretMark);
       return;
     }
     WriteCharacter(n);
@@ -199,7 +277,7 @@ class ParagraphWalk {
     nested.caretNode = caret;
     xml::Node item;
     if (GetNodeXml(n, item, doc_, true, nested) != 0) return {};
-    container_.appendChild(item);
+    AppendItem(item);
     return item;
   }
 
@@ -215,7 +293,7 @@ class ParagraphWalk {
       }
       return;
     }
-    xml::Node copy = container_.appendChild(kept.cloneNode(true));
+    xml::Node copy = AppendItem(kept.cloneNode(true));
     SetTablePlacement(n, copy);
     if (n.flags & NF_VERTICALREAD) {
       copy.setAttribute(std::string_view("read_direction"), std::string_view("vertical"));
@@ -230,8 +308,8 @@ class ParagraphWalk {
     if (!x || x.nodeType() != xml::NodeType::Element) return;
     const std::u16string units = x.getAttribute(oml::kAttrSubReadBlock);
     if (!units.empty() && units != u"0" && units[0] != u'-') {
-      n.SpanData()->WriteToElement(container_, false);
-      container_.setAttribute(oml::kAttrSubReadBlock, units);
+      n.SpanData()->WriteToElement(*container_, false);
+      container_->setAttribute(oml::kAttrSubReadBlock, units);
     }
     if (oml::MathElementOf(x.nodeName()) == oml::MathElement::Block && x.getAttribute(oml::kAttrTextStyle) == u"not") {
       for (auto step : {&xml::Node::previousSibling, &xml::Node::nextSibling}) {
@@ -246,7 +324,7 @@ class ParagraphWalk {
   }
 
   void WriteFormula(const CCharNode& n) {
-    xml::Node block = Append(oml::MathElementName(oml::MathElement::Block, Qlt_GetCurrentOmlVersion()));
+    xml::Node block = AppendItem(oml::MathElementName(oml::MathElement::Block, Qlt_GetCurrentOmlVersion()));
     WriterOptions nested = o_;
     xml::Node item;
     if (GetNodeXml(n, item, doc_, true, nested) != 0) return;
@@ -288,29 +366,105 @@ class ParagraphWalk {
       nested.caretNode = &n == o_.caretNode ? &n : nullptr;
       xml::Node item;
       if (GetNodeXml(n, item, doc_, true, nested) != 0) return;
-      container_.appendChild(item);
+      AppendItem(item);
       return;
     }
+    std::array<Wrap, kMostWrappers> wrappers;
+    std::size_t count = 0;
     if (n.IsKind1Or5()) {
       if (o_.readMode == 1 && IsCode(DrawingRecord(n), CODE_HALFSPACE)) {
-        Append(oml::kPause).setAttribute(oml::kAttrType, oml::kPauseShort);
+        AppendItem(oml::kPause).setAttribute(oml::kAttrType, oml::kPauseShort);
         return;
       }
-      if (n.IsUnderline()) container_ = Append(oml::kUnderlineRun);
-      if (n.IsStrike()) container_ = Append(oml::kStrikeRun);
-      container_ = Append(oml::kTex);
+      if (n.IsUnderline()) wrappers[count++] = Wrap::Underline;
+      if (n.IsStrike()) wrappers[count++] = Wrap::Strike;
+      wrappers[count++] = Wrap::Tex;
     } else {
-      if (n.IsItalic()) container_ = Append(oml::kItalicRun);
-      if (WritesBold(n)) container_ = Append(oml::kBoldRun);
-      if (n.IsUnderline()) container_ = Append(oml::kUnderlineRun);
-      if (n.IsStrike()) container_ = Append(oml::kStrikeRun);
-      if (n.IsKind2()) container_ = Append(oml::kSup);
-      if (n.IsKind3()) container_ = Append(oml::kSub);
+      if (n.IsItalic()) wrappers[count++] = Wrap::Italic;
+      if (WritesBold(n)) wrappers[count++] = Wrap::Bold;
+      if (n.IsUnderline()) wrappers[count++] = Wrap::Underline;
+      if (n.IsStrike()) wrappers[count++] = Wrap::Strike;
+      if (n.IsKind2()) wrappers[count++] = Wrap::Sup;
+      if (n.IsKind3()) wrappers[count++] = Wrap::Sub;
     }
+    const bool alone = OpenWrappers(std::span(wrappers.data(), count));
     WriteText(n);
+    if (alone) EndRun();
   }
 
-  void AppendText(std::u16string_view t) { container_.appendChild(doc_.createTextNode(t)); }
+  // Makes the innermost of these wrappers the current container, keeping the open run's
+  // wrappers as far as they agree. True when this character must be written alone.
+  bool OpenWrappers(std::span<const Wrap> wanted) {
+    std::size_t kept = 0;
+    if (runs_) {
+      while (kept < run_.size() && kept < wanted.size() && run_[kept].wrap == wanted[kept]) ++kept;
+    } else {
+      EndRun();
+    }
+    if (kept == run_.size() && kept == wanted.size()) {
+      container_ = run_.empty() ? &persistent_ : &run_.back().element;
+      return !runs_;
+    }
+    FlushText();
+    run_.resize(kept);
+    container_ = run_.empty() ? &persistent_ : &run_.back().element;
+    bool alone = !runs_;
+    for (std::size_t k = kept; k < wanted.size(); ++k) {
+      const std::u16string_view name = WrapName(wanted[k]);
+      if (k == 0 && IsElementNamed(persistent_.lastChild(), name)) alone = true;
+      run_.push_back({wanted[k], Append(name)});
+      container_ = &run_.back().element;
+    }
+    return alone;
+  }
+
+  // The open run ends: its text is written and its wrappers are closed.
+  void EndRun() {
+    FlushText();
+    run_.clear();
+  }
+
+  void AppendText(std::u16string_view t) {
+    if (!runs_) {
+      container_->appendChild(doc_.createTextNode(t));
+      return;
+    }
+    if (textParent_ != nullptr && textParent_ != container_) FlushText();
+    textParent_ = container_;
+    // Piece by piece, as separate text nodes would be converted (a lone surrogate
+    // stays a replacement character).
+    for (std::size_t at = 0; at < t.size();) {
+      if (t[at] < 0x80) {
+        text_.push_back(static_cast<char>(t[at++]));
+      } else {
+        text::AppendCodePoint(text_, text::NextCodePoint(t, at));
+      }
+    }
+  }
+
+  // Writes the text gathered for the current container as one text node. An empty text
+  // after other content is what the normaliser would drop; a first one it keeps.
+  void FlushText() {
+    if (textParent_ == nullptr) return;
+    xml::Node* parent = textParent_;
+    textParent_ = nullptr;
+    if (!text_.empty() || !parent->hasChildNodes()) parent->appendNewText(std::string_view(text_));
+    text_.clear();
+  }
+
+  // Whether a node before the one being written in this sequence is bold and not a
+  // plain space; read by the rule for a bold U+3000.
+  void NoteBold(const CCharNode& n) {
+    if (!boldBefore_) boldBefore_ = n.IsBold() && n.GetCharCode() != u' ';
+  }
+
+  // The `b` of a bold U+3000 is written only after an earlier bold node of the same
+  // sequence that is not a plain space.
+  bool WritesBold(const CCharNode& n) const {
+    if (!n.IsBold()) return false;
+    if (n.GetCharCode() != kIdeographicSpace || n.parent == nullptr) return true;
+    return n.parent == &seq_ && n.index == at_ ? boldBefore_ : HasBoldBefore(*n.parent, n.index);
+  }
 
   xml::Node AppendMarkedChar(const CCharNode& n, std::u16string_view t, bool withCost) {
     xml::Node c = Append(oml::kChar);
@@ -324,17 +478,20 @@ class ParagraphWalk {
   }
 
   void AppendEntity(const tagCODEDATA* r) {
+    xml::Node reference;
     try {
-      container_.appendChild(doc_.createEntityReference(std::string_view(r->entityName)));
+      reference = doc_.createEntityReference(std::string_view(r->entityName));
     } catch (const xml::DomError&) {
-      // an unknown entity writes nothing
+      return;  // an unknown entity writes nothing
     }
+    Attach(reference);
   }
 
   void WriteText(const CCharNode& n) {
     int length = 0;
+    // The node's own buffer: valid until its next text query, and none is made below.
     const char16_t* shown = n.GetUnicodeText(&length);
-    const std::u16string t(shown, static_cast<std::size_t>(length));
+    const std::u16string_view t(shown, static_cast<std::size_t>(length));
     const tagCODEDATA* r = TextRecord(n);
     const bool longNames = oml::UsesLongNames(Qlt_GetCurrentOmlVersion());
     if (IsClusterText(n, o_)) {
@@ -366,7 +523,7 @@ class ParagraphWalk {
       // A pause is written by name: its character would read back as a plain space.
       if (longNames) return AppendEntity(r);
       Append(oml::kChar).setText(EntityText(r->entityName));
-      container_.lastChild().setAttribute(oml::kAttrPause,
+      container_->lastChild().setAttribute(oml::kAttrPause,
                                           n.GetEffectiveKind() == NK_MATHTEX ? oml::kPauseLong : oml::kPauseShort);
       return;
     }
@@ -376,7 +533,10 @@ class ParagraphWalk {
       return;
     }
     const char16_t u = r->unicode;
-    if (u != u'\\' && u != kYen && u != 0 && text::IsPrint(u)) return AppendText(std::u16string(1, u));
+    // Printable ASCII is asked of no character table.
+    if (u != u'\\' && u != kYen && u != 0 && ((u >= 0x20 && u < 0x7F) || text::IsPrint(u))) {
+      return AppendText(std::u16string_view(&u, 1));
+    }
     if (u == 0x2212) return AppendText(u"-");
     if (u == kRightSingleQuote1252) return AppendText(u"'");
     if (u == u'\\' || u == kYen) {
@@ -401,14 +561,25 @@ class ParagraphWalk {
   xml::Document doc_;
   const WriterOptions& o_;
   xml::Node persistent_;
-  xml::Node container_;
+  xml::Node* container_ = &persistent_;  // persistent_ or the innermost wrapper of run_
   xml::Node unit_;
+  bool runs_ = true;  // characters are written in runs (see above)
+  std::vector<Wrapper> run_;
+  // Text of the run waiting to become one text node at the end of *textParent_ (null:
+  // none waiting), in UTF-8.
+  std::string text_;
+  xml::Node* textParent_ = nullptr;
+  bool boldBefore_ = false;  // for the node at at_
+  int at_ = 0;
 };
 
 }  // namespace
 
-int WriteParagraphContent(const CCharNodes& seq, xml::Node p, xml::Document doc, int start, int end,
-                          const WriterOptions& options) {
+namespace {
+
+// Writes and normalises; true in *settled when normalising again would change nothing.
+int WriteContent(const CCharNodes& seq, xml::Node p, xml::Document doc, int start, int end,
+                 const WriterOptions& options, bool* settled) {
   if (!p) return 1;
   if (!doc) doc = p.ownerDocument();
   const int count = seq.GetCount();
@@ -416,21 +587,39 @@ int WriteParagraphContent(const CCharNodes& seq, xml::Node p, xml::Document doc,
   if (end < 0 || end > count) end = count;
   ParagraphWalk walk(seq, p, WriterDocument(std::move(doc)), options);
   walk.Run(start, end);
-  NormalizeSpanMarkup(p);
+  const bool fixed = NormalizeSpanMarkupSettled(p);
+  if (settled != nullptr) *settled = fixed;
   return 0;
+}
+
+// A caller's document a paragraph can be built in directly, because it reads and
+// selects exactly as a new document of the writer's would: white space kept (text()
+// does not trim), no document type (an entity reference refers to no declaration),
+// the default selection language.
+bool BuildsLikeANewDocument(const xml::Document& doc) {
+  return doc.preserveWhiteSpace() && doc.doctype().isNull() &&
+         doc.selectionLanguage() == xml::SelectionLanguage::XslPattern;
+}
+
+}  // namespace
+
+int WriteParagraphContent(const CCharNodes& seq, xml::Node p, xml::Document doc, int start, int end,
+                          const WriterOptions& options) {
+  return WriteContent(seq, std::move(p), std::move(doc), start, end, options, nullptr);
 }
 
 int MakeParagraphElement(const CCharNodes& seq, xml::Node& out, xml::Document doc, int start, int end,
                          const WriterOptions& options) {
-  // The paragraph is built in a document of its own: every selection after a change
-  // renumbers the whole document it runs in, so building inside a large caller's
-  // document would cost time in proportion to that document per selection.
-  xml::Document scratch = WriterDocument(xml::Document());
-  xml::Node p = scratch.createElement(oml::kParagraph);
-  if (WriteParagraphContent(seq, p, scratch, start, end, options) != 0) return 1;
-  NormalizeSpanMarkup(p);
-  if (doc) {
-    // Moved into the caller's document, unattached, as if made there.
+  // Any other document gets a paragraph built in a new document and moved in, as if made
+  // there.
+  const bool direct = doc && BuildsLikeANewDocument(doc);
+  xml::Document build = direct ? doc : WriterDocument(xml::Document());
+  xml::Node p = build.createElement(oml::kParagraph);
+  bool settled = false;
+  if (WriteContent(seq, p, build, start, end, options, &settled) != 0) return 1;
+  // The paragraph is normalised once more, unless that is known to change nothing.
+  if (!settled) NormalizeSpanMarkup(p);
+  if (doc && !direct) {
     xml::Node holder = doc.createElement(oml::kParagraph);
     holder.appendChild(p);
     holder.removeChild(p);

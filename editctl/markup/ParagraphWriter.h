@@ -3,8 +3,10 @@
 //
 // Document markup (readMode 0) is the OML paragraph content; reading markup (1 to 3)
 // groups the same content for the speech library (a `read` unit in mode 1, pauses,
-// highlight marks). Every node starts again at the current container, so a run of
-// italic characters becomes sibling `i` elements that a later normalisation joins.
+// highlight marks). Characters of equal style are written as one run (one wrapper
+// element, one text node): the shape the span normaliser gives to one wrapper per
+// character, built directly; the normaliser then settles the rest. Writing is linear
+// in the length of the range.
 //
 // Writing never changes the model. A bold ideographic space with no bold non-space
 // node before it in its sequence is written without `b`, and the node keeps its bold

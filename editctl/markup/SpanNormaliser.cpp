@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/text/Encoding.h"
 #include "platform/xml/Dom.h"
@@ -16,6 +17,9 @@ constexpr std::array<std::u16string_view, 18> kNodeElementNames{
 };
 
 constexpr std::u16string_view kMathBlock = u"mblock";
+constexpr std::u16string_view kBox = u"box";
+constexpr std::u16string_view kUnderline = u"u";
+constexpr std::u16string_view kStrike = u"s";
 
 int CountChildNodes(const xml::Node& node) {
   int count = 0;
@@ -23,13 +27,25 @@ int CountChildNodes(const xml::Node& node) {
   return count;
 }
 
+bool HasOneChild(const xml::Node& node) {
+  const xml::Node first = node.firstChild();
+  return first && !first.nextSibling();
+}
+
 // Moves every child of from, in order, to the end of to.
 void MoveChildrenToEnd(const xml::Node& from, xml::Node to) {
   while (xml::Node child = from.firstChild()) to.appendChild(child);
 }
 
-bool IsElementNamed(const xml::Node& node, std::u16string_view name) {
-  return node && node.nodeType() == xml::NodeType::Element && node.nodeName() == name;
+bool IsElementNamed(const xml::Node& node, std::u16string_view name) { return node.isElementNamed(name); }
+
+// An element that a selection by the plain name finds: that name and no namespace.
+bool IsSelectable(const xml::Node& node, std::u16string_view name) {
+  return IsElementNamed(node, name) && node.namespaceURI().empty();
+}
+
+bool IsEmptyText(const xml::Node& node) {
+  return node && node.nodeType() == xml::NodeType::Text && node.nodeValue().empty();
 }
 
 // Runs one of steps 2 to 6: a DOM failure abandons the rest of that step only.
@@ -41,60 +57,75 @@ void RunGuarded(Step step) {
   }
 }
 
-// Step 1: the merge walk over node's children.
-void MergeChildren(const xml::Node& node) {
-  xml::Node parent = node;
-  xml::Node r = node.firstChild();
-  while (r) {
-    const xml::NodeType type = r.nodeType();
-    const std::u16string name = r.nodeName();
-    xml::Node s = r.nextSibling();
-    while (s && s.nodeType() == xml::NodeType::Text && s.nodeValue().empty()) {
-      xml::Node following = s.nextSibling();
-      parent.removeChild(s);
-      s = following;
+// Calls visit on every node strictly below root, in document order (the order of a
+// selection); visit answers whether to go below the node it was given.
+template <typename Visit>
+void ForEachBelow(const xml::Node& root, Visit visit) {
+  xml::Node n = root.firstChild();
+  int depth = 0;
+  while (n) {
+    if (visit(n)) {
+      if (xml::Node child = n.firstChild()) {
+        n = child;
+        ++depth;
+        continue;
+      }
     }
-    if (type == xml::NodeType::Element && IsNodeElementName(name)) {
-      NormalizeSpanMarkup(r);
-      r = s;
-      continue;
+    for (;;) {
+      if (xml::Node next = n.nextSibling()) {
+        n = next;
+        break;
+      }
+      if (depth == 0) return;
+      n = n.parentNode();
+      --depth;
     }
-    if (!s || s.nodeType() != type) {
-      if (name == kMathBlock) NormalizeSpanMarkup(r);
-      r = s;
-      continue;
-    }
-    if (type == xml::NodeType::Text) {
-      r.setNodeValue(r.nodeValue() + s.nodeValue());
-      parent.removeChild(s);
-      continue;
-    }
-    if (type != xml::NodeType::Element) {
-      r = s;
-      continue;
-    }
-    const std::u16string otherName = s.nodeName();
-    const bool joinable = (name != kMathBlock || IsSameTypeMathBlockPair(r, s)) &&
-                          !(name == u"table" && otherName == u"table") && name != u"read" && name != u"yomi" &&
-                          otherName == name &&
-                          !(name == u"blink" && r.hasAttribute(std::string_view("type")) &&
-                            s.hasAttribute(std::string_view("type")) &&
-                            r.getAttribute(std::string_view("type")) != s.getAttribute(std::string_view("type")));
-    if (!joinable) {
-      r = s;
-      continue;
-    }
-    MoveChildrenToEnd(s, r);
-    parent.removeChild(s);
-    NormalizeSpanMarkup(r);
   }
+}
+
+// The elements below root that test accepts, in document order: what the selection of
+// the step's pattern finds, taken before any of them changes.
+template <typename Test>
+std::vector<xml::Node> ElementsBelow(const xml::Node& root, Test test) {
+  std::vector<xml::Node> found;
+  ForEachBelow(root, [&](const xml::Node& n) {
+    if (n.nodeType() != xml::NodeType::Element) return false;
+    if (test(n)) found.push_back(n);
+    return true;
+  });
+  return found;
+}
+
+bool IsYokoBox(const xml::Node& n) {
+  if (!IsSelectable(n, kBox)) return false;
+  const std::u16string style = n.getAttribute(std::string_view("style"));
+  return style == u"yoko" || style == u"yokobox";
+}
+
+// Has an ancestor of that selectable name strictly between root and n.
+bool IsInsideBelow(const xml::Node& n, const xml::Node& root, std::u16string_view name) {
+  for (xml::Node a = n.parentNode(); a && a != root; a = a.parentNode()) {
+    if (IsSelectable(a, name)) return true;
+  }
+  return false;
+}
+
+// Whether each of steps 2 to 6 would change this box (a selectable `box` below the
+// normalised node): the exact conditions under which the step acts on it.
+bool BoxWouldChange(const xml::Node& box) {
+  if (!HasOneChild(box)) return false;
+  const xml::Node only = box.firstChild();
+  // Step 2.
+  if (IsYokoBox(box) && (IsElementNamed(only, u"sup") || IsElementNamed(only, u"sub"))) return true;
+  // Step 5.
+  if (IsSelectable(only, kUnderline) && HasOneChild(only) && IsSelectable(only.firstChild(), kMathBlock)) return true;
+  // Step 6.
+  return IsSelectable(only, kMathBlock) && HasOneChild(only);
 }
 
 // Step 2: a yoko box around one lone script becomes the script around the box.
 void ScriptsOutOfYokoBoxes(const xml::Node& node) {
-  const xml::NodeList boxes = node.selectNodes(std::string_view(".//box[(@style='yoko') or (@style='yokobox')]"));
-  for (std::size_t i = 0; i < boxes.length(); ++i) {
-    xml::Node box = boxes.item(i);
+  for (xml::Node box : ElementsBelow(node, IsYokoBox)) {
     if (CountChildNodes(box) != 1) continue;
     xml::Node script = box.firstChild();
     if (!IsElementNamed(script, u"sup") && !IsElementNamed(script, u"sub")) continue;
@@ -106,11 +137,12 @@ void ScriptsOutOfYokoBoxes(const xml::Node& node) {
   }
 }
 
-// Step 3: an element nested inside one of its kind is replaced by its content.
-void FlattenNested(const xml::Node& node, std::string_view pattern) {
-  const xml::NodeList nested = node.selectNodes(pattern);
-  for (std::size_t i = 0; i < nested.length(); ++i) {
-    xml::Node element = nested.item(i);
+// Step 3: an element nested inside one of its kind below node is replaced by its content.
+void FlattenNested(const xml::Node& node, std::u16string_view name) {
+  const auto nested = ElementsBelow(node, [&](const xml::Node& n) {
+    return IsSelectable(n, name) && IsInsideBelow(n, node, name);
+  });
+  for (xml::Node element : nested) {
     xml::Node parent = element.parentNode();
     if (!parent || parent.nodeType() != xml::NodeType::Element) continue;
     while (xml::Node child = element.firstChild()) parent.insertBefore(child, element);
@@ -120,9 +152,7 @@ void FlattenNested(const xml::Node& node, std::string_view pattern) {
 
 // Step 4: underlines that are element siblings join.
 void JoinAdjacentUnderlines(const xml::Node& node) {
-  const xml::NodeList underlines = node.selectNodes(std::string_view(".//u"));
-  for (std::size_t i = 0; i < underlines.length(); ++i) {
-    xml::Node u = underlines.item(i);
+  for (xml::Node u : ElementsBelow(node, [](const xml::Node& n) { return IsSelectable(n, kUnderline); })) {
     const std::u16string name = u.nodeName();
     for (xml::Node next = u.nextSibling(); IsElementNamed(next, name); next = u.nextSibling()) {
       MoveChildrenToEnd(next, u);
@@ -133,14 +163,22 @@ void JoinAdjacentUnderlines(const xml::Node& node) {
 
 // Step 5: box > u > mblock, each the only child, becomes mblock > box > u.
 void MathBlockOutOfUnderlinedBox(const xml::Node& node) {
-  const xml::NodeList boxes = node.selectNodes(std::string_view(".//box[u/mblock]"));
-  for (std::size_t i = 0; i < boxes.length(); ++i) {
-    xml::Node box = boxes.item(i);
+  const auto boxes = ElementsBelow(node, [](const xml::Node& n) {
+    if (!IsSelectable(n, kBox)) return false;
+    for (xml::Node u = n.firstChild(); u; u = u.nextSibling()) {
+      if (!IsSelectable(u, kUnderline)) continue;
+      for (xml::Node m = u.firstChild(); m; m = m.nextSibling()) {
+        if (IsSelectable(m, kMathBlock)) return true;
+      }
+    }
+    return false;
+  });
+  for (xml::Node box : boxes) {
     if (CountChildNodes(box) != 1) continue;
     xml::Node underline = box.firstChild();
     if (CountChildNodes(underline) != 1) continue;
     xml::Node block = underline.firstChild();
-    if (!IsElementNamed(underline, u"u") || !IsElementNamed(block, kMathBlock)) continue;
+    if (!IsElementNamed(underline, kUnderline) || !IsElementNamed(block, kMathBlock)) continue;
     xml::Node boxParent = box.parentNode();
     if (!boxParent) throw xml::DomError(xml::DomErrorCode::NotFound, "box without parent");
     MoveChildrenToEnd(block, underline);
@@ -152,9 +190,14 @@ void MathBlockOutOfUnderlinedBox(const xml::Node& node) {
 
 // Step 6: a box around an mblock of one child becomes an mblock around the box.
 void MathBlockOutOfBox(const xml::Node& node) {
-  const xml::NodeList boxes = node.selectNodes(std::string_view(".//box[mblock]"));
-  for (std::size_t i = 0; i < boxes.length(); ++i) {
-    xml::Node box = boxes.item(i);
+  const auto boxes = ElementsBelow(node, [](const xml::Node& n) {
+    if (!IsSelectable(n, kBox)) return false;
+    for (xml::Node m = n.firstChild(); m; m = m.nextSibling()) {
+      if (IsSelectable(m, kMathBlock)) return true;
+    }
+    return false;
+  });
+  for (xml::Node box : boxes) {
     if (CountChildNodes(box) != 1) continue;
     xml::Node block = box.firstChild();
     if (!IsElementNamed(block, kMathBlock) || CountChildNodes(block) != 1) continue;
@@ -167,19 +210,296 @@ void MathBlockOutOfBox(const xml::Node& node) {
   }
 }
 
+// The marks of settled elements (see Normaliser): what is held below each. An open
+// table with linear probing, since nearly every element normalised is looked up and
+// marked once.
+class SettledMarks {
+ public:
+  SettledMarks() : slots_(16) {}
+
+  // The mark of node, or null.
+  const unsigned* Find(const xml::Node& node) const {
+    if (live_ == 0) return nullptr;
+    for (std::size_t i = Home(node);; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[i];
+      if (slot.state == State::Free) return nullptr;
+      if (slot.state == State::Live && slot.node == node) return &slot.holds;
+    }
+  }
+
+  void Set(const xml::Node& node, unsigned holds) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    std::size_t i = Home(node);
+    Slot* reuse = nullptr;
+    for (;; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.state == State::Live && slot.node == node) {
+        slot.holds = holds;
+        return;
+      }
+      if (slot.state == State::Gone && reuse == nullptr) reuse = &slot;
+      if (slot.state == State::Free) break;
+    }
+    Slot& target = reuse != nullptr ? *reuse : slots_[i];
+    if (target.state == State::Free) ++used_;
+    target = {node, holds, State::Live};
+    ++live_;
+  }
+
+  void Erase(const xml::Node& node) {
+    if (live_ == 0) return;
+    for (std::size_t i = Home(node);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.state == State::Free) return;
+      if (slot.state == State::Live && slot.node == node) {
+        slot = {xml::Node(), 0, State::Gone};
+        --live_;
+        return;
+      }
+    }
+  }
+
+  bool Empty() const { return live_ == 0; }
+
+ private:
+  enum class State : unsigned char { Free, Live, Gone };
+  struct Slot {
+    xml::Node node;
+    unsigned holds = 0;
+    State state = State::Free;
+  };
+
+  std::size_t Home(const xml::Node& node) const {
+    const std::size_t h = xml::NodeHash()(node);
+    return (h ^ (h >> 7) ^ (h >> 17)) & (slots_.size() - 1);
+  }
+
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_ = std::vector<Slot>(old.size() * (live_ * 4 > old.size() ? 2 : 1));
+    live_ = used_ = 0;
+    for (Slot& slot : old) {
+      if (slot.state == State::Live) Set(slot.node, slot.holds);
+    }
+  }
+
+  std::vector<Slot> slots_;  // a power of two in size
+  std::size_t live_ = 0;
+  std::size_t used_ = 0;     // live and gone
+};
+
+// One normalisation of a node, with what it learns along the way.
+//
+// The walk applies the whole normaliser again to an element each time a neighbour is
+// joined to it, so a run of k like elements used to cost k passes over a growing
+// element. An element is "settled" when normalising it again would change nothing:
+// steps 2 to 6 find nothing to do below it (see Scan) and every element step 1 went into
+// is settled too. Normalising a settled element is skipped, and after a join to a
+// settled element step 1 resumes at the element's former last child: everything before
+// that is known to come out unchanged. Both give exactly the result of the full passes.
+// Steps 2 to 6 can change anything below the node they run on, so the marks below it
+// are dropped before they run.
+class Normaliser {
+ public:
+  // Normalises node; true when the result is settled.
+  bool Normalize(const xml::Node& node) {
+    if (settled_.Find(node) != nullptr) return true;
+    const bool childrenSettled = MergeChildren(node, node.firstChild());
+    return Finish(node, node.firstChild(), 0, childrenSettled);
+  }
+
+ private:
+  // What the elements strictly below a settled element hold: needed when an ancestor
+  // asks whether an underline or strike-through below it is nested in its own kind.
+  enum : unsigned { kHoldsUnderline = 1, kHoldsStrike = 2 };
+
+  struct ScanResult {
+    bool quiet = true;  // steps 2 to 6 would change nothing
+    unsigned holds = 0;
+  };
+
+  // Step 1, the merge walk over node's children from r on; true when every element it
+  // normalised came out settled.
+  bool MergeChildren(const xml::Node& node, xml::Node r) {
+    xml::Node parent = node;
+    bool settled = true;
+    while (r) {
+      const xml::NodeType type = r.nodeType();
+      const std::u16string name = type == xml::NodeType::Element ? r.nodeName() : std::u16string();
+      xml::Node s = r.nextSibling();
+      while (IsEmptyText(s)) {
+        xml::Node following = s.nextSibling();
+        parent.removeChild(s);
+        s = following;
+      }
+      if (type == xml::NodeType::Element && IsNodeElementName(name)) {
+        settled = Normalize(r) && settled;
+        r = s;
+        continue;
+      }
+      if (!s || s.nodeType() != type) {
+        if (name == kMathBlock) settled = Normalize(r) && settled;
+        r = s;
+        continue;
+      }
+      if (type == xml::NodeType::Text) {
+        JoinTextRun(parent, r, s);
+        continue;
+      }
+      if (type != xml::NodeType::Element) {
+        r = s;
+        continue;
+      }
+      if (!Joinable(r, name, s)) {
+        r = s;
+        continue;
+      }
+      settled = Join(parent, r, s) && settled;
+    }
+    return settled;
+  }
+
+  // r and the text nodes that follow it (s first) become one; empty ones simply go.
+  static void JoinTextRun(xml::Node& parent, xml::Node r, xml::Node s) {
+    std::u16string joined = r.nodeValue();
+    bool grew = false;
+    while (s && s.nodeType() == xml::NodeType::Text) {
+      const std::u16string more = s.nodeValue();
+      grew = grew || !more.empty();
+      joined += more;
+      xml::Node following = s.nextSibling();
+      parent.removeChild(s);
+      s = following;
+    }
+    if (grew) r.setNodeValue(std::u16string_view(joined));
+  }
+
+  static bool Joinable(const xml::Node& r, const std::u16string& name, const xml::Node& s) {
+    const std::u16string otherName = s.nodeName();
+    return (name != kMathBlock || IsSameTypeMathBlockPair(r, s)) &&
+           !(name == u"table" && otherName == u"table") && name != u"read" && name != u"yomi" &&
+           otherName == name &&
+           !(name == u"blink" && r.hasAttribute(std::string_view("type")) &&
+             s.hasAttribute(std::string_view("type")) &&
+             r.getAttribute(std::string_view("type")) != s.getAttribute(std::string_view("type")));
+  }
+
+  // Joins s to r and normalises r; true when r comes out settled.
+  bool Join(xml::Node& parent, const xml::Node& r, const xml::Node& s) {
+    const unsigned* mark = settled_.Find(r);
+    if (mark == nullptr) {
+      MoveChildrenToEnd(s, r);
+      parent.removeChild(s);
+      return Normalize(r);
+    }
+    const unsigned holds = *mark;
+    settled_.Erase(r);
+    const xml::Node formerLast = r.lastChild();
+    MoveChildrenToEnd(s, r);
+    parent.removeChild(s);
+    const xml::Node from = formerLast ? formerLast : r.firstChild();
+    const bool childrenSettled = MergeChildren(r, from);
+    return Finish(r, from, holds, childrenSettled);
+  }
+
+  // Steps 2 to 6 on node, after step 1. Only node's children from `from` on (and what
+  // is below them) are new since node was last settled; holds is what the others hold.
+  bool Finish(const xml::Node& node, const xml::Node& from, unsigned holds, bool childrenSettled) {
+    const ScanResult scan = Scan(from);
+    if (scan.quiet) {
+      if (!childrenSettled) return false;
+      settled_.Set(node, holds | scan.holds);
+      return true;
+    }
+    ForgetSettledBelow(node);
+    RunGuarded([&] { ScriptsOutOfYokoBoxes(node); });
+    RunGuarded([&] {
+      FlattenNested(node, kUnderline);
+      FlattenNested(node, kStrike);
+    });
+    RunGuarded([&] { JoinAdjacentUnderlines(node); });
+    RunGuarded([&] { MathBlockOutOfUnderlinedBox(node); });
+    RunGuarded([&] { MathBlockOutOfBox(node); });
+    return false;
+  }
+
+  // Looks at `from`, its following siblings and everything below them for anything steps
+  // 2 to 6 would act on; a settled element's inside is taken from its mark.
+  ScanResult Scan(xml::Node n) {
+    ScanResult result;
+    std::vector<unsigned>& open = open_;  // per element gone into: kHoldsUnderline/kHoldsStrike when it is one
+    open.clear();
+    int underlines = 0;
+    int strikes = 0;
+    while (n) {
+      bool into = false;
+      if (n.nodeType() == xml::NodeType::Element) {
+        const bool underline = n.isElementNamed(kUnderline);
+        const bool strike = !underline && n.isElementNamed(kStrike);
+        unsigned kind = 0;
+        if ((underline || strike || n.isElementNamed(kBox)) && n.namespaceURI().empty()) {
+          if (underline) {
+            kind = kHoldsUnderline;
+            // Step 3 (nested) or step 4 (an underline right after).
+            if (underlines > 0 || IsElementNamed(n.nextSibling(), kUnderline)) return {false, 0};
+          } else if (strike) {
+            kind = kHoldsStrike;
+            if (strikes > 0) return {false, 0};
+          } else if (BoxWouldChange(n)) {
+            return {false, 0};
+          }
+          result.holds |= kind;
+        }
+        if (const unsigned* mark = settled_.Find(n)) {
+          const unsigned inside = *mark;
+          result.holds |= inside;
+          if ((inside & kHoldsUnderline) != 0 && (underlines > 0 || kind == kHoldsUnderline)) return {false, 0};
+          if ((inside & kHoldsStrike) != 0 && (strikes > 0 || kind == kHoldsStrike)) return {false, 0};
+        } else if (xml::Node child = n.firstChild()) {
+          open.push_back(kind);
+          underlines += kind == kHoldsUnderline ? 1 : 0;
+          strikes += kind == kHoldsStrike ? 1 : 0;
+          n = child;
+          into = true;
+        }
+      }
+      if (into) continue;
+      for (;;) {
+        if (xml::Node next = n.nextSibling()) {
+          n = next;
+          break;
+        }
+        if (open.empty()) return result;
+        n = n.parentNode();
+        underlines -= open.back() == kHoldsUnderline ? 1 : 0;
+        strikes -= open.back() == kHoldsStrike ? 1 : 0;
+        open.pop_back();
+      }
+    }
+    return result;
+  }
+
+  void ForgetSettledBelow(const xml::Node& node) {
+    if (settled_.Empty()) return;
+    ForEachBelow(node, [this](const xml::Node& n) {
+      if (n.nodeType() != xml::NodeType::Element) return false;
+      settled_.Erase(n);
+      return true;
+    });
+  }
+
+  SettledMarks settled_;
+  std::vector<unsigned> open_;  // Scan's path, kept for its storage
+};
+
 }  // namespace
 
-void NormalizeSpanMarkup(const xml::Node& node) {
-  if (!node) return;
-  MergeChildren(node);
-  RunGuarded([&] { ScriptsOutOfYokoBoxes(node); });
-  RunGuarded([&] {
-    FlattenNested(node, ".//u//u");
-    FlattenNested(node, ".//s//s");
-  });
-  RunGuarded([&] { JoinAdjacentUnderlines(node); });
-  RunGuarded([&] { MathBlockOutOfUnderlinedBox(node); });
-  RunGuarded([&] { MathBlockOutOfBox(node); });
+void NormalizeSpanMarkup(const xml::Node& node) { NormalizeSpanMarkupSettled(node); }
+
+bool NormalizeSpanMarkupSettled(const xml::Node& node) {
+  if (!node) return false;
+  Normaliser normaliser;
+  return normaliser.Normalize(node);
 }
 
 bool IsNodeElementName(std::u16string_view name) {

@@ -224,10 +224,10 @@ int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex) {
 int WriteDocument(CEditCtrl& control, xml::Document& document, bool omitPictureData) {
   if (document.isNull()) return 0;
   COmitPictureData omit(omitPictureData || bOmitPictureData);
-  // Everything is built aside first: the caller's document changes only on success.
+  // The body is built unattached: the caller's document changes only on success.
   xml::Node body;
   try {
-    if (WriteBodyText(control.lines, body) != kBodyWritten || body.isNull()) return 0;
+    if (WriteBodyText(control.lines, body, document) != kBodyWritten || body.isNull()) return 0;
   } catch (const xml::DomError&) {
     return 0;
   }

@@ -121,6 +121,9 @@ void forgetDocumentOrder(xmlNodePtr root) {
 
 // Takes `child` from wherever it is, brings it into the parent's tree, and splices it.
 void insertChecked(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
+    // Only a tree that a selection has numbered has numbers to forget (copies and parses
+    // start without any), so building a tree that is never selected walks nothing.
+    const bool numbered = coreOf(child)->orderValid;
     if (child->parent) {
         xmlUnlinkNode(child);
         if (coreOf(child) != coreOf(parent)) addDetached(child);
@@ -132,7 +135,7 @@ void insertChecked(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
         removeDetached(child);
     }
     splice(parent, child, ref);
-    forgetDocumentOrder(child);
+    if (numbered) forgetDocumentOrder(child);
 }
 
 std::u16string nameOf(xmlNodePtr n) {
@@ -186,6 +189,43 @@ NodeType Node::nodeType() const {
 }
 
 std::u16string Node::nodeName() const { return node_ ? nameOf(node_) : std::u16string(); }
+
+namespace {
+
+// Whether the UTF-8 `part` is the start of `name` (both ASCII where it is compared
+// here); moves `name` past it. False, with `ascii` cleared, at a character beyond ASCII.
+bool consumeAscii(const xmlChar* part, std::u16string_view& name, bool& ascii) {
+    std::size_t i = 0;
+    for (; part[i] != 0; ++i) {
+        if (part[i] >= 0x80 || (i < name.size() && name[i] >= 0x80)) {
+            ascii = false;
+            return false;
+        }
+        if (i >= name.size() || name[i] != part[i]) return false;
+    }
+    name.remove_prefix(i);
+    return true;
+}
+
+}  // namespace
+
+bool Node::isElementNamed(std::u16string_view name) const {
+    if (!node_ || node_->type != XML_ELEMENT_NODE) return false;
+    bool ascii = true;
+    std::u16string_view rest = name;
+    bool same = true;
+    if (node_->ns && node_->ns->prefix) {
+        same = consumeAscii(node_->ns->prefix, rest, ascii) && !rest.empty() && rest[0] == u':';
+        if (same) rest.remove_prefix(1);
+    }
+    same = same && consumeAscii(node_->name, rest, ascii) && rest.empty();
+    return ascii ? same : nameOf(node_) == name;
+}
+
+std::u16string Node::namespaceURI() const {
+    if (!node_ || (node_->type != XML_ELEMENT_NODE && node_->type != XML_ATTRIBUTE_NODE) || !node_->ns) return {};
+    return toU16(node_->ns->href);
+}
 
 std::u16string Node::nodeValue() const {
     if (!node_) return {};
@@ -271,6 +311,44 @@ Node Node::insertBefore(const Node& newChild, const Node& refChild) {
     Node keep = newChild; // the move may free the source tree; the node stays
     insertChecked(node_, newChild.node_, refChild.node_);
     return keep;
+}
+
+namespace {
+
+// The checks of checkInsert that a node made for this parent can fail.
+void checkNewChild(xmlNodePtr parent, xmlElementType type) {
+    if (!exposesChildren(parent)) throw DomError(DomErrorCode::HierarchyRequest, "this node cannot have children");
+    if (parent->type != XML_DOCUMENT_NODE) return;
+    if (type == XML_TEXT_NODE)
+        throw DomError(DomErrorCode::HierarchyRequest, "text cannot stand at the top of a document");
+    for (xmlNodePtr c = parent->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            throw DomError(DomErrorCode::HierarchyRequest, "a document has only one document element");
+}
+
+}  // namespace
+
+Node Node::appendNewElement(std::u16string_view name) { return appendNewElement(std::string_view(u8(name))); }
+Node Node::appendNewElement(std::string_view name) {
+    if (!node_) throwNull();
+    std::string n(name);
+    requireName(n);
+    checkNewChild(node_, XML_ELEMENT_NODE);
+    xmlNodePtr child = xmlNewDocNode(node_->doc, nullptr, xc(n), nullptr);
+    if (!child) throw DomError(DomErrorCode::NullNode, "out of memory while creating a node");
+    splice(node_, child, nullptr);
+    return Node(child);
+}
+
+Node Node::appendNewText(std::u16string_view data) { return appendNewText(std::string_view(u8(data))); }
+Node Node::appendNewText(std::string_view utf8) {
+    if (!node_) throwNull();
+    checkNewChild(node_, XML_TEXT_NODE);
+    xmlNodePtr child =
+        xmlNewDocTextLen(node_->doc, reinterpret_cast<const xmlChar*>(utf8.data()), static_cast<int>(utf8.size()));
+    if (!child) throw DomError(DomErrorCode::NullNode, "out of memory while creating a node");
+    splice(node_, child, nullptr);
+    return Node(child);
 }
 
 Node Node::removeChild(const Node& oldChild) {

@@ -19,6 +19,8 @@
 // Errors: every failing operation throws xml::DomError.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -64,6 +66,11 @@ public:
     // "#text", "#comment", "#cdata-section", "#document", the tag, attribute or
     // entity name, or a processing instruction's target.
     std::u16string nodeName() const;
+    // Whether this is an element whose nodeName() is `name`, asked without making the name.
+    bool isElementNamed(std::u16string_view name) const;
+    // The namespace of an element or attribute; empty when it has none (a plain name in
+    // a selection matches only elements without one).
+    std::u16string namespaceURI() const;
     // Attribute value, character data of text/CDATA/comment, or a processing
     // instruction's data; empty for other kinds.
     std::u16string nodeValue() const;
@@ -102,6 +109,13 @@ public:
     Node insertBefore(const Node& newChild, const Node& refChild); // null ref: append
     Node removeChild(const Node& oldChild);
     Node replaceChild(const Node& newChild, const Node& oldChild);
+    // A new element or text node of this node's document, appended as the last child:
+    // the same as creating it and appending it, without the bookkeeping of a node that
+    // is ever detached.
+    Node appendNewElement(std::u16string_view name);
+    Node appendNewElement(std::string_view name);
+    Node appendNewText(std::u16string_view data);
+    Node appendNewText(std::string_view utf8);
     // A copy in the same document, not attached; a document's copy is a new document.
     Node cloneNode(bool deep) const;
 
@@ -135,6 +149,11 @@ public:
 
 private:
     _xmlNode* node_ = nullptr;
+};
+
+// Hashes a handle by the node it refers to (consistent with operator==).
+struct NodeHash {
+    std::size_t operator()(const Node& node) const noexcept { return std::hash<const void*>()(node.raw()); }
 };
 
 }  // namespace xml

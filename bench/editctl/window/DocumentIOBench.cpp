@@ -5,8 +5,10 @@
 // reads the same markup.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/text/Encoding.h"
 #include "platform/win/Window.h"
 #include "platform/xml/Document.h"
 
@@ -265,5 +268,192 @@ BENCHMARK(BM_LoadSize)->Arg(1250)->Arg(kParagraphs)->Arg(20000)->Unit(benchmark:
 
 void BM_LoadParagraphLength(benchmark::State& state) { Load(state, Series::ParagraphLength); }
 BENCHMARK(BM_LoadParagraphLength)->Arg(50)->Arg(200)->Arg(800)->Arg(3200)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// --- Writing: QLM_SAVEDOCUMENT against libxml2's own serializer ---
+//
+// Documents of their own (the fractions of the formulas inside their units), each
+// loaded into the control once before its timing:
+//  - the 5,000-paragraph document: mixed text with italic and bold words, a fraction in
+//    every third paragraph, a reading span in every fourth; written through the message
+//    (BM_SaveDocument) and, as the baseline, the same written document serialised by
+//    xmlDocDumpMemory from a plain libxml2 tree (BM_RawSerializeSaved); freeing the
+//    written document is not part of the timing;
+//  - the same 160,000 characters (a few words italic or bold) in paragraphs of 50 to
+//    3,200 characters (BM_SaveParagraphLength): the time must not grow with the
+//    paragraph length;
+//  - one paragraph of 25 KB to 1 MB of pasted text (BM_SaveLongParagraph): the time
+//    must grow in proportion to the size.
+namespace {
+
+constexpr int kSaveParagraphs = 5000;  // kSeriesCharacters: the load series' total, above
+
+const char* const kWords[] = {"the", "roots", "of", "a", "quadratic", "equation", "are", "given", "by",
+                              "formula", "数式", "解", "and", "読み", "then", "sum"};
+
+// Text of about `characters` characters: words separated by spaces, every italicEvery-th
+// word italic and every boldEvery-th bold.
+std::string StyledText(std::size_t characters, unsigned& word, unsigned italicEvery = 7, unsigned boldEvery = 11) {
+  std::string text;
+  std::size_t count = 0;
+  while (count < characters) {
+    const std::string w = kWords[word % std::size(kWords)];
+    const std::size_t wide = w[0] & 0x80 ? w.size() / 3 : w.size();
+    if (word % italicEvery == 3) {
+      text += "<i>" + w + "</i>";
+    } else if (word % boldEvery == 5) {
+      text += "<b>" + w + "</b>";
+    } else {
+      text += w;
+    }
+    text += ' ';
+    count += wide + 1;
+    ++word;
+  }
+  return text;
+}
+
+std::string SaveBenchDocument(const std::string& paragraphs) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head><title>b</title></head>"
+         "<body fontsize=\"12pt\">\n" + paragraphs + "</body></OrvaneDocument>\n";
+}
+
+std::string FiveThousandParagraphs() {
+  std::string body;
+  unsigned word = 0;
+  for (int i = 0; i < kSaveParagraphs; ++i) {
+    body += "<p>" + StyledText(40, word);
+    if (i % 4 == 1) body += "<span voice=\"slow\">ゆっくり読む部分</span> and ";
+    if (i % 3 == 0) {
+      body += "<mblock><munit>x</munit><munit entity=\"1\">equal</munit><munit entity=\"1\">frac"
+              "<mlink type=\"upper\"><munit>-</munit><munit>b</munit><munit entity=\"1\">pm</munit>"
+              "<munit entity=\"1\">sqrt</munit></mlink><mlink type=\"under\"><munit>2</munit><munit>a</munit></mlink>"
+              "</munit></mblock>";
+    }
+    body += StyledText(20, word) + "</p>\n";
+  }
+  return SaveBenchDocument(body);
+}
+
+std::string ParagraphsOfLength(int length) {
+  std::string body;
+  unsigned word = 0;
+  for (int done = 0; done < kSeriesCharacters; done += length) body += "<p>" + StyledText(length, word, 41, 67) + "</p>\n";
+  return SaveBenchDocument(body);
+}
+
+// Pasted text: plain words.
+std::string OneParagraphOfBytes(std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes + 64);
+  for (unsigned word = 0; text.size() < bytes; ++word) {
+    text += kWords[word % 10];  // the ASCII words
+    text += ' ';
+  }
+  return SaveBenchDocument("<p>" + text + "</p>\n");
+}
+
+// A control holding one loaded document.
+class SaveSetup {
+ public:
+  explicit SaveSetup(const std::string& source) {
+    if (!RegisterEditControlClass()) return;
+    control_ = CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr, nullptr,
+                               nullptr);
+    xml::Document doc;
+    if (control_ == nullptr || !doc.loadXML(std::string_view(source))) return;
+    const xml::Node node = doc.asNode();
+    ok_ = SendMessageW(control_, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node)) == 1;
+  }
+  ~SaveSetup() {
+    if (control_ != nullptr) DestroyWindow(control_);
+  }
+  SaveSetup(const SaveSetup&) = delete;
+  SaveSetup& operator=(const SaveSetup&) = delete;
+
+  bool ok() const { return ok_; }
+  bool Save(xml::Document& out) const {
+    return SendMessageW(control_, QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&out)) == 1;
+  }
+
+ private:
+  HWND control_ = nullptr;
+  bool ok_ = false;
+};
+
+void TimeSaves(benchmark::State& state, const std::string& source) {
+  SaveSetup setup(source);
+  if (!setup.ok()) {
+    state.SkipWithError("control or document not ready");
+    return;
+  }
+  std::size_t written = 0;
+  for (auto _ : state) {
+    auto out = std::make_unique<xml::Document>();
+    if (!setup.Save(*out)) state.SkipWithError("write failed");
+    benchmark::DoNotOptimize(*out);
+    // Freeing the written document is the caller's business, later: not timed.
+    state.PauseTiming();
+    out.reset();
+    state.ResumeTiming();
+  }
+  {
+    xml::Document out;
+    if (setup.Save(out)) written = text::Utf16ToUtf8(out.xml()).size();
+  }
+  state.counters["source_bytes"] = static_cast<double>(source.size());
+  state.counters["written_bytes"] = static_cast<double>(written);
+}
+
+void BM_SaveDocument(benchmark::State& state) {
+  static const std::string source = FiveThousandParagraphs();
+  TimeSaves(state, source);
+  state.SetItemsProcessed(state.iterations() * kSaveParagraphs);
+}
+BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
+
+// The baseline: the document BM_SaveDocument writes, as a plain libxml2 tree serialised
+// by libxml2 itself.
+void BM_RawSerializeSaved(benchmark::State& state) {
+  std::string written;
+  {
+    SaveSetup setup(FiveThousandParagraphs());
+    xml::Document out;
+    if (setup.ok() && setup.Save(out)) written = text::Utf16ToUtf8(out.xml());
+  }
+  xmlDocPtr raw = written.empty() ? nullptr
+                                  : xmlReadMemory(written.data(), static_cast<int>(written.size()), nullptr, "UTF-8",
+                                                  XML_PARSE_NONET);
+  if (raw == nullptr) {
+    state.SkipWithError("no written document");
+    return;
+  }
+  for (auto _ : state) {
+    xmlChar* bytes = nullptr;
+    int size = 0;
+    xmlDocDumpMemory(raw, &bytes, &size);
+    benchmark::DoNotOptimize(size);
+    xmlFree(bytes);
+  }
+  xmlFreeDoc(raw);
+  state.counters["written_bytes"] = static_cast<double>(written.size());
+  state.SetItemsProcessed(state.iterations() * kSaveParagraphs);
+}
+BENCHMARK(BM_RawSerializeSaved)->Unit(benchmark::kMillisecond);
+
+// The argument: characters per paragraph, 160,000 characters in all.
+void BM_SaveParagraphLength(benchmark::State& state) {
+  TimeSaves(state, ParagraphsOfLength(static_cast<int>(state.range(0))));
+  state.SetItemsProcessed(state.iterations() * kSeriesCharacters);
+}
+BENCHMARK(BM_SaveParagraphLength)->Arg(50)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond);
+
+// The argument: bytes of the one paragraph.
+void BM_SaveLongParagraph(benchmark::State& state) {
+  TimeSaves(state, OneParagraphOfBytes(static_cast<std::size_t>(state.range(0))));
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SaveLongParagraph)->Arg(25'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -322,6 +322,20 @@ TEST(BodyRoundTrip, Fixtures) {
     ASSERT_TRUE(ReadBody(first, source));
     xml::Node written;
     ASSERT_EQ(WriteBodyText(first, written), kBodyWritten);
+    // Built in a caller's document that reads otherwise, or has a document type, the
+    // body is the same, and the document's settings are as they were.
+    for (const char* target : {"<x/>", "<!DOCTYPE x [<!ENTITY e \"E\">]><x/>"}) {
+      xml::Document into;
+      ASSERT_TRUE(into.loadXML(std::string_view(target)));
+      into.setSelectionLanguage(xml::SelectionLanguage::XPath);
+      xml::Node inPlace;
+      ASSERT_EQ(WriteBodyText(first, inPlace, into), kBodyWritten);
+      EXPECT_EQ(Xml(inPlace), Xml(written));
+      into.documentElement().appendChild(inPlace);
+      EXPECT_TRUE(inPlace.ownerDocument() == into);
+      EXPECT_FALSE(into.preserveWhiteSpace());
+      EXPECT_EQ(into.selectionLanguage(), xml::SelectionLanguage::XPath);
+    }
     CLineBlocks second;
     ASSERT_TRUE(ReadBody(second, written));
     EXPECT_EQ(AllLinesDump(second), AllLinesDump(first));

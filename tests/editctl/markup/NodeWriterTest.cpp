@@ -287,6 +287,41 @@ TEST(ParagraphWriter, ParagraphBelongsToTheCallersDocument) {
   EXPECT_EQ(text::Utf16ToUtf8(doc.documentElement().xml()), "<p>a</p>");
 }
 
+// Whatever document the caller hands in (white space kept or not, a document type
+// declaring entities, another selection language), the paragraph is the same and
+// belongs to that document, unattached.
+TEST(ParagraphWriter, SameParagraphForEveryKindOfCallersDocument) {
+  VersionScope scope(260);
+  auto l = line({c('a', NK_TEXT), c('b', NK_TEXT), sup(c('x'), {c('2')}), ent("HalfSpace", NK_MATHTEX), c(' ', NK_TEXT)});
+  l->GetItem(1)->SetItalic(true);
+  l->GetItem(3)->SetUnderline(true);
+  const std::string alone = Paragraph(*l);
+  auto kept = [] {
+    xml::Document d;
+    d.setPreserveWhiteSpace(true);
+    return d;
+  };
+  auto typed = [] {
+    xml::Document d;
+    d.setPreserveWhiteSpace(true);
+    EXPECT_TRUE(d.loadXML(std::string_view("<!DOCTYPE body [<!ENTITY HalfSpace \" \">]><body/>")));
+    return d;
+  };
+  auto xpath = [] {
+    xml::Document d;
+    d.setPreserveWhiteSpace(true);
+    d.setSelectionLanguage(xml::SelectionLanguage::XPath);
+    return d;
+  };
+  for (xml::Document doc : {xml::Document(), kept(), typed(), xpath()}) {
+    xml::Node p;
+    ASSERT_EQ(MakeParagraphElement(*l, p, doc, 0, -1, WriterOptions{}), 0);
+    EXPECT_EQ(Markup(p), alone);
+    EXPECT_TRUE(p.ownerDocument() == doc);
+    EXPECT_TRUE(p.parentNode().isNull());
+  }
+}
+
 TEST(NodeWriter, TexNodeByRecognitionMode) {
   VersionScope scope(260);
   auto l = line({c('a', NK_TEXTTEX)});
@@ -361,6 +396,67 @@ TEST(ParagraphWriter, HalfSpacePausesByKindInReadingMarkup) {
   const std::string doc = Paragraph(*l);
   EXPECT_EQ(doc.find("<pause"), std::string::npos) << doc;
   EXPECT_NE(doc.find("HalfSpace"), std::string::npos) << doc;
+}
+
+// Characters of one style are written as one element holding one text node, however
+// long the run; the shape is what joining one wrapper per character gives.
+TEST(ParagraphWriter, StyleRunsAreOneElementWithOneText) {
+  Specs specs;
+  std::string expected = "<p>";
+  const int kRuns = 400;
+  for (int r = 0; r < kRuns; ++r) {
+    std::string run;
+    for (int k = 0; k < 1 + r % 7; ++k) {
+      const char letter = static_cast<char>('a' + (r + k) % 26);
+      specs.push_back(c(static_cast<char32_t>(letter), NK_TEXT));
+      run += letter;
+    }
+    switch (r % 4) {
+      case 0: expected += run; break;
+      case 1: expected += "<i>" + run + "</i>"; break;
+      case 2: expected += "<b><u>" + run + "</u></b>"; break;
+      default: expected += "<u><s>" + run + "</s></u>"; break;
+    }
+  }
+  expected += "</p>";
+  auto l = line(specs);
+  int at = 0;
+  for (int r = 0; r < kRuns; ++r) {
+    for (int k = 0; k < 1 + r % 7; ++k, ++at) {
+      CCharNode* n = l->GetItem(at);
+      if (r % 4 == 1) n->SetItalic(true);
+      if (r % 4 == 2) n->SetBold(true);
+      if (r % 4 >= 2) n->SetUnderline(true);
+      if (r % 4 == 3) n->SetStrike(true);
+    }
+  }
+  xml::Node p;
+  ASSERT_EQ(MakeParagraphElement(*l, p, xml::Document(), 0, -1, WriterOptions{}), 0);
+  EXPECT_EQ(Markup(p), expected);
+  for (xml::Node child = p.firstChild(); child; child = child.nextSibling()) {
+    const xml::Node next = child.nextSibling();
+    ASSERT_FALSE(next && next.nodeType() == child.nodeType() && next.nodeName() == child.nodeName())
+        << "two like neighbours: " << text::Utf16ToUtf8(child.nodeName());
+  }
+}
+
+// Underlined characters after an underlined formula join the formula's `u` one by one,
+// as they always did (the result of such joins can depend on their number).
+TEST(ParagraphWriter, RunAfterALikeItemJoinsIt) {
+  VersionScope scope(260);
+  auto l = line({c('x'), c('a', NK_TEXT), c('b', NK_TEXT), c('c', NK_TEXT)});
+  for (int i = 0; i < 4; ++i) l->GetItem(i)->SetUnderline(true);
+  EXPECT_EQ(Paragraph(*l), "<p><u><mblock><munit>x</munit></mblock>abc</u></p>");
+}
+
+// In a `line` element (line marks) every character keeps its own wrappers: a lone line
+// element is not normalised.
+TEST(ParagraphWriter, LineMarksKeepEachCharactersWrappers) {
+  auto l = line({c('x', NK_TEXT), c('y', NK_TEXT), c('z', NK_TEXT)});
+  for (int i = 0; i < 2; ++i) l->GetItem(i)->SetItalic(true);
+  WriterOptions o;
+  o.markLines = true;
+  EXPECT_EQ(Paragraph(*l, o), "<p><line><i>x</i><i>y</i>z</line></p>");
 }
 
 TEST(ParagraphWriter, NullParagraphFails) {

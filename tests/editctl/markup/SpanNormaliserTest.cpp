@@ -49,17 +49,25 @@ std::string Dump(const xml::Node& node) {
   return out + ")";
 }
 
-std::string Normalised(const std::string& markup) {
+// The shape after one normalisation. A second one must change nothing, except for the
+// few shapes (fixedPoint false) where steps 2 to 6 leave like neighbours that only a
+// second pass joins; those must never be reported as settled.
+std::string Normalised(const std::string& markup, bool fixedPoint = true) {
   xml::Document doc;
   doc.setPreserveWhiteSpace(true);
   EXPECT_TRUE(doc.loadXML(std::string_view(markup))) << markup;
   xml::Node p = doc.documentElement();
   SplitTextNodes(p, doc);
-  NormalizeSpanMarkup(p);
+  const bool settled = NormalizeSpanMarkupSettled(p);
   EXPECT_EQ(doc.documentElement(), p) << "the normalised node itself stays";
   const std::string once = Dump(p);
   NormalizeSpanMarkup(p);
-  EXPECT_EQ(Dump(p), once) << "a canonical shape stays as it is: " << markup;
+  if (fixedPoint) {
+    EXPECT_EQ(Dump(p), once) << "a canonical shape stays as it is: " << markup;
+  } else {
+    EXPECT_NE(Dump(p), once) << "a second pass joins more: " << markup;
+    EXPECT_FALSE(settled) << markup;
+  }
   return once;
 }
 
@@ -67,12 +75,13 @@ struct Case {
   const char* name;
   const char* markup;
   const char* expected;
+  bool fixedPoint = true;
 };
 
 class SpanNormaliserCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SpanNormaliserCases, GivesCanonicalShape) {
-  EXPECT_EQ(Normalised(GetParam().markup), GetParam().expected) << GetParam().name;
+  EXPECT_EQ(Normalised(GetParam().markup, GetParam().fixedPoint), GetParam().expected) << GetParam().name;
 }
 
 const Case kCases[] = {
@@ -112,9 +121,49 @@ const Case kCases[] = {
      "p(box(mblock(munit('x'),munit('y'))))"},
     {"box around an underlined mblock turns inside out", "<p><box><u><mblock>x</mblock></u></box></p>",
      "p(mblock(box(u('x'))))"},
+    // Steps 2 to 6 act on elements a selection by plain name finds: not on one in a
+    // namespace, though step 4 joins such a neighbour by its name.
+    {"underline in a namespace is not flattened", "<p><u>a<u xmlns='urn:x'>b</u></u></p>", "p(u('a',u('b')))"},
+    {"underline joins a neighbour named u in a namespace", "<p><i><u>a</u><u xmlns='urn:x'>b</u></i></p>",
+     "p(i(u('a','b')))"},
+    {"box in a namespace stays", "<p><box xmlns='urn:x'><mblock><munit>x</munit></mblock></box></p>",
+     "p(box(mblock(munit('x'))))"},
+    // Shapes a second pass changes: an element turned inside out lands beside a like one.
+    {"box turned inside out beside a like mblock", "<p><box><mblock><munit>x</munit></mblock></box><mblock>"
+     "<munit>y</munit></mblock></p>", "p(mblock(box(munit('x'))),mblock(munit('y')))", false},
+    {"yoko box turned inside out beside a sup", "<p><box style='yoko'><sup>2</sup></box><sup>a</sup></p>",
+     "p(sup(box('2')),sup('a'))", false},
+    // Each join normalises the joined element again, so the shape depends on how many
+    // joins there were: scripts joined one by one meet the script of a yoko box.
+    {"scripts joined one by one join a yoko box's script",
+     "<p><u><box style='yoko'><sup>2</sup></box></u><u><sup>a</sup></u><u><sup>b</sup></u></p>",
+     "p(u(sup(box('2'),'ab')))"},
+    {"a script joined at once stays beside a yoko box's script",
+     "<p><u><box style='yoko'><sup>2</sup></box></u><u><sup>ab</sup></u></p>", "p(u(sup(box('2')),sup('ab')))"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpanNormaliserCases, ::testing::ValuesIn(kCases));
+
+std::string Repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int k = 0; k < times; ++k) out += piece;
+  return out;
+}
+
+// Long runs of like elements (what a writer puts out one node at a time) join into one,
+// whatever is nested in them, and give what one join after another gives.
+TEST(SpanNormaliser, LongRunsJoinCompletely) {
+  const int n = 2000;
+  const std::string xs(static_cast<std::size_t>(n), 'x');
+  EXPECT_EQ(Normalised("<p>" + Repeated("<i>x</i>", n) + "</p>"), "p(i('" + xs + "'))");
+  EXPECT_EQ(Normalised("<p>" + Repeated("<i><u>x</u></i>", n) + "</p>"), "p(i(u('" + xs + "')))");
+  EXPECT_EQ(Normalised("<p>" + Repeated("<b>x|</b>", n) + "</p>"), "p(b('" + xs + "'))");
+  EXPECT_EQ(Normalised("<p>" + Repeated("<u><mblock><munit>x</munit></mblock></u>", n) + "</p>"),
+            "p(u(mblock(" + Repeated("munit('x'),", n - 1) + "munit('x'))))");
+  EXPECT_EQ(Normalised("<p>" + Repeated("<mblock><i>x</i></mblock>", n) + "</p>"), "p(mblock(i('" + xs + "')))");
+  // Nested underlines are flattened after every join.
+  EXPECT_EQ(Normalised("<p>" + Repeated("<u><u>x</u></u>", 200) + "</p>"), "p(u('" + std::string(200, 'x') + "'))");
+}
 
 TEST(SpanNormaliser, NodeElementNamesAreExactlyTheEighteen) {
   for (const char* name : {"char", "box", "br", "img", "ruby", "rt", "rb", "MathUnit", "MathLink", "MathElem",

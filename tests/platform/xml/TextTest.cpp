@@ -59,3 +59,30 @@ TEST(Text, SetTextReplacesContent) {
     EXPECT_EQ(u"<p/>", p.xml());
     EXPECT_FALSE(p.hasChildNodes());
 }
+
+// Values and names go in and come out the same whether ASCII, other characters or
+// characters beyond the BMP; a lone surrogate becomes U+FFFD wherever it stands.
+TEST(Text, ValuesConvertAlikeWhateverTheirStart) {
+    Document doc = parsed("<p/>");
+    Node p = doc.documentElement();
+    const struct {
+        std::u16string in;
+        std::u16string out;
+    } cases[] = {
+        {u"plain", u"plain"},
+        {u"ab\u3000\u5168c", u"ab\u3000\u5168c"},
+        {u"\u5168ab", u"\u5168ab"},
+        {u"x\U0001D465y", u"x\U0001D465y"},
+        {std::u16string(u"a") + char16_t(0xD800) + u"b", u"a\uFFFDb"},
+        {std::u16string(1, char16_t(0xDC00)) + u"z", u"\uFFFDz"},
+        {std::u16string(u"ab") + char16_t(0xD835), u"ab\uFFFD"},
+        {u"", u""},
+    };
+    for (const auto& c : cases) {
+        p.setText(c.in);
+        EXPECT_EQ(p.text(), c.out);
+        p.setAttribute(u"v", c.in);
+        EXPECT_EQ(p.getAttribute(u"v"), c.out);
+    }
+    EXPECT_EQ(doc.createElement(u"caf\u00E9").nodeName(), u"caf\u00E9");
+}

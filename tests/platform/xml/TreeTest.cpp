@@ -121,6 +121,11 @@ TEST(Tree, ErrorsAreDomErrorsWithCodes) {
         {"bad attribute name", [&] { r.setAttribute("a b", "v"); }, DomErrorCode::InvalidName},
         {"bad entity name", [&] { doc.createEntityReference("a;b"); }, DomErrorCode::InvalidName},
         {"null child", [&] { r.appendChild(Node()); }, DomErrorCode::NullNode},
+        {"second document element made in place", [&] { doc.asNode().appendNewElement("x"); },
+         DomErrorCode::HierarchyRequest},
+        {"text made at the top", [&] { doc.asNode().appendNewText(u"t"); }, DomErrorCode::HierarchyRequest},
+        {"bad element name made in place", [&] { r.appendNewElement("1x"); }, DomErrorCode::InvalidName},
+        {"made below null", [&] { Node().appendNewElement("x"); }, DomErrorCode::NullNode},
         {"select on null", [&] { Node().selectNodes("x"); }, DomErrorCode::NullNode},
         {"bad pattern", [&] { r.selectNodes("a[@x='1'"); }, DomErrorCode::BadPattern},
         {"not a node set", [&] { r.selectNodes("count(a)"); }, DomErrorCode::NotNodeSet},
@@ -202,4 +207,51 @@ TEST(Tree, SelectionOrderAfterInsertionsIntoANumberedTree) {
     std::u16string names;
     for (Node n : doc.selectNodes(std::string_view("//*"))) names += n.nodeName();
     EXPECT_EQ(names, u"rncaxb");
+}
+
+// A child made in place is what making it and appending it gives, in the parent's
+// tree, found by selections in its place even in a numbered tree.
+TEST(Tree, ChildrenMadeInPlace) {
+    Document doc = parsed("<r><a/></r>");
+    ASSERT_EQ(doc.selectNodes(std::string_view("//*")).length(), 2u);  // numbers the tree
+    Node r = doc.documentElement();
+    Node a = r.firstChild();
+    Node t = a.appendNewText(u"x < y");
+    Node b = a.appendNewElement(u"b");
+    b.appendNewText(std::string_view("\xC3\xA9"));
+    r.appendNewElement(std::string_view("c")).appendNewText(u"");
+    EXPECT_EQ(u"<r><a>x &lt; y<b>\u00E9</b></a><c></c></r>", r.xml());
+    EXPECT_TRUE(b.ownerDocument() == doc);
+    EXPECT_TRUE(t.parentNode() == a);
+    std::u16string names;
+    for (Node n : doc.selectNodes(std::string_view("//*"))) names += n.nodeName();
+    EXPECT_EQ(names, u"rabc");
+    try {
+        t.appendNewElement("x");
+        ADD_FAILURE() << "a text has no children";
+    } catch (const DomError& e) {
+        EXPECT_EQ(DomErrorCode::HierarchyRequest, e.code());
+    }
+}
+
+// A name is asked as nodeName() would answer it: with its prefix, beyond ASCII, and
+// never for a node that is not an element.
+TEST(Tree, ElementNamedAsItsNodeName) {
+    Document doc = parsed("<r xmlns:m='urn:m'><m:u/><u/><\u00E9t\u00E9/>t</r>");
+    Node r = doc.documentElement();
+    Node prefixed = r.firstChild();
+    Node plain = prefixed.nextSibling();
+    Node wide = plain.nextSibling();
+    struct Case {
+        Node node;
+        std::u16string_view name;
+        bool named;
+    } cases[] = {
+        {prefixed, u"m:u", true},   {prefixed, u"u", false},      {prefixed, u"m:", false},
+        {prefixed, u"m", false},    {plain, u"u", true},          {plain, u"uu", false},
+        {plain, u"", false},        {wide, u"\u00E9t\u00E9", true}, {wide, u"\u00E9t", false},
+        {wide.nextSibling(), u"#text", false}, {Node(), u"", false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].named, cases[i].node.isElementNamed(cases[i].name)) << "case " << i;
 }
