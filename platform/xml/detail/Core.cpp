@@ -121,7 +121,7 @@ void release(xmlNodePtr n) {
     if (isDocNode(n)) return;
     intptr_t left = countOf(n) - 1;
     setCount(n, left);
-    if (left != 0) return;
+    if (left != 0 || core->detached.empty()) return;  // nothing detached: nothing to free
     xmlNodePtr top = topOf(n);
     if (isDocNode(top) || !core->detached.count(top)) return;
     if (!subtreeHasHandles(top)) {
