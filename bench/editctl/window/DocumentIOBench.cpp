@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "bench/support/MixedDocument.h"
 #include "editctl/markup/LoadProblem.h"
 #include "editctl/window/DocumentIO.h"
 #include "editctl/window/EditCtrl.h"
@@ -28,30 +29,7 @@ namespace {
 
 constexpr int kParagraphs = 5000;
 
-std::string GenerateDocument(int paragraphs = kParagraphs) {
-  std::string body;
-  body.reserve(static_cast<std::size_t>(paragraphs) * 250);
-  for (int i = 0; i < paragraphs; ++i) {
-    body += "<p>";
-    body += i % 2 == 0 ? "The quadratic formula 解の公式 gives both roots; " : "次の式を English と混ぜて読みます。";
-    if (i % 4 == 1) body += "<span voice=\"slow\">ゆっくり読む部分</span> and then ";
-    if (i % 5 == 2) body += "<ruby type=\"yomi\"><rb>漢字</rb><rt>かんじ</rt></ruby>の読み、";
-    if (i % 3 == 0) {
-      // A fraction's parts are links of its unit.
-      body += "<mblock><munit>x</munit><munit entity=\"1\">equal</munit><munit entity=\"1\">frac"
-              "<mlink type=\"upper\"><munit>-</munit><munit>b</munit><munit entity=\"1\">pm</munit>"
-              "<munit entity=\"1\">sqrt</munit></mlink><mlink type=\"under\"><munit>2</munit><munit>a</munit></mlink>"
-              "</munit></mblock>";
-    }
-    if (i % 12 == 6) {
-      body += "<mblock><marray type=\"parenthesis\"><melem><munit>1</munit><munit>2</munit></melem>"
-              "<melem><munit>3</munit><munit>4</munit></melem></marray></mblock>";
-    }
-    body += "<b>end</b> of paragraph 段落の終わり。</p>\n";
-  }
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head><title>b</title></head>"
-         "<body fontsize=\"12pt\">\n" + body + "</body></OrvaneDocument>\n";
-}
+std::string GenerateDocument(int paragraphs = kParagraphs) { return MixedDocument(paragraphs); }
 
 // --- Loading against libxml2's own parse, over document size and paragraph length ---
 //
@@ -413,18 +391,23 @@ void BM_SaveDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
 
-// The baseline: the document BM_SaveDocument writes, as a plain libxml2 tree serialised
-// by libxml2 itself.
-void BM_RawSerializeSaved(benchmark::State& state) {
-  std::string written;
+// The document BM_SaveDocument writes, as its markup and as a plain libxml2 tree of it
+// (null when it could not be written); the caller frees the tree.
+xmlDocPtr SavedTree(std::string& written) {
   {
     SaveSetup setup(FiveThousandParagraphs());
     xml::Document out;
     if (setup.ok() && setup.Save(out)) written = text::Utf16ToUtf8(out.xml());
   }
-  xmlDocPtr raw = written.empty() ? nullptr
-                                  : xmlReadMemory(written.data(), static_cast<int>(written.size()), nullptr, "UTF-8",
-                                                  XML_PARSE_NONET);
+  if (written.empty()) return nullptr;
+  return xmlReadMemory(written.data(), static_cast<int>(written.size()), nullptr, "UTF-8", XML_PARSE_NONET);
+}
+
+// The baseline: the document BM_SaveDocument writes, as a plain libxml2 tree serialised
+// by libxml2 itself.
+void BM_RawSerializeSaved(benchmark::State& state) {
+  std::string written;
+  xmlDocPtr raw = SavedTree(written);
   if (raw == nullptr) {
     state.SkipWithError("no written document");
     return;
@@ -441,6 +424,27 @@ void BM_RawSerializeSaved(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSaveParagraphs);
 }
 BENCHMARK(BM_RawSerializeSaved)->Unit(benchmark::kMillisecond);
+
+// The floor of building that tree at all: libxml2 copying it node by node (xmlDocCopyNode,
+// every element, attribute and text made anew), the copy freed outside the timing.
+void BM_RawBuildSaved(benchmark::State& state) {
+  std::string written;
+  xmlDocPtr raw = SavedTree(written);
+  if (raw == nullptr) {
+    state.SkipWithError("no written document");
+    return;
+  }
+  for (auto _ : state) {
+    xmlDocPtr copy = xmlCopyDoc(raw, 1);
+    benchmark::DoNotOptimize(copy);
+    state.PauseTiming();
+    xmlFreeDoc(copy);
+    state.ResumeTiming();
+  }
+  xmlFreeDoc(raw);
+  state.SetItemsProcessed(state.iterations() * kSaveParagraphs);
+}
+BENCHMARK(BM_RawBuildSaved)->Unit(benchmark::kMillisecond);
 
 // The argument: characters per paragraph, 160,000 characters in all.
 void BM_SaveParagraphLength(benchmark::State& state) {
