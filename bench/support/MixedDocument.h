@@ -8,6 +8,19 @@
 
 #include <string>
 
+// x = (-b ± √) / 2a as a formula, the fraction's parts links of its unit.
+inline constexpr const char* kQuadraticFormula =
+    "<mblock><munit>x</munit><munit entity=\"1\">equal</munit><munit entity=\"1\">frac"
+    "<mlink type=\"upper\"><munit>-</munit><munit>b</munit><munit entity=\"1\">pm</munit>"
+    "<munit entity=\"1\">sqrt</munit></mlink><mlink type=\"under\"><munit>2</munit><munit>a</munit></mlink>"
+    "</munit></mblock>";
+
+// A whole document around the given paragraphs.
+inline std::string DocumentOfParagraphs(const std::string& paragraphs) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head><title>b</title></head>"
+         "<body fontsize=\"12pt\">\n" + paragraphs + "</body></OrvaneDocument>\n";
+}
+
 inline std::string MixedDocument(int paragraphs, bool keptMarkup = false) {
   std::string body;
   body.reserve(static_cast<std::size_t>(paragraphs) * 250);
@@ -21,10 +34,7 @@ inline std::string MixedDocument(int paragraphs, bool keptMarkup = false) {
     if (i % 4 == 1) body += "<span voice=\"slow\">ゆっくり読む部分</span> and then ";
     if (i % 5 == 2) body += "<ruby type=\"yomi\"><rb>漢字</rb><rt>かんじ</rt></ruby>の読み、";
     if (i % 3 == 0) {
-      body += "<mblock><munit>x</munit><munit entity=\"1\">equal</munit><munit entity=\"1\">frac"
-              "<mlink type=\"upper\"><munit>-</munit><munit>b</munit><munit entity=\"1\">pm</munit>"
-              "<munit entity=\"1\">sqrt</munit></mlink><mlink type=\"under\"><munit>2</munit><munit>a</munit></mlink>"
-              "</munit></mblock>";
+      body += kQuadraticFormula;
     }
     if (i % 12 == 6) {
       body += "<mblock><marray type=\"parenthesis\"><melem><munit>1</munit><munit>2</munit></melem>"
@@ -32,6 +42,5 @@ inline std::string MixedDocument(int paragraphs, bool keptMarkup = false) {
     }
     body += "<b>end</b> of paragraph 段落の終わり。</p>\n";
   }
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head><title>b</title></head>"
-         "<body fontsize=\"12pt\">\n" + body + "</body></OrvaneDocument>\n";
+  return DocumentOfParagraphs(body);
 }

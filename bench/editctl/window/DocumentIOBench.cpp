@@ -292,11 +292,6 @@ std::string StyledText(std::size_t characters, unsigned& word, unsigned italicEv
   return text;
 }
 
-std::string SaveBenchDocument(const std::string& paragraphs) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head><title>b</title></head>"
-         "<body fontsize=\"12pt\">\n" + paragraphs + "</body></OrvaneDocument>\n";
-}
-
 std::string FiveThousandParagraphs() {
   std::string body;
   unsigned word = 0;
@@ -304,21 +299,18 @@ std::string FiveThousandParagraphs() {
     body += "<p>" + StyledText(40, word);
     if (i % 4 == 1) body += "<span voice=\"slow\">ゆっくり読む部分</span> and ";
     if (i % 3 == 0) {
-      body += "<mblock><munit>x</munit><munit entity=\"1\">equal</munit><munit entity=\"1\">frac"
-              "<mlink type=\"upper\"><munit>-</munit><munit>b</munit><munit entity=\"1\">pm</munit>"
-              "<munit entity=\"1\">sqrt</munit></mlink><mlink type=\"under\"><munit>2</munit><munit>a</munit></mlink>"
-              "</munit></mblock>";
+      body += kQuadraticFormula;
     }
     body += StyledText(20, word) + "</p>\n";
   }
-  return SaveBenchDocument(body);
+  return DocumentOfParagraphs(body);
 }
 
 std::string ParagraphsOfLength(int length) {
   std::string body;
   unsigned word = 0;
   for (int done = 0; done < kSeriesCharacters; done += length) body += "<p>" + StyledText(length, word, 41, 67) + "</p>\n";
-  return SaveBenchDocument(body);
+  return DocumentOfParagraphs(body);
 }
 
 // Pasted text: plain words.
@@ -329,7 +321,7 @@ std::string OneParagraphOfBytes(std::size_t bytes) {
     text += kWords[word % 10];  // the ASCII words
     text += ' ';
   }
-  return SaveBenchDocument("<p>" + text + "</p>\n");
+  return DocumentOfParagraphs("<p>" + text + "</p>\n");
 }
 
 // A control holding one loaded document.
@@ -392,26 +384,26 @@ void BM_SaveDocument(benchmark::State& state) {
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
 
 // The document BM_SaveDocument writes, as its markup and as a plain libxml2 tree of it
-// (null when it could not be written); the caller frees the tree.
-xmlDocPtr SavedTree(std::string& written) {
+// (null, the benchmark skipped, when it could not be written); the caller frees the tree.
+xmlDocPtr SavedTree(benchmark::State& state, std::string& written) {
   {
     SaveSetup setup(FiveThousandParagraphs());
     xml::Document out;
     if (setup.ok() && setup.Save(out)) written = text::Utf16ToUtf8(out.xml());
   }
-  if (written.empty()) return nullptr;
-  return xmlReadMemory(written.data(), static_cast<int>(written.size()), nullptr, "UTF-8", XML_PARSE_NONET);
+  xmlDocPtr raw = written.empty() ? nullptr
+                                  : xmlReadMemory(written.data(), static_cast<int>(written.size()), nullptr, "UTF-8",
+                                                  XML_PARSE_NONET);
+  if (raw == nullptr) state.SkipWithError("no written document");
+  return raw;
 }
 
 // The baseline: the document BM_SaveDocument writes, as a plain libxml2 tree serialised
 // by libxml2 itself.
 void BM_RawSerializeSaved(benchmark::State& state) {
   std::string written;
-  xmlDocPtr raw = SavedTree(written);
-  if (raw == nullptr) {
-    state.SkipWithError("no written document");
-    return;
-  }
+  xmlDocPtr raw = SavedTree(state, written);
+  if (raw == nullptr) return;
   for (auto _ : state) {
     xmlChar* bytes = nullptr;
     int size = 0;
@@ -429,11 +421,8 @@ BENCHMARK(BM_RawSerializeSaved)->Unit(benchmark::kMillisecond);
 // every element, attribute and text made anew), the copy freed outside the timing.
 void BM_RawBuildSaved(benchmark::State& state) {
   std::string written;
-  xmlDocPtr raw = SavedTree(written);
-  if (raw == nullptr) {
-    state.SkipWithError("no written document");
-    return;
-  }
+  xmlDocPtr raw = SavedTree(state, written);
+  if (raw == nullptr) return;
   for (auto _ : state) {
     xmlDocPtr copy = xmlCopyDoc(raw, 1);
     benchmark::DoNotOptimize(copy);
