@@ -10,6 +10,7 @@
 #include "platform/win/Ime.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/xml/DomError.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paint.h"
 
@@ -146,6 +147,11 @@ void CEditCtrl::NotifyParent(int code) {
 bool CEditCtrl::SetSelection(CCharNode* caret, CCharNode* anchor, int, int) {
   caretNode = caret;
   anchorNode = anchor != nullptr ? anchor : caret;
+  try {
+    BuildCaretLineXml();
+  } catch (const xml::DomError&) {
+    // The plug-in misses one caret line; the selection stands.
+  }
   return true;
 }
 

@@ -72,6 +72,10 @@ class CEditCtrl : public CEditBase {
   // Empties the document and the undo history: one line holding its line-end node, the
   // caret on it.
   void NewDocument();
+  // Hands the caret's line, as markup with line marks and a `cursor` where the caret
+  // stands, to the plug-in's MoveCursor entry; true when the entry took it. False
+  // without an entry or a caret.
+  bool BuildCaretLineXml();
   // Brings the library-wide line-style-label switch up to date from the style flags;
   // relays out and repaints when it changed. True when it changed.
   bool UpdateLineStyleLabels();
