@@ -36,8 +36,11 @@ bool LoadExtraPlugin(const std::filesystem::path& libraryPath) {
   if (s.tried) return static_cast<bool>(s.library);
   s.tried = true;
   if (libraryPath.empty()) return false;
-  std::filesystem::path ini = libraryPath;
-  ini.replace_extension(".ini");
+  // libQuorlet.so reads Quorlet.ini: the library's own name, without the prefix that
+  // shared libraries carry here.
+  std::string stem = libraryPath.stem().string();
+  if (stem.rfind("lib", 0) == 0 && stem.size() > 3) stem.erase(0, 3);
+  const std::filesystem::path ini = libraryPath.parent_path() / (stem + ".ini");
   const std::u16string iniFile = text::Utf8ToUtf16(ini.string());
   const std::u16string moduleName = ReadSetting(u"Module", iniFile);
   if (moduleName.empty()) return false;

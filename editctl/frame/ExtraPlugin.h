@@ -2,7 +2,7 @@
 // it is told the caret line each time the caret moves.
 //
 // At the library's start LoadExtraPlugin reads Module, MoveCursor and SetEditControl
-// from the INI file beside the library (its own file name with ".ini") and binds the
+// from the INI file beside the library (Quorlet.ini for libQuorlet.so) and binds the
 // module from the library's folder, by plain file name only. The first call in the
 // process decides; the entries stay bound until the process ends.
 #pragma once

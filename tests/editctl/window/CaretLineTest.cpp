@@ -24,7 +24,7 @@ class PluginFolder {
     fs::copy_file(CARET_LINE_PLUGIN, folder_ / "caretline.so");
   }
   ~PluginFolder() { fs::remove_all(folder_); }
-  fs::path Library() const { return folder_ / "Quorlet.so"; }
+  fs::path Library() const { return folder_ / "libQuorlet.so"; }
   void WriteIni(const std::string& lines) const { std::ofstream(folder_ / "Quorlet.ini") << lines; }
   const fs::path& Folder() const { return folder_; }
 
