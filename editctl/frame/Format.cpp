@@ -324,3 +324,16 @@ std::string FormatTextArgs(std::string_view format, std::span<const FormatArg> a
 std::u16string FormatBstrArgs(std::u16string_view format, std::span<const FormatArg> args) {
   return text::Utf8ToUtf16(FormatTextArgs(text::Utf16ToUtf8(format), args));
 }
+
+std::u16string FormatNumberWithUnit(double value, std::u16string_view unit) {
+  std::string number = "0";
+  if (value != 0) {
+    // The nudge makes a value just below a fifth decimal print as that decimal.
+    number = FormatText("%.05lf", value + std::copysign(0.0000005, value));
+    while (!number.empty() && number.back() == '0') number.pop_back();
+    if (!number.empty() && number.back() == '.') number.pop_back();
+  }
+  std::u16string out = text::Utf8ToUtf16(number);
+  out += unit;
+  return out;
+}

@@ -105,3 +105,9 @@ std::size_t PrintToBuffer(std::string& buffer, std::string_view format, const Ar
   buffer = FormatText(format, args...);
   return buffer.size();
 }
+
+// A size or other measure as attribute text: 0 gives "0" followed by unit; any other
+// value is moved 0.0000005 away from zero, written with five decimals ("%.05lf", C
+// locale), trailing "0" characters and then a trailing "." are cut, and unit is
+// appended. So 56.25 with "mm" gives "56.25mm" and 45.0 gives "45mm".
+std::u16string FormatNumberWithUnit(double value, std::u16string_view unit);
