@@ -22,13 +22,14 @@ bool IsUnit(xml::Node n) { return IsNamed(n, u"munit"); }
 
 std::u16string CategoryOf(xml::Node n) { return IsElement(n) ? n.getAttribute(kCategory) : std::u16string(); }
 
+}  // namespace
+
 std::u16string OwnText(xml::Node n) {
   std::u16string out;
   if (IsElement(n)) GetElementText(out, n);
   return out;
 }
 
-// Replaces the unit's own text, leaving its scripts in place.
 void SetOwnText(xml::Node unit, std::u16string_view value) {
   for (xml::Node c = unit.firstChild(); c; c = c.nextSibling()) {
     if (c.nodeType() == xml::NodeType::Text) {
@@ -38,6 +39,8 @@ void SetOwnText(xml::Node unit, std::u16string_view value) {
   }
   unit.insertBefore(unit.ownerDocument().createTextNode(value), unit.firstChild());
 }
+
+namespace {
 
 bool IsPrimeText(std::u16string_view t) { return t == u"prime" || t == u"doubleprime" || t == u"tripleprime"; }
 

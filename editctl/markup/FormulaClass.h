@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/xml/Node.h"
 
@@ -28,3 +29,7 @@ bool IsSingleRomanLetterUnit(xml::Node unit, std::u16string& out);
 // The next sibling of node when it is a single-letter unit without left scripts, with
 // its text; otherwise null and an empty text.
 xml::Node GetCategoryElement(xml::Node node, std::u16string& out);
+// The element's own text (its first direct text); empty for a non-element.
+std::u16string OwnText(xml::Node n);
+// Replaces the unit's own text, leaving its scripts in place.
+void SetOwnText(xml::Node unit, std::u16string_view value);

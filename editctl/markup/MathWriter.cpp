@@ -4,8 +4,10 @@
 #include <array>
 #include <string>
 
+#include "editctl/frame/DomHelpers.h"
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/markup/OmlMarkup.h"
+#include "editctl/markup/ParagraphWriter.h"
 #include "editctl/model/CodeTableServices.h"
 #include "editctl/model/NodeModel.h"
 #include "platform/text/CharClass.h"
@@ -44,6 +46,14 @@ constexpr int kCodeNotStyledLast = 5305;
 
 bool IsSecondLevelKind(int kind) {
   return kind == LK_LLSUB || kind == LK_LLSUP || kind == LK_RRSUB || kind == LK_RRSUP;
+}
+
+// The record an array's delimiter is known by: the record its replacement names, when
+// it has one (a styled delimiter stands for its plain one), else its own.
+const tagCODEDATA* DelimiterRecord(const tagCODEDATA* record) {
+  if (record == nullptr || record->replaceText == nullptr || record->replaceText[0] == '\0') return record;
+  const tagCODEDATA* replacement = FindEntityRecord(record->replaceText);
+  return replacement != nullptr ? replacement : record;
 }
 
 std::u16string_view Name(oml::MathElement kind) { return oml::MathElementName(kind, Qlt_GetCurrentOmlVersion()); }
@@ -162,7 +172,8 @@ xml::Node WriteMathArray(const CCharNode& node, const CCharNodes& body, xml::Doc
   xml::Node array = doc.createElement(Name(oml::MathElement::Array));
   xml::Node current = AppendNewElement(array, Name(oml::MathElement::Elem));
   const bool eqnarray = body.IsEqnArray();
-  std::u16string type(node.codeData != nullptr ? ArrayOpeningType(node.codeData->code) : std::u16string_view());
+  const tagCODEDATA* opening = DelimiterRecord(node.codeData);
+  std::u16string type(opening != nullptr ? ArrayOpeningType(opening->code) : std::u16string_view());
   if (type.empty()) {
     type = eqnarray ? (body.IsNumberedEqnArray() ? oml::kArrayEqnarray : oml::kArrayEqnarrayStar) : u"empty";
   }
@@ -198,7 +209,8 @@ xml::Node WriteMathArray(const CCharNode& node, const CCharNodes& body, xml::Doc
         UnwrapBlocks(item);
       }
     } else if (n->flags & NF_ARRAYCLOSE) {
-      closing = std::u16string(n->codeData != nullptr ? ArrayClosingType(n->codeData->code) : std::u16string_view());
+      const tagCODEDATA* record = DelimiterRecord(n->codeData);
+      closing = std::u16string(record != nullptr ? ArrayClosingType(record->code) : std::u16string_view());
       if (closing.empty() && !eqnarray) closing = u"empty";
       closingNode = n;
     }
@@ -216,6 +228,11 @@ xml::Node WriteMathArray(const CCharNode& node, const CCharNodes& body, xml::Doc
   }
   array.setAttribute(oml::kAttrType, type);
   SetMarks(node, array, false);
+  if (opening != node.codeData) {
+    // A replaced delimiter keeps the style of its own record.
+    if (node.codeData->IsBold()) array.setAttribute(oml::kAttrBold, u"1");
+    if (node.codeData->IsItalic()) array.setAttribute(oml::kAttrItalic, u"1");
+  }
   if (!closing.empty() && closing != type) array.setAttribute(oml::kAttrRightPar, closing);
   if (o.readMode != 0) {
     int lines = 0, characters = 0, tabs = 0;
@@ -292,4 +309,104 @@ void SetMathTextStyle(const CCharNode& node, xml::Node item) {
   }
   const bool safe = rightOnly && node.links.GetCount() <= 1 && node.IsTextStylable();
   item.setAttribute(oml::kAttrTextStyle, safe ? u"safe" : u"not");
+}
+
+namespace {
+
+// One cell of an equation array's reading table: the body nodes [from, to) as a `p`
+// with a reading unit; an empty cell has a unit of one space at its separator.
+xml::Node AppendEqnArrayCell(xml::Node table, const CCharNodes& body, int from, int to, int row, int col,
+                             const CCharNode& separator, const WriterOptions& o) {
+  xml::Node cell = AppendNewElement(table, oml::kTableCell);
+  cell.setAttribute(oml::kTableRow, IntText(row));
+  cell.setAttribute(oml::kTableCol, IntText(col));
+  xml::Node p = AppendNewElement(cell, oml::kParagraph);
+  if (from < to) {
+    WriterOptions reading = o;
+    reading.caretNode = nullptr;
+    reading.readMode = 1;
+    WriteParagraphContent(body, p, table.ownerDocument(), from, to, reading);
+  }
+  if (!p.hasChildNodes()) {
+    xml::Node read = AppendNewElement(p, u"read");
+    const CCharNodes* line = separator.GetLineBlock();
+    read.setAttribute(std::u16string_view(u"line_index"), IntText(line != nullptr ? line->index : -1));
+    read.setAttribute(std::u16string_view(u"node_index"), IntText(separator.flatIndex));
+    read.setAttribute(std::u16string_view(u"next_index"), IntText(separator.flatIndex + 1));
+    read.setAttribute(std::u16string_view(u"empty"), u"1");
+    read.setText(std::u16string_view(u" "));
+    p.setAttribute(std::u16string_view(u"empty"), u"1");
+  }
+  for (xml::Node read : p.selectNodes(std::string_view("./read"))) read.setAttribute(std::u16string_view(u"table_cell"), u"1");
+  return cell;
+}
+
+// The equation-number column: a cell after the last cell of every row, reading "(k)".
+void AppendEquationNumbers(xml::Node table) {
+  const int rows = ReadAttributeInt(table, "row_num", 0);
+  const int cols = ReadAttributeInt(table, "column_num", 0);
+  table.setAttribute(std::u16string_view(u"column_num"), IntText(cols + 1));
+  for (int k = 1; k <= rows; ++k) {
+    const std::string pattern = "./cell[@row=" + std::to_string(k) + "&&@col=" + std::to_string(cols) + "]";
+    xml::Node last = table.selectSingleNode(std::string_view(pattern));
+    if (!last) continue;
+    xml::Node unit = last.selectSingleNode(std::string_view("./p/read"));
+    xml::Node cell = table.ownerDocument().createElement(oml::kTableCell);
+    table.insertBefore(cell, last.nextSibling());
+    cell.setAttribute(oml::kTableRow, IntText(k));
+    cell.setAttribute(oml::kTableCol, IntText(cols + 1));
+    xml::Node p = AppendNewElement(cell, oml::kParagraph);
+    p.setAttribute(std::u16string_view(u"eqnarray"), u"2");
+    xml::Node read = AppendNewElement(p, u"read");
+    read.setAttribute(std::u16string_view(u"eqnarray"), u"2");
+    const int next = ReadAttributeInt(unit, "next_index", 0);
+    read.setAttribute(std::u16string_view(u"line_index"), unit ? unit.getAttribute(std::u16string_view(u"line_index")) : std::u16string());
+    read.setAttribute(std::u16string_view(u"node_index"), IntText(next));
+    read.setAttribute(std::u16string_view(u"next_index"), IntText(next + 1));
+    read.setAttribute(std::u16string_view(u"table_cell"), u"1");
+    read.setAttribute(std::u16string_view(u"last_block"), u"1");
+    if (unit) unit.removeAttribute(std::u16string_view(u"last_block"));
+    read.setText(text::Utf8ToUtf16("(" + std::to_string(k) + ")"));
+  }
+}
+
+}  // namespace
+
+xml::Node WriteEqnArrayReadingTable(const CCharNode& node, const CCharNodes& body, xml::Document doc,
+                                    const WriterOptions& o) {
+  xml::Node table = doc.createElement(oml::kTable);
+  // Rows end at NewLine nodes and cells at Tab nodes; the closing node (and the NewLine
+  // before it) is no content.
+  int count = body.GetCount();
+  if (count > 0 && (body.GetItem(count - 1)->flags & NF_ARRAYCLOSE)) --count;
+  if (count > 0 && body.GetItem(count - 1)->GetCharCode() == u'\n') --count;
+  int rows = 0;
+  int cols = 0;
+  int row = 1;
+  int col = 1;
+  int from = 0;
+  for (int i = 0; i <= count; ++i) {
+    const CCharNode* n = i < count ? body.GetItem(i) : (count > 0 ? body.GetItem(count - 1) : &node);
+    const char32_t c = i < count ? n->GetCharCode() : u'\n';
+    if (c != u'\t' && c != u'\n') continue;
+    AppendEqnArrayCell(table, body, from, i, row, col, *n, o);
+    from = i + 1;
+    rows = row;
+    cols = std::max(cols, col);
+    if (c == u'\t') {
+      ++col;
+    } else {
+      ++row;
+      col = 1;
+    }
+  }
+  table.setAttribute(std::u16string_view(u"row_num"), IntText(rows));
+  table.setAttribute(std::u16string_view(u"column_num"), IntText(cols));
+  const std::u16string value = node.IsNumberedEqnArray() ? u"2" : u"1";
+  table.setAttribute(std::u16string_view(u"eqnarray"), value);
+  for (xml::Node marked : table.selectNodes(std::string_view("./cell|./cell/p|./cell/p/read|./cell/p/read/mblock"))) {
+    marked.setAttribute(std::u16string_view(u"eqnarray"), value);
+  }
+  if (node.IsNumberedEqnArray()) AppendEquationNumbers(table);
+  return table;
 }

@@ -18,6 +18,12 @@ xml::Node WriteMathUnit(const CCharNode& node, xml::Document doc, const WriterOp
 // A `marray` (`MathArray`) with its `melem` rows for a node whose array body is body.
 xml::Node WriteMathArray(const CCharNode& node, const CCharNodes& body, xml::Document doc,
                          const WriterOptions& options);
+// An equation array in reading markup (reading mode 1): a `table` of `cell` elements,
+// one per Tab-separated cell of each row, each a `p` with its reading unit; every level
+// is marked `eqnarray` (2 numbered, 1 not), and a numbered array gains a last column
+// whose units read the equation numbers "(1)", "(2)", ... after each row.
+xml::Node WriteEqnArrayReadingTable(const CCharNode& node, const CCharNodes& body, xml::Document doc,
+                                    const WriterOptions& options);
 // Appends an `mlink` (`MathLink`) to item for every child sequence of the node other
 // than the array body that writes at least one item.
 void AppendMathLinks(const CCharNode& node, xml::Node item, xml::Document doc,

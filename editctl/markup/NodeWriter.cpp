@@ -391,6 +391,8 @@ int GetNodeXml(const CCharNode& node, xml::Node& out, xml::Document docIn, bool 
     // A tab table goes out in the cell form it was read from; the array form is only
     // the fallback of a library without the table conversion.
     if (node.IsCode3976Node() && TableWriter()) item = TableWriter()(node, doc, o);
+    // In reading markup with units an equation array is read as a table, row by row.
+    else if (o.readMode == 1 && node.IsEqnArray()) item = WriteEqnArrayReadingTable(node, *arrayBody, doc, o);
     if (!item) item = WriteMathArray(node, *arrayBody, doc, o);
   } else if (node.kind == NK_MATH) {
     item = WriteMathUnit(node, doc, o);

@@ -11,6 +11,7 @@
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"
+#include "editctl/markup/ReadingPasses.h"
 #include "editctl/markup/SpanNormaliser.h"
 #include "editctl/markup/TableReading.h"
 #include "editctl/model/CodeTableServices.h"
@@ -152,10 +153,10 @@ class ParagraphWalk {
       }
       throw;
     }
-    if (start < end && unit_ && seq_.GetItem(end - 1)->HasCodeFlag0008()) {
-      unit_.setAttribute(std::u16string_view(u"end_of_line"), u"1");
-    }
   }
+
+  // The reading unit this walk created (reading mode 1 and a range that is not empty).
+  const xml::Node& Unit() const { return unit_; }
 
  private:
   static constexpr std::size_t kMostWrappers = 6;  // i b u s sup sub
@@ -253,11 +254,15 @@ class ParagraphWalk {
     if (n.HasTable() && (!n.IsCode3976Node() || n.links.FindLink(LK_ARRAY) == nullptr)) return WriteTable(n);
     if (n.IsCode3976Node() || (o_.readMode != 0 && n.IsEqnArray())) return void(AppendNodeItem(n, nullptr));
     if (n.IsSpanNode()) return WriteSpanNode(n);
-    if (n.IsRubyBox()) return void(AppendNodeItem(n, nullptr));
+    if (n.IsRubyBox()) return void(ConsolidateTextStyle(AppendNodeItem(n, nullptr), o_.readMode));
     const bool emptyPlaceholder = IsCode(n.codeData, CODE_NULL) || (n.codeData == nullptr && n.ch == 0 && !n.IsPicture() && !n.IsTextNode());
     if (emptyPlaceholder && (n.flags & (NF_ARRAYOPEN | NF_ARRAYCLOSE)) == 0) return;
-    if (n.HasCodeFlag4000() || n.HasCodeFlag8000()) return void(AppendNodeItem(n, nullptr));
     const int effective = n.GetEffectiveKind();
+    if (n.HasCodeFlag4000() || n.HasCodeFlag8000()) {
+      xml::Node box = AppendNodeItem(n, nullptr);
+      if (effective == NK_MATH) ConsolidateTextStyle(box, o_.readMode);
+      return;
+    }
     if (effective == NK_MATH || effective == NK_MATHTEX) return WriteFormula(n);
     if (n.HasCodeFlag0010()) {
       xml::Node br = AppendItem(oml::kBr);
@@ -312,14 +317,7 @@ class ParagraphWalk {
       container_->setAttribute(oml::kAttrSubReadBlock, units);
     }
     if (oml::MathElementOf(x.nodeName()) == oml::MathElement::Block && x.getAttribute(oml::kAttrTextStyle) == u"not") {
-      for (auto step : {&xml::Node::previousSibling, &xml::Node::nextSibling}) {
-        for (xml::Node s = (x.*step)(); s && s.nodeType() == xml::NodeType::Element; s = (s.*step)()) {
-          const std::u16string name = s.nodeName();
-          const bool block = oml::MathElementOf(name) == oml::MathElement::Block;
-          if (!block && name != oml::kPause) break;
-          if (block) s.setAttribute(oml::kAttrTextStyle, u"not");
-        }
-      }
+      MarkNeighbourBlocksNotRead(x, true);
     }
   }
 
@@ -330,6 +328,7 @@ class ParagraphWalk {
     if (GetNodeXml(n, item, doc_, true, nested) != 0) return;
     block.appendChild(item);
     if (n.flags & NF_CHEMICAL) block.setAttribute(oml::kAttrType, oml::kChemicalType);
+    ConsolidateTextStyle(block, o_.readMode);
     // Decorations of the formula are written around its block.
     for (const auto& [attr, wrapper] : {std::pair{oml::kAttrUnderline, oml::kUnderlineRun},
                                         std::pair{oml::kAttrStrike, oml::kStrikeRun}}) {
@@ -587,7 +586,15 @@ int WriteContent(const CCharNodes& seq, xml::Node p, xml::Document doc, int star
   if (end < 0 || end > count) end = count;
   ParagraphWalk walk(seq, p, WriterDocument(std::move(doc)), options);
   walk.Run(start, end);
-  const bool fixed = NormalizeSpanMarkupSettled(p);
+  xml::Node unit = walk.Unit();
+  if (options.readMode == 1) FinishReadingUnitsBeforeNormalising(p, unit, unit ? seq.GetItem(end - 1)->flatIndex + 1 : 0);
+  if (unit && seq.GetItem(end - 1)->HasCodeFlag0008()) unit.setAttribute(std::u16string_view(u"end_of_line"), u"1");
+  bool fixed = NormalizeSpanMarkupSettled(p);
+  if (options.readMode == 1) FinishReadingUnitsAfterNormalising(p);
+  if (options.readMode == 1 || options.readMode == 3) {
+    MarkFormulaCategories(p);
+    fixed = false;  // the passes may leave neighbours the normaliser joins
+  }
   if (settled != nullptr) *settled = fixed;
   return 0;
 }

@@ -260,7 +260,8 @@ TEST(ParagraphWriter, ReadingUnitCarriesLineAndNodeIndex) {
   Number(*l, flat);
   WriterOptions reading;
   reading.readMode = 1;
-  EXPECT_EQ(Paragraph(*l, reading, 1), "<p><read line_index=\"4\" node_index=\"1\">b</read></p>");
+  EXPECT_EQ(Paragraph(*l, reading, 1),
+            "<p><read line_index=\"4\" node_index=\"1\" next_index=\"2\" last_block=\"1\">b</read></p>");
   xml::Node p;
   ASSERT_EQ(MakeParagraphElement(*l, p, xml::Document(), 2, 2, reading), 0);
   EXPECT_EQ(Markup(p), "<p/>") << "an empty range creates no unit";
@@ -516,7 +517,7 @@ TEST(ParagraphWriter, PictureTableInDocumentAndReadingMarkup) {
   EXPECT_NE(read.find("<p>\xCE\xB1</p>"), std::string::npos) << read;                  // alpha as U+03B1
   EXPECT_NE(read.find("<p empty=\"1\">\xE3\x80\x80</p>"), std::string::npos) << read;  // only a full-width space
   EXPECT_NE(read.find("<mblock><munit"), std::string::npos) << read;
-  EXPECT_NE(read.find("text_style="), std::string::npos) << "the formula is reading markup: " << read;
+  EXPECT_NE(read.find("<munit category=\"roman\""), std::string::npos) << "the formula is reading markup: " << read;
   EXPECT_EQ(table->TableData()->element.xml(), kept);
 }
 

@@ -1,13 +1,15 @@
 // Arbitrary bytes parsed as markup; whatever loads is read as a document body: every
 // `p` and `page` below the root (or the root itself) becomes a line. Reading must not
 // crash, leak or hang, must leave the document unchanged, and must keep the node
-// model's invariants.
+// model's invariants. Every line read is then written as reading markup in reading modes
+// 1, 2 and 3, which must not crash, leak or hang either.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 
+#include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
@@ -52,5 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (paragraphs.length() == 0) readOne(root);
   for (std::size_t i = 0; i < paragraphs.length() && i < 256; ++i) readOne(paragraphs.item(i));
   if (doc.asNode().xml() != before) std::abort();
+  for (int k = 0; k < lines.GetCount(); ++k) {
+    for (const int mode : {1, 2, 3}) {
+      WriterOptions options;
+      options.readMode = mode;
+      xml::Node p;
+      try {
+        WriteParagraphAttributes(*lines.GetItem(k), p, xml::Document(), 0, -1, options);
+      } catch (const xml::DomError&) {
+      }
+    }
+  }
   return 0;
 }
