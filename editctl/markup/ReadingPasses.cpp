@@ -74,16 +74,64 @@ void MergeTrailingPauses(xml::Node p) {
   before.setAttribute(kLastBlock, u"1");
 }
 
-// 3. A unit holding a voice span with units of its own is replaced by those units.
+// 3. A unit holding a voice span with units of its own gives way to those units, which
+// carry the span's voice. What the unit held before and after such a span is read too:
+// the content before each span becomes a unit of its own, ending where the span's first
+// unit starts; the unit itself keeps what follows the last span, starting where that
+// span's last unit ends, and loses the span's attributes that the writer gave it. Left
+// empty, it goes in the empty-unit pass, handing its end to the unit before it.
+bool IsUnitAttribute(std::u16string_view name) {
+  static constexpr std::array<std::u16string_view, 11> kUnit = {
+      u"line_index", u"node_index", u"next_index", u"end_of_line", u"last_block", u"highlight_split_before",
+      u"table_start", u"table_end", u"table_cell", u"animation", u"multilayer"};
+  for (std::u16string_view k : kUnit) {
+    if (name == k) return true;
+  }
+  return false;
+}
+
 void ReplaceBySubBlocks(xml::Node p) {
   for (xml::Node unit : Items(p, "./read[0<@sub_read_block]")) {
-    const std::vector<xml::Node> subUnits = Items(unit, "./span/read");
-    while (xml::Node child = unit.firstChild()) unit.removeChild(child);
-    for (xml::Node sub : subUnits) {
-      Remove(sub);
-      p.insertBefore(sub, unit);
+    const std::u16string line = unit.getAttribute(std::u16string_view(u"line_index"));
+    std::u16string start = unit.getAttribute(std::u16string_view(u"node_index"));
+    xml::Node pending;  // the unit gathering the content before the next span
+    for (xml::Node child = unit.firstChild(); child;) {
+      xml::Node next = child.nextSibling();
+      const std::vector<xml::Node> subUnits = IsNamed(child, u"span") ? Items(child, "./read") : std::vector<xml::Node>();
+      if (subUnits.empty()) {
+        if (!pending) {
+          pending = p.ownerDocument().createElement(kRead);
+          pending.setAttribute(std::u16string_view(u"line_index"), line);
+          if (!start.empty()) pending.setAttribute(std::u16string_view(u"node_index"), start);
+        }
+        pending.appendChild(child);
+      } else {
+        if (pending) {
+          const std::u16string end = subUnits.front().getAttribute(std::u16string_view(u"node_index"));
+          if (!end.empty()) pending.setAttribute(kNextIndex, end);
+          p.insertBefore(pending, unit);
+          pending = xml::Node();
+        }
+        for (xml::Node sub : subUnits) {
+          Remove(sub);
+          sub.removeAttribute(kLastBlock);  // the span's last unit, not the paragraph's
+          p.insertBefore(sub, unit);
+        }
+        Remove(child);
+        const std::u16string after = subUnits.back().getAttribute(kNextIndex);
+        if (!after.empty()) start = after;
+      }
+      child = next;
     }
-    Remove(unit);
+    // What follows the last span stays in the unit, which the passes after this one
+    // finish as the paragraph's own unit.
+    if (pending) MoveChildrenToEnd(pending, unit);
+    std::vector<std::u16string> spanAttributes;
+    for (xml::Node a : unit.attributes()) {
+      if (!IsUnitAttribute(a.nodeName())) spanAttributes.push_back(a.nodeName());
+    }
+    for (const std::u16string& name : spanAttributes) unit.removeAttribute(name);
+    if (!start.empty()) unit.setAttribute(std::u16string_view(u"node_index"), start);
   }
 }
 

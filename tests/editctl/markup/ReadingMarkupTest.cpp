@@ -201,6 +201,26 @@ TEST(ReadingMarkup, LineBreakLeavesTheUnitWhenTheSpeechSettingAsks) {
   EXPECT_NE(b.Read(0, 1).find("b<br/></read>"), std::string::npos);
 }
 
+// A voice span reads in units of its own, and what stands around it in the paragraph
+// is read too, in units that end where the span's start and start where they end. A
+// last unit of pauses alone joins the unit before it.
+TEST(ReadingMarkup, VoiceSpanUnitsKeepTheTextAroundThem) {
+  Body b("<p>ab<span voice=\"slow\">cd</span>ef</p><p>ab<span voice=\"slow\">cd</span></p>");
+  const std::string around = b.Read(0, 1);
+  EXPECT_EQ(around,
+            "<p><read line_index=\"0\" node_index=\"0\" next_index=\"3\">ab</read>"
+            "<read line_index=\"0\" node_index=\"3\" next_index=\"6\" voice=\"slow\">cd</read>"
+            "<read line_index=\"0\" node_index=\"6\" next_index=\"9\" end_of_line=\"1\" last_block=\"1\">ef</read></p>")
+      << around;
+  // Nothing after the span: the span's unit takes the paragraph's end.
+  const std::string before = b.Read(1, 1);
+  EXPECT_EQ(before,
+            "<p><read line_index=\"1\" node_index=\"0\" next_index=\"3\">ab</read>"
+            "<read line_index=\"1\" node_index=\"3\" next_index=\"7\" voice=\"slow\" end_of_line=\"1\" "
+            "last_block=\"1\">cd</read></p>")
+      << before;
+}
+
 TEST(ReadingMarkup, FractionModeNamesTheSideReadFirst) {
   Body b("<p><mblock><munit entity=\"1\">frac<mlink type=\"upper\">" U("1") "</mlink><mlink type=\"under\">" U("x")
          U("+") U("1") "</mlink></munit></mblock></p>");

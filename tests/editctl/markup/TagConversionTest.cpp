@@ -44,13 +44,18 @@ std::string ChildOrder(const xml::Node& table) {
   return out;
 }
 
+// A reading span without a voice stays a span in reading markup.
+constexpr const char* kReadingSpanParagraph =
+    "<p>ab <span yomi='see dee' line_index='5' node_index='2' next_index='3'>cd</span> ef</p>";
+
 constexpr const char* kMixedParagraph =
     "<p align='center' extra='kept'>ab <span yomi='see dee' voice='v' line_index='5' node_index='2' next_index='3'>"
     "cd</span> ef<mblock><munit>x</munit><munit>+</munit><munit>1</munit></mblock></p>";
 
-// Text with a span and a formula comes back as reading markup: the same paragraph
-// attributes, reading units, the span and the formula; handed out or written in place
-// alike, the input left alone when it is handed out.
+// Text with a voice span and a formula comes back as reading markup: the same paragraph
+// attributes, reading units (the span's own unit carrying its voice), every character
+// and the formula; handed out or written in place alike, the input left alone when it
+// is handed out.
 TEST(SpanTagConvert, TextWithASpanAndAFormulaBecomesReadingMarkup) {
   xml::Document doc = Load(kMixedParagraph);
   const xml::Node paragraph = doc.documentElement();
@@ -65,7 +70,10 @@ TEST(SpanTagConvert, TextWithASpanAndAFormulaBecomesReadingMarkup) {
   EXPECT_EQ(out.getAttribute(std::string_view("align")), u"center");
   EXPECT_EQ(out.getAttribute(std::string_view("extra")), u"kept");
   EXPECT_FALSE(out.selectSingleNode(std::string_view(".//read")).isNull()) << Markup(out);
-  EXPECT_FALSE(out.selectSingleNode(std::string_view(".//span")).isNull()) << Markup(out);
+  const xml::Node voiced = out.selectSingleNode(std::string_view("./read[@voice='v']"));
+  ASSERT_FALSE(voiced.isNull()) << Markup(out);
+  EXPECT_EQ(text::Utf16ToUtf8(voiced.text()), "cd");
+  EXPECT_EQ(out.selectNodes(std::string_view("./read")).length(), 3u) << Markup(out);
   EXPECT_EQ(out.selectNodes(std::string_view(".//mblock/munit")).length(), 3u) << Markup(out);
   EXPECT_EQ(text::Utf16ToUtf8(out.text()), "ab cd efx+1");
 
@@ -77,7 +85,7 @@ TEST(SpanTagConvert, TextWithASpanAndAFormulaBecomesReadingMarkup) {
 // The drop flag takes exactly the three index attributes off every span, wherever the
 // writer put them, and nothing else.
 TEST(SpanTagConvert, DropFlagTakesTheIndexesOffSpans) {
-  xml::Document doc = Load(kMixedParagraph);
+  xml::Document doc = Load(kReadingSpanParagraph);
   xml::Node kept;
   xml::Node dropped;
   ASSERT_TRUE(Qlt_SpanTagConvert(doc.documentElement(), &kept, false));
