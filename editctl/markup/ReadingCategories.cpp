@@ -160,13 +160,22 @@ void MarkDerivatives(xml::Node p) {
   }
 }
 
-// 7. A superscript of digits only, or of one letter, is simple (x^2 read as "squared").
-// Letters are `roman` and digits `numeric` bases; neither is taken here: a letter base
-// is read with its run of letters, a digit base with its number.
+// 7. A superscript of digits only, or of one letter, is simple (x^2 read as "x squared").
+// Numbers are read whole, so a digit base is never taken; a letter base only when it
+// stands alone in its run of letters (uniform position 1, the next part not going on with
+// position 2): in "ab^2" the square belongs to the run's last letter, which is read with
+// its run.
+bool IsLoneLetter(const xml::Node& base) {
+  if (CategoryOf(base) != kRoman || base.getAttribute(std::u16string_view(u"uniform_position")) != u"1") return false;
+  xml::Node next = base.nextSibling();
+  while (next && next.nodeType() != xml::NodeType::Element) next = next.nextSibling();
+  return !next || next.getAttribute(std::u16string_view(u"uniform_position")) != u"2";
+}
+
 void MarkSimpleSuperscripts(xml::Node p) {
-  constexpr std::string_view kBases =
-      ".//munit[(not(@category)||(@category!='roman'&&@category!='numeric'))&&(./mlink[@type='rsup'])]";
+  constexpr std::string_view kBases = ".//munit[(@category!='numeric'||not(@category))&&(./mlink[@type='rsup'])]";
   for (xml::Node base : Items(p, kBases)) {
+    if (CategoryOf(base) == kRoman && !IsLoneLetter(base)) continue;
     if (CountChildElements(base, u"mlink") != 1 || CategoryOf(base) == u"parenthesis") continue;
     xml::Node script = FirstChildElement(base, u"mlink");
     if (script.selectSingleNode(std::string_view("./munit/mlink"))) continue;

@@ -70,11 +70,11 @@ const Case kCases[] = {
      "<mblock text_style=\"not\"><munit category=\"bigsymbol\" entity_text=\"sqrt\" entity=\"1\" under=\"digit\">sqrt"
      "<mlink type=\"under\"><munit category=\"numeric\" uniform_position=\"1\" uniform_text=\"2\">2</munit></mlink>"
      "</munit></mblock>", true},
-    // A letter base is read with its run of letters; a function name's square is simple.
+    // A lone letter's square and a function name's square are both simple.
     {"scripts on a roman and a function base", "<p><mblock><munit>x<mlink type=\"rsup\">" U("2") "</mlink></munit>"
      "<munit entity=\"1\">sin<mlink type=\"rsup\">" U("2") "</mlink></munit></mblock></p>", 7,
      "<mblock text_style=\"not\"><munit category=\"roman\" uniform_position=\"1\" uniform_text=\"x\" rsup=\"digit\" "
-     "rsup_text=\"2\">x<mlink type=\"rsup\"><munit category=\"numeric\" uniform_position=\"1\" uniform_text=\"2\">2</munit>"
+     "rsup_text=\"2\" right_super=\"simple\">x<mlink type=\"rsup\"><munit category=\"numeric\" uniform_position=\"1\" uniform_text=\"2\">2</munit>"
      "</mlink></munit><munit category=\"function\" entity_text=\"sin\" entity=\"1\" rsup=\"digit\" rsup_text=\"2\" "
      "right_super=\"simple\">sin<mlink type=\"rsup\"><munit category=\"numeric\" uniform_position=\"1\" "
      "uniform_text=\"2\">2</munit></mlink></munit></mblock>", true},
@@ -219,6 +219,17 @@ TEST(ReadingMarkup, VoiceSpanUnitsKeepTheTextAroundThem) {
             "<read line_index=\"1\" node_index=\"3\" next_index=\"7\" voice=\"slow\" end_of_line=\"1\" "
             "last_block=\"1\">cd</read></p>")
       << before;
+}
+
+// Only a letter that stands alone in its run takes a simple square; in "ab squared" the
+// square belongs to the run, and a number's square is read with the number.
+TEST(ReadingMarkup, SimpleSquaresOfLoneLettersOnly) {
+  Body b("<p><mblock>" U("x") "<munit>y<mlink type=\"rsup\">" U("2") "</mlink></munit></mblock></p>"
+         "<p><mblock>" U("x") U("+") "<munit>y<mlink type=\"rsup\">" U("2") "</mlink></munit></mblock></p>"
+         "<p><mblock><munit>3<mlink type=\"rsup\">" U("2") "</mlink></munit></mblock></p>");
+  EXPECT_EQ(b.Read(0, 1).find("right_super"), std::string::npos) << b.Read(0, 1);
+  EXPECT_NE(b.Read(1, 1).find("right_super=\"simple\">y"), std::string::npos) << b.Read(1, 1);
+  EXPECT_EQ(b.Read(2, 1).find("right_super"), std::string::npos) << b.Read(2, 1);
 }
 
 TEST(ReadingMarkup, FractionModeNamesTheSideReadFirst) {
