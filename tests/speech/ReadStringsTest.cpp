@@ -97,6 +97,32 @@ TEST_F(ReadStrings, MissingFileOrSectionLeavesEverythingEmpty) {
   EXPECT_EQ(std::u16string(QRDSTR_InNumerator), u"");
 }
 
+// The shipped files, as the library reads them: every reading string has its text in
+// each mode, and the mathematics voice marks sit where the voices switch.
+TEST_F(ReadStrings, ShippedFilesGiveEveryString) {
+  const fs::path folder = fs::path(SAYVANE_SPEECH_DATA_DIR) / "ReadSettings";
+  const struct {
+    fs::path file;
+    std::u16string numerator;  // plain
+  } files[] = {
+      {folder / u"ReadSetting_日本語.txt", u"分子"},
+      {folder / "English" / "ReadSetting_English.txt", u"numerator"},
+  };
+  for (const auto& f : files) {
+    ASSERT_TRUE(fs::exists(f.file)) << f.file;
+    const std::u16string path = text::Utf8ToUtf16(f.file.string());
+    for (int mode : {kReadModeDetailed, kReadModePlain, kReadModeSmooth}) {
+      LoadReadStrings(path, mode);
+      EXPECT_NE(std::u16string(QRDSTR_InNumerator), u"") << f.file << " mode " << mode;
+      EXPECT_NE(std::u16string(QRDSTR_PauseBeforeBlankLine), u"") << f.file << " mode " << mode;
+      EXPECT_EQ(QRDSTR_ReadMathStart[std::char_traits<char16_t>::length(QRDSTR_ReadMathStart) - 1], u'\u0002');
+      EXPECT_EQ(QRDSTR_ReadMathEnd[1], u'\u0001');
+    }
+    LoadReadStrings(path, kReadModePlain);
+    EXPECT_EQ(std::u16string(QRDSTR_InNumerator), f.numerator);
+  }
+}
+
 TEST(ReadStringValue, SeparatorsQuotesAndEscapes) {
   const struct {
     std::u16string value;
