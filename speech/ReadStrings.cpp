@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "platform/profile/PrivateProfile.h"
 #include "platform/text/Encoding.h"
+#include "speech/SpeechHelpers.h"
 
 extern "C" {
 #define READ_STRING(key) const char16_t* QRDSTR_##key = u"";
@@ -67,24 +65,6 @@ std::size_t RowOf(std::u16string_view key) {
   return kRows.size();
 }
 
-// The section's lines from the double-NUL list the profile reader gives.
-std::vector<std::u16string> SectionLines(std::u16string_view file) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(std::filesystem::path(text::Utf16ToUtf8(file)), ec);
-  if (ec) return {};
-  std::u16string buffer(static_cast<std::size_t>(size) + 2, u'\0');
-  const std::u16string path(file);
-  const DWORD got = GetPrivateProfileSectionW(u"ReadStrings", buffer.data(), static_cast<DWORD>(buffer.size()),
-                                              path.c_str());
-  std::vector<std::u16string> lines;
-  for (std::size_t at = 0; at < got && buffer[at] != u'\0';) {
-    const std::size_t end = buffer.find(u'\0', at);
-    lines.emplace_back(buffer.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
-}
-
 }  // namespace
 
 std::u16string ReplaceReadStringEscapes(std::u16string_view line) {
@@ -137,7 +117,7 @@ ReadStringVariants ParseReadStringValue(std::u16string_view value) {
 void LoadReadStrings(std::u16string_view file, int readMode) {
   FreeReadStrings();
   std::vector<std::pair<std::u16string, ReadStringVariants>> parsed;
-  for (const std::u16string& raw : SectionLines(file)) {
+  for (const std::u16string& raw : ReadProfileSectionLines(file, u"ReadStrings")) {
     const std::u16string line = ReplaceReadStringEscapes(raw);
     const std::size_t equals = line.find(u'=');
     std::u16string key = line.substr(0, equals);

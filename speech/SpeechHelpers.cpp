@@ -3,10 +3,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "platform/profile/PrivateProfile.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Document.h"
@@ -182,4 +184,20 @@ std::optional<std::u16string> LoadTextFileAsUnicode(const std::string& path, uns
     return decoded;
   }
   return std::nullopt;
+}
+
+std::vector<std::u16string> ReadProfileSectionLines(std::u16string_view file, const char16_t* section) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(std::filesystem::path(text::Utf16ToUtf8(file)), ec);
+  if (ec || size == 0) return {};
+  std::u16string buffer(static_cast<std::size_t>(size) + 2, u'\0');
+  const std::u16string path(file);
+  const DWORD got = GetPrivateProfileSectionW(section, buffer.data(), static_cast<DWORD>(buffer.size()), path.c_str());
+  std::vector<std::u16string> lines;
+  for (std::size_t at = 0; at < got && buffer[at] != u'\0';) {
+    const std::size_t end = buffer.find(u'\0', at);
+    lines.emplace_back(buffer.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/xml/Node.h"
 
@@ -32,6 +33,10 @@ std::u16string FormatStringW(const char* format, ...) __attribute__((format(prin
 // another. True while its primary language is Japanese (0x11).
 bool IsJapaneseThreadLocale();
 void SetSpeechThreadLocale(unsigned localeId);
+
+// The lines of an INI file's section in file order ("key=value" as the profile reader
+// gives them), read with a buffer as large as the file; none when the file is missing.
+std::vector<std::u16string> ReadProfileSectionLines(std::u16string_view file, const char16_t* section);
 
 // A text file as UTF-16: its code page found from its content (byte-order marks, UTF-8,
 // CP932, Windows-1252), decoded in that code page, a leading byte-order mark dropped.
