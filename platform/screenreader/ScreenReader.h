@@ -71,7 +71,8 @@ void Speak(std::string_view utf8);
 int SetPitch(int pitch);
 bool IsSpeaking();
 
-// The current backend (starting the default one when none is chosen).
+// The current backend (starting the default one when none is chosen); the reference
+// stays valid until the backend is replaced or shut down.
 Backend& CurrentBackend();
 // Makes backend current, ending the one before; null ends it and leaves the choice to
 // the next call (the default backend).
