@@ -13,4 +13,7 @@ if [[ ! -x build/bin/sayvane ]]; then
   echo "The main program sayvane is not built yet; only its libraries and their tests exist so far." >&2
   exit 2
 fi
+# Speech goes through the user's speech-dispatcher: start it when none runs (it does
+# nothing when one does, and speech is merely silent when it cannot start).
+speech-dispatcher --spawn >/dev/null 2>&1 || true
 exec build/bin/sayvane "$@"

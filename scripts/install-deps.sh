@@ -13,6 +13,8 @@ PACKAGES=(
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   libxml2-dev libicu-dev libboost-dev
+  # speech: the screen reader's daemon and its engine, and espeak-ng for WAV output
+  speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev espeak-ng libespeak-ng-dev
   # fonts used for layout and drawing (mathematics, Japanese, everything else)
   fonts-noto-cjk fonts-stix fonts-dejavu-core fontconfig
 )
