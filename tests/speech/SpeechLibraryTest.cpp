@@ -1,0 +1,116 @@
+// The speech library's start on its own folder (the shipped read-setting files beside
+// it), its modes and their announcements through the recording backend, and its refusal
+// to start without a read-setting file.
+#include "speech/SpeechLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/screenreader/RecordingBackend.h"
+#include "platform/text/Encoding.h"
+#include "platform/ui/MessageBox.h"
+#include "speech/ReadStrings.h"
+#include "speech/SpeechContext.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingPresenter : public ui::MessageBoxPresenter {
+ public:
+  ui::MessageBoxAnswer Present(const ui::MessageBoxRequest& request) override {
+    texts.push_back(request.text);
+    ui::MessageBoxAnswer answer;
+    answer.id = IDOK;
+    return answer;
+  }
+  std::vector<std::u16string> texts;
+};
+
+class SpeechLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv(screenreader::kBackendVariable, "record", 1);
+    ini_ = SpeechLibraryFolder() / "OrvaneTalker.ini";
+    fs::remove(ini_);
+  }
+  void TearDown() override {
+    OrvaneTalkerDetach();
+    unsetenv(screenreader::kBackendVariable);
+    fs::remove(ini_);
+  }
+  std::vector<std::string> Said() {
+    std::vector<std::string> texts;
+    auto* recorder = dynamic_cast<screenreader::RecordingBackend*>(&screenreader::CurrentBackend());
+    if (recorder != nullptr) {
+      for (const auto& u : recorder->Utterances()) texts.push_back(u.text);
+      recorder->Clear();
+    }
+    return texts;
+  }
+  fs::path ini_;
+};
+
+TEST_F(SpeechLibrary, StartsOnTheShippedFilesAndKeepsItsModes) {
+  ASSERT_TRUE(OrvaneTalkerAttach());
+  EXPECT_EQ(screenreader::CurrentBackend().Name(), "record");
+  EXPECT_EQ(Speech().currentReadSetting.filename().string(), "ReadSetting_日本語.txt");
+  EXPECT_EQ(std::u16string(QRDSTR_InNumerator), u"分子");
+  EXPECT_EQ(OrvaneVXR_GetReadMode(), kReadModePlain);
+  EXPECT_EQ(Speech().profile.GetProfileString(u"Settings", u"ReadSettingFile", u""), u"ReadSetting_日本語.txt");
+
+  EXPECT_EQ(OrvaneVXR_Initialize(1), 1);
+  EXPECT_EQ(Said(), std::vector<std::string>{text::Utf16ToUtf8(QRDSTR_ReadOptStart)});
+  EXPECT_EQ(CategoryOptionStrings()[0], u" ");
+  EXPECT_EQ(CategoryOptionStrings()[1], u"") << "BinaryOperatorAfter defaults to nothing";
+  OrvaneVXR_Initialize(1);
+  EXPECT_EQ(Said(), std::vector<std::string>{text::Utf16ToUtf8(QRDSTR_ReadOptStarted)});
+
+  EXPECT_EQ(OrvaneVXR_SetReadMode(kReadModeSmooth, 1), 1);
+  EXPECT_EQ(Said(), std::vector<std::string>{text::Utf16ToUtf8(QRDSTR_ReadOptReadSmoothMode)});
+  EXPECT_EQ(OrvaneVXR_SetReadMode(kReadModeSmooth, 1), 0) << "no change";
+  EXPECT_EQ(OrvaneVXR_SetReadMode(5, 0), 0);
+  EXPECT_EQ(OrvaneVXR_GetReadMode(), kReadModeSmooth);
+  EXPECT_EQ(Speech().profile.GetProfileString(u"Settings", u"ReadMode", u""), u"Smooth");
+
+  EXPECT_EQ(OrvaneVXR_SetTextMarkReadMode(3), 0);
+  EXPECT_EQ(OrvaneVXR_SetTextMarkReadMode(2), 1);
+  EXPECT_EQ(OrvaneVXR_SetTextMarkReadMode(2), 0);
+  EXPECT_EQ(OrvaneVXR_SetFracReadMode(5, 0), 1);
+  EXPECT_EQ(OrvaneVXR_GetFracReadMode(), 1);
+  EXPECT_EQ(OrvaneVXR_SetFracReadMode(1, 0), 0);
+  EXPECT_EQ(OrvaneVXR_SetRubyReadMode(0), 1);
+  EXPECT_EQ(OrvaneVXR_GetRubyReadMode(), 1) << "ruby readings stay on";
+  EXPECT_EQ(OrvaneVXR_SetRubyReadMode(2), 0);
+  EXPECT_EQ(OrvaneVXR_SetKeyEchoMode(3, 1), 1);
+  EXPECT_EQ(Said(), std::vector<std::string>{text::Utf16ToUtf8(QRDSTR_KeyEchoModeOn)});
+  EXPECT_EQ(OrvaneVXR_SetReadSeparateMode(0x42), 1);
+  EXPECT_EQ(OrvaneVXR_GetReadSeparateMode()[0], 0x42u);
+  EXPECT_EQ(OrvaneVXR_DestroySpeech(), 1);
+
+  // What lives in memory is written at the end, and read again at the next start.
+  OrvaneTalkerDetach();
+  ASSERT_TRUE(OrvaneTalkerAttach());
+  OrvaneVXR_Initialize(0);
+  EXPECT_EQ(OrvaneVXR_GetReadSeparateMode()[0], 0x42u);
+  EXPECT_EQ(OrvaneVXR_GetTextMarkReadMode(), 2);
+  EXPECT_EQ(std::u16string(QRDSTR_InNumerator), u"分子") << "Smooth reading of the remembered mode";
+  OrvaneVXR_SetReadSeparateMode(0x000E0100);
+}
+
+TEST_F(SpeechLibrary, RefusesToStartWithoutAReadSettingFile) {
+  const fs::path empty = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "speech-empty-library";
+  fs::create_directories(empty);
+  RecordingPresenter presenter;
+  ui::ScopedMessageBoxPresenter scope(presenter);
+  EXPECT_FALSE(OrvaneTalkerAttachAt(empty));
+  ASSERT_EQ(presenter.texts.size(), 1u);
+  EXPECT_EQ(presenter.texts[0].rfind(u"読み上げ定義ファイルが見つかりません\n", 0), 0u);
+  fs::remove_all(empty);
+}
+
+}  // namespace
