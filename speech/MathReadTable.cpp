@@ -270,6 +270,10 @@ CMathReadTable& ChemicalReadTable() {
 }
 
 bool LoadCharReadTables(const std::string& readSettingPath) {
+  if (readSettingPath.empty()) {
+    FreeCharReadTables();
+    return false;
+  }
   const bool loaded = MainReadTable().Load(readSettingPath);
   const std::filesystem::path chemical = std::filesystem::path(readSettingPath).parent_path() / "ChemicalRead.txt";
   ChemicalReadTable().Load(chemical.string());
