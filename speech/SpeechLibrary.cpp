@@ -6,6 +6,7 @@
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
 #include "speech/HighlightSplitPars.h"
+#include "speech/MathReadTable.h"
 #include "speech/ReadSettingFiles.h"
 #include "speech/ReadStrings.h"
 #include "speech/ReadingSettings.h"
@@ -94,6 +95,7 @@ void OrvaneTalkerDetach() {
   Profile().WriteProfileInt(kSettings, u"ReadSeparateSettgin", static_cast<int>(ReadSeparateFlags[0]));
   OrvaneVXR_UnloadHighlightSplitPars();
   FreeReadStrings();
+  FreeCharReadTables();
   screenreader::Shutdown();
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "speech/MathReadTable.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechContext.h"
 
@@ -87,6 +88,7 @@ TEST_F(ReadSettingFiles, ChoosingAndRemembering) {
   ASSERT_TRUE(LoadReadSetting(std::nullopt, true));
   EXPECT_EQ(Speech().currentReadSetting.filename(), "ReadSetting_A.txt");
   EXPECT_EQ(std::u16string(QRDSTR_InNumerator), u"ay");
+  EXPECT_EQ(MainReadTable().Count(), 0) << "a file without characters gives an empty table";
   EXPECT_EQ(Setting(u"ReadSettingFile"), u"ReadSetting_A.txt");
   EXPECT_EQ(Setting(u"ReadSettingPath"), u"./ReadSettings");
 

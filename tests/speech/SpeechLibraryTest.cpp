@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/codetable/Glyphbank.h"
 #include "platform/screenreader/RecordingBackend.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "speech/MathReadTable.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechContext.h"
 
@@ -33,6 +35,8 @@ class RecordingPresenter : public ui::MessageBoxPresenter {
 
 class SpeechLibrary : public ::testing::Test {
  protected:
+  // The host loads the code table before the speech library reads its characters.
+  static void SetUpTestSuite() { ASSERT_EQ(GlyphbankPack_Initialize(), 1) << GlyphbankPack_LastError(); }
   void SetUp() override {
     setenv(screenreader::kBackendVariable, "record", 1);
     ini_ = SpeechLibraryFolder() / "OrvaneTalker.ini";
@@ -61,6 +65,11 @@ TEST_F(SpeechLibrary, StartsOnTheShippedFilesAndKeepsItsModes) {
   EXPECT_EQ(Speech().currentReadSetting.filename().string(), "ReadSetting_日本語.txt");
   EXPECT_EQ(std::u16string(QRDSTR_InNumerator), u"分子");
   EXPECT_EQ(OrvaneVXR_GetReadMode(), kReadModePlain);
+  // The characters of the current file and of ChemicalRead.txt beside it.
+  const CMathReadChar* x = MainReadTable().Find(u"x", u"");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->GetReading(-1), u"エックス");
+  EXPECT_NE(ChemicalReadTable().Find(u"Na", u""), nullptr);
   EXPECT_EQ(Speech().profile.GetProfileString(u"Settings", u"ReadSettingFile", u""), u"ReadSetting_日本語.txt");
 
   EXPECT_EQ(OrvaneVXR_Initialize(1), 1);
