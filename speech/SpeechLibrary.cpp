@@ -1,6 +1,7 @@
 #include "speech/SpeechLibrary.h"
 
 #include <string>
+#include <system_error>
 
 #include "platform/screenreader/ScreenReader.h"
 #include "platform/text/Encoding.h"
@@ -13,6 +14,7 @@
 #include "speech/SpeechContext.h"
 #include "speech/SpeechHelpers.h"
 #include "speech/SpeechOutput.h"
+#include "speech/WaveLength.h"
 
 extern "C" {
 std::uint32_t ReadSeparateFlags[2] = {0x000E0100, 0};
@@ -88,6 +90,8 @@ bool OrvaneTalkerAttachAt(const std::filesystem::path& libraryFolder) {
   screenreader::ChooseBackend(text::Utf16ToUtf8(Profile().GetProfileString(kSettings, u"SpeechOutput", u"")));
   LoadReadSetting(std::nullopt, true);
   OrvaneVXR_LoadHighlightSplitPars();
+  std::error_code ec;
+  LoadWakachigakiSounds(libraryFolder, std::filesystem::read_symlink("/proc/self/exe", ec).parent_path());
   return true;
 }
 
