@@ -1,6 +1,8 @@
-// Feeds arbitrary bytes as a read-setting file to the character table's loader, then
-// saves and reloads it: once the table has been written, writing, reading and writing
-// again must give the same bytes, and every line must come back with the same texts.
+// Feeds arbitrary bytes as a read-setting file to its loaders: the reading strings in
+// each read mode (never a null string), the settings section, and the character table,
+// which is then saved and reloaded: once the table has been written, writing, reading
+// and writing again must give the same bytes, and every line must come back with the
+// same texts.
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,7 +14,10 @@
 #include <system_error>
 
 #include "platform/codetable/Glyphbank.h"
+#include "platform/text/Encoding.h"
 #include "speech/MathReadTable.h"
+#include "speech/ReadStrings.h"
+#include "speech/SpeechHelpers.h"
 
 namespace {
 
@@ -53,6 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
+  const std::u16string widePath = text::Utf8ToUtf16(path);
+  for (int mode : {kReadModeDetailed, kReadModePlain, kReadModeSmooth}) {
+    LoadReadStrings(widePath, mode);
+    if (QRDSTR_InNumerator == nullptr || QRDSTR_InLeftSuper2 == nullptr) __builtin_trap();
+  }
+  FreeReadStrings();
+  (void)ReadProfileSectionLines(widePath, u"Settings");
+
   CMathReadTable first(path);
   for (int i = 0; i < first.Count(); ++i) {
     const CMathReadChar& line = first.At(i);
