@@ -167,6 +167,8 @@ std::u16string FormatStringW(const char* format, ...) {
   return text::Utf8ToUtf16(out);
 }
 
+std::string FormatStringV(const char* format, va_list args) { return VFormat(format, args); }
+
 bool IsJapaneseThreadLocale() { return (ThreadLocale() & 0x3FF) == 0x11; }
 void SetSpeechThreadLocale(unsigned localeId) { ThreadLocale() = localeId; }
 

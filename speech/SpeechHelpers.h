@@ -28,6 +28,8 @@ void SetParamBool(const xml::Node& node, std::string_view path, bool flag);
 // and gives UTF-16).
 std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::u16string FormatStringW(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same for a caller's own argument list.
+std::string FormatStringV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 // The library's thread locale: 1041 (Japanese) from its start, unless a host sets
 // another. True while its primary language is Japanese (0x11).
