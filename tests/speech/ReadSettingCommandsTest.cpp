@@ -238,6 +238,30 @@ TEST_F(ReadSettingCommands, ReadOnlyFileIsOpenedOnlyWhenTheUserAgrees) {
   EXPECT_EQ(boxes.Asked()[1].text, u"This Setting file is read-only.\nuser can not be edited!\n\nOpen as read-only mode?");
 }
 
+TEST_F(ReadSettingCommands, AnEditorThatCannotBeAwaitedNeverReloads) {
+  const fs::path a = Write("ReadSettings/ReadSetting_A.txt", "ay");
+  MakeCurrent(a);
+  std::vector<std::vector<std::string>> started;
+  SetProgramRunner([&](const std::vector<std::string>& argv, bool wait) {
+    started.push_back(argv);
+    if (argv[0] == "missing-editor") return false;
+    EXPECT_FALSE(wait) << "xdg-open returns at once";
+    Write("ReadSettings/ReadSetting_A.txt", "edited");
+    fs::last_write_time(a, fs::file_time_type::clock::now());
+    return true;
+  });
+  for (const char* visual : {"missing-editor --wait", "xdg-open"}) {
+    SCOPED_TRACE(visual);
+    setenv("VISUAL", visual, 1);
+    started.clear();
+    EXPECT_EQ(OrvaneVXR_ReadTableEdit(nullptr, 1), 0);
+    ASSERT_FALSE(started.empty());
+    EXPECT_EQ(started.back(), (std::vector<std::string>{"xdg-open", a.string()}));
+    EXPECT_EQ(Numerator(), u"ay");
+  }
+  EXPECT_EQ(started.size(), 1u) << "xdg-open itself is started once";
+}
+
 TEST_F(ReadSettingCommands, FolderOpenerAndChoiceWithoutFiles) {
   std::vector<std::vector<std::string>> started;
   SetProgramRunner([&](const std::vector<std::string>& argv, bool) {
