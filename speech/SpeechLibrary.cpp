@@ -71,6 +71,7 @@ std::u16string CategoryOption(const char16_t* key) {
 }  // namespace
 
 const std::array<std::u16string, 12>& CategoryOptionStrings() { return M().categoryOptions; }
+void SetCategoryOptionStrings(const std::array<std::u16string, 12>& strings) { M().categoryOptions = strings; }
 
 bool OrvaneTalkerAttach() { return OrvaneTalkerAttachAt(SpeechLibraryFolder()); }
 

@@ -26,6 +26,8 @@ inline constexpr std::array<const char16_t*, 12> kCategoryOptionKeys = {
     u"ParenthesBefore",      u"ParenthesAfter",      u"PointBefore",            u"PointAfter",
     u"FunctionBefore",       u"FunctionAfter",       u"AlphabetBefore",         u"AlphabetAfter"};
 const std::array<std::u16string, 12>& CategoryOptionStrings();
+// Replaces them for this run of the library (the settings file keeps its own).
+void SetCategoryOptionStrings(const std::array<std::u16string, 12>& strings);
 
 extern "C" {
 
