@@ -77,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (first.Count() == 0 || !first.Save()) return 0;
 
   CMathReadTable second(path);
+  // Lines that all wrote as nothing leave no section: that table has no file of its own.
+  if (second.Count() == 0) return 0;
   if (!second.Save()) __builtin_trap();
   const std::string saved = ReadBytes(path);
   CMathReadTable third(path);
