@@ -531,6 +531,12 @@ class ParagraphWalk {
       if (r->styleName != nullptr && r->styleName[0] != '\0') c.setAttribute(oml::kAttrStyle, EntityText(r->styleName));
       return;
     }
+    // A plain ASCII character that the code table files under a record of another
+    // character ("-" under minus, "~" under sim) is written as it was typed.
+    if (n.ch >= 0x20 && n.ch < 0x7F && n.ch != u'\\' && n.ch != r->unicode) {
+      const char16_t own = static_cast<char16_t>(n.ch);
+      return AppendText(std::u16string_view(&own, 1));
+    }
     const char16_t u = r->unicode;
     // Printable ASCII is asked of no character table.
     if (u != u'\\' && u != kYen && u != 0 && ((u >= 0x20 && u < 0x7F) || text::IsPrint(u))) {

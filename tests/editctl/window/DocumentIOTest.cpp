@@ -764,3 +764,18 @@ TEST_F(DocumentIOTest, LoadedDocumentKeepsNoNodeOfTheCallersDocument) {
   ASSERT_EQ(Save(second), 1);
   EXPECT_EQ(second.xml(), first.xml());
 }
+
+// Characters of plain text that the code table also lists under a mathematical record
+// come back as they were typed: "~user" stays a tilde.
+TEST_F(DocumentIOTest, TextCharactersComeBackAsTyped) {
+  xml::Document source;
+  ASSERT_TRUE(source.loadXML(std::string_view("<OrvaneDocument><head/><body><p>~user a|b x-y</p></body></OrvaneDocument>")));
+  ASSERT_EQ(Load(source), 1);
+  xml::Document written;
+  ASSERT_EQ(Save(written), 1);
+  EXPECT_NE(BodyXml(written).find(u"~user a|b x-y"), std::u16string::npos) << text::Utf16ToUtf8(BodyXml(written));
+  ASSERT_EQ(Load(written), 1);
+  xml::Document again;
+  ASSERT_EQ(Save(again), 1);
+  EXPECT_EQ(BodyXml(again), BodyXml(written));
+}
