@@ -18,6 +18,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/Window.h"
+#include "speech/MathReadChar.h"
 #include "speech/SpeechContext.h"
 #include "speech/SpeechHelpers.h"
 
@@ -116,29 +117,7 @@ bool IsEnable(const profile::RegistryValue& value) {
 
 }  // namespace
 
-std::u16string ReplaceTextEscapes(std::u16string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\\' && i + 1 < text.size()) {
-      char16_t replaced = 0;
-      switch (text[i + 1]) {
-        case u'r': replaced = u'\r'; break;
-        case u'n': replaced = u'\n'; break;
-        case u't': replaced = u'\t'; break;
-        case u'a': replaced = u'\a'; break;
-        default: break;
-      }
-      if (replaced != 0) {
-        out.push_back(replaced);
-        ++i;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
+std::u16string ReplaceTextEscapes(std::u16string_view text) { return UnescapeControlCharsW(text); }
 
 int OrvaneVXR_SetResourceXml(const xml::Document* document) {
   ResourceXml() = xml::Document::null();

@@ -11,6 +11,7 @@
 
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "speech/MathReadTable.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechContext.h"
@@ -18,18 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Answers every box with OK and keeps its text.
-class RecordingPresenter : public ui::MessageBoxPresenter {
- public:
-  ui::MessageBoxAnswer Present(const ui::MessageBoxRequest& request) override {
-    texts.push_back(request.text);
-    ui::MessageBoxAnswer answer;
-    answer.id = IDOK;
-    return answer;
-  }
-  std::vector<std::u16string> texts;
-};
 
 class ReadSettingFiles : public ::testing::Test {
  protected:
@@ -120,11 +109,12 @@ TEST_F(ReadSettingFiles, MissingPathIsToldAndChangesNothing) {
   Write("ReadSettings/ReadSetting_A.txt", "ay");
   BuildReadSettingFolderList();
   ASSERT_TRUE(LoadReadSetting(std::nullopt, true));
-  RecordingPresenter presenter;
+  ui::ScriptedMessageBoxPresenter presenter;
+  presenter.Answer(IDOK);
   ui::ScopedMessageBoxPresenter scope(presenter);
   EXPECT_FALSE(LoadReadSetting(folder_ / "ReadSettings/ReadSetting_Gone.txt", true));
-  ASSERT_EQ(presenter.texts.size(), 1u);
-  EXPECT_EQ(presenter.texts[0].rfind(u"指定された読み上げ定義ファイルは存在しません。\n", 0), 0u);
+  ASSERT_EQ(presenter.Asked().size(), 1u);
+  EXPECT_EQ(presenter.Asked()[0].text.rfind(u"指定された読み上げ定義ファイルは存在しません。\n", 0), 0u);
   EXPECT_EQ(Speech().currentReadSetting.filename(), "ReadSetting_A.txt");
   EXPECT_EQ(std::u16string(QRDSTR_InNumerator), u"ay");
 }

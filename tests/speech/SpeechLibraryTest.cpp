@@ -14,6 +14,7 @@
 #include "platform/screenreader/RecordingBackend.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "speech/MathReadTable.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechContext.h"
@@ -21,17 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class RecordingPresenter : public ui::MessageBoxPresenter {
- public:
-  ui::MessageBoxAnswer Present(const ui::MessageBoxRequest& request) override {
-    texts.push_back(request.text);
-    ui::MessageBoxAnswer answer;
-    answer.id = IDOK;
-    return answer;
-  }
-  std::vector<std::u16string> texts;
-};
 
 class SpeechLibrary : public ::testing::Test {
  protected:
@@ -114,11 +104,12 @@ TEST_F(SpeechLibrary, StartsOnTheShippedFilesAndKeepsItsModes) {
 TEST_F(SpeechLibrary, RefusesToStartWithoutAReadSettingFile) {
   const fs::path empty = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "speech-empty-library";
   fs::create_directories(empty);
-  RecordingPresenter presenter;
+  ui::ScriptedMessageBoxPresenter presenter;
+  presenter.Answer(IDOK);
   ui::ScopedMessageBoxPresenter scope(presenter);
   EXPECT_FALSE(OrvaneTalkerAttachAt(empty));
-  ASSERT_EQ(presenter.texts.size(), 1u);
-  EXPECT_EQ(presenter.texts[0].rfind(u"読み上げ定義ファイルが見つかりません\n", 0), 0u);
+  ASSERT_EQ(presenter.Asked().size(), 1u);
+  EXPECT_EQ(presenter.Asked()[0].text.rfind(u"読み上げ定義ファイルが見つかりません\n", 0), 0u);
   fs::remove_all(empty);
 }
 

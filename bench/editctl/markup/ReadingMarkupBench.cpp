@@ -5,7 +5,6 @@
 #include "bench/support/MixedDocument.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/model/LineBlocks.h"
-#include "platform/codetable/Glyphbank.h"
 #include "platform/xml/Dom.h"
 
 namespace {
@@ -39,12 +38,3 @@ void BM_ReadingMarkupOfEveryLine(benchmark::State& state) {
 BENCHMARK(BM_ReadingMarkupOfEveryLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (GlyphbankPack_Initialize() != 1) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  GlyphbankPack_Terminate();
-  return 0;
-}

@@ -8,7 +8,6 @@
 
 #include "editctl/markup/ParagraphWriter.h"
 #include "editctl/model/NodeModel.h"
-#include "platform/codetable/Glyphbank.h"
 
 namespace {
 
@@ -78,12 +77,3 @@ void BM_WriteDocument(benchmark::State& state) {
 BENCHMARK(BM_WriteDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (GlyphbankPack_Initialize() != 1) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  GlyphbankPack_Terminate();
-  return 0;
-}
