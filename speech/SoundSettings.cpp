@@ -1,0 +1,1 @@
+#include "speech/SoundSettings.h"
