@@ -7,6 +7,7 @@
 #include "platform/screenreader/ScreenReader.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "speech/FormulaReadDefine.h"
 #include "speech/HighlightSplitPars.h"
 #include "speech/MathReadTable.h"
 #include "speech/NodeReader.h"
@@ -123,6 +124,8 @@ void OrvaneTalkerDetach() {
   OrvaneVXR_UnloadHighlightSplitPars();
   FreeReadStrings();
   FreeCharReadTables();
+  MainFormulaDefines().Free();
+  ChemicalFormulaDefines().Free();
   screenreader::Shutdown();
 }
 
