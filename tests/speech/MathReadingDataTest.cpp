@@ -5,15 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/codetable/Glyphbank.h"
+#include "platform/screenreader/ScreenReader.h"
 #include "platform/text/Encoding.h"
+#include "speech/FormulaReadDefine.h"
+#include "speech/ReadSettingCommands.h"
+#include "speech/SpeechLibrary.h"
 #include "tests/speech/ReadSettingFiles.h"
 
 namespace {
@@ -41,8 +48,8 @@ const ShippedFile kFiles[] = {
 // The placeholders a template may hold, with the link bit each stands for (0: the unit's
 // own reading).
 const std::map<std::string, unsigned> kPlaceholders = {
-    {"DATA", 0},     {"OVER", 1},     {"UNDER", 2},    {"LSUP", 4},     {"LSUB", 8},    {"RSUP", 16},
-    {"RSUB", 32},    {"LLSUP", 64},   {"LLSUB", 128},  {"RRSUP", 256},  {"RRSUB", 512},
+    {"DATA", 0},  {"OVER", 1},   {"UNDER", 2},   {"LSUP", 4},    {"LSUB", 8},    {"RSUP", 16},
+    {"RSUB", 32}, {"LLSUP", 64}, {"LLSUB", 128}, {"RRSUP", 256}, {"RRSUB", 512},
 };
 
 constexpr std::u16string_view kPrefix = u"MathReading:";
@@ -82,8 +89,10 @@ std::vector<Definition> ReadDefinitions(const std::vector<std::u16string>& lines
       continue;
     }
     if (line == "}") {
-      if (!open) faults.push_back("closing brace without an opening one: " + where);
-      else definitions.push_back(*open);
+      if (!open)
+        faults.push_back("closing brace without an opening one: " + where);
+      else
+        definitions.push_back(*open);
       open.reset();
       continue;
     }
@@ -212,5 +221,62 @@ TEST_P(ShippedDefinitions, EveryDefinitionFitsAlikeInAllModes) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ShippedDefinitions, testing::ValuesIn(kFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The groups a construct is read by, in the main and in the chemical definitions.
+const char* const kMainGroups[] = {"default",   "extension",  "array",       "frac", "sqrt",   "sin",   "log",
+                                   "lim",       "max",        "sum",         "prod", "bigcup", "int",   "iint",
+                                   "oint",      "hat",        "overline",    "vec",  "dot",    "tilde", "underline",
+                                   "overbrace", "underbrace", "xrightarrow", "fbox", "vert",   "Vert",  "mid",
+                                   "Tab",       "HalfSpace",  "NewLine"};
+const char* const kChemicalGroups[] = {"default", "extension", "array", "xrightarrow"};
+
+namespace fs = std::filesystem;
+
+// The shipped files loaded by the library's own start, on a folder holding them as the
+// build puts them beside the library: each language's main definitions and those of its
+// ChemicalRead.txt load without a rejected group name, hold a group for every construct,
+// and hold every definition the file writes, with the same links in all three modes.
+TEST(ShippedDefinitionsLoaded, ThroughTheLibrarysStartInBothLanguages) {
+  ASSERT_EQ(GlyphbankPack_Initialize(), 1) << GlyphbankPack_LastError();
+  const fs::path folder = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "mathreadingdata";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy(fs::path(SAYVANE_SPEECH_DATA_DIR) / "ReadSettings", folder / "ReadSettings", fs::copy_options::recursive);
+  setenv(screenreader::kBackendVariable, "record", 1);
+  ASSERT_TRUE(OrvaneTalkerAttachAt(folder));
+  for (const ShippedFile* main : {&kFiles[0], &kFiles[2]}) {
+    SCOPED_TRACE(main->name);
+    const fs::path path(main->path);
+    ASSERT_TRUE(OrvaneVXR_ReadTableSelect(nullptr, text::Utf8ToUtf16(path.filename().string()).c_str()));
+    const ShippedFile* chemical = main + 1;
+    for (const auto& [defines, file, groups] :
+         {std::tuple{&MainFormulaDefines(), main,
+                     std::vector<const char*>(std::begin(kMainGroups), std::end(kMainGroups))},
+          std::tuple{&ChemicalFormulaDefines(), chemical,
+                     std::vector<const char*>(std::begin(kChemicalGroups), std::end(kChemicalGroups))}}) {
+      SCOPED_TRACE(file->path);
+      for (const std::string& error : defines->Errors()) ADD_FAILURE() << error;
+      for (const char* group : groups) EXPECT_NE(defines->FindGroup(group), nullptr) << group;
+      const auto shipped = LoadReadSettingFile(DataPath(file->path));
+      ASSERT_TRUE(shipped);
+      for (const std::u16string& section : shipped->ini.SectionNames()) {
+        if (!section.starts_with(kPrefix)) continue;
+        std::vector<std::string> faults;
+        const std::size_t written = ReadDefinitions(shipped->ini.SectionLines(section), U8(section), faults).size();
+        const std::string owner = U8(section.substr(kPrefix.size(), section.find(u',') - kPrefix.size()));
+        const tagREADGROUP* group = defines->FindGroup(owner);
+        ASSERT_NE(group, nullptr) << owner;
+        EXPECT_EQ(group->definitions.size(), written) << owner;
+        for (const auto& d : group->definitions) {
+          EXPECT_EQ(d->GetFlags(0).links, d->GetFlags(1).links) << owner << ": " << d->GetTemplate(1);
+          EXPECT_EQ(d->GetFlags(2).links, d->GetFlags(1).links) << owner << ": " << d->GetTemplate(1);
+        }
+      }
+    }
+  }
+  OrvaneTalkerDetach();
+  unsetenv(screenreader::kBackendVariable);
+  fs::remove_all(folder);
+}
 
 }  // namespace
