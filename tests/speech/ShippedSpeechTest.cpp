@@ -428,6 +428,38 @@ const Heard kFormulas[] = {
       "fraction,",
       "x equals the fraction with numerator minus b plus minus the square root of b squared minus 4 a c, end root, and "
       "denominator 2 a,"}},
+    {"power of a fraction",
+     M("<munit entity=\"1\">frac" L("upper", U("1")) L("under", U("2")) L("rsup", U("2")) "</munit>"),
+
+     {"分数 2 ぶんの 1 分数終わり の 2じょう",
+      "分数、分母 に 分母終わり、分子 いち 分子終わり、分数終わり、べき指数 に べき指数終わり",
+      "2 ぶんの 1 の 2じょう"},
+     {"fraction 1 over 2 end fraction, squared",
+      "start fraction, one, over, two, end fraction, superscript two end superscript",
+      "the fraction 1 over 2, squared"}},
+    {"square in an exponent",
+     M("<munit>e" L("rsup", E("minus") "<munit>x" L("rsup", U("2")) "</munit>") "</munit>"),
+
+     {"イー の マイナス エックス の 2じょう じょう",
+      "小文字のイー、べき指数 マイナス記号 小文字のエックス、べき指数 に べき指数終わり べき指数終わり",
+      "イー の マイナス エックス の 2じょう じょう"},
+     {"e to the power minus x squared, end power,",
+      "lowercase e superscript minus sign lowercase x superscript two end superscript end superscript",
+      "e raised to the minus x squared power,"}},
+    {"bar squared",
+     M(E("overline" L("under", U("x")) L("rsup", U("2")))),
+     {"エックス バー の 2じょう", "上線のバー 開始、 小文字のエックス 、上線のバー 終わり、べき指数 に べき指数終わり",
+      "エックス バー の 2じょう"},
+     {"x bar squared", "lowercase x with overline, bar, superscript two end superscript", "x bar squared"}},
+    {"absolute value of a negative number",
+     M(E("vert") E("minus") U("3") E("vert") U("=") U("3")),
+     {"絶対値 -3、 イコール 3", "絶対値開始 - さん 絶対値終わり イコール記号、等号 さん", "-3 の絶対値 イコール 3"},
+     {"absolute value of -3, equals 3", "start absolute value - three end absolute value is equal to three",
+      "the absolute value of -3, equals 3"}},
+    {"row vector",
+     M("<marray type=\"parenthesis\"><melem>" U("1") E("Tab") U("2") "</melem></marray>"),
+     {"行列 1、2 ここまで", "行列開始、いち 、に ここまでが一つのまとまり", "行列、1、2 ここまで"},
+     {"matrix 1, 2 end matrix", "start matrix, one, two end of group", "the matrix 1, 2 end matrix"}},
     {"matrix",
      M("<marray type=\"parenthesis\"><melem>" U("a") E("Tab") U("b") "</melem><melem>" U("c") E("Tab")
            U("d") "</melem></marray>"),
@@ -517,6 +549,42 @@ const Heard kChemistry[] = {
      {"C a open paren O H close paren 2 solid",
       "C a, calcium left parenthesis O, oxygen H, hydrogen right parenthesis subscript two end subscript s, solid",
       "C a open O H close 2 solid"}},
+    {"glucose",
+     CHEM("<munit>C" L("rsub", U("6")) "</munit><munit>H" L("rsub", U("1") U("2")) "</munit><munit>O" L(
+         "rsub", U("6")) "</munit>"),
+
+     {"シーシックスエイチトゥエルブオーシックス",
+      "シー、炭素、下付き ろく 、エイチ、水素、下付き いち に 、オー、酸素、下付き ろく 、",
+      "シーシックスエイチトゥエルブオーシックス"},
+     {"C 6 H 12 O 6",
+      "C, carbon subscript six end subscript H, hydrogen subscript one two end subscript O, oxygen subscript six end "
+      "subscript",
+      "C 6 H 12 O 6"}},
+    {"hydrate",
+     CHEM(U("C") U("u") U("S") "<munit>O" L("rsub", U("4")) "</munit>" E("cdot")
+              U("5") "<munit>H" L("rsub", U("2")) "</munit>" U("O")),
+
+     {"シーユーエスオーフォー なかてん 5エイチツーオー",
+      "シーユー、銅 エス、硫黄 オー、酸素、下付き よん 、 中央の点、水和物などの結合 ご エイチ、水素、下付き に 、 "
+      "オー、酸素",
+      "シーユーエスオーフォー なかてん 5エイチツーオー"},
+     {"C u S O 4 dot 5 H 2 O",
+      "C u, copper S, sulfur O, oxygen subscript four end subscript middle dot, combined with five H, hydrogen "
+      "subscript two end subscript O, oxygen",
+      "C u S O 4 dot 5 H 2 O"}},
+    {"isotope and ions",
+     CHEM("<munit>C" L("lsup", U("1") U("4")) "</munit>" U("+") "<munit>H" L("rsub", U("3")) "</munit><munit>O" L(
+         "rsup", U("+")) "</munit>" U("C") "<munit>r" L("rsub", U("2")) "</munit><munit>O" L("rsub", U("7"))
+              L("rsup", U("2") E("minus")) "</munit>"),
+
+     {"シー 14 プラス エイチスリーオープラス シーアールツーオーセブンツーマイナス",
+      "質量数 いち よん の シー、炭素 プラス エイチ、水素、下付き さん 、オー、酸素、電荷 プラス "
+      "、シーアール、クロム、下付き に 、オー、酸素、下付き なな 、電荷 に マイナス 、",
+      "シー 14 プラス エイチスリーオープラス シーアールツーオーセブンツーマイナス"},
+     {"C 14 plus H 3 O plus C r 2 O 7, 2 minus",
+      "mass number one four, C, carbon plus H, hydrogen subscript three end subscript O, oxygen, charge plus, C r, "
+      "chromium subscript two end subscript O, oxygen subscript seven end subscript, charge two minus,",
+      "C 14 plus H 3 O plus C r 2 O 7, 2 minus"}},
     {"equilibrium",
      CHEM("<munit>N" L("rsub", U("2")) "</munit>" U("+") U("3") "<munit>H" L(
          "rsub", U("2")) "</munit>" E("rightleftharpoons") U("2") U("N") "<munit>H" L("rsub", U("3")) "</munit>"),
@@ -599,16 +667,32 @@ TEST_F(ShippedSpeech, ChemistryInEnglish) { ExpectHeard(kEnglish, kChemistry, st
 TEST_F(ShippedSpeech, WrittenCalculationsAndTablesInJapanese) { ExpectHeard(kJapanese, kLayouts, std::size(kLayouts)); }
 TEST_F(ShippedSpeech, WrittenCalculationsAndTablesInEnglish) { ExpectHeard(kEnglish, kLayouts, std::size(kLayouts)); }
 
+// A numbered equation array is read as a table of its equations and their numbers. (The
+// table reader closes it with the end-of-table words although it never announced a
+// table; only the equations are checked here.)
+TEST_F(ShippedSpeech, EquationArraysReadEachEquationWithItsNumber) {
+  const std::string equations = M("<marray type=\"eqnarray\">" ROW(U("x") U("+") U("y") U("=") U("3"))
+                                      ROW(U("x") E("minus") U("y") U("=") U("1")) "</marray>");
+  const std::pair<Language, const char*> heard[] = {
+      {kJapanese, "エックス プラス ワイ イコール 3、(1)、 エックス マイナス ワイ イコール 1、(2)、"},
+      {kEnglish, "x plus y equals 3, (1), x minus y equals 1, (2),"}};
+  for (const auto& [language, words] : heard) {
+    Use(language);
+    EXPECT_TRUE(Hear(equations, 1).starts_with(words)) << Hear(equations, 1);
+  }
+}
+
 // A line of text as a user writes it: words with a ruby, a formula framed by the words
 // that announce mathematics (the host turns them on at start), a reading annotation. The
 // last reading handed back to the host is what was spoken, with the voice marks that
 // switch between the text and the mathematics voice.
 TEST_F(ShippedSpeech, ParagraphsWithRubyFormulaAndAnnotation) {
   OrvaneVXR_SetMathReadMode(1, 0);
-#define QUADRATIC_FORMULA                                                                                              \
-  U("x")                                                                                                               \
-  U("=") FRAC(E("minus") U("b") E("pm") ROOT("<munit>b" L("rsup", U("2")) "</munit>" E("minus") U("4") U("a") U("c")), \
-              U("2") U("a"))
+#define QUADRATIC_FORMULA                                                                                       \
+  U("x")                                                                                                        \
+  U("=")                                                                                                        \
+  FRAC(E("minus") U("b") E("pm") ROOT("<munit>b" L("rsup", U("2")) "</munit>" E("minus") U("4") U("a") U("c")), \
+       U("2") U("a"))
   const struct {
     Language language;
     const char* markup;
