@@ -660,10 +660,31 @@ const Heard kLayouts[] = {
       "x table 2 by 3 row 1 a, b, c, row 2 1, 2, x squared, end table"}},
 };
 
+// Styled words and a framed formula: the words around a run or a box stay apart from
+// the words and digits inside it.
+const Heard kStyled[] = {
+    {"styled words",
+     "<p>This is <i>very</i> good: x<sup>2</sup>.</p>",
+     {"This is 斜体 very 斜体終わり good: x 上付き 2 上付き終わり.",
+      "This is 斜体開始 very 斜体終了 good: x 上付き文字開始 2 上付き文字終了.",
+      "This is 斜体 very 斜体終わり good: x 上付き 2 上付き終わり."},
+     {"This is italic very end italic good: x superscript 2 end superscript.",
+      "This is start italic very end of italic good: x start superscript text 2 end of superscript text.",
+      "This is italic very end italic good: x superscript 2 end superscript."}},
+    {"box around a formula",
+     M("<box>" U("x") U("=") U("1") "</box>"),
+     {"囲み エックス イコール 1 囲み終わり", "数式の囲み開始 小文字のエックス イコール記号、等号 いち 数式の囲み終了",
+      "囲み エックス イコール 1 囲み終わり"},
+     {"box x equals 1 end box", "start math box lowercase x is equal to one end of math box",
+      "box x equals 1 end box"}},
+};
+
 TEST_F(ShippedSpeech, FormulasInJapanese) { ExpectHeard(kJapanese, kFormulas, std::size(kFormulas)); }
 TEST_F(ShippedSpeech, FormulasInEnglish) { ExpectHeard(kEnglish, kFormulas, std::size(kFormulas)); }
 TEST_F(ShippedSpeech, ChemistryInJapanese) { ExpectHeard(kJapanese, kChemistry, std::size(kChemistry)); }
 TEST_F(ShippedSpeech, ChemistryInEnglish) { ExpectHeard(kEnglish, kChemistry, std::size(kChemistry)); }
+TEST_F(ShippedSpeech, StyledWordsAndBoxesInJapanese) { ExpectHeard(kJapanese, kStyled, std::size(kStyled)); }
+TEST_F(ShippedSpeech, StyledWordsAndBoxesInEnglish) { ExpectHeard(kEnglish, kStyled, std::size(kStyled)); }
 TEST_F(ShippedSpeech, WrittenCalculationsAndTablesInJapanese) { ExpectHeard(kJapanese, kLayouts, std::size(kLayouts)); }
 TEST_F(ShippedSpeech, WrittenCalculationsAndTablesInEnglish) { ExpectHeard(kEnglish, kLayouts, std::size(kLayouts)); }
 
@@ -723,7 +744,8 @@ TEST_F(ShippedSpeech, ParagraphsWithRubyFormulaAndAnnotation) {
         "2 a end fraction  end math, provided math a is not equal to 0 end math.",
         "The roots are start of math lowercase x is equal to start fraction, minus sign lowercase b plus-minus sign "
         "start root, lowercase b superscript two end superscript minus sign four lowercase a lowercase c, end root, "
-        "over, two lowercase a, end fraction,  end of math, provided start of math lowercase a is not equal to zero  end "
+        "over, two lowercase a, end fraction,  end of math, provided start of math lowercase a is not equal to zero  "
+        "end "
         "of math.",
         "The roots are math x equals the fraction with numerator minus b plus minus the square root of b squared minus "
         "4 a c, end root, and denominator 2 a,  end math, provided math a not equal 0 end math."}},
@@ -795,7 +817,7 @@ TEST_F(ShippedSpeech, DISABLED_PrintWhatIsHeard) {
     Use(language);
     for (const auto& [list, count] :
          {std::pair{kFormulas, std::size(kFormulas)}, std::pair{kChemistry, std::size(kChemistry)},
-          std::pair{kLayouts, std::size(kLayouts)}}) {
+          std::pair{kLayouts, std::size(kLayouts)}, std::pair{kStyled, std::size(kStyled)}}) {
       for (std::size_t k = 0; k < count; ++k) {
         std::printf("%s | %s\n", language == kJapanese ? "ja" : "en", list[k].name);
         for (int mode : kModes) std::printf("   %d: %s\n", mode, Hear(list[k].markup, mode).c_str());
