@@ -176,6 +176,16 @@ void ReadCharElement(const xml::Node& node, std::u16string& text, int, const xml
 
 // ---- Paragraphs.
 
+// Whether the paragraph's last element is a read unit that speaks the end of its line.
+bool EndsWithSpokenLineEnd(const xml::Node& p) {
+  for (xml::Node c = p.lastChild(); c; c = c.previousSibling()) {
+    if (c.nodeType() != xml::NodeType::Element) continue;
+    return Named(c, u"read") && GetAttributeInt(c, "end_of_line", 0) != 0 &&
+           c.getAttribute(std::string_view("skip")) != u"true";
+  }
+  return false;
+}
+
 void ReadParagraph(const xml::Node& p, std::u16string& text, int useDefinitions, const xml::Node& extra) {
   const bool page = GetAttributeInt(p, "page", 0) != 0;
   const std::u16string lineEnd = GetAttributeText(p, "lineend", u"");
@@ -190,7 +200,9 @@ void ReadParagraph(const xml::Node& p, std::u16string& text, int useDefinitions,
     RemoveSpaceEntities(p);
     ReadChildren(p, text, useDefinitions, extra);
 
-    const bool returns = OrvaneVXR_GetReturnReadMode() != 0;
+    // A line of reading markup ends in a unit that speaks the line's end itself; the
+    // paragraph must not say it a second time.
+    const bool returns = OrvaneVXR_GetReturnReadMode() != 0 && !EndsWithSpokenLineEnd(p);
     if (!lineEnd.empty()) {
       while (xml::Node first = p.firstChild()) {
         if (first.nodeType() != xml::NodeType::Text || !first.text().empty()) break;

@@ -132,6 +132,11 @@ TEST_F(NodeReader, ParagraphEnds) {
       {"<p lineend=\"end\"><br/>a</p>", "NLa NULL", "a NULL"},
       {"<p lineend=\"end\">a</p>", "a RET", "a"},
       {"<p lineend=\"end\" no_return_read=\"1\"/>", "", ""},
+      // A line of reading markup whose last unit speaks the line's end says it once.
+      {"<p><read end_of_line=\"1\">a</read></p>", "a RET", "a"},
+      {"<p page=\"1\"><read end_of_line=\"1\">a</read></p>", "a PAGE", "a"},
+      {"<p><read end_of_line=\"1\">a</read><read>b</read></p>", "a RETb RET", "ab"},
+      {"<p><read skip=\"true\" end_of_line=\"1\">a</read></p>", " RET", ""},
   };
   for (const End& c : cases) {
     OrvaneVXR_SetReturnReadMode(1, 0);
