@@ -12,6 +12,9 @@
 // nothing done, for a node that is not an array; a calculation gives its reader's result.
 bool ReadMathArray(const xml::Node& array, std::u16string& output, int useDefinitions, int chemical,
                    const xml::Node& readElement);
-// The row label of a row (1-based) from its reading string: the number put for the first
-// printf conversion, nothing else of the string read as a format; at most 63 characters.
+// The row label of a row (1-based) from its reading string, which a user may edit: the
+// number is put, in decimal, for the first integer conversion ("%d", "%i", "%u", with
+// printf's flags, width, precision and length letters); "%%" is a percent sign; every
+// other "%" sequence stays as written. Nothing is ever handed to a formatter. At most 63
+// characters (never half a surrogate pair).
 std::u16string FormatRowLabel(std::u16string_view format, int number);

@@ -1,0 +1,259 @@
+// Arrays in formulas read aloud: brackets by type, row labels, the reading-markup entries
+// of a read element, the array's own links taken out and put back, and the row labels
+// made from a user-editable format without ever interpreting it as one.
+//
+// Rows here hold no units, so each row reads as nothing: the expected texts are the
+// brackets, labels and separators the array reader itself speaks.
+#include "speech/MathArrayReader.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/codetable/Glyphbank.h"
+#include "platform/text/Encoding.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/NodeList.h"
+#include "speech/HissanReader.h"
+#include "speech/MathReadTable.h"
+#include "speech/ReadStrings.h"
+#include "speech/SpeechContext.h"
+#include "speech/SpeechLibrary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MathArrayReader : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(GlyphbankPack_Initialize(), 1) << GlyphbankPack_LastError(); }
+  void SetUp() override {
+    folder_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "matharrayreader";
+    fs::create_directories(folder_);
+    LoadSetting("");
+    // Brackets are wrapped in their category words: "<" and ">" around the reading.
+    std::array<std::u16string, 12> options;
+    options[4] = u"<";
+    options[5] = u">";
+    SetCategoryOptionStrings(options);
+  }
+  void TearDown() override {
+    FreeCharReadTables();
+    FreeReadStrings();
+    SetCategoryOptionStrings({});
+    ResetSpeechContext({});
+    fs::remove_all(folder_);
+  }
+  // A read-setting file of distinctive words; `extra` adds reading-string lines.
+  void LoadSetting(const std::string& extra) {
+    const fs::path path = folder_ / "ReadSetting_t.txt";
+    // The extra lines come first: of two lines with one key, the first counts.
+    std::ofstream(path, std::ios::binary) << "[ReadStrings]\n"
+                                          << extra
+                                          << "ArrayNewLine=\"NL \"\n"
+                                             "ReadOptBoxEnd=END\n"
+                                             "ReadArrayLineFirst=\"FIRST%d \"\n"
+                                             "ReadArrayLine=\"ROW%d \"\n"
+                                             "ReadHissanPlus=PLUS\n"
+                                             "ReadHissanEqual=EQ\n"
+                                             "ReadHissanDiv=DIV\n"
+                                             "[MathReadingCharacters]\n"
+                                             "\"leftpar\",,\"LP\",\"LP\",\"LP\"\n"
+                                             "\"rightpar\",,\"RP\",\"RP\",\"RP\"\n"
+                                             "\"middleleftpar\",,\"LC\",\"LC\",\"LC\"\n"
+                                             "\"middlerightpar\",,\"RC\",\"RC\",\"RC\"\n"
+                                             "\"bigleftpar\",,\"LB\",\"LB\",\"LB\"\n"
+                                             "\"bigrightpar\",,\"RB\",\"RB\",\"RB\"\n"
+                                             "\"langle\",,\"LA\",\"LA\",\"LA\"\n"
+                                             "\"rangle\",,\"RA\",\"RA\",\"RA\"\n"
+                                             "\"vert\",,\"VB\",\"VB\",\"VB\"\n"
+                                             "\"Vert\",,\"NB\",\"NB\",\"NB\"\n";
+    ResetSpeechContext(folder_);
+    Speech().readMode = kReadModePlain;
+    LoadReadStrings(path.u16string(), kReadModePlain);
+    ASSERT_TRUE(LoadCharReadTables(path.string()));
+  }
+  xml::Node Parse(const std::string& markup) {
+    doc_ = xml::Document();
+    EXPECT_TRUE(doc_.loadXML(markup)) << markup;
+    return doc_.documentElement();
+  }
+  // The reading of an array given as markup, into a fresh output, with a fresh read
+  // element (read_) of its document.
+  std::u16string ReadWithReadElement(const std::string& markup) {
+    const xml::Node array = Parse(markup);
+    read_ = doc_.createElement(u"read");
+    std::u16string out;
+    EXPECT_TRUE(ReadMathArray(array, out, 1, 0, read_)) << markup;
+    return out;
+  }
+  xml::Document doc_;
+  xml::Node read_;
+  fs::path folder_;
+};
+
+std::string Narrow(const std::u16string& text) { return text::Utf16ToUtf8(text); }
+
+TEST_F(MathArrayReader, OnlyArraysAreRead) {
+  std::u16string out = u"kept";
+  EXPECT_FALSE(ReadMathArray(xml::Node(), out, 1, 0, xml::Node()));
+  EXPECT_FALSE(ReadMathArray(Parse("<munit>x</munit>"), out, 1, 0, xml::Node()));
+  EXPECT_FALSE(ReadMathArray(Parse("<MathArrays type='parenthesis'/>"), out, 1, 0, xml::Node()));
+  EXPECT_EQ(out, u"kept");
+  EXPECT_TRUE(ReadMathArray(Parse("<MathArray type='parenthesis'><MathElem/></MathArray>"), out, 1, 0, xml::Node()))
+      << "the long form too";
+  EXPECT_EQ(out, u"kept <LP>  <RP> ") << "an array appends to the output";
+}
+
+TEST_F(MathArrayReader, BracketsByTypeAndRightpar) {
+  const struct {
+    const char* attributes;
+    std::u16string spoken;
+  } cases[] = {
+      {"type='parenthesis'", u" <LP>  <RP> "},
+      {"type='curly'", u" <LC>  <RC> "},
+      {"type='bracket'", u" <LB>  <RB> "},
+      {"type='angle'", u" <LA>  <RA> "},
+      {"type='vert'", u" <VB>  <VB> "},  // the same code on both sides
+      {"type='norm'", u" <NB>  <NB> "},
+      {"type='empty'", u"END"},
+      {"type='unknown'", u"END"},
+      {"", u"END"},
+      {"type='Parenthesis'", u"END"},  // compared exactly
+      {"type='parenthesis' rightpar='empty'", u" <LP> END"},
+      {"type='parenthesis' rightpar='curly'", u" <LP>  <RC> "},
+      {"type='parenthesis' rightpar='norm'", u" <LP>  <NB> "},
+      {"type='parenthesis' rightpar='unknown'", u" <LP>  <RP> "},
+      {"type='parenthesis' rightpar='plus'", u" <LP>  <RP> "},  // not a bracket: kept
+      {"type='parenthesis' rightpar=''", u" <LP>  <RP> "},
+      {"type='empty' rightpar='angle'", u" <RA> "},
+  };
+  for (const auto& c : cases) {
+    std::u16string out;
+    const std::string markup = std::string("<marray ") + c.attributes + "><melem/></marray>";
+    EXPECT_TRUE(ReadMathArray(Parse(markup), out, 1, 0, xml::Node())) << markup;
+    EXPECT_EQ(out, c.spoken) << markup;
+  }
+}
+
+TEST_F(MathArrayReader, RowsWithLabelsAndReadingEntries) {
+  EXPECT_EQ(ReadWithReadElement("<marray type='parenthesis'>"
+                                "<melem element_id='7'/><melem element_id='8'/><melem/></marray>"),
+            u" <LP> FIRST1  NL ROW2  NL ROW3   <RP> ");
+  EXPECT_EQ(Narrow(read_.xml()),
+            "<read read_begin=\"&lt;LP&gt;\" read_end=\"&lt;RP&gt;\"><element element_id=\"7\" sub_id=\"1\"/>"
+            "<element element_id=\"8\" sub_id=\"1\"/><element sub_id=\"1\"/></read>")
+      << "the spoken brackets, and one entry per row, in order; a row without an id gives none";
+
+  EXPECT_EQ(ReadWithReadElement("<marray type='bracket'><melem element_id='3'/></marray>"), u" <LB>  <RB> ");
+  EXPECT_EQ(Narrow(read_.xml()), "<read read_begin=\"&lt;LB&gt;\" read_end=\"&lt;RB&gt;\"/>")
+      << "a single row has no label and no entry";
+
+  EXPECT_EQ(ReadWithReadElement("<marray type='bracket'/>"), u" <LB>  <RB> ") << "no rows: only the brackets";
+
+  EXPECT_EQ(ReadWithReadElement("<marray type='empty'><melem/><melem/></marray>"), u"FIRST1  NL ROW2  END");
+  EXPECT_EQ(Narrow(read_.xml()), "<read><element sub_id=\"1\"/><element sub_id=\"1\"/></read>")
+      << "without brackets nothing is spoken to record";
+}
+
+TEST_F(MathArrayReader, OwnLinksArePutBackAfterTheRows) {
+  const xml::Node array = Parse(
+      "<marray type='parenthesis'><mlink type='rsup'><munit>2</munit></mlink><melem/>"
+      "<mlink type='rsub'><munit>i</munit></mlink><melem/><melem><mlink type='upper'/></melem></marray>");
+  std::u16string out;
+  ASSERT_TRUE(ReadMathArray(array, out, 1, 0, xml::Node()));
+  EXPECT_EQ(out, u" <LP> FIRST1  NL ROW2  NL ROW3   <RP> ") << "without a definition the scripts are not spoken";
+  EXPECT_EQ(Narrow(array.xml()),
+            "<marray type=\"parenthesis\"><melem/><melem/><melem><mlink type=\"upper\"/></melem>"
+            "<mlink type=\"rsup\"><munit>2</munit></mlink><mlink type=\"rsub\"><munit>i</munit></mlink></marray>")
+      << "the array's own links follow the rows, in their order; a row's links stay where they are";
+
+  // Read again: nothing moves any more.
+  const std::u16string before = array.xml();
+  out.clear();
+  ASSERT_TRUE(ReadMathArray(array, out, 1, 0, xml::Node()));
+  EXPECT_EQ(array.xml(), before);
+}
+
+TEST_F(MathArrayReader, WrittenCalculationsGoToTheirReaders) {
+  // A column calculation replaces the output and never speaks brackets or the box end.
+  const xml::Node plus =
+      Parse("<marray type='plus'><melem/><melem baseline='1'/><melem><munit>4</munit></melem></marray>");
+  xml::Node read = plus.ownerDocument().createElement(u"read");
+  std::u16string out = u"before ";
+  ASSERT_TRUE(ReadMathArray(plus, out, 1, 0, read));
+  EXPECT_EQ(out, u" PLUS EQ");
+  EXPECT_EQ(read.selectNodes("element[@element_type]").length(), 3u);
+
+  // A division reads the dividend first, then the divisor after its word.
+  const xml::Node div = Parse("<marray type='div'><melem/><melem/><melem><munit>3</munit></melem></marray>");
+  read = div.ownerDocument().createElement(u"read");
+  out = u"before ";
+  ASSERT_TRUE(ReadMathArray(div, out, 1, 0, read));
+  EXPECT_EQ(out, u"DIVEQ");
+  EXPECT_EQ(read.selectNodes("element[@element_type]").length(), 0u) << "division entries carry no row type";
+
+  // Without rows a calculation reads as nothing and says so.
+  out = u"kept";
+  EXPECT_FALSE(ReadMathArray(Parse("<marray type='times'/>"), out, 1, 0, xml::Node()));
+  EXPECT_FALSE(ReadMathArray(Parse("<marray type='div'/>"), out, 1, 0, xml::Node()));
+  EXPECT_EQ(out, u"kept");
+}
+
+TEST_F(MathArrayReader, LabelFormatsFromTheFileAreNeverInterpreted) {
+  // A read-setting file is the user's to edit: "%s" and "%n" must not reach a formatter.
+  LoadSetting("ReadArrayLineFirst=\"%s%n|\"\nReadArrayLine=\"%d%s%d|\"\n");
+  std::u16string out;
+  ASSERT_TRUE(ReadMathArray(Parse("<marray type='empty'><melem/><melem/><melem/></marray>"), out, 1, 0, xml::Node()));
+  EXPECT_EQ(out, u"%s%n| NL 2%s%d| NL 3%s%d| END");
+}
+
+TEST(FormatRowLabel, NumberForTheFirstIntegerConversionOnly) {
+  const struct {
+    std::u16string format;
+    int number;
+    std::u16string label;
+  } cases[] = {
+      {u"row %d", 7, u"row 7"},
+      {u"%i/%u", 12, u"12/%u"},
+      {u"%d%d", 3, u"3%d"},
+      {u"%s", 3, u"%s"},
+      {u"%n", 3, u"%n"},
+      {u"%s row %d", 4, u"%s row 4"},
+      {u"%%d", 5, u"%d"},
+      {u"%%%d%%", 5, u"%5%"},
+      {u"no conversion", 5, u"no conversion"},
+      {u"", 5, u""},
+      {u"%", 5, u"%"},
+      {u"100%", 5, u"100%"},
+      {u"%5s", 5, u"%5s"},
+      {u"%*d", 5, u"%*d"},  // no width from an argument list
+      {u"%x", 5, u"%x"},
+      {u"%ld %hd", 9, u"9 %hd"},
+      {u"[%3d]", 9, u"[  9]"},
+      {u"[%-3d]", 9, u"[9  ]"},
+      {u"[%03d]", 9, u"[009]"},
+      {u"[%+d]", 9, u"[+9]"},
+      {u"[%.2d]", 9, u"[09]"},
+      {u"\u884c%d\u76ee", 2, u"\u884c2\u76ee"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatRowLabel(c.format, c.number), c.label) << Narrow(c.format);
+    EXPECT_EQ(FormatStepLabel(c.format, c.number), c.label) << "the step label follows the same rule";
+  }
+}
+
+TEST(FormatRowLabel, CutTo63Characters) {
+  EXPECT_EQ(FormatRowLabel(std::u16string(200, u'a'), 1), std::u16string(63, u'a'));
+  EXPECT_EQ(FormatRowLabel(u"%d" + std::u16string(200, u'a'), 12), u"12" + std::u16string(61, u'a'));
+  EXPECT_EQ(FormatRowLabel(u"%999999999999999999999d", 1).size(), 63u) << "a huge width is bounded";
+  EXPECT_EQ(FormatRowLabel(u"%.99999999999d", 1), std::u16string(62, u'0') + u"1");
+  // Never half a surrogate pair at the cut.
+  EXPECT_EQ(FormatRowLabel(std::u16string(62, u'a') + u"\U0001D465b", 1), std::u16string(62, u'a'));
+  EXPECT_EQ(FormatStepLabel(std::u16string(200, u'%'), 1), std::u16string(63, u'%')) << "100 percent signs, cut";
+}
+
+}  // namespace
