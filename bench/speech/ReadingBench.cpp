@@ -7,6 +7,7 @@
 //   ReadDocumentNode/formulas  1,000 mixed formulas (FormulaGenerator.h), each one line
 //                              of reading markup as the edit control writes it, read by
 //                              the reading driver one paragraph at a time;
+//   ReadMathSequence/formulas  the formula reader alone on each line's math block;
 //   OrvaneVXR_ReadW/formulas   the same paragraphs through the export a host calls:
 //                              driver, tidying and speaking to the backend;
 //   ReadDocumentNode/document  5,000 paragraphs of mixed Japanese and English text with
@@ -39,6 +40,7 @@
 #include "platform/screenreader/ScreenReader.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/NodeList.h"
+#include "speech/MathSequenceReader.h"
 #include "speech/ReadSettingFiles.h"
 #include "speech/ReadingDriver.h"
 #include "speech/ReadingExports.h"
@@ -151,11 +153,15 @@ struct ReadingDocument {
     if (paragraphs.empty() || !doc.loadXML(body)) return;
     this->body = doc.documentElement();
     const xml::NodeList list = this->body.selectNodes(std::string_view("p"));
-    for (std::size_t i = 0; i < list.length(); ++i) this->paragraphs.push_back(list.item(i));
+    for (std::size_t i = 0; i < list.length(); ++i) {
+      this->paragraphs.push_back(list.item(i));
+      formulas.push_back(list.item(i).selectSingleNode(std::string_view(".//mblock")));
+    }
   }
   xml::Document doc;
   xml::Node body;
   std::vector<xml::Node> paragraphs;
+  std::vector<xml::Node> formulas;  // the first math block of each paragraph (null: none)
 };
 
 const ReadingDocument& FormulaLines() {
@@ -220,6 +226,25 @@ void ReadFormulasThroughDriver(benchmark::State& state, const ReadSettingFile& f
   PerItem(state, "per_formula", lines.paragraphs.size(), characters);
 }
 
+// The formula reader alone, on the math block of each line: what the reading driver and
+// the node reader add around it is the difference to the driver's time.
+void ReadFormulasThroughSequenceReader(benchmark::State& state, const ReadSettingFile& file, int mode) {
+  const ReadingDocument& lines = FormulaLines();
+  if (!Ready(state, lines, kFormulaCount, file, mode)) return;
+  std::size_t characters = 0;
+  std::u16string text;
+  for (auto _ : state) {
+    characters = 0;
+    for (const xml::Node& block : lines.formulas) {
+      text.clear();
+      ReadMathSequence(block, text, 0, xml::Node());
+      characters += text.size();
+      benchmark::DoNotOptimize(text.data());
+    }
+  }
+  PerItem(state, "per_formula", lines.formulas.size(), characters);
+}
+
 void ReadFormulasThroughExport(benchmark::State& state, const ReadSettingFile& file, int mode) {
   const ReadingDocument& lines = FormulaLines();
   if (!Ready(state, lines, kFormulaCount, file, mode)) return;
@@ -262,6 +287,7 @@ void Register() {
   };
   static constexpr Kind kKinds[] = {
       {"ReadDocumentNode/formulas", &ReadFormulasThroughDriver},
+      {"ReadMathSequence/formulas", &ReadFormulasThroughSequenceReader},
       {"OrvaneVXR_ReadW/formulas", &ReadFormulasThroughExport},
       {"ReadDocumentNode/document", &ReadMixedDocument},
   };
