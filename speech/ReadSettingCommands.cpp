@@ -11,6 +11,7 @@
 
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "speech/FormulaReadDefine.h"
 #include "speech/ReadSettingFiles.h"
 #include "speech/SpeechContext.h"
 #include "speech/SpeechHelpers.h"
@@ -252,8 +253,9 @@ bool OrvaneVXR_ReadTableSelect(HWND owner, const char16_t* pattern) {
 }
 
 bool OrvaneVXR_ReloadMathReading() {
-  // The formula reading definitions are not loaded by the library yet, so none holds a group.
-  return false;
+  CFormulaReadDefine& defines = MainFormulaDefines();
+  defines.Free();
+  return defines.Load(Speech().currentReadSetting);
 }
 
 int OrvaneVXR_AITalkSetPauseOptions(const char16_t* list, int elementary) {

@@ -6,6 +6,7 @@
 
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "speech/FormulaReadDefine.h"
 #include "speech/MathReadTable.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechContext.h"
@@ -164,6 +165,7 @@ bool LoadReadSetting(const std::optional<fs::path>& path, bool remember) {
   const std::u16string file = text::Utf8ToUtf16(s.currentReadSetting.string());
   LoadReadStrings(file, s.readMode);
   LoadCharReadTables(s.currentReadSetting.string());  // with ChemicalRead.txt beside it
+  LoadFormulaReadDefines(s.currentReadSetting);       // the same two files
   if (remember) {
     const std::u16string name = NameOf(s.currentReadSetting);
     std::error_code ec;

@@ -1,15 +1,179 @@
 #include "speech/ReadingExports.h"
 
-// Skeleton: filled in with the reading exports.
+#include <algorithm>
+#include <array>
+#include <string_view>
 
-int OrvaneVXR_ReadW(const xml::Node&, int, const char16_t*, int) { return 0; }
-int OrvaneVXR_ReadA(const xml::Node&, int, const char*, int) { return 0; }
-bool OrvaneVXR_GetReadString(const xml::Node&, xml::Node*, int) { return false; }
-bool ReadStringRequestRunning() { return false; }
-extern "C" {
-int OrvaneVXR_CodeToReadStringW(const char16_t*, const char16_t*, char16_t*, int, int) { return 0; }
-int OrvaneVXR_CodeToReadStringA(const char*, const char*, char*, int, int) { return 0; }
-const char16_t* OrvaneVXR_CodeToString(int) { return u""; }
-const char16_t* OrvaneVXR_GetMathStartText() { return u""; }
-const char16_t* OrvaneVXR_GetMathEndText() { return u""; }
+#include "platform/codetable/Glyphbank.h"
+#include "platform/text/Encoding.h"
+#include "speech/CharReading.h"
+#include "speech/NodeReader.h"
+#include "speech/ReadStrings.h"
+#include "speech/ReadingDriver.h"
+#include "speech/SpeechHelpers.h"
+#include "speech/SpeechOutput.h"
+
+namespace {
+
+constexpr char16_t kBel = u'\a';
+// The data block that stands for "no data": BEL 3, ten times -1, the closing BEL.
+constexpr std::u16string_view kDefaultDataBlock = u"\a\u0003-1,-1,-1,-1,-1,-1,-1,-1,-1,-1\a";
+
+bool& ReadStringRequestFlag() {
+  static bool running = false;
+  return running;
 }
+
+// Whether a unit continues a character rather than starting one: a low surrogate, or a
+// UTF-8 continuation byte.
+bool ContinuesCharacter(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool ContinuesCharacter(char unit) { return (static_cast<unsigned char>(unit) & 0xC0) == 0x80; }
+
+// Copies as much of text as size - 1 units hold, cut before a character that would not
+// fit whole, and terminates it.
+template <typename Char>
+void CopyTruncated(std::basic_string_view<Char> text, Char* buffer, int size) {
+  std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  while (n > 0 && n < text.size() && ContinuesCharacter(text[n])) --n;
+  std::copy_n(text.data(), n, buffer);
+  buffer[n] = Char{};
+}
+
+// The reading strings of the read-mode announcement, by read mode.
+const char16_t* ReadModeAnnouncement(int readMode) {
+  switch (readMode) {
+    case kReadModeDetailed: return QRDSTR_ReadOptReadDetail;
+    case kReadModePlain: return QRDSTR_ReadOptReadPlain;
+    case kReadModeSmooth: return QRDSTR_ReadOptReadSmooth;
+    default: return nullptr;
+  }
+}
+
+bool DocumentHasParagraph(const xml::Node& node) {
+  const xml::Document document =
+      node.nodeType() == xml::NodeType::Document ? xml::Document::fromNode(node) : node.ownerDocument();
+  return !document.isNull() && !document.selectSingleNode(std::string_view("//p")).isNull();
+}
+
+}  // namespace
+
+ReadStringRequestScope::ReadStringRequestScope() : previous_(ReadStringRequestFlag()) {
+  ReadStringRequestFlag() = true;
+}
+ReadStringRequestScope::~ReadStringRequestScope() { ReadStringRequestFlag() = previous_; }
+
+bool ReadStringRequestRunning() { return ReadStringRequestFlag(); }
+
+xml::Node NodeWithoutCellLineBreaks(const xml::Node& node) {
+  constexpr std::string_view kCellLineBreaks = ".//cell/p/br";
+  if (node.selectSingleNode(kCellLineBreaks).isNull()) return node;
+  xml::Node copy = node.cloneNode(true);
+  for (const xml::Node& lineBreak : copy.selectNodes(kCellLineBreaks)) lineBreak.parentNode().removeChild(lineBreak);
+  return copy;
+}
+
+void InsertReadModeAnnouncement(std::u16string& text, std::u16string_view announcement) {
+  if (announcement.empty()) return;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == kBel && text[i + 1] >= 32) {
+      text.insert(i + 1, announcement);
+      return;
+    }
+  }
+}
+
+std::u16string WithoutVoiceMarksAndDefaultBlocks(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == kBel) {
+      if (text.substr(i).starts_with(kDefaultDataBlock)) {
+        i += kDefaultDataBlock.size();
+        continue;
+      }
+      if (i + 1 < text.size() && (text[i + 1] == u'\u0001' || text[i + 1] == u'\u0002')) {
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(text[i++]);
+  }
+  return out;
+}
+
+int OrvaneVXR_ReadW(const xml::Node& node, int, const char16_t* startText, int useDefinitions) {
+  if (node.isNull()) return 0;
+  const int readModeOption = GetAttributeInt(node, "read_mode_option", 0);
+  const int readMode = GetAttributeInt(node, "read_mode", -1);
+  std::u16string text;
+  if (!ReadDocumentNode(NodeWithoutCellLineBreaks(node), startText, useDefinitions, text, xml::Node())) return 0;
+  const char16_t* announcement = readModeOption != 0 ? ReadModeAnnouncement(readMode) : nullptr;
+  if (announcement != nullptr && DocumentHasParagraph(node)) InsertReadModeAnnouncement(text, announcement);
+  TidyReadText(text);
+  std::string utf8 = text::Utf16ToUtf8(text);
+  std::u16string withoutTabs = text;
+  std::erase(withoutTabs, u'\t');
+  RememberLastReading(utf8, withoutTabs);
+  SpeakText(utf8);
+  return 1;
+}
+
+int OrvaneVXR_ReadA(const xml::Node& node, int ignored, const char* startText, int useDefinitions) {
+  if (startText == nullptr) return OrvaneVXR_ReadW(node, ignored, nullptr, useDefinitions);
+  return OrvaneVXR_ReadW(node, ignored, text::Utf8ToUtf16(startText).c_str(), useDefinitions);
+}
+
+bool OrvaneVXR_GetReadString(const xml::Node& node, xml::Node* result, int) {
+  if (node.isNull()) return false;
+  const ReadStringRequestScope request;
+  // An array read as a table leaves its cells' data in an element of its own, which the
+  // result carries after the text.
+  xml::Node extra;
+  if (node.isElementNamed(u"marray") && node.getAttribute(std::string_view("readtype")) == u"table") {
+    extra = node.ownerDocument().createElement(std::string_view("extradata"));
+  }
+  std::u16string text;
+  if (!ReadNode(node, text, -1, extra)) return false;
+  if (text.find(kBel) != std::u16string::npos) text = WithoutVoiceMarksAndDefaultBlocks(text);
+  TidyReadText(text);
+  xml::Document document;
+  xml::Node element = document.appendChild(document.createElement(std::string_view("text")));
+  element.setText(text);
+  if (!extra.isNull()) element.appendChild(extra);
+  if (result != nullptr) *result = element;
+  return true;
+}
+
+extern "C" {
+
+int OrvaneVXR_CodeToReadStringW(const char16_t* text, const char16_t* secondKey, char16_t* buffer, int size, int) {
+  if (text == nullptr || buffer == nullptr || size <= 0) return 0;
+  const std::u16string reading = LookupCharReading(text, secondKey != nullptr ? secondKey : u"", 0);
+  CopyTruncated<char16_t>(reading, buffer, size);
+  return reading.empty() ? 0 : 1;
+}
+
+int OrvaneVXR_CodeToReadStringA(const char* text, const char* secondKey, char* buffer, int size, int) {
+  if (text == nullptr || buffer == nullptr || size <= 0) return 0;
+  const std::u16string reading =
+      LookupCharReading(text::Utf8ToUtf16(text), text::Utf8ToUtf16(secondKey != nullptr ? secondKey : ""), 0);
+  CopyTruncated<char>(text::Utf16ToUtf8(reading), buffer, size);
+  return reading.empty() ? 0 : 1;
+}
+
+const char16_t* OrvaneVXR_CodeToString(int code) {
+  static std::array<char16_t, 128> buffer;
+  std::u16string reading;
+  if ((code & 0x8000) != 0) {
+    reading = {static_cast<char16_t>((code >> 8) & 0xFF), static_cast<char16_t>(code & 0xFF)};
+  } else if (const tagCODEDATA* record = FindCodeData(static_cast<unsigned>(code)); record != nullptr) {
+    reading = ReadOperatorChar(record, record->styleName, 0, true);
+  }
+  CopyTruncated<char16_t>(reading, buffer.data(), static_cast<int>(buffer.size()));
+  return buffer.data();
+}
+
+const char16_t* OrvaneVXR_GetMathStartText() { return QRDSTR_ReadMathStart; }
+const char16_t* OrvaneVXR_GetMathEndText() { return QRDSTR_ReadMathEnd; }
+
+}  // extern "C"

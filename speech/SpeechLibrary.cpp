@@ -3,11 +3,14 @@
 #include <string>
 #include <system_error>
 
+#include "platform/module/Module.h"
 #include "platform/screenreader/ScreenReader.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "speech/FormulaReadDefine.h"
 #include "speech/HighlightSplitPars.h"
 #include "speech/MathReadTable.h"
+#include "speech/NodeReader.h"
 #include "speech/ReadSettingFiles.h"
 #include "speech/ReadStrings.h"
 #include "speech/ReadingSettings.h"
@@ -68,6 +71,25 @@ std::u16string CategoryOption(const char16_t* key) {
   return value;
 }
 
+// The optional reading-replacement library, looked for by its plain name beside this
+// library only; without it the node reader reads texts as they stand.
+module::Library& ReadRewriteLibrary() {
+  static module::Library library;
+  return library;
+}
+
+void BindReadRewrite() {
+  module::Library& library = ReadRewriteLibrary();
+  if (library) return;
+  library = module::Library::OpenInFolder(Speech().libraryFolder, u"libReadRewrite.so");
+  SetReadRewriteProc(reinterpret_cast<ReadRewriteProc>(library.Symbol("ReadRewrite")));
+}
+
+void UnbindReadRewrite() {
+  SetReadRewriteProc(nullptr);
+  ReadRewriteLibrary().Close();
+}
+
 }  // namespace
 
 const std::array<std::u16string, 12>& CategoryOptionStrings() { return M().categoryOptions; }
@@ -97,16 +119,20 @@ bool OrvaneTalkerAttachAt(const std::filesystem::path& libraryFolder) {
 }
 
 void OrvaneTalkerDetach() {
+  UnbindReadRewrite();
   Profile().WriteProfileInt(kSettings, u"ReadSeparateSettgin", static_cast<int>(ReadSeparateFlags[0]));
   OrvaneVXR_UnloadHighlightSplitPars();
   FreeReadStrings();
   FreeCharReadTables();
+  MainFormulaDefines().Free();
+  ChemicalFormulaDefines().Free();
   screenreader::Shutdown();
 }
 
 extern "C" {
 
 int OrvaneVXR_Initialize(int announce) {
+  BindReadRewrite();
   ReadSeparateFlags[0] = static_cast<std::uint32_t>(ReadInt(u"ReadSeparateSettgin", static_cast<int>(ReadSeparateFlags[0])));
   Modes& m = M();
   if (!m.initialized) {

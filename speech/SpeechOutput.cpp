@@ -41,17 +41,20 @@ std::string WithoutVoiceMarks(std::string_view utf8) {
   return out;
 }
 
-// Shows a text in the last-reading window, if it is still one; a closed window is
-// forgotten. The window shows words only: every mark is taken out.
-void ShowInWindow(std::string_view utf8) {
+// The last-reading window while it is still a window; a closed one is forgotten.
+HWND LiveWindow() {
   OutputState& s = State();
-  if (s.window == nullptr) return;
-  if (!IsWindow(s.window)) {
-    s.window = nullptr;
-    return;
-  }
+  if (s.window != nullptr && !IsWindow(s.window)) s.window = nullptr;
+  return s.window;
+}
+
+// Shows a text in the last-reading window. The window shows words only: every mark is
+// taken out.
+void ShowInWindow(std::string_view utf8) {
+  HWND window = LiveWindow();
+  if (window == nullptr) return;
   const std::u16string shown = text::Utf8ToUtf16(screenreader::StripVoiceMarks(utf8));
-  SetWindowTextW(s.window, shown.c_str());
+  SetWindowTextW(window, shown.c_str());
 }
 
 }  // namespace
@@ -104,6 +107,14 @@ void WaitForSpeechEnd() {
 }
 
 const std::string& LastReadingText() { return State().lastReading; }
+
+void RememberLastReading(std::string utf8, std::u16string_view windowText) {
+  State().lastReading = std::move(utf8);
+  HWND window = LiveWindow();
+  if (window == nullptr) return;
+  const std::u16string shown(windowText);
+  SetWindowTextW(window, shown.c_str());
+}
 
 void ResetSpeechOutput() {
   State() = OutputState();

@@ -64,5 +64,8 @@ int OrvaneVXR_Reset();
 
 // The last reading (UTF-8, marks kept): what OrvaneVXR_LastReading says again.
 const std::string& LastReadingText();
+// Makes a reading the last one (no callback is told) and shows windowText, as it stands,
+// in the last-reading window while that is still a window.
+void RememberLastReading(std::string utf8, std::u16string_view windowText);
 // Forgets the last reading, the window and the callback, and turns voice switching off.
 void ResetSpeechOutput();
