@@ -164,8 +164,11 @@ struct ReadingDocument {
   std::vector<xml::Node> formulas;  // the first math block of each paragraph (null: none)
 };
 
+// The markup is written once the library has started: the writer looks its characters up
+// in the code table that the host loads first, as the edit control always has.
 const ReadingDocument& FormulaLines() {
   static const ReadingDocument lines = [] {
+    Library::Get();
     std::string paragraphs;
     for (const auto& f : Formulas()) paragraphs += "<p>" + f.oml + "</p>";
     return ReadingDocument(bench_reading::ReadingParagraphs(paragraphs));
@@ -175,6 +178,7 @@ const ReadingDocument& FormulaLines() {
 
 const ReadingDocument& MixedBody() {
   static const ReadingDocument body = [] {
+    Library::Get();
     const std::string doc = MixedDocument(kDocumentParagraphs);
     const std::size_t start = doc.find('>', doc.find("<body")) + 1;
     return ReadingDocument(bench_reading::ReadingParagraphs(doc.substr(start, doc.find("</body>") - start)));
