@@ -108,7 +108,10 @@ void NormaliseRun(const xml::Node& elementIn, NodeSet& walked) {
       } else {
         const std::string name = text::Utf16ToUtf8(t);
         const tagCODEDATA* record = FindEntity(name.c_str(), 0, 0, nullptr, 0);
-        if (record != nullptr && record->unicode > 0x20 && record->unicode < 0x400) {
+        // The quotation marks carry their Windows-1252 byte values, C1 controls that
+        // would be spoken as such: they stay named for the node reader's quotation rule.
+        const bool control = record != nullptr && record->unicode >= 0x80 && record->unicode <= 0x9F;
+        if (record != nullptr && record->unicode > 0x20 && record->unicode < 0x400 && !control) {
           const char16_t single = static_cast<char16_t>(record->unicode);
           child.setText(std::u16string_view(&single, 1));
         }

@@ -155,9 +155,19 @@ void WriteCp932(const fs::path& path, const std::string& utf8) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text::Utf16ToCp932(text::Utf8ToUtf16(utf8));
 }
 
+// Distinctive words for the script framing and readings for the characters the links
+// hold, so that what a link says in a filled template or in the unit's own words is exact.
 const char kMainFile[] =
     "[Settings]\r\n"
     "description=formula definitions\r\n"
+    "[ReadStrings]\r\n"
+    "ReadEnd=\"|END\"\r\n"
+    "ReadRight=\"RIGHT:\"\r\n"
+    "ReadRsup2=RSUP2\r\nReadRsub2=RSUB2\r\nReadLsup2=LSUP2\r\nReadLsub2=LSUB2\r\n"
+    "ReadOptRad1=\"POW<\"\r\nReadRsup1=\">POW\"\r\n"
+    "[MathReadingCharacters]\r\n"
+    "\"1\",,\"1\",\"1\",\"1\"\r\n\"2\",,\"2\",\"2\",\"2\"\r\n"
+    "\"n\",,\"en\",\"en\",\"en\"\r\n"
     "[MathReading:sum,prod,coprod]\r\n"
     "\"%DATA %UNDER から %OVER まで\"\r\n"
     "[MathReading:x]\r\n"
@@ -182,6 +192,9 @@ const char kMainFile[] =
 
 class FormulaReadDefine : public ::testing::Test {
  protected:
+  // The character table binds its lines to code records: the code table comes first, as
+  // the host's start gives it to the library.
+  static void SetUpTestSuite() { ASSERT_EQ(GlyphbankPack_Initialize(), 1) << GlyphbankPack_LastError(); }
   void SetUp() override {
     setenv(screenreader::kBackendVariable, "record", 1);
     folder_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "formulareaddefine";
@@ -304,8 +317,9 @@ TEST_F(FormulaReadDefine, ChoosesTheDefinitionThatFits) {
   const std::string both = "<munit>s<mlink type=\"under\"/><mlink type=\"upper\"/></munit>";
   EXPECT_EQ(Apply("sum", Unit(both, u"SUM", "sum")), u"SUM から まで");
   EXPECT_EQ(Apply("prod", Unit(both, u"PROD", "prod")), u"PROD から まで");
-  EXPECT_EQ(Apply("sum", Unit("<munit>s<mlink type=\"under\"/></munit>", u"SUM", "sum")), u"SUM ")
-      << "a lower limit alone does not fit: the unit's own words";
+  EXPECT_EQ(Apply("sum", Unit("<munit>s<mlink type=\"under\"><munit>n</munit></mlink></munit>", u"SUM", "sum")),
+            u"SUMRSUB2 en  RSUB2|END ")
+      << "a lower limit alone does not fit: the unit's own words and its script";
 
   // Exactly the links of the unit.
   EXPECT_EQ(Apply("x", Unit("<munit>x<mlink type=\"rsup\"/></munit>", u"X")), u"X ^ ");
@@ -318,7 +332,9 @@ TEST_F(FormulaReadDefine, ChoosesTheDefinitionThatFits) {
   EXPECT_EQ(Apply("x", Unit("<munit type=\"root\">x</munit>", u"X")), u"X plain");
   // != holds when the attribute is missing.
   EXPECT_EQ(Apply("x", Unit("<munit>x<mlink type=\"upper\"/></munit>", u"X")), u"X notbold ");
-  EXPECT_EQ(Apply("x", Unit("<munit style=\"bold\">x<mlink type=\"upper\"/></munit>", u"X")), u"X ");
+  EXPECT_EQ(Apply("x", Unit("<munit style=\"bold\">x<mlink type=\"upper\"/></munit>", u"X")),
+            u"XRSUP2  RSUP2|END ")
+      << "nothing fits: an empty link is still framed by its words";
 
   // Without unconditional definitions only conditions speak.
   EXPECT_EQ(Apply("x", Unit("<munit type=\"frac\">x</munit>", u"X"), 0), u"X cond");
@@ -379,6 +395,53 @@ TEST_F(FormulaReadDefine, FillsTheTemplate) {
   EXPECT_EQ(Fill(modes, sup), u"smooth X");
   Speech().readMode = 7;
   EXPECT_EQ(Fill(modes, sup), u"plain X") << "any other mode is the plain one";
+}
+
+TEST_F(FormulaReadDefine, TemplatesSpeakTheReadingsOfTheLinks) {
+  // A link is read by the formula reader itself: "2" reads as the digit, "n" as its word
+  // with the blank that keeps it apart from what follows.
+  const tagMATHUNITDATA sup = Unit("<munit>x<mlink type=\"rsup\"><munit>2</munit></mlink></munit>", u"X", "x");
+  EXPECT_EQ(Fill("\"%DATA to the %RSUP, %RSUP again\"", sup), u"X to the 2, 2 again")
+      << "every occurrence speaks the script";
+  EXPECT_EQ(Apply("x", sup), u"X ^ 2");
+
+  // A second-level script loses the blanks at its ends (when it reads as two characters
+  // or more); a first-level one keeps them.
+  const tagMATHUNITDATA levels = Unit(
+      "<munit>x<mlink type=\"rsub\"><pause/><munit>n</munit></mlink>"
+      "<mlink type=\"rsub\" mode=\"2\"><pause/><munit>n</munit></mlink>"
+      "<mlink type=\"rsup\" mode=\"2\"><munit>n</munit></mlink>"
+      "<mlink type=\"lsup\" mode=\"2\"><pause/></mlink></munit>",
+      u"X");
+  EXPECT_EQ(Fill("\"[%RSUB][%RRSUB][%RRSUP][%LLSUP]\"", levels), u"[ en ][en][en][ ]");
+
+  // A link's reading goes in as it stands: placeholders and pause marks in it are text.
+  const tagMATHUNITDATA odd = Unit(
+      "<munit>x<mlink type=\"rsup\"><munit alt_text=\"%DATA&lt;&lt;=%RSUP\">q</munit></mlink></munit>", u"X");
+  EXPECT_EQ(Fill("\"%DATA ^ %RSUP <<=!\"", odd), u"X ^ %DATA<<=%RSUP!")
+      << "only the template's own <<= takes the blank before it";
+}
+
+TEST_F(FormulaReadDefine, NothingFitsTheUnitSpeaksItsScripts) {
+  // No definition of "default" fits these links: the unit's words, then its first-level
+  // scripts and limits as the formula reader frames them, then a blank.
+  const std::string links =
+      "<mlink type=\"lsup\"><munit>1</munit></mlink><mlink type=\"rsup\"><munit>2</munit></mlink>"
+      "<mlink type=\"rsub\"><munit>n</munit></mlink><mlink type=\"rsub\" mode=\"2\"><munit>1</munit></mlink>";
+  const std::u16string scripts = u"LSUP2 1 LSUP2|ENDPOW<2>POWRIGHT:RSUB2 en  RSUB2|END";
+  EXPECT_EQ(Apply("default", Unit("<munit>y" + links + "</munit>", u"Y")), u"Y" + scripts + u" ");
+  EXPECT_EQ(Apply("default", Unit("<munit>5" + links + "</munit>", u"5")), u"5" + scripts + u" ")
+      << "a digit with scripts does not run into the next one";
+  EXPECT_EQ(Apply("default", Unit("<munit>y" + links + "</munit>", u"Y", "y"), 1, 0), u"y" + scripts + u" ")
+      << "the entity name in place of the reading";
+  tagMATHUNITDATA prefixed = Unit("<munit>y" + links + "</munit>", u"Y");
+  prefixed.prefix = u"pre ";
+  EXPECT_EQ(Apply("default", prefixed), u"pre Y" + scripts) << "after a prefix no closing blank";
+
+  // In Detail mode a right subscript is spoken between blanks only.
+  Speech().readMode = kReadModeDetailed;
+  EXPECT_EQ(Apply("default", Unit("<munit>y<mlink type=\"rsub\"><munit>n</munit></mlink></munit>", u"Y")),
+            u"Y en   ");
 }
 
 TEST_F(FormulaReadDefine, ReloadsWithTheReadSetting) {

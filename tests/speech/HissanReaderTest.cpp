@@ -3,8 +3,9 @@
 // the reading markup, the remainder split off the quotient, and the caller's document
 // left as it was.
 //
-// The rows' own readings come from the sequence reader; here the expected texts are the
-// words this reader adds, so the rows' digits read as nothing.
+// The rows' own readings come from the sequence reader, on the code table and a
+// character table that reads every digit as itself: a row of digit units reads as its
+// number, a space unit as a blank and the blank that ends a unit.
 #include "speech/HissanReader.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/codetable/Glyphbank.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/NodeList.h"
+#include "speech/MathReadTable.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechContext.h"
+#include "speech/SpeechLibrary.h"
 
 namespace {
 
@@ -30,12 +34,14 @@ std::string Narrow(const std::u16string& text) { return text::Utf16ToUtf8(text);
 
 class HissanReader : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { ASSERT_EQ(GlyphbankPack_Initialize(), 1) << GlyphbankPack_LastError(); }
   void SetUp() override {
     folder_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "hissanreader";
     fs::create_directories(folder_);
     LoadStrings("");
   }
   void TearDown() override {
+    FreeCharReadTables();
     FreeReadStrings();
     ResetSpeechContext({});
     fs::remove_all(folder_);
@@ -51,9 +57,16 @@ class HissanReader : public ::testing::Test {
                                              "ReadHissanEqual=EQ\n"
                                              "ReadHissanMod=MOD\n"
                                              "ReadHissanModZero=MODZERO\n"
-                                          << extra;
+                                          << extra << "[MathReadingCharacters]\n";
+    for (char digit = '0'; digit <= '9'; ++digit) {
+      const std::string quoted = std::string("\"") + digit + "\"";
+      std::ofstream(path, std::ios::binary | std::ios::app)
+          << quoted << ",," << quoted << "," << quoted << "," << quoted << "\n";
+    }
     ResetSpeechContext(folder_);
+    Speech().readMode = kReadModePlain;
     LoadReadStrings(path.u16string(), kReadModePlain);
+    ASSERT_TRUE(LoadCharReadTables(path.string()));
   }
   // Markup as written, white space kept: a space unit holds a single " ".
   xml::Node Parse(const std::string& markup) {
@@ -93,11 +106,11 @@ TEST_F(HissanReader, AdditionOperandsThenResult) {
   xml::Node read = NewRead();
   std::u16string out = u"read before ";
   ASSERT_TRUE(ReadHissanColumns(array, kPlus, out, 0, read));
-  EXPECT_EQ(out, u" PLUS EQ") << "the output is replaced";
+  EXPECT_EQ(out, u"12 PLUS 34EQ46") << "the output is replaced";
   EXPECT_EQ(Entries(read),
-            "1/1 valie|\n"
-            "2/1 baseline=1 valie| PLUS \n"
-            "3/1 result|EQ\n");
+            "1/1 valie|12\n"
+            "2/1 baseline=1 valie| PLUS 34\n"
+            "3/1 result|EQ46\n");
   EXPECT_EQ(array.xml(), before);
 }
 
@@ -107,21 +120,23 @@ TEST_F(HissanReader, MultiplicationStepsThenResult) {
   xml::Node read = NewRead();
   std::u16string out;
   ASSERT_TRUE(ReadHissanColumns(array, kTimes, out, 0, read));
-  EXPECT_EQ(out, u" TIMES  STEP1, STEP2,EQ");
+  // A partial product is read digit by digit ("92" and its space unit: "9 2" and the
+  // unit's two blanks); as every row reads as digits, the steps are spaced out once more.
+  EXPECT_EQ(out, u"23 TIMES 45 STEP1,1  1  5   STEP2,9  2    EQ1035");
   EXPECT_EQ(Entries(read),
-            "1/1 valie|\n"
-            "2/1 baseline=1 valie| TIMES \n"
-            "3/1 step| STEP1,\n"
-            "4/1 step| STEP2,\n"
-            "5/1 result|EQ\n");
+            "1/1 valie|23\n"
+            "2/1 baseline=1 valie| TIMES 45\n"
+            "3/1 step| STEP1,1 1 5 \n"
+            "4/1 step| STEP2,9 2   \n"
+            "5/1 result|EQ1035\n");
 
   // Once the file gives the step-space words, a step row shifted by trailing space units
   // says so after it, once per unit; the entries keep the row as it was read.
   LoadStrings("ReadHissanStepSpace=SP\n");
   read = NewRead();
   ASSERT_TRUE(ReadHissanColumns(array, kTimes, out, 0, read));
-  EXPECT_EQ(out, u" TIMES  STEP1, STEP2,,SPEQ");
-  EXPECT_EQ(Narrow(read.selectSingleNode("element[3]").text()), " STEP2,");
+  EXPECT_EQ(out, u"23 TIMES 45 STEP1,1  1  5 STEP2,9  2,SPEQ1035");
+  EXPECT_EQ(Narrow(read.selectSingleNode("element[3]").text()), " STEP2,9 2   ");
 }
 
 TEST_F(HissanReader, ColumnRowClassification) {
@@ -133,22 +148,22 @@ TEST_F(HissanReader, ColumnRowClassification) {
     std::string types;
   } cases[] = {
       {"two rows below the baseline are two steps", Row("1") + Row("2", "baseline='1'") + Row("3") + Row("4"), kPlus,
-       u" PLUS  STEP1, STEP2,", "valie valie step step "},
-      {"a single row below the baseline is the result", Row("1", "baseline='1'") + Row("2"), kMinus, u"EQ",
+       u"1 PLUS 2 STEP1,3   STEP2,4  ", "valie valie step step "},
+      {"a single row below the baseline is the result", Row("1", "baseline='1'") + Row("2"), kMinus, u"1EQ2",
        "valie result "},
       {"an empty result row is a result without its word", Row("1") + Row("2", "baseline='1'") + "<melem/>", kPlus,
-       u" PLUS ", "valie valie result "},
-      {"without a baseline every row is an operand", Row("1") + Row("2") + Row("3"), kMinus, u" MINUS  MINUS ",
+       u"1 PLUS 2", "valie valie result "},
+      {"without a baseline every row is an operand", Row("1") + Row("2") + Row("3"), kMinus, u"1 MINUS 2 MINUS 3",
        "valie valie valie "},
-      {"a baseline of 0 is none", Row("1") + Row("2", "baseline='0'") + Row("3"), kPlus, u" PLUS  PLUS ",
+      {"a baseline of 0 is none", Row("1") + Row("2", "baseline='0'") + Row("3"), kPlus, u"1 PLUS 2 PLUS 3",
        "valie valie valie "},
-      {"an unknown operator has no word", Row("1") + Row("2"), 0, u"  ", "valie valie "},
+      {"an unknown operator has no word", Row("1") + Row("2"), 0, u"1  2", "valie valie "},
       {"three steps, the third not the last row, then the result",
        Row("1") + Row("2", "baseline='1'") + Row("3") + Row("4") + Row("5") + Row("6"), kTimes,
-       u" TIMES  STEP1, STEP2, STEP3,EQ", "valie valie step step step result "},
+       u"1 TIMES 2 STEP1,3   STEP2,4   STEP3,5  EQ6", "valie valie step step step result "},
       {"every row below the baseline but the last is a step",
        Row("1") + Row("2", "baseline='1'") + Row("3") + Row("4") + Row("5") + Row("6") + Row("7"), kTimes,
-       u" TIMES  STEP1, STEP2, STEP3, STEP4,EQ", "valie valie step step step step result "},
+       u"1 TIMES 2 STEP1,3   STEP2,4   STEP3,5   STEP4,6  EQ7", "valie valie step step step step result "},
   };
   for (const auto& c : cases) {
     xml::Node array = Parse("<marray>" + c.rows + "</marray>");
@@ -182,13 +197,15 @@ TEST_F(HissanReader, DivisionRowOrderByRowCount) {
     std::u16string spoken;
     std::string ids;
   } cases[] = {
-      {1, u"", "1/1 "},
-      {2, u"DIV", "1/1 2/1 "},
-      {3, u"DIVEQ", "1/1 2/1 3/1 "},
-      {4, u"DIVSTEP1EQ", "1/1 2/1 3/2 3/1 "},
-      {5, u"DIVSTEP1EQMOD", "1/1 2/1 4/1 3/1 3/2 "},
-      {6, u"DIVSTEP1STEP2STEP3EQ", "1/1 2/1 4/1 5/1 3/2 3/1 "},
-      {7, u"DIVSTEP1STEP2STEP3EQMOD", "1/1 2/1 4/1 5/1 6/1 3/1 3/2 "},
+      // Row k of the markup holds the number k, so each reading shows where it came from;
+      // a step reads its digits spaced out (every row reads as digits).
+      {1, u"1", "1/1 "},
+      {2, u"2DIV1", "1/1 2/1 "},
+      {3, u"2DIV1EQ3", "1/1 2/1 3/1 "},
+      {4, u"2DIV1STEP14 EQ3", "1/1 2/1 3/2 3/1 "},
+      {5, u"2DIV1STEP14 EQ3MOD5", "1/1 2/1 4/1 3/1 3/2 "},
+      {6, u"2DIV1STEP14 STEP25 STEP36 EQ3", "1/1 2/1 4/1 5/1 3/2 3/1 "},
+      {7, u"2DIV1STEP14 STEP25 STEP36 EQ3MOD7", "1/1 2/1 4/1 5/1 6/1 3/1 3/2 "},
   };
   for (const auto& c : cases) {
     std::string markup = "<marray type='div'>";
@@ -213,10 +230,10 @@ TEST_F(HissanReader, DivisionEntriesCarryBaselineAndText) {
   std::u16string out;
   ASSERT_TRUE(ReadHissanDivision(array, out, 0, read));
   EXPECT_EQ(Entries(read),
-            "1/1|\n"
-            "2/1|DIV\n"
-            "3/2 baseline=1|STEP1\n"
-            "3/1|EQ\n");
+            "1/1|12\n"
+            "2/1|DIV4\n"
+            "3/2 baseline=1|STEP11 2 \n"
+            "3/1|EQ3\n");
 }
 
 TEST_F(HissanReader, RemainderAfterTheQuotientGetsItsOwnRow) {
@@ -227,8 +244,8 @@ TEST_F(HissanReader, RemainderAfterTheQuotientGetsItsOwnRow) {
   xml::Node read = NewRead();
   std::u16string out;
   ASSERT_TRUE(ReadHissanDivision(array, out, 0, read));
-  EXPECT_EQ(out, u"DIVEQMOD");
-  EXPECT_EQ(Entries(read), "1/1|\n2/1|DIV\n3/1|EQ\n0/0|MOD\n") << "the added row has no place in the markup";
+  EXPECT_EQ(out, u"14DIV4EQ3MOD2");
+  EXPECT_EQ(Entries(read), "1/1|14\n2/1|DIV4\n3/1|EQ3\n0/0|MOD2\n") << "the added row has no place in the markup";
   EXPECT_EQ(array.ownerDocument().xml(), before) << "the rows are read from copies: the separator stays";
 
   // With the working lines before it the quotient gets the remainder row too; with an odd
@@ -237,11 +254,11 @@ TEST_F(HissanReader, RemainderAfterTheQuotientGetsItsOwnRow) {
   out.clear();
   ASSERT_TRUE(ReadHissanDivision(Parse("<marray>" + Row("4") + Row("14") + quotient + Row("12") + "</marray>"), out,
                                  0, xml::Node()));
-  EXPECT_EQ(out, u"DIVSTEP1EQMOD");
+  EXPECT_EQ(out, u"14DIV4STEP11 2 EQ3MOD2");
   read = NewRead();
   const xml::Node five = Parse("<marray>" + Row("4") + Row("14") + quotient + Row("12") + Row("2") + "</marray>");
   ASSERT_TRUE(ReadHissanDivision(five, out, 0, read));
-  EXPECT_EQ(out, u"DIVSTEP1EQMOD");
+  EXPECT_EQ(out, u"14DIV4STEP11 2 EQ3MOD2") << "the quotient's own remainder goes: the last line says it";
   EXPECT_EQ(read.selectNodes("element").length(), 5u);
 }
 
@@ -250,7 +267,47 @@ TEST_F(HissanReader, DivisionStepShiftIsSpokenBeforeTheStep) {
   const xml::Node array = Parse("<marray type='div'>" + Row("4") + Row("14") + Row("3") + Row("__12_") + "</marray>");
   std::u16string out;
   ASSERT_TRUE(ReadHissanDivision(array, out, 0, xml::Node()));
-  EXPECT_EQ(out, u"DIVSTEP1SPSP,EQ") << "leading space units, once each, then a comma";
+  EXPECT_EQ(out, u"14DIV4STEP1SPSP,1 2EQ3") << "leading space units, once each, then a comma";
+}
+
+TEST_F(HissanReader, LongDivisionWithRemainder) {
+  // 47 ÷ 3 = 15 remainder 2, worked as 3, 17, 15 under the dividend: the dividend, the
+  // divisor, the working lines as steps (read digit by digit), the quotient, the remainder.
+  const xml::Node array = Parse("<marray type='div'>" + Row("3") + Row("47") + Row("15") + Row("3", "baseline='1'") +
+                                Row("17") + Row("15", "baseline='1'") + Row("2") + "</marray>");
+  std::u16string out;
+  ASSERT_TRUE(ReadHissanDivision(array, out, 0, xml::Node()));
+  EXPECT_EQ(out, u"47DIV3STEP13 STEP21 7 STEP31 5 EQ15MOD2");
+
+  // Nothing left over: the remainder's words alone.
+  const xml::Node even = Parse("<marray type='div'>" + Row("3") + Row("45") + Row("15") + Row("3", "baseline='1'") +
+                               Row("15") + Row("15", "baseline='1'") + Row("0") + "</marray>");
+  ASSERT_TRUE(ReadHissanDivision(even, out, 0, xml::Node()));
+  EXPECT_EQ(out, u"45DIV3STEP13 STEP21 5 STEP31 5 EQ15MODZERO");
+}
+
+TEST_F(HissanReader, DataBlockGoesBeforeTheRowWords) {
+  // A row whose reading carries a BEL 3 data block (here the reading of its first unit)
+  // has the block repeated in front of its words, so that the block comes first.
+  const std::u16string block = u"\a\u00031,2,3,4,5,6,7,8,9,10\a";
+  xml::Node array = Parse("<marray type='plus'>" + Row("12") + Row("34", "baseline='1'") + Row("46") + "</marray>");
+  array.selectSingleNode("melem[1]/munit").setAttribute(u"alt_text", block);
+  std::u16string out;
+  ASSERT_TRUE(ReadHissanColumns(array, kPlus, out, 0, xml::Node()));
+  EXPECT_EQ(out, u"12" + block + u" PLUS " + block + u" 4EQ46");
+
+  array.selectSingleNode("melem[1]/munit").removeAttribute(u"alt_text");
+  array.selectSingleNode("melem[0]/munit").setAttribute(u"alt_text", block);
+  ASSERT_TRUE(ReadHissanColumns(array, kPlus, out, 0, xml::Node()));
+  EXPECT_EQ(out, block + u" 2 PLUS 34EQ46") << "a row without words has nothing to put it before";
+
+  // In a division the divisor's block goes before the division word.
+  xml::Node division = Parse("<marray type='div'>" + Row("4") + Row("12") + Row("3") + "</marray>");
+  division.selectSingleNode("melem[0]/munit").setAttribute(u"alt_text", block);
+  xml::Node read = NewRead();
+  ASSERT_TRUE(ReadHissanDivision(division, out, 0, read));
+  EXPECT_EQ(out, u"12" + block + u"DIV" + block + u" EQ3");
+  EXPECT_EQ(read.selectSingleNode("element[1]").text(), block + u"DIV" + block + u" ") << "the entry says it too";
 }
 
 TEST(SplitOffRemainder, UnitsAfterTheLastSeparator) {

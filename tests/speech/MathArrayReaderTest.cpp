@@ -2,8 +2,10 @@
 // of a read element, the array's own links taken out and put back, and the row labels
 // made from a user-editable format without ever interpreting it as one.
 //
-// Rows here hold no units, so each row reads as nothing: the expected texts are the
-// brackets, labels and separators the array reader itself speaks.
+// Most rows here hold no units, so each row reads as nothing: the expected texts are the
+// brackets, labels and separators the array reader itself speaks, and at the end the
+// array read as a unit of its bracket's code: it has no text of its own, so it reads as a
+// blank followed by the blank that ends a unit ("  ").
 #include "speech/MathArrayReader.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +14,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/codetable/Glyphbank.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/NodeList.h"
+#include "speech/FormulaReadDefine.h"
 #include "speech/HissanReader.h"
 #include "speech/MathReadTable.h"
 #include "speech/ReadStrings.h"
@@ -41,14 +45,16 @@ class MathArrayReader : public ::testing::Test {
     SetCategoryOptionStrings(options);
   }
   void TearDown() override {
+    MainFormulaDefines().Free();
     FreeCharReadTables();
     FreeReadStrings();
     SetCategoryOptionStrings({});
     ResetSpeechContext({});
     fs::remove_all(folder_);
   }
-  // A read-setting file of distinctive words; `extra` adds reading-string lines.
-  void LoadSetting(const std::string& extra) {
+  // A read-setting file of distinctive words; `extra` adds reading-string lines and
+  // `definitions` formula reading sections, loaded as the library's main definitions.
+  void LoadSetting(const std::string& extra, const std::string& definitions = "") {
     const fs::path path = folder_ / "ReadSetting_t.txt";
     // The extra lines come first: of two lines with one key, the first counts.
     std::ofstream(path, std::ios::binary) << "[ReadStrings]\n"
@@ -70,11 +76,19 @@ class MathArrayReader : public ::testing::Test {
                                              "\"langle\",,\"LA\",\"LA\",\"LA\"\n"
                                              "\"rangle\",,\"RA\",\"RA\",\"RA\"\n"
                                              "\"vert\",,\"VB\",\"VB\",\"VB\"\n"
-                                             "\"Vert\",,\"NB\",\"NB\",\"NB\"\n";
+                                             "\"Vert\",,\"NB\",\"NB\",\"NB\"\n"
+                                             "\"1\",,\"1\",\"1\",\"1\"\n\"2\",,\"2\",\"2\",\"2\"\n"
+                                             "\"3\",,\"3\",\"3\",\"3\"\n\"4\",,\"4\",\"4\",\"4\"\n"
+                                             "\"Tab\",,\"TAB\",\"TAB\",\"TAB\"\n"
+                                          << definitions;
     ResetSpeechContext(folder_);
     Speech().readMode = kReadModePlain;
     LoadReadStrings(path.u16string(), kReadModePlain);
     ASSERT_TRUE(LoadCharReadTables(path.string()));
+    MainFormulaDefines().Free();
+    if (!definitions.empty()) {
+      ASSERT_TRUE(MainFormulaDefines().Load(path));
+    }
   }
   xml::Node Parse(const std::string& markup) {
     doc_ = xml::Document();
@@ -105,7 +119,7 @@ TEST_F(MathArrayReader, OnlyArraysAreRead) {
   EXPECT_EQ(out, u"kept");
   EXPECT_TRUE(ReadMathArray(Parse("<MathArray type='parenthesis'><MathElem/></MathArray>"), out, 1, 0, xml::Node()))
       << "the long form too";
-  EXPECT_EQ(out, u"kept <LP>  <RP> ") << "an array appends to the output";
+  EXPECT_EQ(out, u"kept <LP>  <RP>   ") << "an array appends to the output";
 }
 
 TEST_F(MathArrayReader, BracketsByTypeAndRightpar) {
@@ -113,23 +127,23 @@ TEST_F(MathArrayReader, BracketsByTypeAndRightpar) {
     const char* attributes;
     std::u16string spoken;
   } cases[] = {
-      {"type='parenthesis'", u" <LP>  <RP> "},
-      {"type='curly'", u" <LC>  <RC> "},
-      {"type='bracket'", u" <LB>  <RB> "},
-      {"type='angle'", u" <LA>  <RA> "},
-      {"type='vert'", u" <VB>  <VB> "},  // the same code on both sides
-      {"type='norm'", u" <NB>  <NB> "},
-      {"type='empty'", u"END"},
-      {"type='unknown'", u"END"},
-      {"", u"END"},
-      {"type='Parenthesis'", u"END"},  // compared exactly
-      {"type='parenthesis' rightpar='empty'", u" <LP> END"},
-      {"type='parenthesis' rightpar='curly'", u" <LP>  <RC> "},
-      {"type='parenthesis' rightpar='norm'", u" <LP>  <NB> "},
-      {"type='parenthesis' rightpar='unknown'", u" <LP>  <RP> "},
-      {"type='parenthesis' rightpar='plus'", u" <LP>  <RP> "},  // not a bracket: kept
-      {"type='parenthesis' rightpar=''", u" <LP>  <RP> "},
-      {"type='empty' rightpar='angle'", u" <RA> "},
+      {"type='parenthesis'", u" <LP>  <RP>   "},
+      {"type='curly'", u" <LC>  <RC>   "},
+      {"type='bracket'", u" <LB>  <RB>   "},
+      {"type='angle'", u" <LA>  <RA>   "},
+      {"type='vert'", u" <VB>  <VB>   "},  // the same code on both sides
+      {"type='norm'", u" <NB>  <NB>   "},
+      {"type='empty'", u"END  "},
+      {"type='unknown'", u"END  "},
+      {"", u"END  "},
+      {"type='Parenthesis'", u"END  "},  // compared exactly
+      {"type='parenthesis' rightpar='empty'", u" <LP> END  "},
+      {"type='parenthesis' rightpar='curly'", u" <LP>  <RC>   "},
+      {"type='parenthesis' rightpar='norm'", u" <LP>  <NB>   "},
+      {"type='parenthesis' rightpar='unknown'", u" <LP>  <RP>   "},
+      {"type='parenthesis' rightpar='plus'", u" <LP>  <RP>   "},  // not a bracket: kept
+      {"type='parenthesis' rightpar=''", u" <LP>  <RP>   "},
+      {"type='empty' rightpar='angle'", u" <RA>   "},
   };
   for (const auto& c : cases) {
     std::u16string out;
@@ -142,19 +156,19 @@ TEST_F(MathArrayReader, BracketsByTypeAndRightpar) {
 TEST_F(MathArrayReader, RowsWithLabelsAndReadingEntries) {
   EXPECT_EQ(ReadWithReadElement("<marray type='parenthesis'>"
                                 "<melem element_id='7'/><melem element_id='8'/><melem/></marray>"),
-            u" <LP> FIRST1  NL ROW2  NL ROW3   <RP> ");
+            u" <LP> FIRST1  NL ROW2  NL ROW3   <RP>   ");
   EXPECT_EQ(Narrow(read_.xml()),
             "<read read_begin=\"&lt;LP&gt;\" read_end=\"&lt;RP&gt;\"><element element_id=\"7\" sub_id=\"1\"/>"
             "<element element_id=\"8\" sub_id=\"1\"/><element sub_id=\"1\"/></read>")
       << "the spoken brackets, and one entry per row, in order; a row without an id gives none";
 
-  EXPECT_EQ(ReadWithReadElement("<marray type='bracket'><melem element_id='3'/></marray>"), u" <LB>  <RB> ");
+  EXPECT_EQ(ReadWithReadElement("<marray type='bracket'><melem element_id='3'/></marray>"), u" <LB>  <RB>   ");
   EXPECT_EQ(Narrow(read_.xml()), "<read read_begin=\"&lt;LB&gt;\" read_end=\"&lt;RB&gt;\"/>")
       << "a single row has no label and no entry";
 
-  EXPECT_EQ(ReadWithReadElement("<marray type='bracket'/>"), u" <LB>  <RB> ") << "no rows: only the brackets";
+  EXPECT_EQ(ReadWithReadElement("<marray type='bracket'/>"), u" <LB>  <RB>   ") << "no rows: the brackets and the unit";
 
-  EXPECT_EQ(ReadWithReadElement("<marray type='empty'><melem/><melem/></marray>"), u"FIRST1  NL ROW2  END");
+  EXPECT_EQ(ReadWithReadElement("<marray type='empty'><melem/><melem/></marray>"), u"FIRST1  NL ROW2  END  ");
   EXPECT_EQ(Narrow(read_.xml()), "<read><element sub_id=\"1\"/><element sub_id=\"1\"/></read>")
       << "without brackets nothing is spoken to record";
 }
@@ -165,7 +179,7 @@ TEST_F(MathArrayReader, OwnLinksArePutBackAfterTheRows) {
       "<mlink type='rsub'><munit>i</munit></mlink><melem/><melem><mlink type='upper'/></melem></marray>");
   std::u16string out;
   ASSERT_TRUE(ReadMathArray(array, out, 1, 0, xml::Node()));
-  EXPECT_EQ(out, u" <LP> FIRST1  NL ROW2  NL ROW3   <RP> ") << "without a definition the scripts are not spoken";
+  EXPECT_EQ(out, u" <LP> FIRST1  NL ROW2  NL ROW3   <RP>   ") << "without a definition the scripts are not spoken";
   EXPECT_EQ(Narrow(array.xml()),
             "<marray type=\"parenthesis\"><melem/><melem/><melem><mlink type=\"upper\"/></melem>"
             "<mlink type=\"rsup\"><munit>2</munit></mlink><mlink type=\"rsub\"><munit>i</munit></mlink></marray>")
@@ -185,7 +199,7 @@ TEST_F(MathArrayReader, WrittenCalculationsGoToTheirReaders) {
   xml::Node read = plus.ownerDocument().createElement(u"read");
   std::u16string out = u"before ";
   ASSERT_TRUE(ReadMathArray(plus, out, 1, 0, read));
-  EXPECT_EQ(out, u" PLUS EQ");
+  EXPECT_EQ(out, u" PLUS EQ4");
   EXPECT_EQ(read.selectNodes("element[@element_type]").length(), 3u);
 
   // A division reads the dividend first, then the divisor after its word.
@@ -193,7 +207,7 @@ TEST_F(MathArrayReader, WrittenCalculationsGoToTheirReaders) {
   read = div.ownerDocument().createElement(u"read");
   out = u"before ";
   ASSERT_TRUE(ReadMathArray(div, out, 1, 0, read));
-  EXPECT_EQ(out, u"DIVEQ");
+  EXPECT_EQ(out, u"DIVEQ3");
   EXPECT_EQ(read.selectNodes("element[@element_type]").length(), 0u) << "division entries carry no row type";
 
   // Without rows a calculation reads as nothing and says so.
@@ -203,12 +217,82 @@ TEST_F(MathArrayReader, WrittenCalculationsGoToTheirReaders) {
   EXPECT_EQ(out, u"kept");
 }
 
+TEST_F(MathArrayReader, MatrixRowsReadEndToEnd) {
+  // A 2 x 2 matrix in parentheses: the left bracket, each row after its label, the line
+  // word between rows, the right bracket, then the array as a unit.
+  const std::string matrix =
+      "<marray type='parenthesis'><melem element_id='5'><munit>1</munit><munit entity='1'>Tab</munit>"
+      "<munit>2</munit></melem><melem element_id='6'><munit>3</munit><munit>4</munit></melem></marray>";
+  std::u16string out;
+  ASSERT_TRUE(ReadMathArray(Parse(matrix), out, 1, 0, xml::Node()));
+  EXPECT_EQ(out, u" <LP> FIRST1 1TAB 2 NL ROW2 34  <RP>   ");
+
+  // With a read element each row gets its entry, split at the Tab units: the text before
+  // a Tab and after it, and the Tab's own words in neither.
+  EXPECT_EQ(ReadWithReadElement(matrix), out);
+  EXPECT_EQ(Narrow(read_.xml()),
+            "<read read_begin=\"&lt;LP&gt;\" read_end=\"&lt;RP&gt;\">"
+            "<element element_id=\"5\" sub_id=\"1\">1</element><element element_id=\"5\" sub_id=\"2\">2</element>"
+            "<element element_id=\"6\" sub_id=\"1\">34</element></read>");
+}
+
+TEST_F(MathArrayReader, ArrayDefinitionFramesTheRows) {
+  LoadSetting("ReadOptRad1=\"POW<\"\nReadRsup1=\">POW\"\n",
+              "[MathReading:array]\n{@type==parenthesis;\"OPEN %DATA CLOSE\"}\n");
+  const std::string markup =
+      "<marray type='parenthesis'><mlink type='rsup'><munit>2</munit></mlink>"
+      "<melem element_id='7'><munit>1</munit></melem><melem element_id='8'><munit>3</munit></melem></marray>";
+  // The definition replaces the brackets: %DATA is the rows' reading, which ends with the
+  // box end and the array as a unit; the array's scripts follow, read on a unit of their
+  // own (a blank, the power, the closing blank).
+  const std::u16string rows = u"FIRST1 1 NL ROW2 3 END  ";
+  const std::u16string scripts = u" POW<2>POW ";
+  EXPECT_EQ(ReadWithReadElement(markup), u"OPEN " + rows + u" CLOSE" + scripts);
+  EXPECT_EQ(Narrow(read_.xml()),
+            "<read read_begin=\"OPEN\" read_end=\"CLOSE POW&lt;2&gt;POW \">"
+            "<element element_id=\"7\" sub_id=\"1\">1</element><element element_id=\"8\" sub_id=\"1\">3</element>"
+            "</read>")
+      << "the template's framing and the scripts recorded; one entry per row";
+
+  // Read inside a formula (no read element), appending to what was read before.
+  std::u16string out = u"before ";
+  ASSERT_TRUE(ReadMathArray(Parse(markup), out, 1, 0, xml::Node()));
+  EXPECT_EQ(out, u"before OPEN " + rows + u" CLOSE" + scripts);
+
+  // The condition does not hold for braces: their brackets, and no scripts.
+  out.clear();
+  ASSERT_TRUE(ReadMathArray(Parse("<marray type='curly'><mlink type='rsup'><munit>2</munit></mlink>"
+                                  "<melem><munit>1</munit></melem></marray>"),
+                            out, 1, 0, xml::Node()));
+  EXPECT_EQ(out, u" <LC> 1 <RC>   ");
+}
+
+TEST_F(MathArrayReader, CalculationsIgnoreArrayAndHissanDefinitions) {
+  const std::string plus =
+      "<marray type='plus'><melem><munit>1</munit></melem><melem baseline='1'><munit>2</munit></melem>"
+      "<melem><munit>3</munit></melem></marray>";
+  std::u16string plain;
+  ASSERT_TRUE(ReadMathArray(Parse(plus), plain, 1, 0, xml::Node()));
+  EXPECT_EQ(plain, u"1 PLUS 2EQ3");
+
+  // "hissan" names no entity of the code table, so no such group is ever loaded; an
+  // "array" definition that holds for the calculation's element is not asked.
+  LoadSetting("", "[MathReading:hissan]\n{@type==plus;\"HISSAN %DATA\"}\n"
+                  "[MathReading:array]\n{@type==plus;\"ARRAY %DATA\"}\n");
+  EXPECT_EQ(MainFormulaDefines().FindGroup("hissan"), nullptr);
+  EXPECT_EQ(MainFormulaDefines().Errors(), std::vector<std::string>{"Read Group Name Error! [hissan]\n"});
+  ASSERT_NE(MainFormulaDefines().FindGroup("array"), nullptr);
+  std::u16string out;
+  ASSERT_TRUE(ReadMathArray(Parse(plus), out, 1, 0, xml::Node()));
+  EXPECT_EQ(out, plain) << "a written calculation is read by its own reader only";
+}
+
 TEST_F(MathArrayReader, LabelFormatsFromTheFileAreNeverInterpreted) {
   // A read-setting file is the user's to edit: "%s" and "%n" must not reach a formatter.
   LoadSetting("ReadArrayLineFirst=\"%s%n|\"\nReadArrayLine=\"%d%s%d|\"\n");
   std::u16string out;
   ASSERT_TRUE(ReadMathArray(Parse("<marray type='empty'><melem/><melem/><melem/></marray>"), out, 1, 0, xml::Node()));
-  EXPECT_EQ(out, u"%s%n| NL 2%s%d| NL 3%s%d| END");
+  EXPECT_EQ(out, u"%s%n| NL 2%s%d| NL 3%s%d| END  ");
 }
 
 TEST(FormatRowLabel, NumberForTheFirstIntegerConversionOnly) {

@@ -83,13 +83,15 @@ TEST_F(NodeReader, StyledRunsRubySpansAndFormulas) {
       {"<span type=\"html\">b</span>", ""},
       {"<span voice=\"slow\">b<i>c</i></span>", "bI<c>I"},
       {"<a>a<br/>b<pause/>c</a>", "aNLbc"},
-      {"<a>x<mblock><munit>y</munit></mblock><munit>z</munit><marray/></a>", "x"},
+      // A unit's reading and the blank that ends it, in a formula or standing alone; an
+      // array without brackets or rows says the box end (empty here) and its unit's blanks.
+      {"<a>x<mblock><munit>y</munit></mblock><munit>z</munit><marray/></a>", "xWHY ZED   "},
   };
   ExpectReadings(cases, std::size(cases));
   OrvaneVXR_SetReturnReadMode(0, 0);
   EXPECT_EQ(Utf8(Read("<a>a<br/>b</a>")), "ab");
   OrvaneVXR_SetMathReadMode(0, 0);  // from here on formulas are announced
-  EXPECT_EQ(Utf8(Read("<mblock><munit>y</munit></mblock>")), "MATH<>MATH");
+  EXPECT_EQ(Utf8(Read("<mblock><munit>y</munit></mblock>")), "MATH<WHY >MATH");
 }
 
 TEST_F(NodeReader, Boxes) {
@@ -99,7 +101,7 @@ TEST_F(NodeReader, Boxes) {
       {"<box><char>Space</char><pause/></box>", "BOX<\x07\x05 >BOX"},  // a pause is content
       {"<box>a<blink type=\"SUP\"><munit>2</munit></blink><blink type=\"rsub\"><munit>3</munit></blink>"
        "<blink type=\"lsup\"><munit>4</munit></blink><blink type=\"sub\"/></box>",
-       "BOX<a>BOXBSUP<>BSUPBSUB<>BSUB"},
+       "BOX<a>BOXBSUP<2>BSUPBSUB<3>BSUB"},  // the box's scripts, not its left ones
   };
   ExpectReadings(cases, std::size(cases));
   struct Kind {
@@ -240,6 +242,53 @@ TEST_F(NodeReader, Pictures) {
   EXPECT_EQ(ReadSeparateFlags[1], 0x5678u);
   OrvaneVXR_SetReturnReadMode(0, 0);
   EXPECT_EQ(Utf8(Read("<img read_text=\"graphRET\"/>")), "PICTURE:graphRET");
+  OrvaneVXR_SetReadSeparateMode(0x000E0100);
+}
+
+TEST_F(NodeReader, FormulasInParagraphs) {
+  // A formula block reads its units with their scripts; a unit standing in the text reads
+  // its scripts only when the caller asks for definitions, and its base reading otherwise.
+  const char* paragraph =
+      "<p>a <mblock><munit>y</munit><munit>z<mlink type=\"rsup\"><munit>2</munit></mlink></munit></mblock>"
+      " and <munit>z<mlink type=\"rsup\"><munit>3</munit></mlink></munit></p>";
+  EXPECT_EQ(Utf8(Read(paragraph)), "a WHY ZEDPOW<2>POW  and ZEDPOW<3>POW  RET");
+  std::u16string plain;
+  ASSERT_TRUE(ReadNode(Load(paragraph), plain, 0, xml::Node()));
+  EXPECT_EQ(Utf8(plain), "a WHY ZEDPOW<2>POW  and ZED RET") << "the block always reads with definitions";
+
+  OrvaneVXR_SetMathReadMode(0, 0);
+  EXPECT_EQ(Utf8(Read("<p><mblock><munit>y</munit></mblock><mblock/></p>")), "MATH<WHY >MATHMATH<>MATH RET");
+}
+
+TEST_F(NodeReader, PictureMarkupReadThroughTheReadString) {
+  struct Picture {
+    const char* markup;
+    const char* reading;
+  } cases[] = {
+      // "<p/>" is read as a paragraph holding a black circle; its line end is not read.
+      {"<img read_text=\"old\" read_oml=\"&lt;p/&gt;\"/>", "\xe2\x97\x8f "},
+      // The markup's reading replaces read_text, without the picture words: split marks
+      // go, a final black triangle goes, a formula reads as it would in the text.
+      {"<img read_text=\"old\" read_oml=\"&lt;p no_return_read='1'&gt;a&lt;char&gt;HighlightSplit&lt;/char&gt;"
+       "b&lt;mblock&gt;&lt;munit&gt;y&lt;/munit&gt;&lt;/mblock&gt;\xe2\x96\xb2&lt;/p&gt;\"/>",
+       "abWHY "},
+      {"<img read_text=\"old\" read_oml=\"&lt;p no_return_read='1'&gt;&lt;/p&gt;\"/>", "old"},  // reads as nothing
+  };
+  for (const Picture& c : cases) EXPECT_EQ(Utf8(Read(c.markup)), c.reading) << c.markup;
+
+  // The reading-separation flags are off while the markup is read, and back afterwards.
+  static std::uint32_t seen = 0xFFFF;
+  SetReadRewriteProc([](const char16_t*, int, int, std::u16string*) -> int {
+    seen = ReadSeparateFlags[0] | ReadSeparateFlags[1];
+    return 0;
+  });
+  ReadSeparateFlags[0] = 0x1234;
+  ReadSeparateFlags[1] = 0x5678;
+  EXPECT_EQ(Utf8(Read("<img read_oml=\"&lt;p no_return_read='1'&gt;text&lt;/p&gt;\"/>")), "text");
+  SetReadRewriteProc(nullptr);
+  EXPECT_EQ(seen, 0u);
+  EXPECT_EQ(ReadSeparateFlags[0], 0x1234u);
+  EXPECT_EQ(ReadSeparateFlags[1], 0x5678u);
   OrvaneVXR_SetReadSeparateMode(0x000E0100);
 }
 

@@ -76,6 +76,23 @@ TEST_F(ReadingDriver, StyledCharactersNormalised) {
   EXPECT_EQ(Utf8(p.selectSingleNode(std::string_view(".//char")).text()), "-");
 }
 
+TEST_F(ReadingDriver, QuotationMarksStayNamedCharacters) {
+  // The code table gives the quotation marks the values of their Windows-1252 bytes, which
+  // are C1 control characters: normalised into those, they would be spoken as controls.
+  // They stay named characters (losing only their entity mark), so that the node reader
+  // reads an apostrophe after a letter and the table's reading elsewhere.
+  xml::Node p = Load("<p no_return_read=\"1\">n<char>singleendquartation</char>t <b>\xe3\x81\x82"
+                     "<char entity=\"1\">singleendquartation</char></b><char>minus</char></p>");
+  EXPECT_EQ(Utf8(Drive(p)), "n't b-plain<\xe3\x81\x82 QUOTE >B -");
+  EXPECT_EQ(Utf8(p.xml()), "<p no_return_read=\"1\">n<char>singleendquartation</char>t <b>\xe3\x81\x82"
+                           "<char>singleendquartation</char></b><char>-</char></p>");
+  for (const char* name : {"singlebeginquartation", "doublebeginquartation", "doubleendquartation"}) {
+    p = Load(std::string("<p><char>") + name + "</char></p>");
+    NormaliseStyledChars(p);
+    EXPECT_EQ(Utf8(p.selectSingleNode(std::string_view("char")).text()), name);
+  }
+}
+
 TEST_F(ReadingDriver, StyleNameBeforeTheFirstReadingInDetailMode) {
   const struct {
     const char* markup;

@@ -30,6 +30,11 @@ constexpr char kReadSetting[] =
     "ReadOptReadSmooth=SMOOTH<\r\n"
     "ReadMathStart=MATH<\r\n"
     "ReadMathEnd=>MATH\r\n"
+    "ReadReturn=RET\r\n"
+    "ReadTableStart=\"TABLE %ROWS*%COLS<\"\r\n"
+    "ReadTableEnd=\">TABLE\"\r\n"
+    "ReadTableRowInfo=\"ROW%ROW \"\r\n"
+    "ReadTableCellSeparater=\"|\"\r\n"
     "[MathReadingCharacters]\r\n"
     "\"x\",,\"エックス\",\"エックス\",\"エックス\"\r\n"
     "\"x\",\"frak\",\"frak ex\",\"frak ex\",\"frak ex\"\r\n"
@@ -63,7 +68,7 @@ TEST_F(ReadingExports, ReadingLeavesTheCallersDocumentAsItWas) {
   EXPECT_EQ(OrvaneVXR_ReadA(paragraph, 0, nullptr, 1), 1);
   EXPECT_EQ(document.xml(), before) << "the cell line breaks stay in the caller's document";
   EXPECT_EQ(library_.Said().size(), 3u) << "each reading is spoken";
-  EXPECT_EQ(LastReadingText(), "");
+  EXPECT_EQ(LastReadingText(), "before RET") << "the last reading: the table gives no row count to read";
 
   // The copy that is read has no cell line breaks; the paragraph's own break stays.
   const xml::Node read = NodeWithoutCellLineBreaks(paragraph);
@@ -78,6 +83,30 @@ TEST_F(ReadingExports, ReadingLeavesTheCallersDocumentAsItWas) {
   // units land in the caller's document as before.
   const xml::Node cellless = Load("<p>a<br/><read>b</read></p>").documentElement();
   EXPECT_TRUE(NodeWithoutCellLineBreaks(cellless) == cellless);
+}
+
+TEST_F(ReadingExports, ParagraphReadAndSpokenEndToEnd) {
+  // Text after a data block, a formula, a space mark and a table whose first cell has a
+  // line break, in a paragraph that asks for the smooth read mode and its announcement.
+  const xml::Document document = Load(
+      "<OrvaneDocument><body><p read_mode_option=\"1\" read_mode=\"2\">Sum: <mblock><munit>x</munit></mblock>"
+      "<char>Space</char><table row_num=\"1\" column_num=\"2\"><cell row=\"1\" col=\"1\"><p>a<br/>b</p></cell>"
+      "<cell row=\"1\" col=\"2\"><p>c</p></cell></table></p></body></OrvaneDocument>");
+  const xml::Node paragraph = document.selectSingleNode(std::string_view("//body/p"));
+  const std::u16string block = u"\a\u0003-1,-1,-1,-1,-1,-1,-1,-1,-1,-1\a";
+  paragraph.firstChild().setNodeValue(block + u"Sum: ");
+  const std::u16string before = document.xml();
+  OrvaneVXR_SetMathReadMode(0, 0);
+  library_.Said();
+
+  ASSERT_EQ(OrvaneVXR_ReadW(paragraph, 0, nullptr, 1), 1);
+  // The announcement goes after the block's closing BEL; the cell's line break is not
+  // read; the marks reach the screen reader and the last reading as they were written.
+  const std::string expected = text::Utf16ToUtf8(
+      block + u"SMOOTH<Sum: MATH<エックス >MATH\a\u0005 TABLE 1*2<ROW1 ab RET|c RET|>TABLE RET");
+  EXPECT_EQ(library_.Said(), std::vector<std::string>{expected});
+  EXPECT_EQ(LastReadingText(), expected);
+  EXPECT_EQ(document.xml(), before) << "the caller's document keeps its line break and gets no marks";
 }
 
 TEST_F(ReadingExports, NothingToReadSaysNothing) {

@@ -47,11 +47,15 @@ inline constexpr char kReadSetting[] =
     "ReadTextBoxSubStart=\"BSUB<\"\nReadTextBoxSubEnd=\">BSUB\"\n"
     "ReadReturn=\"RET\"\nReadNewLine=\"NL\"\nReadNullLine=\"NULL\"\nReadNewPage=\"PAGE\"\n"
     "ReadMathStart=\"MATH<\"\nReadMathEnd=\">MATH\"\n"
+    "ReadOptRad1=\"POW<\"\nReadRsup1=\">POW\"\n"
     "ReadOptImage=\"PICTURE\"\nReadOptImageAlt=\"PICTURE:\"\n"
     "[MathReadingCharacters]\n"
     "\"alpha\",,\"ALPHA\",\"ALPHA-D\",\"ALPHA-S\"\n"
     "\"singleendquartation\",,\"QUOTE\",\"QUOTE\",\"QUOTE\"\n"
-    "\"period\",,\".\",\".\",\".\"\n";
+    "\"period\",,\".\",\".\",\".\"\n"
+    "\"y\",,\"WHY\",\"WHY\",\"WHY\"\n"
+    "\"z\",,\"ZED\",\"ZED\",\"ZED\"\n"
+    "\"2\",,\"2\",\"2\",\"2\"\n\"3\",,\"3\",\"3\",\"3\"\n";
 
 class ReadingFixture : public ::testing::Test {
  protected:
