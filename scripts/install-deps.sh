@@ -8,8 +8,9 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
   clang libclang-rt-14-dev            # libFuzzer for tests/fuzz
-  # test and benchmark frameworks
+  # test and benchmark frameworks; node and npm only for bench/speech/compare_sre.sh
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  nodejs npm
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   libxml2-dev libicu-dev libboost-dev
@@ -19,9 +20,14 @@ PACKAGES=(
   fonts-noto-cjk fonts-stix fonts-dejavu-core fontconfig
 )
 
+# A package counts as present when an installed package provides it too: a Node.js
+# build that bundles npm provides npm and conflicts with the separate npm package.
+provided=" $(dpkg-query -W -f='${Status}\t${Provides}\n' 2>/dev/null |
+  awk -F'\t' '$1 == "install ok installed" { print $2 }' | sed 's/([^)]*)//g; s/,/ /g' | tr -s ' \n' '  ') "
+
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" && [[ $provided != *" $p "* ]]; then
     missing+=("$p")
   fi
 done
