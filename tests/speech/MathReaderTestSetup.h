@@ -57,6 +57,10 @@ inline constexpr const char* kReadSetting =
 inline constexpr const char* kChemicalRead =
     "\xEF\xBB\xBF[MathReadingCharacters]\n\"Na\",,\"SODIUM\",\"SODIUM\",\"SODIUM\"\n";
 
+// Units as the editor stores them: a letter and a digit.
+inline std::string Roman(const std::string& c) { return "<munit category=\"roman\">" + c + "</munit>"; }
+inline std::string Digit(const std::string& d) { return "<munit category=\"numeric\">" + d + "</munit>"; }
+
 class MathReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {

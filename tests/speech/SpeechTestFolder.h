@@ -4,6 +4,9 @@
 // recording screen-reader backend chosen, so that what the library reads and says is
 // seen exactly. Going out of scope undoes it all: the library leaves, the backend choice
 // is cleared and the folder goes.
+//
+// Readers tested without the library's start load the read-setting file themselves, as
+// the start loads it, through LoadReadSettingWithoutStart.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +21,9 @@
 #include "platform/codetable/Glyphbank.h"
 #include "platform/screenreader/RecordingBackend.h"
 #include "platform/screenreader/ScreenReader.h"
+#include "speech/MathReadTable.h"
+#include "speech/ReadStrings.h"
+#include "speech/SpeechContext.h"
 #include "speech/SpeechLibrary.h"
 
 namespace speech_test {
@@ -67,6 +73,23 @@ inline std::vector<std::string> Said() {
     recorder->Clear();
   }
   return texts;
+}
+
+// The reading strings and character tables (with ChemicalRead.txt beside it) of the
+// read-setting file at path, in plain reading, its folder taken as the library's; false
+// when the character table did not load.
+[[nodiscard]] inline bool LoadReadSettingWithoutStart(const std::filesystem::path& path) {
+  ResetSpeechContext(path.parent_path());
+  Speech().readMode = kReadModePlain;
+  LoadReadStrings(path.u16string(), kReadModePlain);
+  return LoadCharReadTables(path.string());
+}
+
+// Gives back what LoadReadSettingWithoutStart loaded and forgets the folder.
+inline void FreeReadSettingWithoutStart() {
+  FreeCharReadTables();
+  FreeReadStrings();
+  ResetSpeechContext({});
 }
 
 }  // namespace speech_test
