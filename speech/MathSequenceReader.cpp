@@ -16,6 +16,7 @@
 #include "speech/ReadStrings.h"
 #include "speech/SpeechHelpers.h"
 #include "speech/SpeechLibrary.h"
+#include "speech/StyleWords.h"
 
 namespace {
 
@@ -23,23 +24,9 @@ namespace {
 constexpr int kBlinkUpper = 2;
 constexpr int kBlinkLower = 3;
 
-// Inline elements spoken as their content between two reading strings. The strings are
-// read through their exported pointers at the time of reading, as the read mode moves them.
-struct FramedInline {
-  std::u16string_view name;
-  const char16_t* const* start;
-  const char16_t* const* end;
-};
-const std::array<FramedInline, 8> kFramedInline = {{
-    {u"i", &QRDSTR_ReadIStart, &QRDSTR_ReadIEnd},
-    {u"b", &QRDSTR_ReadBStart, &QRDSTR_ReadBEnd},
-    {u"u", &QRDSTR_ReadUStart, &QRDSTR_ReadUEnd},
-    {u"s", &QRDSTR_ReadSStart, &QRDSTR_ReadSEnd},
-    {u"tex", &QRDSTR_ReadTexStart, &QRDSTR_ReadTexEnd},
-    {u"sup", &QRDSTR_ReadSupStart, &QRDSTR_ReadSupEnd},
-    {u"sub", &QRDSTR_ReadSubStart, &QRDSTR_ReadSubEnd},
-    {u"box", &QRDSTR_ReadMathBoxStart, &QRDSTR_ReadMathBoxEnd},
-}};
+// A box inside a formula's text is spoken between the math-box words; the styled runs
+// take the words the text reader gives them.
+const StyleWords kMathBoxWords{u"box", &QRDSTR_ReadMathBoxStart, &QRDSTR_ReadMathBoxEnd};
 
 bool IsUnit(const xml::Node& node) { return node.isElementNamed(u"munit") || node.isElementNamed(u"MathUnit"); }
 
@@ -238,15 +225,11 @@ void ReadMathInline(const xml::Node& element, std::u16string& output, int chemic
     }
     if (type != xml::NodeType::Element) continue;
     const std::u16string name = child.nodeName();
-    bool framed = false;
-    for (const FramedInline& f : kFramedInline) {
-      if (name == f.name) {
-        ReadFramed(child, output, chemical, *f.start, *f.end);
-        framed = true;
-        break;
-      }
+    const StyleWords* framed = name == kMathBoxWords.tag ? &kMathBoxWords : FindStyleWords(name);
+    if (framed != nullptr) {
+      ReadFramed(child, output, chemical, *framed->start, *framed->end);
+      continue;
     }
-    if (framed) continue;
     if (name == u"char") {
       const std::u16string text = child.text();
       const CMathReadChar* line = MainReadTable().FindByText(text);

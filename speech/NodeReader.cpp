@@ -20,6 +20,7 @@
 #include "speech/SpeechContext.h"
 #include "speech/SpeechHelpers.h"
 #include "speech/SpeechLibrary.h"
+#include "speech/StyleWords.h"
 #include "speech/TableReader.h"
 
 namespace {
@@ -286,22 +287,6 @@ void ReadReadUnit(const xml::Node& unit, std::u16string& text, int useDefinition
 
 // ---- Styles, boxes, formulas, pictures.
 
-struct StyleWords {
-  std::u16string_view tag;
-  const char16_t* const* start;
-  const char16_t* const* end;
-};
-
-const std::array<StyleWords, 7> kStyleWords = {{
-    {u"i", &QRDSTR_ReadIStart, &QRDSTR_ReadIEnd},
-    {u"b", &QRDSTR_ReadBStart, &QRDSTR_ReadBEnd},
-    {u"u", &QRDSTR_ReadUStart, &QRDSTR_ReadUEnd},
-    {u"s", &QRDSTR_ReadSStart, &QRDSTR_ReadSEnd},
-    {u"sup", &QRDSTR_ReadSupStart, &QRDSTR_ReadSupEnd},
-    {u"sub", &QRDSTR_ReadSubStart, &QRDSTR_ReadSubEnd},
-    {u"tex", &QRDSTR_ReadTexStart, &QRDSTR_ReadTexEnd},
-}};
-
 void ReadBox(const xml::Node& box, std::u16string& text, int useDefinitions, const xml::Node& extra) {
   std::u16string content = box.text();
   EraseAll(content, u" ");
@@ -435,11 +420,10 @@ const std::array<ElementRule, 20> kElementRules = {{
 // apart from the other elements. Any other element reads as nothing.
 void ReadElement(const xml::Node& element, std::u16string& text, int useDefinitions, const xml::Node& extra) {
   const std::u16string tag = element.nodeName();
-  for (const StyleWords& style : kStyleWords) {
-    if (tag != style.tag) continue;
-    text += *style.start;
+  if (const StyleWords* style = FindStyleWords(tag)) {
+    text += *style->start;
     ReadChildren(element, text, useDefinitions, extra);
-    text += *style.end;
+    text += *style->end;
     return;
   }
   for (const ElementRule& rule : kElementRules) {

@@ -5,15 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/codetable/Glyphbank.h"
-#include "platform/screenreader/ScreenReader.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Document.h"
 #include "speech/MathUnitReader.h"
@@ -22,6 +20,7 @@
 #include "speech/ReadStrings.h"
 #include "speech/SpeechContext.h"
 #include "speech/SpeechLibrary.h"
+#include "tests/speech/SpeechTestFolder.h"
 
 namespace {
 
@@ -142,18 +141,17 @@ TEST(FormulaReadConditions, AttributesOfTheUnit) {
 
 // ---- Loaded through the library's own start, on a folder of the test's own.
 
-void WriteUtf16(const fs::path& path, const std::string& utf8) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write("\xFF\xFE", 2);
+// The text as a UTF-16 file with its byte-order mark.
+std::string Utf16File(const std::string& utf8) {
+  std::string bytes = "\xFF\xFE";
   for (char16_t c : text::Utf8ToUtf16(utf8)) {
-    out.put(static_cast<char>(c & 0xFF));
-    out.put(static_cast<char>(c >> 8));
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
   }
+  return bytes;
 }
 
-void WriteCp932(const fs::path& path, const std::string& utf8) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text::Utf16ToCp932(text::Utf8ToUtf16(utf8));
-}
+std::string Cp932File(const std::string& utf8) { return text::Utf16ToCp932(text::Utf8ToUtf16(utf8)); }
 
 // Distinctive words for the script framing and readings for the characters the links
 // hold, so that what a link says in a filled template or in the unit's own words is exact.
@@ -192,26 +190,18 @@ const char kMainFile[] =
 
 class FormulaReadDefine : public ::testing::Test {
  protected:
-  // The character table binds its lines to code records: the code table comes first, as
-  // the host's start gives it to the library.
-  static void SetUpTestSuite() { ASSERT_EQ(GlyphbankPack_Initialize(), 1) << GlyphbankPack_LastError(); }
   void SetUp() override {
-    setenv(screenreader::kBackendVariable, "record", 1);
-    folder_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "formulareaddefine";
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    WriteUtf16(folder_ / "ReadSetting_t.txt", kMainFile);
-    WriteCp932(folder_ / "ChemicalRead.txt", "[MathReading:default]\r\n\"化学 %DATA\"\r\n");
-    ASSERT_TRUE(OrvaneTalkerAttachAt(folder_));
+    library_.emplace("formulareaddefine");
+    library_->Write("ReadSetting_t.txt", Utf16File(kMainFile));
+    library_->Write("ChemicalRead.txt", Cp932File("[MathReading:default]\r\n\"化学 %DATA\"\r\n"));
+    ASSERT_TRUE(library_->Attach());
     Speech().readMode = kReadModePlain;
   }
   void TearDown() override {
-    OrvaneTalkerDetach();
+    library_.reset();
     EXPECT_EQ(MainFormulaDefines().Count(), 0) << "the library frees its definitions when it leaves";
     EXPECT_EQ(ChemicalFormulaDefines().Count(), 0);
     ResetSpeechContext({});
-    unsetenv(screenreader::kBackendVariable);
-    fs::remove_all(folder_);
   }
 
   // A record as the unit analysis makes it: the unit element, its links by type, and the
@@ -245,7 +235,7 @@ class FormulaReadDefine : public ::testing::Test {
     return definitions.empty() ? u"?" : FillFormulaReadTemplate(*ParseFormulaReadLine(definitions[0]), unit, 1, 0);
   }
 
-  fs::path folder_;
+  std::optional<speech_test::SpeechTestFolder> library_;
   xml::Document doc_;
 };
 
@@ -299,13 +289,13 @@ TEST_F(FormulaReadDefine, LoadsGroupsSharingAndErrors) {
 
   // A missing file changes nothing.
   CFormulaReadDefine other;
-  EXPECT_FALSE(other.Load(folder_ / "missing.txt"));
+  EXPECT_FALSE(other.Load(library_->Path() / "missing.txt"));
   EXPECT_FALSE(other.Load({}));
-  EXPECT_TRUE(other.Load(folder_ / "ReadSetting_t.txt"));
-  EXPECT_FALSE(other.Load(folder_ / "missing.txt"));
+  EXPECT_TRUE(other.Load(library_->Path() / "ReadSetting_t.txt"));
+  EXPECT_FALSE(other.Load(library_->Path() / "missing.txt"));
   EXPECT_EQ(other.Count(), 8);
   EXPECT_EQ(other.Errors().size(), 3u);
-  EXPECT_TRUE(other.Load(folder_ / "ReadSetting_t.txt")) << "loading again on top redefines every name";
+  EXPECT_TRUE(other.Load(library_->Path() / "ReadSetting_t.txt")) << "loading again on top redefines every name";
   EXPECT_EQ(other.Errors().size(), 11u) << "the list of the last load only";
   other.Free();
   EXPECT_EQ(other.Count(), 0);
@@ -446,22 +436,20 @@ TEST_F(FormulaReadDefine, NothingFitsTheUnitSpeaksItsScripts) {
 
 TEST_F(FormulaReadDefine, ReloadsWithTheReadSetting) {
   EXPECT_NE(MainFormulaDefines().FindGroup("x"), nullptr);
-  WriteUtf16(folder_ / "ReadSetting_t.txt", "[MathReading:y]\r\n\"why\"\r\n");
+  library_->Write("ReadSetting_t.txt", Utf16File("[MathReading:y]\r\n\"why\"\r\n"));
   EXPECT_TRUE(OrvaneVXR_ReloadMathReading());
   EXPECT_EQ(MainFormulaDefines().Count(), 1);
   EXPECT_EQ(MainFormulaDefines().FindGroup("y")->definitions[0]->templates[0], "why");
   EXPECT_TRUE(MainFormulaDefines().Errors().empty());
   EXPECT_EQ(ChemicalFormulaDefines().Count(), 1) << "only the main set is reloaded";
 
-  WriteUtf16(folder_ / "ReadSetting_t.txt", "[ReadStrings]\r\n");
+  library_->Write("ReadSetting_t.txt", Utf16File("[ReadStrings]\r\n"));
   EXPECT_FALSE(OrvaneVXR_ReloadMathReading()) << "no formula section: no group";
   EXPECT_EQ(MainFormulaDefines().Count(), 0);
 
   // Another read-setting file in a folder without ChemicalRead.txt: both sets follow it.
-  fs::create_directories(folder_ / "other");
-  std::ofstream(folder_ / "other" / "ReadSetting_u.txt", std::ios::binary)
-      << "\xEF\xBB\xBF[MathReading:z,extension]\r\n\"ゼット 𝑧\"\r\n";
-  ASSERT_TRUE(LoadReadSetting(folder_ / "other" / "ReadSetting_u.txt", false));
+  library_->Write(fs::path("other") / "ReadSetting_u.txt", "\xEF\xBB\xBF[MathReading:z,extension]\r\n\"ゼット 𝑧\"\r\n");
+  ASSERT_TRUE(LoadReadSetting(library_->Path() / "other" / "ReadSetting_u.txt", false));
   ASSERT_EQ(MainFormulaDefines().Count(), 2);
   EXPECT_EQ(MainFormulaDefines().FindGroup("extension")->shares, MainFormulaDefines().FindGroup("z"));
   EXPECT_EQ(MainFormulaDefines().FindGroup("z")->definitions[0]->templates[0], "ゼット 𝑧");
@@ -480,9 +468,9 @@ TEST_F(FormulaReadDefine, EveryEntityNameAsItsOwnGroup) {
     file += "[Other " + name + "]\r\n\"x\"\r\n";
     file += "[MathReading:" + name + "]\r\n\"T " + name + "\"\r\n";
   }
-  WriteUtf16(folder_ / "many.txt", file);
+  library_->Write("many.txt", Utf16File(file));
   CFormulaReadDefine defines;
-  ASSERT_TRUE(defines.Load(folder_ / "many.txt"));
+  ASSERT_TRUE(defines.Load(library_->Path() / "many.txt"));
   EXPECT_EQ(defines.Count(), static_cast<int>(names.size()) + 1);
   EXPECT_TRUE(defines.Errors().empty());
   for (const std::string& name : names) {

@@ -19,10 +19,8 @@
 #include "platform/text/Encoding.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/NodeList.h"
-#include "speech/MathReadTable.h"
-#include "speech/ReadStrings.h"
-#include "speech/SpeechContext.h"
 #include "speech/SpeechLibrary.h"
+#include "tests/speech/SpeechTestFolder.h"
 
 namespace {
 
@@ -41,9 +39,7 @@ class HissanReader : public ::testing::Test {
     LoadStrings("");
   }
   void TearDown() override {
-    FreeCharReadTables();
-    FreeReadStrings();
-    ResetSpeechContext({});
+    speech_test::FreeReadSettingWithoutStart();
     fs::remove_all(folder_);
   }
   void LoadStrings(const std::string& extra) {
@@ -63,10 +59,7 @@ class HissanReader : public ::testing::Test {
       std::ofstream(path, std::ios::binary | std::ios::app)
           << quoted << ",," << quoted << "," << quoted << "," << quoted << "\n";
     }
-    ResetSpeechContext(folder_);
-    Speech().readMode = kReadModePlain;
-    LoadReadStrings(path.u16string(), kReadModePlain);
-    ASSERT_TRUE(LoadCharReadTables(path.string()));
+    ASSERT_TRUE(speech_test::LoadReadSettingWithoutStart(path));
   }
   // Markup as written, white space kept: a space unit holds a single " ".
   xml::Node Parse(const std::string& markup) {

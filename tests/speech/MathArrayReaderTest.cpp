@@ -22,10 +22,8 @@
 #include "platform/xml/NodeList.h"
 #include "speech/FormulaReadDefine.h"
 #include "speech/HissanReader.h"
-#include "speech/MathReadTable.h"
-#include "speech/ReadStrings.h"
-#include "speech/SpeechContext.h"
 #include "speech/SpeechLibrary.h"
+#include "tests/speech/SpeechTestFolder.h"
 
 namespace {
 
@@ -46,10 +44,8 @@ class MathArrayReader : public ::testing::Test {
   }
   void TearDown() override {
     MainFormulaDefines().Free();
-    FreeCharReadTables();
-    FreeReadStrings();
     SetCategoryOptionStrings({});
-    ResetSpeechContext({});
+    speech_test::FreeReadSettingWithoutStart();
     fs::remove_all(folder_);
   }
   // A read-setting file of distinctive words; `extra` adds reading-string lines and
@@ -81,10 +77,7 @@ class MathArrayReader : public ::testing::Test {
                                              "\"3\",,\"3\",\"3\",\"3\"\n\"4\",,\"4\",\"4\",\"4\"\n"
                                              "\"Tab\",,\"TAB\",\"TAB\",\"TAB\"\n"
                                           << definitions;
-    ResetSpeechContext(folder_);
-    Speech().readMode = kReadModePlain;
-    LoadReadStrings(path.u16string(), kReadModePlain);
-    ASSERT_TRUE(LoadCharReadTables(path.string()));
+    ASSERT_TRUE(speech_test::LoadReadSettingWithoutStart(path));
     MainFormulaDefines().Free();
     if (!definitions.empty()) {
       ASSERT_TRUE(MainFormulaDefines().Load(path));

@@ -6,16 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 
-#include "platform/codetable/Glyphbank.h"
-#include "platform/screenreader/ScreenReader.h"
 #include "platform/xml/Document.h"
 #include "speech/SpeechContext.h"
 #include "speech/SpeechLibrary.h"
+#include "tests/speech/SpeechTestFolder.h"
 
 namespace mathreader_test {
 
@@ -60,25 +57,22 @@ inline constexpr const char* kReadSetting =
 inline constexpr const char* kChemicalRead =
     "\xEF\xBB\xBF[MathReadingCharacters]\n\"Na\",,\"SODIUM\",\"SODIUM\",\"SODIUM\"\n";
 
+// Units as the editor stores them: a letter and a digit.
+inline std::string Roman(const std::string& c) { return "<munit category=\"roman\">" + c + "</munit>"; }
+inline std::string Digit(const std::string& d) { return "<munit category=\"numeric\">" + d + "</munit>"; }
+
 class MathReaderTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(GlyphbankPack_Initialize(), 1) << GlyphbankPack_LastError(); }
   void SetUp() override {
-    folder_ = std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) /
-              ("mathreader-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    std::ofstream(folder_ / "ReadSetting_test.txt", std::ios::binary) << kReadSetting;
-    std::ofstream(folder_ / "ChemicalRead.txt", std::ios::binary) << kChemicalRead;
-    setenv(screenreader::kBackendVariable, "record", 1);
-    ASSERT_TRUE(OrvaneTalkerAttachAt(folder_));
+    library_.emplace(speech_test::SpeechTestFolder::PerTest("mathreader-"));
+    library_->Write("ReadSetting_test.txt", kReadSetting);
+    library_->Write("ChemicalRead.txt", kChemicalRead);
+    ASSERT_TRUE(library_->Attach());
     OrvaneVXR_SetReadMode(1, 0);  // plain, whatever an earlier run left in the settings
   }
   void TearDown() override {
-    OrvaneTalkerDetach();
-    unsetenv(screenreader::kBackendVariable);
+    library_.reset();
     ResetSpeechContext({});
-    std::filesystem::remove_all(folder_);
   }
   // The first element of a document parsed from markup (white space kept, as typed).
   static xml::Node Parse(const std::string& markup) {
@@ -88,7 +82,7 @@ class MathReaderTest : public ::testing::Test {
     return document.documentElement();
   }
 
-  std::filesystem::path folder_;
+  std::optional<speech_test::SpeechTestFolder> library_;
 };
 
 }  // namespace mathreader_test

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -16,12 +15,12 @@
 #include <vector>
 
 #include "platform/codetable/Glyphbank.h"
-#include "platform/screenreader/ScreenReader.h"
 #include "platform/text/Encoding.h"
 #include "speech/FormulaReadDefine.h"
 #include "speech/ReadSettingCommands.h"
 #include "speech/SpeechLibrary.h"
 #include "tests/speech/ReadSettingFiles.h"
+#include "tests/speech/SpeechTestFolder.h"
 
 namespace {
 
@@ -237,13 +236,10 @@ namespace fs = std::filesystem;
 // ChemicalRead.txt load without a rejected group name, hold a group for every construct,
 // and hold every definition the file writes, with the same links in all three modes.
 TEST(ShippedDefinitionsLoaded, ThroughTheLibrarysStartInBothLanguages) {
-  ASSERT_EQ(GlyphbankPack_Initialize(), 1) << GlyphbankPack_LastError();
-  const fs::path folder = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "mathreadingdata";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  fs::copy(fs::path(SAYVANE_SPEECH_DATA_DIR) / "ReadSettings", folder / "ReadSettings", fs::copy_options::recursive);
-  setenv(screenreader::kBackendVariable, "record", 1);
-  ASSERT_TRUE(OrvaneTalkerAttachAt(folder));
+  const speech_test::SpeechTestFolder library("mathreadingdata");
+  fs::copy(fs::path(SAYVANE_SPEECH_DATA_DIR) / "ReadSettings", library.Path() / "ReadSettings",
+           fs::copy_options::recursive);
+  ASSERT_TRUE(library.Attach());
   for (const ShippedFile* main : {&kFiles[0], &kFiles[2]}) {
     SCOPED_TRACE(main->name);
     const fs::path path(main->path);
@@ -274,9 +270,6 @@ TEST(ShippedDefinitionsLoaded, ThroughTheLibrarysStartInBothLanguages) {
       }
     }
   }
-  OrvaneTalkerDetach();
-  unsetenv(screenreader::kBackendVariable);
-  fs::remove_all(folder);
 }
 
 }  // namespace

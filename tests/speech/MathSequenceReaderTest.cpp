@@ -15,10 +15,10 @@
 
 namespace {
 
+using mathreader_test::Digit;
 using mathreader_test::MathReaderTest;
+using mathreader_test::Roman;
 
-std::string Roman(const std::string& c) { return "<munit category=\"roman\">" + c + "</munit>"; }
-std::string Digit(const std::string& d) { return "<munit category=\"numeric\">" + d + "</munit>"; }
 std::string Entity(const std::string& name) { return "<munit category=\"control key\" entity=\"1\">" + name + "</munit>"; }
 
 std::u16string ReadSequence(const xml::Node& element, const xml::Node& holder = xml::Node()) {

@@ -14,10 +14,10 @@
 
 namespace {
 
+using mathreader_test::Digit;
 using mathreader_test::MathReaderTest;
+using mathreader_test::Roman;
 
-std::string Roman(const std::string& c) { return "<munit category=\"roman\">" + c + "</munit>"; }
-std::string Digit(const std::string& d) { return "<munit category=\"numeric\">" + d + "</munit>"; }
 std::string Link(const std::string& type, const std::string& content) {
   return "<mlink type=\"" + type + "\">" + content + "</mlink>";
 }

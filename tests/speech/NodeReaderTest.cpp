@@ -324,7 +324,7 @@ TEST_F(ReadRewriteLibrary, RewritesTextsWhenBound) {
   OrvaneVXR_SetTextMarkReadMode(-1);
   OrvaneTalkerDetach();
   EXPECT_EQ(GetReadRewriteProc(), nullptr) << "unbound with the library";
-  ASSERT_TRUE(OrvaneTalkerAttachAt(folder_));
+  ASSERT_TRUE(library_->Attach());
 }
 
 TEST_F(NodeReader, NoReadRewriteLibraryNoRewrite) {

@@ -6,19 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/codetable/Glyphbank.h"
-#include "platform/screenreader/ScreenReader.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Document.h"
 #include "speech/NodeReader.h"
 #include "speech/SpeechContext.h"
 #include "speech/SpeechLibrary.h"
+#include "tests/speech/SpeechTestFolder.h"
 
 namespace reading_test {
 
@@ -59,26 +57,18 @@ inline constexpr char kReadSetting[] =
 
 class ReadingFixture : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(GlyphbankPack_Initialize(), 1) << GlyphbankPack_LastError(); }
-
   void SetUp() override {
-    setenv(screenreader::kBackendVariable, "record", 1);
-    folder_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) /
-              ("reading-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    std::ofstream(folder_ / "ReadSetting_test.txt", std::ios::binary) << kReadSetting;
-    PrepareFolder(folder_);
-    ASSERT_TRUE(OrvaneTalkerAttachAt(folder_));
+    library_.emplace(speech_test::SpeechTestFolder::PerTest("reading-"));
+    library_->Write("ReadSetting_test.txt", kReadSetting);
+    PrepareFolder(library_->Path());
+    ASSERT_TRUE(library_->Attach());
     OrvaneVXR_Initialize(0);
     ASSERT_EQ(OrvaneVXR_GetReadMode(), 1) << "plain reading unless a test says otherwise";
   }
 
   void TearDown() override {
     OrvaneVXR_SetReturnReadMode(1, 0);
-    OrvaneTalkerDetach();
-    unsetenv(screenreader::kBackendVariable);
-    fs::remove_all(folder_);
+    library_.reset();
   }
 
   // A test may put more files beside the library before it starts.
@@ -102,7 +92,7 @@ class ReadingFixture : public ::testing::Test {
 
   static std::string Utf8(std::u16string_view text) { return text::Utf16ToUtf8(text); }
 
-  fs::path folder_;
+  std::optional<speech_test::SpeechTestFolder> library_;
   xml::Document doc_;
 };
 

@@ -8,8 +8,8 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,13 +20,13 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/tables/TableMarkup.h"
-#include "platform/codetable/Glyphbank.h"
 #include "platform/screenreader/RecordingBackend.h"
 #include "platform/text/Encoding.h"
 #include "speech/ReadSettingCommands.h"
 #include "speech/ReadingExports.h"
 #include "speech/SpeechLibrary.h"
 #include "speech/SpeechOutput.h"
+#include "tests/speech/SpeechTestFolder.h"
 
 namespace {
 
@@ -56,25 +56,20 @@ class ShippedSpeech : public ::testing::Test {
   // shipped files as the build puts them beside the library (its settings file is
   // written there, away from the other tests).
   static void SetUpTestSuite() {
-    ASSERT_EQ(GlyphbankPack_Initialize(), 1) << GlyphbankPack_LastError();
+    library_.emplace("shippedspeech");
     InstallTableMarkupHooks();
-    folder_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "shippedspeech";
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
     const fs::path shipped = SAYVANE_SPEECH_DATA_DIR;
-    fs::copy(shipped / "ReadSettings", folder_ / "ReadSettings", fs::copy_options::recursive);
-    fs::copy_file(shipped / "HighlightSplitPars.txt", folder_ / "HighlightSplitPars.txt");
-    setenv(screenreader::kBackendVariable, "record", 1);
+    fs::copy(shipped / "ReadSettings", library_->Path() / "ReadSettings", fs::copy_options::recursive);
+    fs::copy_file(shipped / "HighlightSplitPars.txt", library_->Path() / "HighlightSplitPars.txt");
   }
   static void TearDownTestSuite() {
-    unsetenv(screenreader::kBackendVariable);
     RemoveTableMarkupHooks();
-    fs::remove_all(folder_);
+    library_.reset();
   }
   // Every test starts the library afresh, with its modes as at load (formulas without the
   // words that frame them) in plain reading, and says no line-end word.
   void SetUp() override {
-    ASSERT_TRUE(OrvaneTalkerAttachAt(folder_));
+    ASSERT_TRUE(library_->Attach());
     OrvaneVXR_Initialize(0);
     OrvaneVXR_SetReturnReadMode(0, 0);
     OrvaneVXR_SetReadMode(1, 0);  // the mode a test before left in the settings file
@@ -126,10 +121,10 @@ class ShippedSpeech : public ::testing::Test {
     }
   }
 
-  static fs::path folder_;
+  static std::optional<speech_test::SpeechTestFolder> library_;
 };
 
-fs::path ShippedSpeech::folder_;
+std::optional<speech_test::SpeechTestFolder> ShippedSpeech::library_;
 
 }  // namespace
 

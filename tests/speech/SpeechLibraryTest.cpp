@@ -11,17 +11,19 @@
 #include <vector>
 
 #include "platform/codetable/Glyphbank.h"
-#include "platform/screenreader/RecordingBackend.h"
+#include "platform/screenreader/ScreenReader.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "speech/MathReadTable.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechContext.h"
+#include "tests/speech/SpeechTestFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using speech_test::Said;
 
 class SpeechLibrary : public ::testing::Test {
  protected:
@@ -36,15 +38,6 @@ class SpeechLibrary : public ::testing::Test {
     OrvaneTalkerDetach();
     unsetenv(screenreader::kBackendVariable);
     fs::remove(ini_);
-  }
-  std::vector<std::string> Said() {
-    std::vector<std::string> texts;
-    auto* recorder = dynamic_cast<screenreader::RecordingBackend*>(&screenreader::CurrentBackend());
-    if (recorder != nullptr) {
-      for (const auto& u : recorder->Utterances()) texts.push_back(u.text);
-      recorder->Clear();
-    }
-    return texts;
   }
   fs::path ini_;
 };
