@@ -289,6 +289,25 @@ TEST_F(DefaultFontTest, ChangesTheTemplateOfTheCurrentVersionOnlyWhereItDiffers)
   EXPECT_TRUE(boxes_.Asked().empty());
 }
 
+TEST_F(DefaultFontTest, NewDocumentOnlyReplacesTheCallersHandle) {
+  ASSERT_TRUE(WriteTemplateFiles(folder_, false));
+  SetTemplateFolder(folder_);
+  // The caller's handle held a document that others share: it stays whole.
+  xml::Document shared;
+  ASSERT_TRUE(shared.loadXML(std::string_view("<kept>text</kept>")));
+  xml::Document out = shared;
+  ASSERT_EQ(Qlt_GetOrvaneDoc(&out), 1);
+  EXPECT_FALSE(out == shared);
+  EXPECT_EQ(out.documentElement().nodeName(), u"OrvaneDocument");
+  EXPECT_EQ(shared.xml().find(u"<kept>text</kept>") != std::u16string::npos, true);
+  // A failure leaves the handle as it was.
+  SetTemplateFolder(folder_ / "missing");
+  boxes_.Answer(IDOK);
+  out = shared;
+  EXPECT_EQ(Qlt_GetOrvaneDoc(&out), 0);
+  EXPECT_TRUE(out == shared);
+}
+
 TEST_F(DefaultFontTest, RefusedWithoutFaceOrTemplate) {
   EXPECT_EQ(Qlt_SetDefaultFont(nullptr, 12), 0);
   boxes_.Answer(IDOK);

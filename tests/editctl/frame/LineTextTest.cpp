@@ -276,7 +276,8 @@ constexpr char kDocument[] =
     "\t</body>\n</OrvaneDocument>\n";
 
 TEST_F(MarkupLoading, LoadsWithWhiteSpaceKeptUnderEveryName) {
-  const fs::path path = Write("数式 ノート.oml", kDocument);
+  // A name the ANSI code page lacks (Hangul) reaches the file through every form.
+  const fs::path path = Write("数式 노트.oml", kDocument);
   using Loader = int (*)(const fs::path&, xml::Document*);
   const Loader loaders[] = {
       [](const fs::path& p, xml::Document* d) { return Qlt_LoadOmlxW(p.u16string().c_str(), d, 1); },
