@@ -1,5 +1,7 @@
 #include "editctl/frame/QuorletLibrary.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <system_error>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "platform/gdi/FontResolver.h"
 #include "platform/gdi/FontResources.h"
 #include "platform/module/Module.h"
+#include "platform/profile/ProfilePaths.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/SystemMetrics.h"
 #include "speech/SpeechLibrary.h"
@@ -55,6 +58,15 @@ int AddLibraryFonts(const fs::path& folder) {
   return added;
 }
 
+// Quorlet.ini beside the library, or in the per-user configuration folder when the
+// library's folder cannot be written (an installed library).
+fs::path SettingsFile(const fs::path& folder) {
+  const fs::path beside = folder / "Quorlet.ini";
+  if (::access(folder.c_str(), W_OK) == 0) return beside;
+  const fs::path perUser = profile::ResolveProfilePath(u"Quorlet.ini");
+  return perUser.empty() ? beside : perUser;
+}
+
 int ReadCaretWidth() {
   DWORD width = 0;
   return SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &width, 0) != 0 && width > 0 ? static_cast<int>(width) : 1;
@@ -86,7 +98,7 @@ bool QuorletAttachAt(const fs::path& libraryFolder) {
   BindYomizaReadText(libraryFolder);
   BindClustra(libraryFolder);
   c.fontsAdded = AddLibraryFonts(libraryFolder);
-  c.profile.UseIniFile(text::Utf8ToUtf16((libraryFolder / "Quorlet.ini").string()));
+  c.profile.UseIniFile(text::Utf8ToUtf16(SettingsFile(libraryFolder).string()));
   c.caretWidth = ReadCaretWidth();
   c.codeDisplayLevel = 4;
   c.ocrAvailable = FindOcrLibrary(libraryFolder);

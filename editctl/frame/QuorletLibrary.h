@@ -9,8 +9,10 @@
 //      Nothing else stops the start; a step that fails leaves its feature out;
 //   2. binds the optional reading-text and cluster libraries (OptionalLibraries.h);
 //   3. adds every fonts/*.ttf of the library's folder as a private font;
-//   4. moves the settings to Quorlet.ini beside the library (QuorletProfile()); values
-//      kept per user are read under a CProfileScope (Brisvale\Quorlex\Settings);
+//   4. moves the settings to Quorlet.ini beside the library (QuorletProfile(); in the
+//      per-user configuration folder Brisvale/ when the library's folder cannot be
+//      written); values kept per user are read under a CProfileScope
+//      (Brisvale\Quorlex\Settings);
 //   5. reads the caret width, sets the code display level 4, looks for the OCR library;
 //   6. reads the current markup version from [OML] Version (OmlTemplates.h) and points
 //      the templates at the library's folder;
@@ -45,7 +47,7 @@ inline constexpr char16_t kQuorlexProfileName[] = u"Quorlex";
 struct QuorletContext {
   bool attached = false;
   std::filesystem::path libraryFolder;
-  profile::AppProfile profile{u"Quorlet"};  // Quorlet.ini in libraryFolder once attached
+  profile::AppProfile profile{u"Quorlet"};  // Quorlet.ini once attached (see step 4)
   HINSTANCE module = nullptr;               // the handle the window classes are registered with
   int fontsAdded = 0;                       // font families added from fonts/
   int caretWidth = 1;
