@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "editctl/frame/FractionMode.h"
+#include "editctl/frame/LibraryInitialize.h"
 #include "editctl/markup/PageSettings.h"
 #include "platform/codetable/Glyphbank.h"
 
@@ -153,8 +154,10 @@ int ImageAltTextReading() { return Flag(Modes().imageAltTextReading); }
 
 int Qlt_SetResourceXml(const xml::Document* document) {
   Modes().resourceDocument = xml::Document::null();
+  SetResourceDocumentUrl(u"");
   if (document == nullptr || document->isNull()) return 0;
   Modes().resourceDocument = *document;
+  SetResourceDocumentUrl(document->url());  // a code menu beside it is the one to use
   return 1;
 }
 

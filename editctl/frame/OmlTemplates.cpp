@@ -42,6 +42,20 @@ bool NeedsWriting(const std::filesystem::path& path, std::optional<std::filesyst
   return !error && written < *libraryTime;
 }
 
+// The leading decimal number of a text (optional sign); 0 when it has none.
+long LeadingInt(std::u16string_view text) {
+  std::string ascii;
+  for (std::size_t i = 0; i < text.size() && ascii.size() < 12; ++i) {
+    const char16_t c = text[i];
+    if ((c >= u'0' && c <= u'9') || (i == 0 && (c == u'-' || c == u'+'))) ascii.push_back(static_cast<char>(c));
+    else break;
+  }
+  if (!ascii.empty() && ascii[0] == '+') ascii.erase(0, 1);
+  long value = 0;
+  std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+  return value;
+}
+
 void ShowParseError(const xml::ParseError& error) {
   std::u16string message = error.reason;
   message += u"\n";
@@ -100,14 +114,17 @@ std::string TemplatePathOfCurrentVersion() {
 
 void ResetOmlTemplateState() { State() = TemplateState(); }
 
+bool IsMarkupVersion(int versionCode) {
+  return versionCode == oml::kVersion24 || versionCode == oml::kVersion25 || versionCode == oml::kVersion26;
+}
+
 std::string OmlVersionSettingText(int versionCode) {
-  if (versionCode == oml::kVersion26) return "2.6";
   if (versionCode == oml::kVersion25) return "2.5";
-  return "2.4";
+  if (versionCode == oml::kVersion24) return "2.4";
+  return "2.6";
 }
 
 int OmlVersionFromSettingText(std::u16string_view text) {
-  if (text.empty()) return oml::kVersion26;
   // The leading decimal number, point as separator, whatever the process locale.
   std::string ascii;
   std::size_t i = 0;
@@ -116,7 +133,8 @@ int OmlVersionFromSettingText(std::u16string_view text) {
   for (; i < text.size() && ((text[i] >= u'0' && text[i] <= u'9') || text[i] == u'.'); ++i)
     ascii.push_back(static_cast<char>(text[i]));
   double value = 0;
-  std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+  const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+  if (error != std::errc() || end == ascii.data()) return oml::kVersion26;  // no number: the default
   // from_chars rounds as the literals do, so "2.5" and "2.6" fall on the bounds.
   if (value < 2.5) return oml::kVersion24;
   if (value < 2.6) return oml::kVersion25;
@@ -128,6 +146,7 @@ extern "C" {
 int Qlt_GetCurrentOmlVersion() { return State().currentVersion; }
 
 int Qlt_SetCurrentOmlVersion(int version) {
+  if (!IsMarkupVersion(version)) return 0;
   State().currentVersion = version;
   return version;
 }
@@ -183,6 +202,40 @@ int Qlt_GetOrvaneDoc(xml::Document* document) {
     MessageBoxW(nullptr, u"Error!", nullptr, MB_ICONERROR | MB_TASKMODAL);
   }
   return 0;
+}
+
+int Qlt_SetDefaultFont(const char* face, std::int16_t size) {
+  if (face == nullptr) return 0;
+  // The template file itself, never a new document made from it: under 260 a new
+  // document is relabelled 2.6, and saving that over Orvane25Doc.tmp would hand a
+  // later 2.5 document the wrong version.
+  const std::string path = TemplatePathOfCurrentVersion();
+  if (path.empty()) return 0;
+  xml::Document document;
+  document.setPreserveWhiteSpace(true);
+  if (!document.load(path)) {
+    ShowParseError(document.parseError());
+    return 0;
+  }
+  bool changed = false;
+  xml::Node fontSize = document.selectSingleNode(std::string_view("/OrvaneDocument/body/@fontsize"));
+  if (fontSize && LeadingInt(fontSize.nodeValue()) != size) {
+    fontSize.setNodeValue(std::to_string(size) + "pt");
+    changed = true;
+  }
+  const std::u16string faceText = text::Utf8ToUtf16(face);
+  xml::Node fontFace = document.selectSingleNode(std::string_view("/OrvaneDocument/body/@fontface"));
+  if (fontFace && fontFace.nodeValue() != faceText) {
+    fontFace.setNodeValue(std::u16string_view(faceText));
+    changed = true;
+  }
+  if (!changed) return 0;
+  try {
+    document.save(path);
+  } catch (const xml::DomError&) {
+    return 0;
+  }
+  return 1;
 }
 
 int Qlt_GetOrvaneDocEx(xml::Document* document, xml::Node* head, xml::Node* body, int prepare) {

@@ -1,19 +1,14 @@
 #include "editctl/window/EditProc.h"
 
-#include "editctl/frame/ExtraPlugin.h"
-#include "platform/module/Module.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 
-#include "editctl/frame/ExtraPlugin.h"
 #include "editctl/tables/TableMarkup.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/MessageTable.h"
 #include "editctl/window/PrivateMessages.h"
-#include "platform/module/Module.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/MessageQueue.h"
@@ -158,10 +153,9 @@ LRESULT OrvaneEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 HINSTANCE EditControlInstance() { return reinterpret_cast<HINSTANCE>(&moduleMarker); }
 
 bool RegisterEditControlClass() {
-  // The library's start: from here on the control reads and writes tables through the
-  // table conversion.
+  // A control reads and writes tables through the table conversion; the library's start
+  // installs the same hooks (installing again changes nothing).
   InstallTableMarkupHooks();
-  LoadExtraPlugin(module::PathOfModuleContaining(&moduleMarker));
   WNDCLASSEXW existing;
   if (GetClassInfoExW(EditControlInstance(), kEditControlClassName, &existing) != 0) return true;
   WNDCLASSEXW wc;

@@ -123,10 +123,43 @@ const char* GlyphbankPack_GetReplaceCode(const tagCODEDATA* record) {
 
 }  // extern "C"
 
+namespace {
+
+// The built-in code menu: one group per category that table editors offer, in table
+// order, named by its display name and typed by its key; in it one item per plain record
+// with an entity name (with its style where it has one). Without the table it is an empty
+// `menulist`, still a code menu.
+void BuildBuiltInCodeMenu(xml::Document& menu) {
+  menu.loadXML(std::string_view("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<menulist/>"));
+  xml::Node root = menu.documentElement();
+  for (int c = 0; c < nCategoryCount; ++c) {
+    const tagCODECATEGORY& category = pCategorys[c];
+    if ((category.flags & CODECAT_HIDDEN) != 0) continue;
+    xml::Node group;
+    for (int i = 0; i < category.codeCount; ++i) {
+      const tagCODEDATA* record = category.codes[i];
+      if (record == nullptr || record->variantKind != CODEVAR_PLAIN || *record->entityName == '\0') continue;
+      if (!group) {
+        group = root.appendNewElement(std::string_view("group"));
+        group.setAttribute(std::string_view("name"), std::string_view(category.displayName));
+        group.setAttribute(std::string_view("type"), std::string_view(category.name));
+      }
+      xml::Node item = group.appendNewElement(std::string_view("item"));
+      item.setAttribute(std::string_view("code"), std::string_view(record->entityName));
+      if (*record->styleName != '\0') item.setAttribute(std::string_view("style"), std::string_view(record->styleName));
+    }
+  }
+}
+
+}  // namespace
+
 bool GlyphbankPack_CodeMenu(xml::Document* document, const char* path) {
   if (document == nullptr) return false;
   Context& context = TheContext();
   if (!context.codeMenu) context.codeMenu = xml::Document();
   *document = context.codeMenu;
-  return path == nullptr || context.codeMenu.load(path);
+  if (path != nullptr) return context.codeMenu.load(path);
+  // Never an empty answer: until a file is loaded, the library's own menu.
+  if (!context.codeMenu.documentElement()) BuildBuiltInCodeMenu(context.codeMenu);
+  return true;
 }

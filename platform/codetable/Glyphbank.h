@@ -87,5 +87,9 @@ int CompareFileTimeEx(const char* pathA, const char* pathB);
 // The library's code-menu document: every call hands out the same document object (a
 // shared handle) in *document. With a path, that file is first loaded into it. False for
 // a null document, or when the file does not load (the document then keeps the
-// load's parse error). The document is empty until something is loaded into it.
+// load's parse error). Without a path, a document that holds no menu (nothing loaded
+// yet, or a failed load) is filled with the library's built-in code menu: a `menulist`
+// of one `group` per category offered in table editors (`name` its display name, `type`
+// its key) holding an `item` (`code`, and `style` where set) per plain record with an
+// entity name.
 bool GlyphbankPack_CodeMenu(xml::Document* document, const char* path = nullptr);

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/gdi/FontResources.h"
 #include "platform/text/CharClass.h"
 
 namespace gdi {
@@ -47,12 +48,22 @@ constexpr FaceSubstitute kSubstitutes[] = {
     {u"Terminal", kMonoJapanese},          {u"Consolas", kMonoJapanese},
 };
 
+// Which families are installed, asked once per family; emptied when fonts are added.
+struct InstalledFamilies {
+  std::mutex mutex;
+  std::map<QString, bool> known;
+};
+
+InstalledFamilies& Families() {
+  static InstalledFamilies families;
+  return families;
+}
+
 bool Installed(const QString& family) {
-  static std::mutex mutex;
-  static std::map<QString, bool> known;
-  std::lock_guard lock(mutex);
-  auto it = known.find(family);
-  if (it == known.end()) it = known.emplace(family, QFontDatabase::hasFamily(family)).first;
+  InstalledFamilies& f = Families();
+  std::lock_guard lock(f.mutex);
+  auto it = f.known.find(family);
+  if (it == f.known.end()) it = f.known.emplace(family, QFontDatabase::hasFamily(family)).first;
   return it->second;
 }
 
@@ -78,6 +89,16 @@ int CellAt100(QFont font) {
 }
 
 }  // namespace
+
+int AddFontFile(const std::filesystem::path& path) {
+  if (!FontsAvailable()) return 0;
+  const int id = QFontDatabase::addApplicationFont(QString::fromStdU16String(path.u16string()));
+  if (id < 0) return 0;
+  InstalledFamilies& f = Families();
+  std::lock_guard lock(f.mutex);
+  f.known.clear();  // a family asked for before may be there now
+  return static_cast<int>(QFontDatabase::applicationFontFamilies(id).size());
+}
 
 bool FontsAvailable() {
   // Asked by every text call: the application found to be a GUI one is remembered until
@@ -141,3 +162,8 @@ QFont ResolveFont(const LOGFONTW& lf, int deviceHeight) {
 }
 
 }  // namespace gdi
+
+int AddFontResourceW(const char16_t* path) {
+  if (path == nullptr || *path == u'\0') return 0;
+  return gdi::AddFontFile(std::filesystem::path(std::u16string(path)));
+}

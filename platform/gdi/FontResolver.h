@@ -10,12 +10,18 @@
 
 #include <QFont>
 
+#include <filesystem>
 #include <string>
 
 namespace gdi {
 
 // Text needs Qt's font database, which needs a QGuiApplication.
 bool FontsAvailable();
+
+// Adds the fonts of a font file for this process (AddFontResource of a private font; they
+// stay until the process ends). Returns the number of families the file added; 0 when
+// the file is not a font or text is not available.
+int AddFontFile(const std::filesystem::path& path);
 
 // deviceHeight is lfHeight converted to device pixels (sign kept: negative = em size,
 // positive = cell height, 0 = the default size).

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "editctl/dialogs/EntityInsertMarkup.h"
-#include "editctl/frame/DefaultFont.h"
+#include "editctl/frame/OmlTemplates.h"
 #include "editctl/frame/FractionMode.h"
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/markup/PageSettings.h"
@@ -279,10 +279,11 @@ TEST_F(DefaultFontTest, ChangesTheTemplateOfTheCurrentVersionOnlyWhereItDiffers)
   EXPECT_EQ(Qlt_SetDefaultFont("Noto Sans 한국어", 10), 1);
   EXPECT_EQ(Body().getAttribute(std::string_view("fontface")), u"Noto Sans 한국어");
   EXPECT_EQ(Body().getAttribute(std::string_view("fontsize")), u"10pt");
-  // The saved template carries what new documents of the current version say.
+  // The template file keeps its own version: new documents are relabelled when they are
+  // made, never the file they are made from.
   xml::Document saved;
   ASSERT_TRUE(saved.load((folder_ / kOrvane25DocFileName).string()));
-  EXPECT_EQ(saved.documentElement().getAttribute(std::string_view("version")), u"2.6");
+  EXPECT_EQ(saved.documentElement().getAttribute(std::string_view("version")), u"2.5");
   // The 2.4 template is untouched.
   Qlt_SetCurrentOmlVersion(240);
   EXPECT_EQ(Body().getAttribute(std::string_view("fontface")), u"Times New Roman");
@@ -310,9 +311,8 @@ TEST_F(DefaultFontTest, NewDocumentOnlyReplacesTheCallersHandle) {
 
 TEST_F(DefaultFontTest, RefusedWithoutFaceOrTemplate) {
   EXPECT_EQ(Qlt_SetDefaultFont(nullptr, 12), 0);
-  boxes_.Answer(IDOK);
-  EXPECT_EQ(Qlt_SetDefaultFont("Arial", 12), 0);  // no template folder: no document
-  EXPECT_EQ(boxes_.Asked().size(), 1u);
+  EXPECT_EQ(Qlt_SetDefaultFont("Arial", 12), 0);  // no template folder: no template to change
+  EXPECT_TRUE(boxes_.Asked().empty());
 }
 
 }  // namespace

@@ -191,8 +191,6 @@ TEST_F(OmlTemplates, NewDocumentsFollowTheCurrentVersion) {
       {260, u"2.6", u"Orvane Editor document Version 2.6", false},
       {250, u"2.5", u"Orvane Editor document Version 2.5", false},
       {240, u"2.4", u"Orvane Editor document Version 2.4", true},
-      // Stored unchecked: the 2.5 template without the 2.6 rewrite.
-      {300, u"2.5", u"Orvane Editor document Version 2.5", false},
   };
   for (const auto& c : cases) {
     Qlt_SetCurrentOmlVersion(c.current);
@@ -203,7 +201,7 @@ TEST_F(OmlTemplates, NewDocumentsFollowTheCurrentVersion) {
     EXPECT_EQ(comment.substr(0, comment.find(u'\n')), c.firstCommentLine) << c.current;
     EXPECT_EQ(document.doctype().isNull(), !c.doctype) << c.current;
     EXPECT_EQ(document.selectNodes(std::string_view("/OrvaneDocument/body/p")).length(), 1u);
-    EXPECT_EQ(Qlt_GetOmlVersion(document.asNode()), c.current == 300 ? 250 : c.current);
+    EXPECT_EQ(Qlt_GetOmlVersion(document.asNode()), c.current);
   }
   EXPECT_TRUE(boxes_.Asked().empty());
 }
@@ -288,12 +286,19 @@ TEST_F(OmlTemplates, CurrentVersionExports) {
     int set;
     int isOml25;
     int currentOmlx;
-  } plain[] = {{240, 0, 320}, {250, 1, 320}, {260, 1, 330}, {300, 1, 320}, {-1, 1, 320}};
+  } plain[] = {{240, 0, 320}, {250, 1, 320}, {260, 1, 330}};
   for (const auto& c : plain) {
     EXPECT_EQ(Qlt_SetCurrentOmlVersion(c.set), c.set);
     EXPECT_EQ(Qlt_GetCurrentOmlVersion(), c.set);
     EXPECT_EQ(Qlt_IsOML25(), c.isOml25) << c.set;
     EXPECT_EQ(Qlt_GetCurrentOmlxVersion(), c.currentOmlx) << c.set;
+  }
+  // Only the three markup versions are taken: anything else is refused and changes
+  // nothing, so no writer or exit ever sees a version that does not exist.
+  Qlt_SetCurrentOmlVersion(250);
+  for (int refused : {300, -1, 0, 241, 26, 330}) {
+    EXPECT_EQ(Qlt_SetCurrentOmlVersion(refused), 0) << refused;
+    EXPECT_EQ(Qlt_GetCurrentOmlVersion(), 250) << refused;
   }
 }
 
@@ -302,7 +307,7 @@ TEST_F(OmlTemplates, TemplateFileNameFollowsTheCurrentVersion) {
   SetTemplateFolder(folder_);
   Qlt_SetCurrentOmlVersion(240);
   EXPECT_EQ(std::string(Qlt_GetOrvaneDocFileName()), (folder_ / "Orvane24Doc.tmp").string());
-  for (int version : {250, 260, 300}) {
+  for (int version : {250, 260}) {
     Qlt_SetCurrentOmlVersion(version);
     EXPECT_EQ(std::string(Qlt_GetOrvaneDocFileName()), (folder_ / "Orvane25Doc.tmp").string());
   }
@@ -328,14 +333,50 @@ TEST_F(OmlTemplates, VersionSettingTexts) {
   const struct {
     int code;
     std::string_view text;
-  } written[] = {{260, "2.6"}, {250, "2.5"}, {240, "2.4"}, {300, "2.4"}, {-1, "2.4"}};
+  } written[] = {{260, "2.6"}, {250, "2.5"}, {240, "2.4"}};
   for (const auto& c : written) EXPECT_EQ(OmlVersionSettingText(c.code), c.text) << c.code;
   const struct {
     std::u16string_view text;
     int code;
   } read[] = {{u"", 260},   {u"2.6", 260}, {u"2.5", 250},      {u"2.4", 240},  {u"2.59", 250}, {u"3.3", 260},
-              {u"abc", 240}, {u"2", 240},  {u" 2.5pt", 250},   {u"2.49", 240}, {u"10", 260}};
+              {u"abc", 260}, {u".", 260},  {u"2", 240},  {u" 2.5pt", 250},   {u"2.49", 240}, {u"10", 260}};
   for (const auto& c : read) EXPECT_EQ(OmlVersionFromSettingText(c.text), c.code) << Narrow(std::u16string(c.text));
+}
+
+// The default font goes into the template file of the current version, which keeps its
+// own version: a 2.5 document made after a change under 2.6 still says 2.5.
+TEST_F(OmlTemplates, DefaultFontChangesTheTemplateAndKeepsItsVersion) {
+  Install(false);
+  Qlt_SetCurrentOmlVersion(260);
+  EXPECT_EQ(Qlt_SetDefaultFont(nullptr, 12), 0);
+  EXPECT_EQ(Qlt_SetDefaultFont("Arial", 12), 1) << "only the face differs";
+  EXPECT_EQ(Qlt_SetDefaultFont("Arial", 12), 0) << "nothing left to change";
+  const xml::Document template25 = [this] {
+    xml::Document d;
+    EXPECT_TRUE(d.load((folder_ / kOrvane25DocFileName).string()));
+    return d;
+  }();
+  EXPECT_EQ(template25.documentElement().getAttribute(std::string_view("version")), u"2.5");
+  EXPECT_EQ(FirstComment(template25).substr(0, 34), u"Orvane Editor document Version 2.5");
+  const xml::Node body = template25.selectSingleNode(std::string_view("/OrvaneDocument/body"));
+  EXPECT_EQ(body.getAttribute(std::string_view("fontface")), u"Arial");
+  EXPECT_EQ(body.getAttribute(std::string_view("fontsize")), u"12pt");
+
+  for (int version : {250, 260}) {
+    Qlt_SetCurrentOmlVersion(version);
+    const xml::Document document = NewDocument();
+    EXPECT_EQ(Qlt_GetOmlVersion(document.asNode()), version);
+    EXPECT_EQ(document.selectSingleNode(std::string_view("/OrvaneDocument/body/@fontface")).nodeValue(), u"Arial");
+  }
+
+  Qlt_SetCurrentOmlVersion(240);
+  EXPECT_EQ(Qlt_SetDefaultFont("Arial", 10), 1);
+  const xml::Document document = NewDocument();
+  EXPECT_EQ(Qlt_GetOmlVersion(document.asNode()), 240);
+  EXPECT_FALSE(document.doctype().isNull()) << "the 2.4 template keeps its declarations";
+  EXPECT_EQ(document.selectSingleNode(std::string_view("/OrvaneDocument/body/@fontsize")).nodeValue(), u"10pt");
+  EXPECT_EQ(ReadBytes(folder_ / kOrvane25DocFileName).find("10pt"), std::string::npos);
+  EXPECT_TRUE(boxes_.Asked().empty());
 }
 
 // UpdateVersionComment is what the version conversions use on these documents.

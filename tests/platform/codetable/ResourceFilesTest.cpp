@@ -97,4 +97,22 @@ TEST_F(ResourceFiles, CodeMenuDocumentIsSharedAndLoadsFromAPath) {
   GlyphbankPack_Terminate();
 }
 
+TEST_F(ResourceFiles, CodeMenuWithoutAPathIsTheBuiltInMenuUntilAFileLoads) {
+  ASSERT_EQ(GlyphbankPack_Initialize(), 1);
+  xml::Document menu = xml::Document::null();
+  ASSERT_TRUE(GlyphbankPack_CodeMenu(&menu));
+  ASSERT_TRUE(menu.documentElement());
+  EXPECT_EQ(menu.documentElement().nodeName(), u"menulist");
+  EXPECT_TRUE(menu.selectSingleNode("/menulist/group[@type='Greek']/item[@code='alpha']"));
+  EXPECT_TRUE(menu.selectSingleNode("/menulist/group/item[@code='A' and @style='frak']"));
+  EXPECT_FALSE(menu.selectSingleNode("//group[not(item)]")) << "no empty group";
+
+  const std::string path = Path("CodeMenu.tbl");
+  Write(path.c_str(), "<menulist><group name=\"g\"><item code=\"beta\"/></group></menulist>");
+  ASSERT_TRUE(GlyphbankPack_CodeMenu(&menu, path.c_str()));
+  ASSERT_TRUE(GlyphbankPack_CodeMenu(&menu));
+  EXPECT_EQ(menu.selectNodes("//item").length(), 1) << "a loaded file stays the menu";
+  GlyphbankPack_Terminate();
+}
+
 }  // namespace
