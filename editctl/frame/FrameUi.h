@@ -1,6 +1,7 @@
 // The settings and interface resources that the library's dialogs and message boxes use:
 // the library's profile (Quorlet.ini beside the library), the resource XML a host hands
-// over with its accelerator tables, and the show command the host started with.
+// over (Qlt_SetResourceXml) with the library's accelerator tables, and the show command
+// the host started with.
 //
 // The state is one object for the library. Until the library's start-up sets it up on its
 // own folder, the first use sets it up on the folder of the loaded library; a test sets it
@@ -23,7 +24,8 @@ struct FrameUiState {
 };
 
 FrameUiState& FrameUi();
-// Starts the state afresh: settings in Quorlet.ini in the folder, no resource XML.
+// Starts the state afresh: settings in Quorlet.ini in the folder; the resource XML is
+// the one Qlt_SetResourceXml keeps.
 void ResetFrameUi(const std::filesystem::path& libraryFolder);
 
 // The text of a message box by identifier from the resource XML, escapes replaced (true);

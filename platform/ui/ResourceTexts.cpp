@@ -29,13 +29,15 @@ std::u16string ReplaceResourceEscapes(std::u16string_view text) {
 }
 
 xml::Node ModuleResources::DialogElement(std::u16string_view caption) const {
-  if (xml_.isNull() || caption.empty()) return {};
-  return xml_.selectSingleNode("//dialog[@id=" + xml::quoteLiteral(caption) + "]");
+  const xml::Document xml = ResourceXml();
+  if (xml.isNull() || caption.empty()) return {};
+  return xml.selectSingleNode("//dialog[@id=" + xml::quoteLiteral(caption) + "]");
 }
 
 std::optional<std::u16string> ModuleResources::MessageText(std::u16string_view identifier) const {
-  if (xml_.isNull()) return std::nullopt;
-  const xml::Node text = xml_.selectSingleNode("//message[@id=" + xml::quoteLiteral(identifier) + "]/text()");
+  const xml::Document xml = ResourceXml();
+  if (xml.isNull()) return std::nullopt;
+  const xml::Node text = xml.selectSingleNode("//message[@id=" + xml::quoteLiteral(identifier) + "]/text()");
   if (!text) return std::nullopt;
   return ReplaceResourceEscapes(text.nodeValue());
 }

@@ -18,6 +18,7 @@
 // identifier with an apostrophe or a quotation mark is still found.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,8 +46,11 @@ class ModuleResources {
   // The resource document; a null document forgets it. The handle is shared, so the
   // host's own handle may go.
   void SetResourceXml(const xml::Document& document) { xml_ = document; }
-  const xml::Document& ResourceXml() const { return xml_; }
-  bool HasResourceXml() const { return !xml_.isNull(); }
+  // Takes the document from where the library keeps it (its export that sets it), at
+  // each lookup, instead of a document set here.
+  void SetResourceXmlSource(std::function<xml::Document()> source) { source_ = std::move(source); }
+  xml::Document ResourceXml() const { return source_ ? source_() : xml_; }
+  bool HasResourceXml() const { return !ResourceXml().isNull(); }
 
   // The <dialog> element whose id is the caption; null without a document or match.
   xml::Node DialogElement(std::u16string_view caption) const;
@@ -61,6 +65,7 @@ class ModuleResources {
 
  private:
   xml::Document xml_ = xml::Document::null();
+  std::function<xml::Document()> source_;
   std::map<int, AcceleratorTable> accelerators_;
 };
 

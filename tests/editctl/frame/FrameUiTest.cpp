@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "editctl/frame/FrameUi.h"
+#include "editctl/frame/LibraryModes.h"
 #include "editctl/frame/ResourceStrings.h"
 #include "editctl/frame/WindowHelpers.h"
 #include "platform/gdi/Gdi.h"
@@ -17,12 +18,13 @@ namespace {
 class ResourceMessages : public ::testing::Test {
  protected:
   void SetUp() override { ResetFrameUi(std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) / "frame-ui"); }
-  void TearDown() override { ResetFrameUi(std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) / "frame-ui"); }
+  void TearDown() override { Qlt_SetResourceXml(nullptr); }
 
+  // Through the export the host calls.
   void SetResources(std::u16string_view text) {
     xml::Document document;
     ASSERT_TRUE(document.loadXML(text));
-    FrameUi().resources.SetResourceXml(document);
+    ASSERT_EQ(Qlt_SetResourceXml(&document), 1);
   }
 };
 
