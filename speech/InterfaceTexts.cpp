@@ -13,12 +13,12 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/profile/AppProfile.h"
-#include "platform/profile/PrivateProfile.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageBoxCheck.h"
+#include "platform/ui/ResourceTexts.h"
 #include "platform/win/Window.h"
-#include "speech/MathReadChar.h"
 #include "speech/SpeechContext.h"
 #include "speech/SpeechHelpers.h"
 
@@ -109,15 +109,9 @@ void LocalizeMenuItems(QMenu* menu, const xml::Node& element, bool recurse) {
   }
 }
 
-constexpr const char16_t* kMessageBoxSection = u"SETTINGS\\MessageBox";
-
-bool IsEnable(const profile::RegistryValue& value) {
-  return value.type == profile::RegistryType::String && value.text == u"enable";
-}
-
 }  // namespace
 
-std::u16string ReplaceTextEscapes(std::u16string_view text) { return UnescapeControlCharsW(text); }
+std::u16string ReplaceTextEscapes(std::u16string_view text) { return ui::ReplaceResourceEscapes(text); }
 
 int OrvaneVXR_SetResourceXml(const xml::Document* document) {
   ResourceXml() = xml::Document::null();
@@ -184,16 +178,6 @@ bool LocalizeMenu(QMenu* menu, std::u16string_view id, bool recurse) {
   return false;
 }
 
-std::string GetWindowTextString(HWND window, bool removeAmpersand) {
-  if (window == nullptr) return {};
-  const int length = GetWindowTextLengthW(window);
-  if (length <= 0) return {};
-  std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
-  if (removeAmpersand) text = WithoutAmpersands(text);
-  return text::Utf16ToUtf8(text);
-}
-
 void DrawFormattedText(HDC dc, const RECT& rect, UINT flags, const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -226,53 +210,10 @@ bool ShowSystemErrorMessage(int code, UINT flags) {
   return true;
 }
 
-int MessageBox2_HideCount() {
-  profile::AppProfile& app = Speech().profile;
-  if (app.UsesRegistry()) {
-    int count = 0;
-    for (const profile::RegistryValue& value : app.Registry().EnumValues(kMessageBoxSection))
-      if (!IsEnable(value)) ++count;
-    return count;
-  }
-  const std::u16string iniFile = app.profileName();
-  int count = 0;
-  {
-    profile::CProfileScope scope(app);
-    for (const profile::RegistryValue& value : app.Registry().EnumValues(kMessageBoxSection))
-      if (!IsEnable(value)) ++count;
-  }
-  for (const std::u16string& line : ReadProfileSectionLines(iniFile, kMessageBoxSection)) {
-    const std::size_t equals = line.find(u'=');
-    const std::u16string_view value =
-        equals == std::u16string::npos ? std::u16string_view() : std::u16string_view(line).substr(equals + 1);
-    if (value != u"enable") ++count;
-  }
-  return count;
-}
+// The exports call the shared code with this library's settings directly, never through
+// the exported names, which the edit-control library exports as well.
+int MessageBox2_HideCount() { return ui::CountRememberedAnswers(Speech().profile); }
+int MessageBox2_Reset() { return ui::ForgetRememberedAnswers(Speech().profile); }
 
-int MessageBox2_Reset() {
-  profile::AppProfile& app = Speech().profile;
-  bool deleted = false;
-  if (app.UsesRegistry()) {
-    profile::UserRegistry registry = app.Registry();
-    for (const profile::RegistryValue& value : registry.EnumValues(kMessageBoxSection))
-      deleted = static_cast<bool>(registry.DeleteValue(kMessageBoxSection, value.name)) || deleted;
-    return deleted ? 1 : 0;
-  }
-  const std::u16string iniFile = app.profileName();
-  {
-    profile::CProfileScope scope(app);
-    profile::UserRegistry registry = app.Registry();
-    for (const profile::RegistryValue& value : registry.EnumValues(kMessageBoxSection))
-      if (!IsEnable(value))
-        deleted = static_cast<bool>(registry.DeleteValue(kMessageBoxSection, value.name)) || deleted;
-  }
-  for (const std::u16string& line : ReadProfileSectionLines(iniFile, kMessageBoxSection)) {
-    const std::u16string key = line.substr(0, line.find(u'='));
-    if (!key.empty()) WritePrivateProfileStringW(kMessageBoxSection, key.c_str(), u"enable", iniFile.c_str());
-  }
-  return deleted ? 1 : 0;
-}
-
-int OrvaneVXR_GetHideMsgBoxCount() { return MessageBox2_HideCount(); }
-int OrvaneVXR_ResetHideMsgBox() { return MessageBox2_Reset(); }
+int OrvaneVXR_GetHideMsgBoxCount() { return ui::CountRememberedAnswers(Speech().profile); }
+int OrvaneVXR_ResetHideMsgBox() { return ui::ForgetRememberedAnswers(Speech().profile); }

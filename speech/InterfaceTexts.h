@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/WindowText.h"
 #include "platform/win/types.h"
 #include "platform/xml/Document.h"
 
@@ -35,7 +36,7 @@ bool LocalizeMenu(QMenu* menu, std::u16string_view id, bool recurse);
 std::u16string ReplaceTextEscapes(std::u16string_view text);
 
 // The window's text (UTF-8; empty for no window), with every "&" removed when asked.
-std::string GetWindowTextString(HWND window, bool removeAmpersand);
+using ui::GetWindowTextString;
 // Draws the formatted text clipped and opaque in rect, vertically centred; flags bit 1:
 // right-aligned, else bit 0: centred, else left-aligned (the margins a quarter of the
 // text height).
@@ -46,8 +47,9 @@ void DrawFormattedText(HDC dc, const RECT& rect, UINT flags, const char* format,
 bool ShowSystemErrorMessage(int code, UINT flags);
 
 extern "C" {
-// The remembered answers of the "do not show again" boxes: how many there are, and
-// forgetting them (1 when answers kept in the per-user registry were deleted).
+// The remembered answers of the "do not show again" boxes in this library's settings
+// (platform/ui/MessageBoxCheck.h): how many there are, and forgetting them (1 when
+// answers kept in the per-user registry were deleted).
 int MessageBox2_HideCount();
 int MessageBox2_Reset();
 int OrvaneVXR_GetHideMsgBoxCount();

@@ -4,6 +4,7 @@
 
 #include "platform/codetable/Glyphbank.h"
 #include "platform/text/Encoding.h"
+#include "platform/ui/ResourceTexts.h"
 #include "speech/SpeechContext.h"
 
 namespace {
@@ -18,29 +19,7 @@ const std::u16string& EmptyText() {
 int CurrentCharReadMode() { return Speech().readMode; }
 void SetCurrentCharReadMode(int mode) { Speech().readMode = mode; }
 
-std::u16string UnescapeControlCharsW(std::u16string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\\' && i + 1 < text.size()) {
-      char16_t replaced = 0;
-      switch (text[i + 1]) {
-        case u'a': replaced = u'\a'; break;
-        case u't': replaced = u'\t'; break;
-        case u'r': replaced = u'\r'; break;
-        case u'n': replaced = u'\n'; break;
-        default: break;
-      }
-      if (replaced != 0) {
-        out.push_back(replaced);
-        ++i;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
+std::u16string UnescapeControlCharsW(std::u16string_view text) { return ui::ReplaceResourceEscapes(text); }
 
 std::u16string EscapeControlCharsW(std::u16string_view text) {
   std::u16string out;

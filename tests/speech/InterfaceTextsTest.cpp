@@ -41,8 +41,6 @@ constexpr char16_t kResources[] =
     u"<item id='Exit'>Beenden</item></menu>"
     u"</resources>";
 
-QString Q(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-
 class InterfaceTexts : public ::testing::Test {
  protected:
   void SetUp() override {

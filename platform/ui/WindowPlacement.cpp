@@ -1,0 +1,93 @@
+#include "platform/ui/WindowPlacement.h"
+
+#include <QWidget>
+#include <array>
+#include <charconv>
+#include <string>
+
+#include "platform/text/Encoding.h"
+#include "platform/ui/DisplayMonitors.h"
+
+namespace ui {
+
+namespace {
+
+struct Placement {
+  int left = 0, top = 0, width = 0, height = 0, show = 1;
+};
+
+// The window's normal (restored) frame rectangle and its show command.
+Placement PlacementOf(const QWidget& window) {
+  const QRect client = window.isMaximized() || window.isMinimized() ? window.normalGeometry() : window.geometry();
+  const QRect frame = window.frameGeometry();
+  const QRect inner = window.geometry();
+  const QRect normal = client.adjusted(frame.left() - inner.left(), frame.top() - inner.top(),
+                                       frame.right() - inner.right(), frame.bottom() - inner.bottom());
+  const int show = window.isMinimized() ? kShowMinimized : window.isMaximized() ? kShowMaximized : 1;
+  return {normal.x(), normal.y(), normal.width(), normal.height(), show};
+}
+
+// Five integers separated by commas, as "%d,%d,%d,%d,%d" scans them (blanks before each
+// number, anything after the fifth); false when they are not there.
+bool ScanPlacement(const std::string& text, Placement& out) {
+  std::array<int, 5> values{};
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) {
+      if (at == end || *at != ',') return false;
+      ++at;
+    }
+    while (at != end && (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r')) ++at;
+    if (at != end && *at == '+') ++at;
+    const auto [next, error] = std::from_chars(at, end, values[i]);
+    if (error != std::errc()) return false;
+    at = next;
+  }
+  out = {values[0], values[1], values[2], values[3], values[4]};
+  return true;
+}
+
+}  // namespace
+
+int SaveWindowPlacement(profile::AppProfile& settings, QWidget* window, const char16_t* section,
+                        const char16_t* entry) {
+  if (window == nullptr) return 0;
+  const Placement p = PlacementOf(*window);
+  const std::string text = std::to_string(p.left) + "," + std::to_string(p.top) + "," + std::to_string(p.width) +
+                           "," + std::to_string(p.height) + "," + std::to_string(p.show);
+  settings.WriteProfileString(section, entry, text::Utf8ToUtf16(text).c_str());
+  return 1;
+}
+
+int LoadWindowPlacement(profile::AppProfile& settings, QWidget* window, const char16_t* section,
+                        const char16_t* entry, int showCommand, int startupShowCommand) {
+  if (window == nullptr) return 0;
+  if (showCommand < 0) showCommand = startupShowCommand;
+  Placement current = PlacementOf(*window);
+  current.show = showCommand;
+  const std::string defaultText = std::to_string(current.left) + "," + std::to_string(current.top) + "," +
+                                  std::to_string(current.width) + "," + std::to_string(current.height) + "," +
+                                  std::to_string(current.show);
+  const std::string stored =
+      text::Utf16ToUtf8(settings.GetProfileString(section, entry, text::Utf8ToUtf16(defaultText).c_str()));
+  Placement p;
+  if (stored.empty() || !ScanPlacement(stored, p)) return 0;
+
+  RECT rect{p.left, p.top, p.left + p.width, p.top + p.height};
+  CDisplayMonitors(true).AdjustRect(rect);
+  if (p.show == kShowMinimized) p.show = showCommand;
+
+  // The frame goes where the rectangle says; the client area keeps the frame's margins.
+  const QRect frame = window->frameGeometry();
+  const QRect inner = window->geometry();
+  const QRect client = QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1))
+                           .adjusted(inner.left() - frame.left(), inner.top() - frame.top(),
+                                     inner.right() - frame.right(), inner.bottom() - frame.bottom());
+  window->setWindowState(Qt::WindowNoState);
+  window->setGeometry(client);
+  if (p.show == kShowMaximized) window->setWindowState(Qt::WindowMaximized);
+  return showCommand;
+}
+
+}  // namespace ui
