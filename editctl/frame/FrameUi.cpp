@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "editctl/frame/LibraryModes.h"
+#include "editctl/frame/QuorletLibrary.h"
 #include "platform/module/Module.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/WindowPlacement.h"
@@ -26,7 +27,7 @@ FrameUiState& FrameUi() {
 
 void ResetFrameUi(const std::filesystem::path& libraryFolder) {
   auto state = std::make_unique<FrameUiState>();
-  state->profile.UseIniFile(text::Utf8ToUtf16((libraryFolder / "Quorlet.ini").string()));
+  state->profile.UseIniFile(text::Utf8ToUtf16(LibrarySettingsFile(libraryFolder).string()));
   state->resources.SetResourceXmlSource(LibraryResourceDocument);
   State() = std::move(state);
 }

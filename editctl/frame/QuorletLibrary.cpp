@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editctl/frame/ExtraPlugin.h"
+#include "editctl/frame/FrameUi.h"
 #include "editctl/frame/LibraryInitialize.h"
 #include "editctl/frame/LibraryModes.h"
 #include "editctl/frame/OmlTemplates.h"
@@ -59,14 +60,18 @@ int AddLibraryFonts(const fs::path& folder) {
   return added;
 }
 
+}  // namespace
+
 // Quorlet.ini beside the library, or in the per-user configuration folder when the
 // library's folder cannot be written (an installed library).
-fs::path SettingsFile(const fs::path& folder) {
+fs::path LibrarySettingsFile(const fs::path& folder) {
   const fs::path beside = folder / "Quorlet.ini";
   if (::access(folder.c_str(), W_OK) == 0) return beside;
   const fs::path perUser = profile::ResolveProfilePath(u"Quorlet.ini");
   return perUser.empty() ? beside : perUser;
 }
+
+namespace {
 
 int ReadCaretWidth() {
   DWORD width = 0;
@@ -99,8 +104,9 @@ bool QuorletAttachAt(const fs::path& libraryFolder) {
   BindYomizaReadText(libraryFolder);
   BindClustra(libraryFolder);
   c.fontsAdded = AddLibraryFonts(libraryFolder);
-  c.profile.UseIniFile(text::Utf8ToUtf16(SettingsFile(libraryFolder).string()));
+  c.profile.UseIniFile(text::Utf8ToUtf16(LibrarySettingsFile(libraryFolder).string()));
   c.caretWidth = ReadCaretWidth();
+  ResetFrameUi(libraryFolder);  // dialogs and message boxes keep their answers in the same file
   ResetLibraryModes();  // the modes a host sets start from their defaults (display level 4)
   c.ocrAvailable = FindOcrLibrary(libraryFolder);
 

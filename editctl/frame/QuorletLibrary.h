@@ -66,6 +66,9 @@ bool QuorletAttachAt(const std::filesystem::path& libraryFolder);
 void QuorletDetach();
 
 const QuorletContext& Quorlet();
+// The library's settings file: Quorlet.ini in its folder, or the per-user copy when the
+// folder cannot be written.
+std::filesystem::path LibrarySettingsFile(const std::filesystem::path& libraryFolder);
 // The folder the library was attached on; empty before.
 const std::filesystem::path& QuorletLibraryFolder();
 // The library's settings: Quorlet.ini beside it once attached.
