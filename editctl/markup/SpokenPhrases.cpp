@@ -24,7 +24,8 @@ using ReadString = const char16_t* const*;
 
 std::u16string Text(ReadString string) { return *string != nullptr ? std::u16string(*string) : std::u16string(); }
 
-constexpr std::u16string_view kRootIndexEnd = u"\uFF7C\uFF9E\uFF6E\uFF73\uFF7A\uFF9D終了";  // ｼﾞｮｳｺﾝ終了
+// "ｼﾞｮｳｺﾝ終了" (end of the root index), in half-width katakana.
+constexpr std::u16string_view kRootIndexEnd = u"\uFF7C\uFF9E\uFF6E\uFF73\uFF7A\uFF9D終了";
 constexpr std::u16string_view kLeftSuperEnd = u"の左上終了";
 constexpr std::u16string_view kBigStyle = u"big";
 constexpr int kSymbolReadingSize = 32;
@@ -114,13 +115,6 @@ std::optional<std::u16string> BoxPartPhrase(const CCharNode& owner, bool ending)
   return phrase;
 }
 
-WriterOptions DocumentMarkupOptions() {
-  WriterOptions options;
-  options.keepOcrData = true;
-  options.embedPictures = true;
-  return options;
-}
-
 xml::Document NewReadingDocument() {
   xml::Document doc;
   doc.setPreserveWhiteSpace(true);
@@ -178,7 +172,7 @@ std::u16string WordFrom(const CCharNode& first) {
       word.AddLetter(c);
     } else if (!node->HasCodeFlag0001() && !node->HasCodeFlag0008() && node->GetEffectiveKind() == NK_MATH) {
       xml::Node written;
-      if (GetNodeXml(*node, written, xml::Document::null(), true, DocumentMarkupOptions()) == 0) {
+      if (GetNodeXml(*node, written, xml::Document::null(), true, DocumentReadingOptions()) == 0) {
         xml::Node reading;
         if (OrvaneVXR_GetReadString(written, &reading, 0)) word.AddPart(reading.text());
       }
@@ -242,6 +236,13 @@ xml::Node WithReadingText(xml::Node written) {
 }
 
 }  // namespace
+
+WriterOptions DocumentReadingOptions() {
+  WriterOptions options;
+  options.keepOcrData = true;
+  options.embedPictures = true;
+  return options;
+}
 
 bool SpokenReadingTextEnabled() { return false; }
 std::string SpokenReadingTextOf(std::string_view) { return {}; }
@@ -326,7 +327,7 @@ void ReadLineFromNode(const CCharNode* node, bool leadingEmptyText) {
   }
 
   xml::Node p;
-  if (WriteParagraphAttributes(line, p, doc, from->index, end, DocumentMarkupOptions()) != 0 || p.isNull()) return;
+  if (WriteParagraphAttributes(line, p, doc, from->index, end, DocumentReadingOptions()) != 0 || p.isNull()) return;
   if (lineEnd != nullptr) p.setAttribute(std::string_view("lineend"), std::string_view(lineEnd));
   if (leadingEmptyText) p.insertBefore(doc.createTextNode(u""), p.firstChild());
   OrvaneVXR_ReadA(p, 0, nullptr, 1);

@@ -19,6 +19,7 @@
 
 class CCharNode;
 class CLineBlock;
+struct WriterOptions;
 
 // What joins the reading of a structure's symbol to the part the caret is in
 // (a blank, the half-width katakana NO, a blank).
@@ -40,6 +41,11 @@ void ReadLineFromNode(const CCharNode* node, bool leadingEmptyText);
 // (withFontStyle).
 void ReadNodeAtCaret(const CCharNode* caret, const CLineBlock& line, bool byWord, bool withEndPhrase,
                      bool withFontStyle);
+
+// The writer options of markup handed to the speech library as a document: document
+// markup (the speech library makes its own reading units), data of recognition kept,
+// pictures embedded.
+WriterOptions DocumentReadingOptions();
 
 // The optional reading-text library, as the spoken texts ask it: whether its readings are
 // switched on, and the reading of a UTF-8 text (empty: none). The library's start binds

@@ -55,14 +55,6 @@ int ReadTable(CCharNode* caret, int command) {
   return tableReadingHook != nullptr ? tableReadingHook(caret, command) : 0;
 }
 
-// Document markup, as a line is written for reading in the speech library's own units.
-WriterOptions LineReadingOptions() {
-  WriterOptions options;
-  options.keepOcrData = true;
-  options.embedPictures = true;
-  return options;
-}
-
 // The text a node of a TeX run reads as: a HalfSpace as a pause (long in a formula, short
 // in text), a code by its reading, anything else (and the backslash) as itself.
 std::u16string RunText(const CCharNode& node) {
@@ -111,7 +103,7 @@ void SayInsidePhraseOrNode(CCharNode* caret, const CLineBlock& line, bool byWord
 void SayEnteredFromLeft(CCharNode* caret) {
   std::u16string text = BuildInsidePhrase(caret);
   xml::Node written;
-  if (GetNodeXml(*caret, written, xml::Document::null(), true, LineReadingOptions()) == 0 && !written.isNull()) {
+  if (GetNodeXml(*caret, written, xml::Document::null(), true, DocumentReadingOptions()) == 0 && !written.isNull()) {
     for (const xml::Node& link : written.selectNodes(std::string_view("MathLink|mlink"))) written.removeChild(link);
     xml::Node reading;
     if (OrvaneVXR_GetReadString(written, &reading, 1)) {
@@ -136,9 +128,9 @@ bool SayHighlightMark(const CCharNode& node) {
   return true;
 }
 
-void ReadUpOrDown(CCharNode* caret, CLineBlock& line, int command, bool byWord, bool click) {
+int ReadUpOrDown(CCharNode* caret, CLineBlock& line, int command, bool byWord, bool click) {
   const bool inLine = caret->parent == &line;
-  if (!click && !(inLine && caret->index == 0) && ReadTable(caret, command) != 0) return;
+  if (!click && !(inLine && caret->index == 0) && ReadTable(caret, command) != 0) return 1;
   if (inLine) {
     // A caret in the middle of a wrapped row reads from the row's start.
     if (!click) {
@@ -149,9 +141,10 @@ void ReadUpOrDown(CCharNode* caret, CLineBlock& line, int command, bool byWord, 
       }
     }
     ReadLineFromNode(caret, true);
-    return;
+    return 0;
   }
   SayInsidePhraseOrNode(caret, line, byWord, false);
+  return 0;
 }
 
 int ReadLeft(CCharNode* caret, CLineBlock& line, bool byWord, bool withFontStyle) {
@@ -276,11 +269,8 @@ int CEditCtrl::ReadAloud(int command, bool byWord, bool withFontStyle) {
       } else {
         caret = TopLevelEnd(caret);
       }
-      ReadUpOrDown(caret, *line, command, byWord, true);
-      return 0;
-    case ReadCase::UpOrDown:
-      ReadUpOrDown(caret, *line, command, byWord, false);
-      return 0;
+      return ReadUpOrDown(caret, *line, command, byWord, true);
+    case ReadCase::UpOrDown: return ReadUpOrDown(caret, *line, command, byWord, false);
     case ReadCase::Left: return ReadLeft(caret, *line, byWord, withFontStyle);
     case ReadCase::Right: return ReadRight(caret, *line, byWord);
     case ReadCase::None: break;
@@ -295,7 +285,8 @@ int CEditCtrl::ReadWholeDocument() {
   for (int i = 0; i < lines.GetCount(); ++i) {
     const CLineBlock* line = lines.GetItem(i);
     xml::Node p;
-    if (line == nullptr || WriteParagraphAttributes(*line, p, doc, -1, -1, LineReadingOptions()) != 0 || p.isNull()) {
+    if (line == nullptr || WriteParagraphAttributes(*line, p, doc, -1, -1, DocumentReadingOptions()) != 0 ||
+        p.isNull()) {
       continue;
     }
     if (whole.isNull()) {
@@ -330,9 +321,8 @@ int CEditCtrl::ReadSelectionInLine() {
     if (const CCharNode* next = first->GetNext(false, false)) end = next->index;
   }
   xml::Node p;
-  if (WriteParagraphAttributes(*line, p, xml::Document::null(), start, end, LineReadingOptions()) != 0 || p.isNull()) {
-    return 0;
-  }
+  const int written = WriteParagraphAttributes(*line, p, xml::Document::null(), start, end, DocumentReadingOptions());
+  if (written != 0 || p.isNull()) return 0;
   OrvaneVXR_ReadA(p, 0, nullptr, 1);
   return 0;
 }

@@ -184,6 +184,16 @@ TEST_F(SpokenTexts, CaretMovingByLineReadsTheLine) {
   ExpectHeard(*this, cases, std::size(cases));
 }
 
+TEST_F(SpokenTexts, LineReadingStartsAtTheWrappedRowOfTheCaret) {
+  LoadQuietly(kDocument);
+  // The first line wrapped before its "1" (layout leaves these row starts).
+  c_->lines.GetItem(0)->rowStarts = {0, 3, 16};
+  EXPECT_EQ(Arrive(0, 4, VK_DOWN), Said{"12 エックス の 2 じょう プラス 2 ぶんの 1 改行"});
+  EXPECT_EQ(Arrive(0, 3, VK_HOME), Said{"12 エックス の 2 じょう プラス 2 ぶんの 1 改行"});
+  // A click reads from where it lands.
+  EXPECT_EQ(Arrive(0, 4, VK_LBUTTON), Said{"2 エックス の 2 じょう プラス 2 ぶんの 1 改行"});
+}
+
 void ExpectHeard(SpokenTexts& t, const Heard* cases, std::size_t count) {
   for (const char16_t* language : {kJapanese, kEnglish}) {
     SpokenTexts::Use(language);
@@ -218,6 +228,30 @@ TEST_F(SpokenTexts, CommandsOutsideTheTableSayNothing) {
   c_->SetSelection(Node(0, 15), Node(0, 15), 0, 0);
   EXPECT_EQ(c_->ReadAloud(VK_END, false, false), 0);
   EXPECT_EQ(speech_test::Said(), Said{"行末"});
+}
+
+// A table reading that takes every move it is offered.
+std::vector<int> offeredToTable;
+int TakeEveryMove(CCharNode*, int command) {
+  offeredToTable.push_back(command);
+  return 1;
+}
+
+TEST_F(SpokenTexts, TableReadingIsOfferedTheMoveFirst) {
+  LoadQuietly(kDocument);
+  const TableReadingHook previous = SetTableReadingHook(TakeEveryMove);
+  offeredToTable.clear();
+  for (int command : {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN}) {
+    c_->SetSelection(Node(0, 3), Node(0, 3), 0, 0);
+    EXPECT_EQ(c_->ReadAloud(command, false, false), 1) << command;
+  }
+  // Neither a click nor a move onto a line's first node is a table's.
+  c_->SetSelection(Node(0, 0), Node(0, 0), 0, 0);
+  EXPECT_EQ(c_->ReadAloud(VK_DOWN, false, false), 0);
+  EXPECT_EQ(c_->ReadAloud(VK_LBUTTON, false, false), 0);
+  SetTableReadingHook(previous);
+  EXPECT_EQ(offeredToTable, (std::vector<int>{VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN}));
+  EXPECT_EQ(speech_test::Said().size(), 2u);
 }
 
 TEST_F(SpokenTexts, TeXRunsAndPausesAreAnnounced) {
