@@ -161,6 +161,9 @@ class CCharNode {
   // --- queries the node model itself relies on (node queries) ---
   CCharNodes* GetParentNodes() const { return parent; }
   CCharNode* GetParentNode() const;
+  // The LinkKind of the sequence holding the node (where the caret stands in its owner);
+  // -1 for a node in no sequence.
+  int GetLinkKind() const;
   // This node is other, or other lies below it.
   bool Contains(const CCharNode* other) const;
   // The box style the node shows: the stored bits on a framed box (0 read as 1), 6 on

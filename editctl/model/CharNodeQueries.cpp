@@ -35,6 +35,8 @@ int LooseKind(int kind) { return (kind == NK_TEXTSUP || kind == NK_TEXTSUB) ? NK
 
 CCharNode* CCharNode::GetParentNode() const { return parent != nullptr ? parent->parent : nullptr; }
 
+int CCharNode::GetLinkKind() const { return parent != nullptr ? parent->linkKind : LK_VOID; }
+
 bool CCharNode::Contains(const CCharNode* other) const {
   for (const CCharNode* node = other; node != nullptr; node = node->GetParentNode()) {
     if (node == this) return true;

@@ -20,6 +20,7 @@
 #include "editctl/window/EditCtrl.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Encoding.h"
+#include "platform/win/VirtualKeys.h"
 #include "platform/xml/DomError.h"
 
 namespace {
@@ -218,6 +219,8 @@ int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex) {
   control.lines.EnsureAllFlatNodes();
   if (const CLineBlock* first = control.lines.GetItem(0)) control.caretNode = control.anchorNode = first->GetFirst();
   if (control.caretNode != nullptr) control.SetSelection(control.caretNode, control.anchorNode, 1, 0);
+  // The loaded document is read from its first line, as after the Down key.
+  if (control.speechEcho && control.lines.GetCount() > 0) control.ReadAloud(VK_DOWN, false, false);
   return 1;
 }
 

@@ -116,6 +116,18 @@ class CEditCtrl : public CEditBase {
   // Turns typed text or a backslash command into a fragment and inserts it (TypedText.cpp).
   bool TextToFragment(const char* text);
 
+  // --- spoken texts (SpokenTexts.cpp; see SpokenTexts.h) ---
+  // Reads at the caret (the later selection end) what the reading command has brought it
+  // to; byWord: Ctrl is held (the word that begins there); withFontStyle: say bold and
+  // italic first. 1 when the table reading took the command, and always for VK_HOME;
+  // else 0.
+  int ReadAloud(int command, bool byWord, bool withFontStyle);
+  // Reads every line, joined by a pause; 0.
+  int ReadWholeDocument();
+  // Reads the selection when both ends lie in one line (nested ends count as the
+  // top-level nodes that hold them); 0.
+  int ReadSelectionInLine();
+
   // --- window wrappers (nothing without a window) ---
   void InvalidateRect(const RECT* rect, bool erase);
   void InvalidateRgn(HRGN region, bool erase);

@@ -26,6 +26,7 @@
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/Messages.h"
+#include "platform/win/VirtualKeys.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/DomError.h"
 
@@ -123,6 +124,10 @@ class InsertionScope {
   }
   InsertionScope(const InsertionScope&) = delete;
   InsertionScope& operator=(const InsertionScope&) = delete;
+
+  // Whether the speech echo was on when this insertion began: off inside a nested
+  // insertion, so that only the outermost one reads at the caret.
+  bool EchoWasOn() const { return echo_; }
 
   void SwitchRedrawOff() {
     if (redrawOff_ && !redrawSwitchedOff_) {
@@ -678,6 +683,7 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
   }
   SetSelection(caretNode, caretNode, 0, interactive ? 0 : 1);
   NotifyParent(EN_UPDATE);
+  if (scope.EchoWasOn()) ReadAloud(VK_LEFT, false, false);  // read at the caret as after the Left key
   if (interactive) {
     scope.RestoreRedraw();
     InvalidateRect(nullptr, true);

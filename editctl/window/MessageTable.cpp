@@ -14,6 +14,7 @@
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
+#include "editctl/window/SpokenTexts.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/Caret.h"
@@ -326,6 +327,20 @@ LRESULT OnSetLineStyleLabels(CEditCtrl& c, WPARAM wParam, LPARAM) {
 }
 LRESULT OnGetLineStyleLabels(CEditCtrl&, WPARAM, LPARAM) { return Bool(bShowLineStyleLabels); }
 LRESULT OnGetSpeechEcho(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.speechEcho); }
+// The readings on request speak only while the speech echo is on, as every reading of
+// the control.
+LRESULT OnSpeakSelection(CEditCtrl& c, WPARAM, LPARAM) {
+  if (c.speechEcho && c.HasSelection()) c.ReadSelectionInLine();
+  return 0;
+}
+LRESULT OnSpeakDocument(CEditCtrl& c, WPARAM, LPARAM) {
+  if (c.speechEcho) c.ReadWholeDocument();
+  return 0;
+}
+LRESULT OnSpeakCaretChar(CEditCtrl& c, WPARAM, LPARAM) {
+  if (c.speechEcho) ReadCaretCharInDetail(c);
+  return TRUE;
+}
 LRESULT OnSetHighlightMode(CEditCtrl& c, WPARAM wParam, LPARAM) {
   c.highlightMode = wParam != 0;
   c.InvalidateRect(nullptr, true);
@@ -593,8 +608,8 @@ constexpr EditMessageRow kRows[] = {
     {QLM_GETHIGHLIGHTMODE, EditMessageKind::Private, "QLM_GETHIGHLIGHTMODE", "0", "0", "BOOL", OnGetHighlightMode},
     {QLM_CLEARMARKS, EditMessageKind::Private, "QLM_CLEARMARKS", "0", "0", "0", nullptr},
     {QLM_GETMARKS, EditMessageKind::Private, "QLM_GETMARKS", "out first marked range or NULL", "out second marked range or NULL", "TRUE", OnGetMarks},
-    {QLM_SPEAKSELECTION, EditMessageKind::Private, "QLM_SPEAKSELECTION", "not read (the main program passes 1)", "0", "0", nullptr},
-    {QLM_SPEAKDOCUMENT, EditMessageKind::Private, "QLM_SPEAKDOCUMENT", "0", "0", "0", nullptr},
+    {QLM_SPEAKSELECTION, EditMessageKind::Private, "QLM_SPEAKSELECTION", "not read (the main program passes 1)", "0", "0", OnSpeakSelection},
+    {QLM_SPEAKDOCUMENT, EditMessageKind::Private, "QLM_SPEAKDOCUMENT", "0", "0", "0", OnSpeakDocument},
     {QLM_MOVETODOCSTART, EditMessageKind::Private, "QLM_MOVETODOCSTART", "0", "0", "0", nullptr},
     {QLM_MOVETODOCEND, EditMessageKind::Private, "QLM_MOVETODOCEND", "0", "0", "0", nullptr},
     {QLM_RUBY, EditMessageKind::Private, "QLM_RUBY", "ignored", "NULL, or a QLRUBYPRESET* (no sender of the system passes one)", "BOOL", nullptr},
@@ -635,7 +650,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_ISLINEINLIST, EditMessageKind::Private, "QLM_ISLINEINLIST", "0", "0", "BOOL", OnIsLineInList},
     {QLM_COMBINEPHRASE, EditMessageKind::Private, "QLM_COMBINEPHRASE", "ignored", "nonzero: repaint after a change", "BOOL", nullptr},
     {QLM_ISINPHRASE, EditMessageKind::Private, "QLM_ISINPHRASE", "0", "0", "BOOL", nullptr},
-    {QLM_SPEAKCARETCHAR, EditMessageKind::Private, "QLM_SPEAKCARETCHAR", "0", "0", "TRUE", nullptr},
+    {QLM_SPEAKCARETCHAR, EditMessageKind::Private, "QLM_SPEAKCARETCHAR", "0", "0", "TRUE", OnSpeakCaretChar},
     {QLM_GETREADSTRING, EditMessageKind::Private, "QLM_GETREADSTRING", "out node or NULL", "out BSTR or NULL", "BOOL", nullptr},
     {QLM_PHRASELIST, EditMessageKind::Private, "QLM_PHRASELIST", "0", "0", "BOOL", nullptr},
     {QLM_REGISTERPHRASE, EditMessageKind::Private, "QLM_REGISTERPHRASE", "0", "0", "BOOL", nullptr},

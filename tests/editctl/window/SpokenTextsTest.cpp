@@ -1,0 +1,384 @@
+// What the edit control says by itself, heard through the recording screen-reader
+// backend: a document loaded into a control window, the caret moved through it by
+// character, word and line, and the readings on request, with the read-setting files the
+// product ships, in Japanese and English.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editctl/model/CharNode.h"
+#include "editctl/model/LineBlock.h"
+#include "editctl/window/EditCtrl.h"
+#include "editctl/window/PrivateMessages.h"
+#include "editctl/window/SpokenTexts.h"
+#include "platform/win/VirtualKeys.h"
+#include "speech/ReadSettingCommands.h"
+#include "speech/SpeechLibrary.h"
+#include "platform/text/Encoding.h"
+#include "tests/editctl/window/EditControlFixture.h"
+#include "tests/speech/SpeechTestFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Said = std::vector<std::string>;
+
+class SpokenTexts : public EditControlFixture {
+ public:
+  static void SetUpTestSuite() {
+    library_.emplace("spokentexts");
+    const fs::path shipped = SAYVANE_SPEECH_DATA_DIR;
+    fs::copy(shipped / "ReadSettings", library_->Path() / "ReadSettings", fs::copy_options::recursive);
+    fs::copy_file(shipped / "HighlightSplitPars.txt", library_->Path() / "HighlightSplitPars.txt");
+  }
+  static void TearDownTestSuite() { library_.reset(); }
+
+  void SetUp() override {
+    EditControlFixture::SetUp();
+    ASSERT_TRUE(library_->Attach());
+    ASSERT_NE(InitializeSpeech(), 0);
+    OrvaneVXR_SetReadMode(kReadModePlain, 0);
+    Use(u"ReadSetting_日本語.txt");
+  }
+  void TearDown() override {
+    TerminateSpeech();
+    OrvaneTalkerDetach();
+    EditControlFixture::TearDown();
+  }
+
+  static void Use(const char16_t* file) {
+    ASSERT_TRUE(OrvaneVXR_ReadTableSelect(nullptr, file));
+    speech_test::Said();
+  }
+
+  // Loads the paragraphs and forgets what the load said.
+  void LoadQuietly(const std::string& paragraphs) {
+    Load(paragraphs);
+    speech_test::Said();
+  }
+
+  // What the control says when the caret arrives at (line, flat) by the command.
+  Said Arrive(int line, int flat, int command, bool byWord = false) {
+    CCharNode* node = Node(line, flat);
+    EXPECT_NE(node, nullptr) << line << "," << flat;
+    c_->SetSelection(node, node, 0, 0);
+    speech_test::Said();
+    c_->ReadAloud(command, byWord, false);
+    return speech_test::Said();
+  }
+
+  // Sends a message to the control and gives what it said meanwhile.
+  Said Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    speech_test::Said();
+    SendMessageW(control_, message, wParam, lParam);
+    return speech_test::Said();
+  }
+
+  void Select(int caretLine, int caretFlat, int anchorLine, int anchorFlat) {
+    c_->SetSelection(Node(caretLine, caretFlat), Node(anchorLine, anchorFlat), 0, 0);
+  }
+
+  static std::optional<speech_test::SpeechTestFolder> library_;
+};
+
+std::optional<speech_test::SpeechTestFolder> SpokenTexts::library_;
+
+constexpr const char16_t* kJapanese = u"ReadSetting_日本語.txt";
+constexpr const char16_t* kEnglish = u"ReadSetting_English.txt";
+
+// A line of text and a formula (x squared plus one half), an empty line, a line of text
+// and a formula line (the nth root of 8). Flat positions of the first line:
+//   0 a  1 b  2 blank  3 1  4 2  5 blank  6 x  7 2 (superscript)  8 placeholder
+//   9 +  10 fraction  11 1 (numerator)  12 placeholder  13 2 (denominator)
+//   14 placeholder  15 line end
+// and of the last (the nth root of 8): 0 root  1 n (index)  2 placeholder  3 8 (radicand)  4 placeholder
+//   5 line end.
+constexpr const char* kDocument =
+    "<p>ab 12 <mblock><munit>x<mlink type=\"rsup\"><munit>2</munit></mlink></munit><munit>+</munit>"
+    "<munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink><mlink type=\"under\"><munit>2</munit>"
+    "</mlink></munit></mblock></p><p/><p>cd</p>"
+    "<p><mblock><munit entity=\"1\">sqrt<mlink type=\"lsup\"><munit>n</munit></mlink><mlink type=\"under\">"
+    "<munit>8</munit></mlink></munit></mblock></p>";
+
+// Where the caret arrives, by which command, and what is heard in Japanese and English.
+struct Heard {
+  int line;
+  int flat;
+  int command;
+  bool byWord;
+  const char* japanese;
+  const char* english;
+};
+
+void ExpectHeard(SpokenTexts& t, const Heard* cases, std::size_t count);
+
+TEST_F(SpokenTexts, CaretMovingByCharacterSaysWhatItReaches) {
+  LoadQuietly(kDocument);
+  const Heard cases[] = {
+      {0, 0, VK_RIGHT, false, "a", "a"},
+      {0, 2, VK_RIGHT, false, "スペース", "space"},
+      {0, 3, VK_RIGHT, false, "1", "1"},
+      {0, 6, VK_RIGHT, false, "エックス", "x"},
+      // Into a superscript from its left: the part, then the character.
+      {0, 7, VK_RIGHT, false, "エックス ﾉ 右上添え字 2", "x ﾉ superscript 2"},
+      // Onto the placeholder that closes it: the part's end.
+      {0, 8, VK_RIGHT, false, "エックス 右上添え字終わり", "x end superscript"},
+      {0, 9, VK_RIGHT, false, "プラス", "plus"},
+      {0, 10, VK_RIGHT, false, "分数", "fraction"},
+      {0, 11, VK_RIGHT, false, "分子 1", "numerator 1"},
+      {0, 12, VK_RIGHT, false, "分子終わり", "end numerator"},
+      {0, 13, VK_RIGHT, false, "分母 2", "denominator 2"},
+      {0, 14, VK_RIGHT, false, "分母終わり", "end denominator"},
+      {0, 15, VK_RIGHT, false, "行末", "end of line"},
+      {1, 0, VK_RIGHT, false, "空行", "blank line"},
+      // Back onto a closing placeholder from its right: the part the caret is in.
+      {0, 12, VK_LEFT, false, "分子", "numerator"},
+      {0, 8, VK_LEFT, false, "エックス ﾉ 右上添え字", "x ﾉ superscript"},
+      {0, 11, VK_LEFT, false, "1", "1"},
+      // Back onto a line's end from the next line: silence replaces the last reading.
+      {0, 15, VK_LEFT, false, "", ""},
+      // The root's index is named as such, and left with its own words.
+      {3, 1, VK_RIGHT, false, "累乗根の指数 エヌ", "root index n"},
+      {3, 2, VK_RIGHT, false, "ｼﾞｮｳｺﾝ終了", "ｼﾞｮｳｺﾝ終了"},
+      {3, 3, VK_RIGHT, false, "ルートの中 8", "radicand 8"},
+      {3, 4, VK_RIGHT, false, "ルートの中終わり", "end radicand"},
+  };
+  ExpectHeard(*this, cases, std::size(cases));
+}
+
+TEST_F(SpokenTexts, CaretMovingByWordSaysTheWordThatBeginsThere) {
+  LoadQuietly(kDocument);
+  const Heard cases[] = {
+      {0, 0, VK_RIGHT, true, "ab", "ab"},
+      {0, 3, VK_RIGHT, true, "12", "12"},
+      // A formula word: each code by its reading, no two readings run together.
+      {0, 6, VK_RIGHT, true, "x プラス 2 ぶんの 1", "x plus 1 over 2"},
+      // Not a word start: the character alone.
+      {0, 1, VK_RIGHT, true, "b", "b"},
+      {2, 0, VK_LEFT, true, "cd", "cd"},
+  };
+  ExpectHeard(*this, cases, std::size(cases));
+}
+
+TEST_F(SpokenTexts, CaretMovingByLineReadsTheLine) {
+  LoadQuietly(kDocument);
+  const Heard cases[] = {
+      {0, 0, VK_DOWN, false, "ab 12 エックス の 2 じょう プラス 2 ぶんの 1 改行",
+       "ab 12 x to the power 2, plus 1 over 2 new line"},
+      {1, 0, VK_DOWN, false, "改行", "new line"},
+      {2, 0, VK_UP, false, "cd 改行", "cd new line"},
+      // A formula line, from a caret anywhere on it.
+      {3, 0, VK_DOWN, false, "エヌ じょうこん 8 改行", "nth root of 8 new line"},
+      {3, 5, VK_HOME, false, "", ""},
+      // Up or down into a structure: the part the caret is in.
+      {3, 1, VK_UP, false, "累乗根の指数", "root index"},
+      {0, 13, VK_DOWN, false, "分母", "denominator"},
+      // A click reads from the top-level node that holds the caret, a click on the line's
+      // end from the line's start.
+      {0, 11, VK_LBUTTON, false, "2 ぶんの 1 改行", "1 over 2 new line"},
+      {2, 2, VK_LBUTTON, false, "cd 改行", "cd new line"},
+  };
+  ExpectHeard(*this, cases, std::size(cases));
+}
+
+TEST_F(SpokenTexts, LineReadingStartsAtTheWrappedRowOfTheCaret) {
+  LoadQuietly(kDocument);
+  // The first line wrapped before its "1" (layout leaves these row starts).
+  c_->lines.GetItem(0)->rowStarts = {0, 3, 16};
+  EXPECT_EQ(Arrive(0, 4, VK_DOWN), Said{"12 エックス の 2 じょう プラス 2 ぶんの 1 改行"});
+  EXPECT_EQ(Arrive(0, 3, VK_HOME), Said{"12 エックス の 2 じょう プラス 2 ぶんの 1 改行"});
+  // A click reads from where it lands.
+  EXPECT_EQ(Arrive(0, 4, VK_LBUTTON), Said{"2 エックス の 2 じょう プラス 2 ぶんの 1 改行"});
+}
+
+void ExpectHeard(SpokenTexts& t, const Heard* cases, std::size_t count) {
+  for (const char16_t* language : {kJapanese, kEnglish}) {
+    SpokenTexts::Use(language);
+    for (std::size_t k = 0; k < count; ++k) {
+      const Heard& c = cases[k];
+      SCOPED_TRACE(testing::Message() << "line " << c.line << " flat " << c.flat << " command " << c.command
+                                      << (c.byWord ? " by word" : "") << (language == kEnglish ? " English" : ""));
+      const Said said = t.Arrive(c.line, c.flat, c.command, c.byWord);
+      const std::string expected = language == kJapanese ? c.japanese : c.english;
+      if (c.command == VK_HOME && expected.empty()) {
+        EXPECT_TRUE(said.empty());
+      } else {
+        EXPECT_EQ(said, Said{expected});
+      }
+    }
+  }
+}
+
+TEST_F(SpokenTexts, CommandsOutsideTheTableSayNothing) {
+  LoadQuietly(kDocument);
+  c_->SetSelection(Node(0, 15), Node(0, 15), 0, 0);
+  speech_test::Said();
+  for (int command : {-1, 0, 2, 33, 34, 41, 255}) {
+    EXPECT_EQ(c_->ReadAloud(command, false, false), 0) << command;
+  }
+  EXPECT_TRUE(speech_test::Said().empty());
+  // Home answers 1 even when the caret starts no row; End speaks only on the line's end.
+  c_->SetSelection(Node(0, 3), Node(0, 3), 0, 0);
+  EXPECT_EQ(c_->ReadAloud(VK_HOME, false, false), 1);
+  EXPECT_EQ(c_->ReadAloud(VK_END, false, false), 0);
+  EXPECT_TRUE(speech_test::Said().empty());
+  c_->SetSelection(Node(0, 15), Node(0, 15), 0, 0);
+  EXPECT_EQ(c_->ReadAloud(VK_END, false, false), 0);
+  EXPECT_EQ(speech_test::Said(), Said{"行末"});
+}
+
+// A table reading that takes every move it is offered.
+std::vector<int> offeredToTable;
+int TakeEveryMove(CCharNode*, int command) {
+  offeredToTable.push_back(command);
+  return 1;
+}
+
+TEST_F(SpokenTexts, TableReadingIsOfferedTheMoveFirst) {
+  LoadQuietly(kDocument);
+  const TableReadingHook previous = SetTableReadingHook(TakeEveryMove);
+  offeredToTable.clear();
+  for (int command : {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN}) {
+    c_->SetSelection(Node(0, 3), Node(0, 3), 0, 0);
+    EXPECT_EQ(c_->ReadAloud(command, false, false), 1) << command;
+  }
+  // Neither a click nor a move onto a line's first node is a table's.
+  c_->SetSelection(Node(0, 0), Node(0, 0), 0, 0);
+  EXPECT_EQ(c_->ReadAloud(VK_DOWN, false, false), 0);
+  EXPECT_EQ(c_->ReadAloud(VK_LBUTTON, false, false), 0);
+  SetTableReadingHook(previous);
+  EXPECT_EQ(offeredToTable, (std::vector<int>{VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN}));
+  EXPECT_EQ(speech_test::Said().size(), 2u);
+}
+
+TEST_F(SpokenTexts, TeXRunsAndPausesAreAnnounced) {
+  LoadQuietly(
+      "<p>a<tex>\\alpha</tex>b<tex><char>HalfSpace</char></tex>"
+      "<mblock><munit>y</munit><tex><char>HalfSpace</char></tex></mblock></p>");
+  // 0 a  1..6 \alpha  7 b  8 HalfSpace (text)  9 y  10 HalfSpace (formula)  11 line end
+  const Heard cases[] = {
+      {0, 1, VK_RIGHT, false, " テフ ¥", " TeX ¥"},
+      {0, 6, VK_RIGHT, false, "a テフ終わり", "a end TeX"},
+      {0, 6, VK_LEFT, false, " テフ a", " TeX a"},
+      {0, 8, VK_RIGHT, false, " テフ 、 テフ終わり", " TeX , end TeX"},
+      {0, 10, VK_RIGHT, false, " テフ 。 テフ終わり", " TeX . end TeX"},
+  };
+  ExpectHeard(*this, cases, std::size(cases));
+}
+
+TEST_F(SpokenTexts, HighlightMarksAreNamed) {
+  LoadQuietly("<p>a b</p>");
+  Node(0, 0)->flags |= 1u << NF_SPLIT_SHIFT;
+  Node(0, 1)->flags |= NF_COMBINE;
+  EXPECT_EQ(Arrive(0, 0, VK_LEFT), Said{"ハイライト分割"});
+  EXPECT_EQ(Arrive(0, 1, VK_RIGHT), Said{"ハイライト連結"});
+  EXPECT_EQ(Arrive(0, 1, VK_LEFT), Said{"ハイライト連結"});
+}
+
+TEST_F(SpokenTexts, TextsOfRubiesReadingsAndBoxesSayWhereTheCaretIs) {
+  LoadQuietly(
+      "<p><ruby><rb>漢</rb><rt>かん</rt></ruby><span yomi=\"よみ\">読</span>"
+      "<mblock><munit entity=\"1\">fbox<mlink type=\"under\"><munit>y</munit></mlink></munit></mblock></p>");
+  // 0 ruby box  1 漢  2 placeholder  3 span  4 読  5 placeholder  6 box  7 y  8 placeholder
+  const Heard cases[] = {
+      {0, 1, VK_RIGHT, false, "ルビ 漢", "ruby 漢"},
+      {0, 2, VK_RIGHT, false, "ルビ終わり", "ruby end"},
+      {0, 4, VK_RIGHT, false, "読み 読", "reading 読"},
+      {0, 5, VK_RIGHT, false, "読み終わり", "reading end"},
+      {0, 7, VK_RIGHT, false, "囲み ワイ", "box y"},
+      {0, 8, VK_RIGHT, false, "囲み終わり", "box end"},
+      {0, 8, VK_LEFT, false, "囲み", "box"},
+  };
+  ExpectHeard(*this, cases, std::size(cases));
+}
+
+TEST_F(SpokenTexts, SelectionIsReadWhenItLiesInOneLine) {
+  LoadQuietly(kDocument);
+  Select(0, 5, 0, 3);
+  EXPECT_EQ(Send(QLM_SPEAKSELECTION, 1), Said{"12 改行"});
+  // Both ends inside the fraction: the fraction is read whole.
+  Select(0, 11, 0, 13);
+  EXPECT_EQ(Send(QLM_SPEAKSELECTION, 1), Said{"2 ぶんの 1 改行"});
+  Select(2, 1, 0, 3);
+  EXPECT_TRUE(Send(QLM_SPEAKSELECTION, 1).empty());
+  Select(0, 3, 0, 3);
+  EXPECT_TRUE(Send(QLM_SPEAKSELECTION, 1).empty());
+}
+
+TEST_F(SpokenTexts, WholeDocumentIsOneReading) {
+  LoadQuietly("<p>ab</p><p>cd</p>");
+  // The lines are joined by a pause (the speech library folds the joining commas).
+  EXPECT_EQ(Send(QLM_SPEAKDOCUMENT), Said{"ab, cd 改行"});
+}
+
+TEST_F(SpokenTexts, WholeDocumentKeepsEightyPausesAndBreaksTheRest) {
+  std::string pauses;
+  for (int k = 0; k < 100; ++k) pauses += "<char>HalfSpace</char>";
+  LoadQuietly("<p>a<tex>" + pauses + "</tex></p>");
+  const Said said = Send(QLM_SPEAKDOCUMENT);
+  ASSERT_EQ(said.size(), 1u);
+  auto count = [&](std::string_view word) {
+    std::size_t n = 0;
+    for (std::size_t at = said[0].find(word); at != std::string::npos; at = said[0].find(word, at + word.size())) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("半スペース"), 80u) << said[0];
+  EXPECT_EQ(count("改行"), 21u) << said[0];  // 20 breaks and the line's end
+}
+
+TEST_F(SpokenTexts, LoadAndInsertionReadOnceAndOnlyWithEchoOn) {
+  Load("<p>ab</p><p>cd</p>");
+  EXPECT_EQ(speech_test::Said(), Said{"ab 改行"});
+  // A body of two paragraphs is inserted paragraph by paragraph; the caret is read once.
+  xml::Document fragment;
+  ASSERT_TRUE(fragment.loadXML("<body><p>x</p><p>y</p></body>"));
+  const xml::Node body = fragment.documentElement();
+  EXPECT_EQ(Send(QLM_INSERTMARKUP, 0, reinterpret_cast<LPARAM>(&body)).size(), 1u);
+
+  c_->speechEcho = false;
+  EXPECT_TRUE(Send(QLM_INSERTMARKUP, 0, reinterpret_cast<LPARAM>(&body)).empty());
+  Load("<p>ab</p>");
+  EXPECT_TRUE(speech_test::Said().empty());
+  EXPECT_TRUE(Send(QLM_SPEAKDOCUMENT).empty());
+  EXPECT_EQ(Send(QLM_SPEAKCARETCHAR), Said{});
+}
+
+TEST_F(SpokenTexts, CaretCharacterIsReadInDetailAndTheModeComesBack) {
+  LoadQuietly(kDocument);
+  Select(0, 6, 0, 6);
+  EXPECT_EQ(Send(QLM_SPEAKCARETCHAR), Said{"小文字のエックス"});
+  EXPECT_EQ(OrvaneVXR_GetReadMode(), kReadModePlain);
+  // With its style first.
+  LoadQuietly("<p><b>k</b><i>k</i></p>");
+  Select(0, 0, 0, 0);
+  EXPECT_EQ(Send(QLM_SPEAKCARETCHAR), Said{"太字の文字k"});
+  Select(0, 1, 0, 1);
+  EXPECT_EQ(Send(QLM_SPEAKCARETCHAR), Said{"斜体の文字k"});
+}
+
+TEST_F(SpokenTexts, ReadModeToggleGoesBetweenPlainAndDetailed) {
+  OrvaneVXR_SetReadMode(kReadModeSmooth, 0);
+  speech_test::Said();
+  TogglePlainReadMode();
+  EXPECT_EQ(OrvaneVXR_GetReadMode(), kReadModePlain);
+  EXPECT_EQ(speech_test::Said(), Said{"標準読みモード"});
+  TogglePlainReadMode();
+  EXPECT_EQ(OrvaneVXR_GetReadMode(), kReadModeDetailed);
+  EXPECT_EQ(speech_test::Said(), Said{"詳細読みモードにしました"});
+}
+
+TEST_F(SpokenTexts, NothingIsSaidBeforeTheSpeechLibraryIsStartedOrAfterItStops) {
+  LoadQuietly(kDocument);
+  TerminateSpeech();
+  c_->SetSelection(Node(0, 0), Node(0, 0), 0, 0);
+  EXPECT_EQ(c_->ReadAloud(VK_HOME, false, false), 1);
+  EXPECT_EQ(c_->ReadAloud(VK_DOWN, false, false), 0);
+  EXPECT_TRUE(Send(QLM_SPEAKDOCUMENT).empty());
+  EXPECT_TRUE(speech_test::Said().empty());
+  ASSERT_NE(InitializeSpeech(), 0);
+}
+
+}  // namespace
