@@ -15,6 +15,7 @@
 #include "editctl/frame/StyleTags.h"
 #include "editctl/tables/TableMarkup.h"
 #include "editctl/window/EditProc.h"
+#include "editctl/window/SpokenTexts.h"
 #include "platform/clipboard/ClipboardFormats.h"
 #include "platform/gdi/FontResolver.h"
 #include "platform/gdi/FontResources.h"
@@ -116,7 +117,7 @@ bool QuorletAttachAt(const fs::path& libraryFolder) {
   // The math view is not part of this library yet: the edit control's class is all.
   c.controlClassesRegistered = RegisterEditControlClass();
 
-  OrvaneVXR_Initialize(0);
+  InitializeSpeech();  // the controls speak from here on
   SetOrvaneEditControlHandle(c.module);
 
   LoadOML25Library(libraryFolder, true);
@@ -136,6 +137,7 @@ bool QuorletAttachAt(const fs::path& libraryFolder) {
 void QuorletDetach() {
   QuorletContext& c = Context();
   if (!c.attached) return;
+  TerminateSpeech();
   UnregisterEditControlClass();
   OrvaneVXR_Terminate(0);
   c.profile.WriteProfileString(kOmlSection, kVersionKey,

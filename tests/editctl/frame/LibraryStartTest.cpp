@@ -17,6 +17,7 @@
 #include "editctl/frame/QuorletLibrary.h"
 #include "editctl/markup/TableReading.h"
 #include "editctl/window/EditProc.h"
+#include "editctl/window/SpokenTexts.h"
 #include "platform/clipboard/ClipboardFormats.h"
 #include "platform/codetable/Glyphbank.h"
 #include "platform/profile/UserRegistry.h"
@@ -291,8 +292,10 @@ TEST(LibraryStart, AttachSetsUpWindowsClipboardHooksFontsAndUserValues) {
   EXPECT_FALSE(q.ocrAvailable);
   EXPECT_EQ(QuorletLibraryFolder(), host.Folder());
   EXPECT_EQ(fs::path(Qlt_GetOrvaneDocFileName()).parent_path(), host.Folder());
+  EXPECT_TRUE(IsSpeechStarted()) << "the controls speak once the library has started";
 
   host.Detach();
+  EXPECT_FALSE(IsSpeechStarted());
   EXPECT_EQ(GetClassInfoExW(EditControlInstance(), kEditControlClassName, &registered), 0);
   EXPECT_FALSE(GetTableReadingHooks().buildTabTableFromCells);
   EXPECT_TRUE(QuorletLibraryFolder().empty());
