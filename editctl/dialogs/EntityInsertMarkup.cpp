@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "editctl/frame/FractionMode.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/model/CharLinks.h"
 #include "editctl/model/CodeTableServices.h"
@@ -204,7 +205,7 @@ int ResolveCommand(const xml::Document& table, const std::string& name, std::vec
     const int kind = CCharLinks::ReadLinkKind(link, record, -1);
     if (kind != -1) kinds.push_back(kind);
   }
-  std::sort(kinds.begin(), kinds.end());
+  std::sort(kinds.begin(), kinds.end(), LinkKindSortsBefore);
   return static_cast<int>(kinds.size());
 }
 

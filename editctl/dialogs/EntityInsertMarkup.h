@@ -32,7 +32,8 @@ xml::Document ExtraEntityDocument();
 xml::Node BuildEntityInsertMarkup(const char* name, bool followEntity, bool skipTex);
 
 // The link kinds of the structure command `name`, appended to `kinds`, which is then
-// sorted as a whole; the count of `kinds`. -1 without the table, for an unknown command,
-// an entity command (unless followEntity, which resolves its entity's command instead)
+// sorted as a whole (LinkKindSortsBefore: by kind, the under limit first in fraction
+// mode 1); the count of `kinds`. -1 without the table, for an unknown command, an
+// entity command (unless followEntity, which resolves its entity's command instead)
 // and a name the code table lacks.
 int ResolveExtraEntityCommand(const char* name, std::vector<int>& kinds, bool followEntity);

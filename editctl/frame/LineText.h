@@ -1,0 +1,51 @@
+// Services on single paragraphs of markup, without an edit control: the plain text of a
+// line (its formulas as TeX or as a placeholder), the test whether a formula is only
+// styled text with right scripts, and a paragraph turned into reading markup.
+//
+// These take DOM nodes, so they have C++ linkage; a DOM failure reaches the caller as
+// xml::DomError, except in Qlt_IsTextStyleFormula, which answers 0.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/xml/Dom.h"
+
+// What stands for a formula whose text cannot be given.
+inline constexpr std::u16string_view kFormulaPlaceholder = u"《数式》";
+
+// The text of node's children: text nodes; `char`/`munit` as their character; the
+// content of span, i, b, u, s, box, table, cell and read; a `p` between "[" and "]"; a
+// ruby's base only; a formula as its cleaned TeX text (tex) or, when it has a script,
+// fraction or root link or an array, as the placeholder; other elements give nothing.
+std::u16string LineTextWithTex(const xml::Node& node, bool tex);
+
+// The TeX text of a formula as it reads in a line: "\bm{...}" and "\mathrm{...}"
+// unwrapped where their brace closes, "displaystyle" and "$" deleted, a backslash after
+// a letter turned into a space and every other backslash deleted.
+std::u16string CleanTexText(std::u16string_view tex);
+
+// The TeX text of a math block; false when it cannot be had (the placeholder then
+// stands). The converter library gives it; until that is part of the library every
+// formula reads as the placeholder.
+bool MathBlockTexText(const xml::Node& mathBlock, std::u16string& tex);
+
+// The length in bytes of the node's plain text (NodeToPlainText) as narrow (UTF-8)
+// text. A buffer that is given is zeroed over length bytes and receives at most
+// length - 1 bytes of the text, cut on a character boundary. The result does not
+// depend on the buffer.
+int Qlt_LineToText(const xml::Node& node, char* buffer, int length);
+// LineTextWithTex of node as a new text node of node's document in *textNode (true);
+// an empty text stores a null node and gives false. A null textNode gives false.
+bool Qlt_LineToText2(const xml::Node& node, xml::Node* textNode, int tex);
+
+// 1 when the math block is text with right scripts only: no other link, no unit with
+// both a superscript and a subscript, no array, no link inside a link, and every unit
+// with `entity` or `style` is an entity of the current text-style encoding. 0
+// otherwise, and on any DOM failure. The second argument is not used.
+int Qlt_IsTextStyleFormula(const xml::Node& node, int unused);
+
+// The `p` element read into a line and written as reading markup, the paragraph being
+// the root of a new document handed out in *document; 1 on success. Any other node, a
+// null document argument or a failure gives 0 and leaves *document untouched.
+int Qlt_ConvertReadOml(const xml::Node& paragraph, xml::Document* document);
