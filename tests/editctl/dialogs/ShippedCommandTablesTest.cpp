@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editctl/dialogs/EntityInsertMarkup.h"
+#include "editctl/frame/FractionMode.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/CodeTableServices.h"
@@ -78,12 +79,26 @@ class ShippedCommandTablesTest : public EditControlFixture {
     }
   }
   void TearDown() override {
+    ResetFracMode();
     SetExtraEntityDocument(xml::Document::null());
     EditControlFixture::TearDown();
   }
 
-  bool IsCommand(const std::string& name) const {
-    return table_.selectSingleNode("/ExtraEntity/command[@name=" + xml::quoteLiteral(name) + "]").isNull() == false;
+  xml::Node FindCommand(const std::string& name) const {
+    return table_.selectSingleNode("/ExtraEntity/command[@name=" + xml::quoteLiteral(name) + "]");
+  }
+  bool IsCommand(const std::string& name) const { return !FindCommand(name).isNull(); }
+
+  // The command whose markup a command inserts: another name of a structure takes the
+  // command its entity names (a Cyrillic letter is always its letter).
+  xml::Node Effective(xml::Node command) const {
+    for (int depth = 0; depth < 4 && command.hasAttribute(u"entity"); ++depth) {
+      if (Attr(command, "style") == "Cyrillic") break;
+      const xml::Node named = FindCommand(Attr(command, "entity"));
+      if (named.isNull() || named.hasAttribute(u"tex")) break;
+      command = named;
+    }
+    return command;
   }
 
   xml::Document table_;
@@ -113,7 +128,8 @@ TEST_F(ShippedCommandTablesTest, EveryCommandNamesCodesOfTheCodeTable) {
       continue;
     }
     if (command.hasAttribute(u"entity")) {
-      EXPECT_NE(Code(Attr(command, "entity"), Attr(command, "style")), nullptr);
+      const std::string entity = Attr(command, "entity");
+      EXPECT_TRUE(Code(entity, Attr(command, "style")) != nullptr || IsCommand(entity)) << entity;
       // Without a mode the command would insert its entity's name as plain text.
       const std::string mode = Attr(command, "mode");
       EXPECT_TRUE(mode == "math" || mode == "text") << mode;
@@ -192,9 +208,10 @@ TEST_F(ShippedCommandTablesTest, EveryMenuItemNamesACodeOrACommandAndEveryGroupI
 
 // What a command inserts at the caret, by the kind of its markup, and where the caret goes.
 TEST_F(ShippedCommandTablesTest, TypingEveryCommandInsertsWhatItStandsFor) {
-  for (const xml::Node& command : commands_) {
-    const std::string name = Attr(command, "name");
+  for (const xml::Node& typed : commands_) {
+    const std::string name = Attr(typed, "name");
     SCOPED_TRACE(name);
+    const xml::Node command = Effective(typed);
     Load("<p>Z</p>");
     c_->inputMode = IM_MATH;
     c_->entityMode = 2;
@@ -240,6 +257,23 @@ TEST_F(ShippedCommandTablesTest, TypingEveryCommandInsertsWhatItStandsFor) {
       // A template of several codes: all of them, before the text that was there.
       const int units = static_cast<int>(content.selectNodes(std::string_view(".//munit")).length());
       EXPECT_EQ(line->GetCount(), units + 2);  // the template, "Z" and the line end
+    }
+  }
+}
+
+// Fractions in both entry modes: the caret starts in the numerator, or in the denominator
+// once the mode says so, whichever name of the fraction is typed.
+TEST_F(ShippedCommandTablesTest, TheFractionModeDecidesWhereTheCaretStarts) {
+  for (int mode : {1, 0}) {
+    ASSERT_EQ(Qlt_SetFracMode(mode), 1);
+    for (const char* typed : {"\\frac", "\\dfrac", "\\tfrac"}) {
+      SCOPED_TRACE(std::string(typed) + " in mode " + std::to_string(mode));
+      Load("<p>Z</p>");
+      c_->inputMode = IM_MATH;
+      ASSERT_TRUE(c_->TextToFragment(typed));
+      const CCharNodes* part = c_->caretNode->GetParentNodes();
+      ASSERT_NE(part, nullptr);
+      EXPECT_EQ(part->linkKind, mode == 1 ? LK_LIMIT_UNDER : LK_LIMIT_UPPER);
     }
   }
 }
