@@ -112,18 +112,6 @@ std::u16string ExtraEntityErrorText(const xml::ParseError& error) {
   return ReplaceAll(std::move(text), u"\n\n", u"\n");
 }
 
-// Step 3: entity="x" (x not "1") on a MathUnit or p becomes a child reference to x and
-// entity2="x".
-void RewriteEntityAttributes(xml::Document& table) {
-  for (xml::Node element : table.selectNodes(std::string_view("//MathUnit[@entity != '']|//p[@entity != '']"))) {
-    const std::u16string entity = element.getAttribute(std::u16string_view(u"entity"));
-    if (entity == u"1") continue;
-    element.appendChild(table.createEntityReference(std::u16string_view(entity)));
-    element.removeAttribute(std::u16string_view(u"entity"));
-    element.setAttribute(std::u16string_view(u"entity2"), std::u16string_view(entity));
-  }
-}
-
 const tagCODEDATA* CommandRecord(const xml::Node& command, const std::u16string& name) {
   const std::string style = text::Utf16ToUtf8(ReadAttributeText(command, "style"));
   const char* styleOrNull = style.empty() ? nullptr : style.c_str();
@@ -307,4 +295,14 @@ void SetResourceDocumentUrl(std::u16string url) { Data().resourceDocumentUrl = s
 void ResetLibraryData() {
   Data() = LibraryData();
   SetExtraEntityDocument(xml::Document::null());
+}
+
+void RewriteEntityAttributes(xml::Document& table) {
+  for (xml::Node element : table.selectNodes(std::string_view("//MathUnit[@entity != '']|//p[@entity != '']"))) {
+    const std::u16string entity = element.getAttribute(std::u16string_view(u"entity"));
+    if (entity == u"1") continue;
+    element.appendChild(table.createEntityReference(std::u16string_view(entity)));
+    element.removeAttribute(std::u16string_view(u"entity"));
+    element.setAttribute(std::u16string_view(u"entity2"), std::u16string_view(entity));
+  }
 }

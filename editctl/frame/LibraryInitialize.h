@@ -61,6 +61,11 @@ bool IsLibraryInitialized();
 // URL and a CodeMenu.tbl lies beside that document, that copy is the code menu.
 void SetResourceDocumentUrl(std::u16string url);
 
+// What the first call does to the loaded ExtraEntity.tbl before anything reads it: an
+// `entity` naming a code (not "1") on a MathUnit or p becomes a child reference to that
+// code, the name kept in `entity2`.
+void RewriteEntityAttributes(xml::Document& table);
+
 // Forgets everything the first call loaded (the library's end, tests); the extra-entity
 // document is taken out too.
 void ResetLibraryData();

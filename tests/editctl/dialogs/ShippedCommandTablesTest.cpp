@@ -13,6 +13,7 @@
 
 #include "editctl/dialogs/EntityInsertMarkup.h"
 #include "editctl/frame/FractionMode.h"
+#include "editctl/frame/LibraryInitialize.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/CodeTableServices.h"
@@ -43,19 +44,6 @@ const tagCODEDATA* Code(const std::string& entity, const std::string& style = {}
   return FindEntity(entity.c_str(), 0, 0, StyleOrNull(style), 0);
 }
 
-// Stands in for the library's start, which turns every `entity` naming a code into an
-// entity reference (keeping the name in `entity2`) before anything reads the table; to
-// be replaced by loading through the start once the test can call it.
-void RewriteEntityAttributesAsTheStartDoes(const xml::Document& table) {
-  for (xml::Node element : table.selectNodes(std::string_view("//MathUnit[@entity != '']|//p[@entity != '']"))) {
-    const std::u16string entity = element.getAttribute(u"entity");
-    if (entity == u"1") continue;
-    element.appendChild(table.createEntityReference(std::u16string_view(entity)));
-    element.removeAttribute(std::u16string_view(u"entity"));
-    element.setAttribute(std::u16string_view(u"entity2"), entity);
-  }
-}
-
 xml::Node FirstChildElement(const xml::Node& node) {
   for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
     if (child.nodeType() == xml::NodeType::Element) return child;
@@ -70,7 +58,7 @@ class ShippedCommandTablesTest : public EditControlFixture {
     const fs::path folder = LibraryFolder();
     ASSERT_TRUE(table_.load((folder / "ExtraEntity.tbl").string()))
         << folder << ": " << text::Utf16ToUtf8(table_.parseError().reason);
-    RewriteEntityAttributesAsTheStartDoes(table_);
+    RewriteEntityAttributes(table_);  // as the library's start does
     SetExtraEntityDocument(table_);
     ASSERT_TRUE(GlyphbankPack_CodeMenu(&menu_, (folder / "CodeMenu.tbl").string().c_str()))
         << text::Utf16ToUtf8(menu_.parseError().reason);

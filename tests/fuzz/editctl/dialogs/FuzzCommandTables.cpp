@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "editctl/dialogs/EntityInsertMarkup.h"
+#include "editctl/frame/LibraryInitialize.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/codetable/Glyphbank.h"
@@ -73,6 +74,7 @@ void Exercise(const xml::Document& table, const std::string& name) {
 void FuzzCommandTable(std::string_view bytes) {
   xml::Document table;
   if (!table.loadXML(bytes)) return;
+  RewriteEntityAttributes(table);  // as the library's start does before anything reads it
   SetExtraEntityDocument(table);
   std::size_t done = 0;
   for (const xml::Node& command : table.selectNodes(std::string_view("/ExtraEntity/command"))) {
@@ -110,6 +112,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
       module::PathOfModuleContaining(reinterpret_cast<const void*>(&BuildEntityInsertMarkup)).parent_path();
   shippedTable = xml::Document();
   if (!shippedTable.load((folder / "ExtraEntity.tbl").string())) Fail("the shipped command table does not load");
+  RewriteEntityAttributes(shippedTable);
   menuPath = std::filesystem::temp_directory_path() / "sayvane-fuzz-command-tables" / "CodeMenu.tbl";
   std::filesystem::create_directories(menuPath.parent_path());
   return 0;
