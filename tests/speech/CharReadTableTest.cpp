@@ -16,17 +16,14 @@
 #include "platform/profile/IniFile.h"
 #include "platform/text/Encoding.h"
 #include "speech/MathReadTable.h"
+#include "tests/support/FileBytes.h"
 
 namespace fs = std::filesystem;
+using test_support::ReadBytes;
 
 namespace {
 
 std::string U8(std::u16string_view s) { return text::Utf16ToUtf8(s); }
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -26,17 +26,12 @@
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "platform/xml/Document.h"
 #include "speech/SpeechLibrary.h"
+#include "tests/support/FileBytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using test_support::ReadBytes;
 
 void WriteBytes(const fs::path& path, std::string_view bytes) {
   fs::create_directories(path.parent_path());

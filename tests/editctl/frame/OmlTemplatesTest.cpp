@@ -11,17 +11,12 @@
 
 #include "editctl/frame/DomHelpers.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
+#include "tests/support/FileBytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using test_support::ReadBytes;
 
 std::string Golden(bool japanese, std::string_view name) {
   return ReadBytes(fs::path(SAYVANE_FIXTURES_DIR) / "templates" / (japanese ? "ja" : "en") / name);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/profile/IniCache.h"
+#include "tests/support/FileBytes.h"
 
 namespace profile_test {
 
@@ -29,10 +30,7 @@ inline void WriteBytes(const std::filesystem::path& file, const std::string& byt
   out << bytes;
 }
 
-inline std::string ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadBytes;
 
 // UTF-16LE bytes of a UTF-16 text (no BOM).
 inline std::string Utf16LeBytes(std::u16string_view text) {
