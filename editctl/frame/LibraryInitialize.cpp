@@ -76,7 +76,9 @@ void AdjustCodeRecords(LibraryData& data) {
     if (record == nullptr) continue;
     record->fontIndex = capitalA->fontIndex;
     record->logFont = capitalA->logFont;
-    record->unicode = static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<std::int8_t>(record->charCode)));
+    // The one-byte code as it is: widened through a signed char, a code of 0x80 or above
+    // would become 0xFFxx, a character the font does not hold.
+    record->unicode = record->charCode;
   }
 }
 
