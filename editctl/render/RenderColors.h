@@ -1,0 +1,34 @@
+// Colour helpers of drawing: blends, the word-division mark colour and type, and the
+// colour of a line style's label.
+//
+// Colours are COLORREF-shaped (0x00BBGGRR). Style tables and profiles hold 0xRRGGBB
+// and are turned around here, once, where they are read.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/gdi/GdiTypes.h"
+
+// Each channel a + MulDiv(b - a, numerator, denominator); a denominator of 0 keeps a.
+COLORREF BlendColor(COLORREF a, COLORREF b, int numerator, int denominator);
+// Each channel (c + 255) / 2.
+COLORREF LightenColor(COLORREF color);
+
+// The word-division mark colour: the profile value until set, "0x00A200" by default.
+COLORREF GetWakachigakiColor();
+void SetWakachigakiColor(COLORREF color);
+// The mark type, kept within 0..7 (the remainder by 8, never negative).
+void SetWakachigakiType(int type);
+
+// The fill of a header cell for a colour text of the table ("#RRGGBB", "rgb(...)",
+// "rgba(...)"): the colour, mixed with the background by its opacity when that is 99 %
+// or less. A colour given without an opacity is opaque. False when the text is no
+// colour.
+bool HeaderFillColor(std::string_view colorText, COLORREF background, COLORREF* fill);
+
+// The label colour of line style `style` (12 and above): the style's 0xRRGGBB entry
+// of lineTagColors turned into a COLORREF, red for a style past the table's end, and
+// false for a style below 12 (no label).
+bool LineStyleLabelColor(int style, std::span<const std::uint32_t> lineTagColors, COLORREF* color);
