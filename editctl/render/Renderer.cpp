@@ -26,10 +26,6 @@ RECT Scaled(RECT r, const DrawScale& scale) {
   return r;
 }
 
-bool IsSecondLevelScript(const CCharNodes& seq) {
-  return seq.linkKind == 17 || seq.linkKind == 33 || seq.linkKind == 129 || seq.linkKind == 146;
-}
-
 void FillBar(HDC dc, const RECT& box, COLORREF color) {
   std::array<POINT, kBarShape.size()> points{};
   for (std::size_t i = 0; i < points.size(); ++i) points[i] = MapPoint(kBarShape[i], box, 200);
@@ -124,6 +120,19 @@ void DrawRuby(const RenderHolder& holder, HDC dc, const DrawScale& scale, CCharN
   if (font) DeleteObject(font);
 }
 
+void DrawNodeText(HDC dc, const CCharNode& node, const RECT& box) {
+  int length = 0;
+  const char16_t* text = node.GetUnicodeText(&length);
+  if (text == nullptr || length <= 0) return;
+  TextOutW(dc, box.left, box.top, text, length);
+}
+
+}  // namespace
+
+bool IsSecondLevelScript(const CCharNodes& seq) {
+  return seq.linkKind == 17 || seq.linkKind == 33 || seq.linkKind == 129 || seq.linkKind == 146;
+}
+
 void DrawUnderlineRuns(const RenderHolder& holder, HDC dc, const DrawScale& scale, CCharNodes& seq) {
   HBRUSH brush = CreateSolidBrush(holder.colors.text);
   RECT run{};
@@ -156,14 +165,19 @@ void DrawUnderlineRuns(const RenderHolder& holder, HDC dc, const DrawScale& scal
   DeleteObject(brush);
 }
 
-void DrawNodeText(HDC dc, const CCharNode& node, const RECT& box) {
-  int length = 0;
-  const char16_t* text = node.GetUnicodeText(&length);
-  if (text == nullptr || length <= 0) return;
-  TextOutW(dc, box.left, box.top, text, length);
+void DrawStrikeoutRuns(const RenderHolder&, HDC, const DrawScale&, CCharNodes&) {}
+
+void DrawLineStyleLabel(const RenderHolder&, HDC, const DrawScale&, const CCharNodes&, int, int) {}
+
+std::u16string MapHalfwidthText(std::u16string_view text, std::uint16_t offset) {
+  std::u16string mapped(text);
+  if (offset == 0) return mapped;
+  for (char16_t& ch : mapped) {
+    if (ch >= 160 && ch <= 223) ch = static_cast<char16_t>(ch + offset);
+  }
+  return mapped;
 }
 
-}  // namespace
 
 COLORREF NodeColor(const RenderHolder& holder, const CCharNode& node, bool printing) {
   const RenderColors& c = holder.colors;
@@ -188,8 +202,9 @@ COLORREF NodeColor(const RenderHolder& holder, const CCharNode& node, bool print
 }
 
 int DrawCharNodes(const RenderHolder& holder, HDC dc, const DrawScale& scale, CCharNodes* seq, const RECT& area,
-                  bool printing) {
+                  const DrawOptions& options) {
   if (seq == nullptr || dc == nullptr) return 0;
+  const bool printing = options.printing;
   const int saved = SaveDC(dc);
   SetBkMode(dc, TRANSPARENT);
   int handled = 0;
@@ -241,7 +256,7 @@ int DrawCharNodes(const RenderHolder& holder, HDC dc, const DrawScale& scale, CC
       }
     }
     for (int k = 0; k < node->links.GetCount(); ++k) {
-      DrawCharNodes(holder, dc, scale, node->links.GetItem(k), area, printing);
+      DrawCharNodes(holder, dc, scale, node->links.GetItem(k), area, options);
     }
     if (node->IsCode3976Node()) DrawTabTableGrid(holder, dc, *node, scale);
   }

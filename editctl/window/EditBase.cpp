@@ -327,3 +327,5 @@ int CEditBase::CollectAnchorNodes(std::vector<CCharNode*>& out, bool needId, boo
   for (int i = 0; i < lines.GetCount(); ++i) CollectAnchors(*lines.GetItem(i), out, needId, needHref);
   return static_cast<int>(out.size() - before);
 }
+
+bool CEditBase::SelectWordAtCaret() { return false; }

@@ -110,6 +110,9 @@ class CEditBase : public CFontSet, public tagQLCOLORINFO, public ILineBlockHolde
   bool GetChemicalInput() const { return chemicalInput; }
   // True only when the value changed.
   bool SetChemicalInput(bool on);
+  // With an empty selection, selects the word at the caret: a run of math nodes, or of
+  // printable text characters; false when nothing changed.
+  bool SelectWordAtCaret();
   CCharNode* FindNodeByAttribute(std::string_view name, std::string_view value, bool select);
   int CollectAnchorNodes(std::vector<CCharNode*>& out, bool needId, bool needHref) const;
   std::uint32_t GetStyleFlags() const { return styleFlags; }
@@ -140,6 +143,10 @@ class CEditBase : public CFontSet, public tagQLCOLORINFO, public ILineBlockHolde
   int textSpacing = 1;
   int secondSpacing = 1;
   int extraLineGap = 1;
+  // Added to characters 160-223 before output (holders of the scalable drawing exports).
+  std::uint16_t halfwidthOffset = 0;
+  // Text measured by its extent, not by its drawing rectangle (scalable drawing exports).
+  bool exactMeasure = false;
 
  private:
   // Lays one line out with its top at y; false when it cannot be (layout off, no nodes).

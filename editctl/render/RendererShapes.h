@@ -1,0 +1,21 @@
+// The shapes of nodes that fonts cannot give, drawn by the renderer at two points of a
+// node's drawing: before its font is chosen (arrows over symbols, braces, accents, wide
+// hats and arcs) and with its font selected (lim bars, radical signs, function names,
+// integrals, aligned arrays and the long division, stretched brackets, long arrows).
+// Each returns true when it drew the node, so that the plain text path is skipped.
+#pragma once
+
+#include "editctl/render/Renderer.h"
+
+struct ShapeContext {
+  const RenderHolder& holder;
+  HDC dc;
+  const DrawScale& scale;
+  const DrawOptions& options;
+  COLORREF color;  // the node's colour (NodeColor)
+};
+
+// Vectors and over-arrows, over and under braces, accents, "widehat" and "arc".
+bool DrawAccentShape(const ShapeContext& context, CCharNode& node, const RECT& box);
+// Called with the node's font entry selected into the device context.
+bool DrawFontShape(const ShapeContext& context, CCharNode& node, const RECT& box);
