@@ -101,7 +101,9 @@ void PrepareImageHolder(CEditBase& holder, HDC dc, const xml::Node& root, const 
 HBITMAP DrawHolderBitmap(CEditBase& holder, HDC dc, SIZE size) {
   size.cx = std::max<LONG>(size.cx, 1);
   size.cy = std::max<LONG>(size.cy, 1);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, size.cx, size.cy);
+  // In the screen's colours: a bitmap compatible with a fresh memory context would be
+  // monochrome, as its default bitmap is.
+  HBITMAP bitmap = CreateBitmap(size.cx, size.cy, 1, 32, nullptr);
   if (bitmap == nullptr) return nullptr;
   {
     const gdi::ScopedSelect selected(dc, bitmap);
