@@ -47,6 +47,8 @@ void BuildScreenFonts(CEditBase& holder, int pointSize) {
 }
 
 void LayOut(CEditBase& holder, HDC dc, int width) {
+  // A control loading a document holds line layout off; these holders lay out regardless.
+  const CLayoutSuspension layoutOn(false);
   holder.Layout(dc, 0, false, width > 0 ? width : kLayoutExtent, kLayoutExtent);
 }
 
@@ -165,8 +167,6 @@ HBITMAP MakeImage(const xml::Node* document, const tagQLCOLORINFO* colors, int w
 void Rebuild(OmlDataObject& object, int pointSize, bool layOut) {
   BuildScreenFonts(object.holder, pointSize);
   if (!layOut) return;
-  // A control loading a document holds line layout off; an object lays out regardless.
-  const CLayoutSuspension layoutOn(false);
   LayOutOnScreen(object.holder);
 }
 

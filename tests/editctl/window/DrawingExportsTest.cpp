@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editctl/render/LineLayout.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiQt.h"
 #include "platform/xml/Document.h"
@@ -295,6 +296,22 @@ TEST(DrawingExports, DrawSizePacksHeightAboveWidthAndFollowsTheFontSize) {
   tagQLCOLORINFO back{};
   OmlData_GetColors(object, &back);
   EXPECT_EQ(back.math, RGB(0, 128, 0));
+  OmlData_Delete(object);
+}
+
+// While a control loads a document, line layout is held off library-wide; the drawing
+// exports lay out their own holders regardless, and leave the hold as it was.
+TEST(DrawingExports, LayOutWhileAControlHoldsLayoutOff) {
+  const xml::Document doc = Doc(kFormula);
+  const xml::Node node = doc.asNode();
+  const CLayoutSuspension loading;
+  OmlDataObject* object = OmlData_Create(&node, 12, 0);
+  ASSERT_NE(object, nullptr);
+  EXPECT_GT(OmlData_GetDrawSize(object, nullptr), 0);
+  HBITMAP bitmap = Qlt_GetImage(&node, 600, 12);
+  EXPECT_FALSE(Ink(BitmapImage(bitmap)).isNull());
+  DeleteObject(bitmap);
+  EXPECT_TRUE(bLayoutSuspended);
   OmlData_Delete(object);
 }
 
