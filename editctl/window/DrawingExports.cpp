@@ -1,10 +1,10 @@
 #include "editctl/window/DrawingExports.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
-#include "editctl/markup/OmlMarkup.h"
 #include "editctl/render/LineLayout.h"
 #include "editctl/render/NodeLayout.h"
 #include "editctl/window/EditBase.h"

@@ -336,8 +336,8 @@ bool CEditBase::SelectWordAtCaret() {
   CCharNode* last = nullptr;
   if (!FindWordAtCaret(caretNode, &first, &last)) return false;
   // A selection runs from its start up to, not including, its end: the end is the node
-  // after the word. A run that closes its sequence ends at the sequence's placeholder
-  // (a null node) or at the node itself, which the selection then cannot take.
+  // after the word, or the placeholder (a null node) that closes the word's sequence.
+  // A word that is only the caret's own node changes nothing.
   CCharNode* end = last->IsNull() ? last : last->GetNext(false, false);
   if (end == nullptr || (first == caretNode && end == caretNode->GetNext(false, false))) return false;
   anchorNode = first;
