@@ -15,6 +15,7 @@
 #include "editctl/frame/StyleTags.h"
 #include "editctl/tables/TableMarkup.h"
 #include "editctl/window/EditProc.h"
+#include "editctl/window/MathView.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/clipboard/ClipboardFormats.h"
 #include "platform/gdi/FontResolver.h"
@@ -114,8 +115,7 @@ bool QuorletAttachAt(const fs::path& libraryFolder) {
   Qlt_SetCurrentOmlVersion(OmlVersionFromSettingText(c.profile.GetProfileString(kOmlSection, kVersionKey, u"2.6")));
   SetTemplateFolder(libraryFolder);
 
-  // The math view is not part of this library yet: the edit control's class is all.
-  c.controlClassesRegistered = RegisterEditControlClass();
+  c.controlClassesRegistered = RegisterEditControlClass() && RegisterMathViewClass();
 
   InitializeSpeech();  // the controls speak from here on
   SetOrvaneEditControlHandle(c.module);
@@ -139,6 +139,7 @@ void QuorletDetach() {
   if (!c.attached) return;
   TerminateSpeech();
   UnregisterEditControlClass();
+  UnregisterMathViewClass();
   OrvaneVXR_Terminate(0);
   c.profile.WriteProfileString(kOmlSection, kVersionKey,
                                text::Utf8ToUtf16(OmlVersionSettingText(Qlt_GetCurrentOmlVersion())).c_str());

@@ -10,6 +10,7 @@
 #include "editctl/model/NodeQueryServices.h"
 #include "editctl/render/FontFaces.h"
 #include "editctl/render/LineLayout.h"
+#include "editctl/render/WordSelection.h"
 #include "editctl/tables/TabTableLayout.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/CharClass.h"
@@ -96,6 +97,7 @@ int CEditBase::Layout(HDC dc, int mode, bool, int width, int) {
   if (bLayoutSuspended) return 0;  // no line would be laid out or moved
   LineLayoutHolder holder;
   holder.nodes.fonts = this;
+  holder.nodes.exactMeasure = exactMeasure;
   holder.nodes.textSpacing = textSpacing;
   holder.nodes.mathSpacing = secondSpacing;
   holder.nodes.showLineStyleLabels = bShowLineStyleLabels;
@@ -328,4 +330,18 @@ int CEditBase::CollectAnchorNodes(std::vector<CCharNode*>& out, bool needId, boo
   return static_cast<int>(out.size() - before);
 }
 
-bool CEditBase::SelectWordAtCaret() { return false; }
+bool CEditBase::SelectWordAtCaret() {
+  if (caretNode == nullptr || HasSelection()) return false;
+  CCharNode* first = nullptr;
+  CCharNode* last = nullptr;
+  if (!FindWordAtCaret(caretNode, &first, &last)) return false;
+  // A selection runs from its start up to, not including, its end: the end is the node
+  // after the word, or the placeholder (a null node) that closes the word's sequence.
+  // A word that is only the caret's own node changes nothing.
+  CCharNode* end = last->IsNull() ? last : last->GetNext(false, false);
+  if (end == nullptr || (first == caretNode && end == caretNode->GetNext(false, false))) return false;
+  anchorNode = first;
+  caretNode = end;
+  SetSelection(caretNode, anchorNode, 0, 0);
+  return true;
+}

@@ -642,7 +642,13 @@ constexpr EditMessageRow kRows[] = {
     {QLM_GETCHEMICALMODE, EditMessageKind::Private, "QLM_GETCHEMICALMODE", "0", "0", "BOOL", OnGetChemicalMode},
     {QLM_EXECCOMMAND, EditMessageKind::Private, "QLM_EXECCOMMAND", "command id", "0", "BOOL", nullptr},
     {QLM_MODIFYSTYLE, EditMessageKind::Private, "QLM_MODIFYSTYLE", "bits to remove", "bits to add", "TRUE", OnModifyStyle},
-    {QLM_SELECTWORD, EditMessageKind::Private, "QLM_SELECTWORD", "0", "0", "BOOL", nullptr},
+    {QLM_SELECTWORD, EditMessageKind::Private, "QLM_SELECTWORD", "0", "0", "BOOL",
+     [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT {
+       if (!c.SelectWordAtCaret()) return FALSE;
+       c.InvalidateRect(nullptr, true);
+       c.UpdateWindow();
+       return TRUE;
+     }},
     {QLM_TOGGLEGROUPBOX, EditMessageKind::Private, "QLM_TOGGLEGROUPBOX", "0", "0", "BOOL", nullptr},
     {QLM_ISINGROUP, EditMessageKind::Private, "QLM_ISINGROUP", "0", "0", "BOOL", nullptr},
     {QLM_EDITGROUPSTYLE, EditMessageKind::Private, "QLM_EDITGROUPSTYLE", "0", "0", "BOOL", nullptr},
