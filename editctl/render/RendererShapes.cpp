@@ -328,11 +328,15 @@ void StretchGlyphInto(const GlyphCanvas& canvas, const RECT& box, Stretch how) {
   if (IsRectEmpty(&ink) || IsRectEmpty(&box)) return;
   const int ih = Height(ink);
   const int bh = Height(box);
-  if (how == Stretch::Whole || bh <= ih || ih < 4) {
-    canvas.Copy(box, how == Stretch::Whole ? ink : RECT{0, ink.top, Width(box), ink.bottom});
+  const int w = std::min(canvas.Width(), static_cast<int>(Width(box)));
+  if (how == Stretch::Whole) {
+    canvas.Copy(box, ink);
     return;
   }
-  const int w = std::min(canvas.Width(), static_cast<int>(Width(box)));
+  if (bh <= ih || ih < 4) {
+    canvas.Copy(RECT{box.left, box.top, box.left + w, box.bottom}, RECT{0, ink.top, w, ink.bottom});
+    return;
+  }
   auto rows = [&](int top, int bottom) { return RECT{0, top, w, bottom}; };
   auto at = [&](int top, int height) { return RECT{box.left, top, box.left + w, top + height}; };
   if (how == Stretch::Middle) {

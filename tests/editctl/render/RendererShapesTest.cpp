@@ -402,4 +402,30 @@ TEST_F(RendererShapesTest, LongDivisionBracketAndBars) {
   EXPECT_GE(InkInRow(product.bottom, product.left, product.right), (product.right - product.left) * 9 / 10);
 }
 
+TEST_F(RendererShapesTest, WrittenAdditionOperatorAndBar) {
+  auto l = line({[](CCharNodes& seq) {
+    CCharNode* node = seq.AppendNode(CCharNode::FromEntity("HissanPlus", NK_MATH, &seq));
+    node->flags |= NF_BASELINE;
+    CCharNodes* body =
+        AddChild(*node, LK_ARRAY, {c('1'), c('2'), ent("NewLine"), c('3'), c('4'), ent("NewLine"), c('4'), c('6')});
+    body->baselineIndex = 1;
+    return node;
+  }});
+  LayoutAndDraw(*l, "shapes_addition");
+  const CCharNode* node = l->GetItem(0);
+  CCharNodes* body = node->links.FindLink(LK_ARRAY);
+  RECT second = body->GetItem(3)->rect;
+  ExtendRect(second, body->GetItem(4)->rect);
+  const RECT result = body->GetItem(6)->rect;
+  // The operator stands left of the second operand, on its band.
+  const RECT plus = InkBox(RECT{node->rect.left, second.top, second.left, second.bottom});
+  ASSERT_FALSE(IsRectEmpty(&plus));
+  // The bar runs between the second operand and the result, from the operator to the end.
+  int barY = -1;
+  for (int y = second.bottom - 4; y < result.top + 2 && barY < 0; ++y) {
+    if (InkInRow(y, plus.left, second.right) >= (second.right - plus.left) * 9 / 10) barY = y;
+  }
+  EXPECT_GE(barY, 0);
+}
+
 }  // namespace
