@@ -32,6 +32,39 @@ constexpr std::array<POINT, 7> kBraceHalf{{{100, 100}, {100, 50}, {90, 30}, {50,
 constexpr int kBraceStrokePercent = 5;
 constexpr int kBezierSteps = 12;
 
+// Vector heads taller than this many pixels are drawn slimmer: their top and bottom
+// corners move in by a fifth of the head's height, their back a third of the way to
+// the tip.
+constexpr int kSlimHeadAbove = 14;
+constexpr int kSlimHeadInset = 5;
+constexpr int kSlimHeadShorten = 3;
+// Wide hats: pen width a tenth of the box height.
+constexpr int kWideHatPenDivisor = 10;
+
+// "lim" marks: the bar a seventh of the box height inside its edge, the word lowered by
+// a fifth under a bar over it, pen width the pixel height / 20, arrow heads an eighth of
+// the box height long.
+constexpr int kLimBarDivisor = 7;
+constexpr int kLimLowerDivisor = 5;
+constexpr double kLimPenDivisor = 20.0;
+constexpr int kLimHeadDivisor = 8;
+
+// Radical strokes and the bars of written calculations: the pixel height / 16.
+constexpr int kStrokeDivisor = 16;
+
+// The long division's bracket: 1.2 row heights tall, raised by 0.22 of a row.
+constexpr double kDivisionBracketScale = 1.2;
+constexpr double kDivisionBracketRaise = 0.22;
+// Written calculations with more rows than this after the baseline row get a second bar
+// over their last row.
+constexpr int kRowsBeforeSecondBar = 3;
+
+// Long arrows stretch the column a fifth into a single arrow, or the middle column.
+constexpr int kShaftColumnDivisor = 5;
+
+// The options marker of the holder's text output: the text is drawn top-aligned.
+constexpr UINT kTopAlignedTextOut = 0x10000000;
+
 constexpr char16_t kPrinterBlitMessage[] = u"Device Context Rater Function Not Found";
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -129,12 +162,12 @@ void FillVectorArrow(HDC dc, const RECT& box, COLORREF color, bool leftward) {
   p[0].x = p[1].x = box.left;
   if (p[1].y <= p[0].y) p[1].y = p[2].y = p[0].y + 1;
   const int head = p[3].y - p[5].y;
-  if (head > 14) {
+  if (head > kSlimHeadAbove) {
     // A large head is kept slim: a tall, blunt head would hide what it stands over.
-    p[5].y += head / 5;
-    p[3].y -= head / 5;
-    p[3].x += (p[4].x - p[3].x) / 3;
-    p[5].x += (p[4].x - p[5].x) / 3;
+    p[5].y += head / kSlimHeadInset;
+    p[3].y -= head / kSlimHeadInset;
+    p[3].x += (p[4].x - p[3].x) / kSlimHeadShorten;
+    p[5].x += (p[4].x - p[5].x) / kSlimHeadShorten;
   }
   for (POINT& point : p) {
     point.x = std::max(point.x, static_cast<LONG>(box.left));
@@ -184,10 +217,10 @@ void DrawBrace(HDC dc, const RECT& box, COLORREF color, bool over) {
 
 void DrawAccentGlyph(const ShapeContext& context, const CCharNode& node, const RECT& box) {
   const std::u16string text = NodeText(context, node);
-  FontEntry* entry = context.holder.fonts ? context.holder.fonts->GetFontEntry(layout_detail::NodeLevel(node),
-                                                                              node.GetLimitPlacement(),
-                                                                              node.GetFontIndex())
-                                          : nullptr;
+  FontEntry* entry = context.holder.fonts
+                         ? context.holder.fonts->GetFontEntry(layout_detail::NodeLevel(node), node.GetLimitPlacement(),
+                                                              node.GetFontIndex())
+                         : nullptr;
   if (text.empty() || entry == nullptr) return;
   // A copy of the node's font without underline or strike-out: the accent is a mark,
   // not text of the run.
@@ -200,7 +233,7 @@ void DrawAccentGlyph(const ShapeContext& context, const CCharNode& node, const R
   SetBkMode(context.dc, TRANSPARENT);
   const int count = static_cast<int>(text.size());
   if (context.holder.textOut) {
-    context.holder.textOut(context.dc, box.left, box.top, 0x10000000, &box, text.data(), count, false);
+    context.holder.textOut(context.dc, box.left, box.top, kTopAlignedTextOut, &box, text.data(), count, false);
   } else {
     SetTextAlign(context.dc, TA_CENTER | TA_TOP);
     TextOutW(context.dc, (box.left + box.right) / 2, box.top, text.data(), count);
@@ -208,8 +241,9 @@ void DrawAccentGlyph(const ShapeContext& context, const CCharNode& node, const R
 }
 
 void DrawWideHat(HDC dc, const RECT& box, COLORREF color) {
-  const std::array<POINT, 3> points{{{box.left, box.bottom}, {(box.left + box.right) / 2, box.top}, {box.right, box.bottom}}};
-  Selected pen(dc, CreatePen(PS_SOLID, std::max(1, static_cast<int>(Height(box)) / 10), color));
+  const std::array<POINT, 3> points{
+      {{box.left, box.bottom}, {(box.left + box.right) / 2, box.top}, {box.right, box.bottom}}};
+  Selected pen(dc, CreatePen(PS_SOLID, std::max(1, static_cast<int>(Height(box)) / kWideHatPenDivisor), color));
   Polyline(dc, points.data(), static_cast<int>(points.size()));
 }
 
@@ -281,7 +315,8 @@ class GlyphCanvas {
       if (w == sw && h == sh) {
         BitBlt(dc_, to.left, to.top, w, h, memory_, from.left, from.top, SRCAND);
       } else {
-        for (int y = 0; y < h; ++y) BitBlt(dc_, to.left, to.top + y, std::min(w, sw), 1, memory_, from.left, from.top + y * sh / h, SRCAND);
+        for (int y = 0; y < h; ++y)
+          BitBlt(dc_, to.left, to.top + y, std::min(w, sw), 1, memory_, from.left, from.top + y * sh / h, SRCAND);
       }
     } else if (!reported_) {
       reported_ = true;
@@ -343,7 +378,8 @@ void StretchGlyphInto(const GlyphCanvas& canvas, const RECT& box, Stretch how) {
     const int cut = ink.top + ih / 2;
     canvas.Copy(at(box.top, cut - ink.top), rows(ink.top, cut));
     canvas.Copy(at(box.bottom - (ink.bottom - cut), ink.bottom - cut), rows(cut, ink.bottom));
-    canvas.Copy(RECT{box.left, box.top + (cut - ink.top), box.left + w, box.bottom - (ink.bottom - cut)}, rows(cut, cut + 1));
+    canvas.Copy(RECT{box.left, box.top + (cut - ink.top), box.left + w, box.bottom - (ink.bottom - cut)},
+                rows(cut, cut + 1));
     return;
   }
   // Braces: the hooks at both ends and the point in the middle keep their shape.
@@ -362,7 +398,8 @@ bool IsStretchedBracketCode(unsigned code) { return code == 6524 || code == 6525
 bool IsAngleBracketCode(unsigned code) { return code == 6564 || code == 6565; }
 
 // The brackets and braces around arrays, stretched over the rows.
-void DrawStretchedBracket(const ShapeContext& context, const CCharNode& node, const tagCODEDATA* code, const RECT& box) {
+void DrawStretchedBracket(const ShapeContext& context, const CCharNode& node, const tagCODEDATA* code,
+                          const RECT& box) {
   if (code == nullptr) return;
   const tagCODEDATA* plain = code->variant[CODEVAR_PLAIN] != nullptr ? code->variant[CODEVAR_PLAIN] : code;
   const unsigned number = plain->code;
@@ -407,17 +444,17 @@ void DrawExtraLim(const ShapeContext& context, const CCharNode& node, const tagC
   const int h = Height(box);
   const SIZE size = TextExtent(dc, text);
   const int x = box.left + (Width(box) - size.cx) / 2;
-  const int y = box.top + ((mark & kBarOver) != 0 ? h / 5 : 0);
+  const int y = box.top + ((mark & kBarOver) != 0 ? h / kLimLowerDivisor : 0);
   SavedState state(dc);
   SetTextAlign(dc, TA_LEFT | TA_TOP);
   SetTextColor(dc, context.color);
   PutText(dc, x, y, text);
-  const int width = std::max(1, static_cast<int>(std::lround(PixelHeightOf(context.holder) / 20.0)));
-  const int barY = (mark & kBarOver) != 0 ? box.top + h / 7 : box.bottom - h / 7;
+  const int width = std::max(1, static_cast<int>(std::lround(PixelHeightOf(context.holder) / kLimPenDivisor)));
+  const int barY = (mark & kBarOver) != 0 ? box.top + h / kLimBarDivisor : box.bottom - h / kLimBarDivisor;
   const POINT left{x, barY};
   const POINT right{x + size.cx, barY};
   if (mark != 0) StrokeLine(dc, left, right, width, context.color);
-  const int head = std::max(2, h / 8);
+  const int head = std::max(2, h / kLimHeadDivisor);
   if ((mark & kArrowRight) != 0) {
     StrokeLine(dc, right, POINT{right.x - head, barY - head}, width, context.color);
     StrokeLine(dc, right, POINT{right.x - head, barY + head}, width, context.color);
@@ -434,7 +471,7 @@ void StrokeRadical(const ShapeContext& context, const CCharNode& node, const REC
     p[i] = POINT{box.left + MulDiv(kRadicalShape[i].x, Width(box), 300),
                  box.top + MulDiv(kRadicalShape[i].y, Height(box), 540)};
   }
-  const int t = std::max(1, PixelHeightOf(context.holder) / 16);
+  const int t = std::max(1, PixelHeightOf(context.holder) / kStrokeDivisor);
   p[0].y = p[8].y = box.top + t;
   if (p[8].x == p[2].x) p[8].x = p[2].x + 1;
   p[3].y = p[7].y - 2 * t;
@@ -500,7 +537,7 @@ std::vector<RECT> AlignedRows(const ShapeContext& context, CCharNodes& body) {
 }
 
 int BarThickness(const ShapeContext& context) {
-  return context.options.printing ? 1 : std::max(1, PixelHeightOf(context.holder) / 16);
+  return context.options.printing ? 1 : std::max(1, PixelHeightOf(context.holder) / kStrokeDivisor);
 }
 
 // The written long division: the bracket between divisor and dividend, the bar over the
@@ -513,14 +550,15 @@ void DrawLongDivision(const ShapeContext& context, const std::vector<RECT>& rows
   const int rowHeight = Height(divisor) > 0 ? Height(divisor) : Height(dividend);
   const int gap = std::max<int>(1, dividend.left - divisor.right);
   LOGFONTW lf{};
-  lf.lfHeight = -static_cast<int>(std::lround(rowHeight * 1.2));
+  lf.lfHeight = -static_cast<int>(std::lround(rowHeight * kDivisionBracketScale));
   lf.lfWidth = std::max(1, gap / 2);
   lf.lfWeight = FW_NORMAL;
   gdi::SetFaceName(lf, InstalledFace(kSerifFace));
   {
     SavedState state(dc);
     Selected font(dc, CreateFontIndirectW(&lf));
-    DrawAtTopLeft(context, divisor.right, dividend.top - static_cast<int>(std::lround(rowHeight * 0.22)), u")");
+    DrawAtTopLeft(context, divisor.right,
+                  dividend.top - static_cast<int>(std::lround(rowHeight * kDivisionBracketRaise)), u")");
   }
   const int t = BarThickness(context);
   FillBar(dc, RECT{divisor.right, dividend.top - t, dividend.right, dividend.top}, context.color);
@@ -535,7 +573,8 @@ void DrawLongDivision(const ShapeContext& context, const std::vector<RECT>& rows
 // across the array, and a bar over the result when steps stand between.
 void DrawWrittenCalculation(const ShapeContext& context, const CCharNode& node, CCharNodes& body,
                             const std::vector<RECT>& rows, const RECT& box) {
-  const int baseline = body.baselineIndex > 0 && body.baselineIndex < static_cast<int>(rows.size()) ? body.baselineIndex : 0;
+  const int baseline =
+      body.baselineIndex > 0 && body.baselineIndex < static_cast<int>(rows.size()) ? body.baselineIndex : 0;
   const RECT band = rows.empty() ? box : rows[baseline];
   const std::u16string text = NodeText(context, node);
   DrawAtTopLeft(context, box.left, band.top, text);
@@ -544,7 +583,7 @@ void DrawWrittenCalculation(const ShapeContext& context, const CCharNode& node, 
   const int t = BarThickness(context);
   const int barTop = band.bottom - 3 * t / 4;
   FillBar(context.dc, RECT{box.left, barTop, right, barTop + t}, context.color);
-  if (static_cast<int>(rows.size()) - baseline > 3) {
+  if (static_cast<int>(rows.size()) - baseline > kRowsBeforeSecondBar) {
     const int top = rows.back().top - t;
     FillBar(context.dc, RECT{box.left, top, right, top + t}, context.color);
   }
@@ -631,19 +670,22 @@ void DrawExtensibleArrow(HDC dc, const CCharNode& node, const RECT& box, const R
   int length = 0;
   const char16_t* raw = node.GetUnicodeText(&length);
   if (raw == nullptr || length <= 0) return;
-  const std::u16string text = MapHalfwidthText(std::u16string_view(raw, static_cast<std::size_t>(length)), holder.halfwidthOffset);
+  const std::u16string text =
+      MapHalfwidthText(std::u16string_view(raw, static_cast<std::size_t>(length)), holder.halfwidthOffset);
   const GlyphCanvas canvas(dc, GetCurrentObject(dc, OBJ_FONT), text, GetTextColor(dc), printing);
   const RECT ink = canvas.Ink();
   if (IsRectEmpty(&ink)) return;
   const std::string_view name = code->entityName != nullptr ? code->entityName : "";
-  const bool leftHead = name.find("leftarrow") != std::string_view::npos || name.find("leftright") != std::string_view::npos;
-  const bool rightHead = name.find("rightarrow") != std::string_view::npos || name.find("leftright") != std::string_view::npos ||
+  const bool leftHead =
+      name.find("leftarrow") != std::string_view::npos || name.find("leftright") != std::string_view::npos;
+  const bool rightHead = name.find("rightarrow") != std::string_view::npos ||
+                         name.find("leftright") != std::string_view::npos ||
                          name.find("rightleft") != std::string_view::npos;
   const bool bothEnds = name.ends_with("arrows") || (leftHead && rightHead);
   const int iw = Width(ink);
   // The shaft column: behind a single head, or the middle of a double arrow.
   int shaft = ink.left + iw / 2;
-  if (!bothEnds) shaft = rightHead ? ink.left + iw / 5 : ink.right - 1 - iw / 5;
+  if (!bothEnds) shaft = rightHead ? ink.left + iw / kShaftColumnDivisor : ink.right - 1 - iw / kShaftColumnDivisor;
   const int top = box.top + ink.top;
   const int bottom = box.top + ink.bottom;
   if (Width(box) <= iw) {
@@ -654,5 +696,6 @@ void DrawExtensibleArrow(HDC dc, const CCharNode& node, const RECT& box, const R
   const int rightPart = ink.right - shaft - 1;
   canvas.Copy(RECT{box.left, top, box.left + leftPart, bottom}, RECT{ink.left, ink.top, shaft, ink.bottom});
   canvas.Copy(RECT{box.right - rightPart, top, box.right, bottom}, RECT{shaft + 1, ink.top, ink.right, ink.bottom});
-  canvas.Copy(RECT{box.left + leftPart, top, box.right - rightPart, bottom}, RECT{shaft, ink.top, shaft + 1, ink.bottom});
+  canvas.Copy(RECT{box.left + leftPart, top, box.right - rightPart, bottom},
+              RECT{shaft, ink.top, shaft + 1, ink.bottom});
 }

@@ -2,8 +2,6 @@
 // the right way, braces open towards their content, wide hats peak in the middle, lim
 // marks sit where their kind puts them, integrals fill their box, brackets cover their
 // rows, long arrows span their box and the long division gets its bracket and bars.
-#include "editctl/render/RendererShapes.h"
-
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -14,6 +12,7 @@
 #include "editctl/render/LongDivision.h"
 #include "editctl/render/NodeLayout.h"
 #include "editctl/render/NodeLayoutDetail.h"
+#include "editctl/render/RendererShapes.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiQt.h"
 #include "tests/editctl/model/ModelFixture.h"
@@ -52,8 +51,8 @@ class RendererShapesTest : public ::testing::Test {
       const bool plain = !node->IsNull() && !node->IsControl() && !node->HasCodeFlag0010() &&
                          !(code != nullptr && (code->attribute & CODEATTR_SPACE) != 0);
       if (plain && !DrawAccentShape(context, *node, node->rect)) {
-        FontEntry* entry = fonts_.GetFontEntry(layout_detail::NodeLevel(*node), node->GetLimitPlacement(),
-                                               node->GetFontIndex());
+        FontEntry* entry =
+            fonts_.GetFontEntry(layout_detail::NodeLevel(*node), node->GetLimitPlacement(), node->GetFontIndex());
         HGDIOBJ old = entry ? entry->SelectInto(dc_) : nullptr;
         SetTextColor(dc_, color);
         SetBkMode(dc_, TRANSPARENT);
@@ -120,30 +119,37 @@ class RendererShapesTest : public ::testing::Test {
 };
 
 TEST_F(RendererShapesTest, VectorArrowsPointAlongTheirSymbols) {
-  auto l = line({script(LK_UNDER, ent("vec"), {c('x'), c('y'), c('z')}), c(' '),
-                 script(LK_UNDER, ent("overleftarrow"), {c('A'), c('B'), c('C')})});
-  LayoutAndDraw(*l, "shapes_vectors");
-  for (const int index : {0, 2}) {
-    SCOPED_TRACE(index);
-    const CCharNode* node = l->GetItem(index);
-    const RECT box = node->rect;
-    const RECT content = node->links.FindLink(LK_UNDER)->rect;
-    ASSERT_GT(box.right - box.left, 10);
-    // The arrow lies over its content, not on it.
-    EXPECT_LE(box.bottom, content.top + 1);
-    const RECT ink = InkBox(RECT{box.left, box.top - 2, box.right, box.bottom});
-    ASSERT_FALSE(IsRectEmpty(&ink));
-    EXPECT_LE(ink.left, box.left + 1);
-    EXPECT_GE(ink.right, box.right - 1);
-    EXPECT_EQ(image_.pixel(ink.left + (ink.right - ink.left) / 2, FirstInk((ink.left + ink.right) / 2, box.top, box.bottom)), kMath);
-    // The shaft is thin; the head, at the end the arrow points to, is tall.
-    const bool right = index == 0;
-    const int tail = right ? box.left + 2 : box.right - 3;
-    const int head = right ? box.right - 3 : box.left + 2;
-    const int behindHead = right ? box.right - (box.bottom - box.top) / 2 : box.left + (box.bottom - box.top) / 2;
-    EXPECT_LE(InkInColumn(tail, box.top, box.bottom), 3);
-    EXPECT_GT(InkInColumn(behindHead, box.top, box.bottom), InkInColumn(tail, box.top, box.bottom) + 1);
-    EXPECT_GE(InkInColumn(head, box.top, box.bottom), 1);
+  // At a small size and a large one, where the head is drawn slimmer.
+  for (const int points : {24, 72}) {
+    image_.fill(Qt::white);
+    fonts_.CreateFonts(dc_, points);
+    auto l = line({script(LK_UNDER, ent("vec"), {c('x'), c('y'), c('z')}), c(' '),
+                   script(LK_UNDER, ent("overleftarrow"), {c('A'), c('B'), c('C')})});
+    LayoutAndDraw(*l, points == 24 ? "shapes_vectors" : "shapes_vectors_large", 150);
+    for (const int index : {0, 2}) {
+      SCOPED_TRACE(std::to_string(points) + " pt, node " + std::to_string(index));
+      const CCharNode* node = l->GetItem(index);
+      const RECT box = node->rect;
+      const RECT content = node->links.FindLink(LK_UNDER)->rect;
+      ASSERT_GT(box.right - box.left, 10);
+      // The arrow lies over its content, not on it.
+      EXPECT_LE(box.bottom, content.top + 1);
+      const RECT ink = InkBox(RECT{box.left, box.top - 2, box.right, box.bottom});
+      ASSERT_FALSE(IsRectEmpty(&ink));
+      EXPECT_LE(ink.left, box.left + 1);
+      EXPECT_GE(ink.right, box.right - 1);
+      EXPECT_EQ(image_.pixel(ink.left + (ink.right - ink.left) / 2,
+                             FirstInk((ink.left + ink.right) / 2, box.top, box.bottom)),
+                kMath);
+      // The shaft is thin; the head, at the end the arrow points to, is tall.
+      const bool right = index == 0;
+      const int tail = right ? box.left + 2 : box.right - 3;
+      const int head = right ? box.right - 3 : box.left + 2;
+      const int behindHead = right ? box.right - (box.bottom - box.top) / 2 : box.left + (box.bottom - box.top) / 2;
+      EXPECT_LE(InkInColumn(tail, box.top, box.bottom), std::max(3, static_cast<int>(box.bottom - box.top) / 4));
+      EXPECT_GT(InkInColumn(behindHead, box.top, box.bottom), InkInColumn(tail, box.top, box.bottom) + 1);
+      EXPECT_GE(InkInColumn(head, box.top, box.bottom), 1);
+    }
   }
 }
 
@@ -191,9 +197,9 @@ TEST_F(RendererShapesTest, BracesOpenTowardsTheirContent) {
 }
 
 TEST_F(RendererShapesTest, WideHatPeaksOverTheCentreAndAccentsStandOverTheirBase) {
-  auto l = line({script(LK_UNDER, ent("widehat"), {c('x'), c('y'), c('z')}), c(' '),
-                 script(LK_UNDER, ent("arc"), {c('A'), c('B'), c('C')}), c(' '),
-                 script(LK_UNDER, ent("tilde"), {c('a')})});
+  auto l =
+      line({script(LK_UNDER, ent("widehat"), {c('x'), c('y'), c('z')}), c(' '),
+            script(LK_UNDER, ent("arc"), {c('A'), c('B'), c('C')}), c(' '), script(LK_UNDER, ent("tilde"), {c('a')})});
   LayoutAndDraw(*l, "shapes_accents");
   for (const int index : {0, 2}) {
     SCOPED_TRACE(index);
@@ -239,7 +245,9 @@ TEST_F(RendererShapesTest, LimMarksByKind) {
     for (int y = barY - 1; y <= barY + 1; ++y) best = std::max(best, InkInRow(y, box.left, box.right));
     EXPECT_GT(best, (text.right - text.left) * 7 / 10);
     // An arrow head widens the bar at its end only.
-    const int left = FirstInk(text.left + 1, barY - h / 4, barY + h / 4) >= 0 ? InkInColumn(text.left + 1, barY - h / 4, barY + h / 4) : 0;
+    const int left = FirstInk(text.left + 1, barY - h / 4, barY + h / 4) >= 0
+                         ? InkInColumn(text.left + 1, barY - h / 4, barY + h / 4)
+                         : 0;
     const int right = InkInColumn(text.right - 2, barY - h / 4, barY + h / 4);
     if (row.arrow == 1) {
       EXPECT_GT(right, left + 1);
@@ -392,7 +400,8 @@ TEST_F(RendererShapesTest, LongDivisionBracketAndBars) {
   ExtendRect(product, at(13));
   const int rowHeight = divisor.bottom - divisor.top;
   // The bracket stands between divisor and dividend, as tall as the row.
-  const RECT bracket = InkBox(RECT{divisor.right, dividend.top - rowHeight / 2, dividend.left, dividend.bottom + rowHeight / 2});
+  const RECT bracket =
+      InkBox(RECT{divisor.right, dividend.top - rowHeight / 2, dividend.left, dividend.bottom + rowHeight / 2});
   ASSERT_FALSE(IsRectEmpty(&bracket));
   EXPECT_GE(bracket.bottom - bracket.top, rowHeight * 8 / 10);
   // The bar over the dividend runs from the bracket to the dividend's end, and the bar

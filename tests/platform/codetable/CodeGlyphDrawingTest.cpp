@@ -1,11 +1,10 @@
 // A code's glyph drawn into a box: it lands inside the box, grows with its size, names
 // of codes without a character are shrunk to fit, and bad arguments draw nothing.
-#include "platform/codetable/CodeGlyphDrawing.h"
-
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include "platform/codetable/CodeGlyphDrawing.h"
 #include "platform/codetable/Glyphbank.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiQt.h"
@@ -60,7 +59,8 @@ TEST_F(CodeGlyphDrawingTest, GlyphIsDrawnInsideItsRectangleInTheTextColour) {
   EXPECT_NEAR((ink.top + ink.bottom) / 2, 25, 5);
   bool blue = false;
   for (int y = ink.top; y < ink.bottom && !blue; ++y) {
-    for (int x = ink.left; x < ink.right && !blue; ++x) blue = qBlue(image_.pixel(x, y)) > 200 && qRed(image_.pixel(x, y)) < 60;
+    for (int x = ink.left; x < ink.right && !blue; ++x)
+      blue = qBlue(image_.pixel(x, y)) > 200 && qRed(image_.pixel(x, y)) < 60;
   }
   EXPECT_TRUE(blue);
   // The text colour and clip of the context are left as they were.
