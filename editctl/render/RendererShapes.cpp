@@ -308,8 +308,9 @@ class GlyphCanvas {
     const COLORREF oldBack = SetBkColor(dc_, kWhite);
     const int caps = GetDeviceCaps(dc_, RASTERCAPS);
     if ((caps & RC_STRETCHBLT) != 0) {
-      SetStretchBltMode(dc_, COLORONCOLOR);
+      const int oldMode = SetStretchBltMode(dc_, COLORONCOLOR);
       StretchBlt(dc_, to.left, to.top, w, h, memory_, from.left, from.top, sw, sh, SRCAND);
+      SetStretchBltMode(dc_, oldMode);
     } else if ((caps & RC_BITBLT) != 0) {
       // Without stretching, a stretched part is built from copies of its first row.
       if (w == sw && h == sh) {
@@ -394,8 +395,20 @@ void StretchGlyphInto(const GlyphCanvas& canvas, const RECT& box, Stretch how) {
   canvas.Copy(RECT{box.left, middleTop + (q3 - q1), box.left + w, bottomTop}, rows(q3 - 1, q3));
 }
 
-bool IsStretchedBracketCode(unsigned code) { return code == 6524 || code == 6525 || (code >= 6528 && code <= 6533); }
-bool IsAngleBracketCode(unsigned code) { return code == 6564 || code == 6565; }
+// The array delimiter codes of the code table.
+constexpr unsigned kCodeVert = 6524;
+constexpr unsigned kCodeDoubleVert = 6525;
+constexpr unsigned kCodeLeftParenthesis = 6528;  // then ")", "{", "}", "[" up to
+constexpr unsigned kCodeRightBracket = 6533;     // "]"
+constexpr unsigned kCodeLeftBrace = 6530;
+constexpr unsigned kCodeRightBrace = 6531;
+constexpr unsigned kCodeLeftAngle = 6564;
+constexpr unsigned kCodeRightAngle = 6565;
+
+bool IsStretchedBracketCode(unsigned code) {
+  return code == kCodeVert || code == kCodeDoubleVert || (code >= kCodeLeftParenthesis && code <= kCodeRightBracket);
+}
+bool IsAngleBracketCode(unsigned code) { return code == kCodeLeftAngle || code == kCodeRightAngle; }
 
 // The brackets and braces around arrays, stretched over the rows.
 void DrawStretchedBracket(const ShapeContext& context, const CCharNode& node, const tagCODEDATA* code,
@@ -419,7 +432,7 @@ void DrawStretchedBracket(const ShapeContext& context, const CCharNode& node, co
   }
   const GlyphCanvas canvas(dc, GetCurrentObject(dc, OBJ_FONT), text, context.color, monochrome);
   Stretch how = Stretch::Whole;
-  if (bracket) how = (number == 6530 || number == 6531) ? Stretch::Thirds : Stretch::Middle;
+  if (bracket) how = (number == kCodeLeftBrace || number == kCodeRightBrace) ? Stretch::Thirds : Stretch::Middle;
   StretchGlyphInto(canvas, box, how);
 }
 
