@@ -223,7 +223,8 @@ void ShapeNode(const LayoutHolder& holder, HDC dc, CCharNode& node, const NodeMe
   const tagCODEDATA* code = m.code;
   if (node.IsExtraLim()) {
     r.right += h / 2;
-    if (HasCodeAttribute(code, 0x0800)) {
+    // The bar over "lim" needs room above it (the table marks it by kind or attribute).
+    if (HasCodeAttribute(code, 0x0800) || (code != nullptr && code->IsVarLimSup())) {
       r = RECT{r.left, penY - h / 5, r.right, penY + h};
     } else {
       r.bottom += h / 5;

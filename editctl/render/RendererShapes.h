@@ -3,6 +3,12 @@
 // hats and arcs) and with its font selected (lim bars, radical signs, function names,
 // integrals, aligned arrays and the long division, stretched brackets, long arrows).
 // Each returns true when it drew the node, so that the plain text path is skipped.
+//
+// The box is the node's rectangle scaled for the device; other rectangles (children,
+// array rows) are scaled here with the context's scale. Every object made for a shape is
+// deleted before returning and the device context's state is left as it was. Written
+// calculations (aligned arrays, the long division among them) are codes of the
+// structure category: they must reach DrawFontShape rather than the structure frame.
 #pragma once
 
 #include "editctl/render/Renderer.h"
