@@ -54,10 +54,16 @@ QImage Normalised(const QImage& image) {
 int Luma(QRgb c) { return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114) / 1000; }
 
 QImage BlackAndWhite(const QImage& source, int threshold) {
+  const QImage rgb = source.convertToFormat(QImage::Format_RGB32);
   QImage out(source.size(), QImage::Format_Mono);
   out.setColorTable({kBlack, kWhite});
-  for (int y = 0; y < source.height(); ++y) {
-    for (int x = 0; x < source.width(); ++x) out.setPixel(x, y, Luma(source.pixel(x, y)) >= threshold ? 1 : 0);
+  out.fill(0);
+  for (int y = 0; y < rgb.height(); ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    uchar* bits = out.scanLine(y);  // most significant bit first
+    for (int x = 0; x < rgb.width(); ++x) {
+      if (Luma(from[x]) >= threshold) bits[x >> 3] |= static_cast<uchar>(0x80u >> (x & 7));
+    }
   }
   return out;
 }
