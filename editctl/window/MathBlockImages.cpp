@@ -206,8 +206,10 @@ std::string FormulaText(const xml::Node& block) {
   return text::Utf16ToUtf8(WithoutLineBreaks(std::move(text)));
 }
 
-// Draws one laid-out line at twice its size on a one-bit bitmap, halves it as the scale
-// asks and saves its picture. False when it could not be drawn, cut or saved.
+// Draws one laid-out line at its drawing size on a one-bit bitmap, halves it as the
+// scale asks and saves its picture. False when it could not be drawn, cut or saved.
+// Every line gets a bitmap of its own, sized to it: one bitmap under all lines would
+// grow with the document and, past the bitmap size limit, lose every picture at once.
 bool SaveLinePicture(CEditBase& holder, CLineBlock& line, const xml::Node& block, const std::filesystem::path& path,
                      int scale, int transparency, bool invert) {
   if (line.GetCount() == 0) return false;
