@@ -581,8 +581,12 @@ void DrawTab(const Pass& pass, const CCharNode& node, const RECT& box, COLORREF 
   }
   if (node.IsKind1Or5()) color = BlendColors(color, kWhite, 2, 1);
   SetTextColor(pass.dc, color);
+  // A tab's room comes from the tab stops, not from its text: a text wider than the
+  // room is right-aligned and cut at the room's left, so it never covers the character
+  // before it.
   const int width = TextSize(pass.dc, text).cx;
-  PlainText(pass.dc, width > Width(box) ? box.right - width : box.left + (Width(box) - width) / 2, box.top, text);
+  const int x = width > Width(box) ? box.right - width : box.left + (Width(box) - width) / 2;
+  ExtTextOutW(pass.dc, x, box.top, ETO_CLIPPED, &box, text.data(), static_cast<UINT>(text.size()), nullptr);
   if (seq != nullptr && IsListLine(*seq) && IsFirstTabOf(node, *seq)) {
     DrawResourceIcon(pass.dc, kIconListTab, box.right - kIconSize / 2, (box.top + box.bottom - kIconSize) / 2,
                      kIconSize);

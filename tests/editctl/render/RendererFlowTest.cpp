@@ -67,7 +67,12 @@ class RendererFlowTest : public ::testing::Test {
     return texts;
   }
   void Clear() { image_.fill(Qt::white); }
-  void Save(const char* name) { image_.save(QString::fromUtf8(name) + ".png"); }
+  // The image, and a three-times enlargement for looking at small marks.
+  void Save(const char* name) {
+    image_.save(QString::fromUtf8(name) + ".png");
+    image_.scaled(image_.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .save(QString::fromUtf8(name) + "_x3.png");
+  }
   int Count(RECT r, QRgb colour) const {
     int n = 0;
     for (int y = std::max<int>(0, r.top); y < std::min<int>(r.bottom, kHeight); ++y) {
@@ -397,6 +402,175 @@ TEST_F(LineStyleLabelTest, LabelStandsAboveTheLineInItsStyleColour) {
     }
     if (&row == &cases[0]) Save("renderer_flow_label");
   }
+}
+
+// Ordinary text reaches the device through the holder's text output, in the box of
+// its node; a line outside the area is not drawn at all.
+TEST_F(RendererFlowTest, TextGoesThroughTheHolderAndOnlyWithinTheArea) {
+  auto l = line({c('a', NK_TEXT), c('b', NK_TEXT)});
+  Layout(*l);
+  std::vector<std::u16string> written;
+  std::vector<RECT> boxes;
+  holder_.textOut = [&](HDC, int, int, UINT, const RECT* rect, const char16_t* text, int count, bool) {
+    written.emplace_back(text, static_cast<std::size_t>(count));
+    boxes.push_back(rect ? *rect : RECT{});
+    return 1;
+  };
+  EXPECT_EQ(DrawCharNodes(holder_, dc_, DrawScale{}, l.get(), RECT{0, 0, kWidth, kHeight}, DrawOptions{}), 2);
+  EXPECT_EQ(written, (std::vector<std::u16string>{u"a", u"b"}));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].left, l->GetItem(1)->rect.left);
+  written.clear();
+  const RECT below{0, l->rect.bottom + 20, kWidth, kHeight};
+  EXPECT_EQ(DrawCharNodes(holder_, dc_, DrawScale{}, l.get(), below, DrawOptions{}), 0);
+  EXPECT_TRUE(written.empty());
+}
+
+// Boxes by style, in two rows: what each shows on screen and what is left off paper.
+TEST_F(RendererFlowTest, FramedBoxesByStyle) {
+  auto first = line({fbox({c('x')}, NK_MATH, QLBOX_NORMAL), fbox({c('x')}, NK_MATH, QLBOX_DOUBLE),
+                     fbox({c('x')}, NK_MATH, QLBOX_ROUND), fbox({c('x')}, NK_MATH, QLBOX_BROUND),
+                     fbox({c('x')}, NK_MATH, QLBOX_SHADOW), fbox({c('x')}, NK_MATH, QLBOX_HIDE),
+                     fbox({c('x')}, NK_MATH, QLBOX_YOKO)});
+  auto second = line({fbox({c('x')}, NK_MATH, QLBOX_YOKOBOX), fbox({c('x')}, NK_MATH, QLBOX_WAKA_REMARK),
+                      fbox({c('x')}, NK_MATH, QLBOX_EQNO), fbox({c('x')}, NK_MATH, QLBOX_TEMPORARY),
+                      fbox({c('x')}, NK_TEXT, QLBOX_FIRSTWORD)});
+  Layout(*first, 20, 30);
+  Layout(*second, 80, 120);
+  Draw(*first);
+  Draw(*second);
+  Save("renderer_flow_boxes");
+  const RenderColors& colors = holder_.colors;
+  const RECT hidden = first->GetItem(5)->rect;
+  EXPECT_GT(Count(hidden, Rgb(BlendColor(colors.background, colors.controlChars, 1, 4))), 50);
+  const RECT yoko = first->GetItem(6)->rect;
+  EXPECT_GT(Count(RECT{yoko.left, yoko.top, yoko.left + 16, yoko.top + 16}, qRgb(235, 130, 0)), 20);  // its icon
+  EXPECT_GT(Count(second->GetItem(1)->rect, qRgb(255, 200, 200)), 50);
+  const RECT number = second->GetItem(2)->rect;
+  EXPECT_GT(Count(number, qRgb(200, 200, 255)), 50);
+  EXPECT_GT(Count(number, qRgb(255, 0, 0)), 5);  // its label
+  // A word style while labels are off: a thin frame in the text colour.
+  const RECT word = second->GetItem(4)->rect;
+  EXPECT_EQ(image_.pixel((word.left + word.right) / 2, word.top), qRgb(0, 0, 0));
+
+  // On paper: no equation-number background, no box icon, no word-style frame.
+  Clear();
+  DrawOptions paper;
+  paper.printing = true;
+  Draw(*first, paper);
+  Draw(*second, paper);
+  EXPECT_EQ(Count(number, qRgb(200, 200, 255)), 0);
+  EXPECT_EQ(Count(yoko, qRgb(235, 130, 0)), 0);
+  EXPECT_NE(image_.pixel((word.left + word.right) / 2, word.top), qRgb(0, 0, 0));
+}
+
+TEST_F(RendererFlowTest, ControlCharactersFollowStyleAndPaper) {
+  auto l = line({c('a', NK_TEXT), ent("NewLine", NK_TEXT)});
+  Layout(*l);
+  const RECT mark = l->GetItem(1)->rect;
+  const QRgb grey = Rgb(holder_.colors.controlChars);
+  struct Case {
+    const char* name;
+    int styleFlags;
+    bool printing;
+    bool alternate;
+    bool shown;
+  };
+  for (const Case row : {Case{"screen", 0, false, false, true}, Case{"hidden by style", 2, false, false, false},
+                         Case{"paper", 0, true, false, false}}) {
+    SCOPED_TRACE(row.name);
+    Clear();
+    holder_.styleFlags = row.styleFlags;
+    DrawOptions options;
+    options.printing = row.printing;
+    Draw(*l, options);
+    EXPECT_EQ(Count(mark, grey) > 0, row.shown);
+  }
+  // The alternate colours draw text in the control-character colour too.
+  Clear();
+  holder_.styleFlags = 0;
+  DrawOptions alternate;
+  alternate.alternateColors = true;
+  Draw(*l, alternate);
+  EXPECT_GT(Count(l->GetItem(0)->rect, grey), 5);
+  EXPECT_EQ(Count(l->GetItem(0)->rect, qRgb(0, 0, 0)), 0);
+}
+
+// The first tab of a list line carries the list icon on its right edge.
+TEST_F(RendererFlowTest, FirstTabOfAListLineShowsTheListIcon) {
+  CLineBlocks lines;
+  CLineBlock block(&lines);
+  block.SetLineStyle(8);
+  ASSERT_TRUE(block.IsExList());
+  block.AppendNewNode(NK_TEXT, 'a');
+  block.AppendNode(CCharNode::FromEntity("Tab", NK_TEXT, &block));
+  block.AppendNewNode(NK_TEXT, 'b');
+  Layout(block);
+  Draw(block);
+  Save("renderer_flow_listtab");
+  const RECT tab = block.GetItem(1)->rect;
+  const RECT icon{tab.right - 8, (tab.top + tab.bottom) / 2 - 8, tab.right + 8, (tab.top + tab.bottom) / 2 + 8};
+  EXPECT_GT(Count(icon, qRgb(0, 140, 60)), 10);
+}
+
+TEST_F(RendererFlowTest, PicturesDrawThemselvesInTheirScaledBox) {
+  layout_.pictureGeometry = [](const IPictureData&) { return PictureGeometry{40, 30, 0}; };
+  auto l = line({c('a')});
+  l->GetItem(0)->InsertPictureBefore(NK_TEXT, std::make_unique<FakePicture>(7));
+  Layout(*l);
+  std::vector<std::pair<RECT, bool>> calls;
+  holder_.drawPicture = [&](const IPictureData& picture, HDC, const RECT& box, bool printing, COLORREF) {
+    EXPECT_EQ(dynamic_cast<const FakePicture&>(picture).id, 7);
+    calls.emplace_back(box, printing);
+  };
+  DrawOptions paper;
+  paper.printing = true;
+  DrawCharNodes(holder_, dc_, DrawScale{{96, 96}, {192, 192}}, l.get(), RECT{0, 0, 2 * kWidth, 2 * kHeight}, paper);
+  ASSERT_EQ(calls.size(), 1u);
+  const RECT r = l->GetItem(0)->rect;
+  EXPECT_EQ(calls[0].first.left, 2 * r.left);
+  EXPECT_EQ(calls[0].first.bottom, 2 * r.bottom);
+  EXPECT_TRUE(calls[0].second);
+}
+
+// A span node built as the markup reader builds one.
+CCharNode* AppendSpan(CCharNodes& seq, const std::vector<std::pair<const char*, std::u16string>>& values,
+                      const Specs& content) {
+  CCharNode* node = seq.AppendNode(std::make_unique<CCharNode>());
+  node->flags |= NF_SPAN;
+  node->SetSpanData(std::make_unique<CSpanData>(node));
+  for (const auto& [key, value] : values) node->SpanData()->SetValue(key, value);
+  AddChild(*node, LK_SPAN, content);
+  return node;
+}
+
+TEST_F(RendererFlowTest, SilentFullWidthSpaceShowsItsWordDivisionMark) {
+  auto l = line({c('a', NK_TEXT), [](CCharNodes& seq) {
+                   return AppendSpan(seq, {{"silent", u"1"}}, {c(U'\u3000', NK_TEXT)});
+                 },
+                 c('b', NK_TEXT)});
+  ASSERT_TRUE(l->GetItem(1)->IsSilentFullWidthSpace());
+  Layout(*l);
+  Draw(*l);
+  Save("renderer_flow_silent");
+  const RECT mark = l->GetItem(1)->links.GetItem(0)->rect;
+  EXPECT_GT(Count(RECT{mark.left, mark.top, mark.right + 4, mark.bottom + 2}, Rgb(GetWakachigakiColor())), 3);
+}
+
+// On paper an anchor is no decorated span: its content prints and its picture stands
+// at its top left, by what it holds (an href only: the link picture).
+TEST_F(RendererFlowTest, PrintedAnchorShowsItsImage) {
+  auto l = line({[](CCharNodes& seq) {
+    return AppendSpan(seq, {{"type", u"anchor"}, {"href", u"#a"}}, {c('W', NK_TEXT), c('W', NK_TEXT)});
+  }});
+  Layout(*l);
+  DrawOptions paper;
+  paper.printing = true;
+  Draw(*l, paper);
+  Save("renderer_flow_anchor");
+  const RECT r = l->GetItem(0)->rect;
+  EXPECT_GT(Count(RECT{r.left, r.top, r.left + 16, r.top + 16}, qRgb(0, 90, 200)), 5);
+  EXPECT_EQ(Count(RECT{r.left, r.top, r.left + 16, r.top + 16}, qRgb(210, 30, 30)), 0);
 }
 
 // --- tab-form tables ---
