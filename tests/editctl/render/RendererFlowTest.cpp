@@ -308,6 +308,24 @@ TEST_F(RendererFlowTest, StrikeOutBarRunsThroughTheMiddle) {
   }
 }
 
+// Underlined characters are stretched to their box one glyph at a time; a run of own
+// text keeps its characters rather than repeating its first one.
+TEST_F(RendererFlowTest, UnderlinedNodesKeepTheirText) {
+  auto l = line({c('a', NK_TEXT), txt(u"bcd"), c('e', NK_TEXT)});
+  for (int i = 0; i < 3; ++i) l->GetItem(i)->SetUnderline(true);
+  Layout(*l);
+  std::vector<std::u16string> texts;
+  for (const GdiRecord& r : RecordTexts(*l)) texts.push_back(r.text);
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"a", u"bcd", u"e"}));
+  Draw(*l);
+  Save("renderer_flow_underline");
+  RECT run = l->GetItem(0)->rect;
+  ExtendRect(run, l->GetItem(2)->rect);
+  int black = 0;
+  for (int x = run.left; x < run.right; ++x) black += image_.pixel(x, run.bottom) == qRgb(0, 0, 0);
+  EXPECT_EQ(black, run.right - run.left);
+}
+
 // The background record colours a sequence whatever else is drawn of it.
 TEST_F(RendererFlowTest, BackgroundRecordColoursTheSequence) {
   auto l = line({c('W', NK_TEXT), c('W', NK_TEXT)});
