@@ -286,6 +286,40 @@ TEST_F(RendererFlowTest, RubyTextSplitsOverItsBaseCharacters) {
   Save("renderer_flow_ruby");
 }
 
+TEST_F(RendererFlowTest, RubyColoursByLevelAndOverAnEmptyBase) {
+  auto l = line({[](CCharNodes& seq) {
+    CCharNode* node = seq.AppendNode(std::make_unique<CCharNode>());
+    node->flags |= static_cast<std::uint32_t>(QLBOX_RUBY) << NF_BOXSTYLE_SHIFT;
+    node->SetRubyText(u"yomi");
+    AddChild(*node, LK_UNDER, {c('W', NK_TEXT)});
+    return node;
+  }});
+  Layout(*l);
+  CCharNode& ruby = *l->GetItem(0);
+  auto rubyRecord = [&] {
+    for (const GdiRecord& r : RecordTexts(*l)) {
+      if (r.text == u"yomi") return r;
+    }
+    ADD_FAILURE() << "no ruby text";
+    return GdiRecord{};
+  };
+  struct Case {
+    std::int8_t level;
+    COLORREF color;
+  };
+  for (const Case row : {Case{0, holder_.colors.ruby}, Case{-1, RGB(255, 0, 0)}, Case{3, RGB(160, 128, 0)}}) {
+    SCOPED_TRACE(row.level);
+    ruby.rubyLevel = row.level;
+    EXPECT_EQ(rubyRecord().textColor, row.color);
+  }
+  // Over a base that holds nothing yet: white on dark red, written opaque.
+  ruby.links.FindLink(LK_UNDER)->GetItem(0)->SetChar(0);
+  ASSERT_TRUE(ruby.links.FindLink(LK_UNDER)->GetFirst()->IsNull());
+  const GdiRecord empty = rubyRecord();
+  EXPECT_EQ(empty.textColor, RGB(255, 255, 255));
+  EXPECT_EQ(empty.bkColor, RGB(192, 0, 0));
+}
+
 TEST_F(RendererFlowTest, StrikeOutBarRunsThroughTheMiddle) {
   auto l = line({c('a', NK_TEXT), c('b', NK_TEXT), c('c', NK_TEXT)});
   for (int i = 0; i < 3; ++i) l->GetItem(i)->SetStrike(true);
