@@ -316,6 +316,9 @@ class CCharNode {
   // The number of separators before the node in an aligned-array body; -1 elsewhere.
   int GetColumnIndex() const;
   CCharNode* MoveToNextColumn();
+  // For a node that shows a table, or a tab-table node, marked NF_VERTICALREAD: draws
+  // the 16-pixel vertical-read icon at the node's top-left corner and answers true.
+  bool DrawVerticalReadIcon(HDC dc) const;
 
   // --- the rarely used fields, kept in the side record (NodeExtras) ---
   // Each reads as empty (null) while the node has none.

@@ -87,6 +87,13 @@ int AlignArrayColumns(CCharNodes* seq, int tabWidth);
 HFONT CreateReducedNodeFont(const LayoutHolder& holder, const CCharNode* node, const POINT* scaleFrom,
                             const POINT* scaleTo);
 
+namespace layout_detail {
+int NodeLevel(const CCharNode& node);
+}
+// The font-set level a node is measured and drawn at: its line's font-size step + 2,
+// within the font set's levels.
+inline int NodeFontLevel(const CCharNode& node) { return layout_detail::NodeLevel(node); }
+
 // Scales rect by MulDiv, x by to.x / from.x and y by to.y / from.y. False, with rect
 // unchanged, when the pairs are equal or a divisor is 0.
 bool ScaleRect(RECT& rect, const POINT& from, const POINT& to);

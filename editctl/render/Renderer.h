@@ -1,7 +1,12 @@
 // Drawing of laid-out node sequences onto a device context: characters in the colour
-// of their kind, the shapes fonts cannot give (fraction bars, radical signs), box
-// frames, ruby text and underlines, recursing into child sequences. Rectangles of the
+// of their kind, the shapes fonts cannot give (fraction bars, and through
+// RendererShapes.h radicals, accents, brackets and arrows), box frames by box style,
+// ruby text, marks for spaces and word division, anchors, equation numbers, then the
+// underline and strike-out runs, recursing into child sequences. Rectangles of the
 // model are scaled from one resolution pair to another just before output.
+//
+// Every pen, brush and font made for a node is deleted before the next node, and the
+// device context's objects, colours and modes are put back when a call returns.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +19,7 @@
 
 class CCharNode;
 class CCharNodes;
+class IPictureData;
 
 // The holder's colours by role (COLORREF).
 struct RenderColors {
@@ -52,6 +58,10 @@ struct RenderHolder {
   int markFirstLine = 0;
   int markLastLine = -1;
   RenderTextOut textOut;
+  // A picture node's own drawing into its scaled box (the picture data draws itself,
+  // with the print flag and the background colour). Unset: pictures are not drawn.
+  std::function<void(const IPictureData& picture, HDC dc, const RECT& box, bool printing, COLORREF background)>
+      drawPicture;
 };
 
 struct DrawScale {
@@ -105,5 +115,8 @@ COLORREF NodeColor(const RenderHolder& holder, const CCharNode& node, bool print
 
 // The header cells (before the node's content) and the grid (after it) of a tab-form
 // table node; nothing for any other node or when the table's geometry is incomplete.
-void DrawTabTableBackground(const RenderHolder& holder, HDC dc, const CCharNode& node, const DrawScale& scale);
-void DrawTabTableGrid(const RenderHolder& holder, HDC dc, const CCharNode& node, const DrawScale& scale);
+// On screen both finish with the node's vertical-read icon.
+void DrawTabTableBackground(const RenderHolder& holder, HDC dc, const CCharNode& node, const DrawScale& scale,
+                            bool printing);
+void DrawTabTableGrid(const RenderHolder& holder, HDC dc, const CCharNode& node, const DrawScale& scale,
+                      bool printing);

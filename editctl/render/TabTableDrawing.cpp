@@ -54,9 +54,29 @@ void Fill(HDC dc, RECT r, const DrawScale& scale, HBRUSH brush) {
   FillRect(dc, &r, brush);
 }
 
+// On screen the table's vertical-read icon goes over whatever was drawn of the table,
+// on every way out.
+class VerticalReadIconAfter {
+ public:
+  VerticalReadIconAfter(HDC dc, const CCharNode& node, bool printing) : dc_(dc), node_(node), printing_(printing) {}
+  ~VerticalReadIconAfter() {
+    if (!printing_) node_.DrawVerticalReadIcon(dc_);
+  }
+  VerticalReadIconAfter(const VerticalReadIconAfter&) = delete;
+  VerticalReadIconAfter& operator=(const VerticalReadIconAfter&) = delete;
+
+ private:
+  HDC dc_;
+  const CCharNode& node_;
+  bool printing_;
+};
+
 }  // namespace
 
-void DrawTabTableBackground(const RenderHolder& holder, HDC dc, const CCharNode& node, const DrawScale& scale) {
+void DrawTabTableBackground(const RenderHolder& holder, HDC dc, const CCharNode& node, const DrawScale& scale,
+                            bool printing) {
+  if (!node.IsCode3976Node()) return;
+  const VerticalReadIconAfter icon(dc, node, printing);
   TableGeometry g;
   if (!ReadGeometry(node, g)) return;
   const int headerColumns = ReadAttributeInt(g.element, "header_column_num", 0);
@@ -78,7 +98,10 @@ void DrawTabTableBackground(const RenderHolder& holder, HDC dc, const CCharNode&
   DeleteObject(brush);
 }
 
-void DrawTabTableGrid(const RenderHolder& holder, HDC dc, const CCharNode& node, const DrawScale& scale) {
+void DrawTabTableGrid(const RenderHolder& holder, HDC dc, const CCharNode& node, const DrawScale& scale,
+                      bool printing) {
+  if (!node.IsCode3976Node()) return;
+  const VerticalReadIconAfter icon(dc, node, printing);
   TableGeometry g;
   if (!ReadGeometry(node, g)) return;
   RECT unit{0, 0, 1, 1};
