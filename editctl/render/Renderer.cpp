@@ -692,7 +692,9 @@ void NodeDrawer::Draw(CCharNode& node) {
 
 void NodeDrawer::DrawShape(CCharNode& node, const RECT& box, COLORREF color) {
   const RenderHolder& h = pass_.holder;
-  if (node.IsStructur() && !node.IsCode3976Node()) {
+  // Written calculations are codes of the structure category too, but they draw their
+  // brackets and bars with the font shapes below, not the placeholder frame.
+  if (node.IsStructur() && !node.IsCode3976Node() && (node.flags & NF_BASELINE) == 0) {
     DrawStructure(pass_, node, box, color);
     return;
   }

@@ -11,10 +11,10 @@
 #include "editctl/render/FontSet.h"
 #include "editctl/render/LongDivision.h"
 #include "editctl/render/NodeLayout.h"
-#include "editctl/render/NodeLayoutDetail.h"
 #include "editctl/render/RendererShapes.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiQt.h"
+#include "platform/win/Rect.h"
 #include "tests/editctl/model/ModelFixture.h"
 
 namespace {
@@ -40,32 +40,8 @@ class RendererShapesTest : public ::testing::Test {
   void Layout(CCharNodes& seq, int x = 20, int y = 80) {
     LayoutCharNodes(layout_, dc_, &seq, &x, &y, 0, true, false, nullptr);
   }
-  // Draws as the renderer does around its two shape hooks: the accent hook first, then
-  // with the node's font selected the font hook, else the node's text.
-  void Draw(CCharNodes& seq) {
-    for (int i = 0; i < seq.GetCount(); ++i) {
-      CCharNode* node = seq.GetItem(i);
-      const tagCODEDATA* code = node->GetCodeDataForDisplay(false);
-      const COLORREF color = NodeColor(holder_, *node, options_.printing);
-      const ShapeContext context{holder_, dc_, scale_, options_, color};
-      const bool plain = !node->IsNull() && !node->IsControl() && !node->HasCodeFlag0010() &&
-                         !(code != nullptr && (code->attribute & CODEATTR_SPACE) != 0);
-      if (plain && !DrawAccentShape(context, *node, node->rect)) {
-        FontEntry* entry =
-            fonts_.GetFontEntry(layout_detail::NodeLevel(*node), node->GetLimitPlacement(), node->GetFontIndex());
-        HGDIOBJ old = entry ? entry->SelectInto(dc_) : nullptr;
-        SetTextColor(dc_, color);
-        SetBkMode(dc_, TRANSPARENT);
-        if (!DrawFontShape(context, *node, node->rect)) {
-          int length = 0;
-          const char16_t* text = node->GetUnicodeText(&length);
-          TextOutW(dc_, node->rect.left, node->rect.top, text, length);
-        }
-        if (old) SelectObject(dc_, old);
-      }
-      for (int k = 0; k < node->links.GetCount(); ++k) Draw(*node->links.GetItem(k));
-    }
-  }
+  // Draws through the renderer, so that the shapes are reached the way a document's are.
+  void Draw(CCharNodes& seq) { DrawCharNodes(holder_, dc_, scale_, &seq, RECT{0, 0, 640, 400}, options_); }
   void LayoutAndDraw(CCharNodes& seq, const char* name, int y = 80) {
     Layout(seq, 20, y);
     Draw(seq);
