@@ -36,7 +36,9 @@
 
 inline constexpr std::string_view kStyleTagFileName = "TagInfo-J.txt";
 inline constexpr int kFirstLineTagStyleNumber = 12;
-inline constexpr std::uint32_t kNoLineTagColor = 255;
+// A style given without a colour. Outside 0xRRGGBB, so that it never reads as a colour
+// someone wrote ("0x0000FF" is blue); its label is drawn red.
+inline constexpr std::uint32_t kNoLineTagColor = 0xFFFFFFFFu;
 
 struct tagSTYLEMENUPOPUPINFO {
   std::string group;

@@ -1,5 +1,7 @@
 #include "editctl/render/RenderColors.h"
 
+#include "editctl/frame/StyleTags.h"
+
 #include <algorithm>
 
 #include "editctl/frame/CssColor.h"
@@ -57,6 +59,7 @@ bool HeaderFillColor(std::string_view colorText, COLORREF background, COLORREF* 
 bool LineStyleLabelColor(int style, std::span<const std::uint32_t> lineTagColors, COLORREF* color) {
   if (style < 12 || color == nullptr) return false;
   const auto index = static_cast<std::size_t>(style - 12);
-  *color = index < lineTagColors.size() ? SwapRedBlue(lineTagColors[index]) : RGB(255, 0, 0);
+  const bool known = index < lineTagColors.size() && lineTagColors[index] != kNoLineTagColor;
+  *color = known ? SwapRedBlue(lineTagColors[index]) : RGB(255, 0, 0);
   return true;
 }

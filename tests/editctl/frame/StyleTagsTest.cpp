@@ -106,7 +106,8 @@ TEST_F(StyleTags, LineTagLines) {
   LoadStyleTagTables(path);
   const std::vector<std::string> names{"OnlyName", "Green", "NoColour", "Spaced",    "Bad",     "Prefixed",
                                        "Tab\tNoComma",     "pagenumber", "title", "DOCTITLE"};
-  const std::vector<std::uint32_t> colors{255, 0x00FF00, 255, 0xFF0000, 255, 0x123456, 255, 1, 255, 255};
+  constexpr std::uint32_t none = kNoLineTagColor;
+  const std::vector<std::uint32_t> colors{none, 0x00FF00, none, 0xFF0000, none, 0x123456, none, 1, none, none};
   EXPECT_EQ(lineTagName, names);
   EXPECT_EQ(lineTagColors, colors);
   EXPECT_EQ(lineTagNameNumber, 10);

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <array>
 
+#include "editctl/frame/StyleTags.h"
 #include "editctl/render/FontSet.h"
 #include "editctl/render/NodeLayout.h"
 #include "platform/gdi/Gdi.h"
@@ -127,12 +128,15 @@ TEST(RenderColorsTest, HeaderColourOpacity) {
 // Style tables hold 0xRRGGBB: red must stay red once drawn; a style past the table
 // is red, and styles below 12 have no label.
 TEST(RenderColorsTest, LineStyleLabelColourIsTurnedAroundAndRangeChecked) {
-  const std::array<std::uint32_t, 2> table{0xFF0000, 0x0000FF};
+  const std::array<std::uint32_t, 3> table{0xFF0000, 0x0000FF, kNoLineTagColor};
   COLORREF color = 0;
   ASSERT_TRUE(LineStyleLabelColor(12, table, &color));
   EXPECT_EQ(color, RGB(255, 0, 0));
   ASSERT_TRUE(LineStyleLabelColor(13, table, &color));
   EXPECT_EQ(color, RGB(0, 0, 255));
+  // A style written without a colour is red, as one past the table.
+  ASSERT_TRUE(LineStyleLabelColor(14, table, &color));
+  EXPECT_EQ(color, RGB(255, 0, 0));
   ASSERT_TRUE(LineStyleLabelColor(40, table, &color));
   EXPECT_EQ(color, RGB(255, 0, 0));
   EXPECT_FALSE(LineStyleLabelColor(11, table, &color));
