@@ -21,6 +21,7 @@
 #include "editctl/model/LineBlocks.h"
 #include "editctl/model/LineNavigation.h"
 #include "editctl/render/FontSet.h"
+#include "editctl/render/LineLayout.h"
 #include "editctl/window/ColorInfo.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/win/types.h"
@@ -87,6 +88,13 @@ class CEditBase : public CFontSet, public tagQLCOLORINFO, public ILineBlockHolde
   virtual int TextOutEx(HDC dc, int x, int y, UINT options, const RECT* rect, const char16_t* text, int count,
                         bool skip);
   virtual int NumberHeadings();
+
+  // What line layout reads of this holder (fonts, spacing, labels, options); the holder's
+  // pass and the control's page pass lay their lines out with it.
+  LineLayoutHolder LineLayoutSettings();
+  // Whether a pass over the changed lines lays this line out again: it changed, it was
+  // never laid out, or it is a styled line (its label may have changed with other lines).
+  static bool LineNeedsLayout(const CLineBlock& line);
 
   // --- ILineBlockHolder ---
   CCharNode* GetCaretNode() const override { return caretNode; }
