@@ -113,6 +113,8 @@ bool CEditBase::LineNeedsLayout(const CLineBlock& line) { return NeedsLayout(lin
 
 int CEditBase::Layout(HDC dc, int mode, bool, int width, int) {
   if (bLayoutSuspended) return 0;  // no line would be laid out or moved
+  if (linePlacement != LinePlacement::Stacked) mode = 0;
+  linePlacement = LinePlacement::Stacked;
   const LineLayoutHolder holder = LineLayoutSettings();
   const int gap = MulDiv(PixelHeight(), 1, 5);
   auto layOut = [&](CLineBlock& line, int y) { return LayoutLine(line, holder, dc, 0, y, width, 0, false, nullptr) > 0; };

@@ -156,6 +156,12 @@ class CEditBase : public CFontSet, public tagQLCOLORINFO, public ILineBlockHolde
   // Text measured by its extent, not by its drawing rectangle (scalable drawing exports).
   bool exactMeasure = false;
 
+ protected:
+  // Which pass placed the lines last. A pass over the changed lines moves the others by
+  // what its own last pass left, so after the other pass it lays every line out.
+  enum class LinePlacement { None, Stacked, Pages };
+  LinePlacement linePlacement = LinePlacement::None;
+
  private:
   // Lays one line out with its top at y; false when it cannot be (layout off, no nodes).
   using LineLayouter = std::function<bool(CLineBlock& line, int y)>;

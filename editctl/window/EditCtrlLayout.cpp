@@ -188,8 +188,9 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     pageSettings.ComputePixelGeometry();
   }
   const PageFrame frame = GetPageFrame();
-  // A change of width lays every line out again.
-  if (frame.columnWidth != layoutWidth) mode = 0;
+  // A change of width, or lines the holder's own pass stacked, lays every line out again.
+  if (frame.columnWidth != layoutWidth || linePlacement != LinePlacement::Pages) mode = 0;
+  linePlacement = LinePlacement::Pages;
   layoutWidth = frame.columnWidth;
   ++layoutPasses;
 
@@ -202,6 +203,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
   const int gapY = LineGap(fontHeight, gapDivisorY, extraLineGap);
 
   std::vector<RECT> changed;  // old and new rectangles of lines laid out or moved (repaint)
+  bool anyMoved = false;
   int y = frame.text.top;
   if (titleLine.GetCount() > 0 && (styleFlags & QLS_NOTITLESPACE) == 0) {
     const RECT old = titleLine.rect;
@@ -212,6 +214,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
       const int height = titleLine.rect.bottom - titleLine.rect.top;
       titleLine.Offset(frame.text.left + (textWidth - width) / 2 - titleLine.rect.left, height);
       y = titleLine.rect.bottom + kTitleGap;
+      anyMoved |= !SameRect(old, titleLine.rect);
       if (repaint != 0 && !SameRect(old, titleLine.rect)) {
         changed.push_back(old);
         changed.push_back(titleLine.rect);
@@ -260,6 +263,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     y = last.bottom + (EndsWithLineBreak(line) ? 10 + gapX : gapY);
     if (line.floatingCount > 0) y = std::max(y, FloatsBottom(line) + gapY);
     afterPageBreak = line.GetPageMark() == kPageBreakAfter;
+    anyMoved |= moved;
     if (repaint != 0 && moved) {
       if (!IsRectEmpty(&old)) {
         RECT grown = old;
@@ -282,7 +286,13 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     const int height = first->rect.bottom - first->rect.top;
     const int dy = std::max(0, (client.bottom - height) / 2) - first->rect.top;
     if (dy != 0) {
-      for (int i = 0; i < lines.GetCount(); ++i) lines.GetItem(i)->Offset(0, dy);
+      for (int i = 0; i < lines.GetCount(); ++i) {
+        CLineBlock* line = lines.GetItem(i);
+        if (repaint != 0) changed.push_back(LineUpdateRect(*line));
+        line->Offset(0, dy);
+        if (repaint != 0) changed.push_back(LineUpdateRect(*line));
+      }
+      anyMoved = true;
     }
   }
 
@@ -294,7 +304,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     DeleteDC(dc);
   }
 
-  if (hwnd == nullptr || (changed.empty() && pageCount == oldPageCount)) return;
+  if (hwnd == nullptr || (!anyMoved && pageCount == oldPageCount)) return;
   UpdateScrollInfo();
   if (repaint == 0) return;
   if (pageCount != oldPageCount) {

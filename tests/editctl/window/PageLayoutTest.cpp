@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <string>
+#include <vector>
 
 #include "editctl/model/LineBlock.h"
 #include "platform/gdi/Gdi.h"
@@ -66,6 +67,36 @@ TEST_F(PageLayoutTest, LastLineEndingAtThePageBottomAddsNoPage) {
   EXPECT_EQ(Line(2)->GetLayoutPage(), 1);
   const CEditCtrl::PageFrame frame = c_->GetPageFrame();
   EXPECT_EQ(Line(2)->rect.top, frame.pageStride + frame.text.top);
+}
+
+// A paragraph that passes the page bottom is broken row by row: the rows that do not fit
+// start the next page, the paragraph keeps its first page, and a pass over changed
+// lines puts the rows back where the full pass put them.
+TEST_F(PageLayoutTest, ParagraphPassingThePageBottomContinuesOnTheNextPage) {
+  std::string words;
+  for (int i = 0; i < 60; ++i) words += "word" + std::to_string(i) + " ";
+  Load("<p>Before</p><p>" + words + "</p><p>After</p>");
+  CLineBlock* paragraph = Line(1);
+  ASSERT_GE(paragraph->GetRowCount(), 4);
+  // The page ends in the middle of the paragraph's last row but one.
+  const std::size_t moved = paragraph->rowRects.size() - 2;
+  const RECT cut = paragraph->rowRects[moved];
+  c_->pageSettings.printableRect.bottom = (cut.top + cut.bottom) / 2;
+  c_->Reformat(0, 0);
+  const CEditCtrl::PageFrame frame = c_->GetPageFrame();
+  EXPECT_EQ(paragraph->GetLayoutPage(), 0);
+  EXPECT_LE(paragraph->rowRects[moved - 1].bottom, frame.text.bottom);
+  EXPECT_EQ(paragraph->rowRects[moved].top, frame.pageStride + frame.text.top);
+  EXPECT_GT(paragraph->rowRects[moved + 1].top, paragraph->rowRects[moved].top);
+  EXPECT_EQ(Line(2)->GetLayoutPage(), 1);
+  EXPECT_EQ(c_->pageCount, 2);
+
+  const std::vector<RECT> rows = paragraph->rowRects;
+  const RECT after = Line(2)->rect;
+  c_->Reformat(1, 0);
+  ASSERT_EQ(paragraph->rowRects.size(), rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(paragraph->rowRects[r].top, rows[r].top) << r;
+  EXPECT_EQ(Line(2)->rect.top, after.top);
 }
 
 // A line after a page-break line starts the next page although the first has room.
