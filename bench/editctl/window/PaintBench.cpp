@@ -14,6 +14,7 @@
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
@@ -66,7 +67,7 @@ Screen& ScreenOf(DWORD style) {
   return *screen;
 }
 
-DWORD StyleOf(const benchmark::State& state) { return state.range(0) != 0 ? QLS_NOPAGEFRAME : 0; }
+DWORD StyleOf(const benchmark::State& state) { return state.range(0) != 0 ? DWORD{QLS_NOPAGEFRAME} : DWORD{0}; }
 
 void BM_LayoutPassAllLines(benchmark::State& state) {
   Screen& s = ScreenOf(StyleOf(state));
