@@ -89,6 +89,14 @@ class PageFlow {
   int left() const { return frame_.columnLeft[column_]; }
   int top() const { return page_ == 0 ? firstTop_ : frame_.pageStride * page_ + frame_.text.top; }
   int bottom() const { return frame_.pageStride * page_ + frame_.text.bottom; }
+  // Continues after a row that a pass before placed and this one keeps.
+  void ContinueAfter(const RECT& row) {
+    page_ = frame_.pageStride > 0 ? std::max(0, static_cast<int>(row.top) / frame_.pageStride) : 0;
+    column_ = frame_.twoColumns && row.left >= frame_.columnLeft[1] &&
+                      row.left < frame_.columnLeft[1] + frame_.columnWidth
+                  ? 1
+                  : 0;
+  }
   // The next column of a two-column page, else the next page.
   void Advance() {
     if (frame_.twoColumns && column_ == 0) {
@@ -232,8 +240,16 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     const RECT old = line.rect;
     const int labelRoom = TakesLabelRoom(line) ? kLabelRoom : 0;
     bool moved = false;
-    const bool layOut = mode == 0 || LineNeedsLayout(line) || RowsBroken(line);
-    if (layOut) {
+    // A line the last pass broke over a page or column is laid out again, unless it
+    // starts just where it started then: it would break the same way.
+    const bool broken = RowsBroken(line);
+    const bool keptBroken = mode != 0 && broken && !LineNeedsLayout(line) && !afterPageBreak &&
+                            line.rowRects.front().top == y + labelRoom && line.GetLayoutPage() == flow.page() &&
+                            line.GetLayoutPageFlag() == (flow.column() == 1);
+    const bool layOut = mode == 0 || LineNeedsLayout(line) || (broken && !keptBroken);
+    if (keptBroken) {
+      flow.ContinueAfter(line.rowRects.back());
+    } else if (layOut) {
       if (LayoutLine(line, holder, dc, flow.left(), y, frame.columnWidth, 0, plain, nullptr) > 0) {
         line.ClearChanged();
         if (line.GetPageMark() == kPageBreakAfter) {
@@ -258,7 +274,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     }
     if (line.rowRects.empty()) continue;  // never laid out: nothing to place
 
-    moved |= BreakRows(line, flow, afterPageBreak, labelRoom) || !SameRect(old, line.rect);
+    if (!keptBroken) moved |= BreakRows(line, flow, afterPageBreak, labelRoom) || !SameRect(old, line.rect);
     const RECT& last = line.rowRects.back();
     y = last.bottom + (EndsWithLineBreak(line) ? 10 + gapX : gapY);
     if (line.floatingCount > 0) y = std::max(y, FloatsBottom(line) + gapY);

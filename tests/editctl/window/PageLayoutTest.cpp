@@ -97,6 +97,22 @@ TEST_F(PageLayoutTest, ParagraphPassingThePageBottomContinuesOnTheNextPage) {
   ASSERT_EQ(paragraph->rowRects.size(), rows.size());
   for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(paragraph->rowRects[r].top, rows[r].top) << r;
   EXPECT_EQ(Line(2)->rect.top, after.top);
+
+  // The line above grows by a row: the pass over changed lines breaks the paragraph
+  // where a full pass breaks it.
+  Line(0)->InsertNewNode(0, NK_TEXT, U'\n');
+  Line(0)->InsertNewNode(0, NK_TEXT, U'x');
+  Line(0)->RebuildFlatNodes();
+  c_->Reformat(1, 0);
+  const std::vector<RECT> changedOnly = paragraph->rowRects;
+  const int pagesChangedOnly = c_->pageCount;
+  c_->Reformat(0, 0);
+  ASSERT_EQ(paragraph->rowRects.size(), changedOnly.size());
+  for (std::size_t r = 0; r < changedOnly.size(); ++r) {
+    EXPECT_EQ(paragraph->rowRects[r].top, changedOnly[r].top) << r;
+    EXPECT_EQ(paragraph->rowRects[r].left, changedOnly[r].left) << r;
+  }
+  EXPECT_EQ(c_->pageCount, pagesChangedOnly);
 }
 
 // A line after a page-break line starts the next page although the first has room.
@@ -140,6 +156,16 @@ TEST_F(PageLayoutTest, TwoColumnPagesFillTheirColumnsInOrder) {
     EXPECT_EQ(other->rect.top, frame.text.top);
     EXPECT_LE(other->rect.right - other->rect.left, frame.columnWidth);
     EXPECT_GE(c_->pageCount, 2);
+
+    // A pass over one changed line keeps every line where the full pass put it.
+    std::vector<RECT> full;
+    for (int i = 0; i < LineCount(); ++i) full.push_back(Line(i)->rect);
+    Line(secondColumn / 2)->MarkChanged();
+    c_->Reformat(1, 0);
+    for (int i = 0; i < LineCount(); ++i) {
+      EXPECT_EQ(Line(i)->rect.left, full[static_cast<std::size_t>(i)].left) << i;
+      EXPECT_EQ(Line(i)->rect.top, full[static_cast<std::size_t>(i)].top) << i;
+    }
   }
 }
 
