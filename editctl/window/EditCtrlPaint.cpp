@@ -351,18 +351,22 @@ class PagePainter {
   // bottom of the end line, inside the text rectangle, the start line's content kept
   // clear of the frame.
   void DrawGroupBoxes(int first, int last) {
-    if (c_.lines.GetCount() == 0) return;
-    int start = first;
-    // A group open above the view: go back to its start line.
-    while (start > 0 && c_.lines.GetItem(start)->GetLineStyle() != kGroupStartStyle) {
-      if (c_.lines.GetItem(start - 1)->GetLineStyle() == kGroupEndStyle) break;
+    const int count = c_.lines.GetCount();
+    // A group open above the view: its lines reach back to its start line.
+    int start = std::min(first, count - 1);
+    while (start > 0 && c_.lines.GetItem(start)->IsExGroup() &&
+           c_.lines.GetItem(start)->GetLineStyle() != kGroupStartStyle) {
       --start;
     }
-    for (int i = start; i < last && i < c_.lines.GetCount(); ++i) {
+    for (int i = std::max(start, 0); i < last && i < count; ++i) {
       const CLineBlock& open = *c_.lines.GetItem(i);
       if (open.GetLineStyle() != kGroupStartStyle) continue;
+      // The group ends at its end line, or at its last line when it is left open.
       int end = i;
-      while (end + 1 < c_.lines.GetCount() && c_.lines.GetItem(end)->GetLineStyle() != kGroupEndStyle) ++end;
+      while (end + 1 < count && c_.lines.GetItem(end)->GetLineStyle() != kGroupEndStyle &&
+             c_.lines.GetItem(end + 1)->IsExGroup() && c_.lines.GetItem(end + 1)->GetLineStyle() != kGroupStartStyle) {
+        ++end;
+      }
       DrawGroupBox(open, *c_.lines.GetItem(end));
       i = end;
     }

@@ -1,8 +1,8 @@
 // The control's layout pass and its painting over the 5,000-paragraph mixed document,
 // as pages and as the plain display: the pass over every line (mode 0), the pass after
 // one changed line (mode 1), and one screen painted at the start and at the end of the
-// document. Painting costs what is in view, so the screen at the end takes no longer
-// than the one at the start.
+// document, and at paragraphs far apart. Painting costs what is in view, not where the
+// view is.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -17,6 +17,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paint.h"
+#include "platform/win/ScrollBar.h"
 #include "platform/win/Window.h"
 #include "platform/xml/Document.h"
 
@@ -48,6 +49,10 @@ class Screen {
   bool ok() const { return ok_; }
   CEditCtrl& control() { return *control_; }
   void Scroll(WORD request) { SendMessageW(window_, WM_VSCROLL, request, 0); }
+  void ScrollTo(int position) {
+    win::SetScrollTrackPos(window_, SB_VERT, position);
+    SendMessageW(window_, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, position), 0);
+  }
   // The whole client area painted once.
   void Paint() {
     InvalidateRect(window_, nullptr, FALSE);
@@ -99,5 +104,19 @@ void BM_PaintScreenAtStart(benchmark::State& state) { PaintAt(state, SB_TOP); }
 void BM_PaintScreenAtEnd(benchmark::State& state) { PaintAt(state, SB_BOTTOM); }
 BENCHMARK(BM_PaintScreenAtStart)->ArgName("plain")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintScreenAtEnd)->ArgName("plain")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The plain display scrolled to put a given paragraph at the top: paragraphs 60 apart
+// hold the same mix, so equal times show that the place in the document costs nothing.
+// (The first screen also holds the title line, and the last one the blank below the
+// document; both hold fewer paragraphs.)
+void BM_PaintScreenAtParagraph(benchmark::State& state) {
+  Screen& s = ScreenOf(QLS_NOPAGEFRAME);
+  if (!s.ok()) return state.SkipWithError("document not ready");
+  const CLineBlock* first = s.control().lines.GetItem(0);
+  const int top = s.control().lines.GetItem(static_cast<int>(state.range(0)))->rect.top - first->rect.top;
+  s.ScrollTo(top);
+  for (auto _ : state) s.Paint();
+}
+BENCHMARK(BM_PaintScreenAtParagraph)->Arg(60)->Arg(2520)->Arg(4920)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

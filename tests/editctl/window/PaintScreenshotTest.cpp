@@ -244,6 +244,23 @@ TEST_F(PaintScreenshotTest, PlainDisplayShowsTheSampleDocumentAndInvertsTheSelec
   Save("paint_plain.png");
   ExpectFractionBarAndRadical();
 
+  // The group's frame runs down the left of its middle line, in the colour its
+  // `groupstyle` gives, inside the text rectangle.
+  {
+    const Screen screen(control_, *c_);
+    const CLineBlock* item = nullptr;
+    for (int i = 0; i < c_->lines.GetCount() && item == nullptr; ++i) {
+      if (c_->lines.GetItem(i)->GetLineStyle() == 6) item = c_->lines.GetItem(i);
+    }
+    ASSERT_NE(item, nullptr);
+    const RECT shown = screen.ToClient(item->rect);
+    const int frameX = c_->GetPageFrame().text.left + 4 - c_->ViewOrigin().x;
+    const QRgb frame = qRgb(0x00, 0x60, 0xC0) & 0xFFFFFF;
+    const int y = (shown.top + shown.bottom) / 2;
+    EXPECT_TRUE(screen.Pixel(frameX, y) == frame || screen.Pixel(frameX + 1, y) == frame ||
+                screen.Pixel(frameX - 1, y) == frame);
+  }
+
   // Select the second line's first three characters: their pixels come back inverted.
   CLineBlock* line = c_->lines.GetItem(1);
   ASSERT_NE(line, nullptr);
