@@ -37,7 +37,6 @@ Walk WalkTextLine(CLineBlock& line, int from, int step) {
       break;
     }
     if (IsBreak(node)) break;
-    if (node->GetBoxStyle() == QLBOX_LEQNO) node->SetBoxStyle(QLBOX_EQNO);
     if (IsFormula(node)) {
       if (walk.first < 0) walk.first = i;
       walk.last = i;
@@ -106,6 +105,8 @@ void PlaceEquationNumbers(CLineBlock& line, int rightLimit) {
       if (next > i) i = next - 1;
     } else if (p != nullptr && p->GetCharCode() != kLineFeed && (q == nullptr || IsBreak(q))) {
       PlaceRightNumber(line, i, rightLimit);
+    } else {
+      u->SetBoxStyle(style);  // a number in the middle of its line keeps the side it was given
     }
   }
 }

@@ -242,6 +242,7 @@ void ShapeNode(const LayoutHolder& holder, HDC dc, CCharNode& node, const NodeMe
     r.top -= h / 4;
     r.bottom += h / 4;
   }
+  if (code == nullptr) return;  // a text script without a code record has no shape
 
   const int centre = (r.top + r.bottom) / 2;
   if (HasCodeAttribute(code, CODEATTR_FRACTION)) {

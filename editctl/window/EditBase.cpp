@@ -93,8 +93,7 @@ CEditBase::~CEditBase() {
   lines.RemoveAll();
 }
 
-int CEditBase::Layout(HDC dc, int mode, bool, int width, int) {
-  if (bLayoutSuspended) return 0;  // no line would be laid out or moved
+LineLayoutHolder CEditBase::LineLayoutSettings() {
   LineLayoutHolder holder;
   holder.nodes.fonts = this;
   holder.nodes.exactMeasure = exactMeasure;
@@ -109,6 +108,16 @@ int CEditBase::Layout(HDC dc, int mode, bool, int width, int) {
   holder.options = (styleFlags & QLS_DIALOG) != 0 ? kLineOptionSingleLine : 0;
   holder.extraLineSpacing = extraLineGap;
   holder.textColor = text;
+  return holder;
+}
+
+bool CEditBase::LineNeedsLayout(const CLineBlock& line) { return NeedsLayout(line); }
+
+int CEditBase::Layout(HDC dc, int mode, bool, int width, int) {
+  if (bLayoutSuspended) return 0;  // no line would be laid out or moved
+  if (linePlacement != LinePlacement::Stacked) mode = 0;
+  linePlacement = LinePlacement::Stacked;
+  const LineLayoutHolder holder = LineLayoutSettings();
   const int gap = MulDiv(PixelHeight(), 1, 5);
   auto layOut = [&](CLineBlock& line, int y) { return LayoutLine(line, holder, dc, 0, y, width, 0, false, nullptr) > 0; };
 

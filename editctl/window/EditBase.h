@@ -21,6 +21,7 @@
 #include "editctl/model/LineBlocks.h"
 #include "editctl/model/LineNavigation.h"
 #include "editctl/render/FontSet.h"
+#include "editctl/render/LineLayout.h"
 #include "editctl/window/ColorInfo.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/win/types.h"
@@ -88,6 +89,13 @@ class CEditBase : public CFontSet, public tagQLCOLORINFO, public ILineBlockHolde
                         bool skip);
   virtual int NumberHeadings();
 
+  // What line layout reads of this holder (fonts, spacing, labels, options); the holder's
+  // pass and the control's page pass lay their lines out with it.
+  LineLayoutHolder LineLayoutSettings();
+  // Whether a pass over the changed lines lays this line out again: it changed, it was
+  // never laid out, or it is a styled line (its label may have changed with other lines).
+  static bool LineNeedsLayout(const CLineBlock& line);
+
   // --- ILineBlockHolder ---
   CCharNode* GetCaretNode() const override { return caretNode; }
   CCharNode* GetAnchorNode() const override { return anchorNode; }
@@ -147,6 +155,12 @@ class CEditBase : public CFontSet, public tagQLCOLORINFO, public ILineBlockHolde
   std::uint16_t halfwidthOffset = 0;
   // Text measured by its extent, not by its drawing rectangle (scalable drawing exports).
   bool exactMeasure = false;
+
+ protected:
+  // Which pass placed the lines last. A pass over the changed lines moves the others by
+  // what its own last pass left, so after the other pass it lays every line out.
+  enum class LinePlacement { None, Stacked, Pages };
+  LinePlacement linePlacement = LinePlacement::None;
 
  private:
   // Lays one line out with its top at y; false when it cannot be (layout off, no nodes).

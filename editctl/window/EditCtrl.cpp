@@ -127,11 +127,6 @@ bool CEditCtrl::IsBoldInput() const { return (styleWord & (inputMode == IM_MATH 
 
 // --- slots ---
 
-void CEditCtrl::Reformat(int mode, int redraw) {
-  CEditBase::Reformat(mode, redraw);
-  if (redraw != 0) InvalidateRect(nullptr, false);
-}
-
 void CEditCtrl::NotifyParent(int code) {
   InvalidateRect(nullptr, true);
   if (notificationsSuppressed) return;

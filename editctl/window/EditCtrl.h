@@ -46,6 +46,13 @@ inline constexpr std::uint16_t SW_MATH_STRIKE = 0x200;
 // The options marker of TextOutEx: draw the text top-aligned.
 inline constexpr UINT kTextOutTopAligned = 0x10000000;
 
+class CEditCtrl;
+
+// Pieces of painting: the crop marks at the corners of a text rectangle (each corner two
+// strokes, reaching 20 pixels out and 10 in), and the mark of a page-break line.
+void DrawCropMarks(HDC dc, const RECT& rect, HPEN pen);
+void DrawPageBreakMark(HDC dc, const RECT& line, const CEditCtrl& control);
+
 class CEditCtrl : public CEditBase {
  public:
   static constexpr int kControlPointSize = 12;
@@ -128,6 +135,43 @@ class CEditCtrl : public CEditBase {
   // top-level nodes that hold them); 0.
   int ReadSelectionInLine();
 
+  // --- layout pass, painting and scrolling (EditCtrlLayout.cpp, EditCtrlPaint.cpp,
+  // EditCtrlScroll.cpp) ---
+  // Where the lines go: the paper and the text rectangle of page 0 (document pixels),
+  // the columns, and how far apart pages lie. The plain display is one endless sheet as
+  // wide as the client area.
+  struct PageFrame {
+    bool plain = false;
+    RECT paper{};
+    RECT text{};
+    bool twoColumns = false;
+    int columnWidth = 0;
+    int columnLeft[2] = {0, 0};  // the column filled first, then the other
+    int pageStride = 0;          // page i lies pageStride * i below page 0
+  };
+  static constexpr int kPageGap = 20;            // between pages, and a plain sheet's successor
+  static constexpr int kColumnGap = 60;          // between the two columns of a page
+  static constexpr int kPlainSheetHeight = 100000;
+  static constexpr int kTitleGap = 20;           // between the page title line and the first line
+  static constexpr int kLabelRoom = 20;          // above a line whose line-style label is shown
+  static constexpr int kScrollLine = 20;         // SB_LINEUP / SB_LINEDOWN, in pixels
+  PageFrame GetPageFrame() const;
+  // The area a line repaints: its rectangle grown by a quarter of its height all round.
+  static RECT LineUpdateRect(const CLineBlock& line);
+  // The WM_SIZE body: the scroll ranges of the laid-out document, the centring offsets
+  // and the caret. 0 when the client area is empty, else 1.
+  int UpdateScrollInfo();
+  // (Re)creates the off-screen bitmap painting goes through, at the client size when
+  // width or height is 0. False without a window.
+  bool CreatePageBitmap(HWND window, int width, int height);
+  // Document coordinates of the client area's top-left corner.
+  POINT ViewOrigin() const;
+  // WM_PAINT: the pages (or the plain sheet) meeting the update area, through the page
+  // bitmap.
+  LRESULT OnPaint();
+  // WM_VSCROLL (vertical) and WM_HSCROLL; request is the low word of wParam.
+  LRESULT OnScroll(bool vertical, int request);
+
   // --- window wrappers (nothing without a window) ---
   void InvalidateRect(const RECT* rect, bool erase);
   void InvalidateRgn(HRGN region, bool erase);
@@ -175,8 +219,11 @@ class CEditCtrl : public CEditBase {
   CPageSettings pageSettings;     // owner: this control
   bool pageState = false;
   int pageCount = 0;
-  int scrollX = 0;
+  int scrollX = 0;  // centring offsets: the client origin is at scroll position - offset
   int scrollY = 0;
+  RECT clientRect{};     // the client area the page bitmap was made for
+  int layoutWidth = -1;  // the text width of the last pass (-1: none yet)
+  int layoutPasses = 0;  // passes of Reformat that laid anything out (tests, benchmarks)
 
   // --- display modes and options ---
   std::uint16_t spaceMode = kDefaultSpaceMode;
@@ -216,4 +263,7 @@ class CEditCtrl : public CEditBase {
   std::array<char, 64> charBuffer{};
 
   CUndoManager undoManager{*this};  // the edit history; dies with the control
+
+ private:
+  bool updatingScroll_ = false;  // UpdateScrollInfo is running (its SetScrollInfo sends WM_SIZE)
 };

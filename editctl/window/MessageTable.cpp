@@ -467,6 +467,11 @@ LRESULT OnSetUserFlag(CEditCtrl& c, WPARAM wParam, LPARAM) {
 }
 LRESULT OnGetUserFlag(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.userFlag); }
 
+LRESULT OnSize(CEditCtrl& c, WPARAM, LPARAM) { return c.UpdateScrollInfo(); }
+LRESULT OnPaint(CEditCtrl& c, WPARAM, LPARAM) { return c.OnPaint(); }
+LRESULT OnVScroll(CEditCtrl& c, WPARAM wParam, LPARAM) { return c.OnScroll(true, LOWORD(wParam)); }
+LRESULT OnHScroll(CEditCtrl& c, WPARAM wParam, LPARAM) { return c.OnScroll(false, LOWORD(wParam)); }
+
 LRESULT OnGetInstance(CEditCtrl&, WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(EditControlInstance()); }
 
 // One row per number: name, parameters, result and the handler (null: not served yet).
@@ -474,10 +479,10 @@ constexpr EditMessageRow kRows[] = {
     // --- standard messages ---
     {WM_CREATE, EditMessageKind::Standard, "WM_CREATE", "CREATESTRUCT*", "", "0 made, -1 refused", nullptr},
     {WM_DESTROY, EditMessageKind::Standard, "WM_DESTROY", "0", "", "0", nullptr},
-    {WM_SIZE, EditMessageKind::Standard, "WM_SIZE", "client size", "", "0", nullptr},
+    {WM_SIZE, EditMessageKind::Standard, "WM_SIZE", "client size", "", "0 for an empty client area, else 1", OnSize},
     {WM_SETFOCUS, EditMessageKind::Standard, "WM_SETFOCUS", "window losing focus", "", "0", OnSetFocus},
     {WM_KILLFOCUS, EditMessageKind::Standard, "WM_KILLFOCUS", "window gaining focus", "", "0", OnKillFocus},
-    {WM_PAINT, EditMessageKind::Standard, "WM_PAINT", "0", "", "0", nullptr},
+    {WM_PAINT, EditMessageKind::Standard, "WM_PAINT", "0", "", "0", OnPaint},
     {WM_ERASEBKGND, EditMessageKind::Standard, "WM_ERASEBKGND", "HDC", "", "1", One},
     {WM_WININICHANGE, EditMessageKind::Standard, "WM_WININICHANGE", "SPI action", "", "0", OnWinIniChange},
     {WM_DRAWITEM, EditMessageKind::Standard, "WM_DRAWITEM", "DRAWITEMSTRUCT*", "", "0", nullptr},
@@ -505,8 +510,8 @@ constexpr EditMessageRow kRows[] = {
     {WM_IME_NOTIFY, EditMessageKind::Standard, "WM_IME_NOTIFY", "-", "", "0", nullptr},
     {WM_COMMAND, EditMessageKind::Standard, "WM_COMMAND", "command id", "", "0", nullptr},
     {WM_TIMER, EditMessageKind::Standard, "WM_TIMER", "timer id", "", "0", nullptr},
-    {WM_HSCROLL, EditMessageKind::Standard, "WM_HSCROLL", "request", "", "0", nullptr},
-    {WM_VSCROLL, EditMessageKind::Standard, "WM_VSCROLL", "request", "", "0", nullptr},
+    {WM_HSCROLL, EditMessageKind::Standard, "WM_HSCROLL", "request", "", "0", OnHScroll},
+    {WM_VSCROLL, EditMessageKind::Standard, "WM_VSCROLL", "request", "", "0", OnVScroll},
     {WM_CTLCOLOREDIT, EditMessageKind::Standard, "WM_CTLCOLOREDIT", "HDC, field", "", "HBRUSH", nullptr},
     {WM_MOUSEMOVE, EditMessageKind::Standard, "WM_MOUSEMOVE", "keys, point", "", "0", nullptr},
     {WM_LBUTTONDOWN, EditMessageKind::Standard, "WM_LBUTTONDOWN", "keys, point", "", "1", nullptr},

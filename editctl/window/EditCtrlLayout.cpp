@@ -1,0 +1,462 @@
+// The control's layout pass: every changed line laid out again at the column width (the
+// holder's line layout), the others moved, the lines distributed over pages (or over
+// one endless sheet in the plain display) row by row, and what moved repainted.
+//
+// What stays true after a pass: a line's rectangle is that of its nodes as laid out
+// (its top is where its first row went), its rows are contiguous unless the pass broke
+// it over a page or column (a later pass then lays it out again), and it knows its page
+// and column. The rectangle a line repaints is its rectangle grown by a quarter of its
+// height on every side (LineUpdateRect), so that glyphs reaching out of their boxes are
+// repainted with it.
+#include <algorithm>
+#include <vector>
+
+#include "editctl/model/CodeTableServices.h"
+#include "editctl/model/LineBlock.h"
+#include "editctl/model/LineBlocks.h"
+#include "editctl/render/LineLayout.h"
+#include "editctl/window/EditCtrl.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/win/Paint.h"
+#include "platform/win/Rect.h"
+#include "platform/win/Window.h"
+
+namespace {
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A gap between lines: the font height over its divisor (0 for a divisor of 0), grown
+// by the extra line gap less one when that is positive.
+int LineGap(int fontHeight, int divisor, int extraLineGap) {
+  int gap = divisor != 0 ? fontHeight / divisor : 0;
+  if (extraLineGap > 0) gap += extraLineGap - 1;
+  return gap;
+}
+
+// Rows more than this far apart (or a row above its predecessor) show a line the last
+// pass broke over a page or a column.
+constexpr int kBrokenRowDistance = 20;
+
+bool RowsBroken(const CLineBlock& line) {
+  for (std::size_t r = 1; r < line.rowRects.size(); ++r) {
+    const RECT& previous = line.rowRects[r - 1];
+    const RECT& row = line.rowRects[r];
+    if (row.top > previous.bottom + kBrokenRowDistance || row.top < previous.top) return true;
+  }
+  return false;
+}
+
+// Whether the line's last row ends with a line break (the node before the line end).
+bool EndsWithLineBreak(const CLineBlock& line) {
+  for (int i = line.GetCount() - 1; i >= 0; --i) {
+    const CCharNode* node = line.GetItem(i);
+    if (IsLineEndNode(node)) continue;
+    return !node->IsPicture() && HasCodeAttribute(node->codeData, CODEATTR_LINEBREAK);
+  }
+  return false;
+}
+
+// A line whose line-style label is shown above it: a tagged line that starts its run,
+// not a group or list line.
+bool TakesLabelRoom(const CLineBlock& line) {
+  if (!bShowLineStyleLabels || !line.HasLineTag() || line.IsExGroupOrList()) return false;
+  return line.GetGroupMark() == kGroupMarkBegin || line.GetGroupMark() == kGroupMarkSingle;
+}
+
+// The bottom of the line's floating pictures (the first top-level nodes); the line's top
+// when it has none.
+int FloatsBottom(const CLineBlock& line) {
+  int bottom = line.rect.top;
+  for (int i = 0; i < line.floatingCount && i < line.GetCount(); ++i) bottom = std::max(bottom, line.GetItem(i)->rect.bottom);
+  return bottom;
+}
+
+RECT UnionOfRows(const CLineBlock& line) {
+  RECT r = line.rowRects.front();
+  for (const RECT& row : line.rowRects) UnionRect(&r, &r, &row);
+  return r;
+}
+
+// Where the next row goes: page, column, and the top and bottom of the column there.
+class PageFlow {
+ public:
+  PageFlow(const CEditCtrl::PageFrame& frame, int firstTop) : frame_(frame), firstTop_(firstTop) {}
+
+  int page() const { return page_; }
+  int column() const { return column_; }
+  int left() const { return frame_.columnLeft[column_]; }
+  int top() const { return page_ == 0 ? firstTop_ : frame_.pageStride * page_ + frame_.text.top; }
+  int bottom() const { return frame_.pageStride * page_ + frame_.text.bottom; }
+  // Continues after a row that a pass before placed and this one keeps.
+  void ContinueAfter(const RECT& row) {
+    page_ = frame_.pageStride > 0 ? std::max(0, static_cast<int>(row.top) / frame_.pageStride) : 0;
+    column_ = frame_.twoColumns && row.left >= frame_.columnLeft[1] &&
+                      row.left < frame_.columnLeft[1] + frame_.columnWidth
+                  ? 1
+                  : 0;
+  }
+  // The next column of a two-column page, else the next page.
+  void Advance() {
+    if (frame_.twoColumns && column_ == 0) {
+      column_ = 1;
+    } else {
+      ++page_;
+      column_ = 0;
+    }
+  }
+
+ private:
+  const CEditCtrl::PageFrame& frame_;
+  int firstTop_;
+  int page_ = 0;
+  int column_ = 0;
+};
+
+// Moves rows from `row` on into the flow's next column or page while they pass its
+// bottom (or, for the first row, when the line follows a page break). True when the
+// line was broken (a later row moved apart from the earlier ones).
+// The page and column of the line's first row are those the flow has after that row.
+bool BreakRows(CLineBlock& line, PageFlow& flow, bool afterPageBreak, int labelRoom) {
+  bool broken = false;
+  for (std::size_t r = 0; r < line.rowRects.size(); ++r) {
+    const RECT row = line.rowRects[r];
+    const bool first = r == 0;
+    const int rowTop = first ? row.top - labelRoom : row.top;
+    // A row that already starts its column stays, however tall it is.
+    const bool overflow = row.bottom > flow.bottom() && rowTop > flow.top();
+    if (overflow || (first && afterPageBreak)) {
+      const int oldLeft = flow.left();
+      flow.Advance();
+      const int dx = flow.left() - oldLeft;
+      const int dy = flow.top() - rowTop;
+      if (first) {
+        line.Offset(dx, dy);
+      } else {
+        line.OffsetRowsFrom(static_cast<int>(r), dx, dy, true);
+        broken = true;
+      }
+    }
+    if (first) line.SetLayoutPage(flow.page(), flow.column() == 1);
+  }
+  if (broken) line.rect = UnionOfRows(line);
+  return broken;
+}
+
+}  // namespace
+
+RECT CEditCtrl::LineUpdateRect(const CLineBlock& line) {
+  RECT r = line.rect;
+  const int grow = (r.bottom - r.top) / 4;
+  InflateRect(&r, grow, grow);
+  return r;
+}
+
+CEditCtrl::PageFrame CEditCtrl::GetPageFrame() const {
+  PageFrame f;
+  f.plain = (styleFlags & QLS_NOPAGEFRAME) != 0;
+  if (f.plain) {
+    RECT client{};
+    if (hwnd != nullptr) GetClientRect(hwnd, &client);
+    f.paper = RECT{0, 0, client.right - client.left, kPlainSheetHeight};
+    f.text = f.paper;
+    InflateRect(&f.text, -pageSpacingX, -pageSpacingY);
+  } else {
+    f.paper = pageSettings.paperRect;
+    f.text = pageSettings.printableRect;
+  }
+  // A window too narrow for its spacing still lays its lines out, one character a row.
+  if (f.text.right <= f.text.left) f.text.right = f.text.left + 1;
+  const int textWidth = f.text.right - f.text.left;
+  f.twoColumns = !f.plain && pageSettings.IsTwoColumn() && textWidth > kColumnGap + 2;
+  if (f.twoColumns) {
+    f.columnWidth = (textWidth - kColumnGap) / 2;
+    const int left = f.text.left;
+    const int right = f.text.right - f.columnWidth;
+    const bool reverse = pageSettings.GetSplitMode() == kSplitRightToLeft;
+    f.columnLeft[0] = reverse ? right : left;
+    f.columnLeft[1] = reverse ? left : right;
+  } else {
+    f.columnWidth = textWidth;
+    f.columnLeft[0] = f.columnLeft[1] = f.text.left;
+  }
+  f.pageStride = (f.paper.bottom - f.paper.top) + kPageGap;
+  return f;
+}
+
+void CEditCtrl::Reformat(int mode, int repaint) {
+  if (caretNode == nullptr || anchorNode == nullptr || lines.GetCount() == 0) return;
+  NumberHeadings();
+  if (bLayoutSuspended) return;  // the loader builds the lines; it lays them out when done
+  const bool plain = (styleFlags & QLS_NOPAGEFRAME) != 0;
+  if (plain) {
+    scrollX = scrollY = 0;
+  } else if (IsRectEmpty(&pageSettings.paperRect)) {
+    pageSettings.ComputePixelGeometry();
+  }
+  const PageFrame frame = GetPageFrame();
+  // A change of width, or lines the holder's own pass stacked, lays every line out again.
+  if (frame.columnWidth != layoutWidth || linePlacement != LinePlacement::Pages) mode = 0;
+  linePlacement = LinePlacement::Pages;
+  layoutWidth = frame.columnWidth;
+  ++layoutPasses;
+
+  HDC dc = hwnd != nullptr ? GetDC(hwnd) : CreateCompatibleDC(nullptr);
+  const int oldPageCount = pageCount;
+  pageCount = 0;
+  const LineLayoutHolder holder = LineLayoutSettings();
+  const int fontHeight = PixelHeight();
+  const int gapX = LineGap(fontHeight, gapDivisorX, extraLineGap);
+  const int gapY = LineGap(fontHeight, gapDivisorY, extraLineGap);
+
+  std::vector<RECT> changed;  // old and new rectangles of lines laid out or moved (repaint)
+  bool anyMoved = false;
+  int y = frame.text.top;
+  if (titleLine.GetCount() > 0 && (styleFlags & QLS_NOTITLESPACE) == 0) {
+    const RECT old = titleLine.rect;
+    const int textWidth = frame.text.right - frame.text.left;
+    if (LayoutLine(titleLine, holder, dc, frame.text.left + fontHeight / 10, frame.text.top, textWidth, 0, false,
+                   nullptr) > 0) {
+      const int width = titleLine.rect.right - titleLine.rect.left;
+      const int height = titleLine.rect.bottom - titleLine.rect.top;
+      titleLine.Offset(frame.text.left + (textWidth - width) / 2 - titleLine.rect.left, height);
+      y = titleLine.rect.bottom + kTitleGap;
+      anyMoved |= !SameRect(old, titleLine.rect);
+      if (repaint != 0 && !SameRect(old, titleLine.rect)) {
+        changed.push_back(old);
+        changed.push_back(titleLine.rect);
+      }
+    }
+  }
+
+  std::vector<CLineBlock*> told;
+  lines.TakeChangedLines(told);
+  std::vector<CLineBlock*> unplaced;
+  PageFlow flow(frame, y);
+  bool afterPageBreak = false;
+  for (int i = 0; i < lines.GetCount(); ++i) {
+    CLineBlock& line = *lines.GetItem(i);
+    const RECT old = line.rect;
+    const int labelRoom = TakesLabelRoom(line) ? kLabelRoom : 0;
+    bool moved = false;
+    // A line the last pass broke over a page or column is laid out again, unless it
+    // starts just where it started then: it would break the same way.
+    const bool broken = RowsBroken(line);
+    const bool keptBroken = mode != 0 && broken && !LineNeedsLayout(line) && !afterPageBreak &&
+                            line.rowRects.front().top == y + labelRoom && line.GetLayoutPage() == flow.page() &&
+                            line.GetLayoutPageFlag() == (flow.column() == 1);
+    const bool layOut = mode == 0 || LineNeedsLayout(line) || (broken && !keptBroken);
+    if (keptBroken) {
+      flow.ContinueAfter(line.rowRects.back());
+    } else if (layOut) {
+      if (LayoutLine(line, holder, dc, flow.left(), y, frame.columnWidth, 0, plain, nullptr) > 0) {
+        line.ClearChanged();
+        if (line.GetPageMark() == kPageBreakAfter) {
+          line.rect.left = flow.left();
+          line.rect.right = flow.left() + frame.columnWidth;
+          line.contentIndent = 0;
+        }
+        if (labelRoom != 0) line.Offset(0, labelRoom);
+        moved = true;
+      } else {
+        unplaced.push_back(&line);
+      }
+    } else if (line.IsLayoutEnabled() && !line.IsEmpty() && !line.rowRects.empty()) {
+      const int dx = flow.left() + line.contentIndent - line.rect.left;
+      const int dy = y + labelRoom - line.rect.top;
+      if (dx != 0 || dy != 0) {
+        line.Offset(dx, dy);
+        moved = true;
+      }
+    } else {
+      unplaced.push_back(&line);
+    }
+    if (line.rowRects.empty()) continue;  // never laid out: nothing to place
+
+    if (!keptBroken) moved |= BreakRows(line, flow, afterPageBreak, labelRoom) || !SameRect(old, line.rect);
+    const RECT& last = line.rowRects.back();
+    y = last.bottom + (EndsWithLineBreak(line) ? 10 + gapX : gapY);
+    if (line.floatingCount > 0) y = std::max(y, FloatsBottom(line) + gapY);
+    afterPageBreak = line.GetPageMark() == kPageBreakAfter;
+    anyMoved |= moved;
+    if (repaint != 0 && moved) {
+      if (!IsRectEmpty(&old)) {
+        RECT grown = old;
+        const int grow = (old.bottom - old.top) / 4;
+        InflateRect(&grown, grow, grow);
+        changed.push_back(grown);
+      }
+      changed.push_back(LineUpdateRect(line));
+    }
+  }
+  pageCount = flow.page() + 1;
+  lines.TakeChangedLines(told);
+  for (CLineBlock* line : unplaced) lines.NoteLineChanged(*line);
+
+  // A field in a dialog shows its line in the middle of the client area, never above it.
+  if ((styleFlags & QLS_DIALOG) != 0 && hwnd != nullptr) {
+    CLineBlock* first = lines.GetItem(0);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const int height = first->rect.bottom - first->rect.top;
+    const int dy = std::max(0, (client.bottom - height) / 2) - first->rect.top;
+    if (dy != 0) {
+      for (int i = 0; i < lines.GetCount(); ++i) {
+        CLineBlock* line = lines.GetItem(i);
+        if (repaint != 0) changed.push_back(LineUpdateRect(*line));
+        line->Offset(0, dy);
+        if (repaint != 0) changed.push_back(LineUpdateRect(*line));
+      }
+      anyMoved = true;
+    }
+  }
+
+  extent = RECT{};
+  for (int i = 0; i < lines.GetCount(); ++i) UnionRect(&extent, &extent, &lines.GetItem(i)->rect);
+  if (hwnd != nullptr) {
+    ReleaseDC(hwnd, dc);
+  } else {
+    DeleteDC(dc);
+  }
+
+  if (hwnd == nullptr || (!anyMoved && pageCount == oldPageCount)) return;
+  UpdateScrollInfo();
+  if (repaint == 0) return;
+  if (pageCount != oldPageCount) {
+    InvalidateRect(nullptr, false);
+  } else {
+    // Only what is in view is repainted: the rectangles, shifted to the client area.
+    const POINT origin = ViewOrigin();
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    for (RECT r : changed) {
+      OffsetRect(&r, -origin.x, -origin.y);
+      const RECT visible{std::max(r.left, client.left), std::max(r.top, client.top), std::min(r.right, client.right),
+                         std::min(r.bottom, client.bottom)};
+      if (!IsRectEmpty(&visible)) InvalidateRect(&visible, false);
+    }
+  }
+  UpdateWindow();
+}
+
+int CEditCtrl::UpdateScrollInfo() {
+  // SetScrollInfo shows or hides a bar, which sends WM_SIZE back here; the outer call
+  // finishes the work.
+  if (hwnd == nullptr || updatingScroll_) return 1;
+  updatingScroll_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{updatingScroll_};
+
+  RECT client{};
+  bool rangeChanged = false;
+  bool sizeChanged = false;
+  // The plain display follows the client width; a bar that appears or vanishes changes
+  // that width once, and the lines then wrap in the new width (which cannot bring the
+  // bar back: wider lines are never taller).
+  for (int round = 0; round < 3; ++round) {
+    GetClientRect(hwnd, &client);
+    if (!SameRect(client, clientRect)) {
+      sizeChanged = true;
+      clientRect = client;
+      CreatePageBitmap(hwnd, 0, 0);
+    }
+    const bool plain = (styleFlags & QLS_NOPAGEFRAME) != 0;
+    if (plain && layoutWidth >= 0 && GetPageFrame().columnWidth != layoutWidth) {
+      Reformat(0, 0);
+      InvalidateRect(nullptr, false);
+    }
+    const int clientWidth = client.right - client.left;
+    const int clientHeight = client.bottom - client.top;
+    SCROLLINFO v = verticalScroll;
+    SCROLLINFO h = horizontalScroll;
+    v.fMask = h.fMask = SIF_ALL;
+    v.nMin = h.nMin = 0;
+    if (plain) {
+      const CLineBlock* last = lines.GetItem(lines.GetCount() - 1);
+      const int bottom = last != nullptr ? last->rect.bottom : 0;
+      int widest = 0;
+      for (int i = 0; i < lines.GetCount(); ++i) widest = std::max(widest, static_cast<int>(lines.GetItem(i)->rect.right));
+      if ((styleFlags & QLS_DIALOG) != 0) {
+        v.nMax = bottom;
+        widest = last != nullptr && !last->rowRects.empty() ? last->rowRects.back().right : 0;
+      } else {
+        v.nMax = bottom + 50;
+      }
+      h.nMax = widest > clientWidth ? widest : 0;
+    } else {
+      const RECT& paper = pageSettings.paperRect;
+      v.nMax = (paper.bottom - paper.top + kPageGap) * std::max(pageCount, 1);
+      h.nMax = paper.right - paper.left + kPageGap;
+    }
+    v.nPage = static_cast<UINT>(std::max(clientHeight, 0));
+    h.nPage = static_cast<UINT>(std::max(clientWidth, 0));
+
+    const bool hadVertical = win::IsScrollBarVisible(hwnd, SB_VERT);
+    const bool hadHorizontal = win::IsScrollBarVisible(hwnd, SB_HORZ);
+    auto write = [&](int bar, SCROLLINFO& record, const SCROLLINFO& wanted, std::uint32_t noBarStyle) {
+      if ((styleFlags & noBarStyle) != 0) {
+        record = SCROLLINFO{};
+        record.fMask = SIF_ALL;
+        return;
+      }
+      if (record.nMin == wanted.nMin && record.nMax == wanted.nMax && record.nPage == wanted.nPage) return;
+      if (record.nMax != wanted.nMax) rangeChanged = true;
+      SCROLLINFO out = wanted;
+      out.nPos = record.nPos;
+      SetScrollInfo(bar, out, true);
+      record = wanted;
+      record.nPos = out.nPos;
+      if (scrollBarLock == 0) {
+        SCROLLINFO back;
+        back.fMask = SIF_ALL;
+        if (GetScrollInfo(hwnd, bar, &back)) record = back;
+      }
+    };
+    write(SB_VERT, verticalScroll, v, QLS_NOVSCROLL);
+    write(SB_HORZ, horizontalScroll, h, QLS_NOHSCROLL);
+    if (hadVertical == win::IsScrollBarVisible(hwnd, SB_VERT) && hadHorizontal == win::IsScrollBarVisible(hwnd, SB_HORZ)) {
+      break;
+    }
+    InvalidateRect(nullptr, false);
+  }
+
+  // Pages narrower or lower than the client area stand in its middle.
+  const int clientWidth = client.right - client.left;
+  const int clientHeight = client.bottom - client.top;
+  if ((styleFlags & QLS_NOPAGEFRAME) != 0) {
+    scrollX = scrollY = 0;
+  } else {
+    const int rangeX = horizontalScroll.nMax - horizontalScroll.nMin;
+    const int rangeY = verticalScroll.nMax - verticalScroll.nMin;
+    scrollX = rangeX < clientWidth ? (clientWidth - rangeX) / 2 + 10 : 10;
+    scrollY = rangeY < clientHeight ? (clientHeight - rangeY) / 2 + 10 : 10;
+  }
+
+  SetSelection(caretNode, anchorNode, 0, 0);
+  if (rangeChanged && !sizeChanged) InvalidateRect(nullptr, false);
+  return IsRectEmpty(&client) ? 0 : 1;
+}
+
+bool CEditCtrl::CreatePageBitmap(HWND window, int width, int height) {
+  if (window == nullptr) return false;
+  if (width == 0 || height == 0) {
+    RECT client{};
+    GetClientRect(window, &client);
+    width = client.right - client.left;
+    height = client.bottom - client.top;
+  }
+  if (pageObject != nullptr) DeleteObject(pageObject);
+  pageObject = nullptr;
+  if (width <= 0 || height <= 0) return false;
+  HDC dc = GetDC(window);
+  pageObject = CreateCompatibleBitmap(dc, width, height);
+  ReleaseDC(window, dc);
+  return pageObject != nullptr;
+}
+
+POINT CEditCtrl::ViewOrigin() const {
+  return POINT{horizontalScroll.nPos - scrollX, verticalScroll.nPos - scrollY};
+}
