@@ -365,7 +365,7 @@ bool DeleteAtCaret(CEditCtrl& control, bool record, bool* joined) {
 // Step 8 of every deletion: lay out, place the caret, repaint, tell the parent.
 void Finish(CEditCtrl& control, CCharNode* caret, bool joined) {
   if (CLineBlock* line = LineOf(caret)) line->MarkChanged();
-  control.Reformat(0, 1);
+  control.Reformat(1, 1);
   control.SetSelection(caret, caret, 1, 0);
   if (joined || (control.styleFlags & QLS_DIALOG) != 0) control.InvalidateRect(nullptr, true);
   control.UpdateWindow();

@@ -665,7 +665,7 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
     line->MarkChanged();
   }
   if (insertionDepth == 1) lines.SetAllFlatNodesDirty(true);
-  if (reformat) Reformat(0, 1);
+  if (reformat) Reformat(1, 1);  // the lines it touched are marked changed
   if ((styleFlags & QLS_DIALOG) != 0) JoinIntoOneLine(*this);
   if (caretNode != nullptr && caretNode->GetBoxStyle() == kBoxStyleTableCell) {
     const CCharNodes* content = caretNode->links.FindLink(kBoxContentLink);

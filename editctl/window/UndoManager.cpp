@@ -401,7 +401,7 @@ bool CUndoManager::Step(UndoStack& from, UndoStack& to, bool forwards) {
   to.Push().Assign(*r);
   from.DropTop();
   owner_.InvalidateRect(nullptr, true);
-  owner_.Reformat(0, 1);
+  owner_.Reformat(1, 1);  // replayed lines are marked changed
   owner_.SetSelection(owner_.caretNode, owner_.anchorNode, 0, 1);
   owner_.NotifyParent(EN_UPDATE);
   return true;
