@@ -56,14 +56,12 @@ class IconCanvas {
   void Line(std::initializer_list<POINT> design, COLORREF color, int width = 1) const {
     std::vector<POINT> points;
     for (const POINT& p : design) points.push_back(At(p.x, p.y));
-    gdi::OwnedObject pen(CreatePen(PS_SOLID, Stroke(width), color));
-    const gdi::ScopedSelect select(dc_, pen.get());
+    const gdi::ScopedObject pen(dc_, CreatePen(PS_SOLID, Stroke(width), color));
     Polyline(dc_, points.data(), static_cast<int>(points.size()));
   }
   void RoundFrame(int left, int top, int right, int bottom, COLORREF color, int width) const {
-    gdi::OwnedObject pen(CreatePen(PS_SOLID, Stroke(width), color));
-    const gdi::ScopedSelect selectPen(dc_, pen.get());
-    const gdi::ScopedSelect selectBrush(dc_, GetStockObject(NULL_BRUSH));
+    const gdi::ScopedObject pen(dc_, CreatePen(PS_SOLID, Stroke(width), color));
+    const gdi::ScopedSelect noBrush(dc_, GetStockObject(NULL_BRUSH));
     const POINT a = At(left, top), b = At(right, bottom);
     const int corner = MulDiv(4, size_, kDesign);
     RoundRect(dc_, a.x, a.y, b.x, b.y, corner, corner);
@@ -74,10 +72,9 @@ class IconCanvas {
  private:
   template <class Draw>
   void Shape(COLORREF fill, COLORREF outline, Draw draw) const {
-    gdi::OwnedObject brush(CreateSolidBrush(fill));
-    gdi::OwnedObject pen(outline == kNone ? nullptr : CreatePen(PS_SOLID, 1, outline));
-    const gdi::ScopedSelect selectBrush(dc_, brush.get());
-    const gdi::ScopedSelect selectPen(dc_, pen ? pen.get() : GetStockObject(NULL_PEN));
+    const gdi::ScopedObject brush(dc_, CreateSolidBrush(fill));
+    const gdi::ScopedObject pen(dc_, outline == kNone ? nullptr : CreatePen(PS_SOLID, 1, outline));
+    const gdi::ScopedSelect noPen(dc_, outline == kNone ? GetStockObject(NULL_PEN) : nullptr);
     draw();
   }
 

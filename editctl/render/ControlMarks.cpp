@@ -1,6 +1,7 @@
 #include "editctl/render/ControlMarks.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiHandles.h"
 
 #include <algorithm>
 #include <span>
@@ -103,30 +104,6 @@ const Mark* Find(MarkSet set, char16_t ch) {
   return nullptr;
 }
 
-// Selects a pen and a brush for the scope, then puts the previous ones back and deletes
-// its own.
-class PenBrushScope {
- public:
-  PenBrushScope(HDC dc, HPEN pen, HBRUSH brush)
-      : dc_(dc), pen_(pen), brush_(brush),
-        oldPen_(SelectObject(dc, pen)), oldBrush_(SelectObject(dc, brush)) {}
-  ~PenBrushScope() {
-    if (oldPen_) SelectObject(dc_, oldPen_);
-    if (oldBrush_) SelectObject(dc_, oldBrush_);
-    DeleteObject(pen_);    // stock objects refuse deletion, as they should
-    DeleteObject(brush_);
-  }
-  PenBrushScope(const PenBrushScope&) = delete;
-  PenBrushScope& operator=(const PenBrushScope&) = delete;
-
- private:
-  HDC dc_;
-  HPEN pen_;
-  HBRUSH brush_;
-  HGDIOBJ oldPen_;
-  HGDIOBJ oldBrush_;
-};
-
 // Maps mark units into device coordinates of one drawing.
 class Placement {
  public:
@@ -170,9 +147,9 @@ void DrawPart(HDC dc, const Part& part, const Placement& at, COLORREF color) {
       // A filled shape is outlined with a one-pixel pen of its colour, so that it covers
       // its edges as a glyph would.
       int width = part.filled ? 1 : at.Thickness(part.thick);
-      HBRUSH brush = part.filled ? CreateSolidBrush(color)
-                                 : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-      PenBrushScope scope(dc, CreatePen(PS_SOLID, width, color), brush);
+      const gdi::ScopedObject pen(dc, CreatePen(PS_SOLID, width, color));
+      const gdi::ScopedObject brush(dc, part.filled ? CreateSolidBrush(color) : nullptr);
+      const gdi::ScopedSelect noBrush(dc, part.filled ? nullptr : GetStockObject(NULL_BRUSH));
       POINT pts[4];
       for (int i = 0; i < part.count; ++i) pts[i] = at.At(part.p[i]);
       if (part.shape == Shape::Polygon) {

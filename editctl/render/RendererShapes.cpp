@@ -14,6 +14,7 @@
 #include "editctl/render/NodeLayoutDetail.h"
 #include "platform/codetable/CodeGlyphDrawing.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiHandles.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -99,40 +100,10 @@ void PutText(HDC dc, int x, int y, std::u16string_view text) {
   TextOutW(dc, x, y, text.data(), static_cast<int>(text.size()));
 }
 
-// An object made for one shape, selected while it lives, then put back and deleted.
-class Selected {
- public:
-  Selected(HDC dc, HGDIOBJ object) : dc_(dc), object_(object), old_(object ? SelectObject(dc, object) : nullptr) {}
-  ~Selected() {
-    if (old_ != nullptr) SelectObject(dc_, old_);
-    if (object_ != nullptr) DeleteObject(object_);
-  }
-  Selected(const Selected&) = delete;
-  Selected& operator=(const Selected&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ object_;
-  HGDIOBJ old_;
-};
-
-// Keeps the device context's state (pen, brush, font, colours, modes) for one shape.
-class SavedState {
- public:
-  explicit SavedState(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
-  ~SavedState() { RestoreDC(dc_, saved_); }
-  SavedState(const SavedState&) = delete;
-  SavedState& operator=(const SavedState&) = delete;
-
- private:
-  HDC dc_;
-  int saved_;
-};
-
 void FillPolygon(HDC dc, const POINT* points, int count, COLORREF color, bool outline) {
-  SavedState state(dc);
-  Selected brush(dc, CreateSolidBrush(color));
-  Selected pen(dc, outline ? CreatePen(PS_SOLID, 1, color) : nullptr);
+  const gdi::SavedDc state(dc);
+  const gdi::ScopedObject brush(dc, CreateSolidBrush(color));
+  const gdi::ScopedObject pen(dc, outline ? CreatePen(PS_SOLID, 1, color) : nullptr);
   if (!outline) SelectObject(dc, GetStockObject(NULL_PEN));
   SetPolyFillMode(dc, WINDING);
   Polygon(dc, points, count);
@@ -145,7 +116,7 @@ void FillBar(HDC dc, const RECT& bar, COLORREF color) {
 }
 
 void StrokeLine(HDC dc, POINT a, POINT b, int width, COLORREF color) {
-  Selected pen(dc, CreatePen(PS_SOLID, std::max(1, width), color));
+  const gdi::ScopedObject pen(dc, CreatePen(PS_SOLID, std::max(1, width), color));
   MoveToEx(dc, a.x, a.y, nullptr);
   LineTo(dc, b.x, b.y);
 }
@@ -227,8 +198,8 @@ void DrawAccentGlyph(const ShapeContext& context, const CCharNode& node, const R
   LOGFONTW lf = entry->LogFont();
   lf.lfUnderline = 0;
   lf.lfStrikeOut = 0;
-  SavedState state(context.dc);
-  Selected font(context.dc, CreateFontIndirectW(&lf));
+  const gdi::SavedDc state(context.dc);
+  const gdi::ScopedObject font(context.dc, CreateFontIndirectW(&lf));
   SetTextColor(context.dc, context.color);
   SetBkMode(context.dc, TRANSPARENT);
   const int count = static_cast<int>(text.size());
@@ -243,13 +214,14 @@ void DrawAccentGlyph(const ShapeContext& context, const CCharNode& node, const R
 void DrawWideHat(HDC dc, const RECT& box, COLORREF color) {
   const std::array<POINT, 3> points{
       {{box.left, box.bottom}, {(box.left + box.right) / 2, box.top}, {box.right, box.bottom}}};
-  Selected pen(dc, CreatePen(PS_SOLID, std::max(1, static_cast<int>(Height(box)) / kWideHatPenDivisor), color));
+  const gdi::ScopedObject pen(dc,
+                              CreatePen(PS_SOLID, std::max(1, static_cast<int>(Height(box)) / kWideHatPenDivisor), color));
   Polyline(dc, points.data(), static_cast<int>(points.size()));
 }
 
 void DrawArcAccent(HDC dc, const RECT& box, COLORREF color) {
-  SavedState state(dc);
-  Selected pen(dc, CreatePen(PS_SOLID, 1, color));
+  const gdi::SavedDc state(dc);
+  const gdi::ScopedObject pen(dc, CreatePen(PS_SOLID, 1, color));
   SetArcDirection(dc, AD_COUNTERCLOCKWISE);
   Arc(dc, box.left, box.top, box.right, 3 * box.bottom - 2 * box.top, box.right, box.bottom, box.left, box.bottom);
 }
@@ -423,7 +395,7 @@ void DrawStretchedBracket(const ShapeContext& context, const CCharNode& node, co
   HDC dc = context.dc;
   const bool monochrome = context.options.printing;
   if (context.holder.exactMeasure) {
-    SavedState state(dc);
+    const gdi::SavedDc state(dc);
     HGDIOBJ gui = GetStockObject(DEFAULT_GUI_FONT);
     SelectObject(dc, gui);
     const GlyphCanvas canvas(dc, gui, text, context.color, monochrome);
@@ -458,7 +430,7 @@ void DrawExtraLim(const ShapeContext& context, const CCharNode& node, const tagC
   const SIZE size = TextExtent(dc, text);
   const int x = box.left + (Width(box) - size.cx) / 2;
   const int y = box.top + ((mark & kBarOver) != 0 ? h / kLimLowerDivisor : 0);
-  SavedState state(dc);
+  const gdi::SavedDc state(dc);
   SetTextAlign(dc, TA_LEFT | TA_TOP);
   SetTextColor(dc, context.color);
   PutText(dc, x, y, text);
@@ -501,7 +473,7 @@ void StrokeRadical(const ShapeContext& context, const CCharNode& node, const REC
 }
 
 void DrawAtTopLeft(const ShapeContext& context, int x, int y, std::u16string_view text) {
-  SavedState state(context.dc);
+  const gdi::SavedDc state(context.dc);
   SetTextAlign(context.dc, TA_LEFT | TA_TOP);
   SetTextColor(context.dc, context.color);
   PutText(context.dc, x, y, text);
@@ -516,8 +488,8 @@ void DrawIntegral(const ShapeContext& context, const CCharNode& node, const tagC
   }
   lf.lfHeight = Height(box);
   lf.lfWidth = 0;
-  SavedState state(context.dc);
-  Selected font(context.dc, CreateFontIndirectW(&lf));
+  const gdi::SavedDc state(context.dc);
+  const gdi::ScopedObject font(context.dc, CreateFontIndirectW(&lf));
   DrawAtTopLeft(context, box.left, box.top, NodeText(context, node));
 }
 
@@ -568,8 +540,8 @@ void DrawLongDivision(const ShapeContext& context, const std::vector<RECT>& rows
   lf.lfWeight = FW_NORMAL;
   gdi::SetFaceName(lf, InstalledFace(kSerifFace));
   {
-    SavedState state(dc);
-    Selected font(dc, CreateFontIndirectW(&lf));
+    const gdi::SavedDc state(dc);
+    const gdi::ScopedObject font(dc, CreateFontIndirectW(&lf));
     DrawAtTopLeft(context, divisor.right,
                   dividend.top - static_cast<int>(std::lround(rowHeight * kDivisionBracketRaise)), u")");
   }

@@ -21,18 +21,10 @@ RenderHolder RenderHolderFor(CEditBase& holder) {
   RenderHolder r;
   r.fonts = &holder;
   const tagQLCOLORINFO& c = holder;
-  r.colors.background = c.background;
-  r.colors.text = c.text;
-  r.colors.texInText = c.texInText;
-  r.colors.math = c.math;
-  r.colors.texInMath = c.texInMath;
-  r.colors.commandInput = c.commandInput;
-  r.colors.controlChars = c.controlChars;
-  r.colors.ruby = c.ruby;
-  r.colors.reading = c.reading;
-  r.colors.highlightText = c.highlightText;
-  r.colors.highlightBackground = c.highlightBackground;
-  r.colors.chemical = c.chemical;
+  r.colors = RenderColors{.background = c.background, .text = c.text, .texInText = c.texInText, .math = c.math,
+                          .texInMath = c.texInMath, .commandInput = c.commandInput, .controlChars = c.controlChars,
+                          .ruby = c.ruby, .reading = c.reading, .highlightText = c.highlightText,
+                          .highlightBackground = c.highlightBackground, .chemical = c.chemical};
   r.styleFlags = static_cast<int>(holder.styleFlags);
   // Level 0 means nothing is highlighted: no level byte reaches 256.
   r.highlightLevel = holder.highlightLevel == CEditBase::kNoHighlight ? 256 : holder.highlightLevel;

@@ -41,6 +41,18 @@ class ScopedSelect {
   HGDIOBJ previous_;
 };
 
+// An object made for the scope (a pen, brush or font): selected while it lives, then
+// put back and deleted. A null object is neither selected nor deleted.
+class ScopedObject {
+ public:
+  ScopedObject(HDC dc, HGDIOBJ object) : object_(object), select_(dc, object) {}
+  HGDIOBJ get() const { return object_.get(); }
+
+ private:
+  OwnedObject object_;  // declared first: the guard lets go of it before it is deleted
+  ScopedSelect select_;
+};
+
 // Saves the whole drawing state of a device context (selected objects, colours, mix,
 // background mode, mapping, clip) for the scope and restores it at the end.
 class SavedDc {

@@ -11,10 +11,12 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiQt.h"
 #include "tests/editctl/model/ModelFixture.h"
+#include "tests/editctl/render/RenderFixture.h"
 
 namespace {
 
 using namespace model_test;
+using render_test::NullDivisionHost;
 
 int CentreY(const RECT& r) { return (r.top + r.bottom) / 2; }
 int CentreX(const RECT& r) { return (r.left + r.right) / 2; }
@@ -264,21 +266,8 @@ TEST_F(NodeLayoutTest, WakachigakiMarkTextsByType) {
   EXPECT_EQ(std::u16string(GetWakachigakiMarkText(99, false, nullptr)), u"0");
 }
 
-class NullDivisionHost : public ILongDivisionHost {
- public:
-  void RecordLineContents(CCharNode*) override {}
-  void Reformat() override {}
-  void PutCaretOn(CCharNode*) override {}
-  void NotifyParent(int) override {}
-};
-
 TEST_F(NodeLayoutTest, LongDivisionRowsStandInTheirColumns) {
-  auto l = line({[](CCharNodes& seq) {
-    CCharNode* node = seq.AppendNode(CCharNode::FromEntity("HissanDiv", NK_MATH, &seq));
-    node->flags |= NF_BASELINE;
-    AddChild(*node, LK_ARRAY, {c('4'), ent("NewLine"), c('1'), c('2'), c('6'), ent("NewLine")});
-    return node;
-  }});
+  auto l = line({render_test::DivisionOf126By4()});
   NullDivisionHost host;
   ASSERT_TRUE(CompleteLongDivision(host, l->GetItem(0)));
   Layout(*l, 40, 20);

@@ -23,6 +23,7 @@
 #include "platform/gdi/GdiQt.h"
 #include "platform/xml/Dom.h"
 #include "tests/editctl/model/ModelFixture.h"
+#include "tests/editctl/render/RenderFixture.h"
 
 namespace {
 
@@ -33,25 +34,15 @@ constexpr int kHeight = 200;
 
 QRgb Rgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
-class RendererFlowTest : public ::testing::Test {
+class RendererFlowTest : public render_test::RenderFixture {
  protected:
-  void SetUp() override {
-    image_ = QImage(kWidth, kHeight, QImage::Format_RGB32);
-    image_.fill(Qt::white);
-    dc_ = CreateDCForImage(&image_);
-    fonts_.SetFaceName("MS UI Gothic");
-    fonts_.CreateFonts(dc_, 24);
-    layout_.fonts = &fonts_;
-    holder_.fonts = &fonts_;
-  }
+  RendererFlowTest() : RenderFixture(kWidth, kHeight) {}
   void TearDown() override {
-    DeleteDC(dc_);
     if (recording_ != nullptr) DeleteDC(recording_);
+    RenderFixture::TearDown();
   }
 
-  void Layout(CCharNodes& seq, int x = 60, int y = 40) {
-    LayoutCharNodes(layout_, dc_, &seq, &x, &y, 0, true, false, nullptr);
-  }
+  void Layout(CCharNodes& seq, int x = 60, int y = 40) { LayoutAt(seq, x, y); }
   void Draw(CCharNodes& seq, const DrawOptions& options = {}) {
     DrawCharNodes(holder_, dc_, DrawScale{}, &seq, RECT{0, 0, kWidth, kHeight}, options);
   }
@@ -90,12 +81,7 @@ class RendererFlowTest : public ::testing::Test {
     return n;
   }
 
-  QImage image_;
-  HDC dc_ = nullptr;
   HDC recording_ = nullptr;
-  CFontSet fonts_;
-  LayoutHolder layout_;
-  RenderHolder holder_;
 };
 
 TEST_F(RendererFlowTest, HighlightLevelTurnsTextRedFromItsLevelOn) {

@@ -16,32 +16,23 @@
 #include "platform/gdi/GdiQt.h"
 #include "platform/win/Rect.h"
 #include "tests/editctl/model/ModelFixture.h"
+#include "tests/editctl/render/RenderFixture.h"
 
 namespace {
 
 using namespace model_test;
+using render_test::NullDivisionHost;
 
 constexpr QRgb kMath = qRgb(0, 0, 255);
 constexpr QRgb kWhite = qRgb(255, 255, 255);
 
-class RendererShapesTest : public ::testing::Test {
+class RendererShapesTest : public render_test::RenderFixture {
  protected:
-  void SetUp() override {
-    image_ = QImage(640, 400, QImage::Format_RGB32);
-    image_.fill(Qt::white);
-    dc_ = CreateDCForImage(&image_);
-    fonts_.SetFaceName("MS UI Gothic");
-    fonts_.CreateFonts(dc_, 24);
-    layout_.fonts = &fonts_;
-    holder_.fonts = &fonts_;
-  }
-  void TearDown() override { DeleteDC(dc_); }
+  RendererShapesTest() : RenderFixture(640, 400) {}
 
-  void Layout(CCharNodes& seq, int x = 20, int y = 80) {
-    LayoutCharNodes(layout_, dc_, &seq, &x, &y, 0, true, false, nullptr);
-  }
+  void Layout(CCharNodes& seq, int x = 20, int y = 80) { LayoutAt(seq, x, y); }
   // Draws through the renderer, so that the shapes are reached the way a document's are.
-  void Draw(CCharNodes& seq) { DrawCharNodes(holder_, dc_, scale_, &seq, RECT{0, 0, 640, 400}, options_); }
+  void Draw(CCharNodes& seq) { DrawCharNodes(holder_, dc_, scale_, &seq, Whole(), options_); }
   void LayoutAndDraw(CCharNodes& seq, const char* name, int y = 80) {
     Layout(seq, 20, y);
     Draw(seq);
@@ -85,11 +76,6 @@ class RendererShapesTest : public ::testing::Test {
     return ink.right > ink.left ? ink : RECT{};
   }
 
-  QImage image_;
-  HDC dc_ = nullptr;
-  CFontSet fonts_;
-  LayoutHolder layout_;
-  RenderHolder holder_;
   DrawScale scale_;
   DrawOptions options_;
 };
@@ -348,21 +334,8 @@ TEST_F(RendererShapesTest, ExtensibleArrowSpansItsBox) {
   }
 }
 
-class NullDivisionHost : public ILongDivisionHost {
- public:
-  void RecordLineContents(CCharNode*) override {}
-  void Reformat() override {}
-  void PutCaretOn(CCharNode*) override {}
-  void NotifyParent(int) override {}
-};
-
 TEST_F(RendererShapesTest, LongDivisionBracketAndBars) {
-  auto l = line({[](CCharNodes& seq) {
-    CCharNode* node = seq.AppendNode(CCharNode::FromEntity("HissanDiv", NK_MATH, &seq));
-    node->flags |= NF_BASELINE;
-    AddChild(*node, LK_ARRAY, {c('4'), ent("NewLine"), c('1'), c('2'), c('6'), ent("NewLine")});
-    return node;
-  }});
+  auto l = line({render_test::DivisionOf126By4()});
   NullDivisionHost host;
   ASSERT_TRUE(CompleteLongDivision(host, l->GetItem(0)));
   LayoutAndDraw(*l, "shapes_longdivision");

@@ -16,27 +16,19 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiQt.h"
 #include "tests/editctl/model/ModelFixture.h"
+#include "tests/editctl/render/RenderFixture.h"
 
 namespace {
 
 using namespace model_test;
 
-class RendererTest : public ::testing::Test {
+class RendererTest : public render_test::RenderFixture {
  protected:
-  void SetUp() override {
-    image_ = QImage(400, 120, QImage::Format_RGB32);
-    image_.fill(Qt::white);
-    dc_ = CreateDCForImage(&image_);
-    fonts_.SetFaceName("MS UI Gothic");
-    fonts_.CreateFonts(dc_, 24);
-    layout_.fonts = &fonts_;
-    holder_.fonts = &fonts_;
-  }
-  void TearDown() override { DeleteDC(dc_); }
+  RendererTest() : RenderFixture(400, 120) {}
 
   void LayoutAndDraw(CCharNodes& seq, int x = 10, int y = 20) {
-    LayoutCharNodes(layout_, dc_, &seq, &x, &y, 0, true, false, nullptr);
-    DrawCharNodes(holder_, dc_, DrawScale{}, &seq, RECT{0, 0, 400, 120}, false);
+    LayoutAt(seq, x, y);
+    DrawCharNodes(holder_, dc_, DrawScale{}, &seq, Whole(), false);
   }
   void Save(const char* name) { image_.save(QString::fromUtf8(name) + ".png"); }
   // Rows in [top, bottom) of column x holding the colour.
@@ -45,12 +37,6 @@ class RendererTest : public ::testing::Test {
     for (int y = std::max(0, top); y < std::min(bottom, image_.height()); ++y) count += image_.pixel(x, y) == colour;
     return count;
   }
-
-  QImage image_;
-  HDC dc_ = nullptr;
-  CFontSet fonts_;
-  LayoutHolder layout_;
-  RenderHolder holder_;
 };
 
 TEST_F(RendererTest, FractionBarLiesBetweenNumeratorAndDenominator) {
