@@ -1,9 +1,9 @@
 // One keystroke in a laid-out document of 1,000 to 30,000 lines, through an edit
-// control: a character typed in the middle line (QLM_INSERTMARKUP), then the layout
-// pass over the changed lines. The pass costs what the changed line costs, so every
-// size takes the same time (BM_RelayoutChangedLine shows it alone; after an insertion
-// it also meets the caches that the insertion's walks over the document emptied); the
-// full pass over the document is measured beside it.
+// control: a character typed in the middle line (QLM_INSERTMARKUP), then the control's
+// layout pass (Reformat) over the changed lines. The pass lays out only the changed
+// line and visits the others to place them on their pages (a move at most), so it grows
+// slowly with the document (BM_RelayoutChangedLine shows it alone); the full pass over
+// the document is measured beside it.
 // After each keystroke the character is taken out again, untimed, so that every
 // keystroke meets the same document. The untimed steps (the insertion and the deletion
 // walk the whole document) dwarf the timed pass, so the iterations are fixed.
@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int kWidth = 600;
 constexpr int kTypedAt = 6;  // flat position in the middle line
 
 std::string GenerateDocument(int lines) {
@@ -56,14 +55,12 @@ class Document {
     if (control_ == nullptr || !doc.loadXML(std::string_view(GenerateDocument(lines)))) return;
     const xml::Node node = doc.asNode();
     if (SendMessageW(window_, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node)) != 1) return;
-    dc_ = CreateCompatibleDC(nullptr);
-    control_->Layout(dc_, 0, false, kWidth, 0);
+    control_->Reformat(0, 0);
     typedLine_ = control_->lines.GetCount() / 2;
     typed_.loadXML(std::string_view("<p>x</p>"));
     ok_ = control_->lines.GetCount() == lines;
   }
   ~Document() {
-    if (dc_ != nullptr) DeleteDC(dc_);
     if (window_ != nullptr) DestroyWindow(window_);
   }
   Document(const Document&) = delete;
@@ -72,7 +69,6 @@ class Document {
   bool ok() const { return ok_; }
   int lines() const { return lines_; }
   CEditCtrl& control() { return *control_; }
-  HDC dc() const { return dc_; }
 
   CLineBlock* TypedLine() { return control_->lines.GetItem(typedLine_); }
   // Puts the caret where the character goes.
@@ -89,7 +85,7 @@ class Document {
     control_->SetSelection(control_->GetNodeAt(typedLine_, kTypedAt + 1), control_->GetNodeAt(typedLine_, kTypedAt), 0,
                            0);
     const bool deleted = control_->Delete(false, false, false);
-    control_->Layout(dc_, 1, false, kWidth, 0);
+    control_->Reformat(1, 0);
     return deleted;
   }
 
@@ -97,7 +93,6 @@ class Document {
   int lines_;
   HWND window_ = nullptr;
   CEditCtrl* control_ = nullptr;
-  HDC dc_ = nullptr;
   xml::Document typed_;
   int typedLine_ = 0;
   bool ok_ = false;
@@ -125,7 +120,7 @@ void Keystrokes(benchmark::State& state, bool typingTimed, int mode) {
     if (typingTimed) state.ResumeTiming();
     if (!d.Type()) state.SkipWithError("typing failed");
     if (!typingTimed) state.ResumeTiming();
-    benchmark::DoNotOptimize(d.control().Layout(d.dc(), mode, false, kWidth, 0));
+    d.control().Reformat(mode, 0);
     state.PauseTiming();
     if (!d.Untype()) state.SkipWithError("deleting failed");
     state.ResumeTiming();
@@ -148,7 +143,7 @@ void BM_RelayoutChangedLine(benchmark::State& state) {
   CLineBlock* line = d.TypedLine();
   for (auto _ : state) {
     line->MarkChanged();
-    benchmark::DoNotOptimize(d.control().Layout(d.dc(), 1, false, kWidth, 0));
+    d.control().Reformat(1, 0);
   }
   state.counters["lines"] = d.lines();
 }
