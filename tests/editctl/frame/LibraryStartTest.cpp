@@ -17,6 +17,7 @@
 #include "editctl/frame/QuorletLibrary.h"
 #include "editctl/markup/TableReading.h"
 #include "editctl/window/EditProc.h"
+#include "editctl/window/MathView.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/clipboard/ClipboardFormats.h"
 #include "platform/codetable/Glyphbank.h"
@@ -280,6 +281,8 @@ TEST(LibraryStart, AttachSetsUpWindowsClipboardHooksFontsAndUserValues) {
   EXPECT_TRUE(q.controlClassesRegistered);
   WNDCLASSEXW registered;
   EXPECT_NE(GetClassInfoExW(EditControlInstance(), kEditControlClassName, &registered), 0);
+  EXPECT_NE(GetClassInfoExW(EditControlInstance(), kMathViewClassName, &registered), 0)
+      << "host programs can make math views once the library has started";
   EXPECT_NE(q.omlDataFormat, 0u);
   EXPECT_NE(q.omlDataFormat, q.omlDataFormatUnicode);
   EXPECT_EQ(RegisterClipboardFormatW(u"csv"), q.csvFormat);
@@ -292,6 +295,7 @@ TEST(LibraryStart, AttachSetsUpWindowsClipboardHooksFontsAndUserValues) {
   host.Detach();
   EXPECT_FALSE(IsSpeechStarted());
   EXPECT_EQ(GetClassInfoExW(EditControlInstance(), kEditControlClassName, &registered), 0);
+  EXPECT_EQ(GetClassInfoExW(EditControlInstance(), kMathViewClassName, &registered), 0);
   EXPECT_FALSE(GetTableReadingHooks().buildTabTableFromCells);
   EXPECT_TRUE(QuorletLibraryFolder().empty());
   profile::UserRegistry::ForApplication(u"Brisvale", kQuorlexProfileName).DeleteKey(u"Settings");
