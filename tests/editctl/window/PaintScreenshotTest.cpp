@@ -63,10 +63,9 @@ std::string SampleDocument() {
                             "</munit>" + Frac(U("1"), U("x")) + U("=") + U("0");
   const std::string matrix = Units("A=") + "<marray type=\"bracket\"><melem>" + U("1") + Tab() + U("2") +
                              "</melem><melem>" + U("3") + Tab() + U("4") + "</melem></marray>";
-  const std::string eqnarray =
-      "<marray type=\"eqnarray\"><melem>" + Units("x+y") + Tab() + U("=") + Tab() + U("3") +
-      "<box style=\"eqno\"><munit>1</munit></box></melem><melem>" + Units("x-y") + Tab() + U("=") + Tab() + U("1") +
-      "<box style=\"eqno\"><munit>2</munit></box></melem></marray>";
+  // A numbered equation array numbers its rows itself: "(1)", "(2)" at its right edge.
+  const std::string eqnarray = "<marray type=\"eqnarray\"><melem>" + Units("x+y") + Tab() + U("=") + Tab() + U("3") +
+                               "</melem><melem>" + Units("x-y") + Tab() + U("=") + Tab() + U("1") + "</melem></marray>";
   const std::string table =
       "<table use_marray_data=\"1\" row_num=\"2\" column_num=\"3\" header_row_num=\"1\">"
       "<cell row=\"1\" col=\"1\"><p>x</p></cell><cell row=\"1\" col=\"2\"><p>f(x)</p></cell>"
