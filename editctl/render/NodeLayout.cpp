@@ -466,7 +466,7 @@ std::u16string_view ControlCharacterMark(const CCharNode& node) {
   switch (node.codeData->unicode) {
     case u'\r': return u"\u21B5";
     case u'\n': return u"\u21B2";
-    case u'\t': return u"\u2192";
+    case u'\t': return u"\u21E5";
     default: return {};
   }
 }

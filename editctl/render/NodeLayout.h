@@ -64,11 +64,12 @@ struct LayoutHolder {
 int LayoutCharNodes(const LayoutHolder& holder, HDC dc, CCharNodes* seq, int* penX, int* penY, int depth,
                     bool returnAsPoint, bool passThroughFlag, void* passThrough);
 
-// The small mark shown for a line end (U+21B5), a line break (U+21B2) or a tab (U+2192);
-// empty for every other node. Layout measures this mark and the renderer draws it, so the
-// box and the ink agree; the code's name ("Return", "NewLine", "Tab") is never shown.
-// Only the display changes: what a node reads, writes and copies (GetUnicodeText) keeps
-// the code's own text.
+// The small mark shown for a line end (U+21B5), a line break (U+21B2) or a tab (U+21E5,
+// the tab key's arrow to a bar: a plain arrow between two matrix entries would read as
+// mathematics); empty for every other node. Layout measures this mark and the renderer
+// draws it, so the box and the ink agree; the code's name ("Return", "NewLine", "Tab")
+// is never shown. Only the display changes: what a node reads, writes and copies
+// (GetUnicodeText) keeps the code's own text.
 std::u16string_view ControlCharacterMark(const CCharNode& node);
 
 // A ruby box node: its base (link 80) at the pen and room above it for the ruby text.
