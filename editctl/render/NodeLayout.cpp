@@ -152,6 +152,10 @@ SIZE MeasureNode(const LayoutHolder& holder, HDC dc, CCharNode& node, const Node
   const Metrics mt = MetricsOf(holder);
   int length = 0;
   const char16_t* text = node.GetUnicodeText(&length);
+  if (const std::u16string_view mark = ControlCharacterMark(node); !mark.empty()) {
+    text = mark.data();
+    length = static_cast<int>(mark.size());
+  }
   int silent = node.GetSilentSpaceLevel();
   if (length == 1 && text[0] == u'\u3000') {
     const CCharNode* owner = node.GetParentNode();
@@ -186,7 +190,9 @@ SIZE MeasureNode(const LayoutHolder& holder, HDC dc, CCharNode& node, const Node
     size = SIZE{kAnchorWidth, kAnchorHeight};
   } else if (node.IsTab()) {
     size.cx = TabStopWidth(penX, s, mt.G, inArrayBody);
-  } else if ((returnAsPoint && node.GetCharCode() == 13) || node.IsNull()) {
+  } else if (returnAsPoint && node.GetCharCode() == 13 && ControlCharacterMark(node).empty()) {
+    size.cx = 1;
+  } else if (node.IsNull()) {
     size.cx = 1;
   } else if ((node.flags & NF_ARRAYOPEN) != 0 && IsCode(m.code, CODE_NULL)) {
     size.cx = mt.G;
@@ -453,6 +459,16 @@ int TabStopWidth(int penX, int spaceHeight, int gap, bool inArrayBody) {
   int q = penX / unit + 1;
   if (q * unit - penX < spaceHeight / 2) ++q;
   return q * unit - penX;
+}
+
+std::u16string_view ControlCharacterMark(const CCharNode& node) {
+  if (!node.IsControl() || node.codeData == nullptr) return {};
+  switch (node.codeData->unicode) {
+    case u'\r': return u"\u21B5";
+    case u'\n': return u"\u21B2";
+    case u'\t': return u"\u21E5";
+    default: return {};
+  }
 }
 
 bool ScaleRect(RECT& rect, const POINT& from, const POINT& to) {

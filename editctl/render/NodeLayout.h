@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "editctl/render/FontSet.h"
 #include "platform/gdi/GdiTypes.h"
@@ -58,10 +59,18 @@ struct LayoutHolder {
 
 // Lays out every node of seq with the pen at (*penX, *penY); the pen's x advances past
 // the sequence. depth grows by one per child level. With returnAsPoint, carriage-return
-// nodes are one pixel wide. passThroughFlag and passThrough are handed unchanged to the
+// nodes take only the room of their mark (ControlCharacterMark). passThroughFlag and passThrough are handed unchanged to the
 // recursive calls and to the ruby layout. Returns the number of nodes handled.
 int LayoutCharNodes(const LayoutHolder& holder, HDC dc, CCharNodes* seq, int* penX, int* penY, int depth,
                     bool returnAsPoint, bool passThroughFlag, void* passThrough);
+
+// The small mark shown for a line end (U+21B5), a line break (U+21B2) or a tab (U+21E5,
+// the tab key's arrow to a bar: a plain arrow between two matrix entries would read as
+// mathematics); empty for every other node. Layout measures this mark and the renderer
+// draws it, so the box and the ink agree; the code's name ("Return", "NewLine", "Tab")
+// is never shown. Only the display changes: what a node reads, writes and copies
+// (GetUnicodeText) keeps the code's own text.
+std::u16string_view ControlCharacterMark(const CCharNode& node);
 
 // A ruby box node: its base (link 80) at the pen and room above it for the ruby text.
 // 1, or 0 when the node has no base.

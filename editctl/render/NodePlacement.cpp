@@ -183,6 +183,9 @@ void FinishBox(const LayoutHolder& holder, HDC dc, CCharNode& node, const Metric
     const std::u16string label =
         holder.equationNumStyleName.empty() ? std::u16string(kDefaultEquationLabel) : holder.equationNumStyleName;
     const SIZE size = MeasureLabel(holder, dc, label);
+    // The label's room opens at the pen and the number moves right past it: room taken
+    // left of the pen would put the label over the node before the box.
+    node.OffsetRect(size.cx, 0);
     node.rect.left -= size.cx;
     node.rect.bottom += size.cy / 2;
   } else if (style > QLBOX_ADDITIONALSTART && holder.wordStyleLabel) {

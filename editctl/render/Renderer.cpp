@@ -202,7 +202,8 @@ void NodeDrawer::DrawShape(CCharNode& node, const RECT& box, COLORREF color) {
     FontEntry* entry = NodeFontEntry(h, node, node.GetLimitPlacement());
     const gdi::ScopedSelect font(pass_.dc, entry ? entry->GetFont() : nullptr);
     SetTextColor(pass_.dc, color);
-    const std::u16string text = MapHalfwidthText(NodeText(node), h.halfwidthOffset);
+    const std::u16string_view mark = ControlCharacterMark(node);
+    const std::u16string text = mark.empty() ? MapHalfwidthText(NodeText(node), h.halfwidthOffset) : std::u16string(mark);
     if (DrawFontShape(context, node, box)) return;
     DrawCharacter(pass_, node, box, color, text);
   }

@@ -180,6 +180,12 @@ void DrawCharacter(const Pass& pass, CCharNode& node, const RECT& box, COLORREF 
     DrawTab(pass, node, box, color, text);
     return;
   }
+  if (control && !ControlCharacterMark(node).empty()) {
+    // The mark stands at the box's left: a column separator's box runs on to the array's
+    // right edge, where the equation number goes.
+    PlainText(pass.dc, box.left, box.top, text);
+    return;
+  }
   if (pass.options.hasBackgroundRecord && pass.options.recordText != kUnset) SetTextColor(pass.dc, pass.options.recordText);
   if (node.HasCodeFlag0002() && !pass.Printing()) SetTextColor(pass.dc, kRed);
   WriteText(pass, box, text);

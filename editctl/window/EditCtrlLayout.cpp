@@ -65,6 +65,20 @@ bool TakesLabelRoom(const CLineBlock& line) {
   return line.GetGroupMark() == kGroupMarkBegin || line.GetGroupMark() == kGroupMarkSingle;
 }
 
+// The plain display frames a group 4 pixels inside the text rectangle; the group's
+// item and end lines keep this far in from both sides, so that the frame never runs
+// through their text. (The start line lies outside the frame's clip and takes its own
+// indent from the group's style.)
+constexpr int kGroupContentRoom = 12;
+constexpr int kGroupItemStyle = 6;
+constexpr int kGroupEndStyle = 7;
+
+int GroupContentRoom(const CLineBlock& line, bool plain) {
+  const int style = line.GetLineStyle();
+  return plain && !bShowLineStyleLabels && (style == kGroupItemStyle || style == kGroupEndStyle) ? kGroupContentRoom
+                                                                                                 : 0;
+}
+
 // The bottom of the line's floating pictures (the first top-level nodes); the line's top
 // when it has none.
 int FloatsBottom(const CLineBlock& line) {
@@ -239,6 +253,8 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     CLineBlock& line = *lines.GetItem(i);
     const RECT old = line.rect;
     const int labelRoom = TakesLabelRoom(line) ? kLabelRoom : 0;
+    // (A window too narrow to spare the room lays the line out over the whole width.)
+    const int groupRoom = frame.columnWidth > 4 * kGroupContentRoom ? GroupContentRoom(line, plain) : 0;
     bool moved = false;
     // A line the last pass broke over a page or column is laid out again, unless it
     // starts just where it started then: it would break the same way.
@@ -250,7 +266,8 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     if (keptBroken) {
       flow.ContinueAfter(line.rowRects.back());
     } else if (layOut) {
-      if (LayoutLine(line, holder, dc, flow.left(), y, frame.columnWidth, 0, plain, nullptr) > 0) {
+      if (LayoutLine(line, holder, dc, flow.left() + groupRoom, y, frame.columnWidth - 2 * groupRoom, 0, plain,
+                     nullptr) > 0) {
         line.ClearChanged();
         if (line.GetPageMark() == kPageBreakAfter) {
           line.rect.left = flow.left();
@@ -263,7 +280,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
         unplaced.push_back(&line);
       }
     } else if (line.IsLayoutEnabled() && !line.IsEmpty() && !line.rowRects.empty()) {
-      const int dx = flow.left() + line.contentIndent - line.rect.left;
+      const int dx = flow.left() + groupRoom + line.contentIndent - line.rect.left;
       const int dy = y + labelRoom - line.rect.top;
       if (dx != 0 || dy != 0) {
         line.Offset(dx, dy);

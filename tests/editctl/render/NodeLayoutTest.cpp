@@ -224,12 +224,17 @@ TEST_F(NodeLayoutTest, ANodeThatThrowsIsSkippedAndThePenStillAdvances) {
 }
 
 TEST_F(NodeLayoutTest, EquationNumberReservesItsLabelOnTheLeft) {
-  auto plain = line({fbox({c('x')}, NK_MATH, QLBOX_NORMAL)});
-  auto numbered = line({fbox({c('x')}, NK_MATH, QLBOX_EQNO)});
+  // The label's room lies inside the box, between the node before it and the number.
+  auto plain = line({c('3'), fbox({c('x')}, NK_MATH, QLBOX_NORMAL)});
+  auto numbered = line({c('3'), fbox({c('x')}, NK_MATH, QLBOX_EQNO)});
   Layout(*plain, 100);
   Layout(*numbered, 100);
-  EXPECT_LT(numbered->GetItem(0)->rect.left, plain->GetItem(0)->rect.left);
-  EXPECT_GT(numbered->GetItem(0)->rect.bottom, plain->GetItem(0)->rect.bottom);
+  const CCharNode* box = numbered->GetItem(1);
+  const CCharNode* number = box->links.FindLink(LK_UNDER)->GetItem(0);
+  const CCharNode* plainNumber = plain->GetItem(1)->links.FindLink(LK_UNDER)->GetItem(0);
+  EXPECT_GE(box->rect.left, numbered->GetItem(0)->rect.right);
+  EXPECT_GT(number->rect.left, plainNumber->rect.left);
+  EXPECT_GT(box->rect.bottom, plain->GetItem(1)->rect.bottom);
 }
 
 TEST_F(NodeLayoutTest, PicturesTakeTheirScaledSizeByAlignment) {

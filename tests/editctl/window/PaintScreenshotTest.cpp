@@ -5,7 +5,8 @@
 // The tests write paint_pages.png and paint_plain.png into the test output folder for a
 // person to look at, and probe the pixels a reader of mathematics relies on: the
 // fraction bar between numerator and denominator, the radical's bar over its radicand,
-// and a selection drawn inverted.
+// line-end marks inside their boxes, an equation array's rows and numbers apart, and a
+// selection drawn inverted.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QPixmap>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -63,10 +65,9 @@ std::string SampleDocument() {
                             "</munit>" + Frac(U("1"), U("x")) + U("=") + U("0");
   const std::string matrix = Units("A=") + "<marray type=\"bracket\"><melem>" + U("1") + Tab() + U("2") +
                              "</melem><melem>" + U("3") + Tab() + U("4") + "</melem></marray>";
-  const std::string eqnarray =
-      "<marray type=\"eqnarray\"><melem>" + Units("x+y") + Tab() + U("=") + Tab() + U("3") +
-      "<box style=\"eqno\"><munit>1</munit></box></melem><melem>" + Units("x-y") + Tab() + U("=") + Tab() + U("1") +
-      "<box style=\"eqno\"><munit>2</munit></box></melem></marray>";
+  // A numbered equation array numbers its rows itself: "(1)", "(2)" at its right edge.
+  const std::string eqnarray = "<marray type=\"eqnarray\"><melem>" + Units("x+y") + Tab() + U("=") + Tab() + U("3") +
+                               "</melem><melem>" + Units("x-y") + Tab() + U("=") + Tab() + U("1") + "</melem></marray>";
   const std::string table =
       "<table use_marray_data=\"1\" row_num=\"2\" column_num=\"3\" header_row_num=\"1\">"
       "<cell row=\"1\" col=\"1\"><p>x</p></cell><cell row=\"1\" col=\"2\"><p>f(x)</p></cell>"
@@ -220,6 +221,89 @@ class PaintScreenshotTest : public ::testing::Test {
     EXPECT_TRUE(signInk);
   }
 
+  // Every line end shows its mark inside the box layout gave it: ink there, and none in
+  // the room after it (a name drawn instead, or a mark wider than its box, would spill
+  // over the text before it and into that room).
+  void ExpectLineEndMarksInTheirBoxes() {
+    const Screen screen(control_, *c_);
+    int checked = 0;
+    for (int i = 0; i < c_->lines.GetCount(); ++i) {
+      const CLineBlock* line = c_->lines.GetItem(i);
+      const CCharNode* end = line->GetCount() > 0 ? line->GetItem(line->GetCount() - 1) : nullptr;
+      // Group lines carry their frame on from the line's end; lines below the window
+      // are not shown.
+      if (end == nullptr || end->GetCharCode() != U'\r' || line->GetLineStyle() > 3) continue;
+      const RECT box = screen.ToClient(end->rect);
+      if (box.bottom > host_->height()) continue;
+      bool inked = false;
+      int spilled = 0;
+      for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right && !inked; ++x) inked = screen.Ink(x, y, Paper());
+        for (int x = box.right + 2; x < box.right + 30; ++x) spilled += screen.Ink(x, y, Paper()) ? 1 : 0;
+      }
+      EXPECT_TRUE(inked) << "line " << i << " shows no end mark";
+      EXPECT_EQ(spilled, 0) << "line " << i << " has ink after its end mark";
+      ++checked;
+    }
+    EXPECT_GE(checked, 8);
+  }
+
+  // The numbered equation array reads "x + y = 3 (1)": the rows' characters stand apart,
+  // nothing is drawn in the labels' red, and each row's number stands clear, right of
+  // its row.
+  void ExpectEquationArrayRowsApart() {
+    const Screen screen(control_, *c_);
+    const CCharNode* array = Find([](const CCharNode& node) { return node.IsNumberedEqnArray(); });
+    ASSERT_NE(array, nullptr);
+    const CCharNodes& body = *array->links.GetItem(0);
+    const RECT shown = screen.ToClient(body.rect);
+    for (int y = shown.top; y < shown.bottom; ++y) {
+      for (int x = shown.left; x < shown.right; ++x) ASSERT_NE(screen.Pixel(x, y), qRgb(255, 0, 0) & 0xFFFFFF);
+    }
+    int rows = 0;
+    RECT row{};
+    bool open = false;
+    for (int i = 0; i < body.GetCount(); ++i) {
+      const CCharNode& node = *body.GetItem(i);
+      if (!node.HasCodeFlag0010()) {
+        if (node.IsControl()) continue;
+        const RECT r = screen.ToClient(node.rect);
+        if (open) {
+          EXPECT_LE(row.right, r.left) << "row " << rows << " node " << i << " overlaps the one before";
+        }
+        row = open ? RECT{row.left, std::min(row.top, r.top), r.right, std::max(row.bottom, r.bottom)} : r;
+        open = true;
+        continue;
+      }
+      ASSERT_TRUE(open);
+      // The number: the ink run that ends at the array's right edge, within the row.
+      const RECT separator = screen.ToClient(node.rect);
+      const QRgb fill = screen.Pixel((separator.left + separator.right) / 2, (row.top + row.bottom) / 2);
+      // Inside the row, clear of the array's frame.
+      auto columnInked = [&](int x) {
+        for (int y = std::max(row.top, shown.top + 2); y < std::min(row.bottom, shown.bottom - 2); ++y) {
+          if (screen.Ink(x, y, fill)) return true;
+        }
+        return false;
+      };
+      int x = shown.right - 3;
+      while (x > row.right && !columnInked(x)) --x;
+      int numberLeft = x;
+      for (int gap = 0; x > row.right && gap <= 2; --x) {
+        if (columnInked(x)) {
+          numberLeft = x;
+          gap = 0;
+        } else {
+          ++gap;
+        }
+      }
+      EXPECT_GT(numberLeft, row.right + Height(row)) << "row " << rows << " number runs into the row " << row.left << " " << row.right << " shown " << shown.left << " " << shown.right << " sep " << separator.left << " " << separator.right;
+      open = false;
+      ++rows;
+    }
+    EXPECT_EQ(rows, 2);
+  }
+
   std::unique_ptr<win::QtWindowHost> host_;
   HWND control_ = nullptr;
   CEditCtrl* c_ = nullptr;
@@ -230,6 +314,8 @@ TEST_F(PaintScreenshotTest, PagesShowTheSampleDocument) {
   Save("paint_pages.png");
   EXPECT_EQ(c_->pageCount, 1);
   ExpectFractionBarAndRadical();
+  ExpectLineEndMarksInTheirBoxes();
+  ExpectEquationArrayRowsApart();
   // The desk lies around the page, the page is paper-white inside.
   const Screen screen(control_, *c_);
   const RECT paper = screen.ToClient(c_->pageSettings.paperRect);
@@ -243,6 +329,8 @@ TEST_F(PaintScreenshotTest, PlainDisplayShowsTheSampleDocumentAndInvertsTheSelec
   Show(QLS_NOPAGEFRAME, 720, 760);
   Save("paint_plain.png");
   ExpectFractionBarAndRadical();
+  ExpectLineEndMarksInTheirBoxes();
+  ExpectEquationArrayRowsApart();
 
   // The group's frame runs down the left of its middle line, in the colour its
   // `groupstyle` gives, inside the text rectangle.

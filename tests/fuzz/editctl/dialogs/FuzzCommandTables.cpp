@@ -27,6 +27,7 @@
 #include "platform/text/Encoding.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/xml/Document.h"
+#include "platform/xml/DomError.h"
 #include "tests/fuzz/editctl/window/FuzzControl.h"
 
 namespace {
@@ -74,7 +75,13 @@ void Exercise(const xml::Document& table, const std::string& name) {
 void FuzzCommandTable(std::string_view bytes) {
   xml::Document table;
   if (!table.loadXML(bytes)) return;
-  RewriteEntityAttributes(table);  // as the library's start does before anything reads it
+  // As the library's start does before anything reads it; a table whose entity names are
+  // no XML names fails there (the start reports failure) and is never used.
+  try {
+    RewriteEntityAttributes(table);
+  } catch (const xml::DomError&) {
+    return;
+  }
   SetExtraEntityDocument(table);
   std::size_t done = 0;
   for (const xml::Node& command : table.selectNodes(std::string_view("/ExtraEntity/command"))) {
