@@ -9,7 +9,6 @@
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
-#include "platform/codetable/Glyphbank.h"
 #include "platform/win/Focus.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/QtHost.h"
@@ -69,15 +68,3 @@ TEST(EditProcHostTest, TypedKeysArriveAsMessagesAndAreAnswered) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  if (GlyphbankPack_Initialize() != 1) {
-    ADD_FAILURE() << "code table: " << GlyphbankPack_LastError();
-    return 1;
-  }
-  const int result = RUN_ALL_TESTS();
-  GlyphbankPack_Terminate();
-  return result;
-}

@@ -26,7 +26,6 @@
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
-#include "platform/codetable/Glyphbank.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Paint.h"
 #include "platform/win/QtHost.h"
@@ -374,15 +373,3 @@ TEST_F(PaintScreenshotTest, PlainDisplayShowsTheSampleDocumentAndInvertsTheSelec
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  if (GlyphbankPack_Initialize() != 1) {
-    ADD_FAILURE() << "code table: " << GlyphbankPack_LastError();
-    return 1;
-  }
-  const int result = RUN_ALL_TESTS();
-  GlyphbankPack_Terminate();
-  return result;
-}
