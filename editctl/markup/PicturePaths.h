@@ -46,7 +46,8 @@ int Qlt_SetImageAbsolutePath(const xml::Document& document, const char* document
 int Qlt_SetImageRelativePath(const xml::Document& document, const char* documentPath);
 // Embeds the file of every picture whose `src` names a readable file inside the
 // document's folder tree: `src` is removed, `filename` gets the file's name and the
-// content becomes the file's Base64 text (CR LF after every 80 characters). The number
+// content becomes the file's Base64 text (a line break after every 80 characters; the
+// saved file writes it with the document's own line ends). The number
 // of pictures embedded; -1 for a null document.
 int Qlt_ImageToBase64(const xml::Document& document);
 // 1 when both absolute paths lie on the same filesystem device, else 0 (also for a
