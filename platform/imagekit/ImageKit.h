@@ -1,5 +1,6 @@
-// The image kit: raster pictures held by the kit, converted, resized, cut, pasted and
-// written as PNG files. It stands in for the outside image-processing kit of the
+// The image kit: pictures read from PNG, JPEG, BMP and GIF bytes, enhanced metafiles
+// drawn as rasters, converted, resized, cut, pasted, drawn on device contexts and
+// written as PNG and JPEG files. It stands in for the outside image-processing kit of the
 // original product and keeps that kit's names and calling habits: every operation that
 // makes a picture returns a new image the caller owns (null on failure) and leaves its
 // input untouched; images go back with IKFreeImage.
@@ -10,7 +11,9 @@
 // says otherwise.
 //
 // Colours are red, green, blue bytes. Paths are UTF-8. Images live in memory as
-// QImage (ImageKitQt.h reaches them); nothing here needs a display.
+// QImage (ImageKitQt.h reaches them); a metafile stays a vector image (its bytes) until
+// IKVectorToRaster draws it. Nothing here needs a display, but drawing a metafile's
+// text needs the application's fonts.
 #pragma once
 
 #include <cstdint>

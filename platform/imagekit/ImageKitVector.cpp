@@ -9,17 +9,37 @@
 #include "platform/imagekit/ImageKitData.h"
 #include "platform/imagekit/ImageKitQt.h"
 
+// From libUEMF, which the converter is built on: non-zero when every count and offset
+// inside one record (whose size is known to fit the bytes) stays inside that record.
+extern "C" int U_emf_record_safe(const char* record);
+
 namespace {
 
 constexpr std::uint32_t kEmfHeader = 1;
 constexpr std::uint32_t kEmfEnd = 14;
+constexpr std::uint32_t kEmfHeaderFixed = 88;
+
 
 std::uint32_t U32Le(const std::vector<std::uint8_t>& b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
-// The converter trusts record sizes: the records must tile the bytes exactly, from the
-// header to the end-of-file record, before it sees them.
+// Whether `count` units of `unit` bytes at `offset` lie inside the header record (after
+// its fixed part); a count of 0 needs no place.
+bool InsideHeader(std::uint64_t count, std::uint64_t unit, std::uint64_t offset, std::uint32_t size) {
+  return count == 0 || (offset >= kEmfHeaderFixed && offset + count * unit <= size);
+}
+
+// The header's description (UTF-16) and pixel format lie inside it; the record check
+// lets a description at offset 0 through, which the converter then reads past the end.
+bool EmfHeaderPartsInside(const std::vector<std::uint8_t>& b, std::uint32_t size) {
+  if (!InsideHeader(U32Le(b, 64), 2, U32Le(b, 68), size)) return false;
+  return size < 100 || InsideHeader(U32Le(b, 88), 1, U32Le(b, 92), size);
+}
+
+// The converter trusts every size, count and offset in the records: the records must
+// tile the bytes, from the header to the end-of-file record, and each must hold what it
+// declares, before it sees them.
 bool EmfRecordsHoldTogether(const std::vector<std::uint8_t>& b) {
   std::size_t at = 0;
   bool first = true;
@@ -27,6 +47,8 @@ bool EmfRecordsHoldTogether(const std::vector<std::uint8_t>& b) {
     const std::uint32_t type = U32Le(b, at), size = U32Le(b, at + 4);
     if (size < 8 || size % 4 != 0 || size > b.size() - at) return false;
     if (first != (type == kEmfHeader)) return false;
+    if (type == kEmfHeader && !EmfHeaderPartsInside(b, size)) return false;
+    if (U_emf_record_safe(reinterpret_cast<const char*>(b.data() + at)) == 0) return false;
     first = false;
     at += size;
     if (type == kEmfEnd) return size >= 20;
