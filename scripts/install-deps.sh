@@ -12,7 +12,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nodejs npm
   # libraries
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
+  libemf2svg-dev                      # enhanced metafiles drawn through SVG (image kit)
   libxml2-dev libicu-dev libboost-dev
   # speech: the screen reader's daemon and its engine, and espeak-ng for WAV output
   speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev espeak-ng libespeak-ng-dev

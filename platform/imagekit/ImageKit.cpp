@@ -1,8 +1,5 @@
 #include "platform/imagekit/ImageKit.h"
 
-#include <QImageWriter>
-#include <QSaveFile>
-
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -10,13 +7,8 @@
 #include <vector>
 
 #include "platform/gdi/GdiQt.h"
+#include "platform/imagekit/ImageKitData.h"
 #include "platform/imagekit/ImageKitQt.h"
-
-// One image of the kit. Its QImage is always in one of the five kit formats (see
-// Normalised), so every operation below meets only those.
-struct IKImageData {
-  QImage image;
-};
 
 namespace {
 
@@ -26,7 +18,9 @@ constexpr int kPaletteSize = 256;
 
 IKImage Wrap(QImage image) {
   if (image.isNull()) return nullptr;
-  return new IKImageData{std::move(image)};
+  auto* out = new IKImageData;
+  out->image = std::move(image);
+  return out;
 }
 
 IKImageFormat FormatOf(const QImage& image) {
@@ -190,7 +184,7 @@ IKImage IKDibFromBitmap(HBITMAP bitmap) {
 }
 
 bool IKGetImageType(IKImage image, IKImageInfo* info) {
-  if (image == nullptr || info == nullptr) return false;
+  if (image == nullptr || info == nullptr || image->image.isNull()) return false;
   const QImage& q = image->image;
   info->width = q.width();
   info->height = q.height();
@@ -269,7 +263,7 @@ IKImage IKCreateImage(int width, int height, IKImageFormat format) {
 }
 
 bool IKPasteImage(IKImage target, IKImage source, POINT centre) {
-  if (target == nullptr || source == nullptr) return false;
+  if (target == nullptr || source == nullptr || target->image.isNull() || source->image.isNull()) return false;
   QImage& t = target->image;
   const QImage s = InFormatOf(source->image, t);
   const QPoint topLeft(centre.x - s.width() / 2, centre.y - s.height() / 2);
@@ -358,15 +352,9 @@ bool IKPngFileSave(const std::string& path, IKImage image, bool transparent, int
   if (!comment.empty()) {
     out.setText(QStringLiteral("Comment"), QString::fromUtf8(comment.data(), static_cast<qsizetype>(comment.size())));
   }
-  // Written beside the target and put in its place only when whole.
-  QSaveFile file(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  QImageWriter writer(&file, "png");
-  if (!writer.write(out)) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return imagekit::WriteWhole(path, out, "png", -1);
 }
 
 void IKFreeImage(IKImage image) { delete image; }
+
+void IKFreeMemory(IKImage image) { delete image; }

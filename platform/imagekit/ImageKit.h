@@ -1,5 +1,6 @@
-// The image kit: raster pictures held by the kit, converted, resized, cut, pasted and
-// written as PNG files. It stands in for the outside image-processing kit of the
+// The image kit: pictures read from PNG, JPEG, BMP and GIF bytes, enhanced metafiles
+// drawn as rasters, converted, resized, cut, pasted, drawn on device contexts and
+// written as PNG and JPEG files. It stands in for the outside image-processing kit of the
 // original product and keeps that kit's names and calling habits: every operation that
 // makes a picture returns a new image the caller owns (null on failure) and leaves its
 // input untouched; images go back with IKFreeImage.
@@ -10,12 +11,17 @@
 // says otherwise.
 //
 // Colours are red, green, blue bytes. Paths are UTF-8. Images live in memory as
-// QImage (ImageKitQt.h reaches them); nothing here needs a display.
+// QImage (ImageKitQt.h reaches them); a metafile stays a vector image (its bytes) until
+// IKVectorToRaster draws it. Nothing here needs a display, but drawing a metafile's
+// text needs the application's fonts.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gdi/GdiTypes.h"
 
@@ -44,6 +50,38 @@ enum IKConvertMode : int {
 enum IKResizeMode : int {
   IK_RESIZE_NEAREST = 0,
   IK_RESIZE_SMOOTH = 1,  // area averaging when shrinking, interpolation when growing
+};
+
+// Type codes of picture files (IKFileInfo::type). 0: no format the kit reads.
+enum IKFileTypeCode : int {
+  IK_TYPE_UNKNOWN = 0,
+  IK_TYPE_BMP = 1,
+  IK_TYPE_JPEG = 4,
+  IK_TYPE_GIF = 6,
+  IK_TYPE_PNG = 15,
+  IK_TYPE_WMF = 20,  // Windows metafile (vector)
+  IK_TYPE_EMF = 21,  // enhanced metafile (vector)
+};
+
+// The last error of the kit (IKGetErrorStatus).
+enum IKError : int {
+  IK_OK = 0,
+  IK_ERROR_ARGUMENT = 1,   // a null image, an empty path or a bad value
+  IK_ERROR_FORMAT = 2,     // bytes of no format the kit reads
+  IK_ERROR_DECODE = 3,     // a known format whose bytes are damaged or cut short
+  IK_ERROR_TOO_LARGE = 4,  // a declared size beyond what the kit will allocate
+  IK_ERROR_FILE = 5,       // a file that cannot be read or written
+  IK_ERROR_VECTOR = 6,     // a vector picture that cannot be drawn
+};
+
+// What the header of a picture file says.
+struct IKFileInfo {
+  int type = IK_TYPE_UNKNOWN;  // IKFileTypeCode
+  int bitsPerPixel = 0;        // bits of one pixel as stored (PNG: 32 for RGBA, 64 for 16-bit RGBA); 24 for vectors
+  int dpi = 0;                 // horizontal resolution; 0 when the header gives none
+  int width = 0;               // in pixels (vectors: their drawn size)
+  int height = 0;
+  std::string comment;         // IKFileType only: a PNG's "Comment" text chunk (UTF-8)
 };
 
 struct IKImageInfo {
@@ -96,6 +134,52 @@ bool IKPngFileSave(const std::string& path, IKImage image, bool transparent, int
 
 // Frees an image of the kit; null is ignored.
 void IKFreeImage(IKImage image);
+// The same, under the kit's general name for what it hands out.
+void IKFreeMemory(IKImage image);
+
+// ---- Picture files ----
+//
+// Every call below records its outcome for IKGetErrorStatus. Bytes of an unknown format
+// are reported as such (IK_TYPE_UNKNOWN, IK_ERROR_FORMAT) and never changed: callers
+// keep them as they are. A damaged or cut-short picture is refused (null), never
+// handed out partly decoded.
+
+// Sniffs the header: true, with `info` filled, for PNG, JPEG, BMP, GIF, EMF and WMF
+// headers that hold together; false (info: type 0) otherwise. Only the header is read,
+// so a true answer does not promise that the pixels decode.
+bool IKFileTypeMem(std::span<const std::uint8_t> bytes, IKFileInfo* info);
+// The same for a file, plus the PNG comment text. False when the file cannot be read.
+bool IKFileType(const std::string& path, IKFileInfo* info);
+
+// The picture in the bytes: a raster image in the nearest kit format, or for EMF and
+// WMF a vector image (see IKVectorToRaster). Null on failure.
+IKImage IKFileLoadMem(std::span<const std::uint8_t> bytes);
+IKImage IKFileLoad(const std::string& path);
+// A PNG only, alpha kept (32-bit when the file has alpha). Null for anything else.
+IKImage IKPngFileLoadMem(std::span<const std::uint8_t> bytes);
+
+// An independent copy (raster or vector); null for null.
+IKImage IKCopyImage(IKImage image);
+
+// A 24-bit raster of the picture drawn on the background colour: a vector image at its
+// header's size; a raster image composed over the background. Null (and IK_ERROR_VECTOR)
+// when the vector picture cannot be drawn; `depth` must be 24.
+IKImage IKVectorToRaster(IKImage image, int depth, int red, int green, int blue);
+
+// A 32-bit bitmap of platform/gdi holding the pixels; null for a null or vector image.
+HBITMAP IKBitmapFromDib(IKImage image);
+
+// Draws the picture with its top-left corner at (x, y) of the device context, at its
+// own size (a vector image drawn on white). False when nothing was drawn.
+bool IKImageOut(HDC dc, int x, int y, IKImage image);
+
+// JPEG at quality 1..100; false when nothing was written (the old file stays).
+bool IKJpegFileSave(const std::string& path, IKImage image, int quality);
+// The PNG encoding of the image into `out` (replaced); false on failure.
+bool IKPngFileSaveMem(IKImage image, std::vector<std::uint8_t>* out);
+
+// The outcome of the last kit call that records one (IKError).
+int IKGetErrorStatus();
 
 // Ownership of a kit image for C++ callers: frees it on every way out.
 struct IKImageDeleter {
