@@ -238,7 +238,7 @@ bool NameIs(const tagCODEDATA* code, const char* name) {
 class GlyphCanvas {
  public:
   GlyphCanvas(HDC dc, HGDIOBJ font, std::u16string_view text, COLORREF color, bool monochrome)
-      : dc_(dc), color_(color), monochrome_(monochrome) {
+      : dc_(dc), color_(color) {
     const SIZE size = TextExtent(dc, text);
     width_ = std::max<int>(1, size.cx);
     height_ = std::max<int>(1, size.cy);
@@ -316,7 +316,6 @@ class GlyphCanvas {
 
   HDC dc_;
   COLORREF color_;
-  bool monochrome_;
   int width_ = 1;
   int height_ = 1;
   HDC memory_ = nullptr;
