@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiQt.h"
+#include "tests/support/WhiteCanvas.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -19,26 +20,15 @@ std::string Name(char16_t ch) { return std::string(1, static_cast<char>(ch)); }
 
 // A white image with a device context on it; the mark is drawn at a margin so that
 // anything outside its cell shows.
-class Canvas {
+class Canvas : public test_support::WhiteCanvas {
  public:
-  Canvas(int width, int height) : image_(width, height, QImage::Format_RGB32) {
-    image_.fill(Qt::white);
-    dc_ = CreateDCForImage(&image_);
-  }
-  ~Canvas() { DeleteDC(dc_); }
-  HDC dc() const { return dc_; }
-  bool Inked(int x, int y) const { return image_.pixel(x, y) != qRgb(255, 255, 255); }
+  using WhiteCanvas::WhiteCanvas;
   // The inked rows of column x, as a string of '#' and '.'.
   std::string Column(int x) const {
     std::string s;
-    for (int y = 0; y < image_.height(); ++y) s += Inked(x, y) ? '#' : '.';
+    for (int y = 0; y < image().height(); ++y) s += Inked(x, y) ? '#' : '.';
     return s;
   }
-  const QImage& image() const { return image_; }
-
- private:
-  QImage image_;
-  HDC dc_;
 };
 
 int Runs(const std::string& column) {

@@ -16,6 +16,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiQt.h"
 #include "platform/xml/Document.h"
+#include "tests/support/WhiteCanvas.h"
 
 namespace {
 
@@ -73,23 +74,7 @@ void Save(const QImage& image, const std::string& name) {
   EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG")) << path;
 }
 
-// A white canvas with a device context on it.
-class Canvas {
- public:
-  Canvas(int width, int height) : image_(width, height, QImage::Format_RGB32) {
-    image_.fill(Qt::white);
-    dc_ = CreateDCForImage(&image_);
-  }
-  ~Canvas() { DeleteDC(dc_); }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-  HDC dc() const { return dc_; }
-  const QImage& image() const { return image_; }
-
- private:
-  QImage image_;
-  HDC dc_ = nullptr;
-};
+using Canvas = test_support::WhiteCanvas;
 
 // Every text a recording device context was given to draw.
 std::u16string DrawnText(HDC recording) {
