@@ -1,0 +1,15 @@
+#include "editctl/render/PictureMarkup.h"
+
+#include "editctl/render/PictureData.h"
+
+bool CPictureData::ReadXml(const xml::Node&, bool, std::string*) {
+  Clear();
+  return false;
+}
+
+int WritePictureXml(CPictureData&, xml::Node&, xml::Document, int, bool) { return 1; }
+
+bool ReadMarkupToText(const std::u16string&, xml::Document*, xml::Node*, std::u16string*) { return false; }
+
+void InstallPictureMarkupHooks() {}
+void RemovePictureMarkupHooks() {}

@@ -1,0 +1,4 @@
+#include "editctl/render/ResizeHandles.h"
+
+CResizeHandles::CResizeHandles() = default;
+CResizeHandles::~CResizeHandles() = default;
