@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "editctl/dialogs/PictureMonoConvertDialog.h"
 #include "editctl/frame/ExtraPlugin.h"
 #include "editctl/frame/FrameUi.h"
 #include "editctl/frame/LibraryInitialize.h"
@@ -13,6 +14,7 @@
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/frame/OptionalLibraries.h"
 #include "editctl/frame/StyleTags.h"
+#include "editctl/render/PictureData.h"
 #include "editctl/tables/TableMarkup.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/MathView.h"
@@ -109,6 +111,7 @@ bool QuorletAttachAt(const fs::path& libraryFolder) {
   c.profile.UseIniFile(text::Utf8ToUtf16(LibrarySettingsFile(libraryFolder).string()));
   c.caretWidth = ReadCaretWidth();
   ResetFrameUi(libraryFolder);  // dialogs and message boxes keep their answers in the same file
+  SetMonochromeSettingsAsker(AskMonochromeSettings);  // a picture's black-and-white conversion asks here
   ResetLibraryModes();  // the modes a host sets start from their defaults (display level 4)
   c.ocrAvailable = FindOcrLibrary(libraryFolder);
 
@@ -140,6 +143,7 @@ void QuorletDetach() {
   TerminateSpeech();
   UnregisterEditControlClass();
   UnregisterMathViewClass();
+  SetMonochromeSettingsAsker(nullptr);
   OrvaneVXR_Terminate(0);
   c.profile.WriteProfileString(kOmlSection, kVersionKey,
                                text::Utf8ToUtf16(OmlVersionSettingText(Qlt_GetCurrentOmlVersion())).c_str());

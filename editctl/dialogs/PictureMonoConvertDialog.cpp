@@ -1,0 +1,127 @@
+#include "editctl/dialogs/PictureMonoConvertDialog.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "editctl/frame/FrameUi.h"
+#include "editctl/frame/UiLanguage.h"
+#include "editctl/render/PictureData.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/OwnerWindow.h"
+#include "platform/ui/DialogItem.h"
+
+namespace {
+
+using namespace mono_convert;
+
+constexpr int kTemplateId = 149;
+constexpr char16_t kCaption[] = u"白黒画像変換";
+constexpr char16_t kLevelLabel[] = u"しきい値(&L)";
+constexpr char16_t kDitherText[] = u"デザリング処理する(&D)";
+constexpr char16_t kExecuteText[] = u"実行";
+constexpr char16_t kCancelText[] = u"ｷｬﾝｾﾙ";
+
+// The threshold's up and down arrows: a step within 0-255 for the edit beside them.
+class LevelUpDown : public QWidget {
+ public:
+  LevelUpDown(ui::Dialog& dialog, QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const int step : {1, -1}) {
+      auto* arrow = new QToolButton(this);
+      arrow->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
+      arrow->setAutoRepeat(true);
+      arrow->setFocusPolicy(Qt::NoFocus);  // the edit takes the arrow keys
+      layout->addWidget(arrow);
+      connect(arrow, &QToolButton::clicked, this, [&dialog, step] {
+        const ui::DialogItem edit = dialog.Item(kIdLevel);
+        edit.SetInt(std::clamp(edit.Int(nullptr, false) + step, 0, kMaxMonochromeLevel));
+      });
+    }
+  }
+};
+
+// The class library's range message for an integer field.
+std::u16string RangeMessage() {
+  return IsJapaneseThreadLocale() ? u"0 から 255 までの整数を入力してください。"
+                                  : u"Enter an integer between 0 and 255.";
+}
+
+}  // namespace
+
+CPictureMonoConvertDialog::CPictureMonoConvertDialog(QWidget* parent)
+    : CDialogRs(kTemplateId, parent, FrameUi().resources) {
+  const profile::AppProfile& settings = FrameUi().profile;
+  dither_ = settings.GetProfileInt(kPictureConvertSection, kPictureConvertDitherKey, 0) != 0;
+  level_ = static_cast<int>(settings.GetProfileInt(kPictureConvertSection, kPictureConvertLevelKey,
+                                                   kDefaultMonochromeLevel));
+
+  SetCaption(kCaption);
+  QLabel* label = AddStatic(ui::IDC_STATIC, kLevelLabel);
+  QWidget* edit = AddEdit(kIdLevel, ui::EditOptions{.numberOnly = true});
+  if (auto* line = qobject_cast<QLineEdit*>(edit)) line->setAlignment(Qt::AlignRight);
+  SetLabel(kIdLevel, label);
+  auto* upDown = new LevelUpDown(*this, this);
+  AddCustom(kIdLevelUpDown, upDown, u"msctls_updown32");
+  SetAccessibleName(kIdLevelUpDown, ui::StripMnemonic(kLevelLabel));
+  QCheckBox* dither = AddCheckBox(kIdDither, kDitherText);
+  QPushButton* execute = AddButton(IDOK, kExecuteText, true);
+  QPushButton* cancel = AddButton(IDCANCEL, kCancelText);
+  OnClicked(IDOK, [this] { Execute(); });
+
+  auto* levelRow = new QHBoxLayout;
+  levelRow->addWidget(label);
+  levelRow->addWidget(edit);
+  levelRow->addWidget(upDown);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(execute);
+  buttons->addWidget(cancel);
+  auto* main = new QVBoxLayout(this);
+  main->addLayout(levelRow);
+  main->addWidget(dither);
+  main->addLayout(buttons);
+}
+
+bool CPictureMonoConvertDialog::OnInitDialog() {
+  CDialogRs::OnInitDialog();
+  Item(kIdLevel).SetInt(level_);
+  Item(kIdDither).SetCheck(dither_ ? BST_CHECKED : BST_UNCHECKED);
+  return true;
+}
+
+void CPictureMonoConvertDialog::Execute() {
+  bool ok = false;
+  const int level = Item(kIdLevel).Int(&ok, false);
+  if (!ok || level < 0 || level > kMaxMonochromeLevel) {
+    ui::MessageBoxRequest box;
+    box.ownerWidget = this;
+    box.text = RangeMessage();
+    box.caption = Caption();
+    box.type = MB_OK | MB_ICONEXCLAMATION;
+    ui::ShowMessageBox(std::move(box));
+    Item(kIdLevel).SetFocus();
+    return;  // the dialog stays open and nothing is stored
+  }
+  dither_ = Item(kIdDither).Check() == BST_CHECKED;
+  level_ = level;
+  profile::AppProfile& settings = FrameUi().profile;
+  settings.WriteProfileInt(kPictureConvertSection, kPictureConvertDitherKey, dither_ ? 1 : 0);
+  settings.WriteProfileInt(kPictureConvertSection, kPictureConvertLevelKey, level_);
+  EndDialog(IDOK);
+}
+
+bool AskMonochromeSettings(HWND owner, bool* dither, int* level) {
+  CPictureMonoConvertDialog dialog(ui::ResolveOwner(owner));
+  if (dialog.DoModal() != IDOK) return false;
+  if (dither != nullptr) *dither = dialog.Dither();
+  if (level != nullptr) *level = dialog.Level();
+  return true;
+}
