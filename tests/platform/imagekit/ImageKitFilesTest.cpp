@@ -281,4 +281,47 @@ TEST(ImageKitFilesTest, PictureDrawnOnDeviceContextAndBitmapsRoundTrip) {
   EXPECT_EQ(IKQImage(back.get())->convertToFormat(QImage::Format_RGB32), red);
 }
 
+// Stretch-drawing into a rectangle: a raster smoothly to the rectangle's device size
+// with its alpha over what is there, a metafile drawn at that size, a Windows metafile
+// (no drawer here) and an empty rectangle refused.
+TEST(ImageKitFilesTest, PictureStretchedIntoARectangle) {
+  QImage half(2, 1, QImage::Format_ARGB32);
+  half.setPixel(0, 0, qRgba(255, 0, 0, 255));
+  half.setPixel(1, 0, qRgba(0, 0, 0, 0));
+  IKImagePtr raster = Own(IKImageFromQImage(half));
+  IKImagePtr emf = Own(IKFileLoadMem(SmallEmf()));
+  IKImagePtr wmf = Own(IKFileLoadMem(SmallWmf()));
+  ASSERT_TRUE(raster && emf && wmf);
+
+  QImage canvas(300, 200, QImage::Format_RGB32);
+  canvas.fill(qRgb(0, 255, 0));
+  HDC dc = CreateDCForImage(&canvas);
+  SetViewportOrgEx(dc, 5, 5, nullptr);  // logical rectangles land 5 pixels further
+  EXPECT_TRUE(IKImageOutRect(dc, RECT{0, 0, 40, 10}, raster.get(), 255, 255, 255));
+  EXPECT_TRUE(IKImageOutRect(dc, RECT{50, 0, 250, 160}, emf.get(), 255, 255, 255));  // twice its size
+  EXPECT_FALSE(IKImageOutRect(dc, RECT{0, 170, 20, 190}, wmf.get(), 255, 255, 255));
+  EXPECT_FALSE(IKImageOutRect(dc, RECT{0, 0, 0, 10}, raster.get(), 255, 255, 255));
+  DeleteDC(dc);
+
+  EXPECT_EQ(canvas.pixel(6, 10), qRgb(255, 0, 0));
+  EXPECT_EQ(canvas.pixel(43, 10), qRgb(0, 255, 0));  // transparent: the canvas shows
+  EXPECT_EQ(canvas.pixel(46, 10), qRgb(0, 255, 0));  // past the rectangle
+  EXPECT_LE(Distance(canvas.pixel(55 + 60, 5 + 50), qRgb(255, 0, 0)), 8);  // (30, 25) of the drawing
+  EXPECT_EQ(canvas.pixel(55 + 170, 5 + 140), qRgb(255, 255, 255));      // its background
+  EXPECT_EQ(canvas.pixel(10, 180), qRgb(0, 255, 0));
+}
+
+TEST(ImageKitFilesTest, BmpWrittenAndReadBack) {
+  IKImagePtr image = Own(IKImageFromQImage(Sample()));
+  const std::string path = OutputPath("sample.bmp");
+  ASSERT_TRUE(IKBmpFileSave(path, image.get()));
+  IKFileInfo info;
+  ASSERT_TRUE(IKFileType(path, &info));
+  EXPECT_EQ(info.type, IK_TYPE_BMP);
+  IKImagePtr back = Own(IKFileLoad(path));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(IKQImage(back.get())->convertToFormat(QImage::Format_RGB32), Sample().convertToFormat(QImage::Format_RGB32));
+  EXPECT_FALSE(IKBmpFileSave(path, nullptr));
+}
+
 }  // namespace

@@ -202,4 +202,27 @@ TEST(ImageKitTest, FailedPngSaveLeavesNothingBehind) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(OutputPath("none.png"))));
 }
 
+// Dithering spreads a mid grey into black and white dots in proportion to its
+// brightness, where a plain threshold makes it one colour; the threshold moves the mix.
+TEST(ImageKitTest, DitheredBlackAndWhiteKeepsTheAverageBrightness) {
+  QImage grey(32, 32, QImage::Format_Grayscale8);
+  grey.fill(qRgb(64, 64, 64));
+  IKImagePtr image = Own(IKImageFromQImage(grey));
+  const auto whiteShare = [](IKImage bw) {
+    int white = 0;
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) white += qGray(At(bw, x, y)) == 255 ? 1 : 0;
+    }
+    return white / 1024.0;
+  };
+  IKImagePtr plain = Own(IKConvertColor(image.get(), IK_CONVERT_BW, 128));
+  IKImagePtr dithered = Own(IKConvertColor(image.get(), IK_CONVERT_BW_DITHER, 128));
+  ASSERT_TRUE(plain && dithered);
+  EXPECT_EQ(Info(dithered.get()).format, IK_FORMAT_BW1);
+  EXPECT_EQ(whiteShare(plain.get()), 0.0);
+  EXPECT_NEAR(whiteShare(dithered.get()), 64 / 255.0, 0.03);
+  IKImagePtr darker = Own(IKConvertColor(image.get(), IK_CONVERT_BW_DITHER, 250));
+  EXPECT_LT(whiteShare(darker.get()), whiteShare(dithered.get()));
+}
+
 }  // namespace
