@@ -409,7 +409,12 @@ bool CPictureData::ReadXml(const xml::Node& img, bool frameMode, std::string* pr
       if (!bytes) m_keptSource = source;
     } else if (!source.empty()) {
       const std::size_t at = source.find(u"base64,");
-      if (at != std::u16string::npos) bytes = Base64DecodeToGlobal(std::u16string_view(source).substr(at + 7));
+      if (at != std::u16string::npos) {
+        // Line breaks of wrapped Base64 reach an attribute value as spaces.
+        std::u16string payload = source.substr(at + 7);
+        std::erase(payload, u' ');
+        bytes = Base64DecodeToGlobal(payload);
+      }
       if (!bytes || bytes->empty()) {
         bytes.reset();
         m_keptSource = source;
