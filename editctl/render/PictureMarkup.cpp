@@ -63,6 +63,8 @@ constexpr double kDefaultSizeCapMm = 200.0;
 constexpr int kAnimationSideLimit = 1000;
 constexpr int kAnimationJpegQuality = 80;
 constexpr int kMessageIconSide = 64;
+constexpr double kMaxMarkupSize = 1e6;   // mm or pixels
+constexpr int kMaxDisplayPixels = 1'000'000;  // written as at most 352,778 mm
 
 constexpr char16_t kBel = u'\u0007';
 constexpr char16_t kAck = u'\u0006';
@@ -139,6 +141,8 @@ MarkupSize ParseMarkupSize(const std::string& text) {
     return size;
   }
   size.unit.assign(end, last);
+  // Sizes beyond any page ("1e300", "inf") are cut, so that no conversion overflows.
+  size.value = std::isfinite(size.value) ? std::clamp(size.value, -kMaxMarkupSize, kMaxMarkupSize) : 0;
   return size;
 }
 
@@ -320,6 +324,11 @@ void ReadPictureSizes(CPictureData& picture, const IKFileInfo& info, const std::
     picture.m_nHeight = u;
     picture.m_bKeepAspect = true;
   }
+  // A side of no pixels would be written as "0mm", which reads back as the placeholder
+  // size, and one beyond the largest size read would be cut when read back: within
+  // those bounds a picture writes and reads the same.
+  picture.m_nWidth = std::clamp(picture.m_nWidth, 1, kMaxDisplayPixels);
+  picture.m_nHeight = std::clamp(picture.m_nHeight, 1, kMaxDisplayPixels);
 }
 
 // Frames of an animation are kept within 1000 x 1000 pixels (as JPEG); the main picture

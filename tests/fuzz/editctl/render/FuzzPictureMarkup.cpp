@@ -53,7 +53,10 @@ void RoundTrip(const xml::Document& doc, const xml::Node& img, const std::vector
   CPictureData again;
   if (!again.ReadXml(first, false)) std::abort();
   xml::Node second;
-  if (WritePictureXml(again, second, doc, 0, true) != 0 || second.xml() != first.xml()) std::abort();
+  if (WritePictureXml(again, second, doc, 0, true) != 0 || second.xml() != first.xml()) {
+    std::fprintf(stderr, "first:  %s\nsecond: %s\n", text::Utf16ToUtf8(first.xml()).c_str(), text::Utf16ToUtf8(second.xml()).c_str());
+    std::abort();
+  }
 }
 
 }  // namespace
