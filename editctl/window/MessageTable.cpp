@@ -18,6 +18,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/Caret.h"
+#include "platform/win/Cursor.h"
 #include "platform/win/Input.h"
 #include "platform/win/SystemMetrics.h"
 #include "platform/win/VirtualKeys.h"
@@ -472,6 +473,23 @@ LRESULT OnPaint(CEditCtrl& c, WPARAM, LPARAM) { return c.OnPaint(); }
 LRESULT OnVScroll(CEditCtrl& c, WPARAM wParam, LPARAM) { return c.OnScroll(true, LOWORD(wParam)); }
 LRESULT OnHScroll(CEditCtrl& c, WPARAM wParam, LPARAM) { return c.OnScroll(false, LOWORD(wParam)); }
 
+LRESULT OnSetCursor(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  POINT point{};
+  constexpr WORD kHitClient = 1;  // HTCLIENT: the pointer is over the client area
+  if (reinterpret_cast<HWND>(wParam) != c.hwnd || LOWORD(lParam) != kHitClient || !GetCursorPos(&point)) {
+    return DefWindowProcW(c.hwnd, WM_SETCURSOR, wParam, lParam);
+  }
+  ScreenToClient(c.hwnd, &point);
+  return c.SetPictureCursor(point.x, point.y) ? TRUE : DefWindowProcW(c.hwnd, WM_SETCURSOR, wParam, lParam);
+}
+LRESULT OnMouseMove(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  return c.OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam);
+}
+LRESULT OnLButtonDown(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  return c.OnLButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam);
+}
+LRESULT OnInsertPicture(CEditCtrl& c, WPARAM, LPARAM) { return c.InsertPicture(nullptr, 0, 0); }
+
 LRESULT OnGetInstance(CEditCtrl&, WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(EditControlInstance()); }
 
 // One row per number: name, parameters, result and the handler (null: not served yet).
@@ -484,6 +502,8 @@ constexpr EditMessageRow kRows[] = {
     {WM_KILLFOCUS, EditMessageKind::Standard, "WM_KILLFOCUS", "window gaining focus", "", "0", OnKillFocus},
     {WM_PAINT, EditMessageKind::Standard, "WM_PAINT", "0", "", "0", OnPaint},
     {WM_ERASEBKGND, EditMessageKind::Standard, "WM_ERASEBKGND", "HDC", "", "1", One},
+    {WM_SETCURSOR, EditMessageKind::Standard, "WM_SETCURSOR", "window under the pointer", "hit-test code, message",
+     "TRUE when the cursor was set", OnSetCursor},
     {WM_WININICHANGE, EditMessageKind::Standard, "WM_WININICHANGE", "SPI action", "", "0", OnWinIniChange},
     {WM_DRAWITEM, EditMessageKind::Standard, "WM_DRAWITEM", "DRAWITEMSTRUCT*", "", "0", nullptr},
     {WM_MEASUREITEM, EditMessageKind::Standard, "WM_MEASUREITEM", "MEASUREITEMSTRUCT*", "", "0", Zero},
@@ -513,8 +533,8 @@ constexpr EditMessageRow kRows[] = {
     {WM_HSCROLL, EditMessageKind::Standard, "WM_HSCROLL", "request", "", "0", OnHScroll},
     {WM_VSCROLL, EditMessageKind::Standard, "WM_VSCROLL", "request", "", "0", OnVScroll},
     {WM_CTLCOLOREDIT, EditMessageKind::Standard, "WM_CTLCOLOREDIT", "HDC, field", "", "HBRUSH", nullptr},
-    {WM_MOUSEMOVE, EditMessageKind::Standard, "WM_MOUSEMOVE", "keys, point", "", "0", nullptr},
-    {WM_LBUTTONDOWN, EditMessageKind::Standard, "WM_LBUTTONDOWN", "keys, point", "", "1", nullptr},
+    {WM_MOUSEMOVE, EditMessageKind::Standard, "WM_MOUSEMOVE", "keys, point", "", "0", OnMouseMove},
+    {WM_LBUTTONDOWN, EditMessageKind::Standard, "WM_LBUTTONDOWN", "keys, point", "", "1", OnLButtonDown},
     {WM_LBUTTONUP, EditMessageKind::Standard, "WM_LBUTTONUP", "keys, point", "", "1", nullptr},
     {WM_LBUTTONDBLCLK, EditMessageKind::Standard, "WM_LBUTTONDBLCLK", "keys, point", "", "0", nullptr},
     {WM_RBUTTONDOWN, EditMessageKind::Standard, "WM_RBUTTONDOWN", "keys, point", "", "0", nullptr},
@@ -578,7 +598,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_SETSPACEMODE, EditMessageKind::Private, "QLM_SETSPACEMODE", "mode (low 3 bits)", "BOOL repaint", "BOOL", OnSetSpaceMode},
     {QLM_GETENTITYMODE, EditMessageKind::Private, "QLM_GETENTITYMODE", "0", "0", "mode", OnGetEntityMode},
     {QLM_SETENTITYMODE, EditMessageKind::Private, "QLM_SETENTITYMODE", "mode 0-2", "0", "BOOL", OnSetEntityMode},
-    {QLM_INSERTPICTURE, EditMessageKind::Private, "QLM_INSERTPICTURE", "0", "0", "BOOL", nullptr},
+    {QLM_INSERTPICTURE, EditMessageKind::Private, "QLM_INSERTPICTURE", "0", "0", "BOOL", OnInsertPicture},
     {QLM_INSERTTABLE, EditMessageKind::Private, "QLM_INSERTTABLE", "ignored", "0", "BOOL", nullptr},
     {QLM_ISINTABLE, EditMessageKind::Private, "QLM_ISINTABLE", "0", "0", "BOOL", nullptr},
     {QLM_INSERTTABLEROW, EditMessageKind::Private, "QLM_INSERTTABLEROW", "BOOL side", "0", "BOOL", nullptr},
