@@ -13,6 +13,7 @@
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/frame/OptionalLibraries.h"
 #include "editctl/frame/StyleTags.h"
+#include "editctl/render/PictureMarkup.h"
 #include "editctl/tables/TableMarkup.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/MathView.h"
@@ -126,6 +127,7 @@ bool QuorletAttachAt(const fs::path& libraryFolder) {
   c.csvFormat = RegisterClipboardFormatW(kCsvFormatName);
   // From here on tables are read and written as tables, whoever uses the readers.
   InstallTableMarkupHooks();
+  InstallPictureMarkupHooks();
 
   LoadExtraPlugin(libraryFolder / LibraryFile().filename());
   BindKXRESAPI(libraryFolder);
@@ -146,6 +148,7 @@ void QuorletDetach() {
   FreeStyleTagTables();
   ClearUndefinedStyleTags();
   RemoveTableMarkupHooks();
+  RemovePictureMarkupHooks();
   UnloadExtraPlugin();
   UnbindOptionalLibraries();
   ResetLibraryData();

@@ -281,7 +281,9 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
   if (name == oml::kImg) {
     if (anchor.GetDisplayLevel() != 0 && seq.linkKind != LK_SPAN) return;
     const TableReadingHooks& hooks = GetTableReadingHooks();
-    std::unique_ptr<IPictureData> picture = hooks.readPicture ? hooks.readPicture(child) : nullptr;
+    std::string problem;
+    std::unique_ptr<IPictureData> picture = hooks.readPicture ? hooks.readPicture(child, &problem) : nullptr;
+    if (!problem.empty()) AddProblem(markup_read::ElementName(child), problem);
     if (!picture) return ReportUnreadPicture(child, hooks.readPicture != nullptr);
     CCharNode* node = anchor.InsertPictureBefore(k, std::move(picture));
     if (node != nullptr) {

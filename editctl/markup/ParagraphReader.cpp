@@ -319,7 +319,9 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
   }
   if (name == oml::kImg) {
     const TableReadingHooks& hooks = GetTableReadingHooks();
-    std::unique_ptr<IPictureData> picture = hooks.readPicture ? hooks.readPicture(child) : nullptr;
+    std::string problem;
+    std::unique_ptr<IPictureData> picture = hooks.readPicture ? hooks.readPicture(child, &problem) : nullptr;
+    if (!problem.empty()) AddProblem(markup_read::ElementName(child), problem);
     if (!picture) return ReportUnreadPicture(child, hooks.readPicture != nullptr);
     auto node = std::make_unique<CCharNode>();
     node->SetPicture(std::move(picture));

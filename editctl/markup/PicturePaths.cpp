@@ -133,15 +133,35 @@ bool IsInside(const fs::path& file, const fs::path& folder) {
   return common.first == folder.end() && common.second != file.end();
 }
 
-// The resolved path of the regular file source names, when it lies inside folder (a
-// resolved absolute path); relative sources are taken against folder.
-std::optional<fs::path> ReadableFileInside(const std::string& source, const fs::path& folder) {
+// The text after the last separator of either kind.
+std::string FileNamePart(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+std::optional<fs::path> PictureFolderOfDocument(const xml::Document& document) {
+  if (document.isNull()) return std::nullopt;
+  const std::string documentPath = FileUrlToPath(document.url());
+  if (documentPath.empty()) return std::nullopt;
+  std::error_code error;
+  const fs::path documentFile = fs::absolute(fs::path(documentPath), error);
+  if (error) return std::nullopt;
+  fs::path folder = fs::canonical(documentFile.parent_path(), error);
+  if (error) return std::nullopt;
+  return folder;
+}
+
+std::optional<fs::path> PictureFileInside(const std::string& source, const fs::path& folder) {
+  const std::string path = FileUrlToPath(text::Utf8ToUtf16(source));
+  if (path.empty()) return std::nullopt;
   fs::path candidate;
-  if (source.front() == '/') {
-    candidate = source;
+  if (path.front() == '/') {
+    candidate = path;
   } else {
     // Documents written elsewhere separate folders with backslashes.
-    std::string relative = source;
+    std::string relative = path;
     std::replace(relative.begin(), relative.end(), '\\', '/');
     candidate = folder / relative;
   }
@@ -150,14 +170,6 @@ std::optional<fs::path> ReadableFileInside(const std::string& source, const fs::
   if (error || !IsInside(resolved, folder) || !fs::is_regular_file(resolved, error) || error) return std::nullopt;
   return resolved;
 }
-
-// The text after the last separator of either kind.
-std::string FileNamePart(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-}  // namespace
 
 int Qlt_SetImageAbsolutePath(const xml::Document& document, const char* documentPath) {
   if (document.isNull()) return 0;
@@ -201,21 +213,15 @@ int Qlt_SetImageRelativePath(const xml::Document& document, const char* document
 
 int Qlt_ImageToBase64(const xml::Document& document) {
   if (document.isNull()) return -1;
-  const std::string documentPath = FileUrlToPath(document.url());
-  if (documentPath.empty()) return 0;
-  std::error_code error;
-  const fs::path documentFile = fs::absolute(fs::path(documentPath), error);
-  if (error) return 0;
-  const fs::path folder = fs::canonical(documentFile.parent_path(), error);
-  if (error) return 0;
+  const std::optional<fs::path> folder = PictureFolderOfDocument(document);
+  if (!folder) return 0;
   int count = 0;
   ForEachPicture(document, [&](xml::Node& picture) {
     const std::optional<std::string> source = SourceOf(picture);
     if (!source) return;
-    const std::string path = FileUrlToPath(text::Utf8ToUtf16(*source));
-    if (path.empty()) return;
-    const std::optional<fs::path> file = ReadableFileInside(path, folder);
+    const std::optional<fs::path> file = PictureFileInside(*source, *folder);
     if (!file) return;
+    const std::string path = FileUrlToPath(text::Utf8ToUtf16(*source));
     std::optional<std::string> data = Base64EncodeFile(file->string(), kBase64LineLength);
     if (!data || data->empty()) return;
     // The lines are held as a parsed document holds them, ended by LF alone: a CR in the

@@ -30,10 +30,23 @@
 // xml::DomError; what was changed before the failure stays.
 #pragma once
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "platform/xml/Document.h"
 
 // The longest path, in characters, these services read or write.
 inline constexpr int kMaxPicturePathLength = 259;
+
+// The folder tree a document's pictures may be read from: the resolved folder of the
+// file the document was loaded from. None for a document not loaded from a file.
+std::optional<std::filesystem::path> PictureFolderOfDocument(const xml::Document& document);
+// The resolved path of the regular file that source (a path or a "file:" URL; a
+// relative one taken against folder, backslashes as separators) names, when it lies
+// inside folder (a resolved path, as PictureFolderOfDocument gives it). None for an
+// empty source, a missing file, or one outside the tree (symbolic links resolved).
+std::optional<std::filesystem::path> PictureFileInside(const std::string& source, const std::filesystem::path& folder);
 
 extern "C" {
 // Turns every relative `src` into an absolute path against the folder of documentPath

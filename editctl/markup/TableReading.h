@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/xml/Dom.h"
 
@@ -24,8 +25,10 @@ struct TableReadingHooks {
   std::function<xml::Node(const xml::Node& table)> buildTrTdTableElement;
   // A picture of the (prepared copy of the) table; null when it cannot be drawn.
   std::function<std::unique_ptr<IPictureData>(const xml::Node& table)> drawTable;
-  // The picture an `img` element names; null when it holds no image.
-  std::function<std::unique_ptr<IPictureData>(const xml::Node& img)> readPicture;
+  // The picture an `img` element names; null when it holds none. problem (never null)
+  // receives what the reader could not do, also for a picture it gives (a source it
+  // kept without reading it); the caller reports it.
+  std::function<std::unique_ptr<IPictureData>(const xml::Node& img, std::string* problem)> readPicture;
 };
 
 // The installed hooks (all unset at start).

@@ -25,5 +25,9 @@ int WritePictureXml(CPictureData& picture, xml::Node& out, xml::Document doc, in
 bool ReadMarkupToText(const std::u16string& markup, xml::Document* outDocument, xml::Node* outElement,
                       std::u16string* outText);
 
+// A reading text of the speech library with its reading marks shown: each pair of BEL
+// characters becomes "<" and ">", and marks that meet ("><") one U+FF3F.
+std::u16string WithVisibleReadingMarks(std::u16string text);
+
 void InstallPictureMarkupHooks();
 void RemovePictureMarkupHooks();

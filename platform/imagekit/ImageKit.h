@@ -177,6 +177,9 @@ bool IKImageOut(HDC dc, int x, int y, IKImage image);
 bool IKJpegFileSave(const std::string& path, IKImage image, int quality);
 // The PNG encoding of the image into `out` (replaced); false on failure.
 bool IKPngFileSaveMem(IKImage image, std::vector<std::uint8_t>* out);
+// The JPEG encoding (quality 1..100, what is transparent on white) into `out`
+// (replaced); false on failure.
+bool IKJpegFileSaveMem(IKImage image, int quality, std::vector<std::uint8_t>* out);
 
 // The outcome of the last kit call that records one (IKError).
 int IKGetErrorStatus();

@@ -395,20 +395,37 @@ bool IKJpegFileSave(const std::string& path, IKImage image, int quality) {
   return imagekit::WriteWhole(path, imagekit::OnBackground(image->image, qRgb(255, 255, 255)), "jpeg", quality);
 }
 
-bool IKPngFileSaveMem(IKImage image, std::vector<std::uint8_t>* out) {
-  if (image == nullptr || image->image.isNull() || out == nullptr) {
-    imagekit::SetError(IK_ERROR_ARGUMENT);
-    return false;
-  }
+namespace {
+
+bool EncodeInMemory(const QImage& image, const char* format, int quality, std::vector<std::uint8_t>* out) {
   QByteArray data;
   QBuffer buffer(&data);
   buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  if (!writer.write(image->image)) {
+  QImageWriter writer(&buffer, format);
+  if (quality > 0) writer.setQuality(quality);
+  if (!writer.write(image)) {
     imagekit::SetError(IK_ERROR_FILE);
     return false;
   }
   out->assign(data.begin(), data.end());
   imagekit::SetError(IK_OK);
   return true;
+}
+
+}  // namespace
+
+bool IKPngFileSaveMem(IKImage image, std::vector<std::uint8_t>* out) {
+  if (image == nullptr || image->image.isNull() || out == nullptr) {
+    imagekit::SetError(IK_ERROR_ARGUMENT);
+    return false;
+  }
+  return EncodeInMemory(image->image, "png", 0, out);
+}
+
+bool IKJpegFileSaveMem(IKImage image, int quality, std::vector<std::uint8_t>* out) {
+  if (image == nullptr || image->image.isNull() || out == nullptr || quality < 1 || quality > 100) {
+    imagekit::SetError(IK_ERROR_ARGUMENT);
+    return false;
+  }
+  return EncodeInMemory(imagekit::OnBackground(image->image, qRgb(255, 255, 255)), "jpeg", quality, out);
 }

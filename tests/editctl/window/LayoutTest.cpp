@@ -117,7 +117,7 @@ class LayoutTest : public EditControlFixture {
     previousHooks_ = GetTableReadingHooks();
     InstallTableMarkupHooks();
     TableReadingHooks hooks = GetTableReadingHooks();
-    hooks.readPicture = [](const xml::Node& img) -> std::unique_ptr<IPictureData> {
+    hooks.readPicture = [](const xml::Node& img, std::string*) -> std::unique_ptr<IPictureData> {
       return std::make_unique<TestPicture>(IntAttribute(img, "width"), IntAttribute(img, "height"),
                                            IntAttribute(img, "align"));
     };
