@@ -18,7 +18,6 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/Caret.h"
-#include "platform/win/Cursor.h"
 #include "platform/win/Input.h"
 #include "platform/win/SystemMetrics.h"
 #include "platform/win/VirtualKeys.h"
@@ -473,15 +472,6 @@ LRESULT OnPaint(CEditCtrl& c, WPARAM, LPARAM) { return c.OnPaint(); }
 LRESULT OnVScroll(CEditCtrl& c, WPARAM wParam, LPARAM) { return c.OnScroll(true, LOWORD(wParam)); }
 LRESULT OnHScroll(CEditCtrl& c, WPARAM wParam, LPARAM) { return c.OnScroll(false, LOWORD(wParam)); }
 
-LRESULT OnSetCursor(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
-  POINT point{};
-  constexpr WORD kHitClient = 1;  // HTCLIENT: the pointer is over the client area
-  if (reinterpret_cast<HWND>(wParam) != c.hwnd || LOWORD(lParam) != kHitClient || !GetCursorPos(&point)) {
-    return DefWindowProcW(c.hwnd, WM_SETCURSOR, wParam, lParam);
-  }
-  ScreenToClient(c.hwnd, &point);
-  return c.SetPictureCursor(point.x, point.y) ? TRUE : DefWindowProcW(c.hwnd, WM_SETCURSOR, wParam, lParam);
-}
 LRESULT OnMouseMove(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
   return c.OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam);
 }
@@ -502,8 +492,6 @@ constexpr EditMessageRow kRows[] = {
     {WM_KILLFOCUS, EditMessageKind::Standard, "WM_KILLFOCUS", "window gaining focus", "", "0", OnKillFocus},
     {WM_PAINT, EditMessageKind::Standard, "WM_PAINT", "0", "", "0", OnPaint},
     {WM_ERASEBKGND, EditMessageKind::Standard, "WM_ERASEBKGND", "HDC", "", "1", One},
-    {WM_SETCURSOR, EditMessageKind::Standard, "WM_SETCURSOR", "window under the pointer", "hit-test code, message",
-     "TRUE when the cursor was set", OnSetCursor},
     {WM_WININICHANGE, EditMessageKind::Standard, "WM_WININICHANGE", "SPI action", "", "0", OnWinIniChange},
     {WM_DRAWITEM, EditMessageKind::Standard, "WM_DRAWITEM", "DRAWITEMSTRUCT*", "", "0", nullptr},
     {WM_MEASUREITEM, EditMessageKind::Standard, "WM_MEASUREITEM", "MEASUREITEMSTRUCT*", "", "0", Zero},

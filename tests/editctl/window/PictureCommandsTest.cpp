@@ -14,6 +14,7 @@
 
 #include "editctl/markup/TableReading.h"
 #include "editctl/render/PictureData.h"
+#include "editctl/render/PictureMarkup.h"
 #include "editctl/tables/TableMarkup.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/text/Encoding.h"
@@ -41,20 +42,13 @@ std::vector<xml::Node>& ReadImgs() {
   return imgs;
 }
 
-// Pictures as the readers make them, without decoding: 80 x 40 pixels unless the
-// element gives pixel sizes.
-std::unique_ptr<IPictureData> ReadTestPicture(const xml::Node& img) {
-  ReadImgs().push_back(img.cloneNode(true));
-  auto picture = std::make_unique<CPictureData>();
-  picture->m_nKind = kPictureKindPng;
-  picture->m_nOrgWidth = 80;
-  picture->m_nOrgHeight = 40;
-  const int width = std::atoi(Attr(img, "width").c_str());
-  const int height = std::atoi(Attr(img, "height").c_str());
-  picture->m_nWidth = width > 0 ? width : 80;
-  picture->m_nHeight = height > 0 ? height : 40;
-  picture->m_pszFileName = std::filesystem::path(Attr(img, "src")).filename().string();
-  return picture;
+// The library's own picture reader, with every `img` it is handed recorded.
+using PictureReader = decltype(TableReadingHooks::readPicture);
+PictureReader RecordingReader(PictureReader reader) {
+  return [reader](const xml::Node& img, std::string* problem) -> std::unique_ptr<IPictureData> {
+    ReadImgs().push_back(img.cloneNode(true));
+    return reader(img, problem);
+  };
 }
 
 class PictureCommandsTest : public EditControlFixture {
@@ -63,8 +57,9 @@ class PictureCommandsTest : public EditControlFixture {
     previousHooks_ = GetTableReadingHooks();
     EditControlFixture::SetUp();
     InstallTableMarkupHooks();
+    InstallPictureMarkupHooks();
     TableReadingHooks hooks = GetTableReadingHooks();
-    hooks.readPicture = ReadTestPicture;
+    hooks.readPicture = RecordingReader(hooks.readPicture);
     SetTableReadingHooks(std::move(hooks));
     ReadImgs().clear();
     char pattern[] = "/tmp/sayvane-pictures-XXXXXX";
@@ -73,6 +68,7 @@ class PictureCommandsTest : public EditControlFixture {
     CreateControl(QLS_NOPAGEFRAME);
   }
   void TearDown() override {
+    RemovePictureMarkupHooks();
     SetTableReadingHooks(previousHooks_);
     std::filesystem::remove_all(folder_);
     EditControlFixture::TearDown();
@@ -115,9 +111,9 @@ class PictureCommandsTest : public EditControlFixture {
     OffsetRect(&r, -origin.x, -origin.y);
     return r;
   }
-  // Loads a line with one 80 x 40 picture and selects it with a click.
+  // Loads a line with one 80 x 40 picture file and selects it with a click.
   CCharNode* LoadAndSelectPicture() {
-    Load("<p>ab<img src=\"pic.png\" width=\"80\" height=\"40\"/>cd</p>");
+    Load("<p>ab<img src=\"" + WritePng("pic.png", 80, 40) + "\" width=\"80\" height=\"40\"/>cd</p>");
     std::vector<CCharNode*> pictures = Pictures();
     EXPECT_EQ(pictures.size(), 1u);
     if (pictures.empty()) return nullptr;
@@ -224,12 +220,13 @@ TEST_F(PictureCommandsTest, AConversionRecordsItsUndoThroughTheControl) {
 }
 
 TEST_F(PictureCommandsTest, InsertFromAFileWritesSizesOnlyWhenBothAreGiven) {
-  const std::string path = WritePng("photo.png");
+  const std::string path = WritePng("photo.png", 192, 96);
   const struct {
     double width, height;
     const char* widthAttr;
     const char* heightAttr;
-  } cases[] = {{25.4, 12.7, "25.4mm", "12.7mm"}, {0, 25.4, "", ""}};
+    int pixelWidth, pixelHeight;  // at 96 dpi; 0: the reader's size of the file itself
+  } cases[] = {{25.4, 12.7, "25.4mm", "12.7mm", 96, 48}, {0, 25.4, "", "", 0, 0}};
   for (const auto& c : cases) {
     Load("<p>ab</p>");
     ReadImgs().clear();
@@ -238,7 +235,11 @@ TEST_F(PictureCommandsTest, InsertFromAFileWritesSizesOnlyWhenBothAreGiven) {
     EXPECT_EQ(Attr(ReadImgs()[0], "src"), path);
     EXPECT_EQ(Attr(ReadImgs()[0], "width"), c.widthAttr);
     EXPECT_EQ(Attr(ReadImgs()[0], "height"), c.heightAttr);
-    EXPECT_EQ(Pictures().size(), 1u);
+    ASSERT_EQ(Pictures().size(), 1u);
+    if (c.pixelWidth > 0) {
+      EXPECT_EQ(PictureOf(Pictures()[0]).m_nWidth, c.pixelWidth);
+      EXPECT_EQ(PictureOf(Pictures()[0]).m_nHeight, c.pixelHeight);
+    }
     EXPECT_TRUE(c_->undoManager.CanUndo());
   }
   // A file that is not there: nothing, silently.
@@ -302,7 +303,13 @@ TEST_F(PictureCommandsTest, SeveralFilesBecomeOneAnimationInNameOrder) {
   EXPECT_EQ(Attr(frames.item(0), "alt"), "フレーム 2,");
   EXPECT_EQ(Attr(frames.item(1), "src"), c);
   EXPECT_EQ(Attr(frames.item(1), "alt"), "フレーム 3,");
-  EXPECT_EQ(Pictures().size(), 1u);
+  // Read back by the library's reader: one animated picture with the two frames.
+  ASSERT_EQ(Pictures().size(), 1u);
+  const CPictureData& animation = PictureOf(Pictures()[0]);
+  EXPECT_EQ(animation.m_bstrAlt, u"フレーム 1,");
+  ASSERT_EQ(animation.m_frames.GetCount(), 2);
+  EXPECT_EQ(animation.m_frames.GetAt(0)->m_bstrAlt, u"フレーム 2,");
+  EXPECT_EQ(animation.m_frames.GetAt(1)->m_bstrAlt, u"フレーム 3,");
 }
 
 TEST_F(PictureCommandsTest, AFileOfNoPictureFormatIsSkippedOrStopsTheCommand) {
