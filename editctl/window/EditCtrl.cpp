@@ -142,6 +142,7 @@ void CEditCtrl::NotifyParent(int code) {
 bool CEditCtrl::SetSelection(CCharNode* caret, CCharNode* anchor, int, int) {
   caretNode = caret;
   anchorNode = anchor != nullptr ? anchor : caret;
+  UpdatePictureHandles();
   try {
     BuildCaretLineXml();
   } catch (const xml::DomError&) {

@@ -9,10 +9,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "editctl/markup/LoadProblem.h"
 #include "editctl/markup/PageSettings.h"
+#include "editctl/render/PictureData.h"
+#include "editctl/render/ResizeHandles.h"
 #include "editctl/window/EditBase.h"
 #include "editctl/window/UndoManager.h"
 #include "platform/win/ScrollBar.h"
@@ -53,7 +57,7 @@ class CEditCtrl;
 void DrawCropMarks(HDC dc, const RECT& rect, HPEN pen);
 void DrawPageBreakMark(HDC dc, const RECT& line, const CEditCtrl& control);
 
-class CEditCtrl : public CEditBase {
+class CEditCtrl : public CEditBase, public IPictureHost {
  public:
   static constexpr int kControlPointSize = 12;
   static constexpr int kDefaultPageSpacing = 10;
@@ -122,6 +126,29 @@ class CEditCtrl : public CEditBase {
   bool GetSelectionXml(xml::Node* out);
   // Turns typed text or a backslash command into a fragment and inserts it (TypedText.cpp).
   bool TextToFragment(const char* text);
+
+  // --- pictures (PictureCommands.cpp) ---
+  // The picture node the selection selects (the caret on a picture, the anchor on the
+  // node right after it) in a control that is not read-only; else null.
+  CCharNode* SelectedPictureNode() const;
+  // Shows the resize handles around the selected picture, hiding the system caret, or
+  // hides them when no picture is selected.
+  void UpdatePictureHandles();
+  // The cursor of a resize handle (or the arrow inside the frame) for a client point;
+  // true when one was set.
+  bool SetPictureCursor(int x, int y);
+  // WM_LBUTTONDOWN: a press on a handle of the shown frame resizes the picture by a
+  // drag; a click on a picture selects it. Always 1.
+  LRESULT OnLButtonDown(int x, int y, WPARAM keys);
+  // WM_MOUSEMOVE: over the shown frame, its cursor. 0.
+  LRESULT OnMouseMove(int x, int y, WPARAM keys);
+  // Inserts the picture file at path (UTF-8), or with a null path the files the user
+  // chooses (several make one animation). Sizes in millimetres are written only when both
+  // are above 0. 1 when a fragment was inserted, else 0.
+  int InsertPicture(const char* path, double widthMm, double heightMm);
+  // IPictureHost: conversions of a picture record their undo step here.
+  HWND PictureOwnerWindow() const override { return hwnd; }
+  void PictureChanged(CPictureData& picture, std::unique_ptr<CPictureData> previous) override;
 
   // --- spoken texts (SpokenTexts.cpp; see SpokenTexts.h) ---
   // Reads at the caret (the later selection end) what the reading command has brought it
@@ -263,7 +290,17 @@ class CEditCtrl : public CEditBase {
   std::array<char, 64> charBuffer{};
 
   CUndoManager undoManager{*this};  // the edit history; dies with the control
+  CResizeHandles resizeHandles;      // the frame around a selected picture (client coordinates)
 
  private:
+  // After a drag of the handles: the picture takes the frame's size, the step is
+  // recorded and the document laid out again. False when nothing changed.
+  bool ResizePictureToFrame(CCharNode& node);
+  // The picture node whose box holds the client point; null when none.
+  CCharNode* PictureNodeAt(int x, int y);
+  // The files chosen, as paths of known picture formats; false when the dialog was
+  // cancelled or the user stopped at a file of an unknown format.
+  bool ChoosePictureFiles(std::vector<std::string>* paths);
+
   bool updatingScroll_ = false;  // UpdateScrollInfo is running (its SetScrollInfo sends WM_SIZE)
 };

@@ -451,6 +451,7 @@ LRESULT CEditCtrl::OnPaint() {
     IntersectClipRect(memory, update.left, update.top, update.right, update.bottom);
     PagePainter(*this, memory, update).Paint();
     SetWindowOrgEx(memory, 0, 0, nullptr);
+    resizeHandles.Draw(memory);  // last: the frame lies over what it selects
     BitBlt(windowDc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
            ps.rcPaint.bottom - ps.rcPaint.top, memory, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
     SelectObject(memory, previousBitmap);

@@ -54,6 +54,7 @@ LRESULT CEditCtrl::OnScroll(bool vertical, int request) {
   const int dx = vertical ? 0 : -moved;
   const int dy = vertical ? -moved : 0;
   if (!IsRectEmpty(&caretRect)) OffsetRect(&caretRect, dx, dy);
+  resizeHandles.Offset(dx, dy);
   for (HGDIOBJ region : selectionObjects) {
     if (region != nullptr && GetObjectType(region) == OBJ_REGION) OffsetRgn(static_cast<HRGN>(region), dx, dy);
   }

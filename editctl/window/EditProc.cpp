@@ -107,6 +107,7 @@ LRESULT Create(HWND hwnd, LPARAM lParam) {
 
 LRESULT Destroy(HWND hwnd, CEditCtrl* control) {
   SetWindowLongPtrW(hwnd, 0, 0);
+  control->resizeHandles.FreeGdiObjects();
   delete control;
   return 0;
 }

@@ -472,6 +472,14 @@ LRESULT OnPaint(CEditCtrl& c, WPARAM, LPARAM) { return c.OnPaint(); }
 LRESULT OnVScroll(CEditCtrl& c, WPARAM wParam, LPARAM) { return c.OnScroll(true, LOWORD(wParam)); }
 LRESULT OnHScroll(CEditCtrl& c, WPARAM wParam, LPARAM) { return c.OnScroll(false, LOWORD(wParam)); }
 
+LRESULT OnMouseMove(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  return c.OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam);
+}
+LRESULT OnLButtonDown(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  return c.OnLButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam);
+}
+LRESULT OnInsertPicture(CEditCtrl& c, WPARAM, LPARAM) { return c.InsertPicture(nullptr, 0, 0); }
+
 LRESULT OnGetInstance(CEditCtrl&, WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(EditControlInstance()); }
 
 // One row per number: name, parameters, result and the handler (null: not served yet).
@@ -513,8 +521,8 @@ constexpr EditMessageRow kRows[] = {
     {WM_HSCROLL, EditMessageKind::Standard, "WM_HSCROLL", "request", "", "0", OnHScroll},
     {WM_VSCROLL, EditMessageKind::Standard, "WM_VSCROLL", "request", "", "0", OnVScroll},
     {WM_CTLCOLOREDIT, EditMessageKind::Standard, "WM_CTLCOLOREDIT", "HDC, field", "", "HBRUSH", nullptr},
-    {WM_MOUSEMOVE, EditMessageKind::Standard, "WM_MOUSEMOVE", "keys, point", "", "0", nullptr},
-    {WM_LBUTTONDOWN, EditMessageKind::Standard, "WM_LBUTTONDOWN", "keys, point", "", "1", nullptr},
+    {WM_MOUSEMOVE, EditMessageKind::Standard, "WM_MOUSEMOVE", "keys, point", "", "0", OnMouseMove},
+    {WM_LBUTTONDOWN, EditMessageKind::Standard, "WM_LBUTTONDOWN", "keys, point", "", "1", OnLButtonDown},
     {WM_LBUTTONUP, EditMessageKind::Standard, "WM_LBUTTONUP", "keys, point", "", "1", nullptr},
     {WM_LBUTTONDBLCLK, EditMessageKind::Standard, "WM_LBUTTONDBLCLK", "keys, point", "", "0", nullptr},
     {WM_RBUTTONDOWN, EditMessageKind::Standard, "WM_RBUTTONDOWN", "keys, point", "", "0", nullptr},
@@ -578,7 +586,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_SETSPACEMODE, EditMessageKind::Private, "QLM_SETSPACEMODE", "mode (low 3 bits)", "BOOL repaint", "BOOL", OnSetSpaceMode},
     {QLM_GETENTITYMODE, EditMessageKind::Private, "QLM_GETENTITYMODE", "0", "0", "mode", OnGetEntityMode},
     {QLM_SETENTITYMODE, EditMessageKind::Private, "QLM_SETENTITYMODE", "mode 0-2", "0", "BOOL", OnSetEntityMode},
-    {QLM_INSERTPICTURE, EditMessageKind::Private, "QLM_INSERTPICTURE", "0", "0", "BOOL", nullptr},
+    {QLM_INSERTPICTURE, EditMessageKind::Private, "QLM_INSERTPICTURE", "0", "0", "BOOL", OnInsertPicture},
     {QLM_INSERTTABLE, EditMessageKind::Private, "QLM_INSERTTABLE", "ignored", "0", "BOOL", nullptr},
     {QLM_ISINTABLE, EditMessageKind::Private, "QLM_ISINTABLE", "0", "0", "BOOL", nullptr},
     {QLM_INSERTTABLEROW, EditMessageKind::Private, "QLM_INSERTTABLEROW", "BOOL side", "0", "BOOL", nullptr},

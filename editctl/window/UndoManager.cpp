@@ -34,6 +34,7 @@ void UndoRecord::Assign(const UndoRecord& other) {
     nodeCopy = std::make_unique<CCharNode>();
     nodeCopy->CopyFrom(*other.nodeCopy);
   }
+  picture = other.picture ? other.picture->Clone() : nullptr;
   lineCopy.reset();
   if (other.lineCopy) {
     lineCopy = std::make_unique<CCharNodes>();
@@ -237,6 +238,16 @@ UndoRecord* CUndoManager::RecordNodeCode(CCharNode* node, const tagCODEDATA* new
   return r;
 }
 
+UndoRecord* CUndoManager::RecordPicture(CCharNode* node, std::unique_ptr<IPictureData> previous) {
+  if (node == nullptr || !node->IsPicture() || node->Picture() == nullptr || !previous) return nullptr;
+  UndoRecord* r = NewRecord(UNDO_PICTURE, node, node);
+  if (r == nullptr) return nullptr;
+  r->nodeCopy = CopyOf(*node);
+  r->nodeCopy->SetPictureData(std::move(previous));
+  r->picture = node->Picture()->Clone();
+  return r;
+}
+
 UndoRecord* CUndoManager::RecordLineContents(CLineBlock& line, CCharNode* at) {
   if (at == nullptr || at->GetLineBlock() != &line) at = line.GetFirst();
   UndoRecord* r = NewRecord(UNDO_LINE_CONTENTS, at, at);
@@ -367,6 +378,16 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
         h->CopyFrom(*r.nodeCopy);
       }
       break;
+    case UNDO_PICTURE:
+      // Only a node that still holds a picture takes one back.
+      if (!r.nodeCopy || !r.picture || !h->IsPicture()) return false;
+      if (forwards) {
+        h->SetPictureData(r.picture->Clone());
+      } else {
+        h->CopyFrom(*r.nodeCopy);
+      }
+      if (CCharNodes* line = h->GetLineBlock()) static_cast<CLineBlock*>(line)->MarkChanged();
+      break;
     case UNDO_DELETE_RANGE:
     case UNDO_INSERT_RANGE:
       if (!ReplayRange(r, forwards, h, caret)) return false;
@@ -378,7 +399,8 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
   if (caret == nullptr) caret = owner_.GetNodeAt(r.startLine, r.startIndex);
   if (caret == nullptr && lines.GetItem(0) != nullptr) caret = lines.GetItem(0)->GetFlatNode(0);
   CCharNode* anchor = caret;
-  if (r.kind != UNDO_INSERT_NODE && r.kind != UNDO_DELETE_NODE && r.kind != UNDO_NODE_CODE) {
+  if (r.kind != UNDO_INSERT_NODE && r.kind != UNDO_DELETE_NODE && r.kind != UNDO_NODE_CODE &&
+      r.kind != UNDO_PICTURE) {
     if (CCharNode* o = owner_.GetNodeAt(r.endLine, r.endIndex)) anchor = o;
   }
   owner_.caretNode = caret;

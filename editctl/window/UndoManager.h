@@ -15,7 +15,7 @@
 //
 // Kinds served here: the ranges (1, 5), line contents (3), inserted node (4), deleted
 // node (2, main sequence, not a line end), the character flags (6-9), alignment (11),
-// line style (13), font-size step (14) and node code (15). The others belong to
+// line style (13), font-size step (14), node code (15) and picture (16). The others belong to
 // commands this control does not have yet; their recorders are not offered, so nothing
 // records a change that cannot be replayed.
 #pragma once
@@ -30,6 +30,7 @@
 class CCharNode;
 class CCharNodes;
 class CEditCtrl;
+class IPictureData;
 class CLineBlock;
 struct tagCODEDATA;
 
@@ -48,6 +49,7 @@ enum UndoKind : int {
   UNDO_LINE_STYLE = 13,
   UNDO_LINE_FONT_SIZE = 14,
   UNDO_NODE_CODE = 15,
+  UNDO_PICTURE = 16,
 };
 
 inline constexpr int kUndoCapacity = 50;
@@ -83,7 +85,8 @@ struct UndoRecord {
   int inputMode = 0;       // the control's input mode when recorded (kinds 1-5), else 0
   int parentIndex = -1;
   int linkKind = -1;
-  std::unique_ptr<CCharNode> nodeCopy;  // deep copy (kinds 2, 4, 15); null otherwise
+  std::unique_ptr<CCharNode> nodeCopy;  // deep copy (kinds 2, 4, 15; 16: holding the previous picture)
+  std::unique_ptr<IPictureData> picture;  // kind 16: the new picture; null otherwise
   // Kind 3: the line's nodes as the other side of the change has them (before it while
   // the record is on the undo stack, after it on the redo stack); replaying swaps them
   // with the line's. Null otherwise.
@@ -145,6 +148,10 @@ class CUndoManager {
   // style is the style the command really applies.
   UndoRecord* RecordLineStyle(CCharNode* start, CCharNode* end, int style);
   UndoRecord* RecordNodeCode(CCharNode* node, const tagCODEDATA* newCode);
+  // After the picture of node was changed in place: previous is the picture as it was.
+  // Undo puts previous back, redo the picture the node holds now. Null for a node
+  // without a picture or a null previous.
+  UndoRecord* RecordPicture(CCharNode* node, std::unique_ptr<IPictureData> previous);
   // Before a change of line's nodes that no other kind describes (a column separator
   // of an aligned array): the line's nodes are kept whole. at: the node the caret
   // goes back to (the line's first node when it lies elsewhere).

@@ -205,6 +205,7 @@ bool InjectMouse(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
   SetKey(s.asyncKeys, VK_LBUTTON, (flags & MK_LBUTTON) != 0);
   SetKey(s.asyncKeys, VK_RBUTTON, (flags & MK_RBUTTON) != 0);
   SetKey(s.asyncKeys, VK_MBUTTON, (flags & MK_MBUTTON) != 0);
+  detail::NoteMousePosition(target, message, lParam);
   auto input = std::make_shared<detail::InputRecord>();
   input->keys = s.asyncKeys;
   return detail::Enqueue(target, message, wParam, lParam, std::move(input));

@@ -41,6 +41,7 @@ bool TakeQueued(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
         s.syncKeys = q.input->keys;
         RememberInput(q.msg.lPrivate, q.input);
       }
+      NoteMousePosition(q.msg.hwnd, q.msg.message, q.msg.lParam);
       s.queue.erase(s.queue.begin() + static_cast<std::ptrdiff_t>(i));
       if (i < s.translatedAhead) --s.translatedAhead;
     }

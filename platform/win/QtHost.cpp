@@ -10,6 +10,7 @@
 #include <array>
 
 #include "platform/win/Caret.h"
+#include "platform/win/Cursor.h"
 #include "platform/win/Focus.h"
 #include "platform/win/Ime.h"
 #include "platform/win/Input.h"
@@ -119,6 +120,21 @@ class QtWindowHost::Observer final : public detail::HostObserver {
   }
   void FocusChanged(HWND, HWND gained) override {
     if (gained && host_->InTree(gained) && !host_->hasFocus()) host_->setFocus(Qt::OtherFocusReason);
+  }
+  void CursorChanged(HCURSOR cursor) override {
+    switch (win::SystemCursorId(cursor)) {
+      case IDC_IBEAM: host_->setCursor(Qt::IBeamCursor); break;
+      case IDC_WAIT: host_->setCursor(Qt::WaitCursor); break;
+      case IDC_CROSS: host_->setCursor(Qt::CrossCursor); break;
+      case IDC_SIZENWSE: host_->setCursor(Qt::SizeFDiagCursor); break;
+      case IDC_SIZENESW: host_->setCursor(Qt::SizeBDiagCursor); break;
+      case IDC_SIZEWE: host_->setCursor(Qt::SizeHorCursor); break;
+      case IDC_SIZENS: host_->setCursor(Qt::SizeVerCursor); break;
+      case IDC_SIZEALL: host_->setCursor(Qt::SizeAllCursor); break;
+      case IDC_NO: host_->setCursor(Qt::ForbiddenCursor); break;
+      case IDC_HAND: host_->setCursor(Qt::PointingHandCursor); break;
+      default: host_->unsetCursor(); break;
+    }
   }
   void WindowDestroyed(HWND hwnd) override {
     if (hwnd == host_->window_) {

@@ -545,6 +545,8 @@ void ResetWindowSystem() {
   slot.caretWidth = fresh.caretWidth;
   slot.focus = nullptr;
   slot.capture = nullptr;
+  slot.cursor = nullptr;
+  slot.cursorPos = POINT{};
   slot.doubleClickTime = fresh.doubleClickTime;
 }
 

@@ -104,6 +104,7 @@ class HostObserver {
   virtual void WindowDestroyed(HWND) {}
   virtual void MessagePosted() {}
   virtual void TimersChanged() {}
+  virtual void CursorChanged(HCURSOR) {}
 };
 
 struct WindowSystem {
@@ -137,6 +138,9 @@ struct WindowSystem {
   HWND focus = nullptr;
   HWND capture = nullptr;
 
+  HCURSOR cursor = nullptr;  // the cursor shown (SetCursor)
+  POINT cursorPos;           // screen coordinates of the latest mouse input
+
   UINT doubleClickTime = 500;
 };
 
@@ -150,6 +154,10 @@ int ClientWidth(const WindowData& w);
 int ClientHeight(const WindowData& w);
 // Resizes the backing image to the client size, keeping its top-left pixels.
 QImage& Backing(WindowData& w);
+
+// Remembers the pointer position of a mouse message whose point is in hwnd's client
+// coordinates (the wheel's point is already in screen coordinates).
+void NoteMousePosition(HWND hwnd, UINT message, LPARAM lParam);
 
 // Sends WM_SIZE with the current client size.
 void SendSize(HWND hwnd);
