@@ -9,7 +9,5 @@ bool CPictureData::ReadXml(const xml::Node&, bool, std::string*) {
 
 int WritePictureXml(CPictureData&, xml::Node&, xml::Document, int, bool) { return 1; }
 
-bool ReadMarkupToText(const std::u16string&, xml::Document*, xml::Node*, std::u16string*) { return false; }
-
 void InstallPictureMarkupHooks() {}
 void RemovePictureMarkupHooks() {}
