@@ -135,6 +135,16 @@ void DrawHiddenBox(const IconCanvas& c) {
   c.Polygon({{15, 8}, {11, 4}, {11, 12}}, kPaper);
 }
 
+// A strip of film with a play arrow: a picture that has frames.
+void DrawAnimation(const IconCanvas& c) {
+  c.Box(0, 1, 16, 15, kInk);
+  for (const int left : {1, 5, 9, 13}) {
+    c.Box(left, 2, left + 2, 4, kPaper);
+    c.Box(left, 12, left + 2, 14, kPaper);
+  }
+  c.Polygon({{6, 5}, {11, 8}, {6, 11}}, kOrange);
+}
+
 // A pole with a red flag: a link target.
 void DrawTarget(const IconCanvas& c) {
   c.Box(3, 1, 5, 15, kInk);
@@ -159,6 +169,7 @@ bool DrawResourceIcon(HDC dc, int id, int x, int y, int size) {
     case kIconListTab: DrawListTab(canvas); return true;
     case kIconVerticalRead: DrawVerticalRead(canvas); return true;
     case kIconHiddenBox: DrawHiddenBox(canvas); return true;
+    case kIconAnimation: DrawAnimation(canvas); return true;
     default: return false;
   }
 }

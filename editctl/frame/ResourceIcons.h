@@ -11,6 +11,7 @@ enum ResourceIconId : int {
   kIconListTab = 0x25B,        // the first tab of a list line
   kIconVerticalRead = 3410,    // a table read down its columns
   kIconHiddenBox = 0xD56,      // boxes of styles 8 and 9
+  kIconAnimation = 9110,       // a picture with frames (an animation)
 };
 
 // Draws icon `id` with its top-left corner at (x, y), `size` pixels square. False for an

@@ -1,12 +1,20 @@
 #include "editctl/render/PictureData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
+#include "editctl/frame/Base64.h"
+#include "editctl/frame/FrameUi.h"
 #include "editctl/frame/OmlTemplates.h"
+#include "editctl/frame/ResourceIcons.h"
 #include "editctl/frame/WindowHelpers.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiHandles.h"
+#include "platform/text/Encoding.h"
 
 namespace {
 
@@ -34,12 +42,100 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+constexpr int kAnimationMarkSize = 16;
+constexpr COLORREF kPlaceholderInk = RGB(128, 128, 128);
+
+// The file-name part of a path (after the last slash or backslash).
+std::string FileNamePart(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// A picture whose image cannot be drawn: its box on the background, framed, with the
+// title (else the file name, else the kept reference) in the middle, so that the reader
+// sees that a picture is there and which one.
+void DrawPlaceholder(const CPictureData& picture, HDC dc, const RECT& rect, COLORREF background) {
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+  const gdi::SavedDc saved(dc);
+  IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+  SetBkColor(dc, background);
+  SetTextColor(dc, kPlaceholderInk);
+  std::u16string label = picture.m_bstrTitle;
+  if (label.empty()) label = text::Utf8ToUtf16(picture.m_pszFileName);
+  if (label.empty()) label = picture.m_keptSource;
+  DrawTextInRect(dc, rect, kDrawTextCentred, label);  // fills the box with the background
+  const gdi::OwnedObject frame(CreateSolidBrush(kPlaceholderInk));
+  FrameRect(dc, &rect, static_cast<HBRUSH>(frame.get()));
+}
+
+// The picture's own image (not its frames) on rect.
+void DrawPictureImage(const CPictureData& picture, HDC dc, const RECT& rect, COLORREF background) {
+  if (picture.m_hMetafile != nullptr) {
+    const gdi::SavedDc saved(dc);
+    IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+    PlayEnhMetaFile(dc, picture.m_hMetafile, &rect);
+    return;
+  }
+  if (picture.m_image != nullptr &&
+      IKImageOutRect(dc, rect, picture.m_image.get(), GetRValue(background), GetGValue(background),
+                     GetBValue(background))) {
+    return;
+  }
+  DrawPlaceholder(picture, dc, rect, background);
+}
+
+// The converted copy of a picture's raster image put into it; false when there is none
+// to convert or the conversion fails.
+using ImageConversion = std::function<IKImage(IKImage)>;
+bool ConvertOwnImage(CPictureData& picture, const ImageConversion& convert) {
+  if (!picture.IsRasterImage()) return false;
+  const IKImagePtr converted(convert(picture.m_image.get()));
+  return converted != nullptr && picture.ReplaceImage(converted.get());
+}
+
+// Converts the picture and every frame that has a raster image, all or nothing: a
+// failure leaves the picture as it was. The host gets the picture as it was before.
+bool ConvertPicture(CPictureData& picture, IPictureHost* host, const ImageConversion& convert) {
+  if (!picture.IsRasterImage()) return false;
+  CPictureData converted(picture);
+  if (!ConvertOwnImage(converted, convert)) return false;
+  for (int i = 0; i < converted.m_frames.GetCount(); ++i) {
+    CPictureData& frame = *converted.m_frames.GetAt(i);
+    if (frame.IsRasterImage() && !ConvertOwnImage(frame, convert)) return false;
+  }
+  auto previous = std::make_unique<CPictureData>(picture);
+  picture.Assign(converted);
+  if (host != nullptr) host->PictureChanged(picture, std::move(previous));
+  return true;
+}
+
 }  // namespace
 
 void SetMonochromeSettingsAsker(MonochromeSettingsAsker asker) { MonochromeAsker() = std::move(asker); }
 
+void ReadMonochromeSettings(bool* dither, int* level) {
+  const profile::AppProfile& settings = FrameUi().profile;
+  const int storedLevel =
+      static_cast<int>(settings.GetProfileInt(kPictureConvertSection, kPictureConvertLevelKey, kDefaultMonochromeLevel));
+  if (dither != nullptr) *dither = settings.GetProfileInt(kPictureConvertSection, kPictureConvertDitherKey, 0) != 0;
+  if (level != nullptr) {
+    *level = storedLevel >= 0 && storedLevel <= kMaxMonochromeLevel ? storedLevel : kDefaultMonochromeLevel;
+  }
+}
+
 int PictureDpiY() { return GetScreenDpiY(); }
-int PictureDpiX() { return GetScreenDpiY(); }
+
+int PictureDpiX() {
+  const gdi::OwnedDc screen(CreateCompatibleDC(nullptr));
+  return screen != nullptr ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 96;
+}
 
 // ---- frames ----
 
@@ -204,6 +300,111 @@ bool CPictureData::SetSizeMetric(int width, int height, bool thousandths) {
   return SetDisplaySize(std::abs(RoundAway(width / u * scale)), std::abs(RoundAway(height / u * scale)), false);
 }
 
+// ---- replacing the picture ----
+
+bool CPictureData::LoadFromFile(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  IKFileInfo info;
+  if (!ReadWholeFile(path, &bytes) || !IKFileTypeMem(bytes, &info)) return false;
+  // A file the kit knows by its header but cannot decode is refused like an unknown one:
+  // the caller learns that nothing was loaded, and the picture stays as it was.
+  IKImagePtr image(IKFileLoadMem(bytes));
+  if (image == nullptr) return false;
+  const int align = m_nAlign;
+  Clear();
+  m_nAlign = align;
+  m_pszFileName = FileNamePart(path);
+  m_image = std::move(image);
+  m_data = std::move(bytes);
+  m_nKind = info.type == kPictureKindJpegExif ? kPictureKindJpeg : info.type;
+  m_nOrgWidth = m_nBoundsWidth = info.width;
+  m_nOrgHeight = m_nBoundsHeight = info.height;
+  m_bKeepAspect = true;
+  return true;
+}
+
+bool CPictureData::ReplaceImage(IKImage image) {
+  IKImageInfo info;
+  if (image == nullptr || image == m_image.get() || !IKGetImageType(image, &info)) return false;
+  // The picture's bytes become the PNG encoding of the new image, decoded again so that
+  // what is drawn is exactly what will be written.
+  std::vector<std::uint8_t> png;
+  if (!IKPngFileSaveMem(image, &png)) return false;
+  IKImagePtr decoded(IKFileLoadMem(png));
+  if (decoded == nullptr) return false;
+  m_image = std::move(decoded);
+  if (m_hMetafile != nullptr) DeleteEnhMetaFile(m_hMetafile);
+  m_hMetafile = nullptr;
+  m_data = std::move(png);
+  m_nKind = kPictureKindPng;
+  m_nBitCount = 0;
+  m_nOrgWidth = m_nBoundsWidth = info.width;
+  m_nOrgHeight = m_nBoundsHeight = info.height;
+  m_keptSource.clear();  // the picture now carries its own bytes
+  return true;
+}
+
+bool CPictureData::ConvertToGrayscale(IPictureHost* host) {
+  return ConvertPicture(*this, host, [](IKImage image) { return IKConvertColor(image, IK_CONVERT_GRAY8); });
+}
+
+bool CPictureData::ConvertToMonochrome(IPictureHost* host, bool askUser, int level) {
+  if (!IsRasterImage()) return false;
+  bool dither = false;
+  if (askUser || level == -1) {
+    const MonochromeSettingsAsker& ask = MonochromeAsker();
+    if (ask) {
+      if (!ask(host != nullptr ? host->PictureOwnerWindow() : nullptr, &dither, &level)) return false;
+    } else {
+      ReadMonochromeSettings(&dither, &level);
+    }
+  }
+  level = std::clamp(level, 0, kMaxMonochromeLevel);
+  const int mode = dither ? IK_CONVERT_BW_DITHER : IK_CONVERT_BW;
+  // The kit reads a threshold of 0 as its default; 1 is as close to "all white" as it goes.
+  const int threshold = std::max(level, 1);
+  return ConvertPicture(*this, host,
+                        [mode, threshold](IKImage image) { return IKConvertColor(image, mode, threshold); });
+}
+
+bool CPictureData::ReplaceWithEnhMetaFile(HENHMETAFILE metafile) {
+  if (metafile == nullptr) return false;
+  HENHMETAFILE copy = CopyEnhMetaFileW(metafile, nullptr);
+  if (copy == nullptr) return false;
+  const CPictureData kept(*this);
+  Clear();
+  // The drawing takes the place of the image; where it stands, how large it shows and
+  // what it says to the reader stay.
+  m_hMetafile = copy;
+  m_nKind = kPictureKindEmf;
+  m_nOrgWidth = kept.m_nOrgWidth;
+  m_nOrgHeight = kept.m_nOrgHeight;
+  m_nWidth = kept.m_nWidth;
+  m_nHeight = kept.m_nHeight;
+  m_nBoundsWidth = kept.m_nBoundsWidth;
+  m_nBoundsHeight = kept.m_nBoundsHeight;
+  m_nAlign = kept.m_nAlign;
+  m_bKeepAspect = kept.m_bKeepAspect;
+  m_bstrAlt = kept.m_bstrAlt;
+  m_bstrTitle = kept.m_bstrTitle;
+  m_bstrReadText = kept.m_bstrReadText;
+  m_bstrReadOml = kept.m_bstrReadOml;
+  return true;
+}
+
+// ---- drawing ----
+
+void CPictureData::Draw(const PictureShowing& showing, HDC dc, const RECT& rect, bool, COLORREF background) const {
+  if (dc == nullptr) return;
+  const int frames = m_frames.GetCount();
+  if (showing.picture == this && showing.frame >= 1 && showing.frame <= frames) {
+    DrawPictureImage(*m_frames.GetAt(showing.frame - 1), dc, rect, background);
+  } else {
+    DrawPictureImage(*this, dc, rect, background);
+  }
+  if (IsAnimation()) DrawResourceIcon(dc, kIconAnimation, rect.left, rect.top, kAnimationMarkSize);
+}
+
 // ---- reading texts ----
 
 std::u16string CPictureData::GetReadMarkup() {
@@ -237,6 +438,25 @@ std::string FormatNumberWithUnit(double value, std::string_view unit) {
   }
   out.append(unit);
   return out;
+}
+
+std::u16string GlobalMemoryToBase64(const std::vector<std::uint8_t>& bytes, std::u16string_view prefix) {
+  if (bytes.empty()) return {};
+  const std::u16string encoded = Base64EncodeW(bytes, 0);
+  if (encoded.empty()) return {};
+  std::u16string out(prefix);
+  out += encoded;
+  return out;
+}
+
+bool SaveImageByType(IKImage image, int kind, const std::string& path) {
+  if (image == nullptr) return false;
+  if (kind >= 1 && kind <= 3) return IKBmpFileSave(path, image);
+  switch (kind) {
+    case 4: case 5: case 18: case 23: case 25: case 26: return IKJpegFileSave(path, image, 85);
+    case kPictureKindPng: return IKPngFileSave(path, image, false, 0, 0, 0, {});
+    default: return false;  // GIF and TIFF have no writer here; the others never had one
+  }
 }
 
 void RemoveLineFeeds(std::u16string& text) { std::erase(text, u'\n'); }

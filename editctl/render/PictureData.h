@@ -92,6 +92,16 @@ class IPictureHost {
 using MonochromeSettingsAsker = std::function<bool(HWND owner, bool* dither, int* level)>;
 void SetMonochromeSettingsAsker(MonochromeSettingsAsker asker);
 
+// The black-and-white conversion's settings in the library's profile (FrameUi.h): the
+// dither flag (0 or 1, default off) and the threshold (0-255, default 128).
+inline constexpr char16_t kPictureConvertSection[] = u"Settings";
+inline constexpr char16_t kPictureConvertDitherKey[] = u"PictureConvert\\Dither";
+inline constexpr char16_t kPictureConvertLevelKey[] = u"PictureConvert\\Level";
+inline constexpr int kDefaultMonochromeLevel = 128;
+inline constexpr int kMaxMonochromeLevel = 255;
+// The stored settings; a stored threshold outside 0-255 reads as the default.
+void ReadMonochromeSettings(bool* dither, int* level);
+
 class CPictureData final : public IPictureData, public IPictureInfo {
  public:
   CPictureData();
@@ -149,6 +159,10 @@ class CPictureData final : public IPictureData, public IPictureInfo {
   bool ReplaceWithEnhMetaFile(HENHMETAFILE metafile);
 
   // --- drawing ---
+  // The image stretched onto rect (alpha kept; a drawing of our own clipped to it), or,
+  // without an image that can be drawn, a framed placeholder with the title (else the
+  // file name). The frame `showing` names for this picture takes its place; an
+  // animation gets its 16 x 16 mark at the top-left corner. printing does not change it.
   void Draw(const PictureShowing& showing, HDC dc, const RECT& rect, bool printing, COLORREF background) const;
 
   // --- reading texts ---

@@ -146,7 +146,10 @@ class CEditBase : public CFontSet, public tagQLCOLORINFO, public ILineBlockHolde
   bool highlightMode = false;
   HRGN markedRegions[2] = {nullptr, nullptr};  // owned
   MarkedRange markedRanges[2];
-  int pictureInHand[2] = {0, 0};
+  // While a reading highlight is repainted, frame pictureInHandFrame (1-based) of this
+  // animated picture is shown in its place; none otherwise.
+  const IPictureData* pictureInHand = nullptr;
+  int pictureInHandFrame = 0;
   bool chemicalInput = false;
   int textSpacing = 1;
   int secondSpacing = 1;

@@ -1,6 +1,7 @@
 #include "editctl/window/HolderDrawing.h"
 
 #include "editctl/model/NodeModel.h"
+#include "editctl/render/PictureData.h"
 #include "editctl/window/EditBase.h"
 #include "platform/win/SystemMetrics.h"
 
@@ -37,6 +38,13 @@ RenderHolder RenderHolderFor(CEditBase& holder) {
   r.markLastLine = holder.markedRanges[0].endLine;
   r.textOut = [&holder](HDC dc, int x, int y, UINT options, const RECT* rect, const char16_t* text, int count,
                         bool skip) { return holder.TextOutEx(dc, x, y, options, rect, text, count, skip); };
+  r.drawPicture = [&holder](const IPictureData& picture, HDC dc, const RECT& box, bool printing, COLORREF background) {
+    // Pictures of another kind have no drawing of their own here.
+    const auto* data = dynamic_cast<const CPictureData*>(&picture);
+    if (data == nullptr) return;
+    const PictureShowing showing{dynamic_cast<const CPictureData*>(holder.pictureInHand), holder.pictureInHandFrame};
+    data->Draw(showing, dc, box, printing, background);
+  };
   return r;
 }
 

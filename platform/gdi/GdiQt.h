@@ -62,4 +62,8 @@ HRGN GdiCreateRegion(const QRegion& region);
 QFont GdiResolveFont(const LOGFONTW& lf);
 
 HICON GdiCreateIconFromImage(const QImage& image);  // alpha is transparency
+// Draws the pixels into the logical rectangle (x, y, width, height) with their alpha
+// (nearest-pixel scaling: callers that want smooth scaling scale to the device size
+// first). FALSE for a bad DC or a null image.
+BOOL GdiDrawImage(HDC dc, int x, int y, int width, int height, const QImage& image);
 const QImage* GdiIconImage(HICON icon);

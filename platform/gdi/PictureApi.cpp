@@ -395,6 +395,11 @@ HICON GdiCreateIconFromImage(const QImage& image) {
   return Make<HICON>(std::move(icon));
 }
 
+BOOL GdiDrawImage(HDC dc, int x, int y, int width, int height, const QImage& image) {
+  return DrawPicture(dc, "GdiDrawImage", x, y, width, height,
+                     image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
 const QImage* GdiIconImage(HICON icon) {
   Icon* i = As<Icon>(icon);
   return i ? &i->image : nullptr;

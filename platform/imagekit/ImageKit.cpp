@@ -62,6 +62,35 @@ QImage BlackAndWhite(const QImage& source, int threshold) {
   return out;
 }
 
+// Black and white by Floyd-Steinberg error diffusion: each pixel's luma plus the error
+// carried to it is set against the threshold, and what that choice misses is passed on
+// to the right and below, so that areas keep their average brightness.
+QImage DitheredBlackAndWhite(const QImage& source, int threshold) {
+  const QImage rgb = source.convertToFormat(QImage::Format_RGB32);
+  const int width = rgb.width();
+  QImage out(source.size(), QImage::Format_Mono);
+  out.setColorTable({kBlack, kWhite});
+  out.fill(0);
+  std::vector<int> here(static_cast<std::size_t>(width) + 2, 0), below(here.size(), 0);
+  for (int y = 0; y < rgb.height(); ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    uchar* bits = out.scanLine(y);
+    std::fill(below.begin(), below.end(), 0);
+    for (int x = 0; x < width; ++x) {
+      const int value = Luma(from[x]) + here[static_cast<std::size_t>(x) + 1] / 16;
+      const bool white = value >= threshold;
+      if (white) bits[x >> 3] |= static_cast<uchar>(0x80u >> (x & 7));
+      const int error = value - (white ? 255 : 0);
+      here[static_cast<std::size_t>(x) + 2] += error * 7;
+      below[static_cast<std::size_t>(x)] += error * 3;
+      below[static_cast<std::size_t>(x) + 1] += error * 5;
+      below[static_cast<std::size_t>(x) + 2] += error;
+    }
+    std::swap(here, below);
+  }
+  return out;
+}
+
 int NearestEntry(const QList<QRgb>& table, QRgb colour) {
   int best = 0;
   long long bestDistance = -1;
@@ -198,6 +227,7 @@ IKImage IKConvertColor(IKImage image, int mode, int value) {
   const QImage& q = image->image;
   switch (mode) {
     case IK_CONVERT_BW: return Wrap(BlackAndWhite(q, value > 0 ? value : 128));
+    case IK_CONVERT_BW_DITHER: return Wrap(DitheredBlackAndWhite(q, value > 0 ? value : 128));
     case IK_CONVERT_REDUCE: return value == 0 ? Wrap(Reduced(q)) : nullptr;
     case IK_CONVERT_TRUECOLOR: return Wrap(q.convertToFormat(QImage::Format_RGB888));
     case IK_CONVERT_GRAY8: return Wrap(q.convertToFormat(QImage::Format_Grayscale8));

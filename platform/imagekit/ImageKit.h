@@ -41,6 +41,7 @@ enum IKImageFormat : int {
 // Target modes of IKConvertColor, as the kit numbers them.
 enum IKConvertMode : int {
   IK_CONVERT_BW = 1,         // black and white; value: the threshold (0 means 128)
+  IK_CONVERT_BW_DITHER = 2,  // black and white by error diffusion around the threshold (value, 0 means 128)
   IK_CONVERT_REDUCE = 4,     // a palette of the picture's colours; value: most colours (0 means 256)
   IK_CONVERT_TRUECOLOR = 24, // 24-bit colour
   IK_CONVERT_GRAY8 = 80,     // 8-bit grey
@@ -173,8 +174,17 @@ HBITMAP IKBitmapFromDib(IKImage image);
 // own size (a vector image drawn on white). False when nothing was drawn.
 bool IKImageOut(HDC dc, int x, int y, IKImage image);
 
+// Draws the picture stretched onto the logical rectangle of the device context: a
+// raster image scaled smoothly to the rectangle's device size and drawn with its alpha
+// over what is there; a vector image drawn at that size on the background colour. The
+// DC's clip applies. False when nothing was drawn (a vector picture the kit cannot
+// draw, an empty rectangle).
+bool IKImageOutRect(HDC dc, const RECT& rect, IKImage image, int red, int green, int blue);
+
 // JPEG at quality 1..100; false when nothing was written (the old file stays).
 bool IKJpegFileSave(const std::string& path, IKImage image, int quality);
+// A BMP file (24-bit, or 32-bit when the image has alpha); false when nothing was written.
+bool IKBmpFileSave(const std::string& path, IKImage image);
 // The PNG encoding of the image into `out` (replaced); false on failure.
 bool IKPngFileSaveMem(IKImage image, std::vector<std::uint8_t>* out);
 

@@ -35,9 +35,9 @@ void SetError(IKError error);
 // The image composed over an opaque background colour, in 32-bit colour without alpha.
 QImage OnBackground(const QImage& image, QRgb background);
 
-// The vector picture drawn at its own size on the background (RGB32); null, with the
-// error recorded, when it cannot be drawn.
-QImage RasterOfVector(const IKImageData& image, QRgb background);
+// The vector picture drawn on the background (RGB32), at its own size or scaled to
+// `size` when that is given; null, with the error recorded, when it cannot be drawn.
+QImage RasterOfVector(const IKImageData& image, QRgb background, QSize size = {});
 
 // Writes the image in `format` ("png", "jpeg") beside path and puts it in place only
 // when whole; quality -1 for the writer's default.

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/gdi/Gdi.h"
@@ -384,6 +385,48 @@ bool IKImageOut(HDC dc, int x, int y, IKImage image) {
   DeleteObject(bitmap);
   imagekit::SetError(drawn ? IK_OK : IK_ERROR_ARGUMENT);
   return drawn;
+}
+
+bool IKImageOutRect(HDC dc, const RECT& rect, IKImage image, int red, int green, int blue) {
+  if (dc == nullptr || image == nullptr) {
+    imagekit::SetError(IK_ERROR_ARGUMENT);
+    return false;
+  }
+  // Scaled once to the pixels the rectangle covers, so that the device draws them 1:1
+  // (a printer's device size is larger than the screen's).
+  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+  LPtoDP(dc, corners, 2);
+  const int width = std::abs(corners[1].x - corners[0].x);
+  const int height = std::abs(corners[1].y - corners[0].y);
+  if (width == 0 || height == 0) {
+    imagekit::SetError(IK_ERROR_ARGUMENT);
+    return false;
+  }
+  const QRgb background = qRgb(red & 0xFF, green & 0xFF, blue & 0xFF);
+  QImage pixels;
+  if (image->image.isNull()) {
+    pixels = imagekit::RasterOfVector(*image, background, QSize(width, height));
+  } else if (image->image.size() == QSize(width, height)) {
+    pixels = image->image;
+  } else if (imagekit::SizeAllowed(width, height)) {
+    const IKImagePtr scaled(IKResizeEx(image, width, height, IK_RESIZE_SMOOTH));
+    if (scaled) pixels = scaled->image;
+  } else {
+    imagekit::SetError(IK_ERROR_TOO_LARGE);
+  }
+  if (pixels.isNull()) return false;
+  const bool drawn =
+      GdiDrawImage(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, pixels) != FALSE;
+  imagekit::SetError(drawn ? IK_OK : IK_ERROR_ARGUMENT);
+  return drawn;
+}
+
+bool IKBmpFileSave(const std::string& path, IKImage image) {
+  if (image == nullptr || image->image.isNull()) {
+    imagekit::SetError(IK_ERROR_ARGUMENT);
+    return false;
+  }
+  return imagekit::WriteWhole(path, image->image, "bmp", -1);
 }
 
 bool IKJpegFileSave(const std::string& path, IKImage image, int quality) {

@@ -65,9 +65,11 @@ QImage Fail(IKError error) {
 
 namespace imagekit {
 
-QImage RasterOfVector(const IKImageData& image, QRgb background) {
+QImage RasterOfVector(const IKImageData& image, QRgb background, QSize size) {
   if (image.vectorType != IK_TYPE_EMF) return Fail(IK_ERROR_VECTOR);  // no Windows metafile drawer here
   if (!SizeAllowed(image.vectorWidth, image.vectorHeight)) return Fail(IK_ERROR_TOO_LARGE);
+  if (size.isEmpty()) size = QSize(image.vectorWidth, image.vectorHeight);
+  if (!SizeAllowed(size.width(), size.height())) return Fail(IK_ERROR_TOO_LARGE);
   if (!EmfRecordsHoldTogether(image.vector)) return Fail(IK_ERROR_DECODE);
   std::vector<char> contents(image.vector.begin(), image.vector.end());  // the converter takes non-const bytes
   char nameSpace[] = "";
@@ -86,10 +88,10 @@ QImage RasterOfVector(const IKImageData& image, QRgb background) {
   if (converted == 0 || text.isEmpty()) return Fail(IK_ERROR_VECTOR);
   QSvgRenderer renderer(text);
   if (!renderer.isValid()) return Fail(IK_ERROR_VECTOR);
-  QImage out(image.vectorWidth, image.vectorHeight, QImage::Format_RGB32);
+  QImage out(size, QImage::Format_RGB32);
   out.fill(background);
   QPainter painter(&out);
-  renderer.render(&painter, QRectF(0, 0, image.vectorWidth, image.vectorHeight));
+  renderer.render(&painter, QRectF(0, 0, size.width(), size.height()));
   painter.end();
   SetError(IK_OK);
   return out;
