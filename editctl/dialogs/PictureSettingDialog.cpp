@@ -628,7 +628,7 @@ void CPictureSettingDlg::LoadReading() {
   picture_->m_bstrReadOml = keptMarkup;
 
   xml::Document document = xml::Document::null();
-  const bool fromMarkup = ReadMarkupToText(markup, &document, nullptr, nullptr);
+  const bool fromMarkup = !markup.empty() && ReadMarkupToText(markup, &document, nullptr, nullptr);
   if (!fromMarkup && (readText_.empty() || !TextToReadingDocument(readText_, &document))) return;
   if (document.isNull()) return;
   SendMessageW(editor_, QLM_SETFONT, kReadingFontPoints, reinterpret_cast<LPARAM>("Times New Roman"));

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QSpinBox>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -17,9 +18,14 @@
 #include "editctl/window/PrivateMessages.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/QtText.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "speech/SpeechLibrary.h"
+#include "editctl/frame/LibraryInitialize.h"
+#include "editctl/frame/QuorletLibrary.h"
+#include "editctl/window/SpokenTexts.h"
+#include "platform/screenreader/ScreenReader.h"
 #include "tests/speech/SpeechTestFolder.h"
 
 namespace {
@@ -28,14 +34,45 @@ namespace fs = std::filesystem;
 using namespace picture_setting;
 using ui::DialogRunner;
 
+// The libraries started once for the suite, as a host starts them, with the recording
+// screen-reader backend.
+class PictureLibrary : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    folder_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "picturesetting_library";
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    const fs::path shipped = SAYVANE_SPEECH_DATA_DIR;
+    fs::copy(shipped / "ReadSettings", folder_ / "ReadSettings", fs::copy_options::recursive);
+    fs::copy_file(shipped / "HighlightSplitPars.txt", folder_ / "HighlightSplitPars.txt");
+    setenv(screenreader::kBackendVariable, "record", 1);
+    ASSERT_TRUE(OrvaneTalkerAttachAt(folder_));
+    ASSERT_TRUE(QuorletAttachAt(folder_));
+    ASSERT_NE(Qlt_Initialize(), kQltInitializeFailed);
+    ASSERT_NE(InitializeSpeech(), 0);
+  }
+  void TearDown() override {
+    TerminateSpeech();
+    QuorletDetach();
+    OrvaneTalkerDetach();
+    unsetenv(screenreader::kBackendVariable);
+    fs::remove_all(folder_);
+  }
+
+ private:
+  fs::path folder_;
+};
+
+const auto* const kLibrary = ::testing::AddGlobalTestEnvironment(new PictureLibrary);
+
 class PictureSettingDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "picture_setting";
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    ResetFrameUi(folder_);
     SetJapaneseUiOverride(true);
+    FrameUi().profile.WriteProfileInt(u"Settings", u"ImageUnit", kUnitMillimetre);  // each dialog saves its unit
   }
   void TearDown() override {
     SetJapaneseUiOverride(std::nullopt);
@@ -283,7 +320,9 @@ TEST_F(PictureSettingDialogTest, BothFormsNameEveryControl) {
 TEST_F(PictureSettingDialogTest, ScreenshotOfTheJapaneseForm) {
   CPictureData picture;
   ASSERT_TRUE(picture.LoadFromFile(WritePng("shot.png", 64, 48)));
+  picture.SetDisplaySize(64, 48, false);
   picture.m_bstrTitle = u"猫";
+  picture.m_bstrReadText = u"ねこの写真";
   CPictureSettingDlg dialog(nullptr, &picture, nullptr);
   DialogRunner run(dialog);
   dialog.show();
@@ -300,19 +339,8 @@ class PictureReadingTest : public PictureSettingDialogTest {
  protected:
   void SetUp() override {
     PictureSettingDialogTest::SetUp();
-    speech_.emplace("picture_reading");
-    const fs::path shipped = SAYVANE_SPEECH_DATA_DIR;
-    fs::copy(shipped / "ReadSettings", speech_->Path() / "ReadSettings", fs::copy_options::recursive);
-    ASSERT_TRUE(speech_->Attach());
-    OrvaneVXR_Initialize(0);
     speech_test::Said();
   }
-  void TearDown() override {
-    speech_.reset();
-    PictureSettingDialogTest::TearDown();
-  }
-
-  std::optional<speech_test::SpeechTestFolder> speech_;
 };
 
 TEST_F(PictureReadingTest, TheEditorHoldsTheReadingAndItsChangesReachTheReadingText) {
@@ -341,10 +369,14 @@ TEST_F(PictureReadingTest, TheEditorHoldsTheReadingAndItsChangesReachTheReadingT
   ASSERT_FALSE(said.empty());
   EXPECT_NE(said.back().find("ねこ"), std::string::npos) << said.back();
 
-  SendMessageW(dialog.ReadingEditor(), WM_CHAR, u'a', 0);  // typed at the caret
+  xml::Document fragment;
+  ASSERT_TRUE(fragment.loadXML(std::string("<p>いぬ</p>")));
+  const xml::Node inserted = fragment.documentElement();
+  ASSERT_NE(SendMessageW(dialog.ReadingEditor(), QLM_INSERTMARKUP, 0, reinterpret_cast<LPARAM>(&inserted)), 0);
+  dialog.RunIdleUpdate();
   EXPECT_TRUE(run.Item(IDOK).IsEnabled());
   const std::u16string shown = run.Item(kIdReadText).Text();
-  EXPECT_NE(shown.find(u'a'), std::u16string::npos);
+  EXPECT_NE(shown.find(u"いぬ"), std::u16string::npos) << ui::ToQString(shown).toStdString();
 
   run.Click(kIdMathMode);
   EXPECT_EQ(run.Item(kIdMathMode).Check(), BST_CHECKED);
