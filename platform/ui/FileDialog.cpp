@@ -27,6 +27,7 @@ class QtFileDialogPresenter final : public FileDialogPresenter {
     }
     QFileDialog dialog(ResolveOwner(request.owner));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!request.title.empty()) dialog.setWindowTitle(QString::fromStdU16String(request.title));
     dialog.setFileMode((request.flags & OFN_ALLOWMULTISELECT) != 0 ? QFileDialog::ExistingFiles
                                                                    : QFileDialog::ExistingFile);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);

@@ -22,6 +22,7 @@ namespace ui {
 
 struct OpenFileRequest {
   HWND owner = nullptr;  // resolved through the owner resolver (OwnerWindow.h)
+  std::u16string title;  // empty: the toolkit's own caption
   std::u16string filter;
   std::u16string defaultExtension;
   std::u16string fileName;
