@@ -390,7 +390,9 @@ class PagePainter {
   // --- selection ---
 
   void InvertSelection(int first, int last) {
-    if (!c_.HasSelection()) return;
+    // A selected picture shows its frame and handles instead: inverted it would be
+    // unrecognisable.
+    if (!c_.HasSelection() || c_.resizeHandles.IsVisible()) return;
     CCharNode* start = c_.GetSelectionStart();
     CCharNode* end = c_.GetSelectionEnd();
     auto* startLine = static_cast<CLineBlock*>(start->GetLineBlock());

@@ -31,7 +31,7 @@ class ImageFilesTest : public ::testing::Test {
 };
 
 TEST_F(ImageFilesTest, WideNamesReachTheirFiles) {
-  for (const std::u16string name : {std::u16string(u"図1 グラフ.png"), std::u16string(u"\U0001D465-plot.png")}) {
+  for (const std::u16string& name : {std::u16string(u"図1 グラフ.png"), std::u16string(u"\U0001D465-plot.png")}) {
     const std::u16string path = SavePicture(name);
     IKFileInfo info;
     ASSERT_TRUE(GetImageFileTypeW(path.c_str(), &info)) << text::Utf16ToUtf8(name);
