@@ -522,7 +522,10 @@ void CPictureSettingDlg::CreateReadingEditor(QWidget* slot) {
     return;
   }
   SetWindowLongPtrW(frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  editor_ = CreateWindowExW(0, kEditControlClassName, u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, kEditorHeight, frame_,
+  // A few lines of reading, shown as plain text: a page with its margins would show
+  // only the paper's empty corner in so small a window.
+  editor_ = CreateWindowExW(0, kEditControlClassName, u"", WS_CHILD | WS_VISIBLE | QLS_NOPAGEFRAME, 0, 0, 300,
+                            kEditorHeight, frame_,
                             reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kIdReadingEditor)), nullptr, nullptr);
   delete slot;
   host_ = new win::QtWindowHost(frame_, ui::ToQString(t.editorName), this);

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QSpinBox>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -329,7 +330,23 @@ TEST_F(PictureSettingDialogTest, ScreenshotOfTheJapaneseForm) {
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   QDir().mkpath(QStringLiteral(SAYVANE_TEST_OUTPUT_DIR));
-  EXPECT_TRUE(dialog.grab().save(QStringLiteral(SAYVANE_TEST_OUTPUT_DIR "/picture_setting_dialog.png")));
+  const QImage shot = dialog.grab().toImage();
+  EXPECT_TRUE(shot.save(QStringLiteral(SAYVANE_TEST_OUTPUT_DIR "/picture_setting_dialog.png")));
+  // The reading editor shows the reading as text on its paper, from its top-left
+  // corner: dark ink in its first rows, and no desk colour around a page.
+  QWidget* editor = run.Item(kIdReadingEditor).Widget();
+  ASSERT_NE(editor, nullptr);
+  const QRect area(editor->mapTo(&dialog, QPoint(0, 0)), editor->size());
+  int ink = 0, paper = 0;
+  for (int y = area.top(); y < area.top() + 30; ++y) {
+    for (int x = area.left(); x < area.left() + std::min(area.width(), 120); ++x) {
+      const QRgb p = shot.pixel(x, y);
+      ink += qGray(p) < 96 ? 1 : 0;
+      paper += p == qRgb(255, 255, 255) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(ink, 40) << "the reading text is not shown";
+  EXPECT_GT(paper, 120 * 30 * 3 / 4) << "the reading editor is not on white paper";
   dialog.hide();
   run.Escape();
 }
