@@ -60,8 +60,6 @@ constexpr char16_t kImageUnitEntry[] = u"ImageUnit";
 constexpr char16_t kPlacementSection[] = u"PictureSettingDialog";
 constexpr char16_t kPlacementEntry[] = u"Position";
 constexpr char16_t kOpenTitle[] = u"画像の挿入";
-constexpr char16_t kOpenFilter[] =
-    u"画像ファイル|*.bmp;*.gif;*.wmf;*.emf;*.jpeg;*.jpg;*.png;*.tiff;*.tif;*.pcx|全てのﾌｧｲﾙ|*.*||";
 constexpr char16_t kReadingFont[] = u"Times New Roman";
 constexpr int kReadingFontPoints = 12;
 constexpr char kEditorFont[] = "MS UI Gothic";
@@ -636,7 +634,7 @@ void CPictureSettingDlg::ChangePicture() {
   ui::OpenFileRequest request;
   request.owner = parent_;
   request.title = kOpenTitle;
-  request.filter = kOpenFilter;
+  request.filter = kPictureFileFilter;
   request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
   const ui::OpenFileAnswer answer = ui::ShowOpenFileDialog(request);
   if (!answer.ok || answer.paths.empty()) return;

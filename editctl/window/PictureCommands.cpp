@@ -37,8 +37,6 @@ namespace {
 
 constexpr char16_t kCannotInsertHere[] = u"ここに画像を挿入することは出来ません。";
 constexpr char kBadPictureFormat[] = "%sは画像のフォーマットが不正です。";
-constexpr char16_t kPictureFilter[] =
-    u"画像ファイル|*.bmp;*.gif;*.wmf;*.emf;*.jpeg;*.jpg;*.png;*.tiff;*.tif;*.pcx|全てのﾌｧｲﾙ|*.*||";
 constexpr char kFrameAltFormat[] = "フレーム %d,";
 constexpr char kMillimetres[] = "mm";
 constexpr char kFileTypeError[] = "File Type Error\n";
@@ -211,7 +209,7 @@ void CEditCtrl::PictureChanged(CPictureData& picture, std::unique_ptr<CPictureDa
 bool CEditCtrl::ChoosePictureFiles(std::vector<std::string>* paths) {
   ui::OpenFileRequest request;
   request.owner = hwnd;
-  request.filter = std::u16string(kPictureFilter) + u"|";
+  request.filter = std::u16string(kPictureFileFilter) + u"|";
   request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ALLOWMULTISELECT;
   const ui::OpenFileAnswer answer = ui::ShowOpenFileDialog(request);
   if (!answer.ok) return false;

@@ -28,6 +28,7 @@
 #include "editctl/window/SpokenTexts.h"
 #include "platform/screenreader/ScreenReader.h"
 #include "tests/speech/SpeechTestFolder.h"
+#include "tests/support/StartedLibraries.h"
 
 namespace {
 
@@ -36,32 +37,18 @@ using namespace picture_setting;
 using ui::DialogRunner;
 
 // The libraries started once for the suite, as a host starts them, with the recording
-// screen-reader backend.
-class PictureLibrary : public ::testing::Environment {
+// screen-reader backend and speech started.
+class PictureLibrary : public test_support::StartedLibraries {
  public:
+  PictureLibrary() : StartedLibraries("picturesetting_library") {}
   void SetUp() override {
-    folder_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "picturesetting_library";
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    const fs::path shipped = SAYVANE_SPEECH_DATA_DIR;
-    fs::copy(shipped / "ReadSettings", folder_ / "ReadSettings", fs::copy_options::recursive);
-    fs::copy_file(shipped / "HighlightSplitPars.txt", folder_ / "HighlightSplitPars.txt");
-    setenv(screenreader::kBackendVariable, "record", 1);
-    ASSERT_TRUE(OrvaneTalkerAttachAt(folder_));
-    ASSERT_TRUE(QuorletAttachAt(folder_));
-    ASSERT_NE(Qlt_Initialize(), kQltInitializeFailed);
+    StartedLibraries::SetUp();
     ASSERT_NE(InitializeSpeech(), 0);
   }
   void TearDown() override {
     TerminateSpeech();
-    QuorletDetach();
-    OrvaneTalkerDetach();
-    unsetenv(screenreader::kBackendVariable);
-    fs::remove_all(folder_);
+    StartedLibraries::TearDown();
   }
-
- private:
-  fs::path folder_;
 };
 
 const auto* const kLibrary = ::testing::AddGlobalTestEnvironment(new PictureLibrary);

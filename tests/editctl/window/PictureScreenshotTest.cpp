@@ -44,6 +44,7 @@
 #include "speech/SpeechLibrary.h"
 #include "tests/support/GifBytes.h"
 #include "tests/support/MetafileBytes.h"
+#include "tests/support/StartedLibraries.h"
 
 namespace {
 
@@ -51,29 +52,9 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 // The libraries started once for the suite, as a host starts them.
-class PictureLibrary : public ::testing::Environment {
+class PictureLibrary : public test_support::StartedLibraries {
  public:
-  void SetUp() override {
-    folder_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "picturescreenshot";
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    const fs::path shipped = SAYVANE_SPEECH_DATA_DIR;
-    fs::copy(shipped / "ReadSettings", folder_ / "ReadSettings", fs::copy_options::recursive);
-    fs::copy_file(shipped / "HighlightSplitPars.txt", folder_ / "HighlightSplitPars.txt");
-    setenv(screenreader::kBackendVariable, "record", 1);
-    ASSERT_TRUE(OrvaneTalkerAttachAt(folder_));
-    ASSERT_TRUE(QuorletAttachAt(folder_));
-    ASSERT_NE(Qlt_Initialize(), kQltInitializeFailed);
-  }
-  void TearDown() override {
-    QuorletDetach();
-    OrvaneTalkerDetach();
-    unsetenv(screenreader::kBackendVariable);
-    fs::remove_all(folder_);
-  }
-
- private:
-  fs::path folder_;
+  PictureLibrary() : StartedLibraries("picturescreenshot") {}
 };
 
 const auto* const kLibrary = ::testing::AddGlobalTestEnvironment(new PictureLibrary);
