@@ -13,20 +13,19 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
-#include <qdrawutil.h>
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
+#include "editctl/dialogs/PicturePlacementList.h"
+#include "editctl/dialogs/ReadingEditorHost.h"
 #include "editctl/frame/FrameUi.h"
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/frame/UiLanguage.h"
@@ -61,8 +60,6 @@ constexpr char16_t kImageUnitEntry[] = u"ImageUnit";
 constexpr char16_t kPlacementSection[] = u"PictureSettingDialog";
 constexpr char16_t kPlacementEntry[] = u"Position";
 constexpr char16_t kOpenTitle[] = u"画像の挿入";
-constexpr char16_t kOpenFilter[] =
-    u"画像ファイル|*.bmp;*.gif;*.wmf;*.emf;*.jpeg;*.jpg;*.png;*.tiff;*.tif;*.pcx|全てのﾌｧｲﾙ|*.*||";
 constexpr char16_t kReadingFont[] = u"Times New Roman";
 constexpr int kReadingFontPoints = 12;
 constexpr char kEditorFont[] = "MS UI Gothic";
@@ -72,7 +69,6 @@ constexpr double kOlderVersionScale = 0.75;  // 72-dpi markup of versions 2.4 an
 constexpr int kInputModeText = 0;
 constexpr int kInputModeMath = 4;
 constexpr int kInputModeChemicalMath = 5;
-constexpr char16_t kFrameClassName[] = u"SayvanePictureReadingFrame";
 
 // The dialog's texts in its two forms.
 struct FormTexts {
@@ -138,19 +134,7 @@ constexpr std::array<SizeUnit, 4> kUnits{{
     {u"ピクセル", u"px", 0, 96.0, 100, 200000},
 }};
 
-// Geometry of the placement list and its items.
-constexpr int kPlacementColumns = 3;
-constexpr int kPlacementRows = 2;
-constexpr int kPlacementItemWidth = 96;
-constexpr int kPlacementItemHeight = 56;
-constexpr int kItemInset = 4;
-constexpr int kSchematicWidth = 48;
-constexpr int kSchematicHeight = 20;
-constexpr int kImageBlockHeight = 24;
-constexpr int kSelectedFrameWidth = 2;
-const QColor kSelectedFrameColour(0, 0, 255);  // COLORREF 0xFF0000
-const QColor kSchematicText(160, 160, 160);
-const QColor kSchematicPicture(70, 110, 170);
+constexpr int kEditorWidth = 300;
 constexpr int kEditorHeight = 72;
 constexpr int kUpDownWidth = 20;
 constexpr int kModeBoxSize = 24;
@@ -214,102 +198,6 @@ void UseReadingFont(const xml::Document& document) {
   if (!body.isNull()) body.setAttribute(std::u16string_view(u"fontface"), std::u16string_view(kReadingFont));
 }
 
-// Draws the small schematic of a placement: grey text lines with the picture as a block,
-// in line at its top, middle or bottom, or floating at the left or right with the text
-// wrapping beside it.
-void DrawPlacementSchematic(QPainter& painter, const QRect& box, int alignment) {
-  painter.save();
-  painter.setPen(Qt::NoPen);
-  const int picture = 12;
-  if (alignment == kAlignLeft || alignment == kAlignRight) {
-    const int pictureX = alignment == kAlignLeft ? box.left() : box.right() - picture + 1;
-    painter.fillRect(QRect(pictureX, box.top(), picture, picture + 2), kSchematicPicture);
-    const int textLeft = alignment == kAlignLeft ? box.left() + picture + 3 : box.left();
-    const int textWidth = box.width() - picture - 3;
-    for (int row = 0; row < 4; ++row) {
-      const int y = box.top() + 1 + row * 5;
-      const bool beside = y < box.top() + picture + 2;
-      painter.fillRect(QRect(beside ? textLeft : box.left(), y, beside ? textWidth : box.width(), 2), kSchematicText);
-    }
-  } else {
-    const int baseline = box.top() + box.height() / 2 + 3;
-    const int pictureX = box.left() + (box.width() - picture) / 2;
-    int pictureY = baseline - picture;  // bottom: standing on the baseline
-    if (alignment == kAlignTop) pictureY = baseline - 6;
-    if (alignment == kAlignMiddle) pictureY = baseline - 3 - picture / 2;
-    painter.fillRect(QRect(box.left(), baseline - 3, pictureX - box.left() - 2, 3), kSchematicText);
-    painter.fillRect(QRect(pictureX + picture + 2, baseline - 3, box.right() - pictureX - picture - 2, 3),
-                     kSchematicText);
-    painter.fillRect(QRect(pictureX, pictureY, picture, picture), kSchematicPicture);
-  }
-  painter.restore();
-}
-
-// Each placement as a sunken box on the window colour with its schematic above its
-// name; the selected one framed in blue.
-class PlacementDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-    return {kPlacementItemWidth, kPlacementItemHeight};
-  }
-
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const QRect rect = option.rect.adjusted(kItemInset, kItemInset, -kItemInset, -kItemInset);
-    qDrawShadePanel(painter, rect, option.palette, true, 2, nullptr);
-    painter->fillRect(rect.adjusted(2, 2, -2, -2), option.palette.base());
-    const QString text = index.data(Qt::DisplayRole).toString();
-    const QFontMetrics metrics(option.font);
-    const int blockHeight = kImageBlockHeight + metrics.height();
-    const int top = rect.top() + (rect.height() - blockHeight) / 2;
-    const QRect schematic(rect.left() + (rect.width() - kSchematicWidth) / 2, top + 2, kSchematicWidth,
-                          kSchematicHeight);
-    const int alignment = index.data(Qt::UserRole).toInt() - kPlacementTop;
-    DrawPlacementSchematic(*painter, schematic, alignment);
-    painter->setPen(option.palette.color(QPalette::Text));
-    painter->drawText(QRect(rect.left(), top + kImageBlockHeight, rect.width(), metrics.height()),
-                      Qt::AlignHCenter | Qt::AlignTop, text);
-    if (option.state & QStyle::State_Selected) {
-      painter->save();
-      painter->setPen(QPen(kSelectedFrameColour, kSelectedFrameWidth));
-      painter->setBrush(Qt::NoBrush);
-      painter->drawRect(rect.adjusted(3, 3, -3, -3));
-      painter->restore();
-    }
-  }
-};
-
-// The reading editor's parent window: it sizes the editor to itself, passes the focus
-// on, and hands the editor's notifications to the dialog.
-LRESULT ReadingFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* dialog = reinterpret_cast<CPictureSettingDlg*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  switch (message) {
-    case WM_SIZE:
-      if (dialog != nullptr && dialog->ReadingEditor() != nullptr) {
-        MoveWindow(dialog->ReadingEditor(), 0, 0, LOWORD(static_cast<std::uintptr_t>(lParam)),
-                   HIWORD(static_cast<std::uintptr_t>(lParam)), TRUE);
-      }
-      return 0;
-    case WM_SETFOCUS:
-      if (dialog != nullptr && dialog->ReadingEditor() != nullptr) SetFocus(dialog->ReadingEditor());
-      return 0;
-    case WM_COMMAND:
-      if (dialog != nullptr && LOWORD(wParam) == kIdReadingEditor) dialog->OnEditorCommand(HIWORD(wParam));
-      return 0;
-    default: return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-}
-
-bool RegisterReadingFrameClass() {
-  WNDCLASSEXW existing;
-  if (GetClassInfoExW(nullptr, kFrameClassName, &existing)) return true;
-  WNDCLASSEXW wc{};
-  wc.lpfnWndProc = ReadingFrameProc;
-  wc.lpszClassName = kFrameClassName;
-  return RegisterClassExW(&wc) != 0;
-}
-
 // The wait cursor for the scope's life.
 class WaitCursor {
  public:
@@ -359,9 +247,9 @@ CPictureSettingDlg::CPictureSettingDlg(HWND parent, CPictureData* picture, CChar
 
 CPictureSettingDlg::~CPictureSettingDlg() {
   FrameUi().profile.WriteProfileInt(kSettingsSection, kImageUnitEntry, unitKey_);
-  // The host shows the frame window: it goes first, then the windows it showed.
+  // The host shows the editor's window: it goes first, then the windows it showed.
   delete host_;
-  if (frame_ != nullptr) DestroyWindow(frame_);
+  reading_.reset();
 }
 
 void CPictureSettingDlg::BuildControls() {
@@ -371,20 +259,7 @@ void CPictureSettingDlg::BuildControls() {
 
   auto* placementGroup = AddGroupBox(kIdPlacementGroup, t.placementGroup);
   auto* placements = AddListBox(kIdPlacementList);
-  placements->setFlow(QListView::TopToBottom);
-  placements->setWrapping(true);
-  placements->setResizeMode(QListView::Adjust);
-  placements->setUniformItemSizes(true);
-  placements->setItemDelegate(new PlacementDelegate(placements));
-  placements->setFixedSize(kPlacementColumns * kPlacementItemWidth + 2 * placements->frameWidth() + 4,
-                           kPlacementRows * kPlacementItemHeight + 2 * placements->frameWidth() + 4);
-  placements->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  placements->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QPalette buttonFace = placements->palette();
-  buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
-  buttonFace.setColor(QPalette::WindowText, buttonFace.color(QPalette::ButtonText));
-  placements->viewport()->setBackgroundRole(QPalette::Window);
-  placements->setPalette(buttonFace);
+  SetUpPlacementList(placements);
   SetAccessibleName(kIdPlacementList, t.placementName);
   auto* placementLayout = new QHBoxLayout(placementGroup);
   placementLayout->addWidget(placements);
@@ -466,9 +341,7 @@ void CPictureSettingDlg::BuildControls() {
   modeColumn->addStretch();
   readingRow->addLayout(modeColumn);
   if (japanese_) {
-    auto* slot = new QWidget(this);
-    slot->setMinimumHeight(kEditorHeight);
-    CreateReadingEditor(slot);
+    CreateReadingEditor();
     if (host_ != nullptr) readingRow->addWidget(host_, 1);
   }
   textLayout->addLayout(readingRow, 3, 1);
@@ -509,23 +382,15 @@ void CPictureSettingDlg::BuildControls() {
   }
 }
 
-void CPictureSettingDlg::CreateReadingEditor(QWidget* slot) {
+void CPictureSettingDlg::CreateReadingEditor() {
   const FormTexts& t = japanese_ ? kJapanese : kEnglish;
-  if (!RegisterEditControlClass() || !RegisterReadingFrameClass()) {
-    delete slot;
-    return;
-  }
-  frame_ = CreateWindowExW(0, kFrameClassName, u"", WS_VISIBLE, 0, 0, 300, kEditorHeight, nullptr, nullptr, nullptr,
-                           nullptr);
-  if (frame_ == nullptr) {
-    delete slot;
-    return;
-  }
-  SetWindowLongPtrW(frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  editor_ = CreateWindowExW(0, kEditControlClassName, u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, kEditorHeight, frame_,
-                            reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kIdReadingEditor)), nullptr, nullptr);
-  delete slot;
-  host_ = new win::QtWindowHost(frame_, ui::ToQString(t.editorName), this);
+  auto reading = std::make_unique<ReadingEditorHost>();
+  const bool made = reading->Create(kIdReadingEditor, kEditorWidth, kEditorHeight,
+                                    [this](int code) { OnEditorCommand(code); });
+  if (!made) return;
+  reading_ = std::move(reading);
+  editor_ = reading_->Editor();
+  host_ = new win::QtWindowHost(reading_->Window(), ui::ToQString(t.editorName), this);
   host_->setMinimumHeight(kEditorHeight);
   AddCustom(kIdReadingEditor, host_, u"OrvaneMathEditorControl");
   SetAccessibleName(kIdReadingEditor, t.editorName);
@@ -769,7 +634,7 @@ void CPictureSettingDlg::ChangePicture() {
   ui::OpenFileRequest request;
   request.owner = parent_;
   request.title = kOpenTitle;
-  request.filter = kOpenFilter;
+  request.filter = kPictureFileFilter;
   request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
   const ui::OpenFileAnswer answer = ui::ShowOpenFileDialog(request);
   if (!answer.ok || answer.paths.empty()) return;

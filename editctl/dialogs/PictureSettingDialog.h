@@ -26,6 +26,7 @@
 
 class CCharNode;
 class CPictureData;
+class ReadingEditorHost;
 class QSpinBox;
 namespace win {
 class QtWindowHost;
@@ -103,7 +104,7 @@ class CPictureSettingDlg : public CDialogRs {
 
  private:
   void BuildControls();
-  void CreateReadingEditor(QWidget* slot);
+  void CreateReadingEditor();
   void FillPlacements();
   void LoadReading();
   void SetPositions(int width, int height);
@@ -131,7 +132,7 @@ class CPictureSettingDlg : public CDialogRs {
   bool filling_ = false;       // the dialog fills its controls: nothing counts as a change
   bool readingEdited_ = false; // the reading editor reported a change
   bool changed_ = false;
-  HWND frame_ = nullptr;   // the window that holds the reading editor and hears it
+  std::unique_ptr<ReadingEditorHost> reading_;  // the reading editor and its window
   HWND editor_ = nullptr;  // the reading editor (OrvaneMathEditorControl)
   win::QtWindowHost* host_ = nullptr;
 };

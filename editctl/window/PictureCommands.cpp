@@ -7,13 +7,17 @@
 //    after it; only then, and only in an editable control, are the handles shown;
 //  - every change of a picture records one undo step holding the picture as it was;
 //  - a picture enters the document only as markup through the insertion core, so its
-//    reading, sizes, undo and layout are those of every other insertion.
+//    reading, sizes, undo and layout are those of every other insertion;
+//  - an inserted file's picture is its own: its bytes go into the markup, so the reader
+//    decodes it and sizes it from its pixels and resolution when no size is given.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "editctl/frame/Base64.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
@@ -33,10 +37,10 @@ namespace {
 
 constexpr char16_t kCannotInsertHere[] = u"ここに画像を挿入することは出来ません。";
 constexpr char kBadPictureFormat[] = "%sは画像のフォーマットが不正です。";
-constexpr char16_t kPictureFilter[] =
-    u"画像ファイル|*.bmp;*.gif;*.wmf;*.emf;*.jpeg;*.jpg;*.png;*.tiff;*.tif;*.pcx|全てのﾌｧｲﾙ|*.*||";
 constexpr char kFrameAltFormat[] = "フレーム %d,";
 constexpr char kMillimetres[] = "mm";
+constexpr char kFileTypeError[] = "File Type Error\n";
+constexpr std::size_t kBase64LineLength = 80;
 
 // The boxes of the command: error icon, OK and Cancel, no caption.
 int AskPictureError(HWND owner, const std::u16string& text) {
@@ -58,6 +62,20 @@ std::string FrameAlt(int number) {
 }
 
 CLineBlock* LineOfNode(const CCharNode& node) { return static_cast<CLineBlock*>(node.GetLineBlock()); }
+
+// Puts the picture file the user chose into img: its name as `filename`, its bytes as
+// the Base64 text, as a saved document holds an embedded picture. A `src` naming the
+// file would not be read: the reader takes a `src` only from inside the folder of the
+// document that holds the element, and this fragment belongs to no file; the user's
+// own choice is what makes this file fit to read. False when it cannot be read.
+bool EmbedPictureFile(const xml::Document& doc, xml::Node& img, const std::string& path) {
+  std::optional<std::string> data = Base64EncodeFile(path, kBase64LineLength);
+  if (!data || data->empty()) return false;
+  std::erase(*data, '\r');  // line ends as a parsed document holds them
+  img.setAttribute(std::string_view("filename"), std::filesystem::path(path).filename().string());
+  img.appendChild(doc.createTextNode(std::string_view(*data)));
+  return true;
+}
 
 }  // namespace
 
@@ -191,7 +209,7 @@ void CEditCtrl::PictureChanged(CPictureData& picture, std::unique_ptr<CPictureDa
 bool CEditCtrl::ChoosePictureFiles(std::vector<std::string>* paths) {
   ui::OpenFileRequest request;
   request.owner = hwnd;
-  request.filter = std::u16string(kPictureFilter) + u"|";
+  request.filter = std::u16string(kPictureFileFilter) + u"|";
   request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ALLOWMULTISELECT;
   const ui::OpenFileAnswer answer = ui::ShowOpenFileDialog(request);
   if (!answer.ok) return false;
@@ -220,7 +238,12 @@ int CEditCtrl::InsertPicture(const char* path, double widthMm, double heightMm) 
   if (path != nullptr) {
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::path(path), error)) return 0;
-    img.setAttribute(std::string_view("src"), std::string_view(path));
+    IKFileInfo info;
+    if (!IKFileType(path, &info)) {
+      MessageBoxA(hwnd, (kFileTypeError + std::string(path)).c_str(), nullptr, MB_OK);
+      return 0;
+    }
+    if (!EmbedPictureFile(doc, img, path)) return 0;
     if (widthMm > 0 && heightMm > 0) {
       img.setAttribute(std::string_view("width"), FormatNumberWithUnit(widthMm, kMillimetres));
       img.setAttribute(std::string_view("height"), FormatNumberWithUnit(heightMm, kMillimetres));
@@ -228,19 +251,16 @@ int CEditCtrl::InsertPicture(const char* path, double widthMm, double heightMm) 
   } else {
     std::vector<std::string> files;
     if (!ChoosePictureFiles(&files) || files.empty()) return 0;
-    if (files.size() == 1) {
-      img.setAttribute(std::string_view("src"), std::string_view(files.front()));
-    } else {
-      // An animation: the first file is the picture, every further one a frame of it.
-      std::sort(files.begin(), files.end(), LessIgnoringCase);
-      img.setAttribute(std::string_view("src"), std::string_view(files.front()));
-      img.setAttribute(std::string_view("alt"), FrameAlt(1));
-      for (std::size_t i = 1; i < files.size(); ++i) {
-        xml::Node frame = doc.createElement(std::string_view("img"));
-        frame.setAttribute(std::string_view("src"), std::string_view(files[i]));
-        frame.setAttribute(std::string_view("alt"), FrameAlt(static_cast<int>(i) + 1));
-        img.appendChild(frame);
-      }
+    // Several files: an animation whose picture is the first file and whose frames are
+    // the further ones.
+    if (files.size() > 1) std::sort(files.begin(), files.end(), LessIgnoringCase);
+    if (!EmbedPictureFile(doc, img, files.front())) return 0;
+    if (files.size() > 1) img.setAttribute(std::string_view("alt"), FrameAlt(1));
+    for (std::size_t i = 1; i < files.size(); ++i) {
+      xml::Node frame = doc.createElement(std::string_view("img"));
+      if (!EmbedPictureFile(doc, frame, files[i])) continue;
+      frame.setAttribute(std::string_view("alt"), FrameAlt(static_cast<int>(i) + 1));
+      img.appendChild(frame);
     }
   }
   paragraph.appendChild(img);

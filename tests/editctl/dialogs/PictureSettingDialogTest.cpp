@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QSpinBox>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "editctl/window/SpokenTexts.h"
 #include "platform/screenreader/ScreenReader.h"
 #include "tests/speech/SpeechTestFolder.h"
+#include "tests/support/StartedLibraries.h"
 
 namespace {
 
@@ -35,32 +37,18 @@ using namespace picture_setting;
 using ui::DialogRunner;
 
 // The libraries started once for the suite, as a host starts them, with the recording
-// screen-reader backend.
-class PictureLibrary : public ::testing::Environment {
+// screen-reader backend and speech started.
+class PictureLibrary : public test_support::StartedLibraries {
  public:
+  PictureLibrary() : StartedLibraries("picturesetting_library") {}
   void SetUp() override {
-    folder_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "picturesetting_library";
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    const fs::path shipped = SAYVANE_SPEECH_DATA_DIR;
-    fs::copy(shipped / "ReadSettings", folder_ / "ReadSettings", fs::copy_options::recursive);
-    fs::copy_file(shipped / "HighlightSplitPars.txt", folder_ / "HighlightSplitPars.txt");
-    setenv(screenreader::kBackendVariable, "record", 1);
-    ASSERT_TRUE(OrvaneTalkerAttachAt(folder_));
-    ASSERT_TRUE(QuorletAttachAt(folder_));
-    ASSERT_NE(Qlt_Initialize(), kQltInitializeFailed);
+    StartedLibraries::SetUp();
     ASSERT_NE(InitializeSpeech(), 0);
   }
   void TearDown() override {
     TerminateSpeech();
-    QuorletDetach();
-    OrvaneTalkerDetach();
-    unsetenv(screenreader::kBackendVariable);
-    fs::remove_all(folder_);
+    StartedLibraries::TearDown();
   }
-
- private:
-  fs::path folder_;
 };
 
 const auto* const kLibrary = ::testing::AddGlobalTestEnvironment(new PictureLibrary);
@@ -329,7 +317,23 @@ TEST_F(PictureSettingDialogTest, ScreenshotOfTheJapaneseForm) {
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   QDir().mkpath(QStringLiteral(SAYVANE_TEST_OUTPUT_DIR));
-  EXPECT_TRUE(dialog.grab().save(QStringLiteral(SAYVANE_TEST_OUTPUT_DIR "/picture_setting_dialog.png")));
+  const QImage shot = dialog.grab().toImage();
+  EXPECT_TRUE(shot.save(QStringLiteral(SAYVANE_TEST_OUTPUT_DIR "/picture_setting_dialog.png")));
+  // The reading editor shows the reading as text on its paper, from its top-left
+  // corner: dark ink in its first rows, and no desk colour around a page.
+  QWidget* editor = run.Item(kIdReadingEditor).Widget();
+  ASSERT_NE(editor, nullptr);
+  const QRect area(editor->mapTo(&dialog, QPoint(0, 0)), editor->size());
+  int ink = 0, paper = 0;
+  for (int y = area.top(); y < area.top() + 30; ++y) {
+    for (int x = area.left(); x < area.left() + std::min(area.width(), 120); ++x) {
+      const QRgb p = shot.pixel(x, y);
+      ink += qGray(p) < 96 ? 1 : 0;
+      paper += p == qRgb(255, 255, 255) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(ink, 40) << "the reading text is not shown";
+  EXPECT_GT(paper, 120 * 30 * 3 / 4) << "the reading editor is not on white paper";
   dialog.hide();
   run.Escape();
 }

@@ -26,36 +26,21 @@
 #include "speech/SpeechLibrary.h"
 #include "tests/editctl/window/EditControlFixture.h"
 #include "tests/support/MetafileBytes.h"
+#include "tests/support/StartedLibraries.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The libraries started once for the suite, as a host starts them.
-class PictureLibrary : public ::testing::Environment {
+// The libraries started once for the suite, as a host starts them; readings without the
+// spoken line end.
+class PictureLibrary : public test_support::StartedLibraries {
  public:
+  PictureLibrary() : StartedLibraries("picturemarkup") {}
   void SetUp() override {
-    folder_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "picturemarkup";
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    const fs::path shipped = SAYVANE_SPEECH_DATA_DIR;
-    fs::copy(shipped / "ReadSettings", folder_ / "ReadSettings", fs::copy_options::recursive);
-    fs::copy_file(shipped / "HighlightSplitPars.txt", folder_ / "HighlightSplitPars.txt");
-    setenv(screenreader::kBackendVariable, "record", 1);
-    ASSERT_TRUE(OrvaneTalkerAttachAt(folder_));
-    ASSERT_TRUE(QuorletAttachAt(folder_));
-    ASSERT_NE(Qlt_Initialize(), kQltInitializeFailed);
-    OrvaneVXR_SetReturnReadMode(0, 0);  // readings without the spoken line end
+    StartedLibraries::SetUp();
+    OrvaneVXR_SetReturnReadMode(0, 0);
   }
-  void TearDown() override {
-    QuorletDetach();
-    OrvaneTalkerDetach();
-    unsetenv(screenreader::kBackendVariable);
-    fs::remove_all(folder_);
-  }
-
- private:
-  fs::path folder_;
 };
 
 const auto* const kLibrary = ::testing::AddGlobalTestEnvironment(new PictureLibrary);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,10 @@ class PictureCommandsTest : public EditControlFixture {
     EXPECT_TRUE(IKPngFileSave(path, image, false, 0, 0, 0, {}));
     IKFreeImage(image);
     return path;
+  }
+  static std::vector<std::uint8_t> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   std::string WriteBytes(const std::string& name, const std::vector<unsigned char>& bytes) {
     const std::string path = (folder_ / name).string();
@@ -220,26 +225,36 @@ TEST_F(PictureCommandsTest, AConversionRecordsItsUndoThroughTheControl) {
 }
 
 TEST_F(PictureCommandsTest, InsertFromAFileWritesSizesOnlyWhenBothAreGiven) {
-  const std::string path = WritePng("photo.png", 192, 96);
+  const std::string path = WritePng("photo.png", 300, 150);  // 96 dpi
+  const std::vector<std::uint8_t> bytes = FileBytes(path);
   const struct {
     double width, height;
     const char* widthAttr;
     const char* heightAttr;
-    int pixelWidth, pixelHeight;  // at 96 dpi; 0: the reader's size of the file itself
-  } cases[] = {{25.4, 12.7, "25.4mm", "12.7mm", 96, 48}, {0, 25.4, "", "", 0, 0}};
+    int pixelWidth, pixelHeight;  // at 96 dpi
+  } cases[] = {
+      {25.4, 12.7, "25.4mm", "12.7mm", 96, 48},
+      // No size: the file's own, in whole inches of its resolution (3 inches, 76.2 mm).
+      {0, 25.4, "", "", 288, 144},
+      {0, 0, "", "", 288, 144},
+  };
   for (const auto& c : cases) {
     Load("<p>ab</p>");
     ReadImgs().clear();
     ASSERT_EQ(c_->InsertPicture(path.c_str(), c.width, c.height), 1);
     ASSERT_EQ(ReadImgs().size(), 1u);
-    EXPECT_EQ(Attr(ReadImgs()[0], "src"), path);
+    EXPECT_EQ(Attr(ReadImgs()[0], "filename"), "photo.png");
     EXPECT_EQ(Attr(ReadImgs()[0], "width"), c.widthAttr);
     EXPECT_EQ(Attr(ReadImgs()[0], "height"), c.heightAttr);
     ASSERT_EQ(Pictures().size(), 1u);
-    if (c.pixelWidth > 0) {
-      EXPECT_EQ(PictureOf(Pictures()[0]).m_nWidth, c.pixelWidth);
-      EXPECT_EQ(PictureOf(Pictures()[0]).m_nHeight, c.pixelHeight);
-    }
+    // The file itself is read, not a placeholder made for it.
+    const CPictureData& picture = PictureOf(Pictures()[0]);
+    EXPECT_EQ(picture.m_data, bytes);
+    EXPECT_EQ(picture.m_nKind, kPictureKindPng);
+    EXPECT_EQ(picture.m_pszFileName, "photo.png");
+    EXPECT_EQ(picture.m_nOrgWidth, 300);
+    EXPECT_EQ(picture.m_nWidth, c.pixelWidth);
+    EXPECT_EQ(picture.m_nHeight, c.pixelHeight);
     EXPECT_TRUE(c_->undoManager.CanUndo());
   }
   // A file that is not there: nothing, silently.
@@ -294,14 +309,14 @@ TEST_F(PictureCommandsTest, SeveralFilesBecomeOneAnimationInNameOrder) {
 
   ASSERT_EQ(ReadImgs().size(), 1u);
   const xml::Node img = ReadImgs()[0];
-  EXPECT_EQ(Attr(img, "src"), a);
+  EXPECT_EQ(Attr(img, "filename"), "A.png");
   EXPECT_EQ(Attr(img, "alt"), "フレーム 1,");
   EXPECT_EQ(Attr(img, "width"), "");
   const xml::NodeList frames = img.selectNodes(u"img");
   ASSERT_EQ(frames.length(), 2);
-  EXPECT_EQ(Attr(frames.item(0), "src"), b);
+  EXPECT_EQ(Attr(frames.item(0), "filename"), "b.png");
   EXPECT_EQ(Attr(frames.item(0), "alt"), "フレーム 2,");
-  EXPECT_EQ(Attr(frames.item(1), "src"), c);
+  EXPECT_EQ(Attr(frames.item(1), "filename"), "c.gif");
   EXPECT_EQ(Attr(frames.item(1), "alt"), "フレーム 3,");
   // Read back by the library's reader: one animated picture with the two frames.
   ASSERT_EQ(Pictures().size(), 1u);
@@ -310,6 +325,8 @@ TEST_F(PictureCommandsTest, SeveralFilesBecomeOneAnimationInNameOrder) {
   ASSERT_EQ(animation.m_frames.GetCount(), 2);
   EXPECT_EQ(animation.m_frames.GetAt(0)->m_bstrAlt, u"フレーム 2,");
   EXPECT_EQ(animation.m_frames.GetAt(1)->m_bstrAlt, u"フレーム 3,");
+  EXPECT_EQ(animation.m_frames.GetAt(0)->m_data, FileBytes(b));
+  EXPECT_EQ(animation.m_frames.GetAt(1)->m_nKind, kPictureKindGif);
 }
 
 TEST_F(PictureCommandsTest, AFileOfNoPictureFormatIsSkippedOrStopsTheCommand) {
@@ -328,9 +345,11 @@ TEST_F(PictureCommandsTest, AFileOfNoPictureFormatIsSkippedOrStopsTheCommand) {
   ASSERT_EQ(boxes.Asked().size(), 1u);
   EXPECT_EQ(boxes.Asked()[0].text, u"notes.pngは画像のフォーマットが不正です。");
   ASSERT_EQ(ReadImgs().size(), 1u);
-  EXPECT_EQ(Attr(ReadImgs()[0], "src"), good);
+  EXPECT_EQ(Attr(ReadImgs()[0], "filename"), "good.png");
   EXPECT_EQ(Attr(ReadImgs()[0], "alt"), "");
-  EXPECT_EQ(Pictures().size(), 1u);
+  ASSERT_EQ(Pictures().size(), 1u);
+  EXPECT_EQ(PictureOf(Pictures()[0]).m_nWidth, 20);  // under an inch: its own pixels
+  EXPECT_EQ(PictureOf(Pictures()[0]).m_nHeight, 10);
 
   // Cancel stops: nothing is inserted. A cancelled dialog inserts nothing either.
   Load("<p>ab</p>");
@@ -343,6 +362,13 @@ TEST_F(PictureCommandsTest, AFileOfNoPictureFormatIsSkippedOrStopsTheCommand) {
   EXPECT_TRUE(ReadImgs().empty());
   EXPECT_TRUE(Pictures().empty());
   EXPECT_EQ(dialogs.PendingAnswers(), 0u);
+
+  // A path of no picture format: the file-type message, and nothing inserted.
+  boxes.Answer(IDOK);
+  EXPECT_EQ(c_->InsertPicture(bad.c_str(), 0, 0), 0);
+  ASSERT_EQ(boxes.Asked().size(), 3u);
+  EXPECT_EQ(text::Utf16ToUtf8(boxes.Asked()[2].text), "File Type Error\n" + bad);
+  EXPECT_TRUE(Pictures().empty());
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+// The speech library and the edit-control library started once for a suite, as a host
+// starts them: on a library folder of the suite's own under the test output, holding the
+// shipped read settings (SAYVANE_SPEECH_DATA_DIR), with the recording screen-reader
+// backend. A suite that needs more (speech started, a read mode) derives and adds it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "editctl/frame/LibraryInitialize.h"
+#include "editctl/frame/QuorletLibrary.h"
+#include "platform/screenreader/ScreenReader.h"
+#include "speech/SpeechLibrary.h"
+
+namespace test_support {
+
+class StartedLibraries : public ::testing::Environment {
+ public:
+  // name: the library folder under the test output.
+  explicit StartedLibraries(const std::string& name) : folder_(std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) / name) {}
+
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    const fs::path shipped = SAYVANE_SPEECH_DATA_DIR;
+    fs::copy(shipped / "ReadSettings", folder_ / "ReadSettings", fs::copy_options::recursive);
+    fs::copy_file(shipped / "HighlightSplitPars.txt", folder_ / "HighlightSplitPars.txt");
+    setenv(screenreader::kBackendVariable, "record", 1);
+    ASSERT_TRUE(OrvaneTalkerAttachAt(folder_));
+    ASSERT_TRUE(QuorletAttachAt(folder_));
+    ASSERT_NE(Qlt_Initialize(), kQltInitializeFailed);
+  }
+  void TearDown() override {
+    QuorletDetach();
+    OrvaneTalkerDetach();
+    unsetenv(screenreader::kBackendVariable);
+    std::filesystem::remove_all(folder_);
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+}  // namespace test_support
