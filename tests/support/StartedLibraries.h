@@ -17,19 +17,25 @@
 
 namespace test_support {
 
+// An empty library folder holding the shipped read settings, with the recording
+// screen-reader backend chosen: what a host has before it starts the libraries.
+inline void PrepareLibraryFolder(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path shipped = SAYVANE_SPEECH_DATA_DIR;
+  fs::copy(shipped / "ReadSettings", folder / "ReadSettings", fs::copy_options::recursive);
+  fs::copy_file(shipped / "HighlightSplitPars.txt", folder / "HighlightSplitPars.txt");
+  setenv(screenreader::kBackendVariable, "record", 1);
+}
+
 class StartedLibraries : public ::testing::Environment {
  public:
   // name: the library folder under the test output.
   explicit StartedLibraries(const std::string& name) : folder_(std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) / name) {}
 
   void SetUp() override {
-    namespace fs = std::filesystem;
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    const fs::path shipped = SAYVANE_SPEECH_DATA_DIR;
-    fs::copy(shipped / "ReadSettings", folder_ / "ReadSettings", fs::copy_options::recursive);
-    fs::copy_file(shipped / "HighlightSplitPars.txt", folder_ / "HighlightSplitPars.txt");
-    setenv(screenreader::kBackendVariable, "record", 1);
+    PrepareLibraryFolder(folder_);
     ASSERT_TRUE(OrvaneTalkerAttachAt(folder_));
     ASSERT_TRUE(QuorletAttachAt(folder_));
     ASSERT_NE(Qlt_Initialize(), kQltInitializeFailed);

@@ -28,6 +28,7 @@
 #include "platform/xml/Document.h"
 #include "speech/SpeechLibrary.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/StartedLibraries.h"
 
 namespace {
 
@@ -54,12 +55,7 @@ std::size_t Count(const xml::Document& document, const std::string& pattern) {
 class Host {
  public:
   explicit Host(const std::string& name) : folder_(fs::path(SAYVANE_TEST_OUTPUT_DIR) / "librarystart" / name) {
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    const fs::path shipped = SAYVANE_SPEECH_DATA_DIR;
-    fs::copy(shipped / "ReadSettings", folder_ / "ReadSettings", fs::copy_options::recursive);
-    fs::copy_file(shipped / "HighlightSplitPars.txt", folder_ / "HighlightSplitPars.txt");
-    setenv(screenreader::kBackendVariable, "record", 1);
+    test_support::PrepareLibraryFolder(folder_);
   }
   ~Host() {
     Detach();

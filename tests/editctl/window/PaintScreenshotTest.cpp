@@ -26,6 +26,7 @@
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
+#include "tests/support/ControlScreenshotFixture.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Paint.h"
 #include "platform/win/QtHost.h"
@@ -131,50 +132,23 @@ bool IsRadical(const CCharNode& node) {
   return HasCodeAttribute(node.GetCodeDataForDisplay(false), CODEATTR_RADICAL) && Radicand(node) != nullptr;
 }
 
-class PaintScreenshotTest : public ::testing::Test {
+class PaintScreenshotTest : public ControlScreenshotFixture {
  protected:
   void SetUp() override {
     win::ResetWindowSystem();
     InstallTableMarkupHooks();
     ASSERT_TRUE(RegisterEditControlClass());
   }
-  void TearDown() override {
-    host_.reset();
-    if (control_ != nullptr) DestroyWindow(control_);
-    win::ResetWindowSystem();
-  }
 
   // A control of the given style in a host widget of the given size, holding the
   // sample document.
   void Show(DWORD style, int width, int height) {
-    control_ = CreateWindowExW(0, kEditControlClassName, u"editor", WS_VISIBLE | style, 0, 0, width, height, nullptr,
-                               nullptr, nullptr, nullptr);
-    ASSERT_NE(control_, nullptr);
-    c_ = GetEditControl(control_);
-    host_ = std::make_unique<win::QtWindowHost>(control_);
-    host_->resize(width, height);
-    host_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
     xml::Document doc;
     ASSERT_TRUE(doc.loadXML("<OrvaneDocument version=\"2.6\"><head><title>数学ノート Math notes</title>"
                             "<paper pagenumber=\"1\"/></head><body fontsize=\"12pt\">" + SampleDocument() +
                             "</body></OrvaneDocument>"));
-    const xml::Node node = doc.asNode();
-    ASSERT_EQ(SendMessageW(control_, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node)), 1);
-    Repaint();
+    ShowDocument(style, width, height, doc);
   }
-  void Repaint() {
-    InvalidateRect(control_, nullptr, FALSE);
-    UpdateWindow(control_);
-    win::DispatchWaitingMessages();
-    QApplication::processEvents();
-  }
-  void Save(const std::string& name) {
-    std::filesystem::create_directories(SAYVANE_TEST_OUTPUT_DIR);
-    const std::string path = std::string(SAYVANE_TEST_OUTPUT_DIR) + "/" + name;
-    EXPECT_TRUE(host_->grab().save(QString::fromStdString(path), "PNG")) << path;
-  }
-  QRgb Paper() const { return qRgb(GetRValue(c_->background), GetGValue(c_->background), GetBValue(c_->background)); }
 
   // The first node of the document that matches, with its line.
   template <typename Match>
@@ -303,9 +277,6 @@ class PaintScreenshotTest : public ::testing::Test {
     EXPECT_EQ(rows, 2);
   }
 
-  std::unique_ptr<win::QtWindowHost> host_;
-  HWND control_ = nullptr;
-  CEditCtrl* c_ = nullptr;
 };
 
 TEST_F(PaintScreenshotTest, PagesShowTheSampleDocument) {

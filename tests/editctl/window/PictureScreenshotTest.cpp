@@ -33,6 +33,7 @@
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
+#include "tests/support/ControlScreenshotFixture.h"
 #include "platform/screenreader/ScreenReader.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/MessageQueue.h"
@@ -149,7 +150,7 @@ int Distance(QRgb a, QRgb b) {
   return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
 }
 
-class PictureScreenshotTest : public ::testing::Test {
+class PictureScreenshotTest : public ControlScreenshotFixture {
  protected:
   void SetUp() override {
     win::ResetWindowSystem();
@@ -162,40 +163,12 @@ class PictureScreenshotTest : public ::testing::Test {
            "</title><paper pagenumber=\"1\"/></head><body fontsize=\"12pt\">"
         << PictureDocument() << "</body></OrvaneDocument>";
   }
-  void TearDown() override {
-    host_.reset();
-    if (control_ != nullptr) DestroyWindow(control_);
-    win::ResetWindowSystem();
-  }
-
   void Show(DWORD style, int width, int height) {
-    control_ = CreateWindowExW(0, kEditControlClassName, u"editor", WS_VISIBLE | style, 0, 0, width, height, nullptr,
-                               nullptr, nullptr, nullptr);
-    ASSERT_NE(control_, nullptr);
-    c_ = GetEditControl(control_);
-    host_ = std::make_unique<win::QtWindowHost>(control_);
-    host_->resize(width, height);
-    host_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
     xml::Document doc;
     ASSERT_TRUE(doc.load(documentPath_.string()));
-    const xml::Node node = doc.asNode();
-    ASSERT_EQ(SendMessageW(control_, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node)), 1);
-    Repaint();
-  }
-  void Repaint() {
-    InvalidateRect(control_, nullptr, FALSE);
-    UpdateWindow(control_);
-    win::DispatchWaitingMessages();
-    QApplication::processEvents();
-  }
-  void Save(const std::string& name) {
-    fs::create_directories(SAYVANE_TEST_OUTPUT_DIR);
-    const std::string path = std::string(SAYVANE_TEST_OUTPUT_DIR) + "/" + name;
-    EXPECT_TRUE(host_->grab().save(QString::fromStdString(path), "PNG")) << path;
+    ShowDocument(style, width, height, doc);
   }
   QImage Shown() const { return *WindowBackingImage(control_); }
-  QRgb Paper() const { return qRgb(GetRValue(c_->background), GetGValue(c_->background), GetBValue(c_->background)); }
 
   // The picture node whose title is given.
   CCharNode* Picture(const std::u16string& title) {
@@ -332,9 +305,6 @@ class PictureScreenshotTest : public ::testing::Test {
 
   QTemporaryDir folder_;
   fs::path documentPath_;
-  std::unique_ptr<win::QtWindowHost> host_;
-  HWND control_ = nullptr;
-  CEditCtrl* c_ = nullptr;
 };
 
 TEST_F(PictureScreenshotTest, PagesShowEveryKindOfPicture) {
