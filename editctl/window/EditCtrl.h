@@ -93,6 +93,14 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool IsItalicInput() const;
   bool IsBoldInput() const;
 
+  // --- character input and input modes (CharacterInput.cpp, InputModes.cpp) ---
+
+  // --- caret, selection and mouse (CaretSelection.cpp) ---
+
+  // --- caret movement and deletion (CaretMovement.cpp, Deletion.cpp) ---
+
+  // --- query and setting messages (ControlQueries.cpp) ---
+
   // --- page settings (PageSetup.cpp) ---
   // Printer (the default one), title, its style, split mode and page numbers when the
   // first switch is on; the margins when the second is; always A4 portrait and title size 4.
