@@ -94,6 +94,38 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool IsBoldInput() const;
 
   // --- character input and input modes (CharacterInput.cpp, InputModes.cpp) ---
+  // Style-word bit set by the key handler when it consumed a key whose WM_CHAR must be
+  // ignored; the next WM_CHAR clears it.
+  static constexpr std::uint16_t kSwallowNextChar = 0x400;
+  // WM_CHAR: one byte of CP932 (a lead byte waits for its trail byte in this control),
+  // or one UTF-16 unit above 0xFF. 0, or 1 after a prime.
+  LRESULT OnChar(WPARAM character, int repeat, LPARAM flags);
+  // WM_DEADCHAR: keeps the accent the dead key gives for the next character.
+  LRESULT OnDeadChar(WPARAM wParam, LPARAM lParam);
+  // The key text of the key message being handled; false (and empty) when the layout
+  // gives none.
+  bool UpdateKeyText(UINT virtualKey, UINT scanCode);
+  // mode 0-5, or -2 / -3 to cycle forward / backward. The new mode; 0 when refused; 1
+  // after a cycle.
+  int SetInputMode(int mode, bool speak, bool apply, bool record);
+  // Both return the text bit (italic / bold) in every mode.
+  int SetItalicInput(bool state, bool notify, bool apply, bool record);
+  int SetBoldInput(bool state, bool notify, bool apply, bool record);
+  // Alignment 0 left, 1 centre, 2 right of the selected lines (or the caret's tab-table
+  // cell); true when anything changed.
+  bool SetAlignment(int alignment);
+  // A paragraph attribute of the caret's line; false without a caret or line.
+  bool SetLineAttribute(const char* name, const char* value);
+  // text: "name" (removes it) or name, a tab, CR or LF, and the value.
+  bool SetLineAttributeAt(int index, const char* text);
+  // The caret line's "read_mode": 0-2, -1 / 3 step, -2 remove, -3 remove from every line.
+  bool SetLineReadMode(int mode);
+  std::u16string keyText;        // the last key as the keyboard layout gives it
+  std::u16string combiningText;  // the accent of a dead key, until the next character
+  bool scriptReturn = false;     // ^ or _ opened a script: the next character leaves it
+  std::uint16_t pendingLeadByte = 0;  // CP932 lead byte waiting for its trail byte
+  bool imeOpenInTextMode = false;
+  bool imeOpenInMathMode = false;
 
   // --- caret, selection and mouse (CaretSelection.cpp) ---
 

@@ -171,10 +171,17 @@ UndoRecord* CUndoManager::NewRecord(int kind, CCharNode* start, CCharNode* end) 
 }
 
 UndoRecord* CUndoManager::RecordInsertedNode(CCharNode* node) {
-  if (node == nullptr || node->GetParentNode() != nullptr) return nullptr;
+  if (node == nullptr || node->GetParentNodes() == nullptr) return nullptr;
   UndoRecord* r = NewRecord(UNDO_INSERT_NODE, node, node);
   if (r == nullptr) return nullptr;
   r->nodeCopy = CopyOf(*node);
+  // A nested node is put back into its owner's sequence of the same kind, at the same
+  // place, even when undo left that sequence empty and it went with its last node.
+  if (CCharNode* owner = node->GetParentNode()) {
+    r->parentIndex = PositionOf(owner).index;
+    r->linkKind = node->GetLinkKind();
+    r->value = node->index;
+  }
   owner_.lines.CollectLineTags(r->values);
   return r;
 }
@@ -301,6 +308,20 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
   CCharNode* caret = h;
   switch (r.kind) {
     case UNDO_INSERT_NODE:
+      if (!r.nodeCopy) return false;
+      if (r.nodeCopy->HasCodeFlag0008() && r.linkKind == -1) {
+        if (!ReplayLineEnd(r, forwards)) return false;
+        caret = owner_.GetNodeAt(forwards ? r.startLine + 1 : r.startLine, forwards ? 0 : r.startIndex);
+        break;
+      }
+      if (r.linkKind != -1) {
+        if (!ReplayNestedNode(r, forwards, h)) return false;
+        lines.ApplyLineTags(r.values, true);
+        lines.RebuildAllFlatNodes();
+        caret = owner_.GetNodeAt(r.startLine, forwards ? r.startIndex + 1 : r.startIndex);
+        break;
+      }
+      [[fallthrough]];
     case UNDO_DELETE_NODE: {
       if (!r.nodeCopy) return false;
       const bool insert = (r.kind == UNDO_DELETE_NODE) != forwards;
@@ -405,6 +426,49 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
   }
   owner_.caretNode = caret;
   owner_.anchorNode = anchor;
+  return true;
+}
+
+bool CUndoManager::ReplayNestedNode(UndoRecord& r, bool forwards, CCharNode* h) {
+  CLineBlocks& lines = owner_.lines;
+  if (!forwards) {
+    if (h == nullptr || h->GetParentNode() == nullptr || h->HasCodeFlag0008()) return false;
+    if (owner_.caretNode == h || owner_.anchorNode == h) owner_.caretNode = owner_.anchorNode = h->GetParentNode();
+    CCharNode::DeleteSelf(h, false, false);
+    lines.RebuildAllFlatNodes();
+    return true;
+  }
+  CCharNode* owner = owner_.GetNodeAt(r.startLine, r.parentIndex);
+  if (owner == nullptr) return false;
+  CCharNodes* seq = owner->links.GetOrAddLink(r.linkKind);
+  if (seq == nullptr || r.value < 0 || r.value > seq->GetCount()) return false;
+  if (seq->InsertNodeCopy(r.value, *r.nodeCopy) == nullptr) return false;
+  // A script or limit ends in its empty placeholder, as typing left it: the flat
+  // positions of later records count it.
+  if (r.linkKind != 0 && !seq->GetLast()->IsNull()) seq->AppendNewNode(NK_MATH, 0);
+  if (CLineBlock* line = lines.GetItem(r.startLine)) line->MarkChanged();
+  lines.RebuildAllFlatNodes();
+  return true;
+}
+
+bool CUndoManager::ReplayLineEnd(UndoRecord& r, bool forwards) {
+  CLineBlocks& lines = owner_.lines;
+  CLineBlock* line = lines.GetItem(r.startLine);
+  if (line == nullptr) return false;
+  owner_.caretNode = owner_.anchorNode = nullptr;
+  if (forwards) {
+    // The line end goes back where it was: the line splits before the node that
+    // followed it, and the line tags of the two lines come back.
+    if (line->SplitAt(r.startIndex, true) == nullptr) return false;
+    lines.ApplyLineTags(r.values, true);
+  } else {
+    // The line joins the next one: the line end between them goes (the tags kept were
+    // those of two lines, so they are not applied to one).
+    if (line->GetNextLine() == nullptr) return false;
+    line->MergeNextLine(nullptr);
+    line->MarkChanged();
+  }
+  lines.RebuildAllFlatNodes();
   return true;
 }
 

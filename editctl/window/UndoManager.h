@@ -13,7 +13,8 @@
 //  - a command that fails half-way leaves no record and no change behind: it holds an
 //    UndoTransaction, which undoes the recorded change unless the command commits.
 //
-// Kinds served here: the ranges (1, 5), line contents (3), inserted node (4), deleted
+// Kinds served here: the ranges (1, 5), line contents (3), inserted node (4: nested
+// nodes and line ends too), deleted
 // node (2, main sequence, not a line end), the character flags (6-9), alignment (11),
 // line style (13), font-size step (14), node code (15) and picture (16). The others belong to
 // commands this control does not have yet; their recorders are not offered, so nothing
@@ -190,6 +191,10 @@ class CUndoManager {
   // Undoes the top record of the undo stack and drops it, leaving the redo stack alone.
   void Revert();
 
+  // Kind 4 of a nested node (forwards: put back into its owner's sequence) and of a
+  // line end (backwards: the line joins the next; forwards: it splits again).
+  bool ReplayNestedNode(UndoRecord& r, bool forwards, CCharNode* h);
+  bool ReplayLineEnd(UndoRecord& r, bool forwards);
   // Kinds 1 and 5 (UndoRangeRecords.cpp).
   bool ReplayRange(UndoRecord& r, bool forwards, CCharNode* h, CCharNode*& caret);
 

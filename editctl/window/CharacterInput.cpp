@@ -1,0 +1,288 @@
+// Typed characters: WM_CHAR and WM_DEADCHAR of the control. One character becomes one
+// node before the caret, in the current input mode and input styles, recorded for undo,
+// laid out, echoed by speech and announced to the parent with EN_UPDATE.
+//
+// What must stay true:
+//  - a CP932 lead byte waits in the control that received it: bytes typed into two
+//    controls never pair across them;
+//  - typing over a selection deletes it first with its own undo record, so undo takes
+//    the character back first and the selection after it;
+//  - every node the handler inserts has exactly one undo record.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "editctl/frame/LibraryModes.h"
+#include "editctl/markup/LineBodyIO.h"
+#include "editctl/model/CharNode.h"
+#include "editctl/model/CharNodes.h"
+#include "editctl/model/LineBlock.h"
+#include "editctl/model/LineBlocks.h"
+#include "editctl/model/LinkKind.h"
+#include "editctl/window/EditCtrl.h"
+#include "editctl/window/SpokenTexts.h"
+#include "platform/codetable/Glyphbank.h"
+#include "platform/text/Encoding.h"
+#include "platform/text/Normalize.h"
+#include "platform/win/Input.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
+#include "platform/xml/Document.h"
+#include "speech/ReadingExports.h"
+#include "speech/SpeechLibrary.h"
+#include "speech/SpeechOutput.h"
+
+namespace {
+
+constexpr std::size_t kKeyTextUnits = 32;
+
+bool Held(int virtualKey) { return GetKeyState(virtualKey) < 0; }
+
+bool IsLeadByte(unsigned c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
+
+// Delimiters a fence's empty opening slot (first list) or closing slot (second) takes.
+constexpr std::array<unsigned, 6> kOpeningDelimiters = {6524, 6525, 6528, 6530, 6532, 6564};
+constexpr std::array<unsigned, 6> kClosingDelimiters = {6524, 6525, 6529, 6531, 6533, 6565};
+
+template <std::size_t N>
+bool Contains(const std::array<unsigned, N>& list, unsigned code) {
+  return std::find(list.begin(), list.end(), code) != list.end();
+}
+
+bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+}  // namespace
+
+LRESULT CEditCtrl::OnDeadChar(WPARAM wParam, LPARAM lParam) {
+  if (!keyText.empty()) {
+    std::u16string folded = text::FoldCompatibilityZone(keyText.substr(0, kKeyTextUnits));
+    folded.erase(0, folded.find_first_not_of(u' '));
+    while (!folded.empty() && folded.back() == u' ') folded.pop_back();
+    if (folded != keyText) {
+      combiningText = folded;
+    } else if (keyText.front() == u'~') {
+      combiningText = u"\u0303";
+    } else {
+      combiningText = keyText;
+    }
+  }
+  return hwnd != nullptr ? DefWindowProcW(hwnd, WM_DEADCHAR, wParam, lParam) : 0;
+}
+
+bool CEditCtrl::UpdateKeyText(UINT virtualKey, UINT scanCode) {
+  std::array<BYTE, 256> keys{};
+  GetKeyboardState(keys.data());
+  std::array<char16_t, kKeyTextUnits> buffer{};
+  const int n = ToUnicode(virtualKey, scanCode, keys.data(), buffer.data(), static_cast<int>(buffer.size()), 0);
+  const int count = n < 0 ? 1 : n;
+  if (count == 0) {
+    keyText.clear();
+    return false;
+  }
+  keyText.assign(buffer.data(), static_cast<std::size_t>(count));
+  if (keyText.size() == 2 && keyText[0] == keyText[1]) keyText.resize(1);  // a dead key pressed twice
+  return true;
+}
+
+LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
+  char32_t c = static_cast<char32_t>(character);
+  // 1. A dead key's accent composes with the key's text.
+  if (!combiningText.empty() && !keyText.empty()) {
+    std::u16string joined = (keyText + combiningText).substr(0, kKeyTextUnits);
+    combiningText.clear();
+    std::u16string composed = text::NormalizeNfc(joined);
+    if (composed.size() == 1) keyText = composed;
+  }
+  // 2.
+  if (styleFlags & 0x1) return 0;
+  // 3. Double-byte characters arrive as two bytes; the lead byte waits in this control.
+  if (keyText.empty()) {
+    if (pendingLeadByte != 0 && c <= 0xFF) {
+      const std::string bytes{static_cast<char>(pendingLeadByte), static_cast<char>(c)};
+      pendingLeadByte = 0;
+      const std::u16string wide = text::Cp932ToUtf16(bytes);
+      bool usedDefault = false;
+      if (!wide.empty() && text::Utf16ToCp932(wide, &usedDefault) == bytes && !usedDefault) {
+        // The double-byte set holds no markup character, so the text goes in as it is.
+        xml::Document doc;
+        if (doc.loadXML(u"<p>" + wide + u"</p>")) {
+          InsertFragment(kInsertAtCaret, doc.documentElement(), true, nullptr, true);
+        }
+      }
+      return 0;
+    }
+    if (IsLeadByte(static_cast<unsigned>(c))) {
+      pendingLeadByte = static_cast<std::uint16_t>(c);
+      return 0;
+    }
+  }
+  // 4. The input-mode key.
+  if (c == U' ' && Held(VK_CONTROL) && Qlt_GetMathModeKey() == 1) {
+    SetInputMode(Held(VK_SHIFT) ? -3 : -2, true, true, false);
+    return 0;
+  }
+  // 5.
+  if (styleWord & kSwallowNextChar) {
+    styleWord = static_cast<std::uint16_t>(styleWord & ~kSwallowNextChar);
+    return 0;
+  }
+  // 6.
+  if (c <= 8) return 0;
+  // 8. The backslash is a character where TeX commands are typed, or where the text
+  // backslash mode asks for it; otherwise it begins a command.
+  if (c == U'\\') {
+    const bool asCharacter = inputMode == IM_TEXTTEX || inputMode == IM_OTHER ||
+                             (inputMode == IM_TEXT && Qlt_GetTextBackslashMode() != 0);
+    // The command's candidate box belongs to the command input, which is not in this
+    // control: the backslash is then taken and nothing is typed.
+    if (!asCharacter) return 0;
+  }
+  // 9. ^ and _ open a script on the mathematics before the caret.
+  if ((c == U'^' || c == U'_') && inputMode != IM_TEXTTEX && inputMode != IM_OTHER && caretNode != nullptr &&
+      !HasSelection()) {
+    CCharNode* base = caretNode->GetPrev(false, false);
+    if (base != nullptr && base->GetParentNodes() == caretNode->GetParentNodes() && base->IsMathKind()) {
+      CCharNodes* script = base->links.GetOrAddLink(c == U'^' ? LK_RSUP : LK_RSUB);
+      if (script == nullptr) return 0;
+      if (script->GetCount() == 0) script->AppendNewNode(NK_MATH, 0);
+      scriptReturn = true;
+      if (CLineBlock* line = static_cast<CLineBlock*>(caretNode->GetLineBlock())) line->MarkChanged();
+      lines.RebuildAllFlatNodes();
+      Reformat(1, 1);
+      SetSelection(script->GetFirst(), script->GetFirst(), 0, 1);
+      return 0;
+    }
+  }
+  // 10. The prime.
+  if (c == U'\'' && inputMode == IM_MATH) {
+    if (speechEcho && IsSpeechStarted()) OrvaneVXR_ReadTextA("prime", 1, 1);
+    c = 0x2032;
+  }
+  // 11. Delimiter slots of fences.
+  if (caretNode != nullptr && caretNode->IsNull() && (caretNode->flags & (NF_ARRAYOPEN | NF_ARRAYCLOSE)) != 0 &&
+      c <= 0xFFFF) {
+    const bool opening = (caretNode->flags & NF_ARRAYOPEN) != 0;
+    const tagCODEDATA* code = FindUnicode(static_cast<char16_t>(c), 0, 0, "");
+    const bool fits = code != nullptr && (opening ? Contains(kOpeningDelimiters, code->code)
+                                                  : !caretNode->IsInAlignedArray() &&
+                                                        Contains(kClosingDelimiters, code->code));
+    if (fits) {
+      CCharNode* slot = caretNode;
+      undoManager.RecordNodeCode(slot, code);
+      slot->SetCodeData(code);
+      if (CLineBlock* line = static_cast<CLineBlock*>(slot->GetLineBlock())) line->MarkChanged();
+      lines.RebuildAllFlatNodes();
+      Reformat(1, 1);
+      CCharNode* next = nullptr;
+      if (opening) {
+        if (CCharNodes* body = slot->links.FindLink(LK_ARRAY)) next = body->GetFirst();
+      } else if (CCharNode* owner = slot->GetParentNode()) {
+        next = owner->GetNext(false, false);
+      }
+      if (next == nullptr) next = slot;
+      SetSelection(next, next, 0, 1);
+      UpdateWindow();
+      NotifyParent(EN_UPDATE);
+      return 0;
+    }
+  }
+  // 12.
+  if (caretNode == nullptr || (c >= 10 && c <= 31)) return 0;
+  // 13. Input styles.
+  const bool textStyles = inputMode == IM_TEXT || inputMode == IM_SUPERSCRIPT || inputMode == IM_SUBSCRIPT;
+  const bool bold = (styleWord & (textStyles ? SW_TEXT_BOLD : SW_MATH_BOLD)) != 0;
+  bool italic = textStyles && (styleWord & SW_TEXT_ITALIC) != 0;
+  {
+    const CCharNode* owner = caretNode->GetParentNode();
+    const bool inCell = caretNode->GetLinkKind() == LK_ARRAY && !caretNode->IsInCode3976Node() &&
+                        ((caretNode->IsCode3976Node() && (caretNode->flags & NF_ARRAYOPEN) != 0) ||
+                         (owner != nullptr && owner->IsCode3976Node()));
+    if (inCell) italic = (styleWord & (inputMode == IM_TEXT ? SW_TEXT_ITALIC : SW_MATH_ITALIC)) != 0;
+  }
+  // 14. A selection goes first, with its own record.
+  if (HasSelection()) {
+    Delete(false, true, false);
+    if (caretNode == nullptr) return 0;
+  }
+  // 15. A dead key's character; the node before may take it into its own text.
+  CCharNode* node = nullptr;
+  if (!keyText.empty() && static_cast<char32_t>(keyText.front()) != c) c = keyText.front();
+  // 16. In front of a ruby, not inside it.
+  CCharNode* before = caretNode;
+  if (CCharNode* owner = before->GetParentNode(); owner != nullptr && owner->IsRubyBox() &&
+                                                   before->GetParentNodes()->GetFirst() == before) {
+    before = owner;
+  }
+  // 17. The new node; a space with modifiers is a named space.
+  node = before->InsertBefore(inputMode, c);
+  if (node == nullptr) return 0;
+  if (c == U' ' && (Held(VK_SHIFT) || Held(VK_CONTROL))) {
+    const char* name = Held(VK_SHIFT) ? (Held(VK_CONTROL) ? "DoubleSpace" : "HalfSpace") : "QuarterSpace";
+    if (const tagCODEDATA* space = FindEntity(name, 0, 0, "", 0)) {
+      node->SetCodeData(space);
+      node->ChangeKind(inputMode == IM_MATH || inputMode == IM_OTHER ? NK_MATHTEX : NK_TEXTTEX, true);
+    }
+  }
+  // 18. Inside a node that holds mathematics, text becomes mathematics.
+  if (CCharNode* owner = node->GetParentNode(); owner != nullptr && (owner->flags & NF_INBOX) != 0) {
+    if (node->kind == NK_TEXT) node->ChangeKind(NK_MATH, false);
+    if (node->kind == NK_TEXTTEX) node->ChangeKind(NK_MATHTEX, false);
+  }
+  CLineBlock* line = static_cast<CLineBlock*>(node->GetLineBlock());
+  if (line != nullptr) line->RebuildFlatNodes();
+  // 19. Mathematics takes the italic and bold forms of its code.
+  if (inputMode == IM_MATH) {
+    if (chemicalInput) {
+      node->flags |= NF_CHEMICAL;
+    } else if (const tagCODEDATA* code = node->GetCodeDataForDisplay(false)) {
+      const bool mathItalic = (styleWord & SW_MATH_ITALIC) != 0;
+      const bool mathBold = (styleWord & SW_MATH_BOLD) != 0;
+      if (mathItalic && mathBold && code->variant[CODEVAR_BOLDITALIC] != nullptr && !IsDigit(c)) {
+        node->SetCodeData(code->variant[CODEVAR_BOLDITALIC]);
+      } else if (mathItalic && code->variant[CODEVAR_ITALIC] != nullptr && !IsDigit(c)) {
+        node->SetCodeData(code->variant[CODEVAR_ITALIC]);
+      } else if (mathBold && code->variant[CODEVAR_BOLD] != nullptr) {
+        node->SetCodeData(code->variant[CODEVAR_BOLD]);
+      }
+    }
+  } else if (textStyles && !(node->IsMathKind() && node->GetCodeDataForDisplay(false) != nullptr && IsDigit(c))) {
+    // 21. The text styles.
+    node->SetBold(bold);
+    node->SetItalic(italic);
+    node->SetUnderline((styleWord & SW_TEXT_UNDERLINE) != 0);
+    node->SetStrike((styleWord & SW_TEXT_STRIKE) != 0);
+  }
+  // 22. Mathematics inside a chemical formula is chemical.
+  if (CCharNode* owner = node->GetParentNode();
+      owner != nullptr && node->IsMathKind() && !owner->IsCode3976Node() && (owner->flags & NF_SPAN) == 0) {
+    node->flags = (node->flags & ~NF_CHEMICAL) | (owner->flags & NF_CHEMICAL);
+  }
+  // 23.
+  undoManager.RecordInsertedNode(node);
+  if (line != nullptr) line->MarkChanged();
+  Reformat(1, 1);
+  // 24. The character after ^ or _ ends the script.
+  CCharNode* caret = caretNode;
+  if (scriptReturn) {
+    if (caret != nullptr && caret->GetParentNode() != nullptr && caret->IsNull()) {
+      if (CCharNode* next = caret->GetParentNode()->GetNext(false, false)) caret = next;
+    }
+    scriptReturn = false;
+  }
+  // 25. Echo.
+  if (speechEcho && IsSpeechStarted() && OrvaneVXR_GetKeyEchoMode() != 0) {
+    xml::Node body;
+    CCharNode* end = node->GetNext(true, true);
+    if (end != nullptr && WriteBody(lines, body, node, end) != 0 && !body.isNull()) {
+      OrvaneVXR_ReadA(body, 0, nullptr, 0);
+    }
+  }
+  // 26.
+  SetSelection(caret, caret, 0, 1);
+  if (styleFlags & 0x2) {
+    InvalidateRect(nullptr, true);
+    UpdateWindow();
+  }
+  NotifyParent(EN_UPDATE);
+  return c == 0x2032 ? 1 : 0;
+}
