@@ -123,6 +123,7 @@ class PictureCommandsTest : public EditControlFixture {
     EXPECT_EQ(pictures.size(), 1u);
     if (pictures.empty()) return nullptr;
     const RECT r = ClientRectOf(pictures[0]);
+    SetFocus(control_);  // a first click into an unfocused control only focuses it
     SendMessageW(control_, WM_LBUTTONDOWN, MK_LBUTTON, At((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     return pictures[0];
   }
