@@ -20,6 +20,7 @@
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
+#include "editctl/dialogs/PictureSettingDialog.h"
 #include "editctl/render/NodeLayout.h"
 #include "editctl/render/RenderColors.h"
 #include "editctl/window/EditCtrl.h"
@@ -658,7 +659,21 @@ LRESULT CEditCtrl::OnLButtonDblClk(int, int, WPARAM) {
     SendMessage(QLM_LINK, 0, 0);
     return 0;
   }
-  // The picture dialog and the table editor answer here once they are served.
+  if (EditSelectedPictureSettings()) return 0;
+  // The table editor answers here once it is served.
   NotifyParent(QLN_DOUBLECLICK);
   return 0;
+}
+
+bool CEditCtrl::EditSelectedPictureSettings() {
+  CCharNode* node = SelectedPictureNode();
+  if (node == nullptr || !resizeHandles.IsVisible() || node->HasTable()) return false;
+  auto* picture = dynamic_cast<CPictureData*>(node->Picture());
+  if (picture == nullptr) return false;
+  auto previous = std::make_unique<CPictureData>(*picture);
+  // Cancel leaves the picture as it was; OK without a change records nothing.
+  if (ShowPictureSettingDialog(hwnd, picture, node) && !picture->Equals(*previous)) {
+    PictureChanged(*picture, std::move(previous));
+  }
+  return true;
 }

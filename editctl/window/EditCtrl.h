@@ -367,6 +367,9 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // Whether a client point lies on a page (always on the plain sheet).
   bool OverPage(int x, int y) const;
   void StopStepTimer();
+  // The settings dialog on the selected picture (not one that shows a table); an OK that
+  // changed it is one undo step. False when no picture is selected.
+  bool EditSelectedPictureSettings();
 
   bool updatingScroll_ = false;  // UpdateScrollInfo is running (its SetScrollInfo sends WM_SIZE)
 };
