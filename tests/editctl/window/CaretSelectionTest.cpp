@@ -216,6 +216,19 @@ TEST_F(CaretSelectionTest, ADoubleClickTellsTheHostUnlessTheControlIsReadOnly) {
   EXPECT_EQ(Commands(QLN_DOUBLECLICK), 0);
 }
 
+TEST_F(CaretSelectionTest, TheRightButtonFocusesFirstThenAsksForTheContextMenu) {
+  Load("<p>abc</p>");
+  SendMessageW(control_, WM_RBUTTONDOWN, MK_RBUTTON, At(Client(Node(0, 1))));
+  EXPECT_EQ(GetFocus(), control_);
+  EXPECT_TRUE(rec().Of(WM_CONTEXTMENU).empty());
+  SendMessageW(control_, WM_RBUTTONDOWN, MK_RBUTTON, At(Client(Node(0, 1))));
+  SendMessageW(control_, WM_RBUTTONUP, 0, At(Client(Node(0, 1))));
+  const std::vector<wintest::Logged> menus = rec().Of(WM_CONTEXTMENU);
+  ASSERT_EQ(menus.size(), 1u);  // passed up to the host while the control has no menu of its own
+  EXPECT_EQ(menus[0].hwnd, parent_);
+  EXPECT_EQ(reinterpret_cast<HWND>(menus[0].wParam), control_);
+}
+
 TEST_F(CaretSelectionTest, CtrlClickOnALinkSelectsItsAnchorOrTellsTheHostItIsMissing) {
   Load("<p>see <a href=\"#goal\">here</a> and <a href=\"#nowhere\">there</a></p><p>x<a id=\"goal\">g</a></p>");
   Focus();
