@@ -10,7 +10,6 @@
 #include "platform/win/Ime.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
-#include "platform/xml/DomError.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paint.h"
 
@@ -137,18 +136,6 @@ void CEditCtrl::NotifyParent(int code) {
     SendMessageW(notifyWindow, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(controlId), static_cast<WORD>(code)),
                  reinterpret_cast<LPARAM>(hwnd));
   }
-}
-
-bool CEditCtrl::SetSelection(CCharNode* caret, CCharNode* anchor, int, int) {
-  caretNode = caret;
-  anchorNode = anchor != nullptr ? anchor : caret;
-  UpdatePictureHandles();
-  try {
-    BuildCaretLineXml();
-  } catch (const xml::DomError&) {
-    // The plug-in misses one caret line; the selection stands.
-  }
-  return true;
 }
 
 CCharNode* CEditCtrl::GetSelectionStart() const {

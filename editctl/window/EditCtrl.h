@@ -128,6 +128,38 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool imeOpenInMathMode = false;
 
   // --- caret, selection and mouse (CaretSelection.cpp) ---
+  // Bit 12 of the style word: a press and the pointer's moves extend the selection.
+  static constexpr std::uint16_t SW_MOUSEEXTEND = 0x1000;
+  // The selection is kept within 40 pixels of the client area's edges.
+  static constexpr int kScrollMargin = 40;
+  // The step-by-step display timer.
+  static constexpr UINT_PTR kStepTimerId = 100;
+  // The node under a client point: the node the caret goes to for a click there (a
+  // character whose right three fifths hold the point gives the node after it); the
+  // nearest node of the nearest row when no node holds it. Null without laid-out lines.
+  CCharNode* NodeUnderPoint(int x, int y);
+  // WM_LBUTTONUP: stops a step timer and a drag; a drag that selected tells the parent
+  // QLN_MOUSESELECT. 1.
+  LRESULT OnLButtonUp(int x, int y, WPARAM keys);
+  // WM_LBUTTONDBLCLK with the keys held now; also what Enter does on a selected picture
+  // or table. Ends in QLN_DOUBLECLICK unless a special double click took it. 0.
+  LRESULT OnLButtonDblClk(int x, int y, WPARAM keys);
+  LRESULT OnRButtonDown(int x, int y, WPARAM keys);
+  LRESULT OnRButtonUp(int x, int y, WPARAM keys);
+  LRESULT OnRButtonDblClk(int x, int y, WPARAM keys);
+  // WM_MOUSEWHEEL; delta in WHEEL_DELTA units, negative towards the user. 0.
+  LRESULT OnMouseWheel(WPARAM keys, int delta, int x, int y);
+  // Shows (forward) or hides the next part of the step box under the pointer, or all of
+  // it; false when nothing changed.
+  bool StepBox(bool forward, bool all);
+  // The step timer's procedures: one step each period while the button is held.
+  static void StepForwardTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
+  static void StepBackTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
+  bool caretAtRowEnd = false;       // the caret stands at the end of a wrap row (End)
+  bool tableRowSelected = false;    // a tab-table selection covers whole cell rows
+  bool dragEnded = false;           // a drag selection has just ended
+  CCharNode* stepBoxNode = nullptr; // the step-by-step box under the pointer
+  UINT_PTR stepTimer = 0;           // the running step timer, 0 when none
 
   // --- caret movement and deletion (CaretMovement.cpp, Deletion.cpp) ---
 
@@ -177,10 +209,15 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // The cursor of a resize handle (or the arrow inside the frame) for a client point;
   // true when one was set.
   bool SetPictureCursor(int x, int y);
-  // WM_LBUTTONDOWN: a press on a handle of the shown frame resizes the picture by a
-  // drag; a click on a picture selects it. Always 1.
+  // The picture part of a press: on a handle of the shown frame it resizes the picture by
+  // a drag; inside the frame it keeps the picture selected; on a picture it selects it.
+  // True when the press was taken.
+  bool PictureButtonDown(int x, int y);
+  // WM_LBUTTONDOWN (CaretSelection.cpp): the caret to the clicked node, a drag selecting
+  // while the button is held, pictures, links and step boxes. Always 1.
   LRESULT OnLButtonDown(int x, int y, WPARAM keys);
-  // WM_MOUSEMOVE: over the shown frame, its cursor. 0.
+  // WM_MOUSEMOVE (CaretSelection.cpp): the pointer-move notification, the drag that
+  // extends the selection, and the cursor. 0.
   LRESULT OnMouseMove(int x, int y, WPARAM keys);
   // Inserts the picture file at path (UTF-8), or with a null path the files the user
   // chooses (several make one animation). Sizes in millimetres are written only when both
@@ -238,6 +275,10 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   LRESULT OnPaint();
   // WM_VSCROLL (vertical) and WM_HSCROLL; request is the low word of wParam.
   LRESULT OnScroll(bool vertical, int request);
+  // Scrolls to position (kept within the range) as a scroll request does: the pixels,
+  // what is kept in client coordinates, the caret and EN_VSCROLL / EN_HSCROLL. False when
+  // the position stayed.
+  bool ScrollToPosition(bool vertical, int position);
 
   // --- window wrappers (nothing without a window) ---
   void InvalidateRect(const RECT* rect, bool erase);
@@ -341,6 +382,26 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // The files chosen, as paths of known picture formats; false when the dialog was
   // cancelled or the user stopped at a file of an unknown format.
   bool ChoosePictureFiles(std::vector<std::string>* paths);
+
+  // --- caret, selection and mouse (CaretSelection.cpp) ---
+  // Scrolls so that the anchor lies kScrollMargin inside the client area.
+  void ScrollAnchorIntoView();
+  // Creates and places the system caret at the anchor while the control has the focus.
+  void PlaceSystemCaret();
+  // QLN_POINTERMOVE when the pointer stands somewhere new.
+  void SendPointerMove(int x, int y);
+  // Ctrl+click on an anchor with a target: the anchor of that name in the document is
+  // selected, or the parent told it is missing.
+  void FollowLink(CCharNode& link);
+  // The drag from a press on node: selects from its start to the pointer until the
+  // button is released. extend: the selection keeps its caret end (Shift).
+  void DragSelection(CCharNode* node, bool extend);
+  // Whether a client point lies on a page (always on the plain sheet).
+  bool OverPage(int x, int y) const;
+  void StopStepTimer();
+  // The settings dialog on the selected picture (not one that shows a table); an OK that
+  // changed it is one undo step. False when no picture is selected.
+  bool EditSelectedPictureSettings();
 
   bool updatingScroll_ = false;  // UpdateScrollInfo is running (its SetScrollInfo sends WM_SIZE)
 };

@@ -32,9 +32,17 @@ LRESULT CEditCtrl::OnScroll(bool vertical, int request) {
     case SB_ENDSCROLL:
     default: break;
   }
+  ScrollToPosition(vertical, position);
+  return 0;
+}
+
+bool CEditCtrl::ScrollToPosition(bool vertical, int position) {
+  SCROLLINFO& record = vertical ? verticalScroll : horizontalScroll;
+  const int bar = vertical ? SB_VERT : SB_HORZ;
+  const int page = static_cast<int>(record.nPage);
   // The position stays within the range, as the scroll bar keeps it.
   position = std::clamp(position, record.nMin, std::max(record.nMin, record.nMax - std::max(page - 1, 0)));
-  if (position == record.nPos) return 0;
+  if (position == record.nPos) return false;
 
   const int before = record.nPos;
   SCROLLINFO out;
@@ -48,7 +56,7 @@ LRESULT CEditCtrl::OnScroll(bool vertical, int request) {
     if (GetScrollInfo(hwnd, bar, &back)) record = back;
   }
   const int moved = record.nPos - before;
-  if (moved == 0) return 0;
+  if (moved == 0) return false;
 
   // The pixels move the other way; what is kept in client coordinates moves with them.
   const int dx = vertical ? 0 : -moved;
@@ -65,7 +73,8 @@ LRESULT CEditCtrl::OnScroll(bool vertical, int request) {
   }
   ScrollWindow(dx, dy);
   UpdateWindow();
-  SetSelection(caretNode, anchorNode, 0, 0);
+  // The caret follows the pixels; scrolling it back into view would undo the scroll.
+  SetSelection(caretNode, anchorNode, 0, 1);
   NotifyParent(vertical ? EN_VSCROLL : EN_HSCROLL);
-  return 0;
+  return true;
 }

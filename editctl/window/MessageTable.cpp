@@ -60,7 +60,8 @@ LRESULT One(CEditCtrl&, WPARAM, LPARAM) { return 1; }
 LRESULT OnSetFocus(CEditCtrl& c, WPARAM, LPARAM) {
   c.styleWord |= SW_FOCUS;
   c.NotifyParent(EN_SETFOCUS);
-  if (c.caretNode != nullptr) c.SetSelection(c.caretNode, c.anchorNode, 1, 0);
+  // The caret is placed again; the selection itself is what it was: no QLN_SELCHANGE.
+  if (c.caretNode != nullptr) c.SetSelection(c.caretNode, c.anchorNode, 0, 0);
   return 0;
 }
 
@@ -472,11 +473,14 @@ LRESULT OnPaint(CEditCtrl& c, WPARAM, LPARAM) { return c.OnPaint(); }
 LRESULT OnVScroll(CEditCtrl& c, WPARAM wParam, LPARAM) { return c.OnScroll(true, LOWORD(wParam)); }
 LRESULT OnHScroll(CEditCtrl& c, WPARAM wParam, LPARAM) { return c.OnScroll(false, LOWORD(wParam)); }
 
-LRESULT OnMouseMove(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
-  return c.OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam);
+// The mouse messages with a point: x and y (signed) from lParam, the keys in wParam.
+template <LRESULT (CEditCtrl::*Handler)(int, int, WPARAM)>
+LRESULT MouseAt(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  return (c.*Handler)(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam);
 }
-LRESULT OnLButtonDown(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
-  return c.OnLButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam);
+LRESULT OnMouseWheel(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  const auto delta = static_cast<std::int16_t>(HIWORD(wParam));
+  return c.OnMouseWheel(LOWORD(wParam), delta, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
 }
 LRESULT OnInsertPicture(CEditCtrl& c, WPARAM, LPARAM) { return c.InsertPicture(nullptr, 0, 0); }
 
@@ -521,14 +525,14 @@ constexpr EditMessageRow kRows[] = {
     {WM_HSCROLL, EditMessageKind::Standard, "WM_HSCROLL", "request", "", "0", OnHScroll},
     {WM_VSCROLL, EditMessageKind::Standard, "WM_VSCROLL", "request", "", "0", OnVScroll},
     {WM_CTLCOLOREDIT, EditMessageKind::Standard, "WM_CTLCOLOREDIT", "HDC, field", "", "HBRUSH", nullptr},
-    {WM_MOUSEMOVE, EditMessageKind::Standard, "WM_MOUSEMOVE", "keys, point", "", "0", OnMouseMove},
-    {WM_LBUTTONDOWN, EditMessageKind::Standard, "WM_LBUTTONDOWN", "keys, point", "", "1", OnLButtonDown},
-    {WM_LBUTTONUP, EditMessageKind::Standard, "WM_LBUTTONUP", "keys, point", "", "1", nullptr},
-    {WM_LBUTTONDBLCLK, EditMessageKind::Standard, "WM_LBUTTONDBLCLK", "keys, point", "", "0", nullptr},
-    {WM_RBUTTONDOWN, EditMessageKind::Standard, "WM_RBUTTONDOWN", "keys, point", "", "0", nullptr},
-    {WM_RBUTTONUP, EditMessageKind::Standard, "WM_RBUTTONUP", "keys, point", "", "0", nullptr},
-    {WM_RBUTTONDBLCLK, EditMessageKind::Standard, "WM_RBUTTONDBLCLK", "keys, point", "", "0", nullptr},
-    {WM_MOUSEWHEEL, EditMessageKind::Standard, "WM_MOUSEWHEEL", "keys, delta", "", "0", nullptr},
+    {WM_MOUSEMOVE, EditMessageKind::Standard, "WM_MOUSEMOVE", "keys, point", "", "0", MouseAt<&CEditCtrl::OnMouseMove>},
+    {WM_LBUTTONDOWN, EditMessageKind::Standard, "WM_LBUTTONDOWN", "keys, point", "", "1", MouseAt<&CEditCtrl::OnLButtonDown>},
+    {WM_LBUTTONUP, EditMessageKind::Standard, "WM_LBUTTONUP", "keys, point", "", "1", MouseAt<&CEditCtrl::OnLButtonUp>},
+    {WM_LBUTTONDBLCLK, EditMessageKind::Standard, "WM_LBUTTONDBLCLK", "keys, point", "", "0", MouseAt<&CEditCtrl::OnLButtonDblClk>},
+    {WM_RBUTTONDOWN, EditMessageKind::Standard, "WM_RBUTTONDOWN", "keys, point", "", "0", MouseAt<&CEditCtrl::OnRButtonDown>},
+    {WM_RBUTTONUP, EditMessageKind::Standard, "WM_RBUTTONUP", "keys, point", "", "0", MouseAt<&CEditCtrl::OnRButtonUp>},
+    {WM_RBUTTONDBLCLK, EditMessageKind::Standard, "WM_RBUTTONDBLCLK", "keys, point", "", "0", MouseAt<&CEditCtrl::OnRButtonDblClk>},
+    {WM_MOUSEWHEEL, EditMessageKind::Standard, "WM_MOUSEWHEEL", "keys, delta", "", "0", OnMouseWheel},
     {WM_CUT, EditMessageKind::Standard, "WM_CUT", "0", "", "BOOL", nullptr},
     {WM_COPY, EditMessageKind::Standard, "WM_COPY", "0", "", "BOOL", nullptr},
     {WM_PASTE, EditMessageKind::Standard, "WM_PASTE", "clipboard format or 0", "", "BOOL", nullptr},

@@ -132,26 +132,21 @@ CCharNode* CEditCtrl::PictureNodeAt(int x, int y) {
 
 // --- mouse ---
 
-LRESULT CEditCtrl::OnMouseMove(int x, int y, WPARAM) {
-  SetPictureCursor(x, y);
-  return 0;
-}
-
-LRESULT CEditCtrl::OnLButtonDown(int x, int y, WPARAM) {
-  if ((styleFlags & QLS_READONLY) != 0) return 1;
-  if (hwnd != nullptr && GetFocus() != hwnd) SetFocus(hwnd);
+bool CEditCtrl::PictureButtonDown(int x, int y) {
   if (resizeHandles.IsVisible()) {
     HCURSOR cursor = resizeHandles.HitTest(x, y);
     if (cursor != nullptr && cursor != LoadCursorW(nullptr, IDC_ARROW)) {
       CCharNode* node = SelectedPictureNode();
       const POINT start{x, y};
       if (node != nullptr && resizeHandles.TrackDrag(hwnd, &start)) ResizePictureToFrame(*node);
-      return 1;
+      return true;
     }
-    if (cursor != nullptr) return 1;  // inside the frame: the picture stays selected
+    if (cursor != nullptr) return true;  // inside the frame: the picture stays selected
   }
-  if (CCharNode* picture = PictureNodeAt(x, y)) SetSelection(picture, picture->GetNext(false, false), 1, 0);
-  return 1;
+  CCharNode* picture = PictureNodeAt(x, y);
+  if (picture == nullptr) return false;
+  SetSelection(picture, picture->GetNext(false, false), 1, 0);
+  return true;
 }
 
 bool CEditCtrl::ResizePictureToFrame(CCharNode& node) {

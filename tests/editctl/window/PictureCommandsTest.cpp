@@ -22,6 +22,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "platform/win/Cursor.h"
+#include "platform/ui/DialogPresenter.h"
 #include "platform/win/Focus.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Rect.h"
@@ -123,6 +124,7 @@ class PictureCommandsTest : public EditControlFixture {
     EXPECT_EQ(pictures.size(), 1u);
     if (pictures.empty()) return nullptr;
     const RECT r = ClientRectOf(pictures[0]);
+    SetFocus(control_);  // a first click into an unfocused control only focuses it
     SendMessageW(control_, WM_LBUTTONDOWN, MK_LBUTTON, At((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     return pictures[0];
   }
@@ -207,6 +209,27 @@ TEST_F(PictureCommandsTest, ARightButtonOrAFlatFrameLeavesThePictureAlone) {
   EXPECT_EQ(PictureOf(Pictures().at(0)).m_nHeight, 40);
   EXPECT_FALSE(c_->undoManager.CanUndo());
   EXPECT_EQ(c_->resizeHandles.GetFrame(), ClientRectOf(Pictures().at(0)));
+}
+
+TEST_F(PictureCommandsTest, ADoubleClickOnTheSelectedPictureOpensItsSettings) {
+  struct CountingPresenter : ui::DialogPresenter {
+    int runs = 0;
+    int Run(ui::Dialog&) override {
+      ++runs;
+      return IDCANCEL;
+    }
+  } presenter;
+  ui::ScopedDialogPresenter scope(presenter);
+  CCharNode* picture = LoadAndSelectPicture();
+  ASSERT_NE(picture, nullptr);
+  rec().log.clear();
+  const RECT r = ClientRectOf(picture);
+  SendMessageW(control_, WM_LBUTTONDBLCLK, MK_LBUTTON, At((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  EXPECT_EQ(presenter.runs, 1);
+  EXPECT_EQ(PictureOf(Pictures().at(0)).m_nWidth, 80);
+  EXPECT_FALSE(c_->undoManager.CanUndo());
+  // The dialog took the double click: the host is not told of it.
+  for (const wintest::Logged& l : rec().Of(WM_COMMAND)) EXPECT_NE(HIWORD(l.wParam), QLN_DOUBLECLICK);
 }
 
 TEST_F(PictureCommandsTest, AConversionRecordsItsUndoThroughTheControl) {
