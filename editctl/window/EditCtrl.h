@@ -164,6 +164,13 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // --- caret movement and deletion (CaretMovement.cpp, Deletion.cpp) ---
 
   // --- query and setting messages (ControlQueries.cpp) ---
+  // The node under a point (client coordinates, or document ones when clientCoordinates
+  // is false): a point above or below the document counts as in the nearest line; in a
+  // line the deepest node holding it (a tab table asks its cell), a character giving way
+  // to its successor in its right three fifths; else the nearest node. Null without lines.
+  CCharNode* NodeFromPoint(int x, int y, bool clientCoordinates);
+  // Where "save and quit" wrote the recovery copy (UTF-8); empty when none was written.
+  std::string recoveryPath;
 
   // --- page settings (PageSetup.cpp) ---
   // Printer (the default one), title, its style, split mode and page numbers when the

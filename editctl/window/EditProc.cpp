@@ -2,16 +2,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "editctl/tables/TableMarkup.h"
+#include "editctl/window/DocumentIO.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/MessageTable.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/xml/Document.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -24,9 +29,6 @@ std::unique_ptr<CEditCtrl> MakeControl(HWND hwnd, const CREATESTRUCTW* create) {
   return std::make_unique<CEditCtrl>(hwnd, create);
 }
 EditControlFactory controlFactory = MakeControl;
-
-[[noreturn]] void ExitProcess(int code) { std::exit(code); }
-FailureExitHook failureExit = ExitProcess;
 
 std::map<UINT, EditMessageHandler>& Overrides() {
   static std::map<UINT, EditMessageHandler> overrides;
@@ -59,6 +61,46 @@ class FailureScope {
   HWND hwnd_;
 };
 
+// The folder of recovery copies: $XDG_STATE_HOME (when absolute) or ~/.local/state, then
+// Brisvale/recovery. Empty when neither is known.
+std::filesystem::path RecoveryFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  std::filesystem::path base;
+  if (state != nullptr && std::filesystem::path(state).is_absolute()) {
+    base = state;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    base = std::filesystem::path(home) / ".local" / "state";
+  } else {
+    return {};
+  }
+  return base / "Brisvale" / "recovery";
+}
+
+// Writes the document as it stands to a new file of the recovery folder, never over any
+// file of the user's, and keeps its path for QLM_GETRECOVERYPATH; the path stays empty
+// when nothing could be written. The document may be damaged: any failure here is
+// swallowed, since the host's own save comes next.
+void WriteRecoveryCopy(CEditCtrl& control) {
+  control.recoveryPath.clear();
+  try {
+    const std::filesystem::path folder = RecoveryFolder();
+    if (folder.empty()) return;
+    std::filesystem::create_directories(folder);
+    xml::Document doc;
+    if (WriteDocument(control, doc) == 0) return;
+    static int serial = 0;
+    std::filesystem::path path;
+    do {
+      path = folder / ("recovery-" + std::to_string(static_cast<long long>(getpid())) + "-" +
+                       std::to_string(++serial) + ".xml");
+    } while (std::filesystem::exists(path));
+    doc.save(path.string());
+    control.recoveryPath = path.string();
+  } catch (...) {
+    control.recoveryPath.clear();
+  }
+}
+
 // A failure escaped a handler: the user chooses to go on or to save and quit.
 LRESULT InternalFailure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   FailureScope scope(hwnd);
@@ -79,16 +121,17 @@ LRESULT InternalFailure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (answer != IDNO) return 0;
 
-  // The flag stays up: while the host saves its recovery copy only the saving messages
-  // reach the control.
+  // The flag stays up: while the host reads the recovery copy's path and saves, only the
+  // saving messages reach the control. The library never ends the process: the host
+  // quits when it is ready.
   if (CEditCtrl* control = GetEditControl(hwnd)) {
+    WriteRecoveryCopy(*control);
     const HWND target = control->notifyWindow != nullptr ? control->notifyWindow : GetParent(hwnd);
     if (target != nullptr) {
       SendMessageW(target, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(control->controlId), QLN_SAVEANDQUIT),
                    reinterpret_cast<LPARAM>(hwnd));
     }
   }
-  failureExit(kInternalFailureExitCode);
   return 0;
 }
 
@@ -126,7 +169,8 @@ EditMessageHandler HandlerOf(UINT message) {
 
 LRESULT OrvaneEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == QLM_GETINSTANCE) return reinterpret_cast<LRESULT>(EditControlInstance());
-  if (internalFailure && message != QLM_SAVEDOCUMENT && message != QLM_GETRANGEDOCUMENT) {
+  if (internalFailure && message != QLM_SAVEDOCUMENT && message != QLM_GETRANGEDOCUMENT &&
+      message != QLM_GETRECOVERYPATH) {
     return DefWindowProcW(hwnd, message, wParam, lParam);
   }
   CEditCtrl* control = GetEditControl(hwnd);
@@ -182,11 +226,6 @@ ScopedEditControlFactory::ScopedEditControlFactory(EditControlFactory factory) :
   controlFactory = factory != nullptr ? factory : MakeControl;
 }
 ScopedEditControlFactory::~ScopedEditControlFactory() { controlFactory = previous_; }
-
-ScopedFailureExitHook::ScopedFailureExitHook(FailureExitHook hook) : previous_(failureExit) {
-  failureExit = hook != nullptr ? hook : ExitProcess;
-}
-ScopedFailureExitHook::~ScopedFailureExitHook() { failureExit = previous_; }
 
 ScopedEditMessageOverride::ScopedEditMessageOverride(UINT message, EditMessageHandler handler) : message_(message) {
   Overrides()[message] = handler;

@@ -3,10 +3,12 @@
 // (MessageTable.h) and handed to the CEditCtrl kept in window long 0.
 //
 // Dispatch order (must stay): QLM_GETINSTANCE first; while the internal-failure box is up
-// only QLM_SAVEDOCUMENT and QLM_GETRANGEDOCUMENT reach the control; without an object
+// only QLM_SAVEDOCUMENT, QLM_GETRANGEDOCUMENT and QLM_GETRECOVERYPATH reach the control; without an object
 // WM_CREATE makes one (-1 refuses the window when that fails) and anything else goes to
 // DefWindowProc; the current message is recorded and its handler runs inside one guard:
-// an exception escaping it opens the internal-failure box ("continue" or "save and quit").
+// an exception escaping it opens the internal-failure box ("continue" or "save and quit":
+// a recovery copy is written to the user's state folder, QLN_SAVEANDQUIT is sent, and the
+// process goes on; the host decides when to quit).
 #pragma once
 
 #include <memory>
@@ -32,9 +34,6 @@ bool InInternalFailure();
 
 // How a control is made at WM_CREATE. Tests replace it to make creation fail.
 using EditControlFactory = std::unique_ptr<CEditCtrl> (*)(HWND hwnd, const CREATESTRUCTW* create);
-// How the process ends after "save and quit". The default calls std::exit; tests replace
-// it to see the call. A hook that returns leaves the control running.
-using FailureExitHook = void (*)(int exitCode);
 
 class ScopedEditControlFactory {
  public:
@@ -45,17 +44,6 @@ class ScopedEditControlFactory {
 
  private:
   EditControlFactory previous_;
-};
-
-class ScopedFailureExitHook {
- public:
-  explicit ScopedFailureExitHook(FailureExitHook hook);
-  ~ScopedFailureExitHook();
-  ScopedFailureExitHook(const ScopedFailureExitHook&) = delete;
-  ScopedFailureExitHook& operator=(const ScopedFailureExitHook&) = delete;
-
- private:
-  FailureExitHook previous_;
 };
 
 // Replaces the handler of one message for the scope (tests: a handler that fails).

@@ -9,6 +9,7 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/window/CaretInfo.h"
+#include "editctl/window/ControlQueries.h"
 #include "editctl/window/DocumentIO.h"
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/window/EditCtrl.h"
@@ -116,21 +117,9 @@ LRESULT OnGetDlgCode(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
   return DLGC_WANTALLKEYS;
 }
 
-// Reports MAKELONG(index, line) of both ends; positions are cut to 16 bits here
-// (QLM_GETCARETINFO gives them whole).
-LRESULT OnGetSel(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
-  auto* caretOut = Ptr<DWORD>(wParam);
-  if (caretOut == nullptr || c.caretNode == nullptr) return FALSE;
-  const NodePosition caret = PositionOf(c.caretNode);
-  *caretOut = MAKELONG(static_cast<WORD>(caret.index), static_cast<WORD>(caret.line));
-  if (auto* anchorOut = Ptr<DWORD>(lParam); anchorOut != nullptr && c.anchorNode != nullptr) {
-    const NodePosition anchor = PositionOf(c.anchorNode);
-    *anchorOut = MAKELONG(static_cast<WORD>(anchor.index), static_cast<WORD>(anchor.line));
-  }
-  return TRUE;
-}
 
-// A 16-bit half of EM_SETSEL; 0xFFFF stands for -1.
+// A 16-bit half of EM_SETSEL; 0xFFFF stands for -1. Positions past 0xFFFE cannot be
+// named in 16 bits: QLM_SETSELRANGE takes them whole.
 int Half(WORD value) { return value == 0xFFFF ? -1 : static_cast<int>(value); }
 
 LRESULT OnSetSel(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
@@ -288,12 +277,6 @@ LRESULT OnSetEntityMode(CEditCtrl& c, WPARAM wParam, LPARAM) {
 LRESULT OnGetPageSpacing(CEditCtrl& c, WPARAM, LPARAM) {
   return (c.styleFlags & QLS_NOPAGEFRAME) != 0 ? c.pageSpacingX : 0;
 }
-LRESULT OnSetPageSpacing(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
-  c.pageSpacingX = static_cast<int>(wParam);
-  c.pageSpacingY = lParam < 0 ? c.pageSpacingX : static_cast<int>(lParam);
-  c.Reformat(0, 1);
-  return 0;
-}
 LRESULT OnSetSectionStart(CEditCtrl& c, WPARAM wParam, LPARAM) {
   c.firstSectionNumber = static_cast<int>(wParam);
   c.NumberHeadings();
@@ -301,11 +284,6 @@ LRESULT OnSetSectionStart(CEditCtrl& c, WPARAM wParam, LPARAM) {
   return c.firstSectionNumber;
 }
 
-LRESULT OnSetMouseTimer(CEditCtrl& c, WPARAM wParam, LPARAM) {
-  const int previous = c.mouseTimerPeriod;
-  c.mouseTimerPeriod = static_cast<int>(wParam);
-  return previous;
-}
 LRESULT OnGetMouseTimer(CEditCtrl& c, WPARAM, LPARAM) { return c.mouseTimerPeriod; }
 
 LRESULT OnSetNotifyWindow(CEditCtrl& c, WPARAM wParam, LPARAM) {
@@ -506,7 +484,7 @@ constexpr EditMessageRow kRows[] = {
     {WM_CONTEXTMENU, EditMessageKind::Standard, "WM_CONTEXTMENU", "-", "", "0", nullptr},
     {WM_STYLECHANGED, EditMessageKind::Standard, "WM_STYLECHANGED", "STYLESTRUCT*", "", "0", OnStyleChanged},
     {WM_GETDLGCODE, EditMessageKind::Standard, "WM_GETDLGCODE", "MSG*", "", "DLGC_*", OnGetDlgCode},
-    {EM_GETSEL, EditMessageKind::Standard, "EM_GETSEL", "out DWORD* caret, out DWORD* anchor", "", "BOOL", OnGetSel},
+    {EM_GETSEL, EditMessageKind::Standard, "EM_GETSEL", "out DWORD* caret, out DWORD* anchor", "", "BOOL; -1 when a position passes 16 bits (QLM_GETSELRANGE)", QueryGetSel},
     {EM_SETSEL, EditMessageKind::Standard, "EM_SETSEL", "MAKELONG(line, index) caret, anchor", "", "BOOL", OnSetSel},
     {EM_GETMODIFY, EditMessageKind::Standard, "EM_GETMODIFY", "0", "", "BOOL", OnGetModify},
     {EM_SETMODIFY, EditMessageKind::Standard, "EM_SETMODIFY", "BOOL", "", "BOOL", OnSetModify},
@@ -549,7 +527,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_GETLINEMARKUP, EditMessageKind::Private, "QLM_GETLINEMARKUP", "line index", "out interface pointer", "BOOL", nullptr},
     {QLM_SETLINEITEMDATA, EditMessageKind::Private, "QLM_SETLINEITEMDATA", "line index", "value", "previous value", OnSetLineItemData},
     {QLM_GETLINEITEMDATA, EditMessageKind::Private, "QLM_GETLINEITEMDATA", "line index", "0", "value", OnGetLineItemData},
-    {QLM_SETFONT, EditMessageKind::Private, "QLM_SETFONT", "size in points", "char* face or NULL", "0", nullptr},
+    {QLM_SETFONT, EditMessageKind::Private, "QLM_SETFONT", "size in points", "char* face or NULL", "0", QuerySetFont},
     {QLM_GETFONT, EditMessageKind::Private, "QLM_GETFONT", "buffer size", "char* buffer or NULL", "size", OnGetFont},
     {QLM_SETCOLORINFO, EditMessageKind::Private, "QLM_SETCOLORINFO", "0", "tagQLCOLORINFO*", "BOOL", OnSetColorInfo},
     {QLM_GETCOLORINFO, EditMessageKind::Private, "QLM_GETCOLORINFO", "0", "out tagQLCOLORINFO*", "BOOL", OnGetColorInfo},
@@ -560,7 +538,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_SETCARETINFO, EditMessageKind::Private, "QLM_SETCARETINFO", "0", "QLCARETINFO*", "BOOL", OnSetCaretInfo},
     {QLM_MOVECARET, EditMessageKind::Private, "QLM_MOVECARET", "low word kind (0 start, 1 by lines, 2 end), high word option", "line count", "BOOL", nullptr},
     {QLM_ISVALIDPARAM, EditMessageKind::Private, "QLM_ISVALIDPARAM", "-", "pointer", "BOOL", OnIsValidParam},
-    {QLM_GETCARETFORMAT, EditMessageKind::Private, "QLM_GETCARETFORMAT", "0", "out format record", "BOOL", nullptr},
+    {QLM_GETCARETFORMAT, EditMessageKind::Private, "QLM_GETCARETFORMAT", "0", "out format record", "BOOL", QueryGetCaretFormat},
     {QLM_SETINPUTMODE, EditMessageKind::Private, "QLM_SETINPUTMODE", "mode 0-5, or -2 / -3 to cycle forward / backward", "0", "the new mode; 0 when refused; 1 after a cycle", [](CEditCtrl& c, WPARAM w, LPARAM) -> LRESULT { return c.SetInputMode(static_cast<int>(w), true, true, true); }},
     {QLM_GETINPUTMODE, EditMessageKind::Private, "QLM_GETINPUTMODE", "0", "0", "mode", OnGetInputMode},
     {QLM_SETITALIC, EditMessageKind::Private, "QLM_SETITALIC", "BOOL", "0", "the text italic bit (bit 2 of the style word), in every mode", [](CEditCtrl& c, WPARAM w, LPARAM) -> LRESULT { return c.SetItalicInput(w != 0, false, true, true); }},
@@ -573,7 +551,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_GETUNDERLINE, EditMessageKind::Private, "QLM_GETUNDERLINE", "0", "0", "BOOL", OnGetUnderline},
     {QLM_SETSTRIKEOUT, EditMessageKind::Private, "QLM_SETSTRIKEOUT", "BOOL", "0", "bit 5 of the style word", nullptr},
     {QLM_GETSTRIKEOUT, EditMessageKind::Private, "QLM_GETSTRIKEOUT", "0", "0", "BOOL", OnGetStrikeout},
-    {QLM_GETSELECTIONRECT, EditMessageKind::Private, "QLM_GETSELECTIONRECT", "0", "out RECT", "BOOL", nullptr},
+    {QLM_GETSELECTIONRECT, EditMessageKind::Private, "QLM_GETSELECTIONRECT", "0", "out RECT", "BOOL", QueryGetSelectionRect},
     {QLM_HTMLSPAN, EditMessageKind::Private, "QLM_HTMLSPAN", "nonzero: make HTML spans; 0: remove them", "not read", "BOOL", nullptr},
     {QLM_ISINHTMLSPAN, EditMessageKind::Private, "QLM_ISINHTMLSPAN", "0", "0", "BOOL", OnIsInHtmlSpan},
     {QLM_PRINT, EditMessageKind::Private, "QLM_PRINT", "0", "char* document name", "BOOL", nullptr},
@@ -592,7 +570,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_SETENTITYMODE, EditMessageKind::Private, "QLM_SETENTITYMODE", "mode 0-2", "0", "BOOL", OnSetEntityMode},
     {QLM_INSERTPICTURE, EditMessageKind::Private, "QLM_INSERTPICTURE", "0", "0", "BOOL", OnInsertPicture},
     {QLM_INSERTTABLE, EditMessageKind::Private, "QLM_INSERTTABLE", "ignored", "0", "BOOL", nullptr},
-    {QLM_ISINTABLE, EditMessageKind::Private, "QLM_ISINTABLE", "0", "0", "BOOL", nullptr},
+    {QLM_ISINTABLE, EditMessageKind::Private, "QLM_ISINTABLE", "0", "0", "BOOL", QueryIsInTable},
     {QLM_INSERTTABLEROW, EditMessageKind::Private, "QLM_INSERTTABLEROW", "BOOL side", "0", "BOOL", nullptr},
     {QLM_DELETETABLEROW, EditMessageKind::Private, "QLM_DELETETABLEROW", "0", "0", "BOOL", nullptr},
     {QLM_INSERTTABLECOLUMN, EditMessageKind::Private, "QLM_INSERTTABLECOLUMN", "BOOL side", "0", "BOOL", nullptr},
@@ -600,18 +578,18 @@ constexpr EditMessageRow kRows[] = {
     {QLM_INSERTPAGEBREAK, EditMessageKind::Private, "QLM_INSERTPAGEBREAK", "0", "0", "BOOL", nullptr},
     {QLM_FINDREPLACE, EditMessageKind::Private, "QLM_FINDREPLACE", "kind 0-5", "0", "BOOL", nullptr},
     {QLM_GETPAGESPACING, EditMessageKind::Private, "QLM_GETPAGESPACING", "0", "0", "spacing", OnGetPageSpacing},
-    {QLM_SETPAGESPACING, EditMessageKind::Private, "QLM_SETPAGESPACING", "horizontal", "vertical (negative: same as horizontal)", "0", OnSetPageSpacing},
+    {QLM_SETPAGESPACING, EditMessageKind::Private, "QLM_SETPAGESPACING", "horizontal", "vertical (negative: same as horizontal)", "0", QuerySetPageSpacing},
     {QLM_SETLINESTYLE, EditMessageKind::Private, "QLM_SETLINESTYLE", "line style index", "BOOL exclusive", "0", nullptr},
     {QLM_GETLINESTYLE, EditMessageKind::Private, "QLM_GETLINESTYLE", "0", "0", "index", OnGetLineStyle},
     {QLM_SETSECTIONSTART, EditMessageKind::Private, "QLM_SETSECTIONSTART", "first section number", "0", "the number", OnSetSectionStart},
     {QLM_GETTITLELINE, EditMessageKind::Private, "QLM_GETTITLELINE", "0", "out markup or NULL", "line index", nullptr},
-    {QLM_SETMOUSETIMER, EditMessageKind::Private, "QLM_SETMOUSETIMER", "period in ms", "0", "previous period", OnSetMouseTimer},
+    {QLM_SETMOUSETIMER, EditMessageKind::Private, "QLM_SETMOUSETIMER", "period in ms", "0", "previous period", QuerySetMouseTimer},
     {QLM_GETMOUSETIMER, EditMessageKind::Private, "QLM_GETMOUSETIMER", "0", "0", "period", OnGetMouseTimer},
     {QLM_SHOWALLSTEPS, EditMessageKind::Private, "QLM_SHOWALLSTEPS", "FALSE: hide, TRUE: show", "0", "0", nullptr},
     {QLM_COPYASPICTURE, EditMessageKind::Private, "QLM_COPYASPICTURE", "BOOL fine: drawn at four times the font size and halved (smoothed) instead of drawn at twice the size", "layout width in screen pixels, used only in the page display (0: the page's text width); the plain display takes the width from the horizontal scroll range", "BOOL", nullptr},
     {QLM_SETNOTIFYWINDOW, EditMessageKind::Private, "QLM_SETNOTIFYWINDOW", "HWND", "0", "BOOL", OnSetNotifyWindow},
     {QLM_GETNOTIFYWINDOW, EditMessageKind::Private, "QLM_GETNOTIFYWINDOW", "0", "0", "HWND", OnGetNotifyWindow},
-    {QLM_SETPAGEFRAME, EditMessageKind::Private, "QLM_SETPAGEFRAME", "BOOL show pages", "0", "TRUE", nullptr},
+    {QLM_SETPAGEFRAME, EditMessageKind::Private, "QLM_SETPAGEFRAME", "BOOL show pages", "0", "TRUE", QuerySetPageFrame},
     {QLM_FINDDIALOG, EditMessageKind::Private, "QLM_FINDDIALOG", "0", "0", "0", nullptr},
     {QLM_REPLACEDIALOG, EditMessageKind::Private, "QLM_REPLACEDIALOG", "0", "0", "0", nullptr},
     {QLM_SETLINESTYLELABELS, EditMessageKind::Private, "QLM_SETLINESTYLELABELS", "BOOL", "0", "0", OnSetLineStyleLabels},
@@ -619,7 +597,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_SETHIGHLIGHTLEVEL, EditMessageKind::Private, "QLM_SETHIGHLIGHTLEVEL", "level (low byte)", "0", "0", OnSetHighlightLevel},
     {QLM_GETLINESTYLELABELS, EditMessageKind::Private, "QLM_GETLINESTYLELABELS", "0", "0", "BOOL", OnGetLineStyleLabels},
     {QLM_GETRANGEDOCUMENT, EditMessageKind::Private, "QLM_GETRANGEDOCUMENT", "low word range (DocumentRange), high word nonzero: move the caret past it", "out xml::Document*", "BOOL", OnGetRangeDocument},
-    {QLM_SETSPEECHECHO, EditMessageKind::Private, "QLM_SETSPEECHECHO", "BOOL", "0", "BOOL", nullptr},
+    {QLM_SETSPEECHECHO, EditMessageKind::Private, "QLM_SETSPEECHECHO", "BOOL", "0", "BOOL", QuerySetSpeechEcho},
     {QLM_GETSPEECHECHO, EditMessageKind::Private, "QLM_GETSPEECHECHO", "0", "0", "BOOL", OnGetSpeechEcho},
     {QLM_SETHIGHLIGHTMODE, EditMessageKind::Private, "QLM_SETHIGHLIGHTMODE", "BOOL", "0", "0", OnSetHighlightMode},
     {QLM_GETHIGHLIGHTMODE, EditMessageKind::Private, "QLM_GETHIGHLIGHTMODE", "0", "0", "BOOL", OnGetHighlightMode},
@@ -644,12 +622,12 @@ constexpr EditMessageRow kRows[] = {
     {QLM_SETLINEATTRIBUTE, EditMessageKind::Private, "QLM_SETLINEATTRIBUTE", "char* name", "char* value", "BOOL", [](CEditCtrl& c, WPARAM w, LPARAM l) -> LRESULT { return c.SetLineAttribute(reinterpret_cast<const char*>(w), reinterpret_cast<const char*>(l)) ? TRUE : FALSE; }},
     {QLM_GETLINEATTRIBUTE, EditMessageKind::Private, "QLM_GETLINEATTRIBUTE", "char* name", "out buffer", "BOOL", OnGetLineAttribute},
     {QLM_SETLINEATTRIBUTEAT, EditMessageKind::Private, "QLM_SETLINEATTRIBUTEAT", "line index", "char* name, then a tab, CR or LF, then the value", "BOOL", [](CEditCtrl& c, WPARAM w, LPARAM l) -> LRESULT { return c.SetLineAttributeAt(static_cast<int>(w), reinterpret_cast<const char*>(l)) ? TRUE : FALSE; }},
-    {QLM_GETZOOM, EditMessageKind::Private, "QLM_GETZOOM", "0", "0", "percent", nullptr},
-    {QLM_SETZOOM, EditMessageKind::Private, "QLM_SETZOOM", "nonzero: relative", "percent or step", "new zoom", nullptr},
+    {QLM_GETZOOM, EditMessageKind::Private, "QLM_GETZOOM", "0", "0", "percent", QueryGetZoom},
+    {QLM_SETZOOM, EditMessageKind::Private, "QLM_SETZOOM", "nonzero: relative", "percent or step", "new zoom", QuerySetZoom},
     {QLM_SETLINEREADMODE, EditMessageKind::Private, "QLM_SETLINEREADMODE", "mode", "0", "BOOL", [](CEditCtrl& c, WPARAM w, LPARAM) -> LRESULT { return c.SetLineReadMode(static_cast<int>(w)) ? TRUE : FALSE; }},
     {QLM_GETLINEREADMODE, EditMessageKind::Private, "QLM_GETLINEREADMODE", "0", "0", "mode", OnGetLineReadMode},
     {QLM_SETSCRIPTSTYLE, EditMessageKind::Private, "QLM_SETSCRIPTSTYLE", "0 standard, 1 second level, any other value toggles", "0", "BOOL", nullptr},
-    {QLM_GETSCRIPTSTYLE, EditMessageKind::Private, "QLM_GETSCRIPTSTYLE", "0", "0", "0, 1 or -1", nullptr},
+    {QLM_GETSCRIPTSTYLE, EditMessageKind::Private, "QLM_GETSCRIPTSTYLE", "0", "0", "0, 1 or -1", QueryGetScriptStyle},
     {QLM_INSERTHIGHLIGHTSPLIT, EditMessageKind::Private, "QLM_INSERTHIGHLIGHTSPLIT", "ignored", "0", "BOOL", nullptr},
     {QLM_INSERTHIGHLIGHTSPLITEX, EditMessageKind::Private, "QLM_INSERTHIGHLIGHTSPLITEX", "ignored", "0", "BOOL", nullptr},
     {QLM_INSERTHIGHLIGHTCOMBINE, EditMessageKind::Private, "QLM_INSERTHIGHLIGHTCOMBINE", "0", "0", "BOOL", nullptr},
@@ -672,7 +650,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_TOGGLELIST, EditMessageKind::Private, "QLM_TOGGLELIST", "0", "0", "TRUE", nullptr},
     {QLM_ISLINEINLIST, EditMessageKind::Private, "QLM_ISLINEINLIST", "0", "0", "BOOL", OnIsLineInList},
     {QLM_COMBINEPHRASE, EditMessageKind::Private, "QLM_COMBINEPHRASE", "ignored", "nonzero: repaint after a change", "BOOL", nullptr},
-    {QLM_ISINPHRASE, EditMessageKind::Private, "QLM_ISINPHRASE", "0", "0", "BOOL", nullptr},
+    {QLM_ISINPHRASE, EditMessageKind::Private, "QLM_ISINPHRASE", "0", "0", "BOOL", QueryIsInPhrase},
     {QLM_SPEAKCARETCHAR, EditMessageKind::Private, "QLM_SPEAKCARETCHAR", "0", "0", "TRUE", OnSpeakCaretChar},
     {QLM_GETREADSTRING, EditMessageKind::Private, "QLM_GETREADSTRING", "out node or NULL", "out BSTR or NULL", "BOOL", nullptr},
     {QLM_PHRASELIST, EditMessageKind::Private, "QLM_PHRASELIST", "0", "0", "BOOL", nullptr},
@@ -681,7 +659,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_LINK, EditMessageKind::Private, "QLM_LINK", "not read", "not read", "BOOL", nullptr},
     {QLM_ISINSPAN, EditMessageKind::Private, "QLM_ISINSPAN", "0", "0", "BOOL", OnIsInSpan},
     {QLM_REMOVEANCHOR, EditMessageKind::Private, "QLM_REMOVEANCHOR", "0", "0", "BOOL", nullptr},
-    {QLM_GOTOANCHOR, EditMessageKind::Private, "QLM_GOTOANCHOR", "0", "char* anchor name", "BOOL", nullptr},
+    {QLM_GOTOANCHOR, EditMessageKind::Private, "QLM_GOTOANCHOR", "0", "char* anchor name", "BOOL", QueryGotoAnchor},
     {QLM_SETSPACING, EditMessageKind::Private, "QLM_SETSPACING", "0", "two i32 {extra line gap, text character spacing}", "BOOL", OnSetSpacing},
     {QLM_GETSPACING, EditMessageKind::Private, "QLM_GETSPACING", "0", "out two i32", "BOOL", OnGetSpacing},
     {QLM_SETREADONMOVE, EditMessageKind::Private, "QLM_SETREADONMOVE", "BOOL", "0", "BOOL", OnSetReadOnMove},
@@ -690,6 +668,9 @@ constexpr EditMessageRow kRows[] = {
     {QLM_GETSELECTONJUMP, EditMessageKind::Private, "QLM_GETSELECTONJUMP", "0", "0", "BOOL", OnGetSelectOnJump},
     {QLM_SETUSERFLAG, EditMessageKind::Private, "QLM_SETUSERFLAG", "BOOL", "0", "BOOL", OnSetUserFlag},
     {QLM_GETUSERFLAG, EditMessageKind::Private, "QLM_GETUSERFLAG", "0", "0", "BOOL", OnGetUserFlag},
+    {QLM_GETSELRANGE, EditMessageKind::Private, "QLM_GETSELRANGE", "0", "out QLSELRANGE*", "BOOL", QueryGetSelRange},
+    {QLM_SETSELRANGE, EditMessageKind::Private, "QLM_SETSELRANGE", "0", "QLSELRANGE*", "BOOL", QuerySetSelRange},
+    {QLM_GETRECOVERYPATH, EditMessageKind::Private, "QLM_GETRECOVERYPATH", "buffer size", "char* buffer", "length, 0 when none", QueryGetRecoveryPath},
     {QLM_GETINSTANCE, EditMessageKind::Private, "QLM_GETINSTANCE", "0", "0", "HINSTANCE", OnGetInstance},
     // --- notification codes ---
     {0x0100, EditMessageKind::Notification, "EN_SETFOCUS", "NotifyParent", "", "", nullptr},

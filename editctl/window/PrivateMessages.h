@@ -159,6 +159,13 @@ inline constexpr UINT QLM_SETSELECTONJUMP = WM_USER + 3108;  // 4132
 inline constexpr UINT QLM_GETSELECTONJUMP = WM_USER + 3109;  // 4133
 inline constexpr UINT QLM_SETUSERFLAG = WM_USER + 3110;  // 4134
 inline constexpr UINT QLM_GETUSERFLAG = WM_USER + 3111;  // 4135
+// The wide forms of EM_GETSEL / EM_SETSEL (lParam a QLSELRANGE*, ControlQueries.h).
+inline constexpr UINT QLM_GETSELRANGE = WM_USER + 3112;  // 4136
+inline constexpr UINT QLM_SETSELRANGE = WM_USER + 3113;  // 4137
+// The recovery copy written after "save and quit": wParam the buffer size in bytes,
+// lParam a char* buffer; the UTF-8 path's length, 0 when no copy was written or the path
+// does not fit. Answered also while the internal-failure box is up.
+inline constexpr UINT QLM_GETRECOVERYPATH = WM_USER + 3114;  // 4138
 inline constexpr UINT QLM_GETINSTANCE = WM_USER + 9999;  // 11023
 
 // Sent by the control to its parent, never handled by it.
@@ -178,9 +185,11 @@ inline constexpr WORD QLN_KEYDOWN = 0x1009;
 inline constexpr WORD QLN_ZOOMCHANGE = 0x100A;
 inline constexpr WORD QLN_POINTERMOVE = 0x100B;
 // The user chose to save and quit after an internal failure. The document in memory may
-// be damaged: the host writes it (QLM_SAVEDOCUMENT or QLM_GETRANGEDOCUMENT, both served
-// while the failure box is up) to a recovery copy beside the user's file, never over it.
-// The process then ends with kInternalFailureExitCode.
+// be damaged: the control has written it to a recovery copy in the user's state folder,
+// never over a file of the user's, and QLM_GETRECOVERYPATH answers its path (0 when none
+// could be written). The host may also read the document (QLM_SAVEDOCUMENT or
+// QLM_GETRANGEDOCUMENT); all three are served while the failure box is up. The control
+// never ends the process: the host offers the copy and quits.
 inline constexpr WORD QLN_SAVEANDQUIT = 0x100C;
 inline constexpr WORD QLN_TOPEDGE = 0x1010;
 inline constexpr WORD QLN_BOTTOMEDGE = 0x1011;
@@ -194,9 +203,6 @@ inline constexpr WORD QLN_ANCHORNOTFOUND = 0x1061;
 inline constexpr WORD QLN_SHIFTRELEASE = 0x1070;
 // Known to the main frame in the same numbering; the control never sends it.
 inline constexpr WORD QLN_VERSIONCHANGE = 0x2000;
-
-// Exit status of a process ended by "save and quit" after an internal failure.
-inline constexpr int kInternalFailureExitCode = 3;
 
 // A caller's text buffer with its size in bytes (terminator included), for getters whose
 // message has no room for a size (QLM_GETLINEATTRIBUTE: lParam points to one).

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -118,7 +120,7 @@ TEST_F(EditProcTest, EveryPrivateMessageHasOneRowAndTheNumbersAreFixed) {
       EXPECT_EQ(FindEditMessage(row.number), &row) << row.name;
     }
   }
-  EXPECT_EQ(privateRows, 147);
+  EXPECT_EQ(privateRows, 150);
   EXPECT_EQ(standardRows, 48);
   EXPECT_EQ(notificationRows, 30);
   EXPECT_EQ(QLM_NEWDOCUMENT, WM_USER + 300);
@@ -131,7 +133,7 @@ TEST_F(EditProcTest, EveryPrivateMessageHasOneRowAndTheNumbersAreFixed) {
 
 TEST_F(EditProcTest, MessagesNotServedYetAnswerAsDefWindowProc) {
   HWND control = CreateControl();
-  for (UINT message : {static_cast<UINT>(QLM_PRINT), static_cast<UINT>(QLM_GETZOOM), static_cast<UINT>(WM_KEYDOWN),
+  for (UINT message : {static_cast<UINT>(QLM_PRINT), static_cast<UINT>(QLM_CANPASTE), static_cast<UINT>(WM_KEYDOWN),
                        static_cast<UINT>(QLM_FINDDIALOG), 0x7777u}) {
     EXPECT_EQ(Send(control, message, 1, 2), DefWindowProcW(control, message, 1, 2)) << message;
   }
@@ -220,8 +222,8 @@ TEST_F(EditProcTest, CaretInfoCarriesPositionsPastSixteenBits) {
   EXPECT_EQ(got.anchorIndex, 65536);
   EXPECT_EQ(got.caretLine, 1);
   DWORD caret = 0;
-  Send(control, EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
-  EXPECT_EQ(caret, MAKELONG(static_cast<WORD>(69999), 1));  // the old format keeps 16 bits
+  EXPECT_EQ(Send(control, EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0), -1);
+  EXPECT_EQ(caret, 0xFFFFFFFFu);  // the 16-bit form cannot carry 69999: no cut value
 
   // Refusals leave the selection.
   EXPECT_EQ(Send(control, QLM_SETCARETINFO, 0, 0), FALSE);
@@ -401,17 +403,11 @@ class ProbingPresenter : public ui::MessageBoxPresenter {
   int answer_;
 };
 
-std::vector<int> exitCodes;
-void RecordExit(int code) { exitCodes.push_back(code); }
-
 TEST_F(EditProcTest, FailureBoxContinueKeepsEditingAndGuardsDispatchMeanwhile) {
   HWND control = CreateControl();
   ScopedEditMessageOverride failing(QLM_GETZOOM, Fails);
   ProbingPresenter presenter(control, IDYES);
   ui::ScopedMessageBoxPresenter scope(presenter);
-  ScopedFailureExitHook hook(RecordExit);
-  exitCodes.clear();
-
   EXPECT_EQ(Send(control, QLM_GETZOOM, 0x12, 0x34), 0);
   ASSERT_EQ(presenter.asked.size(), 1u);
   const ui::MessageBoxRequest& box = presenter.asked[0];
@@ -431,26 +427,32 @@ TEST_F(EditProcTest, FailureBoxContinueKeepsEditingAndGuardsDispatchMeanwhile) {
   // Afterwards editing goes on.
   EXPECT_FALSE(InInternalFailure());
   EXPECT_EQ(Send(control, QLM_GETMOUSETIMER), 100);
-  EXPECT_TRUE(exitCodes.empty());
   EXPECT_TRUE(Notifications(control).empty());
 }
 
-TEST_F(EditProcTest, SaveAndQuitNotifiesItsOwnCodeAndExitsNonZeroThroughTheHook) {
+TEST_F(EditProcTest, SaveAndQuitWritesARecoveryCopyNotifiesItsOwnCodeAndNeverExits) {
+  const std::filesystem::path state = std::filesystem::path(::testing::TempDir()) / "editproc-state";
+  std::filesystem::remove_all(state);
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
   HWND control = CreateControl();
+  Fill(control, {u"kept"});
   ScopedEditMessageOverride failing(QLM_GETZOOM, Fails);
   ui::ScriptedMessageBoxPresenter presenter;
   presenter.Answer(IDNO);
   ui::ScopedMessageBoxPresenter scope(presenter);
-  ScopedFailureExitHook hook(RecordExit);
-  exitCodes.clear();
-
-  // The host saves its recovery copy while it is told: the control is still guarded.
+  // The host learns the recovery copy's path while it is told: the control is still guarded.
   LRESULT timerWhileSaving = -1;
   bool guardedWhileSaving = false;
+  std::string recovery;
   rec().on[WM_COMMAND] = [&](HWND, UINT, WPARAM wParam, LPARAM lParam) -> LRESULT {
     if (HIWORD(wParam) == QLN_SAVEANDQUIT) {
       guardedWhileSaving = InInternalFailure();
       timerWhileSaving = SendMessageW(reinterpret_cast<HWND>(lParam), QLM_GETMOUSETIMER, 0, 0);
+      char path[1024] = {};
+      if (SendMessageW(reinterpret_cast<HWND>(lParam), QLM_GETRECOVERYPATH, sizeof path,
+                       reinterpret_cast<LPARAM>(path)) > 0) {
+        recovery = path;
+      }
     }
     return 0;
   };
@@ -459,8 +461,14 @@ TEST_F(EditProcTest, SaveAndQuitNotifiesItsOwnCodeAndExitsNonZeroThroughTheHook)
   EXPECT_EQ(Notifications(control), (std::vector<WORD>{QLN_SAVEANDQUIT}));
   EXPECT_TRUE(guardedWhileSaving);
   EXPECT_EQ(timerWhileSaving, 0);
-  EXPECT_EQ(exitCodes, (std::vector<int>{kInternalFailureExitCode}));
-  EXPECT_NE(kInternalFailureExitCode, 0);
+  // The copy lies in the user's state folder and holds the document.
+  ASSERT_FALSE(recovery.empty());
+  EXPECT_EQ(std::filesystem::path(recovery).parent_path(), state / "Brisvale" / "recovery");
+  xml::Document copy;
+  ASSERT_TRUE(copy.load(recovery));
+  EXPECT_NE(copy.asNode().text().find(u"kept"), std::u16string::npos);
+  // The process and the control go on; the host decides when to quit.
+  EXPECT_TRUE(IsWindow(control));
   EXPECT_TRUE(presenter.Failures().empty());
   EXPECT_FALSE(InInternalFailure());
 }
