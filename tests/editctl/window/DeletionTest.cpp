@@ -2,6 +2,8 @@
 // control's messages; results compared as the written body.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,11 @@
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/xml/Document.h"
+#include "editctl/window/SpokenTexts.h"
+#include "speech/ReadSettingCommands.h"
+#include "speech/SpeechLibrary.h"
 #include "tests/editctl/window/EditControlFixture.h"
+#include "tests/speech/SpeechTestFolder.h"
 
 namespace {
 
@@ -407,6 +413,58 @@ TEST_F(DeletionTest, TabTableRowsAndColumnsGoOnlyWhenAskedFor) {
     ASSERT_TRUE(c_->undoManager.Undo());
     EXPECT_EQ(Document(), before);
   }
+}
+
+// With speech started: what a deletion says, heard through the recording backend.
+class SpokenDeletion : public DeletionTest {
+ public:
+  static void SetUpTestSuite() {
+    library_.emplace("spokendeletion");
+    const std::filesystem::path shipped = SAYVANE_SPEECH_DATA_DIR;
+    std::filesystem::copy(shipped / "ReadSettings", library_->Path() / "ReadSettings",
+                          std::filesystem::copy_options::recursive);
+  }
+  static void TearDownTestSuite() { library_.reset(); }
+  void SetUp() override {
+    DeletionTest::SetUp();
+    ASSERT_TRUE(library_->Attach());
+    ASSERT_NE(InitializeSpeech(), 0);
+    OrvaneVXR_SetReadMode(kReadModePlain, 0);
+    ASSERT_TRUE(OrvaneVXR_ReadTableSelect(nullptr, u"ReadSetting_日本語.txt"));
+  }
+  void TearDown() override {
+    TerminateSpeech();
+    OrvaneTalkerDetach();
+    DeletionTest::TearDown();
+  }
+  static std::optional<speech_test::SpeechTestFolder> library_;
+};
+
+std::optional<speech_test::SpeechTestFolder> SpokenDeletion::library_;
+
+// The deleted node is said after it went; a refusal and a selection deletion say
+// nothing; WM_CLEAR says its word only when something went.
+TEST_F(SpokenDeletion, WhatWentIsSaidAfterwards) {
+  Load("<p>abc</p>");
+  Select(0, 0, 0, 0);
+  speech_test::Said();
+  ASSERT_TRUE(c_->Delete(false, true, false));
+  const std::vector<std::string> said = speech_test::Said();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("削除 ", 0), 0u) << said[0];
+  EXPECT_GT(said[0].size(), std::string("削除 ").size()) << said[0];
+
+  Select(0, 2, 0, 2);  // the document's last line end: refused
+  speech_test::Said();
+  EXPECT_FALSE(c_->Delete(false, true, false));
+  EXPECT_TRUE(speech_test::Said().empty());
+
+  Select(0, 0, 0, 2);
+  EXPECT_EQ(SendMessageW(control_, WM_CLEAR, 0, 0), TRUE);
+  EXPECT_EQ(speech_test::Said(), (std::vector<std::string>{"編集,削除,"}));
+  EXPECT_EQ(Document(), "<p/>");
+  EXPECT_EQ(SendMessageW(control_, WM_CLEAR, 0, 0), FALSE);  // nothing left to delete
+  EXPECT_TRUE(speech_test::Said().empty());
 }
 
 }  // namespace
