@@ -17,11 +17,19 @@
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
+#include "editctl/markup/NodeWriter.h"
+#include "editctl/markup/SpokenPhrases.h"
+#include "editctl/model/CodeTableServices.h"
+#include "editctl/tables/TabTableEdits.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/EditCtrl.h"
+#include "editctl/window/SpokenTexts.h"
 #include "editctl/window/UndoManager.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/Messages.h"
+#include "platform/xml/Document.h"
+#include "speech/ReadingExports.h"
+#include "speech/SpeechOutput.h"
 
 namespace {
 
@@ -286,10 +294,65 @@ CCharNode* NextNode(const CCharNode* node) {
   return nullptr;
 }
 
+// The node at the caret of an empty selection goes; caret and anchor go to after.
+bool DeleteNode(CEditCtrl& control, CCharNode* node, CCharNode* after, bool record) {
+  CLineBlock* line = LineOf(node);
+  if (line == nullptr || after == nullptr) return false;
+  if (record) control.undoManager.RecordDeleteNode(node);
+  CCharNode::DeleteSelf(node, false, false);
+  control.caretNode = control.anchorNode = after;
+  line->MarkChanged();
+  return true;
+}
+
+// A delimiter slot keeps its place as the Null character; the caret stays on it.
+bool BecomeNull(CEditCtrl& control, CCharNode* node, bool record) {
+  const tagCODEDATA* null = FindEntityRecord("Null");
+  if (null == nullptr) return false;
+  if (record) control.undoManager.RecordNodeCode(node, null);
+  node->AssignCodeData(null);
+  control.caretNode = control.anchorNode = node;
+  if (CLineBlock* line = LineOf(node)) line->MarkChanged();
+  return true;
+}
+
+bool DeleteAtCaret(CEditCtrl& control, bool record, bool backspace, bool* joined);
+
+// Backspace onto a structure with right scripts takes from the scripts first (the last
+// character of the first script that has one), then from a closing delimiter slot of an
+// array; the structure itself stays. True when something was taken; the caret then
+// stands behind the structure.
+bool BackspaceIntoScripts(CEditCtrl& control, bool record, bool* joined) {
+  CCharNode* c = control.caretNode;
+  if ((c->flags & (NF_BASELINE | NF_EXHISSAN)) != 0 || c->IsPicture()) return false;
+  const auto tryAt = [&](CCharNode* target) {
+    control.caretNode = control.anchorNode = target;
+    if (DeleteAtCaret(control, record, false, joined)) {
+      control.lines.RebuildAllFlatNodes();
+      CCharNode* after = NextNode(c);
+      control.caretNode = control.anchorNode = after != nullptr ? after : c;
+      return true;
+    }
+    control.caretNode = control.anchorNode = c;
+    return false;
+  };
+  for (const int kind : {LK_RSUB, LK_RRSUB, LK_RSUP, LK_RRSUP}) {
+    CCharNodes* script = c->links.FindLink(kind);
+    if (script == nullptr || script->GetCount() < 2) continue;
+    CCharNode* last = script->GetLast();
+    if (CCharNode* before = script->GetItem(last->index - 1); before != nullptr && tryAt(before)) return true;
+  }
+  if (CCharNodes* body = c->links.FindLink(LK_ARRAY); body != nullptr && body->GetLast() != nullptr &&
+                                                     (body->GetLast()->flags & NF_ARRAYCLOSE) != 0) {
+    return tryAt(body->GetLast());
+  }
+  return false;
+}
+
 // The deletion at the caret of an empty selection. True when something was deleted
 // (caret and anchor then on the node to go on from). False when refused, or when it
 // selected a whole structure instead for the selection deletion to take.
-bool DeleteAtCaret(CEditCtrl& control, bool record, bool* joined) {
+bool DeleteAtCaret(CEditCtrl& control, bool record, bool backspace, bool* joined) {
   CCharNode*& caretNode = control.caretNode;
   CCharNode*& anchorNode = control.anchorNode;
   CUndoManager& undoManager = control.undoManager;
@@ -325,10 +388,10 @@ bool DeleteAtCaret(CEditCtrl& control, bool record, bool* joined) {
     line->MarkChanged();
     return true;
   }
-  // Array cells, delimiter slots and column separators keep the array's shape; their
-  // own rules are not offered here.
-  if (c->HasCodeFlag0010() || (c->flags & (NF_ARRAYOPEN | NF_ARRAYCLOSE)) != 0) return false;
+  if (backspace && BackspaceIntoScripts(control, record, joined)) return true;
 
+  // A tab-table cell keeps its separator.
+  if ((c->HasCodeFlag0010() || c->IsTab()) && c->IsInCode3976Node()) return false;
   if (IsLineEndNode(c) && seq->isLine) {
     if (line->GetNextLine() == nullptr) return false;
     if (record) undoManager.RecordDeleteNode(c);
@@ -339,6 +402,36 @@ bool DeleteAtCaret(CEditCtrl& control, bool record, bool* joined) {
   CCharNode* after = NextNode(c);
   if (after == nullptr) after = owner;
   if (after == nullptr) return false;
+
+  // A node of an aligned array goes; the caret on what followed it.
+  if ((c->flags & NF_BASELINE) != 0) return DeleteNode(control, c, after, record);
+  // A column separator of a special array body goes; its row keeps its other cells.
+  if (c->HasCodeFlag0010() && seq->IsSpecialArrayBody()) return DeleteNode(control, c, after, record);
+  // A filled delimiter slot of a table node goes; elsewhere it and an empty closing slot
+  // become the Null delimiter, so the array keeps both its slots.
+  if ((c->flags & NF_ARRAYOPEN) != 0) {
+    if (!placeholder && owner != nullptr && owner->IsInCode3976Node()) return DeleteNode(control, c, after, record);
+    return BecomeNull(control, c, record);
+  }
+  if ((c->flags & NF_ARRAYCLOSE) != 0) return BecomeNull(control, c, record);
+  if (c->HasCodeFlag0010() && seq->linkKind == LK_ARRAY) {
+    // A separator right before a closing slot would leave the slot without its cell.
+    CCharNode* next = seq->GetItem(c->index + 1);
+    if (next != nullptr && (next->flags & NF_ARRAYCLOSE) != 0) return false;
+    if (!DeleteNode(control, c, after, record)) return false;
+    if (seq->GetCount() == 2 && seq->GetItem(0)->HasCodeFlag0010()) {
+      CCharNode* lone = seq->GetItem(0);
+      CCharNode* rest = seq->GetItem(1);
+      if (record) undoManager.RecordDeleteNode(lone);
+      CCharNode::DeleteSelf(lone, false, false);
+      caretNode = anchorNode = rest;
+    }
+    return true;
+  }
+  if ((c->HasCodeFlag0010() || placeholder) && c->IsInAlignedArray()) {
+    CCharNode* next = seq->GetItem(c->index + 1);
+    return next != nullptr && DeleteNode(control, c, next, record);
+  }
   // The last real node of a span content: the span goes with it.
   if (owner != nullptr && seq->linkKind == LK_SPAN && (seq->GetCount() == 1 || (seq->GetCount() == 2 && after->IsNull()))) {
     CCharNode* afterSpan = NextNode(owner);
@@ -372,23 +465,68 @@ void Finish(CEditCtrl& control, CCharNode* caret, bool joined) {
   control.NotifyParent(EN_UPDATE);
 }
 
+
+// What a deletion of one node says: "削除 " and the node's reading; empty when the
+// speech library gives none (the deletion then goes on silently).
+std::u16string DeletedNodeSpeech(CCharNode& node) {
+  xml::Node written;
+  if (GetNodeXml(node, written, xml::Document::null(), true, DocumentReadingOptions()) != 0 || written.isNull()) {
+    return {};
+  }
+  xml::Node reading;
+  if (!OrvaneVXR_GetReadString(written, &reading, 1) || reading.isNull()) return {};
+  const xml::Node value = reading.selectSingleNode(std::string_view("text()"));
+  const std::u16string text = value.isNull() ? reading.text() : value.nodeValue();
+  if (text.empty()) return {};
+  return u"削除 " + text;
+}
+
+// The row or the column of a tab table that node lies in goes whole; the line is kept for
+// undo first. False when node is in no tab table or the table refuses (its only row or
+// column).
+bool DeleteTablePart(CEditCtrl& control, CCharNode* node, bool column, bool record) {
+  CCharNodes* body = node->parent;
+  CLineBlock* line = LineOf(node);
+  if (body == nullptr || line == nullptr || !node->IsInCode3976Node()) return false;
+  std::optional<UndoTransaction> transaction;
+  if (record) {
+    transaction.emplace(control.undoManager);
+    control.undoManager.RecordLineContents(*line, node);
+  }
+  CCharNode* caret = nullptr;
+  const bool done = column ? DeleteTableColumnAt(*body, node, &caret) : DeleteTableRowAt(*body, node, &caret);
+  if (!done) return false;
+  if (transaction) transaction->Commit();
+  line->MarkChanged();
+  control.lines.RebuildAllFlatNodes();
+  control.caretNode = control.anchorNode = caret != nullptr ? caret : body->GetFirst();
+  Finish(control, control.caretNode, false);
+  return true;
+}
+
 }  // namespace
 
-bool CEditCtrl::Delete(bool cut, bool record, bool backspace) {
-  (void)cut;  // the copy to the clipboard belongs to the clipboard layer
-  (void)backspace;
+bool CEditCtrl::Delete(bool cut, bool record, bool backspace, TableDeletion whole) {
   if ((styleFlags & QLS_READONLY) != 0 || caretNode == nullptr) return false;
+  // Only the caller that means a whole row or column (the Delete key with Shift) asks.
+  if (whole != TableDeletion::None && caretNode->IsInCode3976Node()) {
+    return DeleteTablePart(*this, caretNode, whole == TableDeletion::Column, record);
+  }
+  (void)cut;  // the copy to the clipboard belongs to the clipboard layer
 
   std::optional<UndoTransaction> transaction;
   if (record) transaction.emplace(undoManager);
   bool joined = false;
   if (!HasSelection()) {
-    const bool done = DeleteAtCaret(*this, record, &joined);
+    // The reading is taken while the node exists, and said once it is gone.
+    const std::u16string said = record && speechEcho && IsSpeechStarted() ? DeletedNodeSpeech(*caretNode) : std::u16string();
+    const bool done = DeleteAtCaret(*this, record, backspace, &joined);
     if (!done && !HasSelection()) return false;  // refused; a selection set here is deleted below
     if (done) {
       lines.RebuildAllFlatNodes();
       if (transaction) transaction->Commit();
       Finish(*this, caretNode, joined);
+      if (!said.empty()) OrvaneVXR_ReadTextW(said.c_str(), 0, 1);
       return true;
     }
   }
@@ -398,5 +536,11 @@ bool CEditCtrl::Delete(bool cut, bool record, bool backspace) {
   caretNode = anchorNode = caret;
   if (transaction) transaction->Commit();
   Finish(*this, caret, deletion.Joined());
+  return true;
+}
+
+bool CEditCtrl::ClearCommand() {
+  if (!Delete(false, true, false)) return false;
+  if (speechEcho && IsSpeechStarted()) OrvaneVXR_ReadTextA("編集,削除,", 1, 1);
   return true;
 }

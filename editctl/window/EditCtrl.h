@@ -52,6 +52,11 @@ inline constexpr UINT kTextOutTopAligned = 0x10000000;
 
 class CEditCtrl;
 
+// For VK_DOWN: among the nodes of node's sequence, the nearest one below it (its centre
+// below node's bottom; distance from node's centre to the candidate's top centre, the
+// first of equals winning); null for any other key or when there is none.
+CCharNode* FindNearestVerticalNode(int key, CCharNode* node);
+
 // Pieces of painting: the crop marks at the corners of a text rectangle (each corner two
 // strokes, reaching 20 pixels out and 10 in), and the mark of a page-break line.
 void DrawCropMarks(HDC dc, const RECT& rect, HPEN pen);
@@ -156,12 +161,36 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   static void StepForwardTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
   static void StepBackTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
   bool caretAtRowEnd = false;       // the caret stands at the end of a wrap row (End)
-  bool tableRowSelected = false;    // a tab-table selection covers whole cell rows
+  bool tableRowSelected = false;    // a tab-table selection covers whole cell rows (SelectTableCells selected a whole row)
   bool dragEnded = false;           // a drag selection has just ended
   CCharNode* stepBoxNode = nullptr; // the step-by-step box under the pointer
   UINT_PTR stepTimer = 0;           // the running step timer, 0 when none
 
   // --- caret movement and deletion (CaretMovement.cpp, Deletion.cpp) ---
+  // One step left (VK_LEFT) or right (VK_RIGHT) from node: the new caret node, or null.
+  // The first form reads Ctrl and Shift from the keyboard as they are now.
+  CCharNode* MoveHorizontal(CCharNode* node, int key);
+  CCharNode* MoveHorizontal(CCharNode* node, int key, bool ctrl, bool shift);
+  // One step up (VK_UP) or down (VK_DOWN) from node; null at the document's edge.
+  // scripts false: no script is entered or made. Only the first step of a series (the
+  // goal-valid flag clear) and never with Shift enters or leaves scripts.
+  CCharNode* MoveVertical(CCharNode* node, int key, bool ctrl, bool shift, bool alt, bool scripts);
+  // The child sequence of that link kind; when missing and create is set, it is made
+  // with one placeholder and the control laid out again.
+  CCharNodes* FindOrAddLink(CCharNode* node, int kind, bool create);
+  // FindOrAddLink that makes the link without laying out.
+  CCharNodes* EnsureLink(CCharNode* node, int kind);
+  // Ctrl: the next or previous cell; Shift: the cell, or at a row's edge the row, as the
+  // selection. False when the anchor is in no tab table or nothing applies.
+  bool SelectTableCells(int key, bool ctrl, bool shift);
+  int goalX = -1;            // the horizontal position kept through a series of Up and Down
+  bool goalValid = false;    // set by the first Up or Down of a series
+  int verticalRepeat = 0;    // -1, -2, .. for repeated Up; 1, 2, .. for Down; 0 otherwise
+
+  enum class TableDeletion { None, Row, Column };
+  // WM_CLEAR: deletes the selection (or the node at the caret) without copying, with an
+  // undo record, and says "編集,削除," when something went.
+  bool ClearCommand();
 
   // --- query and setting messages (ControlQueries.cpp) ---
   // The node under a point (client coordinates, or document ones when clientCoordinates
@@ -199,7 +228,9 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool InsertParagraphsFragment(const xml::Node& markup);
   // Deletes the selection, or the node at the caret when nothing is selected
   // (Deletion.cpp); record: make the undo records. True when something was deleted.
-  bool Delete(bool cut, bool record, bool backspace);
+  // whole: the caller means a whole tab-table row or column when the caret stands in a
+  // tab table (the Delete key with Shift, Ctrl for the column); only it passes one.
+  bool Delete(bool cut, bool record, bool backspace, TableDeletion whole = TableDeletion::None);
   // The selection as a new `body` element (SelectionMarkup.cpp); false when nothing is
   // selected or writing fails (*out untouched).
   bool GetSelectionXml(xml::Node* out);

@@ -222,6 +222,7 @@ LRESULT OnGetInputMode(CEditCtrl& c, WPARAM, LPARAM) { return c.inputMode; }
 // --- undo and redo ---
 LRESULT OnUndo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.Undo()); }
 LRESULT OnRedo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.Redo()); }
+LRESULT OnClear(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.ClearCommand()); }
 LRESULT OnCanUndo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.CanUndo()); }
 LRESULT OnCanRedo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.CanRedo()); }
 
@@ -514,7 +515,7 @@ constexpr EditMessageRow kRows[] = {
     {WM_CUT, EditMessageKind::Standard, "WM_CUT", "0", "", "BOOL", nullptr},
     {WM_COPY, EditMessageKind::Standard, "WM_COPY", "0", "", "BOOL", nullptr},
     {WM_PASTE, EditMessageKind::Standard, "WM_PASTE", "clipboard format or 0", "", "BOOL", nullptr},
-    {WM_CLEAR, EditMessageKind::Standard, "WM_CLEAR", "0", "", "BOOL", nullptr},
+    {WM_CLEAR, EditMessageKind::Standard, "WM_CLEAR", "0", "", "BOOL", OnClear},
     // --- private messages ---
     {QLM_CANPASTE, EditMessageKind::Private, "QLM_CANPASTE", "0", "0", "BOOL", nullptr},
     {QLM_REDO, EditMessageKind::Private, "QLM_REDO", "0", "0", "BOOL", OnRedo},

@@ -187,11 +187,28 @@ UndoRecord* CUndoManager::RecordInsertedNode(CCharNode* node) {
 }
 
 UndoRecord* CUndoManager::RecordDeleteNode(CCharNode* node) {
-  if (node == nullptr || node->GetParentNode() != nullptr || node->HasCodeFlag0008()) return nullptr;
+  if (node == nullptr) return nullptr;
+  CLineBlock* line = static_cast<CLineBlock*>(node->GetLineBlock());
+  const bool lineEnd = node->HasCodeFlag0008() && node->GetParentNode() == nullptr;
+  if (lineEnd && (line == nullptr || line->GetNextLine() == nullptr)) return nullptr;
   UndoRecord* r = NewRecord(UNDO_DELETE_NODE, node, node);
   if (r == nullptr) return nullptr;
   r->nodeCopy = CopyOf(*node);
   owner_.lines.CollectLineTags(r->values);
+  if (node->GetParentNode() == nullptr && !lineEnd) return r;
+  // A nested node takes placeholders and emptied sequences with it, and a line end the
+  // next line: undo puts the line (and the joined line) back whole, redo deletes again.
+  r->lineCopy = std::make_unique<CCharNodes>();
+  CCharNodes::CopyCharNodes(*r->lineCopy, *line);
+  r->paragraphs.push_back(ParagraphSnapshot::Of(*line));
+  if (lineEnd) {
+    CLineBlock* next = line->GetNextLine();
+    r->parentIndex = r->lineCopy->GetCount();  // where the joined line's nodes begin
+    CCharNodes nextCopy;
+    CCharNodes::CopyCharNodes(nextCopy, *next);
+    for (std::unique_ptr<CCharNode>& n : nextCopy.TakeAll()) r->lineCopy->AppendNode(std::move(n));
+    r->paragraphs.push_back(ParagraphSnapshot::Of(*next));
+  }
   return r;
 }
 
@@ -307,22 +324,28 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
   }
   CCharNode* caret = h;
   switch (r.kind) {
-    case UNDO_INSERT_NODE:
-      if (!r.nodeCopy) return false;
-      if (r.nodeCopy->HasCodeFlag0008() && r.linkKind == -1) {
-        if (!ReplayLineEnd(r, forwards)) return false;
-        caret = owner_.GetNodeAt(forwards ? r.startLine + 1 : r.startLine, forwards ? 0 : r.startIndex);
-        break;
-      }
-      if (r.linkKind != -1) {
-        if (!ReplayNestedNode(r, forwards, h)) return false;
-        lines.ApplyLineTags(r.values, true);
-        lines.RebuildAllFlatNodes();
-        caret = owner_.GetNodeAt(r.startLine, forwards ? r.startIndex + 1 : r.startIndex);
+    case UNDO_DELETE_NODE:
+      if (r.lineCopy) {
+        if (!ReplayWholeLineDelete(r, forwards, h, caret)) return false;
         break;
       }
       [[fallthrough]];
-    case UNDO_DELETE_NODE: {
+    case UNDO_INSERT_NODE: {
+      if (r.kind == UNDO_INSERT_NODE) {
+        if (!r.nodeCopy) return false;
+        if (r.nodeCopy->HasCodeFlag0008() && r.linkKind == -1) {
+          if (!ReplayLineEnd(r, forwards)) return false;
+          caret = owner_.GetNodeAt(forwards ? r.startLine + 1 : r.startLine, forwards ? 0 : r.startIndex);
+          break;
+        }
+        if (r.linkKind != -1) {
+          if (!ReplayNestedNode(r, forwards, h)) return false;
+          lines.ApplyLineTags(r.values, true);
+          lines.RebuildAllFlatNodes();
+          caret = owner_.GetNodeAt(r.startLine, forwards ? r.startIndex + 1 : r.startIndex);
+          break;
+        }
+      }
       if (!r.nodeCopy) return false;
       const bool insert = (r.kind == UNDO_DELETE_NODE) != forwards;
       if (insert) {
@@ -469,6 +492,41 @@ bool CUndoManager::ReplayLineEnd(UndoRecord& r, bool forwards) {
     line->MarkChanged();
   }
   lines.RebuildAllFlatNodes();
+  return true;
+}
+
+bool CUndoManager::ReplayWholeLineDelete(UndoRecord& r, bool forwards, CCharNode* h, CCharNode*& caret) {
+  CLineBlocks& lines = owner_.lines;
+  if (forwards) {
+    // The deletion's own rules run again on the node at the recorded place.
+    owner_.caretNode = owner_.anchorNode = h;
+    if (!owner_.Delete(false, false, false)) return false;
+    caret = owner_.caretNode;
+    return true;
+  }
+  CLineBlock* line = lines.GetItem(r.startLine);
+  if (line == nullptr || r.paragraphs.empty()) return false;
+  const bool joined = r.parentIndex >= 0;
+  CLineBlock* next = joined ? lines.InsertNewLineAfter(r.startLine) : nullptr;
+  if (joined && next == nullptr) return false;
+  if (owner_.caretNode != nullptr && owner_.caretNode->GetLineBlock() == line) owner_.caretNode = nullptr;
+  if (owner_.anchorNode != nullptr && owner_.anchorNode->GetLineBlock() == line) owner_.anchorNode = nullptr;
+  CCharNodes kept;
+  CCharNodes::CopyCharNodes(kept, *r.lineCopy);
+  line->TakeAll();
+  int i = 0;
+  for (std::unique_ptr<CCharNode>& n : kept.TakeAll()) {
+    (joined && i++ >= r.parentIndex ? static_cast<CCharNodes*>(next) : line)->AppendNode(std::move(n));
+  }
+  r.paragraphs[0].ApplyTo(*line);
+  if (next != nullptr && r.paragraphs.size() > 1) r.paragraphs[1].ApplyTo(*next);
+  lines.ApplyLineTags(r.values, true);
+  line->MarkChanged();
+  if (next != nullptr) next->MarkChanged();
+  lines.RebuildAllFlatNodes();
+  // The caret goes behind the restored node: after a line end, to the next line.
+  caret = joined ? next->GetFlatNode(0) : owner_.GetNodeAt(r.startLine, r.startIndex + 1);
+  if (caret == nullptr) caret = owner_.GetNodeAt(r.startLine, r.startIndex);
   return true;
 }
 

@@ -138,7 +138,9 @@ class CUndoManager {
 
   // --- recording (each returns the new record, or null when nothing was recorded) ---
   UndoRecord* RecordInsertedNode(CCharNode* node);
-  // Only a node of a line's main sequence that is not its line end.
+  // Any node; a line end only when a next line follows (the deletion joins it). A nested
+  // node or a line end keeps its line (and the joined line) whole for undo; redo runs
+  // the deletion again.
   UndoRecord* RecordDeleteNode(CCharNode* node);
   UndoRecord* RecordItalic(CCharNode* start, CCharNode* end, bool on);
   UndoRecord* RecordBold(CCharNode* start, CCharNode* end, bool on);
@@ -197,6 +199,9 @@ class CUndoManager {
   bool ReplayLineEnd(UndoRecord& r, bool forwards);
   // Kinds 1 and 5 (UndoRangeRecords.cpp).
   bool ReplayRange(UndoRecord& r, bool forwards, CCharNode* h, CCharNode*& caret);
+  // Kind 2 of a nested node or a line end (lineCopy kept; parentIndex: where the joined
+  // line's nodes begin in it, -1 without a join).
+  bool ReplayWholeLineDelete(UndoRecord& r, bool forwards, CCharNode* h, CCharNode*& caret);
 
   CEditCtrl& owner_;
   CCharNode* pending_ = nullptr;

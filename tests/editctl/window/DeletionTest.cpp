@@ -2,19 +2,28 @@
 // control's messages; results compared as the written body.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/model/CharNode.h"
+#include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
+#include "editctl/model/LinkKind.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/text/Encoding.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/xml/Document.h"
+#include "editctl/window/SpokenTexts.h"
+#include "speech/ReadSettingCommands.h"
+#include "speech/SpeechLibrary.h"
 #include "tests/editctl/window/EditControlFixture.h"
+#include "tests/speech/SpeechTestFolder.h"
 
 namespace {
 
@@ -57,6 +66,15 @@ class DeletionTest : public EditControlFixture {
     xml::Node out;
     if (SendMessageW(control_, QLM_GETSELECTIONMARKUP, 0, reinterpret_cast<LPARAM>(&out)) == FALSE) return "(none)";
     return text::Utf16ToUtf8(out.xml());
+  }
+
+  // Undo gives back before, redo after, each as written markup.
+  void ExpectUndoRedo(const std::string& before, const std::string& after) {
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(c_->undoManager.Undo());
+    EXPECT_EQ(Document(), before);
+    ASSERT_TRUE(c_->undoManager.Redo());
+    EXPECT_EQ(Document(), after);
   }
 
   void ExpectCaretAt(int line, int flat) {
@@ -295,13 +313,158 @@ TEST_F(DeletionTest, UndoOfADeletionThatTakesAStructureWhole) {
     const std::string before = Document();
     Select(t.anchorLine, t.anchorFlat, t.caretLine, t.caretFlat);
     ASSERT_TRUE(c_->Delete(false, true, false));
-    const std::string after = Document();
-    ASSERT_NE(after, before);
+    ExpectUndoRedo(before, Document());
+  }
+}
+
+// Every kind of deletion at the caret, each undone to the document it began with and
+// redone to the same result: nested nodes, placeholders that take their sequence, line
+// ends with the line attributes of the join.
+TEST_F(DeletionTest, DeletionsAtTheCaretUndoAndRedo) {
+  constexpr const char* kFraction =
+      "<p><mblock><munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink><mlink type=\"under\">"
+      "<munit>2</munit></mlink></munit><munit>z</munit></mblock></p>";
+  const struct {
+    const char* document;
+    int line, flat;
+    bool backspace;
+    const char* flatAfter;  // the line's flat nodes afterwards
+  } cases[] = {
+      {kScripted, 0, 1, false, "x3.y$"},                   // a character of a superscript
+      {"<p><mblock><munit>x<mlink type=\"rsup\"><munit>2</munit></mlink></munit><munit>y</munit></mblock></p>",
+       0, 1, false, "x.y$"},                               // its only character: a placeholder stays
+      {kFraction, 0, 1, false, "f.2.z$"},                  // the numerator's character
+      {kScripted, 0, 0, true, "x2.y$"},                    // Backspace onto x takes from its superscript
+      {"<p>ab</p><p>cd</p>", 0, 2, false, "abcd$"},        // a line end joins the lines
+      {"<p/><p align=\"right\">cd</p>", 0, 0, false, "cd$"},  // an empty line takes the next one's alignment
+      {"<p>ab</p><p style=\"ExGroupEnd\">cd</p>", 0, 2, false, "abcd$"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(std::string(t.document) + " @" + std::to_string(t.flat));
+    Load(t.document);
+    const std::string before = Document();
+    Select(t.line, t.flat, t.line, t.flat);
+    ASSERT_TRUE(c_->Delete(false, true, t.backspace));
+    EXPECT_EQ(Flat(t.line).substr(1), std::string(t.flatAfter).substr(1));  // the first may be a structure
+    ExpectUndoRedo(before, Document());
     ASSERT_TRUE(c_->undoManager.Undo());
     EXPECT_EQ(Document(), before);
-    ASSERT_TRUE(c_->undoManager.Redo());
-    EXPECT_EQ(Document(), after);
+    EXPECT_FALSE(c_->undoManager.CanUndo());
   }
+}
+
+TEST_F(DeletionTest, BackspaceTakesTheScriptsLastCharacterNotTheBase) {
+  Load(kScripted);
+  Select(0, 0, 0, 0);
+  ASSERT_TRUE(c_->Delete(false, true, true));
+  EXPECT_EQ(Flat(), "x2.y$");
+  EXPECT_EQ(c_->caretNode->ch, u'y');  // behind the structure
+  // Without Backspace semantics Delete takes x with its scripts.
+  Load(kScripted);
+  Select(0, 0, 0, 0);
+  ASSERT_TRUE(c_->Delete(false, true, false));
+  EXPECT_EQ(Flat(), "y$");
+}
+
+// Only the caller that means it deletes a whole row or column; a held Shift key does
+// not turn an ordinary deletion into one.
+TEST_F(DeletionTest, TabTableRowsAndColumnsGoOnlyWhenAskedFor) {
+  Load(TabTableParagraph());
+  const std::string before = Document();
+  CCharNodes* body = Node(0, 1)->links.FindLink(LK_ARRAY);
+  ASSERT_NE(body, nullptr);
+  CCharNode* one = body->GetItem(0);
+  CCharNode* separator = body->GetItem(1);
+  ASSERT_TRUE(separator->IsTab() || separator->HasCodeFlag0010());
+
+  // The cell's separator is protected.
+  c_->SetSelection(separator, separator, 0, 0);
+  EXPECT_FALSE(c_->Delete(false, true, false));
+  EXPECT_EQ(Document(), before);
+  EXPECT_FALSE(c_->undoManager.CanUndo());
+
+  // Shift held while an ordinary deletion runs: one character goes, not the row.
+  BYTE keys[256] = {};
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  c_->SetSelection(one, one, 0, 0);
+  ASSERT_TRUE(c_->Delete(false, true, false));
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  const std::string oneGone = Document();
+  EXPECT_NE(oneGone.find("333"), std::string::npos) << oneGone;
+  EXPECT_NE(oneGone.find("22"), std::string::npos) << oneGone;
+  ASSERT_TRUE(c_->undoManager.Undo());
+  EXPECT_EQ(Document(), before);
+
+  const struct {
+    CEditCtrl::TableDeletion whole;
+    const char* kept;
+    const char* gone;
+  } cases[] = {{CEditCtrl::TableDeletion::Row, "333", "22"}, {CEditCtrl::TableDeletion::Column, "22", "333"}};
+  for (const auto& t : cases) {
+    Load(TabTableParagraph());
+    body = Node(0, 1)->links.FindLink(LK_ARRAY);
+    c_->SetSelection(body->GetItem(0), body->GetItem(0), 0, 0);
+    ASSERT_TRUE(c_->Delete(false, true, false, t.whole));
+    const std::string after = Document();
+    EXPECT_NE(after.find(t.kept), std::string::npos) << after;
+    EXPECT_EQ(after.find(t.gone), std::string::npos) << after;
+    ASSERT_TRUE(c_->undoManager.Undo());
+    EXPECT_EQ(Document(), before);
+  }
+}
+
+// With speech started: what a deletion says, heard through the recording backend.
+class SpokenDeletion : public DeletionTest {
+ public:
+  static void SetUpTestSuite() {
+    library_.emplace("spokendeletion");
+    const std::filesystem::path shipped = SAYVANE_SPEECH_DATA_DIR;
+    std::filesystem::copy(shipped / "ReadSettings", library_->Path() / "ReadSettings",
+                          std::filesystem::copy_options::recursive);
+  }
+  static void TearDownTestSuite() { library_.reset(); }
+  void SetUp() override {
+    DeletionTest::SetUp();
+    ASSERT_TRUE(library_->Attach());
+    ASSERT_NE(InitializeSpeech(), 0);
+    OrvaneVXR_SetReadMode(kReadModePlain, 0);
+    ASSERT_TRUE(OrvaneVXR_ReadTableSelect(nullptr, u"ReadSetting_日本語.txt"));
+  }
+  void TearDown() override {
+    TerminateSpeech();
+    OrvaneTalkerDetach();
+    DeletionTest::TearDown();
+  }
+  static std::optional<speech_test::SpeechTestFolder> library_;
+};
+
+std::optional<speech_test::SpeechTestFolder> SpokenDeletion::library_;
+
+// The deleted node is said after it went; a refusal and a selection deletion say
+// nothing; WM_CLEAR says its word only when something went.
+TEST_F(SpokenDeletion, WhatWentIsSaidAfterwards) {
+  Load("<p>abc</p>");
+  Select(0, 0, 0, 0);
+  speech_test::Said();
+  ASSERT_TRUE(c_->Delete(false, true, false));
+  const std::vector<std::string> said = speech_test::Said();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("削除 ", 0), 0u) << said[0];
+  EXPECT_GT(said[0].size(), std::string("削除 ").size()) << said[0];
+
+  Select(0, 2, 0, 2);  // the document's last line end: refused
+  speech_test::Said();
+  EXPECT_FALSE(c_->Delete(false, true, false));
+  EXPECT_TRUE(speech_test::Said().empty());
+
+  Select(0, 0, 0, 2);
+  EXPECT_EQ(SendMessageW(control_, WM_CLEAR, 0, 0), TRUE);
+  EXPECT_EQ(speech_test::Said(), (std::vector<std::string>{"編集,削除,"}));
+  EXPECT_EQ(Document(), "<p/>");
+  EXPECT_EQ(SendMessageW(control_, WM_CLEAR, 0, 0), FALSE);  // nothing left to delete
+  EXPECT_TRUE(speech_test::Said().empty());
 }
 
 }  // namespace

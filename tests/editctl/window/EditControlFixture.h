@@ -55,3 +55,14 @@ class EditControlFixture : public wintest::WindowTestBase {
   HWND control_ = nullptr;
   CEditCtrl* c_ = nullptr;
 };
+
+// A two-by-two tab table between a and b (cells 1, 22 / 333, 4): flat 0 a, 1 the table,
+// 2 the 1 of its first cell.
+inline std::string TabTableParagraph() {
+  const auto cell = [](int row, int col, const std::string& text) {
+    return "<cell row=\"" + std::to_string(row) + "\" col=\"" + std::to_string(col) +
+           "\" row_num=\"1\" column_num=\"1\"><p>" + text + "</p></cell>";
+  };
+  return "<p>a<table row_num=\"2\" column_num=\"2\" use_marray_data=\"1\">" + cell(1, 1, "1") + cell(1, 2, "22") +
+         cell(2, 1, "333") + cell(2, 2, "4") + "</table>b</p>";
+}
