@@ -146,51 +146,6 @@ std::vector<RECT> SelectionRects(const CEditCtrl& c, CCharNode* start, CCharNode
 
 bool Holds(const RECT& r, const POINT& p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-// A node's distance to a point: 0 inside its rectangle.
-long long Distance(const RECT& r, const POINT& p) {
-  const long long dx = p.x < r.left ? r.left - p.x : (p.x >= r.right ? p.x - r.right + 1 : 0);
-  const long long dy = p.y < r.top ? r.top - p.y : (p.y >= r.bottom ? p.y - r.bottom + 1 : 0);
-  return dx * dx + dy * dy;
-}
-
-bool IsBoxNode(const CCharNode& node) {
-  return node.HasCodeFlag4000() || node.HasCodeFlag8000() || node.IsRubyBox();
-}
-
-// The node of a row for a point inside it, or the nearest node of the row.
-CCharNode* NodeOfRow(const CLineBlock& line, int row, const POINT& p, bool exact) {
-  const int from = line.rowStarts[static_cast<std::size_t>(row)];
-  const int to = line.rowStarts[static_cast<std::size_t>(row) + 1];
-  CCharNode* hit = nullptr;
-  CCharNode* nearest = nullptr;
-  long long best = -1;
-  for (int f = from; f < to; ++f) {
-    CCharNode* node = line.GetFlatNode(f);
-    if (node == nullptr || IsRectEmpty(&node->rect)) continue;
-    if (Holds(node->rect, p)) {
-      // A box, or a structure around its content: what lies inside it is preferred.
-      if (hit == nullptr || IsBoxNode(*hit) || hit->Contains(node)) hit = node;
-      continue;
-    }
-    if (node->IsRubyBox()) continue;
-    const long long d = Distance(node->rect, p);
-    if (best < 0 || d < best) {
-      best = d;
-      nearest = node;
-    }
-  }
-  if (hit == nullptr && exact) return nullptr;
-  CCharNode* node = hit != nullptr ? hit : nearest;
-  if (node == nullptr) return nullptr;
-  // The right three fifths of a character put the caret after it.
-  const RECT& r = node->rect;
-  if (!node->IsPicture() && node->links.GetCount() == 0 && !IsLineEndNode(node) &&
-      (p.x - r.left) * 5 > (r.right - r.left) * 2) {
-    if (CCharNode* next = node->GetNext(false, false)) return next;
-  }
-  return node;
-}
-
 // The top-level node in a line, and the first node of the line whose rectangle holds y.
 CCharNode* FirstNodeOfLineAt(const CEditCtrl& c, int docY) {
   CLineBlock* best = nullptr;
@@ -217,44 +172,6 @@ CCharNode* AnchorWithTarget(CCharNode* node) {
 CEditCtrl* ControlOfTimer(HWND window) { return window != nullptr ? GetEditControl(window) : nullptr; }
 
 }  // namespace
-
-// --- hit test ---
-
-CCharNode* CEditCtrl::NodeUnderPoint(int x, int y) {
-  const POINT origin = ViewOrigin();
-  const POINT p{x + origin.x, y + origin.y};
-  lines.RebuildAllFlatNodes();
-  // The lines from the last: a row holding the point takes it.
-  for (int i = lines.GetCount() - 1; i >= 0; --i) {
-    const CLineBlock* line = lines.GetItem(i);
-    if (line == nullptr) continue;
-    for (int row = 0; row < line->GetRowCount(); ++row) {
-      const RECT r = line->GetFlatRangeRect(line->rowStarts[static_cast<std::size_t>(row)],
-                                            line->rowStarts[static_cast<std::size_t>(row) + 1]);
-      if (p.y < r.top || p.y >= r.bottom) continue;
-      if (CCharNode* node = NodeOfRow(*line, row, p, false)) return node;
-    }
-  }
-  // No row holds it: the row whose middle lies nearest.
-  const CLineBlock* bestLine = nullptr;
-  int bestRow = -1;
-  long long best = -1;
-  for (int i = 0; i < lines.GetCount(); ++i) {
-    const CLineBlock* line = lines.GetItem(i);
-    for (int row = 0; line != nullptr && row < line->GetRowCount(); ++row) {
-      const RECT r = line->GetFlatRangeRect(line->rowStarts[static_cast<std::size_t>(row)],
-                                            line->rowStarts[static_cast<std::size_t>(row) + 1]);
-      if (IsRectEmpty(&r)) continue;
-      const long long d = std::abs(static_cast<long long>((r.top + r.bottom) / 2 - p.y));
-      if (best < 0 || d < best) {
-        best = d;
-        bestLine = line;
-        bestRow = row;
-      }
-    }
-  }
-  return bestLine != nullptr ? NodeOfRow(*bestLine, bestRow, p, false) : nullptr;
-}
 
 // --- the selection ---
 
@@ -401,7 +318,7 @@ void CEditCtrl::SendPointerMove(int x, int y) {
 LRESULT CEditCtrl::OnLButtonDown(int x, int y, WPARAM keys) {
   if ((styleFlags & QLS_READONLY) != 0) return 1;
   dragEnded = false;
-  CCharNode* node = NodeUnderPoint(x, y);
+  CCharNode* node = NodeFromPoint(x, y, true);
   const bool wasFocused = (styleWord & SW_FOCUS) != 0;
   if (hwnd != nullptr && GetFocus() != hwnd) SetFocus(hwnd);
 
@@ -470,7 +387,7 @@ void CEditCtrl::DragSelection(CCharNode* node, bool extend) {
     const int px = GET_X_LPARAM(msg.lParam);
     const int py = GET_Y_LPARAM(msg.lParam);
     if (msg.message == WM_MOUSEMOVE) SendPointerMove(px, py);
-    if (CCharNode* under = NodeUnderPoint(px, py)) SetSelection(start, under, 1, 0);
+    if (CCharNode* under = NodeFromPoint(px, py, true)) SetSelection(start, under, 1, 0);
     if (msg.message == WM_LBUTTONUP) {
       // A click is a drag that selected nothing: the host hears where the caret went.
       dragEnded = true;
@@ -502,12 +419,12 @@ LRESULT CEditCtrl::OnMouseMove(int x, int y, WPARAM keys) {
   if (stepTimer != 0) return 0;
   stepBoxNode = nullptr;
   if ((styleWord & SW_FOCUS) != 0 && (keys & MK_LBUTTON) != 0 && (styleWord & SW_MOUSEEXTEND) != 0) {
-    if (CCharNode* node = NodeUnderPoint(x, y)) SetSelection(caretNode != nullptr ? caretNode : node, node, 1, 0);
+    if (CCharNode* node = NodeFromPoint(x, y, true)) SetSelection(caretNode != nullptr ? caretNode : node, node, 1, 0);
     UpdateWindow();
     return 0;
   }
   if (SetPictureCursor(x, y)) return 0;
-  CCharNode* node = OverPage(x, y) ? NodeUnderPoint(x, y) : nullptr;
+  CCharNode* node = OverPage(x, y) ? NodeFromPoint(x, y, true) : nullptr;
   if ((styleFlags & QLS_STEPDISPLAY) != 0 && node != nullptr) {
     for (CCharNode* n = node; n != nullptr; n = n->GetParentNode()) {
       if (n->StoredBoxStyle() == QLBOX_HIDE) {

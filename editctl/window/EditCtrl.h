@@ -139,10 +139,6 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   static constexpr int kScrollMargin = 40;
   // The step-by-step display timer.
   static constexpr UINT_PTR kStepTimerId = 100;
-  // The node under a client point: the node the caret goes to for a click there (a
-  // character whose right three fifths hold the point gives the node after it); the
-  // nearest node of the nearest row when no node holds it. Null without laid-out lines.
-  CCharNode* NodeUnderPoint(int x, int y);
   // WM_LBUTTONUP: stops a step timer and a drag; a drag that selected tells the parent
   // QLN_MOUSESELECT. 1.
   LRESULT OnLButtonUp(int x, int y, WPARAM keys);
