@@ -188,6 +188,55 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // undo record, and says "編集,削除," when something went.
   bool ClearCommand();
 
+  // --- key handler (KeyHandler.cpp) ---
+  // Style-word bit 11: Ctrl went down and no other key since (Ctrl pressed alone).
+  static constexpr std::uint16_t SW_CTRLALONE = 0x800;
+  // The delayed reading after a caret move: 200 ms after the key is released.
+  static constexpr UINT_PTR kReadTimerId = 123;
+  static constexpr UINT kReadDelay = 200;  // ms
+  // Repeated Up or Down presses further apart than this start a new series.
+  static constexpr DWORD kVerticalRepeatGap = 500;  // ms
+  // WM_KEYDOWN with the modifiers as they were when the key went down: 0 or 1 for keys
+  // it handled, the key for moves, DefWindowProc's answer for keys it passes on.
+  LRESULT OnKeyDown(UINT key, int repeat, UINT scanCode, bool ctrl, bool shift, bool alt);
+  // WM_KEYUP: the delayed reading, Shift and Ctrl released alone. 0.
+  LRESULT OnKeyUp(UINT key, LPARAM lParam);
+  // WM_TIMER for kReadTimerId: reads what the last move brought the caret to.
+  void OnReadTimer(UINT_PTR id);
+  // WM_SYSKEYDOWN / WM_SYSKEYUP: Alt with an arrow acts as the arrow.
+  LRESULT OnSysKeyDown(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSysKeyUp(WPARAM wParam, LPARAM lParam);
+  // The Backspace key: with nothing selected the node before the caret goes.
+  void Backspace();
+  // The common ending of every key that moves the caret: t the new caret, a the new
+  // anchor (null: the same as t). Removes an empty placeholder left behind, selects,
+  // updates the IME font, sets the read-after-key flag for the arrows, and notifies a
+  // line change. Returns key.
+  LRESULT FinishKeyMove(UINT key, CCharNode* t, CCharNode* a);
+  // The IME composition font follows the caret line's font size.
+  void UpdateImeFont();
+  bool readAfterKey = false;        // the caret moved: read its surroundings at key up
+  UINT_PTR readTimer = 0;           // the pending delayed reading, 0 when none
+  UINT readTimerKey = 0;            // the key that started it
+  int lastNotifiedLine = -1;        // where QLN_LINECHANGE last reported the caret
+  int lastNotifiedRow = -1;
+  bool shiftAlone = false;          // the last key down was Shift
+  bool ctrlReleaseKept = false;     // a Ctrl release is remembered at ctrlReleaseTime
+  DWORD ctrlReleaseTime = 0;
+  DWORD lastVerticalKeyTime = 0;    // when the last Up or Down went down
+  bool findReplaceRunning = false;  // a find or replace dialog of the control is open
+
+  // --- line, page and row breaks (LineBreaks.cpp) ---
+  // The Enter key with its modifiers: line, page, row and cell breaks, or the step out
+  // of a structure. 0, or what FinishKeyMove answers for a move.
+  LRESULT OnEnterKey(bool ctrl, bool shift);
+  // QLM_INSERTPAGEBREAK: the line split before the selection start, the first half ending
+  // its page. False where no break may go.
+  bool InsertPageBreak();
+  // The selected characters between full-width and half-width form, as one undo step.
+  // False in a read-only control, without a selection, or when nothing changed.
+  bool ToggleCharWidth();
+
   // --- query and setting messages (ControlQueries.cpp) ---
   // The node under a point (client coordinates, or document ones when clientCoordinates
   // is false): a point above or below the document counts as in the nearest line; in a
