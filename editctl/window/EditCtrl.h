@@ -236,6 +236,15 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // The selected characters between full-width and half-width form, as one undo step.
   // False in a read-only control, without a selection, or when nothing changed.
   bool ToggleCharWidth();
+  // The parts of Enter: inside a structure (n nested), and at the top level.
+  LRESULT NestedEnter(CCharNode* n, bool ctrl, bool shift);
+  LRESULT TopLevelEnter(CCharNode* c, bool ctrl, bool shift);
+  // After Enter split line: what the new line next takes over (alignment, font-size
+  // step, line style), wasFirst: the split stood before the line's first node.
+  void CarrySplitLineSettings(CLineBlock& line, CLineBlock& next, bool wasFirst);
+  // The recorded page break before the top-level node p; the caret on the new line's
+  // first node. False (nothing recorded) when the line cannot split there.
+  bool SplitForPageBreak(CCharNode* p);
 
   // --- query and setting messages (ControlQueries.cpp) ---
   // The node under a point (client coordinates, or document ones when clientCoordinates

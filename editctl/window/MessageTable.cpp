@@ -576,7 +576,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_DELETETABLEROW, EditMessageKind::Private, "QLM_DELETETABLEROW", "0", "0", "BOOL", nullptr},
     {QLM_INSERTTABLECOLUMN, EditMessageKind::Private, "QLM_INSERTTABLECOLUMN", "BOOL side", "0", "BOOL", nullptr},
     {QLM_DELETETABLECOLUMN, EditMessageKind::Private, "QLM_DELETETABLECOLUMN", "0", "0", "BOOL", nullptr},
-    {QLM_INSERTPAGEBREAK, EditMessageKind::Private, "QLM_INSERTPAGEBREAK", "0", "0", "BOOL", nullptr},
+    {QLM_INSERTPAGEBREAK, EditMessageKind::Private, "QLM_INSERTPAGEBREAK", "0", "0", "BOOL", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return c.InsertPageBreak() ? TRUE : FALSE; }},
     {QLM_FINDREPLACE, EditMessageKind::Private, "QLM_FINDREPLACE", "kind 0-5", "0", "BOOL", nullptr},
     {QLM_GETPAGESPACING, EditMessageKind::Private, "QLM_GETPAGESPACING", "0", "0", "spacing", OnGetPageSpacing},
     {QLM_SETPAGESPACING, EditMessageKind::Private, "QLM_SETPAGESPACING", "horizontal", "vertical (negative: same as horizontal)", "0", QuerySetPageSpacing},

@@ -281,6 +281,41 @@ UndoRecord* CUndoManager::RecordLineContents(CLineBlock& line, CCharNode* at) {
   return r;
 }
 
+UndoRecord* CUndoManager::RecordLinesContents(CCharNode* start, CCharNode* end) {
+  UndoRecord* r = NewRecord(UNDO_LINE_CONTENTS, start, end);
+  if (r == nullptr) return nullptr;
+  // values: the node count of each kept line, so the swap knows where each begins.
+  r->lineCopy = std::make_unique<CCharNodes>();
+  for (int l = r->startLine; l <= r->endLine; ++l) {
+    CLineBlock* line = owner_.lines.GetItem(l);
+    CCharNodes copy;
+    CCharNodes::CopyCharNodes(copy, *line);
+    r->values.push_back(copy.GetCount());
+    for (std::unique_ptr<CCharNode>& n : copy.TakeAll()) r->lineCopy->AppendNode(std::move(n));
+  }
+  return r;
+}
+
+UndoRecord* CUndoManager::RecordLineBreak(CCharNode* node, int breakKind) {
+  UndoRecord* r = NewRecord(UNDO_LINE_BREAK, node, node);
+  if (r == nullptr) return nullptr;
+  CLineBlock* line = owner_.lines.GetItem(r->startLine);
+  r->value = breakKind;
+  r->lineCopy = std::make_unique<CCharNodes>();
+  CCharNodes::CopyCharNodes(*r->lineCopy, *line);
+  r->paragraphs.push_back(ParagraphSnapshot::Of(*line));
+  owner_.lines.CollectLineTags(r->values);
+  return r;
+}
+
+void CUndoManager::CompleteLineBreak(UndoRecord* record, CCharNode* caret) {
+  if (record == nullptr || caret == nullptr) return;
+  owner_.lines.RebuildAllFlatNodes();
+  const NodePosition at = PositionOf(caret);
+  record->insertEndLine = at.line;
+  record->insertEndIndex = at.index;
+}
+
 void CUndoManager::ClearAll() {
   undo_.Clear();
   redo_.Clear();
@@ -365,6 +400,11 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
       break;
     }
     case UNDO_LINE_CONTENTS: {
+      if (!r.values.empty()) {
+        if (!ReplayLinesContents(r)) return false;
+        caret = owner_.GetNodeAt(r.startLine, r.startIndex);
+        break;
+      }
       // Both ways the same: the line takes the kept nodes and the record keeps the
       // line's, for the replay in the other direction. The selection ends pointed into
       // the nodes that went into the record: they are found again by position below.
@@ -436,6 +476,9 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
     case UNDO_INSERT_RANGE:
       if (!ReplayRange(r, forwards, h, caret)) return false;
       break;
+    case UNDO_LINE_BREAK:
+      if (!ReplayLineBreak(r, forwards, caret)) return false;
+      break;
     default:
       return false;
   }
@@ -444,7 +487,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
   if (caret == nullptr && lines.GetItem(0) != nullptr) caret = lines.GetItem(0)->GetFlatNode(0);
   CCharNode* anchor = caret;
   if (r.kind != UNDO_INSERT_NODE && r.kind != UNDO_DELETE_NODE && r.kind != UNDO_NODE_CODE &&
-      r.kind != UNDO_PICTURE) {
+      r.kind != UNDO_PICTURE && r.kind != UNDO_LINE_BREAK) {
     if (CCharNode* o = owner_.GetNodeAt(r.endLine, r.endIndex)) anchor = o;
   }
   owner_.caretNode = caret;
@@ -527,6 +570,68 @@ bool CUndoManager::ReplayWholeLineDelete(UndoRecord& r, bool forwards, CCharNode
   // The caret goes behind the restored node: after a line end, to the next line.
   caret = joined ? next->GetFlatNode(0) : owner_.GetNodeAt(r.startLine, r.startIndex + 1);
   if (caret == nullptr) caret = owner_.GetNodeAt(r.startLine, r.startIndex);
+  return true;
+}
+
+bool CUndoManager::ReplayLinesContents(UndoRecord& r) {
+  CLineBlocks& lines = owner_.lines;
+  if (!r.lineCopy || r.startLine + static_cast<int>(r.values.size()) > lines.GetCount()) return false;
+  owner_.caretNode = owner_.anchorNode = nullptr;
+  std::vector<std::unique_ptr<CCharNode>> kept = r.lineCopy->TakeAll();
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < r.values.size(); ++i) {
+    CLineBlock* line = lines.GetItem(r.startLine + static_cast<int>(i));
+    std::vector<std::unique_ptr<CCharNode>> current = line->TakeAll();
+    for (int k = 0; k < r.values[i] && next < kept.size(); ++k) line->AppendNode(std::move(kept[next++]));
+    r.values[i] = static_cast<int>(current.size());
+    for (std::unique_ptr<CCharNode>& n : current) r.lineCopy->AppendNode(std::move(n));
+    line->MarkChanged();
+  }
+  lines.RebuildAllFlatNodes();
+  return true;
+}
+
+bool CUndoManager::ReplayLineBreak(UndoRecord& r, bool forwards, CCharNode*& caret) {
+  CLineBlocks& lines = owner_.lines;
+  CLineBlock* line = lines.GetItem(r.startLine);
+  if (line == nullptr || !r.lineCopy || r.paragraphs.empty()) return false;
+  // The side now in the document spans two lines when a split was made (before undo).
+  const bool split = r.value == LINE_BREAK_SPLIT || r.value == LINE_BREAK_PAGE;
+  CLineBlock* next = split && !forwards ? line->GetNextLine() : nullptr;
+  if (split && !forwards && next == nullptr) return false;
+  owner_.caretNode = owner_.anchorNode = nullptr;
+  // What the document holds now becomes the record's other side.
+  auto current = std::make_unique<CCharNodes>();
+  std::vector<ParagraphSnapshot> currentParagraphs{ParagraphSnapshot::Of(*line)};
+  std::vector<int> currentTags;
+  lines.CollectLineTags(currentTags);
+  int currentSplit = -1;
+  for (std::unique_ptr<CCharNode>& n : line->TakeAll()) current->AppendNode(std::move(n));
+  if (next != nullptr) {
+    // The join: the next line's nodes follow the first line's; the area marks and
+    // styles of both come back from the kept line tags below.
+    currentSplit = current->GetCount();
+    currentParagraphs.push_back(ParagraphSnapshot::Of(*next));
+    for (std::unique_ptr<CCharNode>& n : next->TakeAll()) current->AppendNode(std::move(n));
+    lines.RemoveAt(next->index);
+  }
+  CLineBlock* made = r.parentIndex >= 0 ? lines.InsertNewLineAfter(r.startLine) : nullptr;
+  int i = 0;
+  for (std::unique_ptr<CCharNode>& n : r.lineCopy->TakeAll()) {
+    (made != nullptr && i++ >= r.parentIndex ? static_cast<CCharNodes*>(made) : line)->AppendNode(std::move(n));
+  }
+  r.paragraphs[0].ApplyTo(*line);
+  if (made != nullptr && r.paragraphs.size() > 1) r.paragraphs[1].ApplyTo(*made);
+  lines.ApplyLineTags(r.values, true);
+  line->MarkChanged();
+  if (made != nullptr) made->MarkChanged();
+  r.lineCopy = std::move(current);
+  r.paragraphs = std::move(currentParagraphs);
+  r.values = std::move(currentTags);
+  r.parentIndex = currentSplit;
+  lines.RebuildAllFlatNodes();
+  // Undo: the caret on the node the break stood before; redo: where the break left it.
+  caret = forwards ? owner_.GetNodeAt(r.insertEndLine, r.insertEndIndex) : owner_.GetNodeAt(r.startLine, r.startIndex);
   return true;
 }
 

@@ -16,7 +16,7 @@
 // Kinds served here: the ranges (1, 5), line contents (3), inserted node (4: nested
 // nodes and line ends too), deleted
 // node (2, main sequence, not a line end), the character flags (6-9), alignment (11),
-// line style (13), font-size step (14), node code (15) and picture (16). The others belong to
+// line style (13), font-size step (14), node code (15), picture (16) and line break (17). The others belong to
 // commands this control does not have yet; their recorders are not offered, so nothing
 // records a change that cannot be replayed.
 #pragma once
@@ -51,6 +51,16 @@ enum UndoKind : int {
   UNDO_LINE_FONT_SIZE = 14,
   UNDO_NODE_CODE = 15,
   UNDO_PICTURE = 16,
+  UNDO_LINE_BREAK = 17,
+};
+
+// The value of an UNDO_LINE_BREAK record: what the break made.
+enum LineBreakKind : int {
+  LINE_BREAK_SPLIT = 0,     // the line split in two (Enter)
+  LINE_BREAK_SOFT = 1,      // a soft line break node in the line (Shift+Enter)
+  LINE_BREAK_PAGE = 2,      // the line split, the first half ending its page
+  LINE_BREAK_TWO_ROWS = 3,  // two row-break nodes in an array
+  LINE_BREAK_ROW = 4,       // one row-break node in an array
 };
 
 inline constexpr int kUndoCapacity = 50;
@@ -159,6 +169,15 @@ class CUndoManager {
   // of an aligned array): the line's nodes are kept whole. at: the node the caret
   // goes back to (the line's first node when it lies elsewhere).
   UndoRecord* RecordLineContents(CLineBlock& line, CCharNode* at);
+  // The same for every line from start's to end's, as one step; undo and redo select
+  // start..end again. For changes that keep each line's node count (the width toggle).
+  UndoRecord* RecordLinesContents(CCharNode* start, CCharNode* end);
+  // Before a break of breakKind (LineBreakKind) goes in before node, the caret node.
+  // The line is kept whole (with its paragraph and the line tags): undo gives it back
+  // as it was and joins a split; redo gives back the lines the break made, carried
+  // alignment and styles included. Complete it with the caret the break left.
+  UndoRecord* RecordLineBreak(CCharNode* node, int breakKind);
+  void CompleteLineBreak(UndoRecord* record, CCharNode* caret);
   // Call while start..end is the selection about to be deleted; null when an end is null.
   UndoRecord* RecordDeleteRange(CCharNode* start, CCharNode* end);
   // Before an insertion over start..end (equal when nothing is selected); end becomes
@@ -202,6 +221,10 @@ class CUndoManager {
   // Kind 2 of a nested node or a line end (lineCopy kept; parentIndex: where the joined
   // line's nodes begin in it, -1 without a join).
   bool ReplayWholeLineDelete(UndoRecord& r, bool forwards, CCharNode* h, CCharNode*& caret);
+  // Kind 17 and kind 3 over several lines: the lines of the record's side take the kept
+  // nodes and the record keeps theirs.
+  bool ReplayLineBreak(UndoRecord& r, bool forwards, CCharNode*& caret);
+  bool ReplayLinesContents(UndoRecord& r);
 
   CEditCtrl& owner_;
   CCharNode* pending_ = nullptr;

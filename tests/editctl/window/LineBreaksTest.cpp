@@ -1,0 +1,223 @@
+// Enter and its neighbours on documents loaded through the control's messages: the
+// written document after each break, the word said, and undo and redo giving back the
+// markup before and after exactly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editctl/markup/LineBodyIO.h"
+#include "editctl/window/SpokenTexts.h"
+#include "platform/text/Encoding.h"
+#include "platform/ui/ScriptedMessageBoxPresenter.h"
+#include "speech/ReadSettingCommands.h"
+#include "speech/SpeechLibrary.h"
+#include "tests/editctl/window/EditControlFixture.h"
+#include "tests/speech/SpeechTestFolder.h"
+
+namespace {
+
+class LineBreaksTest : public EditControlFixture {
+ public:
+  static void SetUpTestSuite() {
+    library_.emplace("linebreaks");
+    const std::filesystem::path shipped = SAYVANE_SPEECH_DATA_DIR;
+    std::filesystem::copy(shipped / "ReadSettings", library_->Path() / "ReadSettings",
+                          std::filesystem::copy_options::recursive);
+  }
+  static void TearDownTestSuite() { library_.reset(); }
+  void SetUp() override {
+    EditControlFixture::SetUp();
+    ASSERT_TRUE(library_->Attach());
+    ASSERT_NE(InitializeSpeech(), 0);
+    OrvaneVXR_SetReadMode(kReadModePlain, 0);
+    ASSERT_TRUE(OrvaneVXR_ReadTableSelect(nullptr, u"ReadSetting_日本語.txt"));
+  }
+  void TearDown() override {
+    TerminateSpeech();
+    OrvaneTalkerDetach();
+    EditControlFixture::TearDown();
+  }
+
+ protected:
+  // The document written back, its paragraphs joined by '|'.
+  std::string Document() {
+    xml::Node body;
+    EXPECT_EQ(WriteBodyText(c_->lines, body), kBodyWritten);
+    std::string out;
+    for (xml::Node p = body.firstChild(); !p.isNull(); p = p.nextSibling()) {
+      if (p.nodeType() != xml::NodeType::Element) continue;
+      if (!out.empty()) out += '|';
+      out += text::Utf16ToUtf8(p.xml());
+    }
+    return out;
+  }
+  void Caret(int line, int flat) {
+    CCharNode* n = Node(line, flat);
+    ASSERT_NE(n, nullptr);
+    c_->SetSelection(n, n, 0, 0);
+  }
+  // Undo gives back before, redo after, twice over.
+  void RoundTrip(const std::string& before, const std::string& after) {
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(c_->undoManager.Undo());
+      EXPECT_EQ(Document(), before);
+      ASSERT_TRUE(c_->undoManager.Redo());
+      EXPECT_EQ(Document(), after);
+    }
+  }
+  static std::optional<speech_test::SpeechTestFolder> library_;
+};
+
+std::optional<speech_test::SpeechTestFolder> LineBreaksTest::library_;
+
+struct EnterCase {
+  const char* name;
+  const char* doc;
+  int line, flat;
+  bool ctrl, shift;
+  const char* expected;  // the document afterwards
+  const char* word;      // what was said; empty: nothing
+};
+
+TEST_F(LineBreaksTest, EnterCasesWriteSayAndUndoExactly) {
+  const EnterCase cases[] = {
+      {"split middle carries alignment", "<p align=\"center\">abc</p>", 0, 1, false, false,
+       "<p align=\"center\">a</p>|<p align=\"center\">bc</p>", "改行"},
+      {"split at start", "<p align=\"right\">abc</p>", 0, 0, false, false, "<p/>|<p align=\"right\">abc</p>", "改行"},
+      {"split at end", "<p align=\"center\">abc</p><p>d</p>", 0, 3, false, false,
+       "<p align=\"center\">abc</p>|<p/>|<p>d</p>", "改行"},
+      {"soft break", "<p>abc</p>", 0, 1, false, true, "", "折り返し"},
+      {"page break", "<p>abc</p>", 0, 2, true, false, "", "改ページ"},
+  };
+  for (const EnterCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    Load(t.doc);
+    Caret(t.line, t.flat);
+    const std::string before = Document();
+    speech_test::Said();
+    c_->OnEnterKey(t.ctrl, t.shift);
+    const std::string after = Document();
+    if (*t.expected != '\0') EXPECT_EQ(after, t.expected);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(speech_test::Said(), (std::vector<std::string>{t.word}));
+    RoundTrip(before, after);
+  }
+}
+
+TEST_F(LineBreaksTest, PageBreakMarksTheFirstLineAndUndoRejoins) {
+  Load("<p>abcd</p>");
+  Caret(0, 2);
+  const std::string before = Document();
+  c_->OnEnterKey(true, false);
+  ASSERT_EQ(c_->lines.GetCount(), 2);
+  EXPECT_EQ(c_->lines.GetItem(0)->GetPageMark(), 3);
+  EXPECT_EQ(c_->caretNode, Node(1, 0));
+  const std::string after = Document();
+  ASSERT_TRUE(c_->undoManager.Undo());
+  EXPECT_EQ(c_->lines.GetCount(), 1);
+  EXPECT_EQ(Document(), before);
+  ASSERT_TRUE(c_->undoManager.Redo());
+  EXPECT_EQ(Document(), after);
+  EXPECT_EQ(c_->lines.GetItem(0)->GetPageMark(), 3);
+}
+
+TEST_F(LineBreaksTest, InsertPageBreakMessage) {
+  Load("<p>abcd</p>");
+  Caret(0, 1);
+  const std::string before = Document();
+  speech_test::Said();
+  EXPECT_EQ(SendMessageW(control_, QLM_INSERTPAGEBREAK, 0, 0), TRUE);
+  EXPECT_EQ(speech_test::Said(), (std::vector<std::string>{"改ページ"}));
+  ASSERT_EQ(c_->lines.GetCount(), 2);
+  EXPECT_EQ(c_->lines.GetItem(0)->GetPageMark(), 3);
+  RoundTrip(before, Document());
+}
+
+TEST_F(LineBreaksTest, RefusalsChangeNothing) {
+  // Dialog mode: no paragraph breaks at the top level.
+  CreateControl(QLS_DIALOG);
+  Load("<p>abc</p>");
+  Caret(0, 1);
+  std::string before = Document();
+  c_->OnEnterKey(false, false);
+  c_->OnEnterKey(true, false);
+  c_->OnEnterKey(false, true);
+  EXPECT_EQ(Document(), before);
+  EXPECT_FALSE(c_->undoManager.CanUndo());
+
+  // Inside a reading: the message, and nothing else.
+  CreateControl(0);
+  Load("<p>x<span yomi=\"すうがく\">数学</span>y</p>");
+  Caret(0, 3);  // the second character of the reading
+  ASSERT_NE(Node(0, 3)->GetParentNode(), nullptr);
+  before = Document();
+  ui::ScriptedMessageBoxPresenter boxes;
+  boxes.Answer(IDOK).Answer(IDOK);
+  ui::ScopedMessageBoxPresenter scope(boxes);
+  c_->OnEnterKey(false, false);
+  EXPECT_EQ(SendMessageW(control_, QLM_INSERTPAGEBREAK, 0, 0), FALSE);
+  ASSERT_EQ(boxes.Asked().size(), 2u);
+  EXPECT_NE(text::Utf16ToUtf8(boxes.Asked()[0].text).find("読み設定された範囲の中に改行"), std::string::npos);
+  EXPECT_EQ(Document(), before);
+  EXPECT_FALSE(c_->undoManager.CanUndo());
+}
+
+TEST_F(LineBreaksTest, EnterInAFormulaNeverSplitsTheLine) {
+  Load("<p>a<mblock><munit>x<mlink type=\"rsup\"><munit>2</munit></mlink></munit><munit>+</munit></mblock>b</p>");
+  CCharNode* two = nullptr;
+  for (int i = 0; i < 8 && two == nullptr; ++i) {
+    CCharNode* n = Node(0, i);
+    if (n != nullptr && n->ch == u'2') two = n;
+  }
+  ASSERT_NE(two, nullptr);
+  c_->SetSelection(two, two, 0, 0);
+  const std::string before = Document();
+  c_->OnEnterKey(false, false);
+  EXPECT_EQ(c_->lines.GetCount(), 1);
+  EXPECT_EQ(Document(), before);
+  EXPECT_EQ(c_->caretNode->GetParentNode(), nullptr);  // out of the script
+}
+
+TEST_F(LineBreaksTest, TabTableShiftAddsARowAndCtrlShiftAColumn) {
+  for (const bool ctrl : {false, true}) {
+    SCOPED_TRACE(ctrl);
+    Load(TabTableParagraph());
+    Caret(0, 2);  // the 1 of the first cell
+    ASSERT_NE(Node(0, 2)->GetParentNode(), nullptr);
+    const std::string before = Document();
+    c_->OnEnterKey(ctrl, true);
+    const std::string after = Document();
+    EXPECT_NE(after, before);
+    EXPECT_NE(after.find(ctrl ? "column_num=\"3\"" : "row_num=\"3\""), std::string::npos) << after;
+    EXPECT_EQ(c_->lines.GetCount(), 1);
+    RoundTrip(before, after);
+  }
+}
+
+TEST_F(LineBreaksTest, ToggleCharWidthIsOneUndoStep) {
+  Load("<p>ab1</p><p>cd</p>");
+  CCharNode* start = Node(0, 0);
+  CCharNode* end = Node(1, 1);
+  c_->SetSelection(end, start, 0, 0);
+  const std::string before = Document();
+  ASSERT_TRUE(c_->ToggleCharWidth());
+  const std::string full = Document();
+  EXPECT_NE(full.find("ａｂ１"), std::string::npos) << full;
+  EXPECT_NE(full.find("ｃ"), std::string::npos) << full;
+  RoundTrip(before, full);
+  // Full-width back to half-width.
+  c_->SetSelection(Node(1, 1), Node(0, 0), 0, 0);
+  ASSERT_TRUE(c_->ToggleCharWidth());
+  EXPECT_EQ(Document(), before);
+  RoundTrip(full, before);
+  // Nothing selected: nothing to do, nothing recorded.
+  c_->SetSelection(Node(0, 0), Node(0, 0), 0, 0);
+  const int records = c_->undoManager.UndoRecords().Count();
+  EXPECT_FALSE(c_->ToggleCharWidth());
+  EXPECT_EQ(c_->undoManager.UndoRecords().Count(), records);
+}
+
+}  // namespace
