@@ -263,6 +263,9 @@ CCharNode* CEditCtrl::MoveHorizontal(CCharNode* node, int key) {
 
 CCharNode* CEditCtrl::MoveHorizontal(CCharNode* p, int key, bool ctrl, bool shift) {
   if (p == nullptr || p->parent == nullptr) return nullptr;
+  // With Ctrl taken by Up and Down for the scripts, Ctrl with Left or Right in a formula
+  // steps as the plain key does.
+  if (ctrlAndUpDownSuper && ctrl && p->IsMathKind()) ctrl = shift = false;
   CCharNode* owner = OwnerOf(p);
   if (key == VK_RIGHT) {
     if (ctrl) {

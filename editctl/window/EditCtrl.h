@@ -225,6 +225,13 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   DWORD ctrlReleaseTime = 0;
   DWORD lastVerticalKeyTime = 0;    // when the last Up or Down went down
   bool findReplaceRunning = false;  // a find or replace dialog of the control is open
+  // QLM_MOVETODOCSTART / QLM_MOVETODOCEND: exactly Ctrl+Home / Ctrl+End. 0.
+  LRESULT MoveToDocumentEdge(bool end);
+  // Ctrl+F1: says the page and line (or the line alone) of the caret and its read mode.
+  void SpeakCaretPlace(bool lineOnly);
+  // QLN_TOPEDGE / QLN_BOTTOMEDGE: as WM_NOTIFY, and as WM_COMMAND when the parent
+  // answers 0.
+  void ReportEdge(WORD code);
 
   // --- line, page and row breaks (LineBreaks.cpp) ---
   // The Enter key with its modifiers: line, page, row and cell breaks, or the step out

@@ -118,6 +118,24 @@ LRESULT OnGetDlgCode(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
 }
 
 
+// The modifiers are those of the key's own moment (the thread's key state as of this
+// message); lParam carries the repeat count and the scan code.
+LRESULT OnWmKeyDown(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  const auto bits = static_cast<DWORD>(lParam);
+  return c.OnKeyDown(static_cast<UINT>(wParam), LOWORD(bits), (bits >> 16) & 0xFF, GetKeyState(VK_CONTROL) < 0,
+                     GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_MENU) < 0);
+}
+
+// The delayed reading's timer; the step-box timers run their own procedures and never
+// arrive here.
+LRESULT OnWmTimer(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  if (wParam == CEditCtrl::kReadTimerId) {
+    c.OnReadTimer(wParam);
+    return 0;
+  }
+  return DefWindowProcW(c.hwnd, WM_TIMER, wParam, lParam);
+}
+
 // A 16-bit half of EM_SETSEL; 0xFFFF stands for -1. Positions past 0xFFFE cannot be
 // named in 16 bits: QLM_SETSELRANGE takes them whole.
 int Half(WORD value) { return value == 0xFFFF ? -1 : static_cast<int>(value); }
@@ -491,16 +509,16 @@ constexpr EditMessageRow kRows[] = {
     {EM_SETMODIFY, EditMessageKind::Standard, "EM_SETMODIFY", "BOOL", "", "BOOL", OnSetModify},
     {EM_CANUNDO, EditMessageKind::Standard, "EM_CANUNDO", "0", "", "BOOL", OnCanUndo},
     {EM_UNDO, EditMessageKind::Standard, "EM_UNDO", "0", "", "BOOL", OnUndo},
-    {WM_KEYDOWN, EditMessageKind::Standard, "WM_KEYDOWN", "virtual key", "", "0", nullptr},
-    {WM_KEYUP, EditMessageKind::Standard, "WM_KEYUP", "virtual key", "", "0", nullptr},
+    {WM_KEYDOWN, EditMessageKind::Standard, "WM_KEYDOWN", "virtual key", "", "0", OnWmKeyDown},
+    {WM_KEYUP, EditMessageKind::Standard, "WM_KEYUP", "virtual key", "", "0", [](CEditCtrl& c, WPARAM w, LPARAM l) -> LRESULT { return c.OnKeyUp(static_cast<UINT>(w), l); }},
     {WM_CHAR, EditMessageKind::Standard, "WM_CHAR", "character", "", "0", [](CEditCtrl& c, WPARAM w, LPARAM l) -> LRESULT { return c.OnChar(w, LOWORD(static_cast<DWORD>(l)), l); }},
     {WM_DEADCHAR, EditMessageKind::Standard, "WM_DEADCHAR", "character", "", "0", [](CEditCtrl& c, WPARAM w, LPARAM l) -> LRESULT { return c.OnDeadChar(w, l); }},
-    {WM_SYSKEYDOWN, EditMessageKind::Standard, "WM_SYSKEYDOWN", "virtual key", "", "0", nullptr},
-    {WM_SYSKEYUP, EditMessageKind::Standard, "WM_SYSKEYUP", "virtual key", "", "0", nullptr},
+    {WM_SYSKEYDOWN, EditMessageKind::Standard, "WM_SYSKEYDOWN", "virtual key", "", "0", [](CEditCtrl& c, WPARAM w, LPARAM l) -> LRESULT { return c.OnSysKeyDown(w, l); }},
+    {WM_SYSKEYUP, EditMessageKind::Standard, "WM_SYSKEYUP", "virtual key", "", "0", [](CEditCtrl& c, WPARAM w, LPARAM l) -> LRESULT { return c.OnSysKeyUp(w, l); }},
     {WM_IME_COMPOSITION, EditMessageKind::Standard, "WM_IME_COMPOSITION", "-", "", "0", nullptr},
     {WM_IME_NOTIFY, EditMessageKind::Standard, "WM_IME_NOTIFY", "-", "", "0", nullptr},
     {WM_COMMAND, EditMessageKind::Standard, "WM_COMMAND", "command id", "", "0", nullptr},
-    {WM_TIMER, EditMessageKind::Standard, "WM_TIMER", "timer id", "", "0", nullptr},
+    {WM_TIMER, EditMessageKind::Standard, "WM_TIMER", "timer id", "", "0", OnWmTimer},
     {WM_HSCROLL, EditMessageKind::Standard, "WM_HSCROLL", "request", "", "0", OnHScroll},
     {WM_VSCROLL, EditMessageKind::Standard, "WM_VSCROLL", "request", "", "0", OnVScroll},
     {WM_CTLCOLOREDIT, EditMessageKind::Standard, "WM_CTLCOLOREDIT", "HDC, field", "", "HBRUSH", nullptr},
@@ -606,8 +624,8 @@ constexpr EditMessageRow kRows[] = {
     {QLM_GETMARKS, EditMessageKind::Private, "QLM_GETMARKS", "out first marked range or NULL", "out second marked range or NULL", "TRUE", OnGetMarks},
     {QLM_SPEAKSELECTION, EditMessageKind::Private, "QLM_SPEAKSELECTION", "not read (the main program passes 1)", "0", "0", OnSpeakSelection},
     {QLM_SPEAKDOCUMENT, EditMessageKind::Private, "QLM_SPEAKDOCUMENT", "0", "0", "0", OnSpeakDocument},
-    {QLM_MOVETODOCSTART, EditMessageKind::Private, "QLM_MOVETODOCSTART", "0", "0", "0", nullptr},
-    {QLM_MOVETODOCEND, EditMessageKind::Private, "QLM_MOVETODOCEND", "0", "0", "0", nullptr},
+    {QLM_MOVETODOCSTART, EditMessageKind::Private, "QLM_MOVETODOCSTART", "0", "0", "0", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return c.MoveToDocumentEdge(false); }},
+    {QLM_MOVETODOCEND, EditMessageKind::Private, "QLM_MOVETODOCEND", "0", "0", "0", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return c.MoveToDocumentEdge(true); }},
     {QLM_RUBY, EditMessageKind::Private, "QLM_RUBY", "ignored", "NULL, or a QLRUBYPRESET* (no sender of the system passes one)", "BOOL", nullptr},
     {QLM_YOMI, EditMessageKind::Private, "QLM_YOMI", "ignored", "NULL, or a QLYOMIPRESET* (no sender of the system passes one)", "BOOL", nullptr},
     {QLM_SETLAYOUTOPTION1, EditMessageKind::Private, "QLM_SETLAYOUTOPTION1", "BOOL", "BOOL redraw", "BOOL", OnSetLayoutOption1},

@@ -67,6 +67,20 @@ BOOL ImmGetCompositionWindow(HIMC context, COMPOSITIONFORM* form) {
   return TRUE;
 }
 
+BOOL ImmSetCompositionFontW(HIMC context, const LOGFONTW* font) {
+  WindowData* w = ContextWindow(context);
+  if (!w || !font) return FALSE;
+  w->ime.font = *font;
+  return TRUE;
+}
+
+BOOL ImmGetCompositionFontW(HIMC context, LOGFONTW* font) {
+  WindowData* w = ContextWindow(context);
+  if (!w || !font) return FALSE;
+  *font = w->ime.font;
+  return TRUE;
+}
+
 namespace win {
 
 void SetImeCompositionString(HWND hwnd, const std::u16string& text) {

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "platform/gdi/GdiTypes.h"
 #include "platform/win/types.h"
 
 struct COMPOSITIONFORM {
@@ -29,6 +30,9 @@ BOOL ImmGetOpenStatus(HIMC context);
 BOOL ImmSetOpenStatus(HIMC context, BOOL open);
 BOOL ImmSetCompositionWindow(HIMC context, const COMPOSITIONFORM* form);
 BOOL ImmGetCompositionWindow(HIMC context, COMPOSITIONFORM* form);
+// The font the composition is shown in; kept with the context (the host reads it back).
+BOOL ImmSetCompositionFontW(HIMC context, const LOGFONTW* font);
+BOOL ImmGetCompositionFontW(HIMC context, LOGFONTW* font);
 
 namespace win {
 

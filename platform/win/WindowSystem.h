@@ -47,6 +47,7 @@ struct ImeContext {
   std::u16string result;
   bool open = false;
   COMPOSITIONFORM form;
+  LOGFONTW font{};
 };
 
 struct WindowData {
