@@ -13,6 +13,7 @@
 #include "editctl/frame/LibraryModes.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 

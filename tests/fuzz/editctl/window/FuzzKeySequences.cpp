@@ -12,6 +12,7 @@
 
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/xml/Document.h"
 #include "tests/fuzz/editctl/window/FuzzControl.h"
