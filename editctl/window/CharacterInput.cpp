@@ -14,6 +14,7 @@
 
 #include "editctl/frame/LibraryModes.h"
 #include "editctl/markup/LineBodyIO.h"
+#include "editctl/model/CharLinks.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
@@ -50,6 +51,95 @@ bool Contains(const std::array<unsigned, N>& list, unsigned code) {
 }
 
 bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+// Mathematics takes the italic and bold forms of its code (digits stay upright), or the
+// chemical mark while chemical formulas are typed.
+void TakeMathForm(CCharNode& node, char32_t c, std::uint16_t styleWord, bool chemical) {
+  if (chemical) {
+    node.flags |= NF_CHEMICAL;
+    return;
+  }
+  const tagCODEDATA* code = node.GetCodeDataForDisplay(false);
+  if (code == nullptr) return;
+  const bool mathItalic = (styleWord & SW_MATH_ITALIC) != 0;
+  const bool mathBold = (styleWord & SW_MATH_BOLD) != 0;
+  if (mathItalic && mathBold && code->variant[CODEVAR_BOLDITALIC] != nullptr && !IsDigit(c)) {
+    node.SetCodeData(code->variant[CODEVAR_BOLDITALIC]);
+  } else if (mathItalic && code->variant[CODEVAR_ITALIC] != nullptr && !IsDigit(c)) {
+    node.SetCodeData(code->variant[CODEVAR_ITALIC]);
+  } else if (mathBold && code->variant[CODEVAR_BOLD] != nullptr) {
+    node.SetCodeData(code->variant[CODEVAR_BOLD]);
+  }
+}
+
+// Mathematics inside a chemical formula is chemical.
+void TakeOwnersChemicalMark(CCharNode& node) {
+  const CCharNode* owner = node.GetParentNode();
+  if (owner != nullptr && node.IsMathKind() && !owner->IsCode3976Node() && (owner->flags & NF_SPAN) == 0) {
+    node.flags = (node.flags & ~NF_CHEMICAL) | (owner->flags & NF_CHEMICAL);
+  }
+}
+
+// The key echo: the typed node read as markup.
+void EchoTypedNode(CEditCtrl& c, CCharNode* node) {
+  if (!c.speechEcho || !IsSpeechStarted() || OrvaneVXR_GetKeyEchoMode() == 0) return;
+  xml::Node body;
+  CCharNode* end = node->GetNext(true, true);
+  if (end != nullptr && WriteBody(c.lines, body, node, end) != 0 && !body.isNull()) {
+    OrvaneVXR_ReadA(body, 0, nullptr, 0);
+  }
+}
+
+void FinishTyping(CEditCtrl& c, CCharNode* caret) {
+  c.SetSelection(caret, caret, 0, 1);
+  if (c.GetStyleFlags() & 0x2) {
+    c.InvalidateRect(nullptr, true);
+    c.UpdateWindow();
+  }
+  c.NotifyParent(EN_UPDATE);
+}
+
+// A character typed into a temporary box (a template's slot) takes the box's place as
+// mathematics and keeps the box's links but its content (link 80): the scripts of the
+// template stay. One undo step: the line is kept whole before the box goes. The caret
+// goes into the next slot, a kept script that begins with a temporary box, when there is
+// one, else behind the character.
+LRESULT ReplaceTemporaryBox(CEditCtrl& c, CCharNode* box, char32_t ch) {
+  CLineBlock* line = static_cast<CLineBlock*>(box->GetLineBlock());
+  if (line == nullptr || box->GetParentNodes() == nullptr) return 0;
+  CCharLinks kept;
+  kept.CopyFrom(box->links);
+  int content = -1;
+  if (kept.FindLink(LK_UNDER, &content) != nullptr) kept.RemoveAt(content);
+  UndoRecord* record = c.undoManager.RecordLineContents(*line, box);
+  CCharNode* node = box->InsertBefore(IM_MATH, ch);
+  if (node == nullptr) {
+    c.undoManager.DropRecord(record);
+    return 0;
+  }
+  // The selection ends lay in the box.
+  c.caretNode = c.anchorNode = node;
+  CCharNode::DeleteSelf(box, false, false);
+  node->ChangeKind(NK_MATH, false);
+  TakeMathForm(*node, ch, c.styleWord, c.GetChemicalInput());
+  node->links.MoveFrom(kept);
+  TakeOwnersChemicalMark(*node);
+  line->RebuildFlatNodes();
+  line->MarkChanged();
+  c.Reformat(1, 1);
+  CCharNode* caret = nullptr;
+  for (int k = 0; k < node->links.GetCount() && caret == nullptr; ++k) {
+    const CCharNode* first = node->links.GetItem(k)->GetFirst();
+    if (first == nullptr || first->StoredBoxStyle() != QLBOX_TEMPORARY) continue;
+    if (const CCharNodes* slot = first->links.FindLink(LK_UNDER)) caret = slot->GetFirst();
+  }
+  if (caret == nullptr) caret = node->GetNext(false, false);
+  if (caret == nullptr) caret = node->GetNext(true, true);
+  if (caret == nullptr) caret = node;
+  EchoTypedNode(c, node);
+  FinishTyping(c, caret);
+  return 0;
+}
 
 }  // namespace
 
@@ -128,6 +218,13 @@ LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
   }
   // 6.
   if (c <= 8) return 0;
+  // 7. Typing into a temporary box replaces the whole box: the character takes the box's
+  // place and its scripts, but not its content (link 80).
+  CCharNode* temporaryBox = nullptr;
+  if (caretNode != nullptr) {
+    CCharNode* owner = caretNode->GetParentNode();
+    if (owner != nullptr && owner->StoredBoxStyle() == QLBOX_TEMPORARY) temporaryBox = owner;
+  }
   // 8. The backslash is a character where TeX commands are typed, or where the text
   // backslash mode asks for it; otherwise it begins a command.
   if (c == U'\\') {
@@ -139,7 +236,7 @@ LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
   }
   // 9. ^ and _ open a script on the mathematics before the caret.
   if ((c == U'^' || c == U'_') && inputMode != IM_TEXTTEX && inputMode != IM_OTHER && caretNode != nullptr &&
-      !HasSelection()) {
+      temporaryBox == nullptr && !HasSelection()) {
     CCharNode* base = caretNode->GetPrev(false, false);
     if (base != nullptr && base->GetParentNodes() == caretNode->GetParentNodes() && base->IsMathKind()) {
       CCharNodes* script = base->links.GetOrAddLink(c == U'^' ? LK_RSUP : LK_RSUB);
@@ -159,8 +256,8 @@ LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
     c = 0x2032;
   }
   // 11. Delimiter slots of fences.
-  if (caretNode != nullptr && caretNode->IsNull() && (caretNode->flags & (NF_ARRAYOPEN | NF_ARRAYCLOSE)) != 0 &&
-      c <= 0xFFFF) {
+  if (caretNode != nullptr && temporaryBox == nullptr && caretNode->IsNull() &&
+      (caretNode->flags & (NF_ARRAYOPEN | NF_ARRAYCLOSE)) != 0 && c <= 0xFFFF) {
     const bool opening = (caretNode->flags & NF_ARRAYOPEN) != 0;
     const tagCODEDATA* code = FindUnicode(static_cast<char16_t>(c), 0, 0, "");
     const bool fits = code != nullptr && (opening ? Contains(kOpeningDelimiters, code->code)
@@ -199,6 +296,8 @@ LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
                          (owner != nullptr && owner->IsCode3976Node()));
     if (inCell) italic = (styleWord & (inputMode == IM_TEXT ? SW_TEXT_ITALIC : SW_MATH_ITALIC)) != 0;
   }
+  // A temporary box goes as part of this one step: the line is kept whole for undo.
+  if (temporaryBox != nullptr) return ReplaceTemporaryBox(*this, temporaryBox, c);
   // 14. A selection goes first, with its own record.
   if (HasSelection()) {
     Delete(false, true, false);
@@ -232,19 +331,7 @@ LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
   if (line != nullptr) line->RebuildFlatNodes();
   // 19. Mathematics takes the italic and bold forms of its code.
   if (inputMode == IM_MATH) {
-    if (chemicalInput) {
-      node->flags |= NF_CHEMICAL;
-    } else if (const tagCODEDATA* code = node->GetCodeDataForDisplay(false)) {
-      const bool mathItalic = (styleWord & SW_MATH_ITALIC) != 0;
-      const bool mathBold = (styleWord & SW_MATH_BOLD) != 0;
-      if (mathItalic && mathBold && code->variant[CODEVAR_BOLDITALIC] != nullptr && !IsDigit(c)) {
-        node->SetCodeData(code->variant[CODEVAR_BOLDITALIC]);
-      } else if (mathItalic && code->variant[CODEVAR_ITALIC] != nullptr && !IsDigit(c)) {
-        node->SetCodeData(code->variant[CODEVAR_ITALIC]);
-      } else if (mathBold && code->variant[CODEVAR_BOLD] != nullptr) {
-        node->SetCodeData(code->variant[CODEVAR_BOLD]);
-      }
-    }
+    TakeMathForm(*node, c, styleWord, chemicalInput);
   } else if (textStyles && !(node->IsMathKind() && node->GetCodeDataForDisplay(false) != nullptr && IsDigit(c))) {
     // 21. The text styles.
     node->SetBold(bold);
@@ -253,10 +340,7 @@ LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
     node->SetStrike((styleWord & SW_TEXT_STRIKE) != 0);
   }
   // 22. Mathematics inside a chemical formula is chemical.
-  if (CCharNode* owner = node->GetParentNode();
-      owner != nullptr && node->IsMathKind() && !owner->IsCode3976Node() && (owner->flags & NF_SPAN) == 0) {
-    node->flags = (node->flags & ~NF_CHEMICAL) | (owner->flags & NF_CHEMICAL);
-  }
+  TakeOwnersChemicalMark(*node);
   // 23.
   undoManager.RecordInsertedNode(node);
   if (line != nullptr) line->MarkChanged();
@@ -270,19 +354,8 @@ LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
     scriptReturn = false;
   }
   // 25. Echo.
-  if (speechEcho && IsSpeechStarted() && OrvaneVXR_GetKeyEchoMode() != 0) {
-    xml::Node body;
-    CCharNode* end = node->GetNext(true, true);
-    if (end != nullptr && WriteBody(lines, body, node, end) != 0 && !body.isNull()) {
-      OrvaneVXR_ReadA(body, 0, nullptr, 0);
-    }
-  }
+  EchoTypedNode(*this, node);
   // 26.
-  SetSelection(caret, caret, 0, 1);
-  if (styleFlags & 0x2) {
-    InvalidateRect(nullptr, true);
-    UpdateWindow();
-  }
-  NotifyParent(EN_UPDATE);
+  FinishTyping(*this, caret);
   return c == 0x2032 ? 1 : 0;
 }

@@ -68,14 +68,15 @@ void Say(const char16_t* text) {
 }  // namespace
 
 int CEditCtrl::SetInputMode(int mode, bool speak, bool apply, bool record) {
-  (void)record;
   if (styleFlags & 0x1) return 0;
   if (mode == -2 || mode == -3) {
     if (inputMode > IM_OTHER) return 1;
     bool chemical = chemicalInput;
     const int next = CycleMode(inputMode, mode == -2, chemical);
     chemicalInput = chemical;
-    SetInputMode(next, true, true, false);
+    // The cycle changes the selected nodes as a set mode does, so it is undone the same
+    // way: every change of the document has its undo record.
+    SetInputMode(next, true, true, true);
     return 1;
   }
   if (styleFlags & 0x8) {
@@ -100,6 +101,7 @@ int CEditCtrl::SetInputMode(int mode, bool speak, bool apply, bool record) {
   if (apply && HasSelection()) {
     CCharNode* start = GetSelectionStart();
     CCharNode* end = GetSelectionEnd();
+    if (record) undoManager.RecordInputMode(start, end, mode, chemicalInput);
     for (CCharNode* n = start; n != nullptr && n != end; n = n->GetNext(true, true)) {
       n->ChangeKind(mode, false);
       if (n->IsMathKind() && chemicalInput) {

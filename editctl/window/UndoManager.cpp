@@ -262,6 +262,16 @@ UndoRecord* CUndoManager::RecordNodeCode(CCharNode* node, const tagCODEDATA* new
   return r;
 }
 
+UndoRecord* CUndoManager::RecordInputMode(CCharNode* start, CCharNode* end, int mode, bool chemical) {
+  UndoRecord* r = NewRecord(UNDO_INPUT_MODE, start, end);
+  if (r == nullptr) return nullptr;
+  r->value = mode | (chemical ? kInputModeChemical : 0);
+  ForEachFlat(owner_.lines, *r, [&](CCharNode& n) {
+    r->values.push_back(n.kind | ((n.flags & NF_CHEMICAL) != 0 ? kInputModeChemical : 0));
+  });
+  return r;
+}
+
 UndoRecord* CUndoManager::RecordPicture(CCharNode* node, std::unique_ptr<IPictureData> previous) {
   if (node == nullptr || !node->IsPicture() || node->Picture() == nullptr || !previous) return nullptr;
   UndoRecord* r = NewRecord(UNDO_PICTURE, node, node);
@@ -472,6 +482,22 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
       }
       if (CCharNodes* line = h->GetLineBlock()) static_cast<CLineBlock*>(line)->MarkChanged();
       break;
+    case UNDO_INPUT_MODE: {
+      std::size_t i = 0;
+      ForEachFlat(lines, r, [&](CCharNode& n) {
+        const int v = forwards ? r.value : (i < r.values.size() ? r.values[i] : n.kind);
+        ++i;
+        const int kind = v & ~kInputModeChemical;
+        n.ChangeKind(kind, false);
+        // The kind a node had is one it may have: a node the kind rules would now refuse
+        // (a nested one going back to text) still takes it back.
+        if (!forwards) n.kind = static_cast<decltype(n.kind)>(kind);
+        const bool chemical = forwards ? n.IsMathKind() && (v & kInputModeChemical) != 0 : (v & kInputModeChemical) != 0;
+        n.flags = chemical ? n.flags | NF_CHEMICAL : n.flags & ~NF_CHEMICAL;
+        if (CCharNodes* line = n.GetLineBlock()) static_cast<CLineBlock*>(line)->MarkChanged();
+      });
+      break;
+    }
     case UNDO_DELETE_RANGE:
     case UNDO_INSERT_RANGE:
       if (!ReplayRange(r, forwards, h, caret)) return false;

@@ -16,7 +16,8 @@
 // Kinds served here: the ranges (1, 5), line contents (3), inserted node (4: nested
 // nodes and line ends too), deleted
 // node (2, main sequence, not a line end), the character flags (6-9), alignment (11),
-// line style (13), font-size step (14), node code (15), picture (16) and line break (17). The others belong to
+// line style (13), font-size step (14), node code (15), picture (16), line break (17) and
+// input mode (18). The others belong to
 // commands this control does not have yet; their recorders are not offered, so nothing
 // records a change that cannot be replayed.
 #pragma once
@@ -52,6 +53,7 @@ enum UndoKind : int {
   UNDO_NODE_CODE = 15,
   UNDO_PICTURE = 16,
   UNDO_LINE_BREAK = 17,
+  UNDO_INPUT_MODE = 18,
 };
 
 // The value of an UNDO_LINE_BREAK record: what the break made.
@@ -161,6 +163,11 @@ class CUndoManager {
   // style is the style the command really applies.
   UndoRecord* RecordLineStyle(CCharNode* start, CCharNode* end, int style);
   UndoRecord* RecordNodeCode(CCharNode* node, const tagCODEDATA* newCode);
+  // Before the nodes start..end (the end not included) take the kind of mode: keeps each
+  // node's kind and chemical mark; the chemical switch the change applies with goes with
+  // the mode (value: the mode, plus kInputModeChemical when the switch is on).
+  UndoRecord* RecordInputMode(CCharNode* start, CCharNode* end, int mode, bool chemical);
+  static constexpr int kInputModeChemical = 0x100;
   // After the picture of node was changed in place: previous is the picture as it was.
   // Undo puts previous back, redo the picture the node holds now. Null for a node
   // without a picture or a null previous.

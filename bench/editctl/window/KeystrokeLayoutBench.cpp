@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/support/KeystrokeDocument.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
@@ -26,79 +27,40 @@ namespace {
 
 constexpr int kTypedAt = 6;  // flat position in the middle line
 
-std::string GenerateDocument(int lines) {
-  std::string body;
-  for (int i = 0; i < lines; ++i) {
-    body += "<p>";
-    body += i % 2 == 0 ? "The quadratic formula 解の公式 gives both roots; " : "次の式を English と混ぜて読みます。";
-    if (i % 3 == 0) {
-      body += "<mblock><munit>x</munit><munit entity=\"1\">equal</munit><munit entity=\"1\">frac</munit>"
-              "<mlink type=\"upper\"><munit>-</munit><munit>b</munit><munit entity=\"1\">pm</munit>"
-              "<munit entity=\"1\">sqrt</munit></mlink><mlink type=\"under\"><munit>2</munit><munit>a</munit></mlink>"
-              "</mblock>";
-    }
-    body += " end of paragraph 段落の終わり。</p>\n";
-  }
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head><title>b</title></head>"
-         "<body fontsize=\"12pt\">\n" + body + "</body></OrvaneDocument>\n";
-}
-
-// A control holding a generated document, laid out once at the text width.
+// The shared keystroke document with the typed character of these benchmarks.
 class Document {
  public:
-  explicit Document(int lines) : lines_(lines) {
-    if (!RegisterEditControlClass()) return;
-    window_ = CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr,
-                              nullptr);
-    control_ = window_ != nullptr ? GetEditControl(window_) : nullptr;
-    xml::Document doc;
-    if (control_ == nullptr || !doc.loadXML(std::string_view(GenerateDocument(lines)))) return;
-    const xml::Node node = doc.asNode();
-    if (SendMessageW(window_, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node)) != 1) return;
-    control_->Reformat(0, 0);
-    typedLine_ = control_->lines.GetCount() / 2;
+  explicit Document(int lines) : d_(benchsupport::KeystrokeDocument::Of(lines)) {
+    typedLine_ = d_.ok() ? d_.control().lines.GetCount() / 2 : 0;
     typed_.loadXML(std::string_view("<p>x</p>"));
-    ok_ = control_->lines.GetCount() == lines;
   }
-  ~Document() {
-    if (window_ != nullptr) DestroyWindow(window_);
-  }
-  Document(const Document&) = delete;
-  Document& operator=(const Document&) = delete;
 
-  bool ok() const { return ok_; }
-  int lines() const { return lines_; }
-  CEditCtrl& control() { return *control_; }
+  bool ok() const { return d_.ok(); }
+  int lines() const { return d_.lines(); }
+  CEditCtrl& control() { return d_.control(); }
 
-  CLineBlock* TypedLine() { return control_->lines.GetItem(typedLine_); }
+  CLineBlock* TypedLine() { return d_.control().lines.GetItem(typedLine_); }
   // Puts the caret where the character goes.
-  void PlaceCaret() {
-    CCharNode* at = control_->GetNodeAt(typedLine_, kTypedAt);
-    control_->SetSelection(at, at, 0, 0);
-  }
+  void PlaceCaret() { d_.PlaceCaret(typedLine_, kTypedAt); }
   bool Type() {
     const xml::Node fragment = typed_.documentElement();
-    return SendMessageW(window_, QLM_INSERTMARKUP, 0, reinterpret_cast<LPARAM>(&fragment)) == 1;
+    return SendMessageW(d_.window(), QLM_INSERTMARKUP, 0, reinterpret_cast<LPARAM>(&fragment)) == 1;
   }
   // Takes the typed character out and lays the line out again.
   bool Untype() {
-    control_->SetSelection(control_->GetNodeAt(typedLine_, kTypedAt + 1), control_->GetNodeAt(typedLine_, kTypedAt), 0,
-                           0);
-    const bool deleted = control_->Delete(false, false, false);
-    control_->Reformat(1, 0);
+    CEditCtrl& c = d_.control();
+    c.SetSelection(c.GetNodeAt(typedLine_, kTypedAt + 1), c.GetNodeAt(typedLine_, kTypedAt), 0, 0);
+    const bool deleted = c.Delete(false, false, false);
+    c.Reformat(1, 0);
     return deleted;
   }
 
  private:
-  int lines_;
-  HWND window_ = nullptr;
-  CEditCtrl* control_ = nullptr;
+  benchsupport::KeystrokeDocument& d_;
   xml::Document typed_;
   int typedLine_ = 0;
-  bool ok_ = false;
 };
 
-// One document per size, made when a benchmark first asks for it and kept for the others.
 Document& DocumentOf(int lines) {
   static std::map<int, std::unique_ptr<Document>> documents;
   std::unique_ptr<Document>& document = documents[lines];

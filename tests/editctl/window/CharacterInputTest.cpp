@@ -166,4 +166,47 @@ TEST_F(CharacterInput, NamedSpacesWithModifiersAndTheModeKey) {
   EXPECT_EQ(c_->lines.GetItem(0)->GetFlatCount(), 4);
 }
 
+// A template's temporary box: a character typed into its slot replaces the whole box as
+// mathematics, keeps the box's scripts but not its content, and the caret goes on into
+// the next slot (a script that begins with a temporary box). One undo step gives the
+// template back; redo replaces it again.
+TEST_F(CharacterInput, TypingIntoATemporaryBoxReplacesItWithItsScriptsKept) {
+  Load("<p>a<mblock><box style=\"temporary\"><munit>y</munit><blink type=\"rsup\"><box style=\"temporary\">"
+       "<munit>z</munit></box></blink></box></mblock>b</p>");
+  const std::string before = BodyXml();
+  CCharNode* box = Node(0, 1);
+  ASSERT_EQ(box->StoredBoxStyle(), QLBOX_TEMPORARY) << before;
+  c_->SetSelection(box, box, 0, 0);  // the caret goes into the box's slot
+  ASSERT_EQ(c_->caretNode->GetParentNode(), box);
+  Type("x");
+  const std::string after = BodyXml();
+  CCharNode* x = Node(0, 1);
+  EXPECT_EQ(x->GetCharCode(), U'x') << after;
+  EXPECT_TRUE(x->IsMathKind());
+  EXPECT_EQ(x->links.FindLink(80), nullptr);
+  ASSERT_NE(x->links.GetRightSup(), nullptr) << after;
+  // The caret stands in the superscript's own slot, ready for the exponent.
+  CCharNode* slotBox = x->links.GetRightSup()->GetFirst();
+  ASSERT_EQ(slotBox->StoredBoxStyle(), QLBOX_TEMPORARY);
+  EXPECT_EQ(c_->caretNode->GetParentNode(), slotBox);
+  EXPECT_EQ(after.find("y<"), std::string::npos) << after;
+  // The exponent replaces the inner box; the caret goes behind the base's scripts.
+  Type("2");
+  const std::string filled = BodyXml();
+  EXPECT_EQ(filled.find("temporary"), std::string::npos) << filled;
+  UndoRedoAll({before, after, filled});
+}
+
+TEST_F(CharacterInput, TemporaryBoxWithoutScriptsTakesTheCaretBehindTheCharacter) {
+  Load("<p><mblock><box style=\"temporary\"><munit>y</munit></box></mblock>b</p>");
+  const std::string before = BodyXml();
+  c_->SetSelection(Node(0, 0), nullptr, 0, 0);
+  SendMessageW(control_, QLM_SETINPUTMODE, IM_TEXT, 0);
+  Type("q");
+  const std::string after = BodyXml();
+  EXPECT_TRUE(Node(0, 0)->IsMathKind());  // typed as mathematics in text mode too
+  EXPECT_EQ(c_->caretNode, Node(0, 0)->GetNext(false, false));
+  UndoRedoAll({before, after});
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include "editctl/frame/LibraryModes.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
+#include "platform/text/Encoding.h"
+#include "platform/xml/Document.h"
 #include "tests/editctl/window/EditControlFixture.h"
 
 namespace {
@@ -66,6 +68,57 @@ TEST_F(InputModes, LineAttributesAndReadMode) {
   EXPECT_EQ(readMode(), 2);
   SendMessageW(control_, QLM_SETLINEREADMODE, static_cast<WPARAM>(-2), 0);
   EXPECT_EQ(readMode(), -9);
+}
+
+// A mode applied to a selection is one undo step: undo gives each node its own kind and
+// chemical mark back, also in a mixed selection and inside a formula; redo applies the
+// one new mode again.
+TEST_F(InputModes, ModeAppliedToASelectionUndoesAndRedoes) {
+  const auto bodyXml = [&] {
+    xml::Document out;
+    EXPECT_EQ(SendMessageW(control_, QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&out)), 1);
+    return text::Utf16ToUtf8(out.documentElement().selectSingleNode("body").xml());
+  };
+  struct Case {
+    const char* name;
+    const char* body;
+    int from, to;  // flat positions of the selection on line 0 (to not included)
+    int mode;
+    bool chemical;
+  };
+  const Case cases[] = {
+      {"text to math", "<p>abc</p>", 0, 2, IM_MATH, false},
+      {"mixed to text", "<p>a<mblock><munit>x</munit><munit>y</munit></mblock>b</p>", 0, 3, IM_TEXT, false},
+      {"to chemical math", "<p>ab<mblock><munit>x</munit></mblock></p>", 0, 3, IM_MATH, true},
+      {"a fraction's parts",
+       "<p>a<mblock><munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink><mlink type=\"under\">"
+       "<munit>2</munit></mlink></munit></mblock>b</p>",
+       0, 4,
+       IM_TEXTTEX, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Load(k.body);
+    const std::string before = bodyXml();
+    c_->SetChemicalInput(k.chemical);
+    c_->SetSelection(Node(0, k.to), Node(0, k.from), 0, 0);
+    ASSERT_EQ(SendMessageW(control_, QLM_SETINPUTMODE, k.mode, 0), k.mode);
+    const std::string after = bodyXml();
+    ASSERT_TRUE(SendMessageW(control_, EM_UNDO, 0, 0));
+    EXPECT_EQ(bodyXml(), before);
+    ASSERT_TRUE(SendMessageW(control_, QLM_REDO, 0, 0));
+    EXPECT_EQ(bodyXml(), after);
+    ASSERT_TRUE(SendMessageW(control_, EM_UNDO, 0, 0));
+    EXPECT_EQ(bodyXml(), before);
+    EXPECT_EQ(c_->inputMode, k.mode);  // the shown mode stays through undo
+    c_->SetChemicalInput(false);
+  }
+  // A mode set without a selection, or without a record asked, leaves no record.
+  Load("<p>ab</p>");
+  SendMessageW(control_, QLM_SETINPUTMODE, IM_MATH, 0);
+  c_->SetSelection(Node(0, 2), Node(0, 0), 0, 0);
+  c_->SetInputMode(IM_TEXT, false, true, false);
+  EXPECT_FALSE(SendMessageW(control_, EM_CANUNDO, 0, 0));
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+// Random documents edited by random key sequences through the control's key messages:
+// after every key the node model is valid, and undoing every recorded step gives the
+// document back as it was, redoing them gives the edited one. The seeds are fixed, so a
+// failure names its seed and the keys that led to it, and replays the same way.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editctl/window/EditCtrl.h"
+#include "editctl/window/PrivateMessages.h"
+#include "platform/text/Encoding.h"
+#include "platform/win/Messages.h"
+#include "platform/xml/Document.h"
+#include "tests/editctl/window/EditControlFixture.h"
+#include "tests/support/KeySequences.h"
+#include "tests/support/ModelInvariants.h"
+
+namespace {
+
+// A small deterministic generator (the same numbers on every standard library).
+class Rng {
+ public:
+  explicit Rng(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  std::uint32_t Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return static_cast<std::uint32_t>(state_ >> 16);
+  }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint32_t>(n)); }
+  bool Chance(int percent) { return Below(100) < percent; }
+
+ private:
+  std::uint64_t state_;
+};
+
+std::string Word(Rng& rng) {
+  static const char* const words[] = {"ab", "x", "the", "sum", "of", "1", "22", "q"};
+  return words[rng.Below(8)];
+}
+
+std::string Units(Rng& rng) {
+  static const char* const chars[] = {"x", "y", "1", "2", "+", "n"};
+  std::string out;
+  for (int i = rng.Below(2) + 1; i > 0; --i) out += std::string("<munit>") + chars[rng.Below(6)] + "</munit>";
+  return out;
+}
+
+// One piece of a formula: a letter with scripts, a fraction, a root, an array.
+std::string MathPiece(Rng& rng, int depth) {
+  const auto inner = [&] { return depth > 0 && rng.Chance(30) ? MathPiece(rng, depth - 1) : Units(rng); };
+  switch (rng.Below(5)) {
+    case 0:
+      return "<munit>x<mlink type=\"rsup\">" + inner() + "</mlink>" +
+             (rng.Chance(50) ? "<mlink type=\"rsub\">" + inner() + "</mlink>" : "") + "</munit>";
+    case 1:
+      return "<munit entity=\"1\">frac<mlink type=\"upper\">" + inner() + "</mlink><mlink type=\"under\">" + inner() +
+             "</mlink></munit>";
+    case 2:
+      return "<munit entity=\"1\">sqrt" + (rng.Chance(40) ? "<mlink type=\"lsup\">" + Units(rng) + "</mlink>" : "") +
+             "<mlink type=\"under\">" + inner() + "</mlink></munit>";
+    case 3:
+      return "<marray type=\"parenthesis\"><melem>" + inner() + "</melem><melem>" + inner() + "</melem></marray>";
+    default:
+      return Units(rng);
+  }
+}
+
+std::string TabTable(Rng& rng) {
+  std::string out = "<table row_num=\"2\" column_num=\"2\" use_marray_data=\"1\">";
+  for (int row = 1; row <= 2; ++row) {
+    for (int col = 1; col <= 2; ++col) {
+      out += "<cell row=\"" + std::to_string(row) + "\" col=\"" + std::to_string(col) +
+             "\" row_num=\"1\" column_num=\"1\"><p>" + Word(rng) + "</p></cell>";
+    }
+  }
+  return out + "</table>";
+}
+
+// A document of two to four paragraphs of text, formulas and tab tables.
+std::string Document(Rng& rng) {
+  std::string out;
+  for (int p = rng.Below(3) + 2; p > 0; --p) {
+    out += "<p>";
+    for (int part = rng.Below(3) + 1; part > 0; --part) {
+      switch (rng.Below(4)) {
+        case 0:
+        case 1: out += Word(rng) + " "; break;
+        case 2: {
+          out += "<mblock>";
+          for (int m = rng.Below(2) + 1; m > 0; --m) out += MathPiece(rng, 1);
+          out += "</mblock>";
+          break;
+        }
+        default: out += TabTable(rng); break;
+      }
+    }
+    out += "</p>";
+  }
+  return out;
+}
+
+class KeySequenceProperty : public EditControlFixture {
+ protected:
+  std::string BodyXml() {
+    xml::Document out;
+    EXPECT_EQ(SendMessageW(control_, QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&out)), 1);
+    return text::Utf16ToUtf8(out.documentElement().selectSingleNode("body").xml());
+  }
+};
+
+// The undo history holds 50 steps: a run is cut into stretches that stay below that,
+// each ending in the round trip through its history.
+constexpr int kSeeds = 16;
+constexpr int kKeysPerSeed = 50;
+constexpr int kStretchRecords = 40;
+
+TEST_F(KeySequenceProperty, RandomKeysKeepTheModelValidAndUndoGivesTheDocumentBack) {
+  const std::vector<test_support::KeyStroke>& keys = test_support::KeyVocabulary();
+  for (int seed = 1; seed <= kSeeds; ++seed) {
+    Rng rng(static_cast<std::uint64_t>(seed));
+    const std::string document = Document(rng);
+    Load(document);
+    if (HasFatalFailure()) return;
+    std::ostringstream played;
+    const auto context = [&] {
+      return "seed " + std::to_string(seed) + "\ndocument: " + document + "\nkeys: " + played.str();
+    };
+    std::string stretchStart = BodyXml();
+    c_->undoManager.ClearAll();
+    for (int k = 0; k < kKeysPerSeed; ++k) {
+      const test_support::KeyStroke& key = keys[static_cast<std::size_t>(rng.Below(static_cast<int>(keys.size())))];
+      const bool shift = rng.Chance(25);
+      const bool ctrl = rng.Chance(15);
+      played << test_support::KeyName(key, shift, ctrl) << ' ';
+      test_support::Press(control_, key, shift, ctrl);
+      const std::string fault = test_support::CheckModel(*c_);
+      ASSERT_EQ(fault, "") << context();
+      const bool last = k + 1 == kKeysPerSeed;
+      if (!last && c_->undoManager.UndoRecords().Count() < kStretchRecords) continue;
+      // The round trip of the stretch: every step back, then forward again.
+      const std::string edited = BodyXml();
+      int undone = 0;
+      while (SendMessageW(control_, EM_CANUNDO, 0, 0)) {
+        ASSERT_TRUE(SendMessageW(control_, EM_UNDO, 0, 0)) << "an undo step was refused\n" << context();
+        ++undone;
+        ASSERT_EQ(test_support::CheckModel(*c_), "") << "after undo " << undone << "\n" << context();
+      }
+      ASSERT_EQ(BodyXml(), stretchStart) << "undoing everything\n" << context();
+      for (int i = 0; i < undone; ++i) {
+        ASSERT_TRUE(SendMessageW(control_, QLM_REDO, 0, 0)) << "a redo step was refused\n" << context();
+        ASSERT_EQ(test_support::CheckModel(*c_), "") << "after redo " << i + 1 << "\n" << context();
+      }
+      ASSERT_EQ(BodyXml(), edited) << "redoing everything\n" << context();
+      stretchStart = edited;
+      c_->undoManager.ClearAll();
+    }
+  }
+}
+
+}  // namespace
