@@ -253,6 +253,38 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // first node. False (nothing recorded) when the line cannot split there.
   bool SplitForPageBreak(CCharNode* p);
 
+  // --- commands (ControlCommands.cpp) ---
+  // WM_COMMAND sent to the control: context-menu and relayed edit commands, table and
+  // picture commands, and the candidate box's notifications (id kCandidateBoxId).
+  LRESULT OnCommand(int id, int code, HWND control);
+  // QLM_EXECCOMMAND: one of the commands a host may run by number; TRUE when it acted.
+  bool ExecCommand(int id);
+  // The entry accepted in the candidate box (its text, with its leading backslash):
+  // style words, TeX and upright forms, the structures of written calculations, or the
+  // command's text inserted at the caret. False when nothing was inserted or switched.
+  bool InsertCandidateText(const std::string& text);
+
+  // --- formula-input candidate box (CandidateBox.cpp) ---
+  static constexpr int kCandidateBoxId = 2000;
+  // Builds the box on first use, places it at the caret and drops its list down with
+  // "\" in its edit field. 1.
+  BOOL ShowCandidateBox();
+  // Hides the box and gives the focus back to the control.
+  void HideCandidateBox();
+  // WM_DRAWITEM for the candidate list: the kind label and the caption of one entry.
+  LRESULT OnDrawItem(int id, const DRAWITEMSTRUCT* item);
+  // WM_CTLCOLOREDIT: the candidate box's edit field in the command-input colour.
+  LRESULT OnCtlColorEdit(HDC dc, HWND field);
+  bool candidatePending = false;  // the box is open and no entry accepted yet
+
+  // --- input method (ImeInput.cpp) ---
+  // WM_IME_COMPOSITION: a finished composition is inserted as one undo step and spoken.
+  LRESULT OnImeComposition(WPARAM wParam, LPARAM lParam);
+  // WM_IME_NOTIFY: the open state kept per input mode.
+  LRESULT OnImeNotify(WPARAM command, LPARAM lParam);
+  // Builds the fragment for text in the current input mode and styles and inserts it.
+  bool InsertImeText(const std::u16string& text);
+
   // --- query and setting messages (ControlQueries.cpp) ---
   // The node under a point (client coordinates, or document ones when clientCoordinates
   // is false): a point above or below the document counts as in the nearest line; in a

@@ -211,6 +211,25 @@ struct NMHDR {
   UINT code = 0;
 };
 
+// WM_DRAWITEM's record: one item of an owner-drawn list or combo box to draw.
+inline constexpr UINT ODT_COMBOBOX = 3;
+inline constexpr UINT ODA_DRAWENTIRE = 0x1;
+inline constexpr UINT ODA_SELECT = 0x2;
+inline constexpr UINT ODA_FOCUS = 0x4;
+inline constexpr UINT ODS_SELECTED = 0x1;
+inline constexpr UINT ODS_FOCUS = 0x10;
+struct DRAWITEMSTRUCT {
+  UINT CtlType = 0;
+  UINT CtlID = 0;
+  UINT itemID = 0;
+  UINT itemAction = 0;
+  UINT itemState = 0;
+  HWND hwndItem = nullptr;
+  HDC hDC = nullptr;
+  RECT rcItem;
+  ULONG_PTR itemData = 0;
+};
+
 // One queued message, as GetMessage and PeekMessage return it. lPrivate identifies the
 // input event a keyboard or mouse message came from (0 for posted messages): it carries
 // the key state of that moment and the text the keyboard produced.
