@@ -242,7 +242,18 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // is false): a point above or below the document counts as in the nearest line; in a
   // line the deepest node holding it (a tab table asks its cell), a character giving way
   // to its successor in its right three fifths; else the nearest node. Null without lines.
+  // A floating picture under the point comes first; the rows are searched from the
+  // last line up, a box giving way to a node after it; a point in no row takes the
+  // nearest node of the row nearest by its vertical centre. With Alt-key mode 1 and Alt
+  // up, or mode 2 and Alt down, a node inside a structure gives the structure's
+  // outermost node (not inside a span, nor a node with a reading, nor math in a ruby).
   CCharNode* NodeFromPoint(int x, int y, bool clientCoordinates);
+  // Both underline bits of the style word (text and math) / the strike-out bit of the
+  // current input kind set to on; apply: the selection's nodes at the display level of
+  // its first node take it too (record: as one undo step). 0 in a read-only control;
+  // else the text bit (underline: bit 4, strike-out: bit 5). notify: QLN_FORMATCHANGE.
+  int SetUnderline(bool on, bool notify, bool apply, bool record);
+  int SetStrikeout(bool on, bool notify, bool apply, bool record);
   // Where "save and quit" wrote the recovery copy (UTF-8); empty when none was written.
   std::string recoveryPath;
 
