@@ -19,6 +19,7 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LinkKind.h"
 #include "editctl/model/SpanData.h"
+#include "editctl/render/PictureData.h"
 #include "editctl/tables/TabTableHitTest.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/EditCtrl.h"
@@ -45,12 +46,33 @@ DWORD Narrow(const NodePosition& at) {
   return MAKELONG(static_cast<WORD>(at.index), static_cast<WORD>(at.line));
 }
 
-// Rebuilds the fonts at the current size and zoom, lays the document out again and puts
-// the caret back where it was.
-void RebuildFontsAndLayout(CEditCtrl& c, int pointSize) {
+// Every picture of the document takes its display size times numerator / denominator,
+// so that pictures keep their size beside text of a new font size.
+void ScalePictures(CEditCtrl& c, int numerator, int denominator) {
+  c.lines.RebuildAllFlatNodes();
+  for (int l = 0; l < c.lines.GetCount(); ++l) {
+    CLineBlock* line = c.lines.GetItem(l);
+    for (int i = 0; i < line->GetFlatCount(); ++i) {
+      auto* picture = dynamic_cast<CPictureData*>(line->GetFlatNode(i)->Picture());
+      if (picture == nullptr) continue;
+      picture->SetDisplaySize(MulDiv(picture->GetFirstSize(), numerator, denominator),
+                              MulDiv(picture->GetSecondSize(), numerator, denominator), false);
+      line->MarkChanged();
+    }
+  }
+}
+
+// Rebuilds the fonts at pointSize and the current zoom, lays the document out again and
+// puts the caret back where it was. With scalePictures the pictures follow the change of
+// the point size (as the font set keeps it).
+void RebuildFontsAndLayout(CEditCtrl& c, int pointSize, bool scalePictures = false) {
+  const int previous = c.PointSize();
   HDC screen = CreateCompatibleDC(nullptr);
   c.CreateFonts(screen, pointSize);
   DeleteDC(screen);
+  if (scalePictures && previous > 0 && c.PointSize() > 0 && c.PointSize() != previous) {
+    ScalePictures(c, c.PointSize(), previous);
+  }
   c.Reformat(0, c.hwnd != nullptr ? 1 : 0);
   if (c.caretNode != nullptr) c.SetSelection(c.caretNode, c.anchorNode, 1, 0);
   c.InvalidateRect(nullptr, true);
@@ -272,7 +294,7 @@ LRESULT QuerySetPageSpacing(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
 
 LRESULT QuerySetFont(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
   if (const char* face = reinterpret_cast<const char*>(lParam); face != nullptr && *face != '\0') c.SetFaceName(face);
-  RebuildFontsAndLayout(c, static_cast<int>(wParam));
+  RebuildFontsAndLayout(c, static_cast<int>(wParam), true);
   return 0;
 }
 

@@ -7,15 +7,21 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <stdlib.h>
+
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "editctl/frame/LibraryModes.h"
+#include "editctl/render/PictureData.h"
+#include "editctl/render/PictureMarkup.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/ControlQueries.h"
 #include "platform/clipboard/ClipboardFormats.h"
+#include "platform/imagekit/ImageKit.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/Input.h"
 #include "platform/win/Rect.h"
@@ -451,6 +457,102 @@ TEST_F(ControlQueriesTest, NodeFromPointFollowsTheAltKeyMode) {
   Qlt_SetAltKeyMode(1);
   CCharNode* a = line->GetItem(0);
   EXPECT_EQ(c_->NodeFromPoint(a->rect.left, (a->rect.top + a->rect.bottom) / 2, false), a);
+}
+
+// Documents with pictures: the picture reader is installed and the files written to a
+// folder of the test's own.
+class ControlQueriesPictureTest : public ControlQueriesTest {
+ protected:
+  void SetUp() override {
+    ControlQueriesTest::SetUp();
+    InstallPictureMarkupHooks();
+    char pattern[] = "/tmp/sayvane-queries-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    CreateControl(QLS_NOPAGEFRAME);
+  }
+  void TearDown() override {
+    RemovePictureMarkupHooks();
+    std::filesystem::remove_all(folder_);
+    ControlQueriesTest::TearDown();
+  }
+  // An img element of a new PNG file of that size, with further attributes.
+  std::string Img(int width, int height, const std::string& attributes) {
+    const std::string path = (folder_ / ("p" + std::to_string(++files_) + ".png")).string();
+    IKImage image = IKCreateImage(width, height, IK_FORMAT_RGB24);
+    EXPECT_TRUE(IKPngFileSave(path, image, false, 0, 0, 0, {}));
+    IKFreeImage(image);
+    return "<img src=\"" + path + "\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+           "\" " + attributes + "/>";
+  }
+  CCharNode* FirstPicture() {
+    c_->lines.RebuildAllFlatNodes();
+    for (int l = 0; l < c_->lines.GetCount(); ++l) {
+      CLineBlock* line = c_->lines.GetItem(l);
+      for (int i = 0; i < line->GetFlatCount(); ++i) {
+        if (line->GetFlatNode(i)->IsPicture()) return line->GetFlatNode(i);
+      }
+    }
+    return nullptr;
+  }
+
+  std::filesystem::path folder_;
+  int files_ = 0;
+};
+
+// A floating picture lies beside the rows of its line: a point on it finds the picture
+// before any row.
+TEST_F(ControlQueriesPictureTest, NodeFromPointFindsAFloatingPictureFirst) {
+  Load("<p>" + Img(80, 200, "align=\"left\"") + "a</p><p>b</p><p>c</p><p>d</p><p>e</p>");
+  c_->Reformat(0, 1);
+  CCharNode* picture = FirstPicture();
+  ASSERT_NE(picture, nullptr);
+  ASSERT_TRUE(picture->IsFloatingPicture());
+  // The picture's line is as tall as the picture, its text row is not: near the
+  // picture's foot the next line's row is the nearest one.
+  const CLineBlock* first = c_->lines.GetItem(0);
+  const CLineBlock* second = c_->lines.GetItem(1);
+  const int y = picture->rect.bottom - 3;
+  ASSERT_EQ(first->rowRects.size(), 1u);
+  ASSERT_LT(second->rect.top - y, y - (first->rowRects[0].top + first->rowRects[0].bottom) / 2);
+  EXPECT_EQ(c_->NodeFromPoint(picture->rect.left + 2, y, false), picture);
+  // Beside the picture the text is found as usual.
+  CCharNode* c = Node(1, 0);
+  EXPECT_EQ(c_->NodeFromPoint(c->rect.left + 1, (c->rect.top + c->rect.bottom) / 2, false), c);
+}
+
+TEST_F(ControlQueriesPictureTest, PictureQueriesAndTheFontSizeScalingPictures) {
+  Load("<p>a" + Img(40, 20, "title=\"T\" alt=\"sunrise\"") + "b</p>");
+  CCharNode* picture = FirstPicture();
+  ASSERT_NE(picture, nullptr);
+  c_->SetSelection(picture, picture, 1, 0);
+  char buffer[8] = "";
+  EXPECT_EQ(Send(QLM_GETPICTUREALT, sizeof buffer, buffer), 7);
+  EXPECT_STREQ(buffer, "sunrise");
+  EXPECT_EQ(Send(QLM_GETPICTUREALT, 4, buffer), 3);  // cut to the buffer
+  EXPECT_EQ(Send(QLM_GETPICTURETITLE, 0, 0), 0);
+  int second = -1;
+  const LRESULT first = Send(QLM_GETPICTURESIZE, reinterpret_cast<WPARAM>(&second), 0);
+  EXPECT_EQ(first, picture->Picture() != nullptr ? picture->GetPictureSize(nullptr) : 0);
+
+  // A font twice the size doubles every picture; the size is kept as the font set keeps it.
+  auto* data = dynamic_cast<CPictureData*>(picture->Picture());
+  ASSERT_NE(data, nullptr);
+  const int width = data->GetFirstSize();
+  const int height = data->GetSecondSize();
+  const int size = c_->PointSize();
+  EXPECT_EQ(Send(QLM_SETFONT, static_cast<WPARAM>(size * 2), 0), 0);
+  ASSERT_EQ(c_->PointSize(), size * 2);
+  EXPECT_EQ(data->GetFirstSize(), width * 2);
+  EXPECT_EQ(data->GetSecondSize(), height * 2);
+  Send(QLM_SETFONT, static_cast<WPARAM>(size), 0);
+  EXPECT_EQ(data->GetFirstSize(), width);
+  // The same size again changes nothing.
+  Send(QLM_SETFONT, static_cast<WPARAM>(size), 0);
+  EXPECT_EQ(data->GetSecondSize(), height);
+  c_->caretNode = c_->anchorNode = nullptr;
+  EXPECT_EQ(Send(QLM_GETPICTUREALT, sizeof buffer, buffer), 0);
+  EXPECT_EQ(Send(QLM_GETPICTURESIZE, reinterpret_cast<WPARAM>(&second), 0), 0);
 }
 
 }  // namespace
