@@ -576,3 +576,72 @@ LRESULT QueryGetCaretNodeText(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
   std::memcpy(buffer, copied.c_str(), copied.size() + 1);
   return static_cast<LRESULT>(copied.size());
 }
+
+// --- marked ranges ---
+
+namespace {
+
+bool IsValidRange(const MarkedRange& r) {
+  return r.startLine >= 0 && r.startIndex >= 0 && r.endLine >= 0 && r.endIndex >= 0 && r.kept[1] >= 0;
+}
+
+}  // namespace
+
+// The region of a range in client coordinates: the rectangles of its nodes from the
+// start node to the end node; null when the start names no node.
+HRGN CEditCtrl::BuildMarkRegion(const MarkedRange& range) {
+  CCharNode* start = GetNodeAt(range.startLine, range.startIndex);
+  if (start == nullptr) return nullptr;
+  CCharNode* end = GetNodeAt(range.endLine, range.endIndex);
+  HRGN region = CreateRectRgnIndirect(&start->rect);
+  if (end != nullptr && end != start && CCharNode::IsBefore(start, end)) {
+    for (CCharNode* n = start->GetNext(true, true); n != nullptr; n = n->GetNext(true, true)) {
+      HRGN piece = CreateRectRgnIndirect(&n->rect);
+      CombineRgn(region, region, piece, RGN_OR);
+      DeleteObject(piece);
+      if (n == end) break;
+    }
+  }
+  const POINT origin = ViewOrigin();
+  OffsetRgn(region, -origin.x, -origin.y);
+  return region;
+}
+
+void CEditCtrl::SetMarkedRanges(const MarkedRange& first, const MarkedRange& second) {
+  // An animated or layered picture at the first range's start shows the frame the
+  // range names while the regions are built.
+  if (IsValidRange(first) && first.kept[0] >= 0) {
+    const CCharNode* node = GetNodeAt(first.startLine, first.startIndex);
+    const auto* picture = node != nullptr ? dynamic_cast<const CPictureData*>(node->Picture()) : nullptr;
+    if (picture != nullptr && (picture->IsAnimation() || picture->IsMultiLayer())) {
+      pictureInHand = picture;
+      pictureInHandFrame = first.kept[0];
+    }
+  }
+  const MarkedRange* ranges[2] = {&first, &second};
+  for (int k = 0; k < 2; ++k) {
+    const MarkedRange& range = *ranges[k];
+    if (!IsValidRange(range)) {
+      if (k == 0 && markedRegions[0] != nullptr) {
+        InvalidateRgn(markedRegions[0], true);
+        DeleteObject(markedRegions[0]);
+        markedRegions[0] = nullptr;
+      }
+      continue;
+    }
+    markedRanges[k] = range;
+    if (markedRegions[k] != nullptr) {
+      InvalidateRgn(markedRegions[k], true);
+      DeleteObject(markedRegions[k]);
+    }
+    markedRegions[k] = BuildMarkRegion(range);
+    if (markedRegions[k] != nullptr) InvalidateRgn(markedRegions[k], true);
+    if (k == 0 && selectOnJump) {
+      CCharNode* start = GetNodeAt(range.startLine, range.startIndex);
+      CCharNode* end = GetNodeAt(range.endLine, range.endIndex);
+      if (start != nullptr) SetSelection(end != nullptr ? end : start, start, 1, 0);
+    }
+  }
+  pictureInHand = nullptr;
+  pictureInHandFrame = 0;
+}

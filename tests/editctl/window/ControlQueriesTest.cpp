@@ -21,6 +21,7 @@
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/ControlQueries.h"
 #include "platform/clipboard/ClipboardFormats.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/Input.h"
@@ -95,12 +96,18 @@ TEST_F(ControlQueriesTest, SettersAndGettersRoundTrip) {
       {"same space mode", QLM_SETSPACEMODE, 4, 1, FALSE, QLM_GETSPACEMODE, 4},
       {"space mode, low bits", QLM_SETSPACEMODE, 9, 1, TRUE, QLM_GETSPACEMODE, 1},
       {"page spacing while pages are shown", QLM_SETPAGESPACING, 33, 44, 0, QLM_GETPAGESPACING, 0},
+      {"layout switch 1 already on", QLM_SETLAYOUTOPTION1, 5, 1, FALSE, QLM_GETLAYOUTOPTION1, TRUE},
+      {"layout switch 1 off", QLM_SETLAYOUTOPTION1, 0, 1, TRUE, QLM_GETLAYOUTOPTION1, FALSE},
+      {"layout switch 2 stays off", QLM_SETLAYOUTOPTION2, 0, 0, FALSE, QLM_GETLAYOUTOPTION2, FALSE},
+      {"layout switch 2 on", QLM_SETLAYOUTOPTION2, 1, 0, TRUE, QLM_GETLAYOUTOPTION2, TRUE},
+      {"highlight level, low byte", QLM_SETHIGHLIGHTLEVEL, 0x1203, 0, 0, QLM_GETMARKS, TRUE},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Send(c.set, c.wParam, c.lParam), c.setResult) << c.name;
     EXPECT_EQ(Send(c.get), c.got) << c.name;
   }
   EXPECT_EQ(c_->pageSpacingX, CEditCtrl::kDefaultPageSpacing);
+  EXPECT_EQ(c_->highlightLevel, 3);
 
   // The plain display has page spacing; a negative vertical value means the horizontal one.
   EXPECT_EQ(Send(QLM_SETPAGEFRAME, FALSE), TRUE);
@@ -457,6 +464,46 @@ TEST_F(ControlQueriesTest, NodeFromPointFollowsTheAltKeyMode) {
   Qlt_SetAltKeyMode(1);
   CCharNode* a = line->GetItem(0);
   EXPECT_EQ(c_->NodeFromPoint(a->rect.left, (a->rect.top + a->rect.bottom) / 2, false), a);
+}
+
+// A valid range is stored with its region in client coordinates and given back by
+// QLM_GETMARKS; an invalid first range takes the first region away; select-on-jump
+// selects the first range.
+TEST_F(ControlQueriesTest, MarkedRangesKeepTheirRegions) {
+  Load("<p>abcd</p><p>ef</p>");
+  c_->Reformat(0, 1);
+  const MarkedRange first{0, 1, 0, 2, {-1, 0}};
+  const MarkedRange second{1, 0, 1, 1, {-1, 0}};
+  c_->SetMarkedRanges(first, second);
+  std::int32_t got[2][6] = {};
+  ASSERT_EQ(Send(QLM_GETMARKS, reinterpret_cast<WPARAM>(got[0]), got[1]), TRUE);
+  EXPECT_EQ(got[0][1], 1);
+  EXPECT_EQ(got[0][3], 2);
+  EXPECT_EQ(got[1][2], 1);
+  ASSERT_NE(c_->markedRegions[0], nullptr);
+  ASSERT_NE(c_->markedRegions[1], nullptr);
+  const POINT origin = c_->ViewOrigin();
+  const auto inRegion = [&](HRGN region, const CCharNode* n) {
+    return PtInRegion(region, (n->rect.left + n->rect.right) / 2 - origin.x, (n->rect.top + n->rect.bottom) / 2 - origin.y) !=
+           FALSE;
+  };
+  EXPECT_TRUE(inRegion(c_->markedRegions[0], Node(0, 1)));
+  EXPECT_TRUE(inRegion(c_->markedRegions[0], Node(0, 2)));
+  EXPECT_FALSE(inRegion(c_->markedRegions[0], Node(0, 0)));
+  EXPECT_FALSE(inRegion(c_->markedRegions[0], Node(0, 3)));
+  EXPECT_TRUE(inRegion(c_->markedRegions[1], Node(1, 0)));
+  EXPECT_EQ(c_->pictureInHand, nullptr);
+
+  // An invalid first range removes the first region and leaves the second.
+  const MarkedRange invalid{-1, -1, -1, -1, {0, 0}};
+  c_->SetMarkedRanges(invalid, invalid);
+  EXPECT_EQ(c_->markedRegions[0], nullptr);
+  EXPECT_NE(c_->markedRegions[1], nullptr);
+
+  Send(QLM_SETSELECTONJUMP, TRUE);
+  c_->SetMarkedRanges(first, invalid);
+  EXPECT_EQ(c_->GetSelectionStart(), Node(0, 1));
+  EXPECT_EQ(c_->GetSelectionEnd(), Node(0, 2));
 }
 
 // Documents with pictures: the picture reader is installed and the files written to a
