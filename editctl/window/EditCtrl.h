@@ -287,10 +287,31 @@ class CEditCtrl : public CEditBase, public IPictureHost {
 
   // --- query and setting messages (ControlQueries.cpp) ---
   // The node under a point (client coordinates, or document ones when clientCoordinates
-  // is false): a point above or below the document counts as in the nearest line; in a
-  // line the deepest node holding it (a tab table asks its cell), a character giving way
-  // to its successor in its right three fifths; else the nearest node. Null without lines.
+  // is false); null without lines. A point above or below the document counts as in the
+  // nearest line. A floating picture under the point comes first; then the rows, from
+  // the last line up: in the row holding the point the first node holding it (a box
+  // giving way to a node after it, a tab table asking its cell, a character giving way
+  // to its successor in its right three fifths), else the row's nearest node; a point in
+  // no row takes the nearest node (no ruby box) of the row nearest by vertical centre.
+  // With Alt-key mode 1 and Alt up, or mode 2 and Alt down, a node inside a structure
+  // gives the structure's outermost node (not inside a span, nor a node with a reading,
+  // nor math right inside a ruby box).
   CCharNode* NodeFromPoint(int x, int y, bool clientCoordinates);
+  // Both underline bits of the style word (text and math) / the strike-out bit of the
+  // current input kind set to on; apply: the selection's nodes at the display level of
+  // its first node take it too (record: as one undo step). 0 in a read-only control;
+  // else the text bit (underline: bit 4, strike-out: bit 5). notify: QLN_FORMATCHANGE.
+  int SetUnderline(bool on, bool notify, bool apply, bool record);
+  int SetStrikeout(bool on, bool notify, bool apply, bool record);
+  // Stores each valid range (four positions and its second kept value not negative) and
+  // rebuilds its region, invalidating the old and new regions; an invalid first range
+  // deletes the first region. With select-on-jump the first range is also selected.
+  // A first range whose first kept value is not negative names the frame its start
+  // node's animated or layered picture shows while the regions are built.
+  void SetMarkedRanges(const MarkedRange& first, const MarkedRange& second);
+  // The region of a range in client coordinates, from its start node's rectangle to its
+  // end node; null when the start names no node. The caller owns it.
+  HRGN BuildMarkRegion(const MarkedRange& range);
   // Where "save and quit" wrote the recovery copy (UTF-8); empty when none was written.
   std::string recoveryPath;
 

@@ -363,6 +363,7 @@ LRESULT SetLayoutSwitch(CEditCtrl& c, bool& value, WPARAM wParam, LPARAM lParam)
   if (on == value) return FALSE;
   value = on;
   c.Reformat(0, lParam != 0 ? 1 : 0);
+  c.InvalidateRect(nullptr, true);
   return TRUE;
 }
 LRESULT OnSetLayoutOption1(CEditCtrl& c, WPARAM w, LPARAM l) { return SetLayoutSwitch(c, c.layoutSwitch1, w, l); }
@@ -535,7 +536,7 @@ constexpr EditMessageRow kRows[] = {
     {WM_PASTE, EditMessageKind::Standard, "WM_PASTE", "clipboard format or 0", "", "BOOL", nullptr},
     {WM_CLEAR, EditMessageKind::Standard, "WM_CLEAR", "0", "", "BOOL", OnClear},
     // --- private messages ---
-    {QLM_CANPASTE, EditMessageKind::Private, "QLM_CANPASTE", "0", "0", "BOOL", nullptr},
+    {QLM_CANPASTE, EditMessageKind::Private, "QLM_CANPASTE", "0", "0", "BOOL", QueryCanPaste},
     {QLM_REDO, EditMessageKind::Private, "QLM_REDO", "0", "0", "BOOL", OnRedo},
     {QLM_CANREDO, EditMessageKind::Private, "QLM_CANREDO", "0", "0", "BOOL", OnCanRedo},
     {QLM_NEWDOCUMENT, EditMessageKind::Private, "QLM_NEWDOCUMENT", "0", "0", "BOOL", OnNewDocument},
@@ -543,7 +544,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_SAVEDOCUMENT, EditMessageKind::Private, "QLM_SAVEDOCUMENT", "ignored", "xml::Document*", "BOOL", OnSaveDocument},
     {QLM_INSERTMARKUP, EditMessageKind::Private, "QLM_INSERTMARKUP", "passed to the insertion core (0)", "xml::Node* fragment", "BOOL", OnInsertMarkup},
     {QLM_GETSELECTIONMARKUP, EditMessageKind::Private, "QLM_GETSELECTIONMARKUP", "0", "out xml::Node* (a `body`)", "BOOL", OnGetSelectionMarkup},
-    {QLM_GETLINEMARKUP, EditMessageKind::Private, "QLM_GETLINEMARKUP", "line index", "out interface pointer", "BOOL", nullptr},
+    {QLM_GETLINEMARKUP, EditMessageKind::Private, "QLM_GETLINEMARKUP", "line index (-1: the caret line)", "out xml::Node* (a `p`)", "BOOL", QueryGetLineMarkup},
     {QLM_SETLINEITEMDATA, EditMessageKind::Private, "QLM_SETLINEITEMDATA", "line index", "value", "previous value", OnSetLineItemData},
     {QLM_GETLINEITEMDATA, EditMessageKind::Private, "QLM_GETLINEITEMDATA", "line index", "0", "value", OnGetLineItemData},
     {QLM_SETFONT, EditMessageKind::Private, "QLM_SETFONT", "size in points", "char* face or NULL", "0", QuerySetFont},
@@ -552,8 +553,8 @@ constexpr EditMessageRow kRows[] = {
     {QLM_GETCOLORINFO, EditMessageKind::Private, "QLM_GETCOLORINFO", "0", "out tagQLCOLORINFO*", "BOOL", OnGetColorInfo},
     {QLM_GETCARETINFO, EditMessageKind::Private, "QLM_GETCARETINFO", "0", "out QLCARETINFO*", "BOOL", OnGetCaretInfo},
     {QLM_GETCARETLEVEL, EditMessageKind::Private, "QLM_GETCARETLEVEL", "0", "0", "level", OnGetCaretLevel},
-    {QLM_GETCARETLINEMARKUP, EditMessageKind::Private, "QLM_GETCARETLINEMARKUP", "flag", "out interface pointer", "BOOL", nullptr},
-    {QLM_GETCARETLINEMARKUPEX, EditMessageKind::Private, "QLM_GETCARETLINEMARKUPEX", "flag", "out interface pointer", "BOOL", nullptr},
+    {QLM_GETCARETLINEMARKUP, EditMessageKind::Private, "QLM_GETCARETLINEMARKUP", "nonzero: the whole line; 0: the caret's row segment", "out xml::Node* (a `p`)", "BOOL", QueryGetCaretLineMarkup},
+    {QLM_GETCARETLINEMARKUPEX, EditMessageKind::Private, "QLM_GETCARETLINEMARKUPEX", "nonzero: the whole line; 0: the caret's row segment", "out xml::Node* (a `p`, the caret marked)", "BOOL", QueryGetCaretLineMarkupEx},
     {QLM_SETCARETINFO, EditMessageKind::Private, "QLM_SETCARETINFO", "0", "QLCARETINFO*", "BOOL", OnSetCaretInfo},
     {QLM_MOVECARET, EditMessageKind::Private, "QLM_MOVECARET", "low word kind (0 start, 1 by lines, 2 end), high word option", "line count", "BOOL", nullptr},
     {QLM_ISVALIDPARAM, EditMessageKind::Private, "QLM_ISVALIDPARAM", "-", "pointer", "BOOL", OnIsValidParam},
@@ -566,9 +567,9 @@ constexpr EditMessageRow kRows[] = {
     {QLM_GETBOLD, EditMessageKind::Private, "QLM_GETBOLD", "0", "0", "BOOL", OnGetBold},
     {QLM_SETCTRLUPDOWNSUPER, EditMessageKind::Private, "QLM_SETCTRLUPDOWNSUPER", "BOOL", "0", "value", OnSetCtrlUpDownSuper},
     {QLM_GETCTRLUPDOWNSUPER, EditMessageKind::Private, "QLM_GETCTRLUPDOWNSUPER", "0", "0", "BOOL", OnGetCtrlUpDownSuper},
-    {QLM_SETUNDERLINE, EditMessageKind::Private, "QLM_SETUNDERLINE", "BOOL", "0", "bit 4 of the style word", nullptr},
+    {QLM_SETUNDERLINE, EditMessageKind::Private, "QLM_SETUNDERLINE", "BOOL", "0", "bit 4 of the style word", QuerySetUnderline},
     {QLM_GETUNDERLINE, EditMessageKind::Private, "QLM_GETUNDERLINE", "0", "0", "BOOL", OnGetUnderline},
-    {QLM_SETSTRIKEOUT, EditMessageKind::Private, "QLM_SETSTRIKEOUT", "BOOL", "0", "bit 5 of the style word", nullptr},
+    {QLM_SETSTRIKEOUT, EditMessageKind::Private, "QLM_SETSTRIKEOUT", "BOOL", "0", "bit 5 of the style word", QuerySetStrikeout},
     {QLM_GETSTRIKEOUT, EditMessageKind::Private, "QLM_GETSTRIKEOUT", "0", "0", "BOOL", OnGetStrikeout},
     {QLM_GETSELECTIONRECT, EditMessageKind::Private, "QLM_GETSELECTIONRECT", "0", "out RECT", "BOOL", QueryGetSelectionRect},
     {QLM_HTMLSPAN, EditMessageKind::Private, "QLM_HTMLSPAN", "nonzero: make HTML spans; 0: remove them", "not read", "BOOL", nullptr},
@@ -632,7 +633,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_GETLAYOUTOPTION1, EditMessageKind::Private, "QLM_GETLAYOUTOPTION1", "0", "0", "BOOL", OnGetLayoutOption1},
     {QLM_SETLAYOUTOPTION2, EditMessageKind::Private, "QLM_SETLAYOUTOPTION2", "BOOL", "BOOL redraw", "BOOL", OnSetLayoutOption2},
     {QLM_GETLAYOUTOPTION2, EditMessageKind::Private, "QLM_GETLAYOUTOPTION2", "0", "0", "BOOL", OnGetLayoutOption2},
-    {QLM_GETCARETNODETEXT, EditMessageKind::Private, "QLM_GETCARETNODETEXT", "buffer size", "char* buffer", "length", nullptr},
+    {QLM_GETCARETNODETEXT, EditMessageKind::Private, "QLM_GETCARETNODETEXT", "buffer size", "char* buffer", "length", QueryGetCaretNodeText},
     {QLM_GETCARETYOMI, EditMessageKind::Private, "QLM_GETCARETYOMI", "buffer size", "char* buffer", "length", OnGetCaretYomi},
     {QLM_GETPICTURESIZE, EditMessageKind::Private, "QLM_GETPICTURESIZE", "out int", "0", "value", OnGetPictureSize},
     {QLM_GETPICTURETITLE, EditMessageKind::Private, "QLM_GETPICTURETITLE", "buffer size", "char* buffer", "length", OnGetPictureTitle},

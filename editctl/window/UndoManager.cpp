@@ -42,6 +42,7 @@ void UndoRecord::Assign(const UndoRecord& other) {
   }
   paragraphs = other.paragraphs;
   values = other.values;
+  afterValues = other.afterValues;
   markup = other.markup;
   insertedMarkup = other.insertedMarkup;
   insertEndLine = other.insertEndLine;
@@ -227,6 +228,12 @@ UndoRecord* CUndoManager::RecordUnderline(CCharNode* s, CCharNode* e, bool on) {
 }
 UndoRecord* CUndoManager::RecordStrikeout(CCharNode* s, CCharNode* e, bool on) {
   return RecordFlags(UNDO_STRIKEOUT, s, e, on);
+}
+
+void CUndoManager::CompleteFlagRecord(UndoRecord* r) {
+  if (r == nullptr || r->kind < UNDO_ITALIC || r->kind > UNDO_STRIKEOUT) return;
+  r->afterValues.clear();
+  ForEachFlat(owner_.lines, *r, [&](CCharNode& n) { r->afterValues.push_back(GetFlag(r->kind, n) ? 1 : 0); });
 }
 
 UndoRecord* CUndoManager::RecordLineValues(int kind, CCharNode* start, CCharNode* end, int value) {
@@ -433,7 +440,9 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
     case UNDO_STRIKEOUT: {
       std::size_t i = 0;
       ForEachFlat(lines, r, [&](CCharNode& n) {
-        if (forwards) {
+        if (forwards && i < r.afterValues.size()) {
+          SetFlag(r.kind, n, r.afterValues[i] != 0);
+        } else if (forwards) {
           SetFlag(r.kind, n, r.value != 0);
         } else if (i < r.values.size()) {
           SetFlag(r.kind, n, r.values[i] != 0);

@@ -105,6 +105,10 @@ struct UndoRecord {
   // with the line's. Null otherwise.
   std::unique_ptr<CCharNodes> lineCopy;
   std::vector<int> values;
+  // Kinds 6-9 when the command changed only some nodes of the range: the flags as the
+  // command left them, one per flat position, which redo gives back (empty: every node
+  // of the range takes value).
+  std::vector<int> afterValues;
   int value = 0;                        // the new value of the change (kind 5: the insertion mode of a new line)
   const tagCODEDATA* code = nullptr;    // the new code (kind 15); not owned
   // Kinds 1 and 5: the selection as markup before it was deleted or replaced (null
@@ -158,6 +162,9 @@ class CUndoManager {
   UndoRecord* RecordBold(CCharNode* start, CCharNode* end, bool on);
   UndoRecord* RecordUnderline(CCharNode* start, CCharNode* end, bool on);
   UndoRecord* RecordStrikeout(CCharNode* start, CCharNode* end, bool on);
+  // After a command changed the flags of a record of kinds 6-9: keeps them as they are
+  // now for redo.
+  void CompleteFlagRecord(UndoRecord* record);
   UndoRecord* RecordLineAlign(CCharNode* start, CCharNode* end, int alignment);
   UndoRecord* RecordLineFontSize(CCharNode* start, CCharNode* end, int step);
   // style is the style the command really applies.

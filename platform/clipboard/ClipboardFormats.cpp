@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QString>
+
 #include "platform/text/Encoding.h"
 
 namespace {
@@ -49,6 +54,22 @@ int GetClipboardFormatNameW(UINT format, char16_t* buffer, int size) {
   name->copy(buffer, length);
   buffer[length] = u'\0';
   return static_cast<int>(length);
+}
+
+BOOL IsClipboardFormatAvailable(UINT format) {
+  if (QGuiApplication::instance() == nullptr) return FALSE;
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (data == nullptr) return FALSE;
+  switch (format) {
+    case CF_TEXT:
+    case CF_UNICODETEXT: return data->hasText() ? TRUE : FALSE;
+    case CF_BITMAP:
+    case CF_DIB: return data->hasImage() ? TRUE : FALSE;
+    case CF_ENHMETAFILE: return data->hasFormat(QString::fromLatin1(kEnhancedMetafileMimeType)) ? TRUE : FALSE;
+    default: break;
+  }
+  const std::string mime = ClipboardMimeType(format);
+  return !mime.empty() && data->hasFormat(QString::fromStdString(mime)) ? TRUE : FALSE;
 }
 
 }  // extern "C"

@@ -1,5 +1,5 @@
-// Registered clipboard formats: stands in for RegisterClipboardFormat and
-// GetClipboardFormatName.
+// Registered clipboard formats: stands in for RegisterClipboardFormat,
+// GetClipboardFormatName and IsClipboardFormatAvailable.
 //
 // A name gets a number the first time it is registered and keeps it for the life of the
 // process; names compare without regard to (ASCII) case, as on Windows, and the
@@ -16,6 +16,16 @@
 
 #include "platform/win/types.h"
 
+// The standard formats the product reads or offers.
+inline constexpr UINT CF_TEXT = 1;
+inline constexpr UINT CF_BITMAP = 2;
+inline constexpr UINT CF_DIB = 8;
+inline constexpr UINT CF_UNICODETEXT = 13;
+inline constexpr UINT CF_ENHMETAFILE = 14;
+
+// The MIME type enhanced metafiles travel under.
+inline constexpr char kEnhancedMetafileMimeType[] = "image/x-emf";
+
 inline constexpr UINT kFirstRegisteredClipboardFormat = 0xC000;
 inline constexpr UINT kLastRegisteredClipboardFormat = 0xFFFF;
 
@@ -26,6 +36,11 @@ UINT RegisterClipboardFormatW(const char16_t* name);
 // Copies the registered name of format (cut to size - 1 characters) and returns its
 // length; 0 for an unregistered format, a null buffer or size 0.
 int GetClipboardFormatNameW(UINT format, char16_t* buffer, int size);
+// Stands in for IsClipboardFormatAvailable: TRUE when the system clipboard now offers
+// data of the format: text for CF_TEXT and CF_UNICODETEXT, an image for CF_BITMAP and
+// CF_DIB, kEnhancedMetafileMimeType for CF_ENHMETAFILE, a registered format's MIME type
+// (ClipboardMimeType) for it. FALSE for any other format and without a GUI application.
+BOOL IsClipboardFormatAvailable(UINT format);
 }
 
 // The MIME type a registered format travels under: "application/x-qt-windows-mime;value=\"<name>\""

@@ -31,4 +31,11 @@ TEST(ClipboardFormats, RefusedNamesAndUnknownNumbers) {
   EXPECT_EQ(std::u16string(name), u"Cs");
 }
 
+// Without a GUI application there is no clipboard to offer anything.
+TEST(ClipboardFormats, NothingIsAvailableWithoutAnApplication) {
+  for (UINT format : {CF_TEXT, CF_UNICODETEXT, CF_BITMAP, CF_ENHMETAFILE, RegisterClipboardFormatW(u"OML Data Format")}) {
+    EXPECT_EQ(IsClipboardFormatAvailable(format), FALSE) << format;
+  }
+}
+
 }  // namespace
