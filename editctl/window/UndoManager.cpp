@@ -587,7 +587,13 @@ bool CUndoManager::ReplayLineEnd(UndoRecord& r, bool forwards) {
 bool CUndoManager::ReplayWholeLineDelete(UndoRecord& r, bool forwards, CCharNode* h, CCharNode*& caret) {
   CLineBlocks& lines = owner_.lines;
   if (forwards) {
-    // The deletion's own rules run again on the node at the recorded place.
+    // The deletion's own rules run again on the node at the recorded place, and only on
+    // the node it deleted: a place that an unrecorded change (an empty script the caret
+    // opened and left) shifted names another node, which must not go instead.
+    if (r.nodeCopy && (h->ch != r.nodeCopy->ch || h->codeData != r.nodeCopy->codeData ||
+                       h->IsNull() != r.nodeCopy->IsNull())) {
+      return false;
+    }
     owner_.caretNode = owner_.anchorNode = h;
     if (!owner_.Delete(false, false, false)) return false;
     caret = owner_.caretNode;

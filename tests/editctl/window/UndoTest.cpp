@@ -447,4 +447,24 @@ TEST_F(UndoTest, TabTableComesBackWithItsGrid) {
   }
 }
 
+// Delete in the empty subscript that "_" opened (not recorded: it holds nothing) records
+// the placeholder's deletion; undoing further closes that script again before the next
+// record replays. Redoing the deletion then finds another node at its place, the 1,
+// and must not delete it.
+TEST_F(UndoTest, RedoNeverDeletesANodeOtherThanTheRecordedOne) {
+  Load("<p>1</p>");
+  SendMessageW(control_, QLM_SETINPUTMODE, IM_MATH, 0);
+  for (const BYTE key : {BYTE{VK_TAB}, BYTE{VK_OEM_102}, BYTE{VK_DELETE}}) {
+    const char16_t ch = key == VK_TAB ? u'\t' : key == VK_OEM_102 ? u'_' : 0;
+    test_support::PressKey(control_, key, ch, false, false);
+  }
+  const std::string edited = BodyXml();
+  ASSERT_NE(edited.find("1</p>"), std::string::npos) << edited;
+  while (CanUndo()) ASSERT_TRUE(Undo());
+  EXPECT_EQ(BodyXml().find("Tab"), std::string::npos);
+  while (CanRedo() && Redo()) {
+  }
+  EXPECT_EQ(BodyXml(), edited);
+}
+
 }  // namespace
