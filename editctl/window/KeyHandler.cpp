@@ -332,17 +332,19 @@ KeyResult SlashKey(const KeyPress& k) {
   return InsertSign(k.c, "\\div");
 }
 
+// The mode keys apply their mode to a selection as the mode command does: that changes
+// the document, so it is recorded for undo.
 KeyResult CaretKey(const KeyPress& k) {
   const int mode = k.c.inputMode;
   if (!k.ctrl || (mode != IM_TEXT && mode != IM_SUPERSCRIPT)) return std::nullopt;
-  k.c.SetInputMode(mode == IM_TEXT ? IM_SUPERSCRIPT : IM_TEXT, true, true, false);
+  k.c.SetInputMode(mode == IM_TEXT ? IM_SUPERSCRIPT : IM_TEXT, true, true, true);
   return 0;
 }
 
 KeyResult BackslashKey(const KeyPress& k) {
   const int mode = k.c.inputMode;
   if (!k.ctrl || (mode != IM_TEXT && mode != IM_SUPERSCRIPT && mode != IM_SUBSCRIPT)) return std::nullopt;
-  k.c.SetInputMode(mode == IM_SUBSCRIPT ? IM_TEXT : IM_SUBSCRIPT, true, true, false);
+  k.c.SetInputMode(mode == IM_SUBSCRIPT ? IM_TEXT : IM_SUBSCRIPT, true, true, true);
   return 0;
 }
 
@@ -568,9 +570,9 @@ LRESULT CEditCtrl::OnKeyUp(UINT key, LPARAM) {
     if (inputMode == IM_TEXTTEX) mode = IM_TEXT;
     if (inputMode == IM_MATH) mode = IM_OTHER;
     if (inputMode == IM_OTHER) mode = IM_MATH;
-    SetInputMode(mode, true, true, false);
+    SetInputMode(mode, true, true, true);
   } else if (Qlt_GetMathModeKey() == 0) {
-    SetInputMode(-2, true, true, false);
+    SetInputMode(-2, true, true, true);
   }
   return 0;
 }

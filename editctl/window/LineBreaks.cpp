@@ -117,10 +117,13 @@ LRESULT CEditCtrl::NestedEnter(CCharNode* n, bool ctrl, bool shift) {
     const bool done = ctrl ? InsertTableColumnAt(*body, n, true, &caret) : InsertTableRowAt(*body, n, true, &caret);
     if (!done) return 0;
     transaction.Commit();
+    // The grid made the cells' nodes anew: the selection ends named the old ones, and
+    // the layout below places the caret.
+    caretNode = anchorNode = caret != nullptr ? caret : parent;
     line->MarkChanged();
     lines.RebuildAllFlatNodes();
     Reformat(1, 1);
-    if (caret != nullptr) SetSelection(caret, caret, 0, 1);
+    SetSelection(caretNode, caretNode, 0, 1);
     NotifyParent(EN_UPDATE);
     return 0;
   }

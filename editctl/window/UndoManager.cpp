@@ -10,6 +10,27 @@
 #include "editctl/window/EditCtrl.h"
 #include "platform/win/Messages.h"
 
+namespace {
+
+// A node as a record keeps it and gives it back: whole, with the elements of its child
+// sequences (a tab table's grid and cell settings live in its content's element, which
+// a plain node copy leaves behind). dst keeps its place in its sequence.
+void TakeWhole(CCharNode& dst, const CCharNode& src) {
+  const int index = dst.index;
+  const int flatIndex = dst.flatIndex;
+  dst.AssignFrom(src);
+  dst.index = index;
+  dst.flatIndex = flatIndex;
+}
+
+std::unique_ptr<CCharNode> CopyOf(const CCharNode& node) {
+  auto copy = std::make_unique<CCharNode>();
+  copy->AssignFrom(node);
+  return copy;
+}
+
+}  // namespace
+
 // --- UndoRecord ---
 
 UndoRecord::UndoRecord() = default;
@@ -31,8 +52,7 @@ void UndoRecord::Assign(const UndoRecord& other) {
   linkKind = other.linkKind;
   nodeCopy.reset();
   if (other.nodeCopy) {
-    nodeCopy = std::make_unique<CCharNode>();
-    nodeCopy->CopyFrom(*other.nodeCopy);
+    nodeCopy = CopyOf(*other.nodeCopy);
   }
   picture = other.picture ? other.picture->Clone() : nullptr;
   lineCopy.reset();
@@ -144,11 +164,6 @@ void SwapNodes(CCharNodes& line, CCharNodes& kept) {
   for (std::unique_ptr<CCharNode>& node : current) kept.AppendNode(std::move(node));
 }
 
-std::unique_ptr<CCharNode> CopyOf(const CCharNode& node) {
-  auto copy = std::make_unique<CCharNode>();
-  copy->CopyFrom(node);
-  return copy;
-}
 
 }  // namespace
 
@@ -368,7 +383,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
   CCharNode* h = owner_.GetNodeAt(r.startLine, r.startIndex);
   if (h == nullptr) {
     if (placeholderOwner != nullptr) {
-      placeholderOwner->CopyFrom(*ownerBefore);
+      TakeWhole(*placeholderOwner, *ownerBefore);
       lines.RebuildAllFlatNodes();
       owner_.caretNode = owner_.anchorNode = owner_.GetNodeAt(placeholderAt.line, placeholderAt.index);
     }
@@ -403,7 +418,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
       if (insert) {
         CCharNode* node = h->InsertBefore(4, 0);
         if (node == nullptr) return false;
-        node->CopyFrom(*r.nodeCopy);
+        TakeWhole(*node, *r.nodeCopy);
       } else {
         // Never a line end: that would need the line join of a real line deletion.
         if (h->HasCodeFlag0008()) return false;
@@ -478,8 +493,11 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
       if (forwards) {
         h->AssignCodeData(r.code);
       } else {
-        h->CopyFrom(*r.nodeCopy);
+        TakeWhole(*h, *r.nodeCopy);
       }
+      // A new code changes the node's size, and a node given back its content (a table
+      // that Delete had emptied) needs its layout again.
+      if (CCharNodes* line = h->GetLineBlock()) static_cast<CLineBlock*>(line)->MarkChanged();
       break;
     case UNDO_PICTURE:
       // Only a node that still holds a picture takes one back.
@@ -487,7 +505,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
       if (forwards) {
         h->SetPictureData(r.picture->Clone());
       } else {
-        h->CopyFrom(*r.nodeCopy);
+        TakeWhole(*h, *r.nodeCopy);
       }
       if (CCharNodes* line = h->GetLineBlock()) static_cast<CLineBlock*>(line)->MarkChanged();
       break;
@@ -543,7 +561,9 @@ bool CUndoManager::ReplayNestedNode(UndoRecord& r, bool forwards, CCharNode* h) 
   if (owner == nullptr) return false;
   CCharNodes* seq = owner->links.GetOrAddLink(r.linkKind);
   if (seq == nullptr || r.value < 0 || r.value > seq->GetCount()) return false;
-  if (seq->InsertNodeCopy(r.value, *r.nodeCopy) == nullptr) return false;
+  CCharNode* placed = seq->InsertNodeCopy(r.value, *r.nodeCopy);
+  if (placed == nullptr) return false;
+  TakeWhole(*placed, *r.nodeCopy);
   // A script or limit ends in its empty placeholder, as typing left it: the flat
   // positions of later records count it.
   if (r.linkKind != 0 && !seq->GetLast()->IsNull()) seq->AppendNewNode(NK_MATH, 0);
@@ -576,7 +596,13 @@ bool CUndoManager::ReplayLineEnd(UndoRecord& r, bool forwards) {
 bool CUndoManager::ReplayWholeLineDelete(UndoRecord& r, bool forwards, CCharNode* h, CCharNode*& caret) {
   CLineBlocks& lines = owner_.lines;
   if (forwards) {
-    // The deletion's own rules run again on the node at the recorded place.
+    // The deletion's own rules run again on the node at the recorded place, and only on
+    // the node it deleted: a place that an unrecorded change (an empty script the caret
+    // opened and left) shifted names another node, which must not go instead.
+    if (r.nodeCopy && (h->ch != r.nodeCopy->ch || h->codeData != r.nodeCopy->codeData ||
+                       h->IsNull() != r.nodeCopy->IsNull())) {
+      return false;
+    }
     owner_.caretNode = owner_.anchorNode = h;
     if (!owner_.Delete(false, false, false)) return false;
     caret = owner_.caretNode;

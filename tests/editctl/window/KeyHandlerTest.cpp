@@ -328,6 +328,37 @@ TEST_F(KeyHandlerTest, ModeKeysAndSignKeys) {
   EXPECT_NE(c_->styleWord & CEditCtrl::kSwallowNextChar, 0);
 }
 
+// A mode key over a selection gives the selected characters its mode: one undo step,
+// undone and redone exactly.
+TEST_F(KeyHandlerTest, ModeKeysOverASelectionAreUndoable) {
+  const auto body = [this] {
+    xml::Document out;
+    EXPECT_EQ(SendMessageW(control_, QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&out)), 1);
+    return text::Utf16ToUtf8(out.documentElement().selectSingleNode("body").xml());
+  };
+  for (const bool ctrlAlone : {false, true}) {
+    for (const UINT key : {UINT{VK_OEM_7}, UINT{VK_OEM_102}}) {
+      if (ctrlAlone && key == VK_OEM_102) continue;
+      SCOPED_TRACE(ctrlAlone ? "Ctrl+Shift alone" : key == VK_OEM_7 ? "Ctrl+^" : "Ctrl+_");
+      Load("<p>abc</p>");
+      c_->SetSelection(Node(0, 2), Node(0, 0), 0, 0);
+      const std::string before = body();
+      if (ctrlAlone) {
+        PressCtrlAlone(true);
+      } else {
+        Press(key, true);
+      }
+      const std::string after = body();
+      ASSERT_NE(after, before);
+      ASSERT_EQ(c_->undoManager.UndoRecords().Count(), 1);
+      ASSERT_TRUE(SendMessageW(control_, EM_UNDO, 0, 0));
+      EXPECT_EQ(body(), before);
+      ASSERT_TRUE(SendMessageW(control_, QLM_REDO, 0, 0));
+      EXPECT_EQ(body(), after);
+    }
+  }
+}
+
 TEST_F(KeyHandlerTest, UpOnTheFirstLineTellsTheParentByNotifyThenByCommand) {
   Load("<p>ab</p><p>cd</p>");
   Place(0, 1);

@@ -16,6 +16,7 @@
 #include "speech/SpeechLibrary.h"
 #include "tests/editctl/window/EditControlFixture.h"
 #include "tests/speech/SpeechTestFolder.h"
+#include "tests/support/ModelInvariants.h"
 
 namespace {
 
@@ -100,7 +101,9 @@ TEST_F(LineBreaksTest, EnterCasesWriteSayAndUndoExactly) {
     speech_test::Said();
     c_->OnEnterKey(t.ctrl, t.shift);
     const std::string after = Document();
-    if (*t.expected != '\0') EXPECT_EQ(after, t.expected);
+    if (*t.expected != '\0') {
+      EXPECT_EQ(after, t.expected);
+    }
     EXPECT_NE(after, before);
     EXPECT_EQ(speech_test::Said(), (std::vector<std::string>{t.word}));
     RoundTrip(before, after);
@@ -181,19 +184,24 @@ TEST_F(LineBreaksTest, EnterInAFormulaNeverSplitsTheLine) {
   EXPECT_EQ(c_->caretNode->GetParentNode(), nullptr);  // out of the script
 }
 
+// The grid makes its separators anew: a caret on one (the end of the first cell), with a
+// line below that the taller table moves so that the layout places the caret again,
+// must not be left naming the old separator.
 TEST_F(LineBreaksTest, TabTableShiftAddsARowAndCtrlShiftAColumn) {
   for (const bool ctrl : {false, true}) {
-    SCOPED_TRACE(ctrl);
-    Load(TabTableParagraph());
-    Caret(0, 2);  // the 1 of the first cell
-    ASSERT_NE(Node(0, 2)->GetParentNode(), nullptr);
-    const std::string before = Document();
-    c_->OnEnterKey(ctrl, true);
-    const std::string after = Document();
-    EXPECT_NE(after, before);
-    EXPECT_NE(after.find(ctrl ? "column_num=\"3\"" : "row_num=\"3\""), std::string::npos) << after;
-    EXPECT_EQ(c_->lines.GetCount(), 1);
-    RoundTrip(before, after);
+    for (const int at : {2, 3}) {  // the 1 of the first cell, the separator after it
+      SCOPED_TRACE(std::string(ctrl ? "Ctrl+Shift" : "Shift") + " at flat " + std::to_string(at));
+      Load(TabTableParagraph() + "<p>c</p>");
+      Caret(0, at);
+      ASSERT_NE(Node(0, at)->GetParentNode(), nullptr);
+      const std::string before = Document();
+      c_->OnEnterKey(ctrl, true);
+      const std::string after = Document();
+      EXPECT_NE(after.find(ctrl ? "column_num=\"3\"" : "row_num=\"3\""), std::string::npos) << after;
+      EXPECT_EQ(c_->lines.GetCount(), 2);
+      EXPECT_EQ(test_support::CheckModel(*c_), "");
+      RoundTrip(before, after);
+    }
   }
 }
 

@@ -20,8 +20,11 @@
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
+#include "platform/text/Encoding.h"
 #include "platform/win/Window.h"
+#include "platform/xml/Document.h"
 #include "tests/editctl/window/EditControlFixture.h"
+#include "tests/support/KeySequences.h"
 
 namespace {
 
@@ -74,6 +77,12 @@ class UndoTest : public EditControlFixture {
     c_->caretNode = c_->anchorNode = Node(line, index);
   }
 
+  // The document's body as the control saves it.
+  std::string BodyXml() {
+    xml::Document out;
+    EXPECT_EQ(SendMessageW(control_, QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&out)), 1);
+    return text::Utf16ToUtf8(out.documentElement().selectSingleNode("body").xml());
+  }
 };
 
 TEST_F(UndoTest, EmptyHistoryAnswersFalseAndChangesNothing) {
@@ -405,6 +414,57 @@ TEST_F(UndoTest, RandomEditsUndoneAndRedoneInFull) {
     for (int i = 0; i < edits; ++i) ASSERT_TRUE(Redo()) << i;
     EXPECT_EQ(Text(), edited);
   }
+}
+
+// A tab table keeps its grid in its content's table element (cell settings, the laid-out
+// positions). A node a record keeps and gives back must carry that element, or the
+// table comes back as a plain array: no grid, no cell settings.
+TEST_F(UndoTest, TabTableComesBackWithItsGrid) {
+  struct Case {
+    const char* name;
+    int caretIndex;  // flat index of the caret in "a<table>b"
+    BYTE key;
+    char16_t character;
+  };
+  const int afterTable = 1 + 1 + 4 * 2;  // a, the table, four cells of one node and its end
+  for (const Case& c : {Case{"Delete on the table", 1, VK_DELETE, 0},
+                        Case{"Backspace behind the table", afterTable, VK_BACK, u'\b'}}) {
+    SCOPED_TRACE(c.name);
+    Load(TabTableParagraph());
+    const std::string before = BodyXml();
+    ASSERT_NE(before.find("row_positions"), std::string::npos);
+    c_->undoManager.ClearAll();
+    c_->caretNode = c_->anchorNode = Node(0, c.caretIndex);
+    test_support::PressKey(control_, c.key, c.character, false, false);
+    const std::string edited = BodyXml();
+    ASSERT_NE(edited, before);
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(BodyXml(), before);
+    ASSERT_TRUE(Redo());
+    EXPECT_EQ(BodyXml(), edited);
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(BodyXml(), before);
+  }
+}
+
+// Delete in the empty subscript that "_" opened (not recorded: it holds nothing) records
+// the placeholder's deletion; undoing further closes that script again before the next
+// record replays. Redoing the deletion then finds another node at its place, the 1,
+// and must not delete it.
+TEST_F(UndoTest, RedoNeverDeletesANodeOtherThanTheRecordedOne) {
+  Load("<p>1</p>");
+  SendMessageW(control_, QLM_SETINPUTMODE, IM_MATH, 0);
+  for (const BYTE key : {BYTE{VK_TAB}, BYTE{VK_OEM_102}, BYTE{VK_DELETE}}) {
+    const char16_t ch = key == VK_TAB ? u'\t' : key == VK_OEM_102 ? u'_' : 0;
+    test_support::PressKey(control_, key, ch, false, false);
+  }
+  const std::string edited = BodyXml();
+  ASSERT_NE(edited.find("1</p>"), std::string::npos) << edited;
+  while (CanUndo()) ASSERT_TRUE(Undo());
+  EXPECT_EQ(BodyXml().find("Tab"), std::string::npos);
+  while (CanRedo() && Redo()) {
+  }
+  EXPECT_EQ(BodyXml(), edited);
 }
 
 }  // namespace
