@@ -371,9 +371,15 @@ bool DeleteAtCaret(CEditCtrl& control, bool record, bool backspace, bool* joined
   }
   const bool placeholder = c->IsNull();
   if (placeholder && owner != nullptr && seq->GetCount() == 1 && (c->flags & NF_ARRAYCLOSE) == 0) {
-    // The emptied child sequence goes with its placeholder.
+    // The emptied child sequence goes with its placeholder. An empty script is made
+    // and taken away by typing and moving without a step of its own (^, _, Up and Down
+    // open one, leaving it removes it): deleting it is no step either, or the history
+    // would hold the removal of something it never made.
     CCharNode* after = NextNode(owner);
-    if (record) undoManager.RecordDeleteNode(c);
+    const int kind = seq->linkKind;
+    const bool optionalScript = kind == LK_LSUB || kind == LK_LLSUB || kind == LK_LSUP || kind == LK_LLSUP ||
+                                kind == LK_RSUB || kind == LK_RRSUB || kind == LK_RSUP || kind == LK_RRSUP;
+    if (record && !optionalScript) undoManager.RecordDeleteNode(c);
     CCharNode::DeleteSelf(c, false, false);
     caretNode = anchorNode = after != nullptr ? after : owner;
     line->MarkChanged();

@@ -4,7 +4,10 @@
 // failure names its seed and the keys that led to it, and replays the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,14 +116,28 @@ class KeySequenceProperty : public EditControlFixture {
 };
 
 // The undo history holds 50 steps: a run is cut into stretches that stay below that,
-// each ending in the round trip through its history.
+// each ending in the round trip through its history. A longer search runs with
+// SAYVANE_PROPERTY_SEEDS and SAYVANE_PROPERTY_KEYS set (the first seed and the count of
+// seeds as "first:count", and keys per seed).
 constexpr int kSeeds = 16;
 constexpr int kKeysPerSeed = 50;
 constexpr int kStretchRecords = 40;
 
+int FromEnvironment(const char* name, int fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
+}
+
 TEST_F(KeySequenceProperty, RandomKeysKeepTheModelValidAndUndoGivesTheDocumentBack) {
   const std::vector<test_support::KeyStroke>& keys = test_support::KeyVocabulary();
-  for (int seed = 1; seed <= kSeeds; ++seed) {
+  int firstSeed = 1;
+  int seeds = kSeeds;
+  if (const char* range = std::getenv("SAYVANE_PROPERTY_SEEDS"); range != nullptr && std::strchr(range, ':') != nullptr) {
+    firstSeed = std::max(1, std::atoi(range));
+    seeds = std::max(1, std::atoi(std::strchr(range, ':') + 1));
+  }
+  const int keysPerSeed = FromEnvironment("SAYVANE_PROPERTY_KEYS", kKeysPerSeed);
+  for (int seed = firstSeed; seed < firstSeed + seeds; ++seed) {
     Rng rng(static_cast<std::uint64_t>(seed));
     const std::string document = Document(rng);
     Load(document);
@@ -131,7 +148,7 @@ TEST_F(KeySequenceProperty, RandomKeysKeepTheModelValidAndUndoGivesTheDocumentBa
     };
     std::string stretchStart = BodyXml();
     c_->undoManager.ClearAll();
-    for (int k = 0; k < kKeysPerSeed; ++k) {
+    for (int k = 0; k < keysPerSeed; ++k) {
       const test_support::KeyStroke& key = keys[static_cast<std::size_t>(rng.Below(static_cast<int>(keys.size())))];
       const bool shift = rng.Chance(25);
       const bool ctrl = rng.Chance(15);
@@ -139,7 +156,7 @@ TEST_F(KeySequenceProperty, RandomKeysKeepTheModelValidAndUndoGivesTheDocumentBa
       test_support::Press(control_, key, shift, ctrl);
       const std::string fault = test_support::CheckModel(*c_);
       ASSERT_EQ(fault, "") << context();
-      const bool last = k + 1 == kKeysPerSeed;
+      const bool last = k + 1 == keysPerSeed;
       if (!last && c_->undoManager.UndoRecords().Count() < kStretchRecords) continue;
       // The round trip of the stretch: every step back, then forward again.
       const std::string edited = BodyXml();
