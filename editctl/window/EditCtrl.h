@@ -263,6 +263,12 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // style words, TeX and upright forms, the structures of written calculations, or the
   // command's text inserted at the caret. False when nothing was inserted or switched.
   bool InsertCandidateText(const std::string& text);
+  // The candidate box's notification codes (CBN_*); 1 where the box's code asks for it,
+  // else 0.
+  LRESULT OnCandidateNotification(int code, HWND box);
+  // The picture settings dialog on the selected picture; true when OK changed it.
+  bool EditPictureSettingsCommand();
+  bool lastCandidateWasStructure = false;  // the last accepted entry inserted a written calculation
 
   // --- formula-input candidate box (CandidateBox.cpp) ---
   static constexpr int kCandidateBoxId = 2000;

@@ -518,7 +518,7 @@ constexpr EditMessageRow kRows[] = {
     {WM_SYSKEYUP, EditMessageKind::Standard, "WM_SYSKEYUP", "virtual key", "", "0", [](CEditCtrl& c, WPARAM w, LPARAM l) -> LRESULT { return c.OnSysKeyUp(w, l); }},
     {WM_IME_COMPOSITION, EditMessageKind::Standard, "WM_IME_COMPOSITION", "-", "", "0", nullptr},
     {WM_IME_NOTIFY, EditMessageKind::Standard, "WM_IME_NOTIFY", "-", "", "0", nullptr},
-    {WM_COMMAND, EditMessageKind::Standard, "WM_COMMAND", "command id", "", "0", nullptr},
+    {WM_COMMAND, EditMessageKind::Standard, "WM_COMMAND", "LOWORD command id, HIWORD notification code", "control window", "per command; 0 when not served", [](CEditCtrl& c, WPARAM w, LPARAM l) -> LRESULT { return c.OnCommand(LOWORD(static_cast<DWORD>(w)), HIWORD(static_cast<DWORD>(w)), reinterpret_cast<HWND>(l)); }},
     {WM_TIMER, EditMessageKind::Standard, "WM_TIMER", "timer id", "", "0", OnWmTimer},
     {WM_HSCROLL, EditMessageKind::Standard, "WM_HSCROLL", "request", "", "0", OnHScroll},
     {WM_VSCROLL, EditMessageKind::Standard, "WM_VSCROLL", "request", "", "0", OnVScroll},
@@ -655,7 +655,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_GETOPTIONFLAG, EditMessageKind::Private, "QLM_GETOPTIONFLAG", "0", "0", "BOOL", OnGetOptionFlag},
     {QLM_SETCHEMICALMODE, EditMessageKind::Private, "QLM_SETCHEMICALMODE", "BOOL", "0", "BOOL", OnSetChemicalMode},
     {QLM_GETCHEMICALMODE, EditMessageKind::Private, "QLM_GETCHEMICALMODE", "0", "0", "BOOL", OnGetChemicalMode},
-    {QLM_EXECCOMMAND, EditMessageKind::Private, "QLM_EXECCOMMAND", "command id", "0", "BOOL", nullptr},
+    {QLM_EXECCOMMAND, EditMessageKind::Private, "QLM_EXECCOMMAND", "command id (9100, 9102, 9103, 9104, 9107, 9108, 9110, 9111)", "0", "BOOL: the command acted", [](CEditCtrl& c, WPARAM w, LPARAM) -> LRESULT { return Bool(c.ExecCommand(static_cast<int>(w))); }},
     {QLM_MODIFYSTYLE, EditMessageKind::Private, "QLM_MODIFYSTYLE", "bits to remove", "bits to add", "TRUE", OnModifyStyle},
     {QLM_SELECTWORD, EditMessageKind::Private, "QLM_SELECTWORD", "0", "0", "BOOL",
      [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT {

@@ -130,6 +130,14 @@ inline constexpr WORD EN_UPDATE = 0x0400;
 inline constexpr WORD EN_HSCROLL = 0x0601;
 inline constexpr WORD EN_VSCROLL = 0x0602;
 
+// Combo-box notification codes (high word of WM_COMMAND's wParam); CBN_SELCHANGE and
+// CBN_EDITCHANGE are the dialog layer's (platform/ui/UiConstants.h).
+inline constexpr WORD CBN_KILLFOCUS = 4;
+inline constexpr WORD CBN_EDITUPDATE = 6;
+inline constexpr WORD CBN_CLOSEUP = 8;
+inline constexpr WORD CBN_SELENDOK = 9;
+inline constexpr WORD CBN_SELENDCANCEL = 10;
+
 // WM_SIZE kinds.
 inline constexpr WPARAM SIZE_RESTORED = 0;
 

@@ -1,0 +1,477 @@
+// The control's commands through WM_COMMAND and QLM_EXECCOMMAND on documents loaded
+// through its messages: what each served command changes, that undo gives the markup
+// back, what is said, and that read-only controls and commands not served change
+// nothing. The candidate box's accepted entries are inserted with a small command table
+// of our own; the box is stood in for by a plain window holding the entry's text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editctl/dialogs/EntityInsertMarkup.h"
+#include "editctl/frame/Base64.h"
+#include "editctl/markup/LineBodyIO.h"
+#include "editctl/markup/TableReading.h"
+#include "editctl/render/PictureData.h"
+#include "editctl/render/PictureMarkup.h"
+#include "editctl/window/SpokenTexts.h"
+#include "editctl/tables/TableMarkup.h"
+#include "platform/imagekit/ImageKit.h"
+#include "platform/text/Encoding.h"
+#include "platform/ui/DialogPresenter.h"
+#include "platform/ui/ScriptedMessageBoxPresenter.h"
+#include "platform/win/Focus.h"
+#include "speech/ReadSettingCommands.h"
+#include "speech/SpeechLibrary.h"
+#include "tests/editctl/window/EditControlFixture.h"
+#include "tests/speech/SpeechTestFolder.h"
+#include "tests/support/MetafileBytes.h"
+
+namespace {
+
+// Written calculations (one named with both quote characters), and a name of its own
+// that begins like a style word.
+constexpr char kCommandTable[] = R"(<ExtraEntity>
+  <command name="H+" hissan="1"><marray type="plus"><melem cursor="1"/><melem baseline="1"/><melem/></marray></command>
+  <command name="q'&quot;" hissan="1"><marray type="minus"><melem cursor="1"/><melem baseline="1"/><melem/></marray></command>
+  <command name="textdegree" entity="degree" mode="math" italic="0"/>
+</ExtraEntity>)";
+
+std::string PngBase64(int width, int height) {
+  IKImage image = IKCreateImage(width, height, IK_FORMAT_RGB24);
+  std::vector<std::uint8_t> png;
+  EXPECT_TRUE(IKPngFileSaveMem(image, &png));
+  IKFreeImage(image);
+  return Base64EncodeA(png, 80);
+}
+
+class ControlCommandsTest : public EditControlFixture {
+ public:
+  static void SetUpTestSuite() {
+    library_.emplace("controlcommands");
+    const std::filesystem::path shipped = SAYVANE_SPEECH_DATA_DIR;
+    std::filesystem::copy(shipped / "ReadSettings", library_->Path() / "ReadSettings",
+                          std::filesystem::copy_options::recursive);
+  }
+  static void TearDownTestSuite() { library_.reset(); }
+  void SetUp() override {
+    previousHooks_ = GetTableReadingHooks();
+    EditControlFixture::SetUp();
+    InstallTableMarkupHooks();
+    InstallPictureMarkupHooks();
+    ASSERT_TRUE(table_.loadXML(kCommandTable));
+    SetExtraEntityDocument(table_);
+    ASSERT_TRUE(library_->Attach());
+    ASSERT_NE(InitializeSpeech(), 0);
+    OrvaneVXR_SetReadMode(kReadModePlain, 0);
+    ASSERT_TRUE(OrvaneVXR_ReadTableSelect(nullptr, u"ReadSetting_日本語.txt"));
+  }
+  void TearDown() override {
+    TerminateSpeech();
+    OrvaneTalkerDetach();
+    SetExtraEntityDocument(xml::Document::null());
+    SetMonochromeSettingsAsker(nullptr);
+    RemovePictureMarkupHooks();
+    SetTableReadingHooks(previousHooks_);
+    EditControlFixture::TearDown();
+  }
+
+ protected:
+  // The document written back, its paragraphs joined by '|'.
+  std::string Document() {
+    xml::Node body;
+    EXPECT_EQ(WriteBodyText(c_->lines, body), kBodyWritten);
+    std::string out;
+    for (xml::Node p = body.firstChild(); !p.isNull(); p = p.nextSibling()) {
+      if (p.nodeType() != xml::NodeType::Element) continue;
+      if (!out.empty()) out += '|';
+      out += text::Utf16ToUtf8(p.xml());
+    }
+    return out;
+  }
+  void Select(int line, int caret, int anchor) { c_->SetSelection(Node(line, caret), Node(line, anchor), 0, 0); }
+  LRESULT Command(int id, int code = 0, HWND control = nullptr) {
+    return SendMessageW(control_, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(code)),
+                        reinterpret_cast<LPARAM>(control));
+  }
+  LRESULT Exec(int id) { return SendMessageW(control_, QLM_EXECCOMMAND, static_cast<WPARAM>(id), 0); }
+  // Undo gives back before, redo after, twice over.
+  void RoundTrip(const std::string& before, const std::string& after) {
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(c_->undoManager.Undo());
+      EXPECT_EQ(Document(), before);
+      ASSERT_TRUE(c_->undoManager.Redo());
+      EXPECT_EQ(Document(), after);
+    }
+  }
+  static int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+  CPictureData* PictureAt(int line, int flat) {
+    CCharNode* node = Node(line, flat);
+    return node != nullptr ? dynamic_cast<CPictureData*>(node->Picture()) : nullptr;
+  }
+
+  static std::optional<speech_test::SpeechTestFolder> library_;
+  xml::Document table_;
+  TableReadingHooks previousHooks_;
+};
+
+std::optional<speech_test::SpeechTestFolder> ControlCommandsTest::library_;
+
+// ---- dispatch ----
+
+TEST_F(ControlCommandsTest, EditCommandsActAndAnswerAsDefWindowProc) {
+  Load("<p>abcd</p>");
+  Select(0, 1, 3);
+  const std::string before = Document();
+  EXPECT_EQ(Command(771), 0);  // WM_CLEAR
+  const std::string cleared = Document();
+  EXPECT_EQ(cleared, "<p>ad</p>");
+  EXPECT_EQ(Command(199), 0);  // EM_UNDO
+  EXPECT_EQ(Document(), before);
+  EXPECT_EQ(Command(1108), 0);  // redo
+  EXPECT_EQ(Document(), cleared);
+  // The relays send the edit messages to the control itself.
+  EXPECT_EQ(Command(57643), 0);
+  EXPECT_EQ(Document(), before);
+  EXPECT_EQ(Command(57644), 0);
+  EXPECT_EQ(Document(), cleared);
+  Select(0, 0, 1);
+  EXPECT_EQ(Command(57632), 0);
+  EXPECT_EQ(Document(), "<p>d</p>");
+  RoundTrip(cleared, "<p>d</p>");
+}
+
+TEST_F(ControlCommandsTest, CutWithoutTheClipboardCopyDeletesNothing) {
+  Load("<p>abcd</p>");
+  Select(0, 1, 3);
+  const std::string before = Document();
+  EXPECT_EQ(Command(768), 0);
+  EXPECT_EQ(Command(57635), 0);
+  EXPECT_EQ(Document(), before);
+  EXPECT_FALSE(c_->undoManager.CanUndo());
+}
+
+TEST_F(ControlCommandsTest, AReadOnlyControlRefusesEveryCommand) {
+  CreateControl(QLS_READONLY);
+  Load("<p>abcd</p>" + TabTableParagraph());
+  Select(0, 1, 3);
+  const std::string before = Document();
+  for (int id : {57635, 57632, 771, 199, 40013}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(Command(id), 0);
+  }
+  c_->SetSelection(Node(1, 2), Node(1, 2), 0, 0);
+  for (int id : {3401, 3403, 3406, 3410}) EXPECT_EQ(Command(id), 0) << id;
+  EXPECT_EQ(Exec(9107), FALSE);
+  EXPECT_EQ(Document(), before);
+  MSG posted{};
+  EXPECT_FALSE(PeekMessageW(&posted, parent_, QLM_VOICESELECT, QLM_VOICESELECT, PM_REMOVE));
+}
+
+TEST_F(ControlCommandsTest, CommandsNotServedChangeNothing) {
+  Load("<p>abcd</p>" + TabTableParagraph());
+  c_->SetSelection(Node(1, 2), Node(1, 2), 0, 0);
+  const std::string before = Document();
+  // Table editor, header dialog, context menu, paint program, OCR, script style, format
+  // removal, tab lines to table, and an id nobody knows.
+  for (int id : {3400, 3412, 7100, 7200, 9103, 9104, 11001, 40036, 40100, 40111, 12345}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(Command(id), 0);
+  }
+  EXPECT_EQ(Document(), before);
+  EXPECT_FALSE(c_->undoManager.CanUndo());
+}
+
+TEST_F(ControlCommandsTest, VoiceSelectIsPostedToTheParent) {
+  Load("<p>a</p>");
+  EXPECT_EQ(Command(40013), 1);
+  MSG posted{};
+  ASSERT_TRUE(PeekMessageW(&posted, parent_, QLM_VOICESELECT, QLM_VOICESELECT, PM_REMOVE));
+  EXPECT_STREQ(reinterpret_cast<const char*>(posted.lParam), "VoiceSelect");
+}
+
+TEST_F(ControlCommandsTest, HostCommandsOutsideTheListAreRefusedUnsent) {
+  Load("<p>abcd</p>");
+  Select(0, 1, 3);
+  const std::string before = Document();
+  rec().log.clear();
+  for (int id : {9105, 771, 57635, 3401, 0}) EXPECT_EQ(Exec(id), FALSE) << id;
+  // Listed, but no command of the control answers them.
+  for (int id : {9102, 9110, 9111, 9103, 9104}) EXPECT_EQ(Exec(id), FALSE) << id;
+  EXPECT_EQ(Document(), before);
+  EXPECT_TRUE(rec().Of(WM_COMMAND).empty());
+}
+
+// ---- tab tables ----
+
+TEST_F(ControlCommandsTest, TableRowAndColumnCommandsAreUndoneWholeAndSaid) {
+  const struct {
+    int id;
+    int cells;         // cells of the table afterwards
+    const char* said;  // the plain reading string
+  } cases[] = {
+      {3401, 6, "行を挿入しました"}, {3402, 6, "行を挿入しました"}, {3403, 2, "行を削除しました"},
+      {3404, 6, "列を挿入しました"}, {3405, 6, "列を挿入しました"}, {3406, 2, "列を削除しました"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.id);
+    Load(TabTableParagraph());
+    CCharNode* cell = Node(0, 2);  // the 1 of the first cell
+    c_->SetSelection(cell, cell, 0, 0);
+    const std::string before = Document();
+    ASSERT_EQ(Count(before, "<cell"), 4);
+    speech_test::Said();
+    EXPECT_EQ(Command(t.id), TRUE);
+    const std::string after = Document();
+    EXPECT_EQ(Count(after, "<cell"), t.cells) << after;
+    EXPECT_EQ(speech_test::Said(), (std::vector<std::string>{t.said}));
+    ASSERT_NE(c_->caretNode, nullptr);
+    EXPECT_TRUE(c_->caretNode->IsInCode3976Node());
+    RoundTrip(before, after);
+  }
+}
+
+TEST_F(ControlCommandsTest, TableCommandsOutsideATableOrOnItsLastRowAreRefused) {
+  Load(TabTableParagraph());
+  c_->SetSelection(Node(0, 0), Node(0, 0), 0, 0);  // the a before the table
+  const std::string before = Document();
+  for (int id : {3401, 3402, 3403, 3404, 3405, 3406, 3410}) EXPECT_EQ(Command(id), FALSE) << id;
+  // Deleting down to one row, then that row is refused.
+  CCharNode* cell = Node(0, 2);
+  c_->SetSelection(cell, cell, 0, 0);
+  ASSERT_EQ(Command(3403), TRUE);
+  EXPECT_EQ(Command(3403), FALSE);
+  ASSERT_TRUE(c_->undoManager.Undo());
+  EXPECT_EQ(Document(), before);
+  EXPECT_FALSE(c_->undoManager.CanUndo());  // the refusals left no record
+}
+
+TEST_F(ControlCommandsTest, VerticalReadMarkTogglesWithUndo) {
+  Load(TabTableParagraph());
+  CCharNode* cell = Node(0, 2);
+  c_->SetSelection(cell, cell, 0, 0);
+  const std::string before = Document();
+  ASSERT_EQ(Count(before, "read_direction=\"vertical\""), 0);
+  EXPECT_EQ(Command(3410), TRUE);
+  const std::string after = Document();
+  EXPECT_EQ(Count(after, "read_direction=\"vertical\""), 1) << after;
+  EXPECT_NE(SendMessageW(control_, EM_GETMODIFY, 0, 0), 0);
+  RoundTrip(before, after);
+  // Once more from the caret on the table node itself turns it back.
+  c_->SetSelection(Node(0, 1), Node(0, 1), 0, 0);
+  EXPECT_EQ(Command(3410), TRUE);
+  EXPECT_EQ(Document(), before);
+}
+
+// ---- pictures ----
+
+TEST_F(ControlCommandsTest, GreyScaleConvertsARasterPictureWithUndo) {
+  Load("<p>a<img width=\"20\" height=\"10\">" + PngBase64(20, 10) + "</img>b</p>");
+  CCharNode* node = Node(0, 1);
+  ASSERT_NE(PictureAt(0, 1), nullptr);
+  c_->SetSelection(node, node->GetNext(false, false), 0, 0);
+  const CPictureData original(*PictureAt(0, 1));
+  rec().log.clear();
+  EXPECT_EQ(Exec(9107), TRUE);
+  EXPECT_FALSE(PictureAt(0, 1)->Equals(original));
+  const CPictureData converted(*PictureAt(0, 1));
+  // The host hears of the change and of the selection.
+  bool update = false;
+  bool selection = false;
+  for (const wintest::Logged& l : rec().Of(WM_COMMAND)) {
+    update = update || HIWORD(l.wParam) == EN_UPDATE;
+    selection = selection || HIWORD(l.wParam) == QLN_SELCHANGE;
+  }
+  EXPECT_TRUE(update && selection);
+  ASSERT_TRUE(c_->undoManager.Undo());
+  EXPECT_TRUE(PictureAt(0, 1)->Equals(original));
+  ASSERT_TRUE(c_->undoManager.Redo());
+  EXPECT_TRUE(PictureAt(0, 1)->Equals(converted));
+}
+
+TEST_F(ControlCommandsTest, BlackAndWhiteAsksAndCancelChangesNothing) {
+  Load("<p>a<img width=\"20\" height=\"10\">" + PngBase64(20, 10) + "</img>b</p>");
+  c_->SetSelection(Node(0, 1), Node(0, 2), 0, 0);
+  const CPictureData original(*PictureAt(0, 1));
+  int asked = 0;
+  bool accept = false;
+  SetMonochromeSettingsAsker([&](HWND owner, bool* dither, int* level) {
+    ++asked;
+    EXPECT_EQ(owner, control_);
+    *dither = false;
+    *level = 128;
+    return accept;
+  });
+  EXPECT_EQ(Exec(9108), FALSE);
+  EXPECT_TRUE(PictureAt(0, 1)->Equals(original));
+  EXPECT_FALSE(c_->undoManager.CanUndo());
+  accept = true;
+  EXPECT_EQ(Command(9108), 0);  // acted, answered as DefWindowProc answers
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(PictureAt(0, 1)->Equals(original));
+  ASSERT_TRUE(c_->undoManager.Undo());
+  EXPECT_TRUE(PictureAt(0, 1)->Equals(original));
+}
+
+TEST_F(ControlCommandsTest, PictureCommandsLeaveAMetafileAlone) {
+  Load("<p>a<img filename=\"d.emf\" width=\"40\" height=\"30\">" + Base64EncodeA(test_support::SmallEmf(), 80) +
+       "</img>b</p>");
+  ASSERT_NE(PictureAt(0, 1), nullptr);
+  c_->SetSelection(Node(0, 1), Node(0, 2), 0, 0);
+  const std::string before = Document();
+  int asked = 0;
+  SetMonochromeSettingsAsker([&](HWND, bool*, int*) { return ++asked > 0; });
+  for (int id : {9107, 9108, 9103}) EXPECT_EQ(Exec(id), FALSE) << id;
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(Document(), before);
+  EXPECT_FALSE(c_->undoManager.CanUndo());
+}
+
+TEST_F(ControlCommandsTest, PictureSettingsCancelledReportsNothingDone) {
+  struct CountingPresenter : ui::DialogPresenter {
+    int runs = 0;
+    int Run(ui::Dialog&) override {
+      ++runs;
+      return IDCANCEL;
+    }
+  } presenter;
+  ui::ScopedDialogPresenter scope(presenter);
+  Load("<p>a<img width=\"20\" height=\"10\">" + PngBase64(20, 10) + "</img>b</p>");
+  SetFocus(control_);
+  c_->SetSelection(Node(0, 1), Node(0, 2), 0, 0);
+  ASSERT_TRUE(c_->resizeHandles.IsVisible());
+  EXPECT_EQ(Exec(9100), FALSE);
+  EXPECT_EQ(presenter.runs, 1);
+  EXPECT_FALSE(c_->undoManager.CanUndo());
+  // Nothing selected: no dialog.
+  c_->SetSelection(Node(0, 0), Node(0, 0), 0, 0);
+  EXPECT_EQ(Exec(9100), FALSE);
+  EXPECT_EQ(presenter.runs, 1);
+}
+
+// ---- candidate box ----
+
+class CandidateTextTest : public ControlCommandsTest {
+ protected:
+  // Accepts text in a stand-in box as Return in the box's field does.
+  LRESULT Accept(const std::string& text) {
+    HWND box = wintest::CreateTestWindow(control_, CEditCtrl::kCandidateBoxId, 0);
+    SetWindowTextW(box, text::Utf8ToUtf16(text).c_str());
+    c_->candidatePending = true;
+    const LRESULT answer = Command(CEditCtrl::kCandidateBoxId, CBN_SELENDOK, box);
+    DestroyWindow(box);
+    return answer;
+  }
+};
+
+TEST_F(CandidateTextTest, AcceptedEntriesAreInsertedSaidAndUndone) {
+  const struct {
+    const char* name;
+    int mode;
+    const char* text;
+    const char* expected;  // the document afterwards
+    const char* said;      // the first utterance; "" nothing; null: not ours to say
+    LRESULT answer;
+  } cases[] = {
+      {"two backslashes: the yen sign", IM_TEXT, "\\\\", "<p>a<char entity=\"1\">yen</char></p>", "", 0},
+      {"an entity", IM_MATH, "\\alpha", "<p>a<mblock><munit entity=\"1\">alpha</munit></mblock></p>",
+       ",インプット,アルファ", 0},
+      // The structure goes in whole: the caret mark is the cursor, not markup.
+      {"a written calculation", IM_MATH, "\\H+",
+       "<p>a<mblock><marray type=\"plus\" rightpar=\"empty\"><melem/><melem baseline=\"1\"/><melem/></marray>"
+       "</mblock></p>",
+       nullptr, 1},
+      {"a name with both quotes", IM_MATH, "\\q'\"",
+       "<p>a<mblock><marray type=\"minus\" rightpar=\"empty\"><melem/><melem baseline=\"1\"/><melem/></marray>"
+       "</mblock></p>",
+       nullptr, 1},
+      {"bold and a letter", IM_TEXT, "\\boldx", "<p>a<b>x</b></p>", ",インプット,エックス", 0},
+      {"italic and a letter", IM_TEXT, "\\italic y", "<p>a<i>y</i></p>", ",インプット,ワイ", 0},
+      {"upright text in math", IM_MATH, "\\text abc",
+       "<p>a<mblock><munit>a</munit><munit>b</munit><munit>c</munit></mblock></p>", "", 0},
+      {"a command of its own", IM_MATH, "\\textdegree", "<p>a<mblock><munit entity=\"1\">degree</munit></mblock></p>",
+       "", 0},
+      // TeX source stays text: its markup characters make no elements.
+      {"TeX in braces", IM_TEXT, "\\tex{x<y&}", "<p>a<tex>x&lt;y&amp;</tex></p>", "", 0},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    Load("<p>a</p>");
+    c_->SetInputMode(t.mode, false, false, false);
+    c_->SetSelection(Node(0, 1), Node(0, 1), 0, 0);
+    const std::string before = Document();
+    const std::uint16_t styles = c_->styleWord;
+    const int entityMode = c_->entityMode;
+    speech_test::Said();
+    EXPECT_EQ(Accept(t.text), t.answer);
+    const std::string after = Document();
+    EXPECT_EQ(after, t.expected);
+    const std::vector<std::string> said = speech_test::Said();
+    if (t.said != nullptr) {
+      EXPECT_EQ(said.empty() ? std::string() : said.front(), t.said);
+    }
+    EXPECT_FALSE(c_->candidatePending);
+    // Everything switched for the insertion is switched back.
+    EXPECT_EQ(c_->styleWord & ~SW_MODIFIED, styles & ~SW_MODIFIED);
+    EXPECT_EQ(c_->entityMode, entityMode);
+    EXPECT_EQ(c_->inputMode, t.mode);
+    EXPECT_FALSE(c_->uprightLetters);
+    RoundTrip(before, after);
+  }
+}
+
+TEST_F(CandidateTextTest, StyleWordsSwitchTheStyleAndInsertNothing) {
+  Load("<p>a</p>");
+  c_->SetSelection(Node(0, 1), Node(0, 1), 0, 0);
+  const std::string before = Document();
+  Accept("\\bold");
+  EXPECT_TRUE(c_->IsBoldInput());
+  Accept("\\nbf");
+  EXPECT_FALSE(c_->IsBoldInput());
+  Accept("\\it");
+  EXPECT_TRUE(c_->IsItalicInput());
+  Accept("\\nitalic");
+  EXPECT_FALSE(c_->IsItalicInput());
+  // Italic only in text mode; bold in math too.
+  c_->SetInputMode(IM_MATH, false, false, false);
+  const bool mathItalic = c_->IsItalicInput();
+  Accept("\\nit");
+  EXPECT_EQ(c_->IsItalicInput(), mathItalic);
+  Accept("\\bf");
+  EXPECT_TRUE(c_->IsBoldInput());
+  Accept("\\nbold");
+  // Locked styles stay.
+  c_->SetInputMode(IM_TEXT, false, false, false);
+  c_->styleFlags |= QLS_NOCTRLSWITCH;
+  Accept("\\bold");
+  EXPECT_FALSE(c_->IsBoldInput());
+  EXPECT_EQ(Document(), before);
+  EXPECT_FALSE(c_->undoManager.CanUndo());
+}
+
+TEST_F(CandidateTextTest, OnlyAPendingBoxIsAcceptedAndTheOtherCodesAnswer) {
+  Load("<p>a</p>");
+  c_->SetSelection(Node(0, 1), Node(0, 1), 0, 0);
+  const std::string before = Document();
+  HWND box = wintest::CreateTestWindow(control_, CEditCtrl::kCandidateBoxId, 0);
+  SetWindowTextW(box, u"\\alpha");
+  c_->candidatePending = false;
+  EXPECT_EQ(Command(CEditCtrl::kCandidateBoxId, CBN_SELENDOK, box), 0);
+  EXPECT_EQ(Document(), before);
+  EXPECT_EQ(Command(CEditCtrl::kCandidateBoxId, CBN_KILLFOCUS, box), 1);
+  EXPECT_EQ(Command(CEditCtrl::kCandidateBoxId, CBN_CLOSEUP, box), 1);
+  EXPECT_EQ(Command(CEditCtrl::kCandidateBoxId, CBN_EDITUPDATE, box), 0);
+  c_->candidatePending = true;
+  EXPECT_EQ(Command(CEditCtrl::kCandidateBoxId, CBN_SELENDCANCEL, box), 0);
+  EXPECT_FALSE(c_->candidatePending);
+  EXPECT_EQ(Document(), before);
+  DestroyWindow(box);
+}
+
+}  // namespace
