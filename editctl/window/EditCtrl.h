@@ -288,8 +288,13 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   LRESULT OnImeComposition(WPARAM wParam, LPARAM lParam);
   // WM_IME_NOTIFY: the open state kept per input mode.
   LRESULT OnImeNotify(WPARAM command, LPARAM lParam);
-  // Builds the fragment for text in the current input mode and styles and inserts it.
+  // Builds the fragment for text in the current input mode and styles (as a DOM: the
+  // text stays text) and inserts it as one undo step; text beginning with a backslash
+  // goes in as TeX. False when nothing was inserted (read-only, refused).
   bool InsertImeText(const std::u16string& text);
+  // The control closes the input method itself while the candidate box is shown; that
+  // close leaves the per-mode open options as they were.
+  bool closingImeForCandidateBox = false;
 
   // --- query and setting messages (ControlQueries.cpp) ---
   // The node under a point (client coordinates, or document ones when clientCoordinates

@@ -385,10 +385,14 @@ QVariant QtWindowHost::inputMethodQuery(Qt::InputMethodQuery query) const {
     HWND target = InTree(GetFocus()) ? GetFocus() : window_;
     COMPOSITIONFORM form;
     if (target && ImmGetCompositionWindow(ImmGetContext(target), &form) && (form.dwStyle & (CFS_POINT | CFS_RECT))) {
+      // In this widget's coordinates, as the caret rectangle is: the hosted window need
+      // not stand at the screen's origin (a hosted child window).
       POINT p = form.ptCurrentPos;
       ClientToScreen(target, &p);
+      POINT top{0, 0};
+      ClientToScreen(window_, &top);
       const QRect caret = CaretRect();
-      return QRect(p.x, p.y, 1, caret.isEmpty() ? 16 : caret.height());
+      return QRect(p.x - top.x, p.y - top.y, 1, caret.isEmpty() ? 16 : caret.height());
     }
     return CaretRect();
   }
