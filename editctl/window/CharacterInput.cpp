@@ -230,9 +230,11 @@ LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
   if (c == U'\\') {
     const bool asCharacter = inputMode == IM_TEXTTEX || inputMode == IM_OTHER ||
                              (inputMode == IM_TEXT && Qlt_GetTextBackslashMode() != 0);
-    // The command's candidate box belongs to the command input, which is not in this
-    // control: the backslash is then taken and nothing is typed.
-    if (!asCharacter) return 0;
+    // Otherwise the command is chosen in the candidate box; nothing is typed.
+    if (!asCharacter) {
+      ShowCandidateBox();
+      return 0;
+    }
   }
   // 9. ^ and _ open a script on the mathematics before the caret.
   if ((c == U'^' || c == U'_') && inputMode != IM_TEXTTEX && inputMode != IM_OTHER && caretNode != nullptr &&

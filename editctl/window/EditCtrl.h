@@ -281,7 +281,12 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   LRESULT OnDrawItem(int id, const DRAWITEMSTRUCT* item);
   // WM_CTLCOLOREDIT: the candidate box's edit field in the command-input colour.
   LRESULT OnCtlColorEdit(HDC dc, HWND field);
+  // Subclass procedures of the box's edit field (Return and Space accept, Escape
+  // cancels) and of the box (the entry moved to is copied into the field and spoken).
+  static LRESULT CandidateEditProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CandidateComboProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam);
   bool candidatePending = false;  // the box is open and no entry accepted yet
+  bool candidateLosingFocus = false;  // the edit field is handing the focus on
 
   // --- input method (ImeInput.cpp) ---
   // WM_IME_COMPOSITION: a finished composition is inserted as one undo step and spoken.

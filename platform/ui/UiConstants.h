@@ -65,13 +65,9 @@ inline constexpr int BST_CHECKED = 1;
 inline constexpr int BST_INDETERMINATE = 2;
 
 // Notification codes a control sends its dialog (the high word of WM_COMMAND's wParam);
-// the edit notifications come from the window layer's message header.
+// the edit and combo-box notifications come from the window layer's message header.
 inline constexpr int BN_CLICKED = 0;
-inline constexpr int LBN_SELCHANGE = 1;
 inline constexpr int LBN_DBLCLK = 2;
-inline constexpr int CBN_SELCHANGE = 1;
-inline constexpr int CBN_EDITCHANGE = 5;
 
-// Error results of list-box and combo-box operations.
+// Error results of list-box operations (CB_ERR comes from the window layer).
 inline constexpr int LB_ERR = -1;
-inline constexpr int CB_ERR = -1;

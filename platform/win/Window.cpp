@@ -7,6 +7,7 @@
 #include "platform/win/Focus.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Paint.h"
+#include "platform/win/StandardControls.h"
 #include "platform/win/SystemMetrics.h"
 #include "platform/win/WindowSystem.h"
 
@@ -97,6 +98,13 @@ std::shared_ptr<WindowClass> FindClass(const char16_t* name) {
   return nullptr;
 }
 
+// A standard control class exists from the start, as a system class does: it is
+// registered when first asked for.
+std::shared_ptr<WindowClass> FindClassOrStandard(const char16_t* name) {
+  if (auto c = FindClass(name)) return c;
+  return EnsureStandardClass(name) ? FindClass(name) : nullptr;
+}
+
 int CopyText(const std::u16string& text, char16_t* buffer, int size) {
   if (!buffer || size <= 0) return 0;
   int n = std::min(static_cast<int>(text.size()), size - 1);
@@ -182,7 +190,7 @@ BOOL UnregisterClassW(const char16_t* className, HINSTANCE) {
 }
 
 BOOL GetClassInfoExW(HINSTANCE, const char16_t* className, WNDCLASSEXW* out) {
-  auto c = FindClass(className);
+  auto c = FindClassOrStandard(className);
   if (!c || !out) return FALSE;
   out->style = c->style;
   out->lpfnWndProc = c->proc;
@@ -203,7 +211,7 @@ int GetClassNameW(HWND hwnd, char16_t* buffer, int size) {
 HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* windowName, DWORD style,
                      int x, int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      void* param) {
-  auto cls = FindClass(className);
+  auto cls = FindClassOrStandard(className);
   if (!cls) return nullptr;
   if (parent && !Find(parent)) return nullptr;
   if ((style & WS_CHILD) && !parent) return nullptr;
