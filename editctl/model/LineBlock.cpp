@@ -175,6 +175,10 @@ void CLineBlock::ClearFlatNodes() {
   flatIsItems_ = false;
   rowStarts.clear();
   if (laidOut && owner_ != nullptr) owner_->NoteLineChanged(*this);
+  if (flatRebuilt_) {
+    flatRebuilt_ = false;
+    if (owner_ != nullptr) owner_->NoteFlatEmptied(*this);
+  }
 }
 
 // --- styles and tags ---
@@ -199,6 +203,7 @@ bool CLineBlock::SetLineStyle(int style) {
   if (style < 0 || style == 11 || style > LastTagStyle()) return false;
   lineStyle_ = style;
   if (style >= 1 && style <= 4) fontSizeStep_ = static_cast<std::int16_t>(kStepOfStyle[static_cast<std::size_t>(style)]);
+  if (owner_ != nullptr) owner_->NoteStyleChanged();
   MarkChanged();
   return true;
 }
@@ -429,6 +434,7 @@ void CLineBlock::FillFlatNodes(bool renumber) const {
   auto& self = const_cast<CLineBlock&>(*this);
   flatNodes_.clear();
   flatIsItems_ = false;
+  flatRebuilt_ = renumber;
   bool nested = false;
   for (int i = 0; i < GetCount() && !nested; ++i) nested = GetItem(i)->links.GetCount() > 0;
   if (nested) {

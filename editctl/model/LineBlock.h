@@ -159,6 +159,7 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   // Forgets the flat list and the rows: the line is told to its list as needing layout.
   void ClearFlatNodes() override;
   void RebuildFlatNodes() override;
+  bool IsFlatRebuilt() const { return flatRebuilt_; }
   // Whether the flat list is collected (a line without nodes never has one); a line
   // without nesting is its own flat list.
   bool HasFlatNodes() const { return flatIsItems_ || !flatNodes_.empty(); }
@@ -236,5 +237,8 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   // its node list (flatIsItems_), which is every node of the line in order.
   mutable std::vector<CCharNode*> flatNodes_;  // not owning
   mutable bool flatIsItems_ = false;
+  // The flat list was collected by a renumbering rebuild and no change has emptied it
+  // since: rebuilding it again would give the same list (RefreshFlatNodes skips it).
+  mutable bool flatRebuilt_ = false;
   bool layoutEnabled_ = true;
 };

@@ -61,7 +61,39 @@ int CLineBlocks::RebuildAllFlatNodes() {
     line->RebuildFlatNodes();
     total += line->GetFlatCount();
   }
+  emptiedFlatLines_.clear();
+  emptiedFlatLinesKnown_ = true;
   return total;
+}
+
+void CLineBlocks::RefreshFlatNodes() {
+  if (!emptiedFlatLinesKnown_) {
+    RebuildAllFlatNodes();
+    return;
+  }
+  for (CLineBlock* line : emptiedFlatLines_) {
+    if (GetItem(line->index) == line && !line->IsFlatRebuilt()) line->RebuildFlatNodes();
+  }
+  emptiedFlatLines_.clear();
+}
+
+void CLineBlocks::NoteFlatEmptied(CLineBlock& line) {
+  if (!emptiedFlatLinesKnown_) return;
+  if (emptiedFlatLines_.size() >= kMaxChangedLines || GetItem(line.index) != &line) {
+    emptiedFlatLinesKnown_ = false;
+    emptiedFlatLines_.clear();
+    return;
+  }
+  emptiedFlatLines_.push_back(&line);
+}
+
+bool CLineBlocks::AnyStyledLine() const {
+  if (!styledLinesKnown_) {
+    anyStyledLine_ = false;
+    for (int i = 0; i < GetCount() && !anyStyledLine_; ++i) anyStyledLine_ = GetItem(i)->GetLineStyle() != 0;
+    styledLinesKnown_ = true;
+  }
+  return anyStyledLine_;
 }
 
 bool CLineBlocks::TakeChangedLines(std::vector<CLineBlock*>& out) {
@@ -86,6 +118,9 @@ void CLineBlocks::NoteLineChanged(CLineBlock& line) {
 void CLineBlocks::ItemsChanged() {
   changedLinesKnown_ = false;
   changedLines_.clear();
+  emptiedFlatLinesKnown_ = false;
+  emptiedFlatLines_.clear();
+  styledLinesKnown_ = false;
 }
 
 int CLineBlocks::EnsureAllFlatNodes() {

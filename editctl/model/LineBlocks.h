@@ -65,6 +65,19 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   bool RemoveAt(int index) override;
   // Renumbers the lines and rebuilds every flat list; the sum of the flat counts.
   int RebuildAllFlatNodes();
+  // What RebuildAllFlatNodes leaves, for the lines a change emptied since (the lines
+  // and their flat lists otherwise stay as the last rebuild left them); after lines were
+  // added, removed or moved, or when too many were emptied, every line is rebuilt. The
+  // per-edit call (an undo record, an insertion): its cost follows the change, not the
+  // document.
+  void RefreshFlatNodes();
+  // Called by a line of this list whose rebuilt flat list a change emptied.
+  void NoteFlatEmptied(CLineBlock& line);
+  // Whether any line has a line style (not 0); counted again only after a line's style
+  // or the list of lines changed, so that the per-keystroke question costs nothing.
+  bool AnyStyledLine() const;
+  // Called by a line of this list whose style changed.
+  void NoteStyleChanged() { styledLinesKnown_ = false; }
   // Renumbers the lines and rebuilds the flat lists that a change has emptied (a list
   // still held is current: every change below a line empties its list); the sum of the
   // flat counts. What a reader of many lines calls, so that each list is built once.
@@ -106,4 +119,10 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   static constexpr std::size_t kMaxChangedLines = 1024;
   std::vector<CLineBlock*> changedLines_;
   bool changedLinesKnown_ = false;  // changedLines_ holds every line told since the last take
+  // The lines whose flat list a change emptied since the last rebuild of every line;
+  // known only while the list of lines itself is unchanged since (line indices current).
+  std::vector<CLineBlock*> emptiedFlatLines_;
+  bool emptiedFlatLinesKnown_ = false;
+  mutable bool styledLinesKnown_ = false;
+  mutable bool anyStyledLine_ = false;
 };

@@ -246,7 +246,7 @@ LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
       if (script->GetCount() == 0) script->AppendNewNode(NK_MATH, 0);
       scriptReturn = true;
       if (CLineBlock* line = static_cast<CLineBlock*>(caretNode->GetLineBlock())) line->MarkChanged();
-      lines.RebuildAllFlatNodes();
+      lines.RefreshFlatNodes();
       Reformat(1, 1);
       SetSelection(script->GetFirst(), script->GetFirst(), 0, 1);
       return 0;
@@ -270,7 +270,7 @@ LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
       undoManager.RecordNodeCode(slot, code);
       slot->SetCodeData(code);
       if (CLineBlock* line = static_cast<CLineBlock*>(slot->GetLineBlock())) line->MarkChanged();
-      lines.RebuildAllFlatNodes();
+      lines.RefreshFlatNodes();
       Reformat(1, 1);
       CCharNode* next = nullptr;
       if (opening) {

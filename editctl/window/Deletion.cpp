@@ -140,7 +140,7 @@ class SelectionDeletion {
     } else {
       DeleteAcrossLines(*first, *last, start, end);
     }
-    c_.lines.RebuildAllFlatNodes();
+    c_.lines.RefreshFlatNodes();
     if (recorded != nullptr && caret_ != nullptr) {
       // A structure holding an end goes whole, so the deleted range may begin before
       // the start: undo puts the markup back where the range began, at the caret.
@@ -328,7 +328,7 @@ bool BackspaceIntoScripts(CEditCtrl& control, bool record, bool* joined) {
   const auto tryAt = [&](CCharNode* target) {
     control.caretNode = control.anchorNode = target;
     if (DeleteAtCaret(control, record, false, joined)) {
-      control.lines.RebuildAllFlatNodes();
+      control.lines.RefreshFlatNodes();
       CCharNode* after = NextNode(c);
       control.caretNode = control.anchorNode = after != nullptr ? after : c;
       return true;
@@ -504,7 +504,7 @@ bool DeleteTablePart(CEditCtrl& control, CCharNode* node, bool column, bool reco
   if (!done) return false;
   if (transaction) transaction->Commit();
   line->MarkChanged();
-  control.lines.RebuildAllFlatNodes();
+  control.lines.RefreshFlatNodes();
   control.caretNode = control.anchorNode = caret != nullptr ? caret : body->GetFirst();
   Finish(control, control.caretNode, false);
   return true;
@@ -529,7 +529,7 @@ bool CEditCtrl::Delete(bool cut, bool record, bool backspace, TableDeletion whol
     const bool done = DeleteAtCaret(*this, record, backspace, &joined);
     if (!done && !HasSelection()) return false;  // refused; a selection set here is deleted below
     if (done) {
-      lines.RebuildAllFlatNodes();
+      lines.RefreshFlatNodes();
       if (transaction) transaction->Commit();
       Finish(*this, caretNode, joined);
       if (!said.empty()) OrvaneVXR_ReadTextW(said.c_str(), 0, 1);

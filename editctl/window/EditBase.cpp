@@ -251,10 +251,8 @@ int CEditBase::TextOutEx(HDC dc, int x, int y, UINT options, const RECT* rect, c
 }
 
 int CEditBase::NumberHeadings() {
-  bool anyStyled = false;
-  for (int i = 0; i < lines.GetCount() && !anyStyled; ++i) anyStyled = lines.GetItem(i)->GetLineStyle() != 0;
   int section = firstSectionNumber - 1;
-  if (!anyStyled) return section;
+  if (!lines.AnyStyledLine()) return section;
   int subsection = 0;
   int subsubsection = 0;
   for (int i = 0; i < lines.GetCount(); ++i) {

@@ -542,6 +542,25 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   CResizeHandles resizeHandles;      // the frame around a selected picture (client coordinates)
 
  private:
+  // --- layout pass (EditCtrlLayout.cpp) ---
+  // What the passes leave for the next one, so that a pass over a few changed lines
+  // starts at the first of them and stops at the first line after the last of them
+  // that the flow reaches as the pass before left it (from there on nothing can move):
+  // the inputs the placement of lines depends on, the flow entering each line, and the
+  // union of the rectangles of each block of kExtentBlock lines (the extent).
+  struct LineEntry {
+    int y = 0;
+    int page = 0;
+    int column = 0;
+    bool afterPageBreak = false;
+    bool operator==(const LineEntry&) const = default;
+  };
+  static constexpr int kExtentBlock = 64;
+  std::vector<int> passInputs_;
+  std::vector<LineEntry> lineEntries_;  // one per line; empty when unknown
+  std::vector<RECT> blockExtents_;
+  int passPageCount_ = 0;
+
   // After a drag of the handles: the picture takes the frame's size, the step is
   // recorded and the document laid out again. False when nothing changed.
   bool ResizePictureToFrame(CCharNode& node);

@@ -103,6 +103,11 @@ class PageFlow {
   int left() const { return frame_.columnLeft[column_]; }
   int top() const { return page_ == 0 ? firstTop_ : frame_.pageStride * page_ + frame_.text.top; }
   int bottom() const { return frame_.pageStride * page_ + frame_.text.bottom; }
+  // Takes up the flow where a pass before stood.
+  void Resume(int page, int column) {
+    page_ = page;
+    column_ = column;
+  }
   // Continues after a row that a pass before placed and this one keeps.
   void ContinueAfter(const RECT& row) {
     page_ = frame_.pageStride > 0 ? std::max(0, static_cast<int>(row.top) / frame_.pageStride) : 0;
@@ -244,12 +249,72 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     }
   }
 
+  // A pass over the changed lines visits only the lines from the first changed one to
+  // the first line after the last changed one that the flow reaches as the pass before
+  // left it: a line's place follows from the flow entering it and the line alone, so
+  // the lines before the first changed one and from there on stand where they stood.
+  // Anything else that moves lines (a change of the frame, gaps, title, labels or
+  // style flags, lines added or removed, more changes than the list keeps) visits all,
+  // and so does a document with styled lines (they are laid out again by every pass).
+  // So a keystroke costs the same in a document of any length.
+  const int count = lines.GetCount();
+  const std::vector<int> inputs{plain,
+                                static_cast<int>(frame.text.left),
+                                static_cast<int>(frame.text.top),
+                                static_cast<int>(frame.text.right),
+                                static_cast<int>(frame.text.bottom),
+                                frame.twoColumns,
+                                frame.columnWidth,
+                                frame.columnLeft[0],
+                                frame.columnLeft[1],
+                                frame.pageStride,
+                                y,
+                                gapX,
+                                gapY,
+                                bShowLineStyleLabels,
+                                static_cast<int>(styleFlags)};
+  const int blocks = (count + kExtentBlock - 1) / kExtentBlock;
   std::vector<CLineBlock*> told;
-  lines.TakeChangedLines(told);
+  bool partial = lines.TakeChangedLines(told) && mode != 0 && (styleFlags & QLS_DIALOG) == 0 && !lines.AnyStyledLine() &&
+                 inputs == passInputs_ && static_cast<int>(lineEntries_.size()) == count &&
+                 static_cast<int>(blockExtents_.size()) == blocks;
+  int first = partial ? count : 0;
+  int lastTold = count - 1;
+  if (partial) {
+    lastTold = -1;
+    for (const CLineBlock* line : told) {
+      if (lines.GetItem(line->index) != line) {
+        partial = false;
+        break;
+      }
+      first = std::min(first, line->index);
+      lastTold = std::max(lastTold, line->index);
+    }
+  }
+  if (!partial) {
+    first = 0;
+    lineEntries_.assign(static_cast<std::size_t>(count), LineEntry{});
+    blockExtents_.assign(static_cast<std::size_t>(blocks), RECT{});
+  }
+  passInputs_ = inputs;
   std::vector<CLineBlock*> unplaced;
   PageFlow flow(frame, y);
   bool afterPageBreak = false;
-  for (int i = 0; i < lines.GetCount(); ++i) {
+  if (first < count && first > 0) {
+    const LineEntry& entry = lineEntries_[static_cast<std::size_t>(first)];
+    y = entry.y;
+    flow.Resume(entry.page, entry.column);
+    afterPageBreak = entry.afterPageBreak;
+  }
+  int stop = count;
+  for (int i = first; i < count; ++i) {
+    const LineEntry entry{y, flow.page(), flow.column(), afterPageBreak};
+    LineEntry& kept = lineEntries_[static_cast<std::size_t>(i)];
+    if (partial && i > lastTold && entry == kept) {
+      stop = i;
+      break;
+    }
+    kept = entry;
     CLineBlock& line = *lines.GetItem(i);
     const RECT old = line.rect;
     const int labelRoom = TakesLabelRoom(line) ? kLabelRoom : 0;
@@ -307,8 +372,19 @@ void CEditCtrl::Reformat(int mode, int repaint) {
       changed.push_back(LineUpdateRect(line));
     }
   }
-  pageCount = flow.page() + 1;
-  lines.TakeChangedLines(told);
+  // (A pass that stopped early, or visited nothing, ends as the pass before ended.)
+  pageCount = stop == count && first < count ? flow.page() + 1 : passPageCount_;
+  passPageCount_ = pageCount;
+  // Lines told while the pass ran were laid out by it, unless a line told about another
+  // one it had passed: that one is told again, or (when the list lost count) the next
+  // pass visits every line.
+  if (lines.TakeChangedLines(told)) {
+    for (CLineBlock* line : told) {
+      if (LineNeedsLayout(*line)) unplaced.push_back(line);
+    }
+  } else {
+    lineEntries_.clear();
+  }
   for (CLineBlock* line : unplaced) lines.NoteLineChanged(*line);
 
   // A field in a dialog shows its line in the middle of the client area, never above it.
@@ -329,8 +405,18 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     }
   }
 
+  // The extent: the blocks holding the visited lines are united again, then the blocks.
+  if (stop > first) {
+    for (int b = first / kExtentBlock; b <= (stop - 1) / kExtentBlock; ++b) {
+      RECT& block = blockExtents_[static_cast<std::size_t>(b)];
+      block = RECT{};
+      for (int i = b * kExtentBlock; i < std::min(count, (b + 1) * kExtentBlock); ++i) {
+        UnionRect(&block, &block, &lines.GetItem(i)->rect);
+      }
+    }
+  }
   extent = RECT{};
-  for (int i = 0; i < lines.GetCount(); ++i) UnionRect(&extent, &extent, &lines.GetItem(i)->rect);
+  for (const RECT& block : blockExtents_) UnionRect(&extent, &extent, &block);
   if (hwnd != nullptr) {
     ReleaseDC(hwnd, dc);
   } else {

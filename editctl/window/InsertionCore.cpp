@@ -167,7 +167,7 @@ CCharNode* PlaceForMode(CEditCtrl& c, int mode) {
         line->MarkChanged();
         if (CLineBlock* next = line->SplitAt(line->GetLast()->index, false)) {
           next->MarkChanged();
-          c.lines.RebuildAllFlatNodes();
+          c.lines.RefreshFlatNodes();
           c.SetSelection(next->GetFirst(), nullptr, 0, 1);
           return line->GetLast();
         }
@@ -341,7 +341,7 @@ void InsertParagraph(CEditCtrl& c, CMarkupReader& reader, const xml::Node& p, co
     if (before && here) style.underline = 1;
   }
   reader.InsertContent(*anchor, p, &style, cursorSequence);
-  if (!c.loading) c.lines.RebuildAllFlatNodes();
+  if (!c.loading) c.lines.RefreshFlatNodes();
 }
 
 bool InsertTable(CEditCtrl& c, CMarkupReader& reader, const xml::Node& table, CaretChoice& caret) {
@@ -505,7 +505,7 @@ void InsertBody(CEditCtrl& c, const xml::Node& body) {
     }
   }
   c.lines.RenumberStyles();
-  c.lines.RebuildAllFlatNodes();
+  c.lines.RefreshFlatNodes();
   c.Reformat(0, 0);
 }
 
@@ -519,7 +519,7 @@ void JoinIntoOneLine(CEditCtrl& c) {
       c.lines.RemoveAt(1);  // cannot be joined (never expected): dropping is the last resort
     }
   }
-  c.lines.RebuildAllFlatNodes();
+  c.lines.RefreshFlatNodes();
   if (!IsInDocument(c, c.caretNode)) c.caretNode = c.anchorNode = first->GetFlatNode(0);
 }
 
@@ -616,7 +616,7 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
       if (record != nullptr && caretNode != nullptr && wholeNode == nullptr) {
         // The deletion takes a structure holding an end whole, so the inserted
         // material begins where the deletion began, which may lie before the start.
-        lines.RebuildAllFlatNodes();
+        lines.RefreshFlatNodes();
         const NodePosition at = PositionOf(caretNode);
         record->startLine = at.line;
         record->startIndex = at.index;
@@ -677,7 +677,7 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
   // A unit marked for the caret: the caret goes onto it when it is still in the
   // document (a mark on a node that was only a reading shell is dropped).
   if (CCharNode* marked = caret.marked != nullptr ? caret.marked : reader.CursorNode(); marked != nullptr) {
-    lines.RebuildAllFlatNodes();
+    lines.RefreshFlatNodes();
     if (IsInDocument(*this, marked)) caretNode = anchorNode = marked;
     reader.ClearCursorNode();
   }

@@ -169,7 +169,7 @@ void SwapNodes(CCharNodes& line, CCharNodes& kept) {
 
 UndoRecord* CUndoManager::NewRecord(int kind, CCharNode* start, CCharNode* end) {
   if (start == nullptr || end == nullptr) return nullptr;
-  owner_.lines.RebuildAllFlatNodes();
+  owner_.lines.RefreshFlatNodes();
   NodePosition a = PositionOf(start);
   NodePosition b = PositionOf(end);
   if (a.line < 0 || b.line < 0) return nullptr;

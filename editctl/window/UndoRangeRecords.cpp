@@ -68,7 +68,7 @@ UndoRecord* CUndoManager::RecordInsertRange(CCharNode* start, CCharNode* end, co
 
 bool CUndoManager::CompleteInsertRecord(UndoRecord* record) {
   if (record == nullptr || undo_.Top() != record || pending_ == nullptr) return false;
-  owner_.lines.RebuildAllFlatNodes();
+  owner_.lines.RefreshFlatNodes();
   // The pending node may have gone with the edit: it is looked for, never read first.
   const NodePosition at = FindInLines(owner_.lines, pending_);
   record->insertEndLine = at.line;
@@ -99,7 +99,7 @@ bool CUndoManager::ReplayRange(UndoRecord& r, bool forwards, CCharNode* h, CChar
       // value: the insertion mode when it made a line of its own, else 0 (at the caret).
       if (c.InsertFragment(r.value, r.insertedMarkup, true, nullptr, false) == 0) return false;
     }
-    lines.RebuildAllFlatNodes();
+    lines.RefreshFlatNodes();
     caret = c.caretNode;
     return true;
   }
@@ -113,7 +113,7 @@ bool CUndoManager::ReplayRange(UndoRecord& r, bool forwards, CCharNode* h, CChar
         c.anchorNode = h;
         return false;  // nothing changed: the record stays
       }
-      lines.RebuildAllFlatNodes();
+      lines.RefreshFlatNodes();
     }
     if (r.markup.isNull() && i != nullptr) {
       i = c.GetNodeAt(r.insertEndLine, r.insertEndIndex) == nullptr ? nullptr : c.caretNode;
@@ -122,7 +122,7 @@ bool CUndoManager::ReplayRange(UndoRecord& r, bool forwards, CCharNode* h, CChar
         CCharNode* owner = i->GetParentNode();
         c.caretNode = c.anchorNode = owner;
         CCharNode::DeleteSelf(i, false, false);
-        lines.RebuildAllFlatNodes();
+        lines.RefreshFlatNodes();
       }
     }
   } else {
@@ -130,7 +130,7 @@ bool CUndoManager::ReplayRange(UndoRecord& r, bool forwards, CCharNode* h, CChar
   }
   if (!r.markup.isNull()) {
     c.InsertFragment(CEditCtrl::kInsertAtCaret, r.markup, false, nullptr, false);
-    lines.RebuildAllFlatNodes();
+    lines.RefreshFlatNodes();
   }
   lines.ApplyLineTags(r.values, true);
   // The range's lines are the same lines again (the record's start line stays the line
@@ -138,7 +138,7 @@ bool CUndoManager::ReplayRange(UndoRecord& r, bool forwards, CCharNode* h, CChar
   for (std::size_t k = 0; k < r.paragraphs.size(); ++k) {
     if (CLineBlock* line = lines.GetItem(r.startLine + static_cast<int>(k))) r.paragraphs[k].ApplyTo(*line);
   }
-  lines.RebuildAllFlatNodes();
+  lines.RefreshFlatNodes();
   caret = c.GetNodeAt(r.startLine, r.startIndex);
   return true;
 }
