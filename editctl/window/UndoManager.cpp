@@ -371,8 +371,18 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
     return (r.kind == UNDO_DELETE_RANGE || r.kind == UNDO_INSERT_RANGE) && at.line == r.startLine &&
            at.index == r.startIndex;
   };
+  // A placeholder inside the material an insertion put in (the empty slots of a \frac)
+  // is that insertion's own: it goes with the rest of it.
+  const auto insertedByRecord = [&r](const CCharNode* p) {
+    if (r.kind != UNDO_INSERT_RANGE || r.insertEndLine < 0) return false;
+    const NodePosition at = PositionOf(p);
+    const bool afterStart = at.line > r.startLine || (at.line == r.startLine && at.index >= r.startIndex);
+    const bool beforeEnd = at.line < r.insertEndLine || (at.line == r.insertEndLine && at.index < r.insertEndIndex);
+    return afterStart && beforeEnd;
+  };
   if (CCharNode* p = owner_.caretNode; p != nullptr && p->IsNull() && p->GetParentNode() != nullptr &&
-                                       p->GetParentNodes()->GetCount() == 1 && !atRangeStart(p)) {
+                                       p->GetParentNodes()->GetCount() == 1 && !atRangeStart(p) &&
+                                       !insertedByRecord(p)) {
     placeholderOwner = p->GetParentNode();
     placeholderAt = PositionOf(p);
     ownerBefore = CopyOf(*placeholderOwner);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editctl/frame/LibraryModes.h"
+#include "editctl/model/LinkKind.h"
 #include "editctl/window/CandidateItems.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/gdi/Gdi.h"
@@ -275,3 +276,28 @@ TEST_F(CandidateScreenshotTest, ListPaintedWithKindsAndCaptions) {
 }
 
 }  // namespace
+
+// The whole road: a backslash opens the box, typing narrows it, Return inserts the
+// command's structure at the caret as one undo step and says what was put in.
+TEST_F(CandidateBoxTest, ReturnInsertsTheChosenCommandAtTheCaret) {
+  const CCharNode* x = c_->caretNode;
+  ASSERT_NE(x, nullptr);
+  const int before = c_->lines.GetItem(0)->GetCount();
+  Open();
+  for (const char ch : std::string("frac")) SendMessageW(field_, WM_CHAR, static_cast<WPARAM>(ch), 1);
+  ASSERT_EQ(TextOf(field_), u"\\frac");
+  SendMessageW(field_, WM_KEYDOWN, VK_RETURN, 1);
+  EXPECT_FALSE(IsWindowVisible(box_));
+  EXPECT_FALSE(c_->candidatePending);
+  EXPECT_EQ(GetFocus(), control_);
+  CCharNode* fraction = c_->lines.GetItem(0)->GetItem(0);
+  ASSERT_NE(fraction, nullptr);
+  EXPECT_NE(fraction->links.FindLink(LK_LIMIT_UPPER), nullptr) << "a fraction before x";
+  EXPECT_NE(fraction->links.FindLink(LK_LIMIT_UNDER), nullptr);
+  ASSERT_NE(c_->caretNode, nullptr);
+  EXPECT_EQ(c_->caretNode->GetParentNode(), fraction) << "the caret inside the fraction";
+  EXPECT_FALSE(speech_test::Said().empty()) << "the insertion is heard";
+  ASSERT_TRUE(SendMessageW(control_, EM_UNDO, 0, 0));
+  EXPECT_EQ(c_->lines.GetItem(0)->GetCount(), before);
+  EXPECT_EQ(c_->lines.GetItem(0)->GetItem(0)->GetCharCode(), U'x');
+}
