@@ -5,14 +5,11 @@
 // of our own; the box is stood in for by a plain window holding the entry's text.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "editctl/dialogs/EntityInsertMarkup.h"
 #include "editctl/frame/Base64.h"
-#include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/TableReading.h"
 #include "editctl/render/PictureData.h"
 #include "editctl/render/PictureMarkup.h"
@@ -26,6 +23,7 @@
 #include "speech/ReadSettingCommands.h"
 #include "speech/SpeechLibrary.h"
 #include "tests/editctl/window/EditControlFixture.h"
+#include "tests/editctl/window/SpeakingControlFixture.h"
 #include "tests/speech/SpeechTestFolder.h"
 #include "tests/support/MetafileBytes.h"
 
@@ -47,65 +45,32 @@ std::string PngBase64(int width, int height) {
   return Base64EncodeA(png, 80);
 }
 
-class ControlCommandsTest : public EditControlFixture {
+class ControlCommandsTest : public SpeakingControl<EditControlFixture> {
  public:
-  static void SetUpTestSuite() {
-    library_.emplace("controlcommands");
-    const std::filesystem::path shipped = SAYVANE_SPEECH_DATA_DIR;
-    std::filesystem::copy(shipped / "ReadSettings", library_->Path() / "ReadSettings",
-                          std::filesystem::copy_options::recursive);
-  }
-  static void TearDownTestSuite() { library_.reset(); }
+  static void SetUpTestSuite() { OpenLibrary("controlcommands"); }
   void SetUp() override {
     previousHooks_ = GetTableReadingHooks();
-    EditControlFixture::SetUp();
+    ASSERT_NO_FATAL_FAILURE(SpeakingControl::SetUp());
     InstallTableMarkupHooks();
     InstallPictureMarkupHooks();
     ASSERT_TRUE(table_.loadXML(kCommandTable));
     SetExtraEntityDocument(table_);
-    ASSERT_TRUE(library_->Attach());
-    ASSERT_NE(InitializeSpeech(), 0);
-    OrvaneVXR_SetReadMode(kReadModePlain, 0);
-    ASSERT_TRUE(OrvaneVXR_ReadTableSelect(nullptr, u"ReadSetting_日本語.txt"));
   }
   void TearDown() override {
-    TerminateSpeech();
-    OrvaneTalkerDetach();
     SetExtraEntityDocument(xml::Document::null());
     SetMonochromeSettingsAsker(nullptr);
     RemovePictureMarkupHooks();
     SetTableReadingHooks(previousHooks_);
-    EditControlFixture::TearDown();
+    SpeakingControl::TearDown();
   }
 
  protected:
-  // The document written back, its paragraphs joined by '|'.
-  std::string Document() {
-    xml::Node body;
-    EXPECT_EQ(WriteBodyText(c_->lines, body), kBodyWritten);
-    std::string out;
-    for (xml::Node p = body.firstChild(); !p.isNull(); p = p.nextSibling()) {
-      if (p.nodeType() != xml::NodeType::Element) continue;
-      if (!out.empty()) out += '|';
-      out += text::Utf16ToUtf8(p.xml());
-    }
-    return out;
-  }
   void Select(int line, int caret, int anchor) { c_->SetSelection(Node(line, caret), Node(line, anchor), 0, 0); }
   LRESULT Command(int id, int code = 0, HWND control = nullptr) {
     return SendMessageW(control_, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(code)),
                         reinterpret_cast<LPARAM>(control));
   }
   LRESULT Exec(int id) { return SendMessageW(control_, QLM_EXECCOMMAND, static_cast<WPARAM>(id), 0); }
-  // Undo gives back before, redo after, twice over.
-  void RoundTrip(const std::string& before, const std::string& after) {
-    for (int i = 0; i < 2; ++i) {
-      ASSERT_TRUE(c_->undoManager.Undo());
-      EXPECT_EQ(Document(), before);
-      ASSERT_TRUE(c_->undoManager.Redo());
-      EXPECT_EQ(Document(), after);
-    }
-  }
   static int Count(const std::string& text, const std::string& part) {
     int n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -116,12 +81,9 @@ class ControlCommandsTest : public EditControlFixture {
     return node != nullptr ? dynamic_cast<CPictureData*>(node->Picture()) : nullptr;
   }
 
-  static std::optional<speech_test::SpeechTestFolder> library_;
   xml::Document table_;
   TableReadingHooks previousHooks_;
 };
-
-std::optional<speech_test::SpeechTestFolder> ControlCommandsTest::library_;
 
 // ---- dispatch ----
 
@@ -334,13 +296,7 @@ TEST_F(ControlCommandsTest, PictureCommandsLeaveAMetafileAlone) {
 }
 
 TEST_F(ControlCommandsTest, PictureSettingsCancelledReportsNothingDone) {
-  struct CountingPresenter : ui::DialogPresenter {
-    int runs = 0;
-    int Run(ui::Dialog&) override {
-      ++runs;
-      return IDCANCEL;
-    }
-  } presenter;
+  CancellingDialogPresenter presenter;
   ui::ScopedDialogPresenter scope(presenter);
   Load("<p>a<img width=\"20\" height=\"10\">" + PngBase64(20, 10) + "</img>b</p>");
   SetFocus(control_);

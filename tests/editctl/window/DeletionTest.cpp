@@ -2,12 +2,9 @@
 // control's messages; results compared as the written body.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "editctl/markup/LineBodyIO.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
@@ -23,6 +20,7 @@
 #include "speech/ReadSettingCommands.h"
 #include "speech/SpeechLibrary.h"
 #include "tests/editctl/window/EditControlFixture.h"
+#include "tests/editctl/window/SpeakingControlFixture.h"
 #include "tests/speech/SpeechTestFolder.h"
 
 namespace {
@@ -35,19 +33,6 @@ class DeletionTest : public EditControlFixture {
     ASSERT_NE(anchor, nullptr);
     ASSERT_NE(caret, nullptr);
     c_->SetSelection(caret, anchor, 0, 0);
-  }
-
-  // The document written back, its paragraphs joined by '|'.
-  std::string Document() {
-    xml::Node body;
-    EXPECT_EQ(WriteBodyText(c_->lines, body), kBodyWritten);
-    std::string out;
-    for (xml::Node p = body.firstChild(); !p.isNull(); p = p.nextSibling()) {
-      if (p.nodeType() != xml::NodeType::Element) continue;
-      if (!out.empty()) out += '|';
-      out += text::Utf16ToUtf8(p.xml());
-    }
-    return out;
   }
 
   // The line's flat nodes as characters, '.' for an empty placeholder.
@@ -416,31 +401,10 @@ TEST_F(DeletionTest, TabTableRowsAndColumnsGoOnlyWhenAskedFor) {
 }
 
 // With speech started: what a deletion says, heard through the recording backend.
-class SpokenDeletion : public DeletionTest {
+class SpokenDeletion : public SpeakingControl<DeletionTest> {
  public:
-  static void SetUpTestSuite() {
-    library_.emplace("spokendeletion");
-    const std::filesystem::path shipped = SAYVANE_SPEECH_DATA_DIR;
-    std::filesystem::copy(shipped / "ReadSettings", library_->Path() / "ReadSettings",
-                          std::filesystem::copy_options::recursive);
-  }
-  static void TearDownTestSuite() { library_.reset(); }
-  void SetUp() override {
-    DeletionTest::SetUp();
-    ASSERT_TRUE(library_->Attach());
-    ASSERT_NE(InitializeSpeech(), 0);
-    OrvaneVXR_SetReadMode(kReadModePlain, 0);
-    ASSERT_TRUE(OrvaneVXR_ReadTableSelect(nullptr, u"ReadSetting_日本語.txt"));
-  }
-  void TearDown() override {
-    TerminateSpeech();
-    OrvaneTalkerDetach();
-    DeletionTest::TearDown();
-  }
-  static std::optional<speech_test::SpeechTestFolder> library_;
+  static void SetUpTestSuite() { OpenLibrary("spokendeletion"); }
 };
-
-std::optional<speech_test::SpeechTestFolder> SpokenDeletion::library_;
 
 // The deleted node is said after it went; a refusal and a selection deletion say
 // nothing; WM_CLEAR says its word only when something went.

@@ -1,6 +1,6 @@
 // A test fixture holding one edit control window under a parent window, with the
 // small helpers the control's tests share: documents loaded through the control's
-// load message and nodes found by (line, flat position).
+// load message, nodes found by (line, flat position) and the body written back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,11 +8,15 @@
 #include <cstdint>
 #include <string>
 
+#include "editctl/markup/LineBodyIO.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
+#include "platform/text/Encoding.h"
+#include "platform/ui/DialogPresenter.h"
+#include "platform/ui/UiConstants.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
@@ -51,6 +55,28 @@ class EditControlFixture : public wintest::WindowTestBase {
     return c_->GetNodeAt(line, flat);
   }
 
+  // The document written back, its paragraphs joined by '|'.
+  std::string Document() {
+    xml::Node body;
+    EXPECT_EQ(WriteBodyText(c_->lines, body), kBodyWritten);
+    std::string out;
+    for (xml::Node p = body.firstChild(); !p.isNull(); p = p.nextSibling()) {
+      if (p.nodeType() != xml::NodeType::Element) continue;
+      if (!out.empty()) out += '|';
+      out += text::Utf16ToUtf8(p.xml());
+    }
+    return out;
+  }
+  // Undo gives back before, redo after, twice over.
+  void RoundTrip(const std::string& before, const std::string& after) {
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(c_->undoManager.Undo());
+      EXPECT_EQ(Document(), before);
+      ASSERT_TRUE(c_->undoManager.Redo());
+      EXPECT_EQ(Document(), after);
+    }
+  }
+
   HWND parent_ = nullptr;
   HWND control_ = nullptr;
   CEditCtrl* c_ = nullptr;
@@ -66,3 +92,12 @@ inline std::string TabTableParagraph() {
   return "<p>a<table row_num=\"2\" column_num=\"2\" use_marray_data=\"1\">" + cell(1, 1, "1") + cell(1, 2, "22") +
          cell(2, 1, "333") + cell(2, 2, "4") + "</table>b</p>";
 }
+
+// Stands in for the user cancelling every dialog shown, counting them.
+struct CancellingDialogPresenter : ui::DialogPresenter {
+  int runs = 0;
+  int Run(ui::Dialog&) override {
+    ++runs;
+    return IDCANCEL;
+  }
+};

@@ -12,6 +12,7 @@
 #include "platform/win/Focus.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/QtHost.h"
+#include "tests/editctl/window/FocusedQtHost.h"
 
 namespace {
 
@@ -40,12 +41,7 @@ TEST(EditProcHostTest, TypedKeysArriveAsMessagesAndAreAnswered) {
       SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Watching)));
   {
     win::QtWindowHost host(control);
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    host.setFocus();
-    QApplication::processEvents();
-    SetFocus(control);
-    win::DispatchWaitingMessages();
+    ASSERT_NO_FATAL_FAILURE(ShowFocused(host, control));
     EXPECT_NE(GetEditControl(control)->styleWord & SW_FOCUS, 0);
     seen.clear();
 

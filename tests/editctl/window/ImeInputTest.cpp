@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QTest>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,36 +25,21 @@
 #include "speech/ReadStrings.h"
 #include "speech/SpeechLibrary.h"
 #include "tests/editctl/window/EditControlFixture.h"
+#include "tests/editctl/window/FocusedQtHost.h"
+#include "tests/editctl/window/SpeakingControlFixture.h"
 #include "tests/speech/SpeechTestFolder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class ImeInputTest : public EditControlFixture {
+class ImeInputTest : public SpeakingControl<EditControlFixture> {
  public:
-  static void SetUpTestSuite() {
-    library_.emplace("imeinput");
-    const fs::path shipped = SAYVANE_SPEECH_DATA_DIR;
-    fs::copy(shipped / "ReadSettings", library_->Path() / "ReadSettings", fs::copy_options::recursive);
-    fs::copy_file(shipped / "HighlightSplitPars.txt", library_->Path() / "HighlightSplitPars.txt");
-  }
-  static void TearDownTestSuite() { library_.reset(); }
+  static void SetUpTestSuite() { OpenLibrary("imeinput"); }
 
  protected:
   void SetUp() override {
-    EditControlFixture::SetUp();
-    ASSERT_TRUE(library_->Attach());
-    ASSERT_NE(InitializeSpeech(), 0);
-    OrvaneVXR_SetReadMode(kReadModePlain, 0);
-    ASSERT_TRUE(OrvaneVXR_ReadTableSelect(nullptr, u"ReadSetting_日本語.txt"));
+    ASSERT_NO_FATAL_FAILURE(SpeakingControl::SetUp());
     OrvaneVXR_SetKeyEchoMode(1, 0);
     speech_test::Said();
-  }
-  void TearDown() override {
-    TerminateSpeech();
-    OrvaneTalkerDetach();
-    EditControlFixture::TearDown();
   }
 
   // The committed text through the messages the host sends; what WM_IME_COMPOSITION
@@ -94,11 +78,7 @@ class ImeInputTest : public EditControlFixture {
   int UndoCount() const { return c_->undoManager.UndoRecords().Count(); }
   bool Undo() { return SendMessageW(control_, EM_UNDO, 0, 0) != FALSE; }
   void SetMode(int mode) { ASSERT_EQ(SendMessageW(control_, QLM_SETINPUTMODE, mode, 0), mode); }
-
-  static std::optional<speech_test::SpeechTestFolder> library_;
 };
-
-std::optional<speech_test::SpeechTestFolder> ImeInputTest::library_;
 
 struct CommitCase {
   const char* name;
@@ -123,12 +103,7 @@ TEST_F(ImeInputTest, ACommitGoesInOnceAsOneUndoStepAndIsHeardOnce) {
     std::optional<win::QtWindowHost> host;
     if (byQt) {
       host.emplace(control_);
-      host->show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(&*host));
-      host->setFocus();
-      QApplication::processEvents();
-      SetFocus(control_);
-      win::DispatchWaitingMessages();
+      ASSERT_NO_FATAL_FAILURE(ShowFocused(*host, control_));
     }
     for (const CommitCase& k : kCommitCases) {
       SCOPED_TRACE(std::string(k.name) + (byQt ? " through the Qt host" : " through messages"));
@@ -319,12 +294,7 @@ TEST_F(ImeInputTest, TheHostReportsTheCaretRectangleToTheInputMethod) {
   MoveWindow(parent_, 30, 50, 400, 300, TRUE);
   Load("<p>abc</p><p>de</p>");
   win::QtWindowHost host(control_);
-  host.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-  host.setFocus();
-  QApplication::processEvents();
-  SetFocus(control_);
-  win::DispatchWaitingMessages();
+  ASSERT_NO_FATAL_FAILURE(ShowFocused(host, control_));
   // Asked as an input method asks the focus widget.
   const auto query = [&](Qt::InputMethodQuery what) {
     QInputMethodQueryEvent event(what);

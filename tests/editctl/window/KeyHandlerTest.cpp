@@ -7,8 +7,6 @@
 
 #include <QApplication>
 #include <QTest>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,11 +31,11 @@
 #include "speech/ReadStrings.h"
 #include "speech/SpeechLibrary.h"
 #include "tests/editctl/window/EditControlFixture.h"
+#include "tests/editctl/window/FocusedQtHost.h"
+#include "tests/editctl/window/SpeakingControlFixture.h"
 #include "tests/speech/SpeechTestFolder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class KeyHandlerTest : public EditControlFixture {
  protected:
@@ -427,12 +425,7 @@ TEST_F(KeyHandlerTest, QtKeyEventsMoveAndDelete) {
   Load("<p>abc</p><p>de</p>");
   {
     win::QtWindowHost host(control_);
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    host.setFocus();
-    QApplication::processEvents();
-    SetFocus(control_);
-    win::DispatchWaitingMessages();
+    ASSERT_NO_FATAL_FAILURE(ShowFocused(host, control_));
     Place(0, 0);
     const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
       QTest::keyClick(&host, k, modifiers);
@@ -461,35 +454,16 @@ TEST_F(KeyHandlerTest, QtKeyEventsMoveAndDelete) {
 
 // --- what is heard ---
 
-class KeyHandlerSpeechTest : public KeyHandlerTest {
+class KeyHandlerSpeechTest : public SpeakingControl<KeyHandlerTest> {
  public:
-  static void SetUpTestSuite() {
-    library_.emplace("keyhandler");
-    const fs::path shipped = SAYVANE_SPEECH_DATA_DIR;
-    fs::copy(shipped / "ReadSettings", library_->Path() / "ReadSettings", fs::copy_options::recursive);
-    fs::copy_file(shipped / "HighlightSplitPars.txt", library_->Path() / "HighlightSplitPars.txt");
-  }
-  static void TearDownTestSuite() { library_.reset(); }
+  static void SetUpTestSuite() { OpenLibrary("keyhandler"); }
 
  protected:
   void SetUp() override {
-    KeyHandlerTest::SetUp();
-    ASSERT_TRUE(library_->Attach());
-    ASSERT_NE(InitializeSpeech(), 0);
-    OrvaneVXR_SetReadMode(kReadModePlain, 0);
-    ASSERT_TRUE(OrvaneVXR_ReadTableSelect(nullptr, u"ReadSetting_日本語.txt"));
+    ASSERT_NO_FATAL_FAILURE(SpeakingControl::SetUp());
     speech_test::Said();
   }
-  void TearDown() override {
-    TerminateSpeech();
-    OrvaneTalkerDetach();
-    KeyHandlerTest::TearDown();
-  }
-
-  static std::optional<speech_test::SpeechTestFolder> library_;
 };
-
-std::optional<speech_test::SpeechTestFolder> KeyHandlerSpeechTest::library_;
 
 TEST_F(KeyHandlerSpeechTest, CtrlF1SaysThePageAndTheLineOnIt) {
   Load("<p>1</p><page/><p>a</p><p>b</p><p>c</p>");

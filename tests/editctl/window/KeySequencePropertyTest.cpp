@@ -84,7 +84,7 @@ std::string TabTable(Rng& rng) {
 }
 
 // A document of two to four paragraphs of text, formulas and tab tables.
-std::string Document(Rng& rng) {
+std::string RandomDocument(Rng& rng) {
   std::string out;
   for (int p = rng.Below(3) + 2; p > 0; --p) {
     out += "<p>";
@@ -139,7 +139,7 @@ TEST_F(KeySequenceProperty, RandomKeysKeepTheModelValidAndUndoGivesTheDocumentBa
   const int keysPerSeed = FromEnvironment("SAYVANE_PROPERTY_KEYS", kKeysPerSeed);
   for (int seed = firstSeed; seed < firstSeed + seeds; ++seed) {
     Rng rng(static_cast<std::uint64_t>(seed));
-    const std::string document = Document(rng);
+    const std::string document = RandomDocument(rng);
     Load(document);
     if (HasFatalFailure()) return;
     std::ostringstream played;

@@ -3,76 +3,32 @@
 // markup before and after exactly.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "editctl/markup/LineBodyIO.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "speech/ReadSettingCommands.h"
 #include "speech/SpeechLibrary.h"
 #include "tests/editctl/window/EditControlFixture.h"
+#include "tests/editctl/window/SpeakingControlFixture.h"
 #include "tests/speech/SpeechTestFolder.h"
 #include "tests/support/ModelInvariants.h"
 
 namespace {
 
-class LineBreaksTest : public EditControlFixture {
+class LineBreaksTest : public SpeakingControl<EditControlFixture> {
  public:
-  static void SetUpTestSuite() {
-    library_.emplace("linebreaks");
-    const std::filesystem::path shipped = SAYVANE_SPEECH_DATA_DIR;
-    std::filesystem::copy(shipped / "ReadSettings", library_->Path() / "ReadSettings",
-                          std::filesystem::copy_options::recursive);
-  }
-  static void TearDownTestSuite() { library_.reset(); }
-  void SetUp() override {
-    EditControlFixture::SetUp();
-    ASSERT_TRUE(library_->Attach());
-    ASSERT_NE(InitializeSpeech(), 0);
-    OrvaneVXR_SetReadMode(kReadModePlain, 0);
-    ASSERT_TRUE(OrvaneVXR_ReadTableSelect(nullptr, u"ReadSetting_日本語.txt"));
-  }
-  void TearDown() override {
-    TerminateSpeech();
-    OrvaneTalkerDetach();
-    EditControlFixture::TearDown();
-  }
+  static void SetUpTestSuite() { OpenLibrary("linebreaks"); }
 
  protected:
-  // The document written back, its paragraphs joined by '|'.
-  std::string Document() {
-    xml::Node body;
-    EXPECT_EQ(WriteBodyText(c_->lines, body), kBodyWritten);
-    std::string out;
-    for (xml::Node p = body.firstChild(); !p.isNull(); p = p.nextSibling()) {
-      if (p.nodeType() != xml::NodeType::Element) continue;
-      if (!out.empty()) out += '|';
-      out += text::Utf16ToUtf8(p.xml());
-    }
-    return out;
-  }
   void Caret(int line, int flat) {
     CCharNode* n = Node(line, flat);
     ASSERT_NE(n, nullptr);
     c_->SetSelection(n, n, 0, 0);
   }
-  // Undo gives back before, redo after, twice over.
-  void RoundTrip(const std::string& before, const std::string& after) {
-    for (int i = 0; i < 2; ++i) {
-      ASSERT_TRUE(c_->undoManager.Undo());
-      EXPECT_EQ(Document(), before);
-      ASSERT_TRUE(c_->undoManager.Redo());
-      EXPECT_EQ(Document(), after);
-    }
-  }
-  static std::optional<speech_test::SpeechTestFolder> library_;
 };
-
-std::optional<speech_test::SpeechTestFolder> LineBreaksTest::library_;
 
 struct EnterCase {
   const char* name;

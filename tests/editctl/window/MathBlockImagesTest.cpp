@@ -22,6 +22,7 @@
 #include "platform/xml/Document.h"
 #include "speech/ReadingExports.h"
 #include "speech/SpeechLibrary.h"
+#include "tests/editctl/window/SpeakingControlFixture.h"
 #include "tests/speech/SpeechTestFolder.h"
 
 namespace {
@@ -335,10 +336,7 @@ TEST(MathBlockImageHelpers, RoundingAndColourSteps) {
 // With alternative texts read, the text chunk holds the formula's reading; the reading
 // does not write into the caller's document.
 TEST_F(MathBlockImagesTest, SpokenReadingAsText) {
-  speech_test::SpeechTestFolder library("mathimages-speech");
-  const fs::path shipped = SAYVANE_SPEECH_DATA_DIR;
-  fs::copy(shipped / "ReadSettings", library.Path() / "ReadSettings", fs::copy_options::recursive);
-  fs::copy_file(shipped / "HighlightSplitPars.txt", library.Path() / "HighlightSplitPars.txt");
+  const ShippedSpeechFolder library("mathimages-speech");
   ASSERT_TRUE(library.Attach());
   ASSERT_NE(InitializeSpeech(), 0);
 

@@ -212,13 +212,7 @@ TEST_F(PictureCommandsTest, ARightButtonOrAFlatFrameLeavesThePictureAlone) {
 }
 
 TEST_F(PictureCommandsTest, ADoubleClickOnTheSelectedPictureOpensItsSettings) {
-  struct CountingPresenter : ui::DialogPresenter {
-    int runs = 0;
-    int Run(ui::Dialog&) override {
-      ++runs;
-      return IDCANCEL;
-    }
-  } presenter;
+  CancellingDialogPresenter presenter;
   ui::ScopedDialogPresenter scope(presenter);
   CCharNode* picture = LoadAndSelectPicture();
   ASSERT_NE(picture, nullptr);

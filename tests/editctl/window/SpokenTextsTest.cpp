@@ -4,8 +4,6 @@
 // product ships, in Japanese and English.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,34 +17,20 @@
 #include "speech/SpeechLibrary.h"
 #include "platform/text/Encoding.h"
 #include "tests/editctl/window/EditControlFixture.h"
+#include "tests/editctl/window/SpeakingControlFixture.h"
 #include "tests/speech/SpeechTestFolder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Said = std::vector<std::string>;
 
-class SpokenTexts : public EditControlFixture {
+class SpokenTexts : public SpeakingControl<EditControlFixture> {
  public:
-  static void SetUpTestSuite() {
-    library_.emplace("spokentexts");
-    const fs::path shipped = SAYVANE_SPEECH_DATA_DIR;
-    fs::copy(shipped / "ReadSettings", library_->Path() / "ReadSettings", fs::copy_options::recursive);
-    fs::copy_file(shipped / "HighlightSplitPars.txt", library_->Path() / "HighlightSplitPars.txt");
-  }
-  static void TearDownTestSuite() { library_.reset(); }
+  static void SetUpTestSuite() { OpenLibrary("spokentexts"); }
 
   void SetUp() override {
-    EditControlFixture::SetUp();
-    ASSERT_TRUE(library_->Attach());
-    ASSERT_NE(InitializeSpeech(), 0);
-    OrvaneVXR_SetReadMode(kReadModePlain, 0);
-    Use(u"ReadSetting_日本語.txt");
-  }
-  void TearDown() override {
-    TerminateSpeech();
-    OrvaneTalkerDetach();
-    EditControlFixture::TearDown();
+    ASSERT_NO_FATAL_FAILURE(SpeakingControl::SetUp());
+    speech_test::Said();
   }
 
   static void Use(const char16_t* file) {
@@ -81,10 +65,7 @@ class SpokenTexts : public EditControlFixture {
     c_->SetSelection(Node(caretLine, caretFlat), Node(anchorLine, anchorFlat), 0, 0);
   }
 
-  static std::optional<speech_test::SpeechTestFolder> library_;
 };
-
-std::optional<speech_test::SpeechTestFolder> SpokenTexts::library_;
 
 constexpr const char16_t* kJapanese = u"ReadSetting_日本語.txt";
 constexpr const char16_t* kEnglish = u"ReadSetting_English.txt";
