@@ -61,14 +61,6 @@ class CaretMovementTest : public EditControlFixture {
   xml::Document table_;
 };
 
-using Places = std::vector<std::string>;
-
-// Flat positions: 0 a  1 blank  2 x  3 2 (superscript)  4 placeholder  5 +  6 frac
-// 7 1 (numerator)  8 placeholder  9 2 (denominator)  10 placeholder  11 line end.
-constexpr const char* kFormula =
-    "<p>a <mblock><munit>x<mlink type=\"rsup\"><munit>2</munit></mlink></munit><munit>+</munit>"
-    "<munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink><mlink type=\"under\"><munit>2</munit>"
-    "</mlink></munit></mblock></p><p>b</p>";
 
 TEST_F(CaretMovementTest, RightAndLeftWalkThroughAFractionByItsLinkOrder) {
   Load(kFormula);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/model/CharNode.h"
@@ -81,6 +82,17 @@ class EditControlFixture : public wintest::WindowTestBase {
   HWND control_ = nullptr;
   CEditCtrl* c_ = nullptr;
 };
+
+// Caret places written "line:flat".
+using Places = std::vector<std::string>;
+
+// A formula with a script and a fraction, and a line after it. Flat positions: 0 a
+// 1 blank  2 x  3 2 (superscript)  4 placeholder  5 +  6 frac  7 1 (numerator)
+// 8 placeholder  9 2 (denominator)  10 placeholder  11 line end.
+inline constexpr const char* kFormula =
+    "<p>a <mblock><munit>x<mlink type=\"rsup\"><munit>2</munit></mlink></munit><munit>+</munit>"
+    "<munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink><mlink type=\"under\"><munit>2</munit>"
+    "</mlink></munit></mblock></p><p>b</p>";
 
 // A two-by-two tab table between a and b (cells 1, 22 / 333, 4): flat 0 a, 1 the table,
 // 2 the 1 of its first cell.
