@@ -1,0 +1,33 @@
+// The tokenizer inside formulas. Its end index is exclusive: the first byte that does
+// not belong to the formula.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace texinterp {
+
+enum MathTokenKind : int {
+  kMathSpecial = 0,         // "&", "#", "~", "_", "^", "}", or a "{" not opening left scripts
+  kMathChar = 1,            // any other single byte; token: its entity name when the table has one
+  kMathSymbol = 2,          // a command of the entity table; token: the entity name
+  kMathRoot = 3,            // "\sqrt"
+  kMathFraction = 4,        // "\frac", "\dfrac"
+  kMathLimitsOperator = 5,  // \sum, \lim, \sup, \inf, \max, \min, \liminf, \limsup, \prod
+  kMathAccentAbove = 6,     // \overline, \acute, \check, \hat, \tilde, \vec
+  kMathAccentBelow = 7,     // \underline
+  kMathCommand = 8,         // any other command
+  kMathSkip = 9,            // a space, an ignored command, \left, \right
+  kMathForcedBreak = 11,    // "\\"
+  kMathWideRun = 12,        // a run of multi-byte characters
+  kMathLineEnd = 13,        // CR LF or LF
+  kMathFbox = 14,           // "\fbox"
+  kMathLeftScripts = 15,    // "{}" before "^" or "_"
+  kMathEnd = 255,           // the end of the formula
+};
+
+// Reads one token at pos (advanced, except for kMathEnd) and returns its kind.
+int nextMathToken(std::string_view text, std::size_t& pos, std::size_t end, std::string& token);
+
+}  // namespace texinterp

@@ -1,0 +1,28 @@
+// The interpreter's exports: pasted TeX text and LaTeX files become OML paragraphs.
+//
+// Narrow text here is UTF-8. A DOM failure leaves these functions as xml::DomError.
+#pragma once
+
+#include <string>
+
+#include "platform/xml/Dom.h"
+
+// Interprets pasted TeX text into the `body` element of a new document of its own,
+// stored in *body when it has at least one paragraph (true); else false, *body kept.
+bool interpretTEXSTRtoXMLDOM(const char* text, xml::Node* body);
+
+// Imports a TeX or LaTeX file (UTF-8 or CP932) into the paragraphs of the caller's
+// document body: its `p` children are replaced, other children stay. *preamble
+// receives the text before \begin{document} (free it with interpreterDeletePreamble),
+// or nullptr when there is none. False, with nothing changed, when the file cannot be
+// read.
+bool interpretTEXtoXMLDOM(const char* path, xml::Document* doc, xml::Node* body, char** preamble);
+
+// Frees a preamble from interpretTEXtoXMLDOM and sets the pointer to nullptr.
+void interpreterDeletePreamble(char** preamble);
+
+namespace texinterp {
+// Cuts the text at \end{document} and splits off the preamble before \begin{document}
+// (true when found; the text then starts after the command).
+bool splitPreamble(std::string& text, std::string& preamble);
+}  // namespace texinterp
