@@ -1,7 +1,7 @@
 #include "texinterp/TexInterpreterLibrary.h"
 
+#include <chrono>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -36,7 +36,8 @@ const SayvaneEmbeddedFile* EmbeddedTable(std::string_view name) {
 // in another process starting at the same time sees the old file or the new one whole.
 void WriteTable(const fs::path& file, const SayvaneEmbeddedFile& data) {
   fs::path temporary = file;
-  temporary += "." + std::to_string(std::random_device()()) + ".new";
+  // Distinct per writer (a clock tick), so two starting processes never share one.
+  temporary += "." + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".new";
   std::FILE* out = std::fopen(temporary.c_str(), "wb");
   if (out == nullptr) return;
   bool ok = data.size == 0 || std::fwrite(data.data, 1, data.size, out) == data.size;
