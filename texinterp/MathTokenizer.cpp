@@ -33,10 +33,20 @@ void ReplaceByEntityName(std::string& token) {
 // command of its own (kMathCommand "\\").
 int ReadMathCommand(std::string_view text, std::size_t& pos, std::size_t end, std::string& token) {
   // The text tokenizer takes an inclusive end: the formula's last byte, never its closer.
+  const std::size_t start = pos;
   switch (nextTextToken(text, pos, end - 1, token)) {
     case kTextIgnoredCommand: return kMathSkip;
     case kTextForcedBreak: return kMathForcedBreak;
     case kTextFbox: return kMathFbox;
+    case kTextInlineMath:
+    case kTextDisplayEnvironment:
+      if (text.substr(start, 6) == "\\begin") {
+        // "\begin{math}" and kin open nothing inside a formula: the environment's name
+        // stays in the source for the command rule to take along.
+        pos = start + 6;
+        token.assign("\\begin");
+      }
+      break;
     default: break;
   }
   int kind = kMathCommand;

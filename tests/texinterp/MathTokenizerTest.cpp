@@ -60,13 +60,14 @@ TEST_F(MathTokenizerTest, KindsOfTheTokenTable) {
            {"!", {{kMathChar, "!"}}},
            {"\\alpha;", {{kMathSymbol, "alpha"}, {kMathChar, ";"}}},
            {"x$y", {{kMathChar, "x"}}},
+           {"\\(", {{kMathCommand, "\\("}}},
        }) {
     SCOPED_TRACE(c.source);
     EXPECT_EQ(MathTokens(c.source, c.source.size()), c.expected);
   }
 }
 
-TEST_F(MathTokenizerTest, LeftScriptsStopOnTheScriptCharacter) {
+TEST_F(MathTokenizerTest, PositionAfterTheToken) {
   std::string token;
   std::size_t pos = 0;
   EXPECT_EQ(nextMathToken("{}^{14}C", pos, 8, token), kMathLeftScripts);
@@ -75,6 +76,11 @@ TEST_F(MathTokenizerTest, LeftScriptsStopOnTheScriptCharacter) {
   EXPECT_EQ(nextMathToken("\\mathrm{d}", pos, 10, token), kMathCommand);
   EXPECT_EQ(token, "\\mathrm");
   EXPECT_EQ(pos, 7U);
+  // An environment opened inside a formula is a command; its name stays in the source.
+  pos = 0;
+  EXPECT_EQ(nextMathToken("\\begin{equation}", pos, 16, token), kMathCommand);
+  EXPECT_EQ(token, "\\begin");
+  EXPECT_EQ(pos, 6U);
   pos = 1;
   EXPECT_EQ(nextMathToken("$x$", pos, 3, token), kMathChar);
   EXPECT_EQ(nextMathToken("$x$", pos, 3, token), kMathEnd);
