@@ -41,41 +41,31 @@ struct BraceGroupPrefix {
   int kind;
 };
 
-// "{" followed by one of these opens a group of its own; tested as prefixes, in order,
-// so «{\itshape» opens an italic group and «{\smallskip» a small one.
-constexpr std::array<BraceGroupPrefix, 6> kBraceGroupPrefixes{{
+// "{" followed by one of these opens a group of its own; tested as prefixes, in order
+// (a size with "\bf" before the size alone), so «{\itshape» opens an italic group and
+// «{\smallskip» a small one, the rest of the word left in the source.
+constexpr std::array<BraceGroupPrefix, 10> kBraceGroupPrefixes{{
     {"\\it", kTextItalicGroup},
     {"\\textit", kTextItalicGroup},
     {"\\bf", kTextBoldGroup},
     {"\\textbf", kTextBoldGroup},
+    {"\\Large\\bf", kTextSizeLargeBold},
+    {"\\Large", kTextSizeLarge},
+    {"\\large\\bf", kTextSizeLargerBold},
+    {"\\large", kTextSizeLarger},
     {"\\small", kTextSizeSmall},
     {"\\footnotesize", kTextSizeFootnote},
 }};
 
 int ReadBraceGroupOpener(std::string_view text, std::size_t& pos, std::size_t limit, std::string& token) {
-  const std::size_t after = pos + 1;
-  std::size_t length = 0;
-  int kind = kTextOpenBrace;
-  for (const char* size : {"\\Large", "\\large"}) {
-    if (!StartsAt(text, after, limit, size)) continue;
-    const bool bold = StartsAt(text, after + 6, limit, "\\bf");
-    const bool large = size[1] == 'L';
-    kind = bold ? (large ? kTextSizeLargeBold : kTextSizeLargerBold) : (large ? kTextSizeLarge : kTextSizeLarger);
-    length = bold ? 9 : 6;
-  }
-  if (kind == kTextOpenBrace) {
-    for (const auto& prefix : kBraceGroupPrefixes) {
-      if (StartsAt(text, after, limit, prefix.command)) {
-        kind = prefix.kind;
-        length = prefix.command.size();
-        break;
-      }
-    }
-  }
-  token.assign(text.substr(pos, 1 + length));
-  pos = after + length;
-  if (kind != kTextOpenBrace && pos < limit && text[pos] == ' ') ++pos;
-  return kind;
+  const auto prefix = std::find_if(kBraceGroupPrefixes.begin(), kBraceGroupPrefixes.end(),
+                                   [&](const BraceGroupPrefix& p) { return StartsAt(text, pos + 1, limit, p.command); });
+  const std::size_t length = 1 + (prefix == kBraceGroupPrefixes.end() ? 0 : prefix->command.size());
+  token.assign(text.substr(pos, length));
+  pos += length;
+  if (prefix == kBraceGroupPrefixes.end()) return kTextOpenBrace;
+  if (pos < limit && text[pos] == ' ') ++pos;  // one space after the command belongs to it
+  return prefix->kind;
 }
 
 constexpr std::array<std::string_view, 7> kSectioningCommands{
