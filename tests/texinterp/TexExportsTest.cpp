@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/texinterp/TexParseFixture.h"
+#include "texinterp/TexInterpreterLibrary.h"
 
 namespace texinterp::test {
 namespace {
@@ -103,6 +104,7 @@ TEST_F(TexImportTest, EncodingsOfTheFile) {
 
 TEST_F(TexParseTest, PastedTextIsMadeValid) {
   EXPECT_EQ(Paste("a\xFF" "b"), "<body><p>a\xEF\xBF\xBD" "b</p></body>");
+  EXPECT_EQ(Paste("a\x0E" "b\x0F" "c\x01"), "<body><p>abc\xEF\xBF\xBD</p></body>");
   EXPECT_EQ(Paste(""), "");
   EXPECT_EQ(Paste("\r\n"), "");
   xml::Node body;
@@ -153,6 +155,48 @@ TEST_F(TexImportTest, NothingIsLost) {
     ASSERT_NE(found, std::string::npos) << "lost: " << word << " after " << collected.substr(0, at);
     at = found + std::string_view(word).size();
   }
+}
+
+}  // namespace
+}  // namespace texinterp::test
+
+namespace texinterp::test {
+namespace {
+
+// Through the library's own start: the shipped tables, a LaTeX document as a user
+// writes it, imported into an editor document's body.
+class TexLibraryImportTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    folder_ = std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) / "texinterp-library-import";
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    ASSERT_TRUE(QXMLInterpreterAttachAt(folder_)) << text::Utf16ToUtf8(QXMLInterpreterStartError());
+  }
+  void TearDown() override { QXMLInterpreterDetach(); }
+  std::filesystem::path folder_;
+};
+
+TEST_F(TexLibraryImportTest, DocumentWithTheShippedTables) {
+  const auto path = (folder_ / "paper.tex").string();
+  std::ofstream(path, std::ios::binary)
+      << "\\documentclass{article}\n\\usepackage{amsmath}\n\\begin{document}\n"
+         "\\section{Result} \\S 2 costs 50\\% \\ldots.\n"
+         "Let $\\alpha \\leq \\frac{1}{2}$ and $x_1^2$.\n"
+         "\\end{document}\n";
+  xml::Document document;
+  auto body = document.appendChild(document.createElement(std::string_view("body")));
+  char* preamble = nullptr;
+  ASSERT_TRUE(interpretTEXtoXMLDOM(path.c_str(), &document, &body, &preamble));
+  EXPECT_STREQ(preamble, "\\documentclass{article}\n\\usepackage{amsmath}\n");
+  interpreterDeletePreamble(&preamble);
+  EXPECT_EQ(text::Utf16ToUtf8(body.xml()),
+            "<body><p><tex>\\section{</tex>Result<tex>}</tex> &section; 2 costs 50% &ldots;.</p>"
+            "<p>Let <mblock><munit italic=\"1\" entity=\"1\">alpha</munit><munit entity=\"1\">leq</munit>"
+            "<munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink>"
+            "<mlink type=\"under\"><munit>2</munit></mlink></munit></mblock> and <mblock>"
+            "<munit italic=\"1\">x<mlink type=\"rsub\"><munit>1</munit></mlink>"
+            "<mlink type=\"rsup\"><munit>2</munit></mlink></munit></mblock>.</p></body>");
 }
 
 }  // namespace
