@@ -71,6 +71,15 @@ TEST_F(TexImportTest, ParagraphsAreReplacedAndOtherChildrenKept) {
             "<tex>{</tex>a</p></body>");
 }
 
+// Verbatim spans reach the document as source wherever they stand, never with the
+// marks that carried them through the parsers.
+TEST_F(TexImportTest, VerbatimSpansAsSource) {
+  EXPECT_EQ(Import("$\\hat\\verb|{$|^2$ \\verb*|a b|\n\\begin{verbatim}\n$x\n\\end{verbatim}\n"),
+            "<body><p><mblock><munit entity=\"1\">hat<mlink type=\"under\"><tex>\\verb|{$|</tex></mlink>"
+            "<mlink type=\"rsup\"><munit>2</munit></mlink></munit></mblock> <tex>\\verb*|a b|</tex></p>"
+            "<p><tex>\\begin{verbatim}</tex></p><p><tex>$x</tex></p><p><tex>\\end{verbatim}</tex></p></body>");
+}
+
 TEST_F(TexImportTest, UnreadableFileChangesNothing) {
   body_.appendNewElement(std::string_view("p")).appendNewText(std::string_view("old"));
   char* preamble = reinterpret_cast<char*>(&preamble);
