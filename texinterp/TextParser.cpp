@@ -191,9 +191,9 @@ void interpretSection(xml::Node element, std::string_view text, std::size_t& pos
 
 }  // namespace
 
-void interpretParagraph(xml::Node element, std::string_view text, std::size_t& pos, std::size_t end, int size,
+// The enclosing size matters only inside alignment blocks, which no token produces.
+void interpretParagraph(xml::Node element, std::string_view text, std::size_t& pos, std::size_t end, int /*size*/,
                         int alignment) {
-  (void)size;
   if (text.empty()) return;
   end = std::min(end, text.size() - 1);
   std::string token;

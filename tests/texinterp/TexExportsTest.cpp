@@ -47,7 +47,8 @@ TEST_F(TexImportTest, PreambleIsSplitOffAndReturned) {
             "<body><p>Hello</p></body>");
   EXPECT_EQ(preamble, "\\documentclass{article}\n");
 
-  EXPECT_EQ(Import("plain $x$\n", &preamble), "<body><p>plain <mblock><munit italic=\"1\">x</munit></mblock></p></body>");
+  EXPECT_EQ(Import("plain $x$\n", &preamble),
+            "<body><p>plain <mblock><munit italic=\"1\">x</munit></mblock></p></body>");
   EXPECT_EQ(preamble, "<none>");
   EXPECT_EQ(Import("", &preamble), "<body/>");
 }
