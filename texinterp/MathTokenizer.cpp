@@ -1,7 +1,130 @@
 #include "texinterp/MathTokenizer.h"
 
+#include <algorithm>
+#include <array>
+
+#include "texinterp/SourcePrepass.h"
+#include "texinterp/TexSource.h"
+#include "texinterp/TexTables.h"
+#include "texinterp/TextTokenizer.h"
+
 namespace texinterp {
 
-int nextMathToken(std::string_view, std::size_t&, std::size_t, std::string&) { return kMathEnd; }
+namespace {
+
+constexpr std::array<std::string_view, 9> kLimitsOperators{"\\sum", "\\lim",    "\\sup",    "\\inf", "\\max",
+                                                           "\\min", "\\liminf", "\\limsup", "\\prod"};
+constexpr std::array<std::string_view, 6> kAccentsAbove{"\\overline", "\\acute", "\\check", "\\hat", "\\tilde", "\\vec"};
+
+bool IsOneOf(std::string_view word, const auto& list) { return std::find(list.begin(), list.end(), word) != list.end(); }
+
+// Blanks are skipped only inside the formula: its closing delimiter is never passed.
+void SkipBlanksWithin(std::string_view text, std::size_t& pos, std::size_t end) {
+  while (pos < end && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r')) ++pos;
+}
+
+// The command's entity name when the table has one, else the command itself.
+void ReplaceByEntityName(std::string& token) {
+  std::string name;
+  if (lookupEntityName(token, name)) token = std::move(name);
+}
+
+// A control word or symbol at pos; a backslash that is the formula's last byte is a
+// command of its own (kMathCommand "\\").
+int ReadMathCommand(std::string_view text, std::size_t& pos, std::size_t end, std::string& token) {
+  // The text tokenizer takes an inclusive end: the formula's last byte, never its closer.
+  const std::size_t start = pos;
+  switch (nextTextToken(text, pos, end - 1, token)) {
+    case kTextIgnoredCommand: return kMathSkip;
+    case kTextForcedBreak: return kMathForcedBreak;
+    case kTextFbox: return kMathFbox;
+    case kTextInlineMath:
+    case kTextDisplayEnvironment:
+      if (text.substr(start, 6) == "\\begin") {
+        // "\begin{math}" and kin open nothing inside a formula: the environment's name
+        // stays in the source for the command rule to take along.
+        pos = start + 6;
+        token.assign("\\begin");
+      }
+      break;
+    default: break;
+  }
+  int kind = kMathCommand;
+  if (IsOneOf(token, kLimitsOperators)) {
+    kind = kMathLimitsOperator;
+  } else if (IsOneOf(token, kAccentsAbove)) {
+    kind = kMathAccentAbove;
+  } else if (token == "\\underline") {
+    kind = kMathAccentBelow;
+  } else if (token == "\\sqrt") {
+    kind = kMathRoot;
+  } else if (token == "\\frac" || token == "\\dfrac") {
+    kind = kMathFraction;
+  } else if (token == "\\left" || token == "\\right") {
+    kind = kMathSkip;  // the delimiter that follows is read as an ordinary character
+  } else {
+    std::string name;
+    if (!lookupEntityName(token, name)) return kMathCommand;  // blanks after it stay in the source
+    token = std::move(name);
+    kind = kMathSymbol;
+  }
+  if (kind == kMathLimitsOperator || kind == kMathAccentAbove || kind == kMathAccentBelow) ReplaceByEntityName(token);
+  SkipBlanksWithin(text, pos, end);
+  return kind;
+}
+
+}  // namespace
+
+int nextMathToken(std::string_view text, std::size_t& pos, std::size_t end, std::string& token) {
+  end = std::min(end, text.size());
+  if (pos >= end) return kMathEnd;
+  const char c = text[pos];
+  if (c == kVerbatimOpen) {
+    token.assign(ReadVerbatimSpan(text, pos, end));
+    return kMathVerbatim;
+  }
+  if (static_cast<unsigned char>(c) >= 0x80) {
+    // Whole characters only; a stray continuation byte joins the run rather than
+    // becoming a character of its own.
+    const std::size_t start = pos;
+    while (pos < end && static_cast<unsigned char>(text[pos]) >= 0x80)
+      pos += std::min(CharLength(text, pos), end - pos);
+    token.assign(text.substr(start, pos - start));
+    return kMathWideRun;
+  }
+  switch (c) {
+    case ' ':
+      token.assign(" ");
+      ++pos;
+      return kMathSkip;
+    case '\\': return ReadMathCommand(text, pos, end, token);
+    case '\n':
+      ++pos;
+      return kMathLineEnd;
+    case '&': case '#': case '~': case '_': case '^': case '}':
+      token.assign(1, c);
+      ++pos;
+      return kMathSpecial;
+    case '{':
+      ++pos;
+      SkipBlanksWithin(text, pos, end);
+      if (pos + 2 <= end && text[pos] == '}' && (text[pos + 1] == '^' || text[pos + 1] == '_')) {
+        ++pos;
+        return kMathLeftScripts;
+      }
+      token.assign("{");
+      return kMathSpecial;
+    case '$': return kMathEnd;
+    default: break;
+  }
+  if (c == '\r' && pos + 1 < end && text[pos + 1] == '\n') {
+    pos += 2;
+    return kMathLineEnd;
+  }
+  token.assign(1, c);
+  ++pos;
+  ReplaceByEntityName(token);
+  return kMathChar;
+}
 
 }  // namespace texinterp

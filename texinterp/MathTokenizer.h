@@ -20,10 +20,11 @@ enum MathTokenKind : int {
   kMathCommand = 8,         // any other command
   kMathSkip = 9,            // a space, an ignored command, \left, \right
   kMathForcedBreak = 11,    // "\\"
-  kMathWideRun = 12,        // a run of multi-byte characters
+  kMathWideRun = 12,        // a run of multi-byte characters (a stray continuation byte included)
   kMathLineEnd = 13,        // CR LF or LF
   kMathFbox = 14,           // "\fbox"
   kMathLeftScripts = 15,    // "{}" before "^" or "_"
+  kMathVerbatim = 16,       // a span marked by the source pre-pass; token: its bytes without the marks
   kMathEnd = 255,           // the end of the formula
 };
 

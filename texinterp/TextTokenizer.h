@@ -39,9 +39,12 @@ enum TextTokenKind : int {
   kTextSizeLargeBold = 26,      // "{\Large\bf"
   kTextSizeLargerBold = 27,     // "{\large\bf"
   kTextDisplayBracket = 30,     // "\["
+  kTextVerbatim = 31,           // a span marked by the source pre-pass; token: its bytes without the marks
 };
 
-// Reads one token at pos (advanced) and returns its kind; `token` gets its text.
+// Reads one token at pos (advanced) and returns its kind; `token` gets its text. Every
+// call advances pos, by at least one character. `end` is clamped to the text; a call with
+// pos already past it returns kTextPlain with an empty token and moves pos one byte on.
 int nextTextToken(std::string_view text, std::size_t& pos, std::size_t end, std::string& token);
 
 // Advances pos over spaces, tabs, LF and CR.
@@ -49,13 +52,14 @@ void skipBlanks(std::string_view text, std::size_t& pos);
 
 // True when a "{...}" or "[...]" group starts at pos: `last` is then the index of the
 // last byte inside it and pos has moved past the opening bracket. On failure pos and
-// `last` are unchanged.
+// `last` are unchanged. Escaped brackets and verbatim spans do not count.
 bool matchBracketGroup(std::string_view text, std::size_t& pos, std::size_t& last);
 
 // True when "{" or "[" stands at pos and, after blanks, no closing bracket follows.
 bool isNonEmptyGroup(std::string_view text, std::size_t pos);
 
-// Finds the "}" closing a group whose content starts at pos; `last` is the byte before it.
+// Finds the "}" closing a group whose content starts at pos (just after its "{", so pos is
+// at least 1); `last` is the byte before it. Escaped braces and verbatim spans do not count.
 bool findBraceEnd(std::string_view text, std::size_t pos, std::size_t end, std::size_t& last);
 
 // Finds the end of a font group by tokens (moving pos past an opening "{"); `last` is
