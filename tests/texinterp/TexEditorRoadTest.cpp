@@ -60,13 +60,14 @@ TEST(TexEditorRoadTest, ImportedDocumentOpensInTheEditor) {
   }
   EXPECT_TRUE(reader.Faults().empty()) << reader.Faults().front();
   SCOPED_TRACE(all);
-  EXPECT_NE(all.find("\"A half is \""), std::string::npos);
+  // Text arrives as one node a character.
+  EXPECT_NE(all.find("h a l f"), std::string::npos);
   EXPECT_NE(all.find("frac{"), std::string::npos);
-  EXPECT_NE(all.find("[1]"), std::string::npos);   // the numerator
-  EXPECT_NE(all.find("[2]"), std::string::npos);   // the denominator
-  EXPECT_NE(all.find("a{128:[1]}"), std::string::npos);  // a_{1}
-  EXPECT_NE(all.find("50%"), std::string::npos);
-  EXPECT_NE(all.find("R&D"), std::string::npos);
+  EXPECT_NE(all.find(":[1 _]"), std::string::npos);        // the numerator
+  EXPECT_NE(all.find(":[2 _]"), std::string::npos);        // the denominator
+  EXPECT_NE(all.find("a{128:[1 _]}"), std::string::npos);  // a_{1}
+  EXPECT_NE(all.find("5 0 %"), std::string::npos);
+  EXPECT_NE(all.find("R & D"), std::string::npos);
   EXPECT_NE(all.find("section"), std::string::npos);  // \S as the editor's own symbol
 }
 
