@@ -93,7 +93,7 @@ TEST(TexLiveDocumentsTest, EscapedSpecialCharactersBecomeTheCharacters) {
   for (const char* name : {"sample2e.tex", "small2e.tex"}) {
     SCOPED_TRACE(name);
     Imported imported = ImportDocument(kTexLive / name);
-    xml::Node p = ParagraphWith(imported, "special characters");
+    xml::Node p = ParagraphWith(imported, "These characters include the");
     if (!p) p = ParagraphWith(imported, "typing a backslash in front of them");
     ASSERT_TRUE(p);
     const std::string text = Utf8(p.text());
