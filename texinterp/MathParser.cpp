@@ -1,14 +1,363 @@
+// The math parser: a formula's source becomes `munit`, `mlink`, `box`, `br` and `tex`
+// elements. Ends here are exclusive. Every loop advances, no scan reads past the text
+// or stops inside a multi-byte character, and what cannot be translated stays as `tex`.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "texinterp/MathTokenizer.h"
+#include "texinterp/ParseDepth.h"
+#include "texinterp/SourcePrepass.h"
 #include "texinterp/TexParser.h"
+#include "texinterp/TexSource.h"
+#include "texinterp/TexTables.h"
+#include "texinterp/TextTokenizer.h"
 
 namespace texinterp {
 
-void interpretMathSpan(xml::Node, std::string_view text, std::size_t& pos) { pos = text.size(); }
-std::size_t findMathEnd(std::string_view text, std::size_t pos, std::size_t& after) {
-  after = text.size();
-  return text.size() - pos;
+namespace {
+
+void appendTex(xml::Node parent, std::string_view source) {
+  if (source.empty()) return;
+  parent.appendNewElement(std::string_view("tex")).appendNewText(source);
 }
-void mathRun(xml::Node, std::string_view, std::size_t& pos, std::size_t end) { pos = end; }
-void interpretMath(xml::Node, std::string_view, std::size_t& pos, std::size_t end) { pos = end; }
-void attachScript(xml::Node base, std::string_view, std::size_t&, std::size_t, int) { base.appendNewElement(std::string_view("mlink")); }
+
+xml::Node appendUnit(xml::Node parent, std::string_view name, bool italic, bool entity) {
+  auto unit = parent.appendNewElement(std::string_view("munit"));
+  if (italic) unit.setAttribute(std::string_view("italic"), std::string_view("1"));
+  if (entity) unit.setAttribute(std::string_view("entity"), std::string_view("1"));
+  unit.appendNewText(name);
+  return unit;
+}
+
+const char* LinkType(int code) {
+  switch (code) {
+    case kScriptUpper: return "upper";
+    case kScriptRsup: return "rsup";
+    case kScriptRsub: return "rsub";
+    case kScriptUnder: return "under";
+    case kScriptLsub: return "lsub";
+    default: return "lsup";
+  }
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void skipBlanksBefore(std::string_view text, std::size_t& pos, std::size_t end) {
+  while (pos < end && IsBlank(text[pos])) ++pos;
+}
+
+// True, with pos on it, when `c` follows after blanks; otherwise pos stays, so that a
+// line end not followed by a script still gives its `br`.
+bool followedBy(std::string_view text, std::size_t& pos, std::size_t end, char c) {
+  std::size_t at = pos;
+  skipBlanksBefore(text, at, end);
+  if (at >= end || text[at] != c) return false;
+  pos = at;
+  return true;
+}
+bool takeScriptChar(std::string_view text, std::size_t& pos, std::size_t end, char c) {
+  if (!followedBy(text, pos, end, c)) return false;
+  ++pos;
+  return true;
+}
+bool directly(std::string_view text, std::size_t pos, std::size_t end, char c) { return pos < end && text[pos] == c; }
+
+// A control word read by the text tokenizer (inclusive end) inside a formula.
+std::string readControlWord(std::string_view text, std::size_t& pos, std::size_t end) {
+  std::string token;
+  nextTextToken(text, pos, end - 1, token);
+  return token;
+}
+
+void trailingScripts(xml::Node base, std::string_view text, std::size_t& pos, std::size_t end) {
+  if (takeScriptChar(text, pos, end, '^')) {
+    attachScript(base, text, pos, end, kScriptRsup);
+    if (takeScriptChar(text, pos, end, '_')) attachScript(base, text, pos, end, kScriptRsub);
+  }
+  if (directly(text, pos, end, '\'')) {
+    attachScript(base, text, pos, end, kScriptRsup);
+    if (takeScriptChar(text, pos, end, '_')) attachScript(base, text, pos, end, kScriptRsub);
+  }
+  if (takeScriptChar(text, pos, end, '_')) {
+    attachScript(base, text, pos, end, kScriptRsub);
+    if (takeScriptChar(text, pos, end, '^')) attachScript(base, text, pos, end, kScriptRsup);
+  }
+}
+
+// The argument of a left script; false when there is none to read.
+bool readLeftScriptArgument(xml::Node link, std::string_view text, std::size_t& pos, std::size_t end) {
+  if (pos >= end) return false;
+  const char c = text[pos];
+  if (c == '{') {
+    std::size_t inner = pos;
+    std::size_t last = 0;
+    if (!matchBracketGroup(text, inner, last)) return false;
+    mathRun(link, text, inner, last + 1);
+    pos = std::max(inner, last + 2);
+    return true;
+  }
+  if (c == '\\') {
+    const std::string word = readControlWord(text, pos, end);
+    std::string name;
+    if (lookupEntityName(word, name)) {
+      appendUnit(link, name, false, true);
+    } else {
+      appendTex(link, word);
+    }
+    return true;
+  }
+  const std::size_t length = std::max<std::size_t>(1, CharLength(text, pos));
+  appendUnit(link, text.substr(pos, length), false, false);
+  pos += length;
+  return true;
+}
+
+// «{}^a», «{}_a» and both, before a base; pos is on the first script character.
+void interpretLeftScripts(xml::Node parent, std::string_view text, std::size_t& pos, std::size_t end) {
+  const std::size_t scriptStart = pos;
+  auto document = parent.ownerDocument();
+  std::array<xml::Node, 2> links;
+  std::size_t count = 0;
+  bool usable = true;
+  for (int round = 0; round < 2 && usable && pos < end; ++round) {
+    const char c = text[pos];
+    if (round == 1) {
+      const char wanted = links[0].getAttribute(std::string_view("type")) == u"lsub" ? '^' : '_';
+      if (end - pos < 2 || c != wanted) break;
+    }
+    auto link = document.createElement(std::string_view("mlink"));
+    link.setAttribute(std::string_view("type"), std::string_view(c == '_' ? "lsub" : "lsup"));
+    ++pos;
+    usable = readLeftScriptArgument(link, text, pos, end);
+    links[count++] = link;
+  }
+  if (usable && pos < end) {
+    std::size_t peek = pos;
+    std::string next;
+    const int kind = nextMathToken(text, peek, end, next);
+    if (kind == kMathChar || kind == kMathSymbol || kind == kMathRoot || kind == kMathAccentAbove ||
+        kind == kMathAccentBelow || kind == kMathWideRun || kind == kMathFbox) {
+      const auto before = parent.lastChild();
+      interpretMath(parent, text, pos, end);
+      auto base = parent.lastChild();
+      if (!base.isNull() && !(base == before)) {
+        for (std::size_t i = 0; i < count; ++i) base.appendChild(links[i]);
+        return;
+      }
+    }
+  }
+  appendTex(parent, "{}" + std::string(text.substr(scriptStart, pos - scriptStart)));
+}
+
+}  // namespace
+
+std::size_t findMathEnd(std::string_view text, std::size_t pos, std::size_t& after) {
+  static constexpr std::array<std::string_view, 6> kClosers = {
+      "\\end{math}", "\\end{displaymath}", "\\end{equation}", "\\end{equation*}", "\\end{eqnarray}",
+      "\\end{eqnarray*}"};
+  const std::size_t start = std::min(pos, text.size());
+  std::size_t i = start;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '$') {
+      after = i + 1 < text.size() && text[i + 1] == '$' ? i + 2 : i + 1;
+      return i - start;
+    }
+    if (c == kVerbatimOpen) {
+      // A "$" inside a verbatim span is the span's text.
+      i = std::min(VerbatimSpanEnd(text, i, text.size()) + 1, text.size());
+      continue;
+    }
+    if (c != '\\') {
+      i += CharLength(text, i);
+      continue;
+    }
+    if (i + 1 >= text.size()) break;  // a backslash as the last byte
+    const std::string_view rest = text.substr(i + 1);
+    if (rest.starts_with("mbox") || rest.starts_with("fbox")) {
+      // A "$" inside the box's argument does not end the formula.
+      std::size_t at = std::min(i + 5, text.size());
+      skipBlanks(text, at);
+      std::size_t inner = at;
+      std::size_t last = 0;
+      if (at < text.size() && matchBracketGroup(text, inner, last)) {
+        i = std::max(last + 2, i + 5);
+      } else {
+        i = at + std::max<std::size_t>(1, CharLength(text, at));
+      }
+      continue;
+    }
+    if (rest[0] == ')' || rest[0] == ']') {
+      after = i + 2;
+      return i - start;
+    }
+    for (const auto closer : kClosers) {
+      if (text.substr(i).starts_with(closer)) {
+        after = i + closer.size();
+        return i - start;
+      }
+    }
+    // An escaped character ("\$", "\\") is stepped over with its backslash.
+    i += 1 + CharLength(text, i + 1);
+  }
+  after = text.size();
+  return text.size() - start;
+}
+
+void interpretMathSpan(xml::Node parent, std::string_view text, std::size_t& pos) {
+  std::size_t after = 0;
+  std::size_t n = findMathEnd(text, pos, after);
+  pos = std::min(pos, text.size());
+  if (n >= 2 && text.substr(pos, 2) == "\r\n") {
+    pos += 2;
+    n -= 2;
+  } else if (n >= 1 && text[pos] == '\n') {
+    ++pos;
+    --n;
+  }
+  if (n >= 2 && text.substr(pos + n - 2, 2) == "\r\n") {
+    n -= 2;
+  } else if (n >= 1 && text[pos + n - 1] == '\n') {
+    --n;
+  }
+  if (n > 0) mathRun(parent, text, pos, pos + n);
+  // An argument group may have read past the closing delimiter; never go back over it.
+  pos = std::max(pos, after);
+}
+
+void mathRun(xml::Node parent, std::string_view text, std::size_t& pos, std::size_t end) {
+  end = std::min(end, text.size());
+  if (pos >= end) return;
+  if (NestingScope::tooDeep()) {
+    // Kept as source rather than followed one level deeper.
+    appendTex(parent, text.substr(pos, end - pos));
+    pos = end;
+    return;
+  }
+  NestingScope scope;
+  while (pos < end) {
+    const std::size_t before = pos;
+    interpretMath(parent, text, pos, end);
+    if (pos <= before) {
+      // Nothing was read (a "$" inside a group, say): keep the character as source.
+      const std::size_t length = std::max<std::size_t>(1, CharLength(text, before));
+      appendTex(parent, text.substr(before, length));
+      pos = before + length;
+    }
+  }
+}
+
+void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, std::size_t end) {
+  end = std::min(end, text.size());
+  std::string token;
+  const int kind = nextMathToken(text, pos, end, token);
+  switch (kind) {
+    case kMathEnd:
+    case kMathSkip: return;
+    case kMathSpecial:
+    case kMathWideRun: appendTex(parent, token); return;
+    case kMathLineEnd:
+      if (!parent.isElementNamed(u"mlink")) parent.appendNewElement(std::string_view("br"));
+      return;
+    case kMathForcedBreak: appendTex(parent, "\\\\"); return;
+    case kMathCommand: interpretCommand(parent, text, pos, token); return;
+    case kMathFbox: {
+      std::size_t inner = pos;
+      std::size_t last = 0;
+      if (pos >= text.size() || !matchBracketGroup(text, inner, last)) {
+        appendTex(parent, token);
+        return;
+      }
+      auto box = parent.appendNewElement(std::string_view("box"));
+      mathRun(box, text, inner, last + 1);
+      pos = std::max(inner, last + 2);
+      return;
+    }
+    case kMathChar:
+    case kMathSymbol: {
+      if (token.empty()) return;
+      auto unit = appendUnit(parent, token, IsItalicName(token), token.size() > 1);
+      trailingScripts(unit, text, pos, end);
+      return;
+    }
+    case kMathAccentAbove:
+    case kMathAccentBelow: {
+      auto unit = appendUnit(parent, token, false, true);
+      skipBlanksBefore(text, pos, end);
+      attachScript(unit, text, pos, end, kind == kMathAccentAbove ? kScriptUnder : kScriptUpper);
+      trailingScripts(unit, text, pos, end);
+      return;
+    }
+    case kMathRoot: {
+      auto unit = appendUnit(parent, "sqrt", false, true);
+      skipBlanksBefore(text, pos, end);
+      if (directly(text, pos, end, '[')) attachScript(unit, text, pos, end, kScriptLsup);
+      skipBlanksBefore(text, pos, end);
+      if (directly(text, pos, end, '{')) attachScript(unit, text, pos, end, kScriptUnder);
+      if (takeScriptChar(text, pos, end, '^')) attachScript(unit, text, pos, end, kScriptRsup);
+      return;
+    }
+    case kMathFraction: {
+      auto unit = appendUnit(parent, "frac", false, true);
+      skipBlanksBefore(text, pos, end);
+      attachScript(unit, text, pos, end, kScriptUpper);
+      skipBlanksBefore(text, pos, end);
+      attachScript(unit, text, pos, end, kScriptUnder);
+      return;
+    }
+    case kMathLimitsOperator: {
+      auto unit = appendUnit(parent, token, false, true);
+      if (takeScriptChar(text, pos, end, '^')) {
+        attachScript(unit, text, pos, end, kScriptUpper);
+        if (directly(text, pos, end, '_')) attachScript(unit, text, ++pos, end, kScriptUnder);
+      }
+      if (takeScriptChar(text, pos, end, '_')) {
+        attachScript(unit, text, pos, end, kScriptUnder);
+        if (directly(text, pos, end, '^')) attachScript(unit, text, ++pos, end, kScriptUpper);
+      }
+      return;
+    }
+    case kMathLeftScripts: interpretLeftScripts(parent, text, pos, end); return;
+    default:
+      // Verbatim spans and anything newer than this parser keep their source.
+      appendTex(parent, token);
+      return;
+  }
+}
+
+void attachScript(xml::Node base, std::string_view text, std::size_t& pos, std::size_t end, int code) {
+  end = std::min(end, text.size());
+  auto link = base.appendNewElement(std::string_view("mlink"));
+  link.setAttribute(std::string_view("type"), std::string_view(LinkType(code)));
+  if (pos >= end) return;
+  const char c = text[pos];
+  if (c == '[' || c == '{') {
+    std::size_t inner = pos;
+    std::size_t last = 0;
+    if (!matchBracketGroup(text, inner, last)) return;  // the bytes are read as further items
+    mathRun(link, text, inner, last + 1);
+    pos = std::max(inner, last + 2);
+  } else if (c == '\\') {
+    const std::string word = readControlWord(text, pos, end);
+    std::string name;
+    if (lookupEntityName(word, name)) {
+      appendUnit(link, name, IsItalicName(name), true);
+    } else {
+      // A command without a symbol stays as source in the script.
+      appendTex(link, word);
+    }
+  } else if (c == '\'') {
+    while (pos < end && text[pos] == '\'') {
+      appendUnit(link, "prime", false, true);
+      ++pos;
+    }
+  } else {
+    const std::size_t length = std::max<std::size_t>(1, CharLength(text, pos));
+    const std::string_view character = text.substr(pos, length);
+    appendUnit(link, character, IsItalicName(character), false);
+    pos += length;
+  }
+}
 
 }  // namespace texinterp

@@ -1,13 +1,191 @@
+// The exports: pasted TeX text and LaTeX files become OML paragraphs.
+//
+// Both paths hand the parsers valid UTF-8 with no byte the DOM refuses, so every
+// character reaches the document; a file is read whole before the caller's paragraphs
+// are touched, so a file that cannot be read changes nothing.
 #include "texinterp/TexExports.h"
 
-bool interpretTEXSTRtoXMLDOM(const char*, xml::Node*) { return false; }
-bool interpretTEXtoXMLDOM(const char*, xml::Document*, xml::Node*, char**) { return false; }
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+#include "platform/text/Encoding.h"
+#include "texinterp/ParseDepth.h"
+#include "texinterp/SourcePrepass.h"
+#include "texinterp/TexParser.h"
+#include "texinterp/TexSource.h"
+
+namespace texinterp {
+
+namespace {
+
+// The bytes the pre-pass uses to mark verbatim spans may not come from the source;
+// other control characters XML cannot hold become U+FFFD so they stay visible.
+std::string CleanSource(std::string_view utf8) {
+  std::string valid = text::Utf16ToUtf8(text::Utf8ToUtf16(utf8));
+  std::string out;
+  out.reserve(valid.size());
+  for (const char c : valid) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0x0E || byte == 0x0F) continue;
+    if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      out += "\xEF\xBF\xBD";
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+// A file's bytes as UTF-8: UTF-8 when they are valid UTF-8 (a byte order mark dropped),
+// CP932 otherwise. Reading stops at a Ctrl-Z byte and CR LF becomes LF, as reading a
+// file in text mode does.
+std::string DecodeFile(std::string bytes) {
+  if (const auto stop = bytes.find('\x1A'); stop != std::string::npos) bytes.resize(stop);
+  std::string lf;
+  lf.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    lf += bytes[i];
+  }
+  std::string_view body(lf);
+  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+  if (text::Utf16ToUtf8(text::Utf8ToUtf16(body)) == body) return std::string(body);
+  return text::Utf16ToUtf8(text::Cp932ToUtf16(lf));
+}
+
+bool ReadFile(const char* path, std::string& bytes) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+// Cuts the source into paragraphs of `body`, one `p` per call of the paragraph parser.
+void interpretParagraphs(xml::Node body, std::string_view source, std::size_t pos) {
+  if (source.empty()) return;
+  NestingScope scope;
+  while (pos < source.size()) {
+    auto paragraph = body.appendNewElement(std::string_view("p"));
+    const std::size_t before = pos;
+    interpretParagraph(paragraph, source, pos, source.size() - 1, 0, 0);
+    if (pos <= before) {
+      const std::size_t length = std::max<std::size_t>(1, CharLength(source, before));
+      paragraph.appendNewText(source.substr(before, length));
+      pos = before + length;
+    }
+  }
+}
+
+// Where "\begin{document}" and "\end{document}" stand outside comments: a "%" that is
+// not escaped comments out the rest of its line.
+std::size_t findCommand(std::string_view source, std::string_view command) {
+  for (std::size_t i = 0; i < source.size();) {
+    const char c = source[i];
+    if (c == '%') {
+      const auto lineEnd = source.find('\n', i);
+      if (lineEnd == std::string_view::npos) break;
+      i = lineEnd + 1;
+    } else if (c == '\\') {
+      if (source.substr(i).starts_with(command)) return i;
+      i += 1 + CharLength(source, i + 1);
+    } else {
+      i += CharLength(source, i);
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+bool splitPreamble(std::string& text, std::string& preamble) {
+  if (const auto cut = findCommand(text, "\\end{document}"); cut != std::string::npos) text.resize(cut);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  static constexpr std::string_view kBegin = "\\begin{document}";
+  const auto begin = findCommand(text, kBegin);
+  if (begin == std::string::npos) return false;
+  preamble = text.substr(0, begin);
+  text.erase(0, begin + kBegin.size());
+  return true;
+}
+
+}  // namespace texinterp
+
+bool interpretTEXSTRtoXMLDOM(const char* text, xml::Node* body) {
+  if (body == nullptr) throw xml::DomError(xml::DomErrorCode::NullNode, "interpretTEXSTRtoXMLDOM: no body pointer");
+  if (text == nullptr) return false;
+  const std::string source = texinterp::CleanSource(text);
+  // A leading line end is skipped: CR LF, LF or a lone CR, never more.
+  std::size_t start = 0;
+  if (source.starts_with("\r\n")) {
+    start = 2;
+  } else if (source.starts_with("\n") || source.starts_with("\r")) {
+    start = 1;
+  }
+  // The returned element keeps its private document alive.
+  xml::Document document;
+  auto element = document.appendChild(document.createElement(std::string_view("body")));
+  texinterp::interpretParagraphs(element, source, start);
+  if (!element.hasChildNodes()) return false;
+  *body = element;
+  return true;
+}
+
+bool interpretTEXtoXMLDOM(const char* path, xml::Document* doc, xml::Node* body, char** preamble) {
+  if (doc == nullptr || body == nullptr || body->isNull()) {
+    throw xml::DomError(xml::DomErrorCode::NullNode, "interpretTEXtoXMLDOM: no document or body");
+  }
+  std::string bytes;
+  if (path == nullptr || !texinterp::ReadFile(path, bytes)) return false;
+  std::string source = texinterp::CleanSource(texinterp::DecodeFile(std::move(bytes)));
+
+  for (auto paragraph : body->selectNodes(std::string_view("./p"))) {
+    paragraph.parentNode().removeChild(paragraph);
+  }
+
+  std::string preambleText;
+  const bool split = texinterp::splitPreamble(source, preambleText);
+  if (preamble != nullptr) {
+    if (split) {
+      *preamble = new char[preambleText.size() + 1];
+      std::memcpy(*preamble, preambleText.c_str(), preambleText.size() + 1);
+    } else {
+      *preamble = nullptr;
+    }
+  }
+
+  std::size_t start = 0;
+  while (start < source.size() && (source[start] == ' ' || source[start] == '\t')) ++start;
+  if (source.compare(start, 2, "\r\n") == 0) {
+    start += 2;
+  } else if (start < source.size() && source[start] == '\n') {
+    ++start;
+  }
+  std::string prepared;
+  texinterp::prepareTexSource(source, start, source.size(), prepared);
+  texinterp::interpretParagraphs(*body, prepared, 0);
+
+  // "\tex{...}" groups an author wrote hold TeX source as it stands.
+  for (auto tex : body->selectNodes(std::string_view("./p//tex"))) {
+    const auto child = tex.firstChild();
+    if (child.isNull() || !(child == tex.lastChild()) || child.nodeType() != xml::NodeType::Text) continue;
+    std::string value = text::Utf16ToUtf8(child.nodeValue());
+    // The space a command takes on when a space follows it is kept after the content.
+    const bool spaced = value.ends_with("} ");
+    if (spaced) value.pop_back();
+    if (value.size() >= 6 && value.starts_with("\\tex{") && value.ends_with("}")) {
+      tex.setText(value.substr(5, value.size() - 6) + (spaced ? " " : ""));
+    }
+  }
+  return true;
+}
+
 void interpreterDeletePreamble(char** preamble) {
   if (preamble == nullptr) return;
   delete[] *preamble;
   *preamble = nullptr;
 }
-
-namespace texinterp {
-bool splitPreamble(std::string&, std::string&) { return false; }
-}  // namespace texinterp

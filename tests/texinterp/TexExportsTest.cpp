@@ -1,0 +1,203 @@
+// The file import and the paste export: encodings, preamble, the caller's body, and
+// that every character of a source reaches the document.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/texinterp/TexParseFixture.h"
+#include "texinterp/TexInterpreterLibrary.h"
+
+namespace texinterp::test {
+namespace {
+
+class TexImportTest : public TexParseTest {
+protected:
+  void SetUp() override {
+    TexParseTest::SetUp();
+    folder_ = std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) / "texinterp-import";
+    std::filesystem::create_directories(folder_);
+    body_ = document_.appendChild(document_.createElement(std::string_view("body")));
+  }
+
+  std::string WriteFile(const std::string& name, std::string_view bytes) {
+    const auto path = (folder_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  // Imports the bytes; returns the body's markup and the preamble ("<none>" for none).
+  std::string Import(std::string_view bytes, std::string* preambleOut = nullptr) {
+    const auto path = WriteFile("import.tex", bytes);
+    char* preamble = nullptr;
+    EXPECT_TRUE(interpretTEXtoXMLDOM(path.c_str(), &document_, &body_, &preamble));
+    if (preambleOut != nullptr) *preambleOut = preamble == nullptr ? "<none>" : preamble;
+    interpreterDeletePreamble(&preamble);
+    EXPECT_EQ(preamble, nullptr);
+    return text::Utf16ToUtf8(body_.xml());
+  }
+
+  std::filesystem::path folder_;
+  xml::Document document_;
+  xml::Node body_;
+};
+
+TEST_F(TexImportTest, PreambleIsSplitOffAndReturned) {
+  std::string preamble;
+  EXPECT_EQ(Import("\\documentclass{article}\n\\begin{document}\nHello\n\\end{document}\nafter \\x\n", &preamble),
+            "<body><p>Hello</p></body>");
+  EXPECT_EQ(preamble, "\\documentclass{article}\n");
+
+  EXPECT_EQ(Import("plain $x$\n", &preamble), "<body><p>plain <mblock><munit italic=\"1\">x</munit></mblock></p></body>");
+  EXPECT_EQ(preamble, "<none>");
+  EXPECT_EQ(Import("", &preamble), "<body/>");
+}
+
+// Commands in comments are not the document's start or end.
+TEST_F(TexImportTest, DocumentCommandsInCommentsAreNotTaken) {
+  std::string preamble;
+  EXPECT_EQ(Import("% \\begin{document}\n\\begin{document}\nHi\n% \\end{document}\n50\\% \\end{document} gone\n",
+                   &preamble),
+            "<body><p>Hi</p><p><tex>% \\end{document}</tex></p><p>50% </p></body>");
+  EXPECT_EQ(preamble, "% \\begin{document}\n");
+}
+
+TEST_F(TexImportTest, ParagraphsAreReplacedAndOtherChildrenKept) {
+  body_.appendNewElement(std::string_view("p")).appendNewText(std::string_view("old"));
+  auto section = body_.appendNewElement(std::string_view("section"));
+  section.appendNewElement(std::string_view("tex")).appendNewText(std::string_view("\\tex{kept}"));
+  body_.appendNewElement(std::string_view("p")).appendNewText(std::string_view("old 2"));
+  EXPECT_EQ(Import("new\n\\tex{a b} \\tex{a\n"),
+            "<body><section><tex>\\tex{kept}</tex></section><p>new</p><p><tex>a b </tex> <tex>\\tex</tex>"
+            "<tex>{</tex>a</p></body>");
+}
+
+TEST_F(TexImportTest, UnreadableFileChangesNothing) {
+  body_.appendNewElement(std::string_view("p")).appendNewText(std::string_view("old"));
+  char* preamble = reinterpret_cast<char*>(&preamble);
+  char* const marker = preamble;
+  EXPECT_FALSE(interpretTEXtoXMLDOM((folder_ / "missing.tex").string().c_str(), &document_, &body_, &preamble));
+  EXPECT_EQ(preamble, marker);
+  EXPECT_EQ(text::Utf16ToUtf8(body_.xml()), "<body><p>old</p></body>");
+}
+
+TEST_F(TexImportTest, MissingBodyIsADomError) {
+  xml::Node none;
+  char* preamble = nullptr;
+  const auto path = WriteFile("x.tex", "x");
+  EXPECT_THROW(interpretTEXtoXMLDOM(path.c_str(), &document_, &none, &preamble), xml::DomError);
+  EXPECT_THROW(interpretTEXtoXMLDOM(path.c_str(), &document_, nullptr, &preamble), xml::DomError);
+}
+
+// UTF-8 (with or without a byte order mark) is read as UTF-8, anything else as CP932;
+// CR LF becomes LF and a Ctrl-Z ends the file.
+TEST_F(TexImportTest, EncodingsOfTheFile) {
+  const std::string source = "\\begin{document}\r\nボ{\\it マ}ソ $x$ 表\\textbf{能}\r\n\\end{document}";
+  const std::string expected =
+      "<body><p>ボ<i>マ</i>ソ <mblock><munit italic=\"1\">x</munit></mblock> 表<b>能</b></p></body>";
+  EXPECT_EQ(Import(source), expected);
+  EXPECT_EQ(Import("\xEF\xBB\xBF" + source), expected);
+  const std::string cp932 = text::Utf16ToCp932(text::Utf8ToUtf16(source));
+  ASSERT_NE(cp932, source);
+  EXPECT_EQ(Import(cp932), expected);
+  EXPECT_EQ(Import("a\r\nb\x1A" "c\n"), "<body><p>a</p><p>b</p></body>");
+}
+
+TEST_F(TexParseTest, PastedTextIsMadeValid) {
+  EXPECT_EQ(Paste("a\xFF" "b"), "<body><p>a\xEF\xBF\xBD" "b</p></body>");
+  EXPECT_EQ(Paste("a\x0E" "b\x0F" "c\x01"), "<body><p>abc\xEF\xBF\xBD</p></body>");
+  EXPECT_EQ(Paste(""), "");
+  EXPECT_EQ(Paste("\r\n"), "");
+  xml::Node body;
+  EXPECT_FALSE(interpretTEXSTRtoXMLDOM(nullptr, &body));
+  EXPECT_TRUE(body.isNull());
+}
+
+// The body handed back keeps its private document alive.
+TEST_F(TexParseTest, PastedBodyOutlivesTheCall) {
+  xml::Node body;
+  ASSERT_TRUE(interpretTEXSTRtoXMLDOM("a\r\nb", &body));
+  EXPECT_EQ(body.childNodes().length(), 2u);
+  EXPECT_EQ(text::Utf16ToUtf8(body.xml()), "<body><p>a</p><p>b</p></body>");
+}
+
+// Collects the document's text in order: text, entity names, `tex` source, `munit` text.
+void CollectText(const xml::Node& node, std::string& out) {
+  for (auto child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (child.nodeType() == xml::NodeType::Text) out += text::Utf16ToUtf8(child.nodeValue());
+    if (child.nodeType() == xml::NodeType::EntityReference) out += text::Utf16ToUtf8(child.nodeName());
+    CollectText(child, out);
+  }
+}
+
+// Every word and character of a varied source reaches the body, in order.
+TEST_F(TexImportTest, NothingIsLost) {
+  const std::string source =
+      "\\documentclass{article}\n\\begin{document}\n"
+      "\\section{Intro} Words {\\it slanted {\\bf deep}} and \\textbf{heavy} 50\\% R\\&D.\n"
+      "日本語の文と$\\frac{a1}{b2}+\\sqrt[3]{c3}$と表\\verb|raw{text| and \\fbox{boxed}\n\n"
+      "{\\Large big\nbigger}\n{\\small small {\\footnotesize tiny}} tail\n"
+      "$$\\sum_{i=1}^{n} i^2 = \\int_0^\\infty e^{-x}\\,dx$$\n"
+      "\\begin{equation}\nE = mc^2\n\\end{equation}\n"
+      "\\unknown[opt]{arg} % remark\n\\[ \\alpha' + \\mathrm{d} \\] \\\\ end & more ~ # ^ _\n"
+      "\\end{document}\n";
+  Import(source);
+  std::string collected;
+  CollectText(body_, collected);
+  std::size_t at = 0;
+  for (const auto* word : {"Intro", "Words", "slanted", "deep", "and", "heavy", "50", "%", "R", "&", "D.",
+                           "日本語の文と", "frac", "a", "1", "b", "2", "plus", "sqrt", "3", "c", "3", "と表",
+                           "\\verb|raw{text|", "and", "boxed", "big", "bigger", "small", "tiny", "tail", "sum", "i",
+                           "equal", "1", "n", "i", "2", "equal", "int", "0", "infty", "e", "minus", "x",
+                           "QuarterSpace", "d", "x", "E", "equal", "m", "c", "2", "\\unknown[opt]{arg}",
+                           "% remark", "alpha", "prime", "plus", "\\mathrm{d}", "\\\\", "end", "&", "more", "~", "#",
+                           "^", "_"}) {
+    const auto found = collected.find(word, at);
+    ASSERT_NE(found, std::string::npos) << "lost: " << word << " after " << collected.substr(0, at);
+    at = found + std::string_view(word).size();
+  }
+}
+
+}  // namespace
+}  // namespace texinterp::test
+
+namespace texinterp::test {
+namespace {
+
+// Through the library's own start: the shipped tables, a LaTeX document as a user
+// writes it, imported into an editor document's body.
+class TexLibraryImportTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    folder_ = std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) / "texinterp-library-import";
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    ASSERT_TRUE(QXMLInterpreterAttachAt(folder_)) << text::Utf16ToUtf8(QXMLInterpreterStartError());
+  }
+  void TearDown() override { QXMLInterpreterDetach(); }
+  std::filesystem::path folder_;
+};
+
+TEST_F(TexLibraryImportTest, DocumentWithTheShippedTables) {
+  const auto path = (folder_ / "paper.tex").string();
+  std::ofstream(path, std::ios::binary)
+      << "\\documentclass{article}\n\\usepackage{amsmath}\n\\begin{document}\n"
+         "\\section{Result} \\S 2 costs 50\\% \\ldots.\n"
+         "Let $\\alpha \\leq \\frac{1}{2}$ and $x_1^2$.\n"
+         "\\end{document}\n";
+  xml::Document document;
+  auto body = document.appendChild(document.createElement(std::string_view("body")));
+  char* preamble = nullptr;
+  ASSERT_TRUE(interpretTEXtoXMLDOM(path.c_str(), &document, &body, &preamble));
+  EXPECT_STREQ(preamble, "\\documentclass{article}\n\\usepackage{amsmath}\n");
+  interpreterDeletePreamble(&preamble);
+  EXPECT_EQ(text::Utf16ToUtf8(body.xml()),
+            "<body><p><tex>\\section{</tex>Result<tex>}</tex> &section; 2 costs 50% &ldots;.</p>"
+            "<p>Let <mblock><munit italic=\"1\" entity=\"1\">alpha</munit><munit entity=\"1\">leq</munit>"
+            "<munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink>"
+            "<mlink type=\"under\"><munit>2</munit></mlink></munit></mblock> and <mblock>"
+            "<munit italic=\"1\">x<mlink type=\"rsub\"><munit>1</munit></mlink>"
+            "<mlink type=\"rsup\"><munit>2</munit></mlink></munit></mblock>.</p></body>");
+}
+
+}  // namespace
+}  // namespace texinterp::test
