@@ -7,6 +7,7 @@
 
 #include "texinterp/MathTokenizer.h"
 #include "texinterp/ParseDepth.h"
+#include "texinterp/ParseOutput.h"
 #include "texinterp/SourcePrepass.h"
 #include "texinterp/TexParser.h"
 #include "texinterp/TexSource.h"
@@ -17,16 +18,11 @@ namespace texinterp {
 
 namespace {
 
-void appendTex(xml::Node parent, std::string_view source) {
-  if (source.empty()) return;
-  parent.appendNewElement(std::string_view("tex")).appendNewText(source);
-}
-
 xml::Node appendUnit(xml::Node parent, std::string_view name, bool italic, bool entity) {
   auto unit = parent.appendNewElement(std::string_view("munit"));
   if (italic) unit.setAttribute(std::string_view("italic"), std::string_view("1"));
   if (entity) unit.setAttribute(std::string_view("entity"), std::string_view("1"));
-  unit.appendNewText(name);
+  appendSourceText(unit, name);
   return unit;
 }
 
@@ -95,6 +91,10 @@ bool readLeftScriptArgument(xml::Node link, std::string_view text, std::size_t& 
     if (!matchBracketGroup(text, inner, last)) return false;
     mathRun(link, text, inner, last + 1);
     pos = std::max(inner, last + 2);
+    return true;
+  }
+  if (c == kVerbatimOpen) {
+    appendTex(link, ReadVerbatimSpan(text, pos, end));
     return true;
   }
   if (c == '\\') {
@@ -338,6 +338,8 @@ void attachScript(xml::Node base, std::string_view text, std::size_t& pos, std::
     if (!matchBracketGroup(text, inner, last)) return;  // the bytes are read as further items
     mathRun(link, text, inner, last + 1);
     pos = std::max(inner, last + 2);
+  } else if (c == kVerbatimOpen) {
+    appendTex(link, ReadVerbatimSpan(text, pos, end));
   } else if (c == '\\') {
     const std::string word = readControlWord(text, pos, end);
     std::string name;

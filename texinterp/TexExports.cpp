@@ -14,6 +14,7 @@
 
 #include "platform/text/Encoding.h"
 #include "texinterp/ParseDepth.h"
+#include "texinterp/ParseOutput.h"
 #include "texinterp/SourcePrepass.h"
 #include "texinterp/TexParser.h"
 #include "texinterp/TexSource.h"
@@ -74,7 +75,7 @@ void interpretParagraphs(xml::Node body, std::string_view source, std::size_t po
     interpretParagraph(paragraph, source, pos, source.size() - 1, 0, 0);
     if (pos <= before) {
       const std::size_t length = std::max<std::size_t>(1, CharLength(source, before));
-      paragraph.appendNewText(source.substr(before, length));
+      appendSourceText(paragraph, source.substr(before, length));
       pos = before + length;
     }
   }

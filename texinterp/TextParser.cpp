@@ -6,6 +6,7 @@
 #include <string>
 
 #include "texinterp/ParseDepth.h"
+#include "texinterp/ParseOutput.h"
 #include "texinterp/TexParser.h"
 #include "texinterp/TexSource.h"
 #include "texinterp/TexTables.h"
@@ -14,11 +15,6 @@
 namespace texinterp {
 
 namespace {
-
-void appendTex(xml::Node element, std::string_view source) {
-  if (source.empty()) return;
-  element.appendNewElement(std::string_view("tex")).appendNewText(source);
-}
 
 bool IsName(std::string_view name) {
   if (name.empty() || !(IsAsciiLetter(name[0]) || name[0] == '_')) return false;
@@ -141,7 +137,7 @@ void interpretSizeGroup(xml::Node element, std::string_view text, std::size_t& p
         interpretParagraph(paragraph, text, pos, last, SizeValue(kind), alignment);
         if (pos == before) {
           const std::size_t length = std::max<std::size_t>(1, CharLength(text, pos));
-          paragraph.appendNewText(text.substr(pos, length));
+          appendSourceText(paragraph, text.substr(pos, length));
           pos += length;
         }
       }
@@ -195,9 +191,9 @@ void interpretSection(xml::Node element, std::string_view text, std::size_t& pos
 
 }  // namespace
 
-void interpretParagraph(xml::Node element, std::string_view text, std::size_t& pos, std::size_t end, int size,
+// The enclosing size matters only inside alignment blocks, which no token produces.
+void interpretParagraph(xml::Node element, std::string_view text, std::size_t& pos, std::size_t end, int /*size*/,
                         int alignment) {
-  (void)size;
   if (text.empty()) return;
   end = std::min(end, text.size() - 1);
   std::string token;
@@ -206,7 +202,7 @@ void interpretParagraph(xml::Node element, std::string_view text, std::size_t& p
     const int kind = nextTextToken(text, pos, end, token);
     switch (kind) {
       case kTextPlain:
-        if (!token.empty()) element.appendNewText(token);
+        appendSourceText(element, token);
         break;
       case kTextSpace: element.appendNewText(std::string_view(" ")); break;
       case kTextSymbol: appendTextSymbol(element, token); break;
@@ -233,7 +229,7 @@ void interpretParagraph(xml::Node element, std::string_view text, std::size_t& p
           return;
         }
         auto box = element.appendNewElement(std::string_view("box"));
-        if (last + 1 > inner) box.appendNewText(text.substr(inner, last + 1 - inner));
+        if (last + 1 > inner) appendSourceText(box, text.substr(inner, last + 1 - inner));
         pos = last + 2;
         break;
       }
@@ -281,7 +277,7 @@ void interpretTextRange(xml::Node element, std::string_view text, std::size_t& p
     interpretParagraph(element, text, pos, end, 0, 0);
     if (pos == before) {
       const std::size_t length = std::max<std::size_t>(1, CharLength(text, pos));
-      element.appendNewText(text.substr(pos, length));
+      appendSourceText(element, text.substr(pos, length));
       pos += length;
     }
   }

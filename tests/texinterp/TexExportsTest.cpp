@@ -47,7 +47,8 @@ TEST_F(TexImportTest, PreambleIsSplitOffAndReturned) {
             "<body><p>Hello</p></body>");
   EXPECT_EQ(preamble, "\\documentclass{article}\n");
 
-  EXPECT_EQ(Import("plain $x$\n", &preamble), "<body><p>plain <mblock><munit italic=\"1\">x</munit></mblock></p></body>");
+  EXPECT_EQ(Import("plain $x$\n", &preamble),
+            "<body><p>plain <mblock><munit italic=\"1\">x</munit></mblock></p></body>");
   EXPECT_EQ(preamble, "<none>");
   EXPECT_EQ(Import("", &preamble), "<body/>");
 }
@@ -69,6 +70,15 @@ TEST_F(TexImportTest, ParagraphsAreReplacedAndOtherChildrenKept) {
   EXPECT_EQ(Import("new\n\\tex{a b} \\tex{a\n"),
             "<body><section><tex>\\tex{kept}</tex></section><p>new</p><p><tex>a b </tex> <tex>\\tex</tex>"
             "<tex>{</tex>a</p></body>");
+}
+
+// Verbatim spans reach the document as source wherever they stand, never with the
+// marks that carried them through the parsers.
+TEST_F(TexImportTest, VerbatimSpansAsSource) {
+  EXPECT_EQ(Import("$\\hat\\verb|{$|^2$ \\verb*|a b|\n\\begin{verbatim}\n$x\n\\end{verbatim}\n"),
+            "<body><p><mblock><munit entity=\"1\">hat<mlink type=\"under\"><tex>\\verb|{$|</tex></mlink>"
+            "<mlink type=\"rsup\"><munit>2</munit></mlink></munit></mblock> <tex>\\verb*|a b|</tex></p>"
+            "<p><tex>\\begin{verbatim}</tex></p><p><tex>$x</tex></p><p><tex>\\end{verbatim}</tex></p></body>");
 }
 
 TEST_F(TexImportTest, UnreadableFileChangesNothing) {

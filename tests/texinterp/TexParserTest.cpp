@@ -176,7 +176,8 @@ TEST_F(TexParseTest, JapaneseTextBesideBracesAndFormulas) {
       {"ボ{\\it マ}ソ $表$ 能", "<p>ボ<i>マ</i>ソ <mblock><tex>表</tex></mblock> 能</p>"},
       {"\\textbf{能力}と$x^{ソ}$", "<p><b>能力</b>と<mblock><munit italic=\"1\">x<mlink type=\"rsup\">"
                                    "<tex>ソ</tex></mlink></munit></mblock></p>"},
-      {"$x^表$", "<p><mblock><munit italic=\"1\">x<mlink type=\"rsup\"><munit>表</munit></mlink></munit></mblock></p>"},
+      {"$x^表$",
+       "<p><mblock><munit italic=\"1\">x<mlink type=\"rsup\"><munit>表</munit></mlink></munit></mblock></p>"},
   });
 }
 
