@@ -8,9 +8,13 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
   clang libclang-rt-14-dev            # libFuzzer for tests/fuzz
-  # test and benchmark frameworks; node and npm only for bench/speech/compare_sre.sh
+  # test and benchmark frameworks; node and npm for bench/speech/compare_sre.sh and the
+  # KaTeX oracle of tests/texinterp (installed into the build tree by its CMake)
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nodejs npm
+  # the TeX interpreter's documents and oracles: TeX Live's sample2e.tex and small2e.tex,
+  # amsmath's testmath.tex (documentation package), pandoc for bench/texinterp/compare_pandoc.sh
+  texlive-latex-base texlive-latex-base-doc pandoc
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
   libemf2svg-dev                      # enhanced metafiles drawn through SVG (image kit)
