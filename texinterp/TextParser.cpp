@@ -24,7 +24,8 @@ bool IsName(std::string_view name) {
 }
 
 // A symbol in running text: an escaped special character is that character, any other
-// table symbol an entity reference, which is how the editor itself stores symbols in text.
+// table symbol a `char` element naming it, which every markup version reads back (an
+// entity reference would need a declaration that documents of the later versions lack).
 void appendTextSymbol(xml::Node element, std::string_view token) {
   if (token.size() == 2 && token[0] == '\\' && std::string_view("%&#${}").find(token[1]) != std::string_view::npos) {
     element.appendNewText(token.substr(1));
@@ -32,7 +33,7 @@ void appendTextSymbol(xml::Node element, std::string_view token) {
   }
   std::string name;
   if (lookupEntityName(token, name) && IsName(name)) {
-    element.appendChild(element.ownerDocument().createEntityReference(name));
+    element.appendNewElement(std::string_view("char")).appendNewText(name);
   } else {
     appendTex(element, token);
   }

@@ -1,7 +1,7 @@
 // The road a user takes: a LaTeX file imported into a new document made from the
 // editor's own template, and that document read into the editor's lines by its markup
 // reader. The text, the fraction and the subscript must arrive as the editor's
-// own nodes, with no reader fault.
+// own nodes, with no reader fault, also after the document was saved and opened again.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "editctl/frame/OmlTemplates.h"
+#include "platform/text/Encoding.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
@@ -39,13 +40,18 @@ TEST(TexEditorRoadTest, ImportedDocumentOpensInTheEditor) {
   ASSERT_TRUE(interpretTEXtoXMLDOM(source.string().c_str(), &doc, &body, &preamble));
   interpreterDeletePreamble(&preamble);
 
+  // Saved and opened again, as a user would after the import.
+  const fs::path saved = templates / "imported.omlx";
+  doc.save(saved.string());
+  xml::Document reopened;
+  ASSERT_TRUE(reopened.load(saved.string())) << text::Utf16ToUtf8(reopened.parseError().reason);
   ResetOmlTemplateState();
   fs::remove_all(templates);
 
   CMarkupReader reader;
   CLineBlocks lines;
   std::string all;
-  const xml::NodeList paragraphs = doc.documentElement().selectNodes(std::string_view("body/p"));
+  const xml::NodeList paragraphs = reopened.documentElement().selectNodes(std::string_view("body/p"));
   ASSERT_GE(paragraphs.length(), 2u);
   for (std::size_t i = 0; i < paragraphs.length(); ++i) {
     CLineBlock* line = lines.AddLine(std::make_unique<CLineBlock>(&lines));

@@ -201,7 +201,7 @@ TEST_F(TexLibraryImportTest, DocumentWithTheShippedTables) {
   EXPECT_STREQ(preamble, "\\documentclass{article}\n\\usepackage{amsmath}\n");
   interpreterDeletePreamble(&preamble);
   EXPECT_EQ(text::Utf16ToUtf8(body.xml()),
-            "<body><p><tex>\\section{</tex>Result<tex>}</tex> &section; 2 costs 50% &ldots;.</p>"
+            "<body><p><tex>\\section{</tex>Result<tex>}</tex> <char>section</char> 2 costs 50% <char>ldots</char>.</p>"
             "<p>Let <mblock><munit italic=\"1\" entity=\"1\">alpha</munit><munit entity=\"1\">leq</munit>"
             "<munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink>"
             "<mlink type=\"under\"><munit>2</munit></mlink></munit></mblock> and <mblock>"

@@ -57,9 +57,9 @@ TEST_F(TexParseTest, TextSymbolsAreCharactersAndEntityReferences) {
   ExpectCases({
       {"50\\% R\\&D", "<p>50% R&amp;D</p>"},
       {"\\{a\\} \\# \\$", "<p>{a} # $</p>"},
-      {"\\alpha is", "<p>&alpha; is</p>"},
-      {"\\ldots.", "<p>&ldots;.</p>"},
-      {"\\S 1", "<p>&S; 1</p>"},
+      {"\\alpha is", "<p><char>alpha</char> is</p>"},
+      {"\\ldots.", "<p><char>ldots</char>.</p>"},
+      {"\\S 1", "<p><char>S</char> 1</p>"},
   });
 }
 
@@ -212,13 +212,13 @@ TEST_F(TexParseTest, DeepNestingIsKeptAsSource) {
 // fragment without "$" keeps its scripts and braces as source beside its symbols...
 TEST_F(TexParseTest, PastedFragmentsAsText) {
   ExpectCases({
-      {"\\frac{a}{b}", "<p>&frac;<tex>{</tex>a<tex>}</tex><tex>{</tex>b<tex>}</tex></p>"},
+      {"\\frac{a}{b}", "<p><char>frac</char><tex>{</tex>a<tex>}</tex><tex>{</tex>b<tex>}</tex></p>"},
       {"x^{2}+y_1", "<p>x<tex>^</tex><tex>{</tex>2<tex>}</tex>+y<tex>_</tex>1</p>"},
-      {"\\sqrt[3]{x}", "<p>&smallsqrt;[3]<tex>{</tex>x<tex>}</tex></p>"},
+      {"\\sqrt[3]{x}", "<p><char>smallsqrt</char>[3]<tex>{</tex>x<tex>}</tex></p>"},
       {"\\sum_{i=1}^{n} i^2",
-       "<p>&sum;<tex>_</tex><tex>{</tex>i=1<tex>}</tex><tex>^</tex><tex>{</tex>n<tex>}</tex> i<tex>^</tex>2</p>"},
+       "<p><char>sum</char><tex>_</tex><tex>{</tex>i=1<tex>}</tex><tex>^</tex><tex>{</tex>n<tex>}</tex> i<tex>^</tex>2</p>"},
       {"\\int_0^\\infty e^{-x}dx",
-       "<p>&int;<tex>_</tex>0<tex>^</tex>&infty; e<tex>^</tex><tex>{</tex>-x<tex>}</tex>dx</p>"},
+       "<p><char>int</char><tex>_</tex>0<tex>^</tex><char>infty</char> e<tex>^</tex><tex>{</tex>-x<tex>}</tex>dx</p>"},
       {"\\begin{pmatrix}a&b\\\\c&d\\end{pmatrix}",
        "<p><tex>\\begin{pmatrix}</tex>a<tex>&amp;</tex>b<tex>\\\\</tex>c<tex>&amp;</tex>d"
        "<tex>\\end{pmatrix}</tex></p>"},
