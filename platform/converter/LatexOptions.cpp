@@ -1,0 +1,7 @@
+#include "platform/converter/LatexOptions.h"
+
+namespace converter {
+
+LatexOptionBlock DefaultLatexOptionBlock() { return LatexOptionBlock{}; }
+
+}  // namespace converter

@@ -1,0 +1,3 @@
+#include "platform/converter/Converter.h"
+
+int ConvertXMLtoTextEx(const xml::Document&, const char*, int, int, int) { return 0; }
