@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/text/Encoding.h"
+#include "texinterp/GroupIndex.h"
 #include "texinterp/ParseDepth.h"
 #include "texinterp/ParseOutput.h"
 #include "texinterp/SourcePrepass.h"
@@ -69,6 +70,7 @@ bool ReadFile(const char* path, std::string& bytes) {
 void interpretParagraphs(xml::Node body, std::string_view source, std::size_t pos) {
   if (source.empty()) return;
   NestingScope scope;
+  const GroupIndexScope groups(source);
   while (pos < source.size()) {
     auto paragraph = body.appendNewElement(std::string_view("p"));
     const std::size_t before = pos;

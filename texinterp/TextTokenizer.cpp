@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <vector>
 
+#include "texinterp/GroupIndex.h"
 #include "texinterp/SourcePrepass.h"
 #include "texinterp/TexSource.h"
 #include "texinterp/TexTables.h"
@@ -182,6 +185,131 @@ int ReadPlainRun(std::string_view text, std::size_t& pos, std::size_t limit, std
   return kTextPlain;
 }
 
+// Kinds that end a font group at any depth, and the tokens that open a nested one:
+// "{\it" and "{\bf" open a nested font group as much as a bare "{" does.
+bool EndsTextGroup(int kind) {
+  return kind == kTextCentredBlock || kind == kTextRightBlock || (kind >= kTextSizeLarge && kind <= kTextSizeLargerBold);
+}
+bool OpensTextGroup(int kind, const std::string& token) {
+  return kind == kTextOpenBrace || ((kind == kTextItalicGroup || kind == kTextBoldGroup) && token.front() == '{');
+}
+
+// The scans of one pass over a text that wait for their answer. A scan waits for a
+// closer at the depth it started at; those started at one depth are answered together,
+// and the waiting depths never exceed the current one, so they form a stack.
+class PendingScans {
+public:
+  explicit PendingScans(std::vector<std::uint32_t>& answers) : answers_(answers) {}
+
+  void add(std::uint32_t pos) {
+    if (levels_.empty() || levels_.back().depth != depth_) levels_.push_back({depth_, waiting_.size()});
+    waiting_.push_back(pos);
+  }
+  void open() { ++depth_; }
+  // A closer at `pos` answers the scans waiting at the current depth.
+  void close(std::uint32_t pos) {
+    if (!levels_.empty() && levels_.back().depth == depth_) {
+      answer(levels_.back().first, pos);
+      levels_.pop_back();
+    }
+    --depth_;
+  }
+  void step(char c, char opener, std::uint32_t pos) {
+    if (c == opener) open();
+    if (c == opener + 2) close(pos);
+  }
+  void resolveAll(std::uint32_t answer) {
+    this->answer(0, answer);
+    levels_.clear();
+  }
+
+private:
+  struct Level {
+    long depth;
+    std::size_t first;  // its first scan in waiting_
+  };
+  void answer(std::size_t first, std::uint32_t pos) {
+    for (std::size_t i = first; i < waiting_.size(); ++i) answers_[waiting_[i]] = pos;
+    waiting_.resize(first);
+  }
+
+  std::vector<std::uint32_t>& answers_;
+  std::vector<std::uint32_t> waiting_;
+  std::vector<Level> levels_;
+  long depth_ = 0;
+};
+
+enum class IndexAnswer { kFound, kNone, kUnknown };
+
+// Goes on with a scan that stands at `at`, a position where the pass stood, with
+// `depth` nested openers still open: each closer the index names brings it one level
+// out. The answers are those of a scan to the text's end; within `limit` they hold as
+// long as the answering token lies wholly inside it (a scan reads every token before
+// the limit alike, and a token cut by the limit holds no closer). kUnknown leaves `at`
+// and `depth` where a scan can take over.
+IndexAnswer FollowClosers(const std::vector<std::uint32_t>& answers, std::size_t& at, int& depth, std::size_t limit,
+                          std::size_t& found) {
+  for (;;) {
+    if (at >= limit) return IndexAnswer::kNone;
+    const std::uint32_t closer = answers[at];
+    if (closer == GroupIndex::kUnclosed || closer >= limit) return IndexAnswer::kNone;
+    if (depth == 0) {
+      found = closer;
+      return IndexAnswer::kFound;
+    }
+    --depth;
+    at = closer + 1;
+  }
+}
+
+// The same for a font group scan, whose answers are closers or tokens that end the
+// group at any depth.
+IndexAnswer FollowGroupEnds(const GroupIndex& index, std::size_t& at, int& depth, std::size_t limit,
+                            std::size_t& found) {
+  const std::string_view text = index.text;
+  for (;;) {
+    if (at >= limit) return IndexAnswer::kNone;
+    const std::uint32_t end = index.groupEnd[at];
+    if (end == GroupIndex::kUnclosed || end >= limit) return IndexAnswer::kNone;
+    if (text[end] != '}') {
+      std::size_t after = end;
+      std::string token;
+      nextTextToken(text, after, text.size() - 1, token);
+      if (after > limit) return IndexAnswer::kUnknown;
+      found = end;
+      return IndexAnswer::kFound;
+    }
+    if (depth == 0) {
+      found = end;
+      return IndexAnswer::kFound;
+    }
+    --depth;
+    at = end + 1;
+  }
+}
+
+// The closer ("}" or "]") at depth 0 of a scan from `from`, or npos before `limit`.
+std::size_t ScanToCloser(std::string_view text, std::size_t from, std::size_t limit, char opener) {
+  const char closer = static_cast<char>(opener + 2);
+  const GroupIndex* index = GroupIndexScope::forText(text);
+  const std::vector<std::uint32_t>* answers =
+      index == nullptr ? nullptr : (opener == '{' ? &index->braceCloser : &index->bracketCloser);
+  int depth = 0;
+  for (std::size_t i = from; i < limit; i += BracketScanStep(text, i, limit)) {
+    if (answers != nullptr && (*answers)[i] != GroupIndex::kNotVisited) {
+      std::size_t found = 0;
+      return FollowClosers(*answers, i, depth, limit, found) == IndexAnswer::kFound ? found : std::string_view::npos;
+    }
+    if (text[i] == opener) {
+      ++depth;
+    } else if (text[i] == closer) {
+      if (depth == 0) return i;
+      --depth;
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 int nextTextToken(std::string_view text, std::size_t& pos, std::size_t end, std::string& token) {
@@ -243,22 +371,11 @@ void skipBlanks(std::string_view text, std::size_t& pos) {
 
 bool matchBracketGroup(std::string_view text, std::size_t& pos, std::size_t& last) {
   if (pos + 1 >= text.size() || (text[pos] != '{' && text[pos] != '[')) return false;
-  const char opener = text[pos];
-  const char closer = static_cast<char>(opener + 2);
-  int depth = 0;
-  for (std::size_t i = pos + 1; i < text.size(); i += BracketScanStep(text, i, text.size())) {
-    if (text[i] == opener) {
-      ++depth;
-    } else if (text[i] == closer) {
-      if (depth == 0) {
-        last = i - 1;
-        ++pos;
-        return true;
-      }
-      --depth;
-    }
-  }
-  return false;
+  const std::size_t closer = ScanToCloser(text, pos + 1, text.size(), text[pos]);
+  if (closer == std::string_view::npos) return false;
+  last = closer - 1;
+  ++pos;
+  return true;
 }
 
 bool isNonEmptyGroup(std::string_view text, std::size_t pos) {
@@ -269,43 +386,81 @@ bool isNonEmptyGroup(std::string_view text, std::size_t pos) {
 }
 
 bool findBraceEnd(std::string_view text, std::size_t pos, std::size_t end, std::size_t& last) {
-  const std::size_t limit = ExclusiveLimit(text, end);
-  int depth = 0;
-  for (std::size_t i = pos; i < limit; i += BracketScanStep(text, i, limit)) {
-    if (text[i] == '{') {
-      ++depth;
-    } else if (text[i] == '}' && --depth < 0) {
-      if (i == 0) return false;  // no content before it, nor a brace opening the group
-      last = i - 1;
-      return true;
-    }
-  }
-  return false;
+  const std::size_t closer = ScanToCloser(text, pos, ExclusiveLimit(text, end), '{');
+  if (closer == std::string_view::npos || closer == 0) return false;  // no content before it, nor a brace opening the group
+  last = closer - 1;
+  return true;
 }
 
 bool findTextGroupEnd(std::string_view text, std::size_t& pos, std::size_t end, std::size_t& last) {
   if (pos < text.size() && text[pos] == '{') ++pos;
   const std::size_t limit = ExclusiveLimit(text, end);
+  const GroupIndex* index = GroupIndexScope::forText(text);
   std::string token;
   int depth = 0;
   for (std::size_t scan = pos; scan < limit;) {
+    if (index != nullptr && index->groupEnd[scan] != GroupIndex::kNotVisited) {
+      std::size_t found = 0;
+      switch (FollowGroupEnds(*index, scan, depth, limit, found)) {
+        case IndexAnswer::kFound:
+          if (found == 0) return false;
+          last = found - 1;
+          return true;
+        case IndexAnswer::kNone: return false;
+        case IndexAnswer::kUnknown:
+          index = nullptr;  // scan and depth stand where the index left off
+          continue;
+      }
+    }
     const std::size_t start = scan;
     const int kind = nextTextToken(text, scan, end, token);
-    const bool endsGroup = kind == kTextCentredBlock || kind == kTextRightBlock ||
-                           (kind >= kTextSizeLarge && kind <= kTextSizeLargerBold) ||
-                           (kind == kTextCloseBrace && depth == 0);
-    if (endsGroup) {
+    if (EndsTextGroup(kind) || (kind == kTextCloseBrace && depth == 0)) {
       if (start == 0) return false;
       last = start - 1;
       return true;
     }
-    // "{\it" and "{\bf" open a nested font group as much as a bare "{" does.
-    const bool opens = kind == kTextOpenBrace ||
-                       ((kind == kTextItalicGroup || kind == kTextBoldGroup) && token.front() == '{');
-    if (opens) ++depth;
+    if (OpensTextGroup(kind, token)) ++depth;
     if (kind == kTextCloseBrace) --depth;
   }
   return false;
+}
+
+void BuildGroupIndex(std::string_view text, GroupIndex& index) {
+  const std::size_t size = text.size();
+  index.text = text;
+  index.braceCloser.assign(size + 1, GroupIndex::kNotVisited);
+  index.bracketCloser.assign(size + 1, GroupIndex::kNotVisited);
+  index.groupEnd.assign(size + 1, GroupIndex::kNotVisited);
+  // A scan starting at the text's end finds nothing.
+  index.braceCloser[size] = index.bracketCloser[size] = index.groupEnd[size] = GroupIndex::kUnclosed;
+
+  PendingScans braces(index.braceCloser);
+  PendingScans brackets(index.bracketCloser);
+  for (std::size_t i = 0; i < size; i += BracketScanStep(text, i, size)) {
+    const auto at = static_cast<std::uint32_t>(i);
+    braces.add(at);
+    brackets.add(at);
+    braces.step(text[i], '{', at);
+    brackets.step(text[i], '[', at);
+  }
+  braces.resolveAll(GroupIndex::kUnclosed);
+  brackets.resolveAll(GroupIndex::kUnclosed);
+
+  PendingScans groups(index.groupEnd);
+  std::string token;
+  for (std::size_t scan = 0; scan < size;) {
+    const auto at = static_cast<std::uint32_t>(scan);
+    const int kind = nextTextToken(text, scan, size - 1, token);
+    groups.add(at);
+    if (EndsTextGroup(kind)) {
+      groups.resolveAll(at);
+    } else if (kind == kTextCloseBrace) {
+      groups.close(at);
+    } else if (OpensTextGroup(kind, token)) {
+      groups.open();
+    }
+  }
+  groups.resolveAll(GroupIndex::kUnclosed);
 }
 
 }  // namespace texinterp

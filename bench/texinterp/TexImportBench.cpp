@@ -1,12 +1,15 @@
 // Importing LaTeX documents as the LaTeX import does it: amsmath's testmath.tex and a
 // generated document of 1 MB (LatexGenerator.h), each interpreted into a new OML
-// document. compare_pandoc.sh runs it against pandoc on the same files.
+// document. compare_pandoc.sh runs it against pandoc on the same files. A third document
+// of 1 MB is made of groups that never close, which must not cost a scan to the end of
+// the text per opener.
 //
 // Run from a Release build: build/bin/bench_tex_import. With --write_documents=DIR it
 // first writes the generated document as DIR/generated.tex (and copies testmath.tex
 // there), for the comparison.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +45,18 @@ bool WriteText(const fs::path& path, const std::string& bytes) {
   return static_cast<bool>(out);
 }
 
+// Openers of every kind whose groups never close, a line end now and then.
+std::string UnclosedGroupsDocument(std::size_t bytes) {
+  static constexpr std::array<std::string_view, 7> kPieces{"{\\it a ", "\\textbf{a ", "\\foo[a ", "{a ",
+                                                           "$x^{a $ ",  "\\fbox{a ",   "{\\Large a "};
+  std::string text;
+  for (std::size_t i = 0; text.size() < bytes; ++i) {
+    text += kPieces[i % kPieces.size()];
+    if (i % 16 == 15) text += '\n';
+  }
+  return text;
+}
+
 std::size_t ImportOnce(const fs::path& path) {
   xml::Document doc;
   doc.loadXML(std::string_view("<OrvaneDocument version=\"1.0\"><head/><body/></OrvaneDocument>"));
@@ -73,7 +88,9 @@ int main(int argc, char** argv) {
   constexpr std::string_view kWriteDocuments = "--write_documents=";
   const fs::path testmath = TEXINTERP_TESTMATH;
   const fs::path generated = WorkFolder() / "generated.tex";
+  const fs::path unclosed = WorkFolder() / "unclosed.tex";
   if (!WriteText(generated, tex_bench::GenerateLatexDocument(kGeneratedBytes))) return 1;
+  if (!WriteText(unclosed, UnclosedGroupsDocument(kGeneratedBytes))) return 1;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -99,6 +116,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   benchmark::RegisterBenchmark("import/testmath.tex", Import, testmath)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("import/generated-1MB.tex", Import, generated)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("import/unclosed-groups-1MB.tex", Import, unclosed)->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   QXMLInterpreterDetach();

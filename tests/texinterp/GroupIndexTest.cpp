@@ -1,0 +1,112 @@
+// The group index must answer every group scan exactly as the scan itself does:
+// texts built at random from openers, closers, escapes, size groups, line ends
+// and verbatim spans are scanned from every position, under several bounds,
+// with and without it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/texinterp/TokenizerFixture.h"
+#include "texinterp/GroupIndex.h"
+#include "texinterp/SourcePrepass.h"
+#include "texinterp/TextTokenizer.h"
+
+namespace texinterp::test {
+namespace {
+
+// One scan's outcome: found or not, where it ends and where pos was left.
+struct Outcome {
+  bool found = false;
+  std::size_t last = 0;
+  std::size_t pos = 0;
+  bool operator==(const Outcome &) const = default;
+};
+
+std::vector<Outcome> ScanAll(std::string_view text,
+                             const std::vector<std::size_t> &ends) {
+  std::vector<Outcome> out;
+  for (std::size_t pos = 0; pos <= text.size(); ++pos) {
+    Outcome match;
+    match.pos = pos;
+    match.found = matchBracketGroup(text, match.pos, match.last);
+    out.push_back(match);
+    for (const std::size_t end : ends) {
+      Outcome brace;
+      brace.pos = pos;
+      brace.found = findBraceEnd(text, pos, end, brace.last);
+      out.push_back(brace);
+      Outcome group;
+      group.pos = pos;
+      group.found = findTextGroupEnd(text, group.pos, end, group.last);
+      out.push_back(group);
+    }
+  }
+  return out;
+}
+
+std::string Describe(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == kVerbatimOpen) {
+      out += "<v>";
+    } else if (c == kVerbatimClose) {
+      out += "</v>";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+using GroupIndexTest = TokenizerTablesTest;
+
+TEST_F(GroupIndexTest, AnswersEveryScanAsTheScanDoes) {
+  static constexpr std::array<std::string_view, 32> kPieces{
+      "{",        "}",       "[",         "]",           "\\{",       "\\}",     "{\\it ",          "{\\bf",
+      "\\textbf{", "\\it{",   "{\\Large ", "{\\Large\\bf", "{\\large", "{\\small ", "{\\footnotesize", "$",
+      "a",        " ",       "\xE3\x83\x9C", "\x0E{\x0F", "\x0E}\x0F", "\x0E|]|", "\n",      "\r\n",
+      "\n\n",     "%",       "\\",        "\\\\",        "\\begin{equation}", "\\verb", "\\fbox{", "{\\textit"};
+  std::mt19937 random(29);
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const int pieces = static_cast<int>(random() % 24);
+    for (int i = 0; i < pieces; ++i) text += kPieces[random() % kPieces.size()];
+    std::vector<std::size_t> ends{text.size(), text.size() + 3};
+    if (!text.empty()) {
+      ends.push_back(text.size() - 1);
+      for (int i = 0; i < 4; ++i) ends.push_back(random() % text.size());
+    }
+    const auto scanned = ScanAll(text, ends);
+    const GroupIndexScope scope(text);
+    ASSERT_NE(GroupIndexScope::forText(text), nullptr);
+    const auto indexed = ScanAll(text, ends);
+    ASSERT_EQ(scanned.size(), indexed.size());
+    for (std::size_t i = 0; i < scanned.size(); ++i) {
+      ASSERT_EQ(scanned[i], indexed[i])
+          << "text «" << Describe(text) << "», check " << i;
+    }
+  }
+}
+
+TEST_F(GroupIndexTest, HoldsOnlyForItsTextAndOnlyWhileOpen) {
+  const std::string text = "{\\it a {b} c";
+  const std::string copy = text;
+  {
+    const GroupIndexScope scope(text);
+    EXPECT_NE(GroupIndexScope::forText(text), nullptr);
+    EXPECT_EQ(GroupIndexScope::forText(copy), nullptr);
+    EXPECT_EQ(GroupIndexScope::forText(std::string_view(text).substr(0, 5)),
+              nullptr);
+    std::size_t last = 0;
+    EXPECT_TRUE(findBraceEnd(text, 8, text.size() - 1, last));
+    EXPECT_EQ(last, 8u);
+  }
+  EXPECT_EQ(GroupIndexScope::forText(text), nullptr);
+}
+
+} // namespace
+} // namespace texinterp::test
