@@ -60,6 +60,7 @@ std::string Structure(const xml::Node& parent) {
         text.clear();
         text::AppendCodePoint(text, record->unicode);
       }
+      if (text == "-") text = "\u2212";  // a formula's hyphen-minus is the minus sign
       std::map<std::string, std::string> links;
       for (xml::Node link = child.firstChild(); link; link = link.nextSibling()) {
         if (!link.isElementNamed(u"mlink")) continue;
@@ -104,7 +105,33 @@ xml::Node Interpreted(xml::Document& doc, const std::string& tex) {
 
 // Differences that remain, by the LaTeX written, with the reason each stays.
 const std::map<std::string, std::string>& ExpectedDifferences() {
+  static const char* const kArrays = "the interpreter reads no amsmath array environment: cells come back as tex runs";
+  static const char* const kNumbers = "equation numbers inside an array are text after the separator";
   static const std::map<std::string, std::string> table = {
+      {"$A=\\begin{pmatrix} 1 & 2 \\\\ 3 & 4 \\end{pmatrix}$", kArrays},
+      {"$B=\\begin{bmatrix} a & b \\\\ c & d \\end{bmatrix}$", kArrays},
+      {"$f=\\begin{cases} x & x>0 \\\\ 0 & x<0 \\end{cases}$", kArrays},
+      {"$f(x)=\\begin{cases} x & x\\geq0 \\\\ -x & x<0 \\end{cases}$", kArrays},
+      {"$\\begin{vmatrix} a & b \\\\ c & d \\end{vmatrix}$", kArrays},
+      {"$\\begin{aligned} x+y &= 3 \\\\ x-y &= 1 \\end{aligned}$", kArrays},
+      {"$\\begin{aligned} a &= b+c \\\\  &= d \\end{aligned}$", kArrays},
+      {"$\\begin{array}{r} 12 \\\\ 34 \\end{array}$", kArrays},
+      {"$\\begin{aligned} x+y &= 3\\qquad(1) \\\\ x-y &= 1\\qquad(2) \\end{aligned}$", kNumbers},
+      {"$\\begin{aligned} a &= b\\qquad(3) \\end{aligned}$", kNumbers},
+      {"$\\begin{pmatrix} \\text{\U00010000}\\text{\U0001000A} \\\\ \\text{\U0001F600} \\end{pmatrix}$", kArrays},
+      {"$\\sum_{k=1}^{n}k=\\int_{0}^{1}f(t)dt$",
+       "the interpreter hangs an integral's limits as rsub/rsup; OML keeps them under/upper"},
+      {"$\\alpha\\beta\\mathbf{v}w\\leq\\pi$", "the interpreter keeps \\mathbf{..} as a tex run"},
+      {"$e^{x^{2}}$", "a second-level script comes back nested in the first script's unit"},
+      {"$x=\\boxed{5}$", "the interpreter keeps \\boxed{..} as a tex run"},
+      {"$y\\,z$", "a tex run holding a pause comes back as the thin-space symbol"},
+      {"$\\underline{a}+b$", "a unit's underline attribute comes back as the underline structure"},
+      {"$\\text{\U0001D400}=\\text{\U0001D6FC}x^{\\text{\U0001D45B}}$",
+       "characters beyond the code table are written in \\text{..}, read back as tex runs"},
+      {"$\\boxed{\\text{\U0001D466}}$", "the interpreter keeps \\boxed{..} as a tex run"},
+      {"$x^2$", "a tex run is TeX source: the interpreter parses it into the structure it stands for"},
+      {"$\\mathrm{H}_{2}\\mathrm{O}$", "upright letters of a chemical formula: \\mathrm{..} is read as tex runs"},
+      {"$\\mathrm{C}\\mathrm{O}_{2}$", "upright letters of a chemical formula: \\mathrm{..} is read as tex runs"},
   };
   return table;
 }
