@@ -46,7 +46,7 @@ std::string Preamble(const LatexOptions& o, bool japanese, bool pageFrame) {
   }
   // \mathscr needs the rsfs fonts, which a TeX installation may lack: \mathcal stands in.
   if (o.mathPackages) {
-    out += "\\usepackage{amsmath}\n\\usepackage{amssymb}\n"
+    out += "\\usepackage{amsmath}\n\\usepackage{amssymb}\n\\usepackage{latexsym}\n"
            "\\IfFileExists{rsfs10.tfm}{\\usepackage{mathrsfs}}{\\providecommand*{\\mathscr}{\\mathcal}}\n";
   }
   out += "\\usepackage{textcomp}\n";
