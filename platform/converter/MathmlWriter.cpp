@@ -459,7 +459,9 @@ class FormulaWriter {
       out_.Attr(below ? "accentunder" : "accent", "true");
       out_.Open();
       Row(base);
-      Token(TokenKind::Operator, symbol.text, true);
+      // Lines, arrows and braces span their base; a hat or a dot keeps its size.
+      const bool spans = symbol.stretchy || name.rfind("wide", 0) == 0 || name.rfind("over", 0) == 0 || below;
+      Token(TokenKind::Operator, symbol.text, spans);
       out_.Close();
     };
     Links rest = links;

@@ -5,7 +5,8 @@
 //   <html xmlns lang xml:lang>  ("ja" when the document holds Japanese text, else "en")
 //     <head> meta charset, title (head/title, else the first line), a small style sheet
 //     <body> one block per line:
-//       p                     p; h1..h4 for the title and section styles; div when it
+//       p                     p; h1..h4 for the title and section styles (the highest
+//                             rank used is h1); div when it
 //                             holds a table (a table cannot stand inside p)
 //       i b u s sup sub br    the same elements        span, yomi, layer  their content
 //       a                     a with a safe href and a unique, valid id
@@ -142,14 +143,40 @@ class PageWriter {
   }
 
  private:
-  static std::string_view BlockName(const xml::Node& p) {
-    if (HasDescendant(p, u"table")) return "div";
+  // The heading rank of a line style (1 for a title, 2..4 for the sections); 0 for
+  // other lines.
+  static int HeadingRank(const xml::Node& p) {
     const std::u16string style = p.getAttribute(std::string_view("style"));
-    if (style == u"section") return "h2";
-    if (style == u"subsection") return "h3";
-    if (style == u"subsubsection") return "h4";
-    if (style == u"pagetitle" || style == u"タイトル" || style == u"Title" || style == u"DocTitle") return "h1";
-    return "p";
+    if (style == u"pagetitle" || style == u"タイトル" || style == u"Title" || style == u"DocTitle") return 1;
+    if (style == u"section") return 2;
+    if (style == u"subsection") return 3;
+    if (style == u"subsubsection") return 4;
+    return 0;
+  }
+
+ public:
+  // The highest rank used becomes h1, so that a page of sections without a title
+  // still has its outline start at h1.
+  void RankHeadingsOf(const xml::Node& body) { rankShift_ = HighestRank(body) - 1; }
+
+ private:
+  static int HighestRank(const xml::Node& body) {
+    int highest = 1 + 4;
+    for (xml::Node child = body.firstChild(); child; child = child.nextSibling()) {
+      const int rank = child.isElementNamed(u"section") ? HighestRank(child)
+                       : child.isElementNamed(u"p")     ? HeadingRank(child)
+                                                        : 0;
+      if (rank > 0) highest = std::min(highest, rank);
+    }
+    return highest;
+  }
+
+ private:
+  std::string BlockName(const xml::Node& p) const {
+    if (HasDescendant(p, u"table")) return "div";
+    const int rank = HeadingRank(p);
+    if (rank == 0) return "p";
+    return "h" + std::to_string(rank - rankShift_);
   }
 
   // A line holding one formula and nothing but its number is a displayed formula.
@@ -293,13 +320,19 @@ class PageWriter {
     if (IsNumberBox(e)) {
       out_.Text("(" + Utf8(e.text()) + ")");
     } else {
+      // The box's own scripts (blink): left ones before its content, right ones after.
+      const auto scripts = [&](bool left) {
+        for (xml::Node link = e.firstChild(); link; link = link.nextSibling()) {
+          if (!link.isElementNamed(u"blink")) continue;
+          const std::u16string type = link.getAttribute(std::string_view("type"));
+          if ((!type.empty() && (type[0] == u'l' || type[0] == u'L')) != left) continue;
+          Wrapped(type.find(u"sup") != std::u16string::npos || type.find(u"SUP") != std::u16string::npos ? "sup" : "sub",
+                  link);
+        }
+      };
+      scripts(true);
       Inline(e);
-      // The box's own scripts (blink) after its content.
-      for (xml::Node link = e.firstChild(); link; link = link.nextSibling()) {
-        if (!link.isElementNamed(u"blink")) continue;
-        const std::u16string type = link.getAttribute(std::string_view("type"));
-        Wrapped(type.find(u"sup") != std::u16string::npos ? "sup" : "sub", link);
-      }
+      scripts(false);
     }
     out_.Close();
   }
@@ -391,6 +424,7 @@ class PageWriter {
   }
 
   MarkupOut& out_;
+  int rankShift_ = 0;
   bool display_ = false;
   std::unordered_set<std::string> ids_;
 };
@@ -440,7 +474,11 @@ std::string Page(const xml::Document& document) {
   out.Raw("\n");
   out.Element("style", kStyleSheet);
   out.Raw("\n</head>\n<body>\n");
-  if (body) PageWriter(out).Body(body);
+  if (body) {
+    PageWriter writer(out);
+    writer.RankHeadingsOf(body);
+    writer.Body(body);
+  }
   out.Raw("</body>\n");
   out.Close();
   out.Raw("\n");

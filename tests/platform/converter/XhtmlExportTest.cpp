@@ -169,12 +169,37 @@ TEST(XhtmlExport, TitleAndLanguageComeFromTheDocument) {
   }
 }
 
+TEST(XhtmlExport, HeadingsFollowTheLineStylesStartingAtH1) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<p style=\"section\">A</p><p style=\"subsection\">B</p><p>c</p><p style=\"subsubsection\">D</p>",
+       "h1 h2 p h3"},
+      {"<p style=\"pagetitle\">T</p><p style=\"section\">A</p><p style=\"ExListItem\">x</p>", "h1 h2 p"},
+      {"<p style=\"subsection\">B</p><p><table row_num=\"1\" column_num=\"1\"><cell row=\"1\" col=\"1\"><p>x</p></cell></table></p>",
+       "h1 div"},
+  };
+  for (const auto& [lines, blocks] : cases) {
+    SCOPED_TRACE(lines);
+    xml::Document oml;
+    ASSERT_TRUE(oml.loadXML("<OrvaneDocument><body>" + std::string(lines) + "</body></OrvaneDocument>"));
+    const xml::Document page = Export(oml, OutputDir() / "headings.xhtml");
+    ASSERT_FALSE(page.isNull());
+    std::string names;
+    for (const xml::Node& block : tex_test::Elements(page.asNode(), u"body")[0].childNodes()) {
+      if (block.nodeType() == xml::NodeType::Element) names += (names.empty() ? "" : " ") + Utf8(block.nodeName());
+    }
+    EXPECT_EQ(names, blocks);
+  }
+}
+
 TEST(XhtmlExport, FailsWithoutADocumentOrAPathAndLeavesTheTargetAlone) {
   xml::Document oml;
   ASSERT_TRUE(oml.loadXML(std::string_view("<OrvaneDocument><body><p>x</p></body></OrvaneDocument>")));
   EXPECT_EQ(ConvertXMLtoHTML(oml, nullptr), 0);
   EXPECT_EQ(ConvertXMLtoHTML(oml, ""), 0);
-  EXPECT_EQ(ConvertXMLtoHTML(xml::Document(), (OutputDir() / "empty.xhtml").string().c_str()), 0);
+  const fs::path kept = OutputDir() / "kept.xhtml";
+  WriteFile(kept, "old");
+  EXPECT_EQ(ConvertXMLtoHTML(xml::Document(), kept.string().c_str()), 0);
+  EXPECT_EQ(ReadFile(kept), "old");
   EXPECT_EQ(ConvertXMLtoHTML(oml, (OutputDir() / "no-such-folder" / "x.xhtml").string().c_str()), 0);
 }
 
