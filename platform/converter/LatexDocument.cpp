@@ -1,7 +1,193 @@
-#include "platform/converter/Converter.h"
+// The LaTeX file of a whole document: the preamble (the caller's or the default one for
+// the engine the text needs), the title, one paragraph per line, headings by their line
+// style. The file is UTF-8 for both engines: platex reads UTF-8 (TeX Live's default
+// input encoding), pdfLaTeX through inputenc.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
 
-int ConvertOMLtoTeXwithSetting(const xml::Document&, const char*, unsigned char*, const char*) { return 0; }
-int getDefaultLaTeXOutputSetting(char* buffer, int size, unsigned char*, int, int, const char16_t*) {
-  if (buffer != nullptr && size > 0) buffer[0] = '\0';
-  return 0;
+#include "platform/converter/Converter.h"
+#include "platform/converter/LatexOptions.h"
+#include "platform/converter/LatexWriter.h"
+#include "platform/text/Encoding.h"
+
+namespace converter {
+namespace {
+
+bool Named(const xml::Node& node, std::u16string_view name) {
+  return node.nodeType() == xml::NodeType::Element && node.isElementNamed(name);
+}
+
+// A small \ruby of our own, so that a document with readings compiles with no ruby
+// package; a preamble that loads pxrubrica or okumacro keeps theirs.
+constexpr const char* kRubyMacro =
+    "\\providecommand*{\\ruby}[2]{\\ensuremath{\\overset{\\text{\\tiny #2}}{\\text{#1}}}}\n";
+
+struct Paper {
+  const char* japanese;  // jarticle class option
+  const char* western;   // article class option
+};
+constexpr Paper kPapers[] = {
+    {"a4j", "a4paper"}, {"b5j", "b5paper"}, {"a5j", "a5paper"}, {"b4j", "b4paper"}, {"letterpaper", "letterpaper"}};
+
+std::string Preamble(const LatexOptions& o, bool japanese, bool pageFrame) {
+  std::string classOptions = japanese ? kPapers[o.paper].japanese : kPapers[o.paper].western;
+  if (o.fontSize != 0) classOptions += "," + std::to_string(o.fontSize) + "pt";
+  if (o.landscape) classOptions += ",landscape";
+  std::string out;
+  if (japanese) {
+    out += "\\documentclass[" + classOptions + "]{jarticle}\n";
+  } else {
+    out += "\\documentclass[" + classOptions + "]{article}\n";
+    out += "\\usepackage[utf8]{inputenc}\n\\usepackage[T1]{fontenc}\n";
+  }
+  if (o.mathPackages) out += "\\usepackage{amsmath}\n\\usepackage{amssymb}\n\\usepackage{mathrsfs}\n";
+  out += "\\usepackage{textcomp}\n";
+  if (o.graphicx) out += japanese ? "\\usepackage[dvipdfmx]{graphicx}\n" : "\\usepackage{graphicx}\n";
+  if (o.ulem) out += "\\usepackage[normalem]{ulem}\n";
+  const int margin = o.marginMm != 0 ? o.marginMm : (pageFrame ? 15 : 0);
+  if (margin != 0) {
+    out += std::string("\\usepackage[") + (japanese ? "dvipdfmx," : "") + "margin=" + std::to_string(margin) +
+           "mm]{geometry}\n";
+  }
+  out += kRubyMacro;
+  if (!o.ulem) out += "\\providecommand*{\\sout}[1]{#1}\n";
+  return out;
+}
+
+bool DocumentHasJapanese(const xml::Document& document) {
+  const xml::Node root = document.documentElement();
+  return root && HasJapanese(root.text());
+}
+
+// Heading commands of the line styles; headings carry their own numbers in the text.
+const char* HeadingCommand(const std::u16string& style) {
+  if (style == u"section") return "\\section*";
+  if (style == u"subsection") return "\\subsection*";
+  if (style == u"subsubsection") return "\\subsubsection*";
+  return nullptr;
+}
+
+void AppendParagraph(std::string& out, const xml::Node& p, const LatexOptions& o,
+                     const LatexWriterOptions& writer) {
+  const std::string display = DisplayedEquationArray(p, writer);
+  if (!display.empty()) {
+    out += display + "\n\n";
+    return;
+  }
+  std::string line = InlineLatex(p, writer);
+  const std::u16string style = p.getAttribute(std::string_view("style"));
+  const std::u16string align = p.getAttribute(std::string_view("align"));
+  if (const char* heading = o.headings ? HeadingCommand(style) : nullptr) {
+    out += std::string(heading) + "{" + line + "}\n\n";
+    return;
+  }
+  if (style == u"pagetitle") line = "{\\Large " + line + "}";
+  if (line.empty()) {
+    out += o.lineBreaks ? "\\mbox{}\\\\\n" : "\\mbox{}\n\n";
+    return;
+  }
+  if (align == u"center" || align == u"right") {
+    const char* environment = align == u"center" ? "center" : "flushright";
+    out += std::string("\\begin{") + environment + "}\n" + line + "\n\\end{" + environment + "}\n\n";
+    return;
+  }
+  out += line + (o.lineBreaks ? "\\\\\n" : "\n\n");
+}
+
+std::string DocumentLatex(const xml::Document& document, const LatexOptions& o, const char* preamble) {
+  const bool japanese = DocumentHasJapanese(document);
+  const bool platex = o.engine == LatexEngine::Platex || (o.engine == LatexEngine::ByText && japanese);
+  std::string out;
+  if (o.usePreamble && preamble != nullptr && preamble[0] != '\0') {
+    out += preamble;
+    if (out.back() != '\n') out += '\n';
+    // A preamble of the user's may lack the ruby macro; \providecommand keeps theirs.
+    out += kRubyMacro;
+  } else {
+    out += Preamble(o, platex, false);
+  }
+  LatexWriterOptions writer;
+  writer.equationNumberSeparator = o.equationNumberSeparator;
+  writer.rubyAsMacro = o.rubyMacro;
+  writer.dollarDelimiters = o.dollarDelimiters;
+
+  const xml::Node root = document.documentElement();
+  const xml::Node head = root ? root.selectSingleNode(std::string_view("head")) : xml::Node();
+  const xml::Node title = head ? head.selectSingleNode(std::string_view("title")) : xml::Node();
+  std::string titleText;
+  if (title) titleText = InlineLatex(title, writer);
+  if (o.title && !titleText.empty()) out += "\\title{" + titleText + "}\n\\author{}\n\\date{}\n";
+  out += "\\begin{document}\n";
+  if (o.title && !titleText.empty()) out += "\\maketitle\n";
+  out += "\n";
+  const xml::Node body = root ? root.selectSingleNode(std::string_view("body")) : xml::Node();
+  if (body) {
+    std::function<void(const xml::Node&)> walk = [&](const xml::Node& parent) {
+      for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
+        if (Named(child, u"p")) AppendParagraph(out, child, o, writer);
+        else if (Named(child, u"page")) out += "\\newpage\n\n";
+        else if (Named(child, u"section")) walk(child);
+      }
+    };
+    walk(body);
+  }
+  out += "\\end{document}\n";
+  return out;
+}
+
+// Written beside the target and renamed over it, so the target is whole or untouched.
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.flush();
+    if (!file) {
+      file.close();
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  if (error) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace converter
+
+int ConvertOMLtoTeXwithSetting(const xml::Document& document, const char* path, unsigned char* optionBlock,
+                               const char* preamble) {
+  if (path == nullptr || path[0] == '\0') return 0;
+  try {
+    const converter::LatexOptions options = converter::ReadLatexOptions(optionBlock);
+    return converter::WriteWhole(path, converter::DocumentLatex(document, options, preamble)) ? 1 : 0;
+  } catch (const xml::DomError&) {
+    return 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+int getDefaultLaTeXOutputSetting(char* buffer, int size, unsigned char* optionBlock, int pageFrame, int,
+                                 const char16_t*) {
+  if (buffer == nullptr || size <= 0) return 0;
+  buffer[0] = '\0';
+  const converter::LatexOptions options = converter::ReadLatexOptions(optionBlock);
+  // The editor's documents are Japanese unless the block asks for pdfLaTeX.
+  const std::string text = converter::Preamble(options, options.engine != converter::LatexEngine::PdfLatex,
+                                               pageFrame != 0);
+  if (text.size() + 1 > static_cast<std::size_t>(size)) return 0;
+  text.copy(buffer, text.size());
+  buffer[text.size()] = '\0';
+  return 1;
 }

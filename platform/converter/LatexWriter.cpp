@@ -1,6 +1,872 @@
-#include "platform/converter/Converter.h"
+#include "platform/converter/LatexWriter.h"
 
-int ConvertXMLtoTeXStr(const xml::Node&, char* buffer, int* size, int*) {
-  if (buffer != nullptr && size != nullptr && *size > 0) buffer[0] = '\0';
-  return 0;
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/codetable/Glyphbank.h"
+#include "platform/converter/Converter.h"
+#include "platform/converter/EntityForms.h"
+#include "platform/text/Encoding.h"
+
+namespace converter {
+namespace {
+
+using text::Utf16ToUtf8;
+
+std::string Attr(const xml::Node& node, std::string_view name) {
+  return Utf16ToUtf8(node.getAttribute(name));
+}
+
+bool Named(const xml::Node& node, std::u16string_view name) {
+  return node.nodeType() == xml::NodeType::Element && node.isElementNamed(name);
+}
+
+// The unit's own symbol: its text children, before the links.
+std::string OwnText(const xml::Node& unit) {
+  std::u16string text;
+  for (xml::Node child = unit.firstChild(); child; child = child.nextSibling()) {
+    if (child.nodeType() == xml::NodeType::Text || child.nodeType() == xml::NodeType::CData) {
+      text += child.nodeValue();
+    }
+  }
+  return Utf16ToUtf8(text);
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiAlnum(char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9'); }
+bool AllLetters(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (!IsAsciiLetter(c)) return false;
+  }
+  return true;
+}
+
+// A command name followed by a letter would merge with it ("\alpha" "x" is "\alphax").
+void AppendToken(std::string& out, std::string_view token) {
+  if (token.empty()) return;
+  if (!out.empty() && IsAsciiLetter(token.front())) {
+    std::size_t i = out.size();
+    while (i > 0 && IsAsciiLetter(out[i - 1])) --i;
+    if (i > 0 && out[i - 1] == '\\' && i < out.size()) out += ' ';
+  }
+  out += token;
+}
+
+// ---- Escaping ---------------------------------------------------------------------------
+
+// Text-mode forms of the ten special characters; every other byte passes.
+const char* TextEscape(char c) {
+  switch (c) {
+    case '#': return "\\#";
+    case '$': return "\\$";
+    case '%': return "\\%";
+    case '&': return "\\&";
+    case '~': return "\\textasciitilde{}";
+    case '_': return "\\_";
+    case '^': return "\\textasciicircum{}";
+    case '\\': return "\\textbackslash{}";
+    case '{': return "\\{";
+    case '}': return "\\}";
+    default: return nullptr;
+  }
+}
+
+// Math-mode forms of the ASCII characters that are not themselves in math.
+const char* MathEscape(char c) {
+  switch (c) {
+    case '#': return "\\#";
+    case '$': return "\\$";
+    case '%': return "\\%";
+    case '&': return "\\&";
+    case '~': return "\\sim";
+    case '_': return "\\_";
+    case '^': return "\\hat{}";
+    case '\\': return "\\backslash";
+    case '{': return "\\{";
+    case '}': return "\\}";
+    case '"': return "\\text{\"}";
+    default: return nullptr;
+  }
+}
+
+// ---- Entities ---------------------------------------------------------------------------
+
+const tagCODEDATA* Record(std::string_view name) {
+  const std::string key(name);
+  return FindEntity(key.c_str(), 0, 0, nullptr, 0);
+}
+
+// The code table's character of a record, as UTF-8 (empty when it has none).
+std::string RecordCharacter(const tagCODEDATA* record) {
+  if (record == nullptr) return {};
+  char32_t cp = record->unicode != 0 ? record->unicode : record->dispChar;
+  if (cp == 0) cp = record->glyph;
+  if (cp < 0x20) return {};
+  std::string out;
+  text::AppendCodePoint(out, cp);
+  return out;
+}
+
+// Entities with a meaning of their own in a line rather than a form.
+struct ControlForm {
+  std::string_view name;
+  const char* math;
+  const char* text;
+};
+constexpr std::array<ControlForm, 9> kControlForms{{
+    {"Tab", "\\quad ", "\\quad "},
+    {"NewLine", "\\\\ ", "\\\\\n"},
+    {"Return", "", ""},
+    {"HalfSpace", "\\,", "\\,"},
+    {"HighlightSplit", "", ""},
+    {"HighlightCombine", "", ""},
+    {"Space", "\\ ", "~"},
+    {"nbsp", "\\ ", "~"},
+    {"yen", "\\yen ", "\\textyen{}"},
+}};
+
+const ControlForm* FindControl(std::string_view name) {
+  for (const ControlForm& form : kControlForms) {
+    if (form.name == name) return &form;
+  }
+  return nullptr;
+}
+
+// The character of a symbol in math mode: escaped when it is special, in \text{} when
+// it is not ASCII and no form is known.
+void AppendMathCharacter(std::string& out, const std::string& utf8) {
+  if (utf8.size() == 1) {
+    const char* escaped = MathEscape(utf8[0]);
+    AppendToken(out, escaped != nullptr ? escaped : utf8);
+    return;
+  }
+  out += "\\text{";
+  AppendEscapedText(out, utf8);
+  out += "}";
+}
+
+// The math form of an entity name: the form table, else the code table's character.
+void AppendEntityMath(std::string& out, std::string_view name) {
+  if (const ControlForm* control = FindControl(name)) {
+    out += control->math;
+    return;
+  }
+  if (const EntityForm* form = FindEntityForm(name); form != nullptr && !form->latexMath.empty()) {
+    AppendToken(out, form->latexMath);
+    return;
+  }
+  const tagCODEDATA* record = Record(name);
+  if (record != nullptr && record->IsFunction() && AllLetters(name)) {
+    AppendToken(out, "\\operatorname{" + std::string(name) + "}");
+    return;
+  }
+  const std::string ch = RecordCharacter(record);
+  if (!ch.empty()) {
+    AppendMathCharacter(out, ch);
+  } else {
+    // An unknown name is the author's word: kept as upright text, never as a command.
+    out += "\\text{";
+    AppendEscapedText(out, name);
+    out += "}";
+  }
+}
+
+// The text form of an entity: the text form, else the math form in "$...$", else the
+// code table's character written as is.
+void AppendEntityText(std::string& out, std::string_view name) {
+  if (const ControlForm* control = FindControl(name)) {
+    out += control->text;
+    return;
+  }
+  if (const EntityForm* form = FindEntityForm(name)) {
+    if (!form->latexText.empty()) {
+      AppendToken(out, form->latexText);
+      return;
+    }
+    if (!form->latexMath.empty()) {
+      out += "$" + form->latexMath + "$";
+      return;
+    }
+  }
+  const std::string ch = RecordCharacter(Record(name));
+  if (!ch.empty()) {
+    AppendEscapedText(out, ch);
+  } else {
+    AppendEscapedText(out, name);
+  }
+}
+
+// Accents over a base in the `under` link, by name when no form says otherwise.
+constexpr std::array<std::string_view, 22> kAccentCommands{
+    "hat",      "check",     "tilde",     "acute",     "grave",          "dot",
+    "ddot",     "breve",     "bar",       "vec",       "widehat",        "widetilde",
+    "overline", "underline", "overbrace", "underbrace", "overrightarrow", "overleftarrow",
+    "mathring", "dddot",     "ddddot",    "overleftrightarrow"};
+
+std::string AccentCommand(const tagCODEDATA* record, std::string_view name) {
+  if (record != nullptr) {
+    if (record->IsOverLine()) return "\\overline";
+    if (record->IsUnderLine()) return "\\underline";
+    if (record->IsVector()) return "\\vec";
+  }
+  if (const EntityForm* form = FindEntityForm(name); form != nullptr && !form->latexMath.empty() &&
+                                                     form->latexMath.find('{') == std::string::npos) {
+    return form->latexMath;
+  }
+  for (std::string_view known : kAccentCommands) {
+    if (known == name) return "\\" + std::string(name);
+  }
+  return {};
+}
+
+// ---- Formulas ---------------------------------------------------------------------------
+
+class MathWriter {
+ public:
+  MathWriter(const LatexWriterOptions& options, bool chemical) : options_(options), chemical_(chemical) {}
+
+  // The math elements below `parent` (an mblock, melem or mlink).
+  void Sequence(std::string& out, const xml::Node& parent, bool inArray) {
+    for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
+      if (child.nodeType() == xml::NodeType::Text) {
+        const std::string text = Utf16ToUtf8(child.nodeValue());
+        if (text.find_first_not_of(" \t\r\n") != std::string::npos) {
+          out += "\\text{";
+          AppendEscapedText(out, text);
+          out += "}";
+        }
+        continue;
+      }
+      if (child.nodeType() != xml::NodeType::Element) continue;
+      if (Named(child, u"munit")) {
+        Unit(out, child, inArray);
+      } else if (Named(child, u"marray")) {
+        Array(out, child);
+      } else if (Named(child, u"tex")) {
+        TexRun(out, child);
+      } else if (Named(child, u"box")) {
+        Box(out, child);
+      } else if (Named(child, u"char")) {
+        AppendEntityMath(out, OwnText(child));
+      } else if (Named(child, u"mblock") || Named(child, u"span") || Named(child, u"yomi")) {
+        Sequence(out, child, inArray);
+      }
+    }
+  }
+
+ private:
+  struct Links {
+    xml::Node upper, under, rsup, rsub, lsup, lsub;
+    xml::Node sup2, sub2, lsup2, lsub2;
+    std::vector<xml::Node> other;
+  };
+
+  static Links CollectLinks(const xml::Node& unit) {
+    Links links;
+    for (xml::Node child = unit.firstChild(); child; child = child.nextSibling()) {
+      if (!Named(child, u"mlink")) continue;
+      std::string type = Attr(child, "type");
+      for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const bool second = Attr(child, "mode") == "2";
+      if (type == "upper") links.upper = child;
+      else if (type == "under") links.under = child;
+      else if (type == "rsup" || type == "rrsup") (second || type == "rrsup" ? links.sup2 : links.rsup) = child;
+      else if (type == "rsub" || type == "rrsub") (second || type == "rrsub" ? links.sub2 : links.rsub) = child;
+      else if (type == "lsup" || type == "llsup") (second || type == "llsup" ? links.lsup2 : links.lsup) = child;
+      else if (type == "lsub" || type == "llsub") (second || type == "llsub" ? links.lsub2 : links.lsub) = child;
+      else links.other.push_back(child);
+    }
+    return links;
+  }
+
+  std::string Content(const xml::Node& link) {
+    std::string out;
+    if (link) Sequence(out, link, false);
+    return out;
+  }
+
+  // A script: "^{..}" or "_{..}", the second level written inside the first.
+  void Script(std::string& out, const char* mark, const xml::Node& link, const xml::Node& sup2,
+              const xml::Node& sub2) {
+    if (!link) return;
+    out += mark;
+    out += "{";
+    out += Content(link);
+    if (sub2) out += "_{" + Content(sub2) + "}";
+    if (sup2) out += "^{" + Content(sup2) + "}";
+    out += "}";
+  }
+
+  // The symbol of a unit as math-mode text, with its style.
+  std::string Symbol(const xml::Node& unit, const std::string& text, bool entity, bool inArray) {
+    std::string out;
+    if (entity) {
+      if (inArray && text == "Tab") return "&";
+      if (inArray && text == "NewLine") return "\\\\";
+      AppendEntityMath(out, text);
+    } else if (text.size() == 1) {
+      AppendMathCharacter(out, text);
+    } else if (AllLetters(text)) {
+      out = "\\mathrm{" + text + "}";
+    } else if (text.find_first_not_of("0123456789.") == std::string::npos) {
+      out = text;
+    } else {
+      // A non-ASCII character with a known entity takes that entity's form.
+      std::size_t pos = 0;
+      const char32_t first = text::NextCodePoint(text, pos);
+      const tagCODEDATA* record = pos == text.size() && first <= 0xFFFF
+                                      ? FindUnicode(static_cast<char16_t>(first), 0, 0, nullptr)
+                                      : nullptr;
+      if (record != nullptr && record->entityName != nullptr && record->entityName[0] != '\0' &&
+          FindEntityForm(record->entityName) != nullptr) {
+        AppendEntityMath(out, record->entityName);
+      } else {
+        AppendMathCharacter(out, text);
+      }
+    }
+    return Styled(unit, out, text, entity);
+  }
+
+  std::string Styled(const xml::Node& unit, const std::string& symbol, const std::string& text, bool entity) {
+    if (symbol.empty()) return symbol;
+    std::string style = Attr(unit, "style");
+    std::string out = symbol;
+    const bool letters = !entity && (AllLetters(text) || (text.size() == 1 && IsAsciiAlnum(text[0])));
+    if (style == "Bbb") out = "\\mathbb{" + out + "}";
+    else if (style == "cal") out = "\\mathcal{" + out + "}";
+    else if (style == "frak") out = "\\mathfrak{" + out + "}";
+    else if (style == "scr") out = "\\mathscr{" + out + "}";
+    else if (chemical_ && letters && out.rfind("\\mathrm", 0) != 0) out = "\\mathrm{" + out + "}";
+    if (Attr(unit, "bold") == "1") out = (letters ? "\\mathbf{" : "\\boldsymbol{") + out + "}";
+    if (Attr(unit, "underline") == "1") out = "\\underline{" + out + "}";
+    return out;
+  }
+
+  void Unit(std::string& out, const xml::Node& unit, bool inArray) {
+    const std::string text = OwnText(unit);
+    const bool entity = Attr(unit, "entity") == "1";
+    const tagCODEDATA* record = entity ? Record(text) : nullptr;
+    Links links = CollectLinks(unit);
+    std::string base;
+    bool limits = false;      // upper/under are the operator's limits
+    bool usedUnder = false;   // the under link was the argument
+    bool usedUpper = false;
+
+    if (record != nullptr && record->IsFractional()) {
+      base = "\\frac{" + Content(links.upper) + "}{" + Content(links.under) + "}";
+      usedUnder = usedUpper = true;
+    } else if (record != nullptr && record->IsSqrt()) {
+      xml::Node index = links.upper ? links.upper : links.lsup;
+      base = "\\sqrt";
+      if (index) base += "[" + Content(index) + "]";
+      base += "{" + Content(links.under) + "}";
+      usedUnder = true;
+      if (links.upper) usedUpper = true;
+      else links.lsup = xml::Node();
+    } else if (record != nullptr && (record->IsAccent() || record->IsVector()) && links.under) {
+      const std::string command = AccentCommand(record, text);
+      if (!command.empty()) {
+        base = command + "{" + Content(links.under) + "}";
+      } else {
+        std::string mark;
+        AppendEntityMath(mark, text);
+        base = "\\overset{" + mark + "}{" + Content(links.under) + "}";
+      }
+      usedUnder = true;
+      limits = true;  // an upper link labels the accent (\overbrace{..}^{..})
+    } else {
+      base = Symbol(unit, text, entity, inArray);
+      limits = record != nullptr && (record->IsBigSymbol() || record->IsFunction());
+    }
+
+    if (links.lsup || links.lsub) {
+      out += "{}";
+      Script(out, "_", links.lsub, links.lsup2, links.lsub2);
+      Script(out, "^", links.lsup, xml::Node(), xml::Node());
+    }
+    const xml::Node upper = usedUpper ? xml::Node() : links.upper;
+    const xml::Node under = usedUnder ? xml::Node() : links.under;
+    if (!limits && (upper || under)) {
+      // An ordinary symbol with something above or below it.
+      if (under) base = "\\underset{" + Content(under) + "}{" + base + "}";
+      if (upper) base = "\\overset{" + Content(upper) + "}{" + base + "}";
+      AppendToken(out, base);
+    } else {
+      AppendToken(out, base);
+      Script(out, "_", under, xml::Node(), xml::Node());
+      Script(out, "^", upper, xml::Node(), xml::Node());
+    }
+    Script(out, "_", links.rsub, links.rsup ? xml::Node() : links.sup2, links.rsup ? xml::Node() : links.sub2);
+    Script(out, "^", links.rsup, links.sup2, links.sub2);
+    for (const xml::Node& link : links.other) out += Content(link);
+  }
+
+  void TexRun(std::string& out, const xml::Node& tex) {
+    for (xml::Node child = tex.firstChild(); child; child = child.nextSibling()) {
+      if (child.nodeType() == xml::NodeType::Text) {
+        AppendToken(out, Utf16ToUtf8(child.nodeValue()));
+      } else if (Named(child, u"char")) {
+        AppendEntityMath(out, OwnText(child));
+      }
+    }
+  }
+
+  void Box(std::string& out, const xml::Node& box) {
+    std::string style = Attr(box, "style");
+    for (char& c : style) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string content;
+    Sequence(content, box, false);
+    if (style == "eqno" || style == "leqno") {
+      out += options_.equationNumberSeparator + "(" + content + ")";
+    } else if (style == "hide") {
+      out += content;
+    } else {
+      out += "\\boxed{" + content + "}";
+    }
+  }
+
+  // One row of an array: its cells at the Tab units, and the number boxes apart.
+  struct Row {
+    std::vector<std::string> cells{std::string()};
+    std::string number;
+  };
+
+  Row ArrayRow(const xml::Node& elem) {
+    Row row;
+    for (xml::Node child = elem.firstChild(); child; child = child.nextSibling()) {
+      if (Named(child, u"munit") && Attr(child, "entity") == "1" && OwnText(child) == "Tab") {
+        row.cells.emplace_back();
+      } else if (Named(child, u"box")) {
+        std::string style = Attr(child, "style");
+        for (char& c : style) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (style == "eqno" || style == "leqno") {
+          Sequence(row.number, child, false);
+          continue;
+        }
+        Box(row.cells.back(), child);
+      } else if (Named(child, u"munit")) {
+        Unit(row.cells.back(), child, true);
+      } else {
+        SequenceOne(row.cells.back(), child);
+      }
+    }
+    return row;
+  }
+
+  void SequenceOne(std::string& out, const xml::Node& node) {
+    if (Named(node, u"marray")) Array(out, node);
+    else if (Named(node, u"tex")) TexRun(out, node);
+    else if (Named(node, u"char")) AppendEntityMath(out, OwnText(node));
+  }
+
+ public:
+  std::vector<Row> Rows(const xml::Node& array) {
+    std::vector<Row> rows;
+    for (xml::Node elem = array.firstChild(); elem; elem = elem.nextSibling()) {
+      if (Named(elem, u"melem")) rows.push_back(ArrayRow(elem));
+    }
+    return rows;
+  }
+
+  // Equation-array rows as amsmath writes them: "lhs & rel rhs" for the three columns
+  // of an eqnarray row.
+  static std::string AlignedRow(const Row& row) {
+    if (row.cells.size() == 3) return row.cells[0] + " &" + row.cells[1] + " " + row.cells[2];
+    std::string out;
+    for (std::size_t i = 0; i < row.cells.size(); ++i) out += (i > 0 ? " & " : "") + row.cells[i];
+    return out;
+  }
+
+ private:
+  static std::string JoinRows(const std::vector<std::string>& rows) {
+    std::string out;
+    for (std::size_t i = 0; i < rows.size(); ++i) out += (i > 0 ? " \\\\ " : "") + rows[i];
+    return out;
+  }
+
+  void Array(std::string& out, const xml::Node& array) {
+    const std::string type = Attr(array, "type");
+    const std::string right = array.hasAttribute(std::string_view("rightpar")) ? Attr(array, "rightpar") : type;
+    std::vector<Row> rows = Rows(array);
+    std::vector<std::string> lines;
+    std::size_t columns = 1;
+    for (const Row& row : rows) columns = std::max(columns, row.cells.size());
+
+    if (type == "eqnarray" || type == "eqnarray*") {
+      for (const Row& row : rows) {
+        std::string line = AlignedRow(row);
+        if (!row.number.empty()) line += options_.equationNumberSeparator + "(" + row.number + ")";
+        lines.push_back(line);
+      }
+      out += "\\begin{aligned} " + JoinRows(lines) + " \\end{aligned}";
+      return;
+    }
+    for (const Row& row : rows) {
+      std::string line;
+      for (std::size_t i = 0; i < row.cells.size(); ++i) line += (i > 0 ? " & " : "") + row.cells[i];
+      if (!row.number.empty()) line += options_.equationNumberSeparator + "(" + row.number + ")";
+      lines.push_back(line);
+    }
+    const std::string body = JoinRows(lines);
+    if (type == "plus" || type == "minus" || type == "times" || type == "div") {
+      // A written calculation: right-aligned digits under one another.
+      out += "\\begin{array}{" + std::string(columns, 'r') + "} " + body + " \\end{array}";
+      return;
+    }
+    if (type == "curly" && (right == "empty" || right.empty())) {
+      out += "\\begin{cases} " + body + " \\end{cases}";
+      return;
+    }
+    if (type == right) {
+      const char* environment = type == "parenthesis" ? "pmatrix"
+                                : type == "bracket"   ? "bmatrix"
+                                : type == "vert"      ? "vmatrix"
+                                : type == "norm"      ? "Vmatrix"
+                                : type == "curly"     ? "Bmatrix"
+                                : type == "empty"     ? "matrix"
+                                                      : nullptr;
+      if (environment != nullptr) {
+        out += std::string("\\begin{") + environment + "} " + body + " \\end{" + environment + "}";
+        return;
+      }
+    }
+    out += "\\left" + Delimiter(type, true) + " \\begin{matrix} " + body + " \\end{matrix} \\right" +
+           Delimiter(right, false);
+  }
+
+  static std::string Delimiter(const std::string& type, bool left) {
+    if (type == "parenthesis") return left ? "(" : ")";
+    if (type == "bracket") return left ? "[" : "]";
+    if (type == "curly") return left ? "\\{" : "\\}";
+    if (type == "angle") return left ? "\\langle" : "\\rangle";
+    if (type == "vert") return "|";
+    if (type == "norm") return "\\|";
+    return ".";
+  }
+
+  const LatexWriterOptions& options_;
+  bool chemical_;
+};
+
+// ---- Running text -----------------------------------------------------------------------
+
+class TextWriter {
+ public:
+  explicit TextWriter(const LatexWriterOptions& options) : options_(options) {}
+
+  void Children(std::string& out, const xml::Node& parent) {
+    for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) Node(out, child);
+  }
+
+ private:
+  void Wrapped(std::string& out, const char* command, const xml::Node& element) {
+    out += command;
+    out += "{";
+    Children(out, element);
+    out += "}";
+  }
+
+  void Formula(std::string& out, const xml::Node& mblock) {
+    const std::string formula = FormulaLatex(mblock, options_);
+    if (formula.empty()) return;
+    out += options_.dollarDelimiters ? "$" : "\\(";
+    out += formula;
+    out += options_.dollarDelimiters ? "$" : "\\)";
+  }
+
+  void Node(std::string& out, const xml::Node& node) {
+    const xml::NodeType type = node.nodeType();
+    if (type == xml::NodeType::Text || type == xml::NodeType::CData) {
+      AppendEscapedText(out, Utf16ToUtf8(node.nodeValue()));
+      return;
+    }
+    if (type == xml::NodeType::EntityReference) {
+      // An entity reference of an old document names a code-table entity.
+      AppendEntityText(out, Utf16ToUtf8(node.nodeName()));
+      return;
+    }
+    if (type != xml::NodeType::Element) return;
+    if (Named(node, u"mblock") || Named(node, u"MathBlock")) return Formula(out, node);
+    if (Named(node, u"char")) {
+      const std::string name = OwnText(node);
+      if (Attr(node, "bold") == "1") {
+        std::string inner;
+        AppendEntityText(inner, name);
+        out += "\\textbf{" + inner + "}";
+      } else {
+        AppendEntityText(out, name);
+      }
+      return;
+    }
+    if (Named(node, u"tex")) {
+      for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
+        if (child.nodeType() == xml::NodeType::Text) AppendToken(out, Utf16ToUtf8(child.nodeValue()));
+        else if (Named(child, u"char")) AppendEntityText(out, OwnText(child));
+      }
+      return;
+    }
+    if (Named(node, u"i")) return Wrapped(out, "\\textit", node);
+    if (Named(node, u"b")) return Wrapped(out, "\\textbf", node);
+    if (Named(node, u"u")) return Wrapped(out, "\\underline", node);
+    if (Named(node, u"s")) return Wrapped(out, "\\sout", node);
+    if (Named(node, u"sup")) return Wrapped(out, "\\textsuperscript", node);
+    if (Named(node, u"sub")) return Wrapped(out, "\\textsubscript", node);
+    if (Named(node, u"br")) {
+      out += "\\\\\n";
+      return;
+    }
+    if (Named(node, u"ruby")) return Ruby(out, node);
+    if (Named(node, u"box")) return Box(out, node);
+    if (Named(node, u"table")) return Table(out, node);
+    if (Named(node, u"img")) {
+      out += "%\n% (picture)\n";
+      return;
+    }
+    if (Named(node, u"pause") || Named(node, u"layer") || Named(node, u"rt")) return;
+    // span, yomi, a, rb and the rest: their content as text.
+    Children(out, node);
+  }
+
+  void Ruby(std::string& out, const xml::Node& ruby) {
+    std::string base;
+    std::string reading;
+    for (xml::Node child = ruby.firstChild(); child; child = child.nextSibling()) {
+      if (Named(child, u"rb")) Children(base, child);
+      else if (Named(child, u"rt")) Children(reading, child);
+      else Node(base, child);
+    }
+    if (options_.rubyAsMacro) {
+      out += "\\ruby{" + base + "}{" + reading + "}";
+    } else {
+      // A comment ends at the line's end: the reading may hold no line break.
+      for (char& c : reading) {
+        if (c == '\n' || c == '\r') c = ' ';
+      }
+      out += base + "%(" + reading + ")\n";
+    }
+  }
+
+  void Box(std::string& out, const xml::Node& box) {
+    std::string style = Attr(box, "style");
+    for (char& c : style) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string content;
+    std::string scripts;
+    for (xml::Node child = box.firstChild(); child; child = child.nextSibling()) {
+      if (Named(child, u"blink")) {
+        const std::string type = Attr(child, "type");
+        const std::string script = MathContent(child);
+        const bool sup = type.find("sup") != std::string::npos || type.find("SUP") != std::string::npos;
+        const bool left = !type.empty() && (type[0] == 'l' || type[0] == 'L');
+        const std::string piece = std::string("$") + (sup ? "^{" : "_{") + script + "}$";
+        if (left) content.insert(0, "${}" + piece.substr(1));
+        else scripts += piece;
+      } else if (Named(child, u"munit")) {
+        content += "$" + MathContent(child, true) + "$";
+      } else {
+        Node(content, child);
+      }
+    }
+    content += scripts;
+    if (style == "eqno" || style == "leqno") {
+      out += options_.equationNumberSeparator + "(" + content + ")";
+    } else if (style == "hide") {
+      out += content;
+    } else {
+      out += "\\fbox{" + content + "}";
+    }
+  }
+
+  // Math elements below a node (a blink, or the node itself when `self`).
+  std::string MathContent(const xml::Node& node, bool self = false) {
+    std::string out;
+    MathWriter writer(options_, false);
+    if (!self) {
+      writer.Sequence(out, node, false);
+      return out;
+    }
+    xml::Document scratch;
+    scratch.loadXML(std::string_view("<mblock/>"));
+    xml::Node holder = scratch.documentElement();
+    holder.appendChild(node.cloneNode(true));
+    writer.Sequence(out, holder, false);
+    return out;
+  }
+
+  void Table(std::string& out, const xml::Node& table) {
+    int rows = std::atoi(Attr(table, "row_num").c_str());
+    int columns = std::atoi(Attr(table, "column_num").c_str());
+    std::vector<xml::Node> cells;
+    for (xml::Node child = table.firstChild(); child; child = child.nextSibling()) {
+      if (!Named(child, u"cell")) continue;
+      cells.push_back(child);
+      rows = std::max(rows, std::atoi(Attr(child, "row").c_str()));
+      columns = std::max(columns, std::atoi(Attr(child, "col").c_str()));
+    }
+    rows = std::min(rows, 1000);
+    columns = std::min(columns, 100);
+    if (rows <= 0 || columns <= 0) return;
+    // A cell grid; merged cells cover the places to their right.
+    std::vector<std::vector<int>> grid(static_cast<std::size_t>(rows), std::vector<int>(columns, -1));
+    std::vector<int> span(cells.size(), 1);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const int r = std::atoi(Attr(cells[i], "row").c_str()) - 1;
+      const int c = std::atoi(Attr(cells[i], "col").c_str()) - 1;
+      if (r < 0 || c < 0 || r >= rows || c >= columns || grid[r][c] != -1) continue;
+      const int wide = std::clamp(std::atoi(Attr(cells[i], "column_num").c_str()), 1, columns - c);
+      span[i] = wide;
+      grid[r][c] = static_cast<int>(i);
+      for (int k = 1; k < wide; ++k) grid[r][c + k] = -2;
+    }
+    out += "\\begin{tabular}{|";
+    for (int c = 0; c < columns; ++c) out += "l|";
+    out += "}\n\\hline\n";
+    for (int r = 0; r < rows; ++r) {
+      bool first = true;
+      for (int c = 0; c < columns; ++c) {
+        const int index = grid[r][c];
+        if (index == -2) continue;
+        if (!first) out += " & ";
+        first = false;
+        if (index < 0) continue;
+        const xml::Node& cell = cells[static_cast<std::size_t>(index)];
+        std::string content;
+        bool firstParagraph = true;
+        for (xml::Node p = cell.firstChild(); p; p = p.nextSibling()) {
+          if (!Named(p, u"p")) continue;
+          if (!firstParagraph) content += " ";
+          firstParagraph = false;
+          Children(content, p);
+        }
+        const std::string align = Attr(cell, "horz_align");
+        const char column = align == "right" ? 'r' : align == "center" ? 'c' : 'l';
+        if (span[static_cast<std::size_t>(index)] > 1 || column != 'l') {
+          out += "\\multicolumn{" + std::to_string(span[static_cast<std::size_t>(index)]) + "}{" +
+                 (c == 0 ? "|" : "") + column + "|}{" + content + "}";
+        } else {
+          out += content;
+        }
+      }
+      out += " \\\\\n\\hline\n";
+    }
+    out += "\\end{tabular}";
+  }
+
+  const LatexWriterOptions& options_;
+};
+
+}  // namespace
+
+void AppendEscapedText(std::string& out, std::string_view utf8) {
+  for (char c : utf8) {
+    if (const char* escaped = TextEscape(c)) {
+      out += escaped;
+    } else if (c == '\r') {
+      continue;
+    } else if (c == '\n' || c == '\t') {
+      out += ' ';
+    } else {
+      out += c;
+    }
+  }
+}
+
+std::string FormulaLatex(const xml::Node& mblock, const LatexWriterOptions& options) {
+  std::string out;
+  MathWriter(options, Attr(mblock, "type") == "chemical").Sequence(out, mblock, false);
+  return out;
+}
+
+std::string InlineLatex(const xml::Node& element, const LatexWriterOptions& options) {
+  std::string out;
+  TextWriter(options).Children(out, element);
+  return out;
+}
+
+std::string DisplayedEquationArray(const xml::Node& paragraph, const LatexWriterOptions& options) {
+  xml::Node formula;
+  for (xml::Node child = paragraph.firstChild(); child; child = child.nextSibling()) {
+    if (child.nodeType() == xml::NodeType::Text) {
+      if (Utf16ToUtf8(child.nodeValue()).find_first_not_of(" \t\r\n") != std::string::npos) return {};
+      continue;
+    }
+    if (child.nodeType() != xml::NodeType::Element) continue;
+    if (formula || !Named(child, u"mblock")) return {};
+    formula = child;
+  }
+  if (!formula) return {};
+  xml::Node array;
+  for (xml::Node child = formula.firstChild(); child; child = child.nextSibling()) {
+    if (child.nodeType() != xml::NodeType::Element) continue;
+    if (array || !Named(child, u"marray")) return {};
+    array = child;
+  }
+  const std::string type = array ? Attr(array, "type") : std::string();
+  if (type != "eqnarray" && type != "eqnarray*") return {};
+  const bool numbered = type == "eqnarray";
+  const char* environment = numbered ? "align" : "align*";
+  MathWriter writer(options, false);
+  std::string out = std::string("\\begin{") + environment + "}\n";
+  const auto rows = writer.Rows(array);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    out += MathWriter::AlignedRow(rows[i]);
+    if (!rows[i].number.empty()) out += " \\tag{" + rows[i].number + "}";
+    out += i + 1 < rows.size() ? " \\\\\n" : "\n";
+  }
+  out += std::string("\\end{") + environment + "}";
+  return out;
+}
+
+bool HasJapanese(std::u16string_view text) {
+  for (char16_t c : text) {
+    if ((c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+        (c >= 0xFF00 && c <= 0xFFEF)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace converter
+
+// ---- The exported formula and line text -----------------------------------------------------
+
+int ConvertXMLtoTeXStr(const xml::Node& node, char* buffer, int* size, int* option) {
+  if (buffer == nullptr || size == nullptr || *size <= 0) return 0;
+  const int capacity = *size;
+  buffer[0] = '\0';
+  try {
+    if (node.isNull() || node.nodeType() != xml::NodeType::Element) return 0;
+    const bool delimiters = option != nullptr && *option == 1;
+    converter::LatexWriterOptions options;
+    std::string text;
+    if (node.isElementNamed(u"mblock") || node.isElementNamed(u"MathBlock")) {
+      const std::string formula = converter::FormulaLatex(node, options);
+      text = delimiters && !formula.empty() ? "$" + formula + "$" : formula;
+    } else if (node.isElementNamed(u"p")) {
+      text = converter::InlineLatex(node, options);
+    } else {
+      // A body or element holding lines: one line of LaTeX each.
+      for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
+        if (child.nodeType() != xml::NodeType::Element || !child.isElementNamed(u"p")) continue;
+        if (!text.empty()) text += "\n";
+        text += converter::InlineLatex(child, options);
+      }
+    }
+    const std::size_t needed = text.size() + 1;
+    *size = needed > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(needed);
+    // Whole or nothing: a cut text could end inside a character or a command.
+    if (needed > static_cast<std::size_t>(capacity)) return 0;
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    return text.empty() ? 0 : 1;
+  } catch (const xml::DomError&) {
+    buffer[0] = '\0';
+    return 0;
+  }
 }

@@ -1,0 +1,45 @@
+// The LaTeX writer of OML: a walk over the DOM that writes LaTeX as a person would.
+//
+// Formulas (`mblock`) become math-mode text: `\frac{..}{..}`, `\sqrt[n]{..}`, scripts
+// always braced (`x^{2}`, `\sum_{i=1}^{n}`), accents over their `under` link, left
+// scripts as `{}^{14}C`, arrays as amsmath environments chosen by their delimiters.
+// Running text escapes the ten special characters, so no text of the document can ever
+// become a command; only `tex` runs, which hold TeX source the author wrote, pass as
+// they are. Entities take their LaTeX form from the entity-form table, else the code
+// table's character.
+//
+// The writer needs amsmath, amssymb, mathrsfs (\mathscr), ulem (\sout) and the \ruby
+// macro of the default preamble (LatexDocument.cpp).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/xml/Dom.h"
+
+namespace converter {
+
+struct LatexWriterOptions {
+  std::string equationNumberSeparator = "\\qquad";  // before "(n)" of a formula's number
+  bool rubyAsMacro = true;                          // false: the reading as a comment
+  bool dollarDelimiters = true;                     // false: "\(...\)"
+};
+
+// Running text escaped for LaTeX text mode (UTF-8 in and out).
+void AppendEscapedText(std::string& out, std::string_view utf8);
+
+// The math-mode LaTeX of a formula block's content, without delimiters.
+std::string FormulaLatex(const xml::Node& mblock, const LatexWriterOptions& options);
+
+// The text-mode LaTeX of an element's children (a `p`, a run): text escaped, formulas
+// in their delimiters, line breaks as "\\".
+std::string InlineLatex(const xml::Node& element, const LatexWriterOptions& options);
+
+// The equation-array environment (`align`/`align*`, numbers as `\tag`) of a paragraph
+// whose only content is one formula holding one equation array; empty otherwise.
+std::string DisplayedEquationArray(const xml::Node& paragraph, const LatexWriterOptions& options);
+
+// Whether the text holds Japanese (kana, kanji, full-width forms).
+bool HasJapanese(std::u16string_view text);
+
+}  // namespace converter
