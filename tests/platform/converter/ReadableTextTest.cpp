@@ -71,7 +71,7 @@ TEST_F(ReadableTextTest, EachKindOfLineReadsAsText) {
   for (const auto& c : cases) EXPECT_EQ(Export(Parse(c.body), 80), c.text) << c.body;
 }
 
-TEST_F(ReadableTextTest, DISABLED_FormulasReadAsTheirTexTextBetweenDollars) {
+TEST_F(ReadableTextTest, FormulasReadAsTheirTexTextBetweenDollars) {
   const std::string text =
       Export(Parse("<p>root <mblock><munit entity=\"1\">sqrt<mlink type=\"under\"><munit>x</munit></mlink>"
                    "</munit></mblock> end</p>"),
