@@ -15,6 +15,8 @@ PACKAGES=(
   # the TeX interpreter's documents and oracles: TeX Live's sample2e.tex and small2e.tex,
   # amsmath's testmath.tex (documentation package), pandoc for bench/texinterp/compare_pandoc.sh
   texlive-latex-base texlive-latex-base-doc pandoc
+  # the LaTeX export compiled by the converter tests: platex, dvipdfmx, pdflatex, pdftotext
+  texlive-lang-japanese texlive-latex-extra texlive-latex-recommended poppler-utils
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
   libemf2svg-dev                      # enhanced metafiles drawn through SVG (image kit)

@@ -5,8 +5,10 @@
 // shows and the MathML element that carries it.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace converter {
 
@@ -20,9 +22,21 @@ struct EntityForm {
   bool stretchy = false;   // a delimiter that grows with its content
 };
 
+using EntityFormTable = std::map<std::string, EntityForm, std::less<>>;
+
 // Loads the embedded forms (once). False when the data cannot be read.
 bool LoadEntityForms();
-// The form of an entity name; null when it has none.
+// The form of an entity name (exact, case-sensitive); null when it has none. Loads the
+// forms on first use.
 const EntityForm* FindEntityForm(std::string_view entityName);
+// Every entity name that has a form, in the order of the data file.
+const std::vector<std::string>& EntityFormNames();
+
+// Reads the text of entity-forms.tsv into `table` (names in file order into `names`).
+// False on the first malformed record, with its line number and reason in `error`: a
+// record has six fields, a non-empty name seen once, a math form, an element of
+// mi/mo/mn/mtext and a stretchy flag of 0 or 1.
+bool ParseEntityForms(std::string_view text, EntityFormTable& table, std::vector<std::string>& names,
+                      std::string& error);
 
 }  // namespace converter

@@ -44,17 +44,22 @@ std::string Preamble(const LatexOptions& o, bool japanese, bool pageFrame) {
     out += "\\documentclass[" + classOptions + "]{article}\n";
     out += "\\usepackage[utf8]{inputenc}\n\\usepackage[T1]{fontenc}\n";
   }
-  if (o.mathPackages) out += "\\usepackage{amsmath}\n\\usepackage{amssymb}\n\\usepackage{mathrsfs}\n";
+  // \mathscr needs the rsfs fonts, which a TeX installation may lack: \mathcal stands in.
+  if (o.mathPackages) {
+    out += "\\usepackage{amsmath}\n\\usepackage{amssymb}\n"
+           "\\IfFileExists{rsfs10.tfm}{\\usepackage{mathrsfs}}{\\providecommand*{\\mathscr}{\\mathcal}}\n";
+  }
   out += "\\usepackage{textcomp}\n";
   if (o.graphicx) out += japanese ? "\\usepackage[dvipdfmx]{graphicx}\n" : "\\usepackage{graphicx}\n";
-  if (o.ulem) out += "\\usepackage[normalem]{ulem}\n";
+  // ulem ships with TeX Live's generic packages, which a LaTeX installation may lack.
+  if (o.ulem) out += "\\IfFileExists{ulem.sty}{\\usepackage[normalem]{ulem}}{}\n";
   const int margin = o.marginMm != 0 ? o.marginMm : (pageFrame ? 15 : 0);
   if (margin != 0) {
     out += std::string("\\usepackage[") + (japanese ? "dvipdfmx," : "") + "margin=" + std::to_string(margin) +
            "mm]{geometry}\n";
   }
   out += kRubyMacro;
-  if (!o.ulem) out += "\\providecommand*{\\sout}[1]{#1}\n";
+  out += "\\providecommand*{\\sout}[1]{#1}\n";
   return out;
 }
 

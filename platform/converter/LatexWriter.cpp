@@ -151,6 +151,11 @@ void AppendMathCharacter(std::string& out, const std::string& utf8) {
   out += "}";
 }
 
+// Big operators by their LaTeX names, for a table without their forms.
+constexpr std::array<std::string_view, 17> kBigOperators{
+    "sum",     "prod",     "coprod",    "int",       "iint",      "iiint",   "oint",     "bigcup",  "bigcap",
+    "bigoplus", "bigotimes", "bigodot", "biguplus", "bigvee", "bigwedge", "bigsqcup", "idotsint"};
+
 // The math form of an entity name: the form table, else the code table's character.
 void AppendEntityMath(std::string& out, std::string_view name) {
   if (const ControlForm* control = FindControl(name)) {
@@ -162,6 +167,14 @@ void AppendEntityMath(std::string& out, std::string_view name) {
     return;
   }
   const tagCODEDATA* record = Record(name);
+  if (record != nullptr && record->IsBigSymbol()) {
+    for (std::string_view known : kBigOperators) {
+      if (known == name) {
+        AppendToken(out, "\\" + std::string(name));
+        return;
+      }
+    }
+  }
   if (record != nullptr && record->IsFunction() && AllLetters(name)) {
     AppendToken(out, "\\operatorname{" + std::string(name) + "}");
     return;
@@ -342,7 +355,7 @@ class MathWriter {
     else if (style == "cal") out = "\\mathcal{" + out + "}";
     else if (style == "frak") out = "\\mathfrak{" + out + "}";
     else if (style == "scr") out = "\\mathscr{" + out + "}";
-    else if (chemical_ && letters && out.rfind("\\mathrm", 0) != 0) out = "\\mathrm{" + out + "}";
+    else if (chemical_ && !entity && AllLetters(text) && out.rfind("\\mathrm", 0) != 0) out = "\\mathrm{" + out + "}";
     if (Attr(unit, "bold") == "1") out = (letters ? "\\mathbf{" : "\\boldsymbol{") + out + "}";
     if (Attr(unit, "underline") == "1") out = "\\underline{" + out + "}";
     return out;

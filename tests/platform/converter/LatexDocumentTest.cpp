@@ -1,0 +1,271 @@
+// The LaTeX of whole documents: the round trip through the TeX interpreter (formula by
+// formula, compared as structures), the file written whole, and the compile with TeX
+// Live when it is installed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/codetable/Glyphbank.h"
+#include "platform/converter/Converter.h"
+#include "platform/converter/LatexOptions.h"
+#include "tests/texinterp/TexImport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tex_test::Utf8;
+
+class ConverterEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ASSERT_EQ(GlyphbankPack_Initialize(), 1) << GlyphbankPack_LastError();
+    ASSERT_EQ(XMLConverter_Initialize(), 1);
+  }
+  void TearDown() override { GlyphbankPack_Terminate(); }
+};
+const auto* const kCodeTable = ::testing::AddGlobalTestEnvironment(new ConverterEnvironment);
+const auto* const kInterpreter =
+    ::testing::AddGlobalTestEnvironment(new tex_test::InterpreterLibrary("converter-latex-documents"));
+
+const fs::path kFixtures = fs::path(SAYVANE_FIXTURES_DIR);
+const fs::path kOutput = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "converter-latex";
+
+xml::Document Load(const fs::path& path) {
+  xml::Document doc;
+  EXPECT_TRUE(doc.loadXML(std::string_view(tex_test::ReadFile(path)))) << path;
+  return doc;
+}
+
+// The structure of math content: unit texts, link types and nesting, array types and
+// rows; attributes (italic, style) left out.
+std::string Structure(const xml::Node& parent) {
+  std::string out;
+  for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
+    if (child.nodeType() != xml::NodeType::Element) continue;
+    const std::string name = Utf8(child.nodeName());
+    if (name == "munit") {
+      std::string text;
+      for (xml::Node t = child.firstChild(); t; t = t.nextSibling()) {
+        if (t.nodeType() == xml::NodeType::Text) text += Utf8(t.nodeValue());
+      }
+      // A symbol compares by its character: "=" and the entity "equal" are one symbol.
+      const tagCODEDATA* record =
+          Utf8(child.getAttribute(std::string_view("entity"))) == "1" ? FindEntity(text.c_str(), 0, 0, nullptr, 0)
+                                                                      : nullptr;
+      if (record != nullptr && record->unicode >= 0x20 && !record->IsStructur()) {
+        text.clear();
+        text::AppendCodePoint(text, record->unicode);
+      }
+      if (text == "-") text = "\u2212";  // a formula's hyphen-minus is the minus sign
+      std::map<std::string, std::string> links;
+      for (xml::Node link = child.firstChild(); link; link = link.nextSibling()) {
+        if (!link.isElementNamed(u"mlink")) continue;
+        std::string type = Utf8(link.getAttribute(std::string_view("type")));
+        if (Utf8(link.getAttribute(std::string_view("mode"))) == "2") type += "2";
+        // A root's index stands in `upper` or, as the interpreter writes it, in `lsup`.
+        if (record != nullptr && record->IsSqrt() && type == "lsup") type = "upper";
+        links[type] += Structure(link);
+      }
+      out += text;
+      for (const auto& [type, content] : links) out += type + "{" + content + "}";
+      out += " ";
+    } else if (name == "marray") {
+      out += "[" + Utf8(child.getAttribute(std::string_view("type")));
+      for (xml::Node row = child.firstChild(); row; row = row.nextSibling()) {
+        if (row.isElementNamed(u"melem")) out += "|" + Structure(row);
+      }
+      out += "] ";
+    } else {
+      out += name + "{" + Structure(child) + "} ";
+    }
+  }
+  return out;
+}
+
+std::string FormulaTex(const xml::Node& mblock) {
+  std::vector<char> buffer(8192);
+  int size = static_cast<int>(buffer.size());
+  int option = 1;
+  EXPECT_NE(ConvertXMLtoTeXStr(mblock, buffer.data(), &size, &option), 0);
+  return buffer.data();
+}
+
+// The formula the interpreter makes of a LaTeX formula text.
+xml::Node Interpreted(xml::Document& doc, const std::string& tex) {
+  doc = tex_test::NewOmlDocument();
+  xml::Node body = doc.documentElement().selectSingleNode(std::string_view("body"));
+  if (!interpretTEXSTRtoXMLDOM(tex.c_str(), &body)) return xml::Node();
+  const std::vector<xml::Node> formulas = tex_test::Elements(body, u"mblock");
+  return formulas.empty() ? xml::Node() : formulas.front();
+}
+
+// Differences that remain, by the LaTeX written, with the reason each stays.
+const std::map<std::string, std::string>& ExpectedDifferences() {
+  static const char* const kArrays = "the interpreter reads no amsmath array environment: cells come back as tex runs";
+  static const char* const kNumbers = "equation numbers inside an array are text after the separator";
+  static const std::map<std::string, std::string> table = {
+      {"$A=\\begin{pmatrix} 1 & 2 \\\\ 3 & 4 \\end{pmatrix}$", kArrays},
+      {"$B=\\begin{bmatrix} a & b \\\\ c & d \\end{bmatrix}$", kArrays},
+      {"$f=\\begin{cases} x & x>0 \\\\ 0 & x<0 \\end{cases}$", kArrays},
+      {"$f(x)=\\begin{cases} x & x\\geq0 \\\\ -x & x<0 \\end{cases}$", kArrays},
+      {"$\\begin{vmatrix} a & b \\\\ c & d \\end{vmatrix}$", kArrays},
+      {"$\\begin{aligned} x+y &= 3 \\\\ x-y &= 1 \\end{aligned}$", kArrays},
+      {"$\\begin{aligned} a &= b+c \\\\  &= d \\end{aligned}$", kArrays},
+      {"$\\begin{array}{r} 12 \\\\ 34 \\end{array}$", kArrays},
+      {"$\\begin{aligned} x+y &= 3\\qquad(1) \\\\ x-y &= 1\\qquad(2) \\end{aligned}$", kNumbers},
+      {"$\\begin{aligned} a &= b\\qquad(3) \\end{aligned}$", kNumbers},
+      {"$\\begin{pmatrix} \\text{\U00010000}\\text{\U0001000A} \\\\ \\text{\U0001F600} \\end{pmatrix}$", kArrays},
+      {"$\\sum_{k=1}^{n}k=\\int_{0}^{1}f(t)dt$",
+       "the interpreter hangs an integral's limits as rsub/rsup; OML keeps them under/upper"},
+      {"$\\alpha\\beta\\mathbf{v}w\\leq\\pi$", "the interpreter keeps \\mathbf{..} as a tex run"},
+      {"$e^{x^{2}}$", "a second-level script comes back nested in the first script's unit"},
+      {"$x=\\boxed{5}$", "the interpreter keeps \\boxed{..} as a tex run"},
+      {"$y\\,z$", "a tex run holding a pause comes back as the thin-space symbol"},
+      {"$\\underline{a}+b$", "a unit's underline attribute comes back as the underline structure"},
+      {"$\\text{\U0001D400}=\\text{\U0001D6FC}x^{\\text{\U0001D45B}}$",
+       "characters beyond the code table are written in \\text{..}, read back as tex runs"},
+      {"$\\boxed{\\text{\U0001D466}}$", "the interpreter keeps \\boxed{..} as a tex run"},
+      {"$x^2$", "a tex run is TeX source: the interpreter parses it into the structure it stands for"},
+      {"$\\mathrm{H}_{2}\\mathrm{O}$", "upright letters of a chemical formula: \\mathrm{..} is read as tex runs"},
+      {"$\\mathrm{C}\\mathrm{O}_{2}$", "upright letters of a chemical formula: \\mathrm{..} is read as tex runs"},
+  };
+  return table;
+}
+
+TEST(LatexRoundTrip, EveryFixtureFormulaComesBackAsTheSameStructure) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(kFixtures / "roundtrip")) {
+    if (entry.path().extension() == ".xml") files.push_back(entry.path());
+  }
+  files.push_back(kFixtures / "latex" / "english.xml");
+  std::sort(files.begin(), files.end());
+  int compared = 0;
+  std::string unexpected;
+  for (const fs::path& file : files) {
+    xml::Document doc = Load(file);
+    for (const xml::Node& mblock : tex_test::Elements(doc.documentElement(), u"mblock")) {
+      const std::string tex = FormulaTex(mblock);
+      if (tex.empty()) continue;
+      xml::Document back;
+      const xml::Node formula = Interpreted(back, tex);
+      const std::string before = Structure(mblock);
+      const std::string after = formula ? Structure(formula) : "(none)";
+      ++compared;
+      const bool expected = ExpectedDifferences().contains(tex);
+      if ((before != after) != expected) {
+        unexpected += file.filename().string() + ": " + tex + "\n  written: " + before + "\n  read:    " + after +
+                      (expected ? "\n  (listed as a difference, now equal)" : "") + "\n";
+      }
+    }
+  }
+  EXPECT_GT(compared, 40);
+  EXPECT_EQ(unexpected, "");
+}
+
+std::string WriteLatex(const fs::path& source, const std::string& name) {
+  fs::create_directories(kOutput);
+  const fs::path target = kOutput / name;
+  xml::Document doc = Load(source);
+  converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
+  EXPECT_NE(ConvertOMLtoTeXwithSetting(doc, target.string().c_str(), block.data(), nullptr), 0);
+  return tex_test::ReadFile(target);
+}
+
+TEST(LatexDocument, EnglishDocumentForPdfLatexJapaneseForPlatex) {
+  const std::string english = WriteLatex(kFixtures / "latex" / "english.xml", "english.tex");
+  EXPECT_EQ(english.rfind("\\documentclass[a4paper]{article}\n\\usepackage[utf8]{inputenc}\n", 0), 0U);
+  EXPECT_NE(english.find("\\title{Notes on Limits}"), std::string::npos);
+  EXPECT_NE(english.find("\\section*{1 Limits and sums}"), std::string::npos);
+  EXPECT_NE(english.find("\\begin{align}\nx+y &= 3 \\tag{1} \\\\\nx-y &= 1 \\tag{2}\n\\end{align}"),
+            std::string::npos)
+      << english;
+  EXPECT_NE(english.find("\\textbackslash{}input\\{/etc/passwd\\}"), std::string::npos);
+  EXPECT_EQ(english.find("\\input{"), std::string::npos);
+  const std::string japanese = WriteLatex(kFixtures / "roundtrip" / "text-and-headings.xml", "japanese.tex");
+  EXPECT_EQ(japanese.rfind("\\documentclass[a4j]{jarticle}\n", 0), 0U);
+  EXPECT_NE(japanese.find("\\title{数学ノート}"), std::string::npos);
+  EXPECT_NE(japanese.find("\\newpage"), std::string::npos);
+  EXPECT_EQ(japanese.substr(japanese.size() - 15), "\\end{document}\n");
+}
+
+TEST(LatexDocument, GivenPreambleUsedOnlyWhenTheBlockSaysSo) {
+  xml::Document doc = Load(kFixtures / "latex" / "english.xml");
+  fs::create_directories(kOutput);
+  const std::string path = (kOutput / "preamble.tex").string();
+  converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
+  ASSERT_NE(ConvertOMLtoTeXwithSetting(doc, path.c_str(), block.data(), "\\documentclass{report}\n"), 0);
+  EXPECT_EQ(tex_test::ReadFile(path).rfind("\\documentclass{report}\n", 0), 0U);
+  block[51] = 0;
+  ASSERT_NE(ConvertOMLtoTeXwithSetting(doc, path.c_str(), block.data(), "\\documentclass{report}\n"), 0);
+  EXPECT_EQ(tex_test::ReadFile(path).rfind("\\documentclass[a4paper]{article}", 0), 0U);
+  // A target that cannot be written fails and leaves nothing behind.
+  EXPECT_EQ(ConvertOMLtoTeXwithSetting(doc, (kOutput / "missing" / "x.tex").string().c_str(), block.data(), nullptr),
+            0);
+  EXPECT_FALSE(fs::exists(kOutput / "missing"));
+}
+
+// ---- Compiling with TeX Live -----------------------------------------------------------
+
+bool HasTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
+
+int RunIn(const fs::path& folder, const std::string& command) {
+  return std::system(("cd '" + folder.string() + "' && " + command + " >/dev/null 2>&1 </dev/null").c_str());
+}
+
+void ExpectPdf(const fs::path& pdf, const std::string& sample) {
+  ASSERT_TRUE(fs::exists(pdf)) << pdf;
+  const fs::path info = pdf.string() + ".info";
+  const fs::path text = pdf.string() + ".txt";
+  ASSERT_EQ(std::system(("pdfinfo '" + pdf.string() + "' > '" + info.string() + "'").c_str()), 0);
+  const std::string pages = tex_test::ReadFile(info);
+  const std::size_t at = pages.find("Pages:");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_GE(std::atoi(pages.c_str() + at + 6), 1);
+  ASSERT_EQ(std::system(("pdftotext -enc UTF-8 '" + pdf.string() + "' '" + text.string() + "'").c_str()), 0);
+  EXPECT_NE(tex_test::ReadFile(text).find(sample), std::string::npos) << pdf;
+}
+
+TEST(LatexCompile, JapaneseAndEnglishDocumentsCompile) {
+  if (!HasTool("platex") || !HasTool("dvipdfmx") || !HasTool("pdflatex") || !HasTool("pdftotext") ||
+      !HasTool("pdfinfo")) {
+    GTEST_SKIP() << "TeX Live or poppler-utils not installed";
+  }
+  const fs::path folder = kOutput / "compile";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  struct Case {
+    fs::path source;
+    std::string name;
+    std::string sample;
+    bool pdflatex;
+  };
+  const std::vector<Case> cases = {
+      {kFixtures / "roundtrip" / "text-and-headings.xml", "japanese", "関数と極限", false},
+      {kFixtures / "roundtrip" / "formulas.xml", "formulas", "二次方程式", false},
+      {kFixtures / "latex" / "english.xml", "english", "# $ % & ~ _ ^ \\ { } and \\input{/etc/passwd}", true},
+  };
+  for (const Case& c : cases) {
+    xml::Document doc = Load(c.source);
+    converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
+    ASSERT_NE(ConvertOMLtoTeXwithSetting(doc, (folder / (c.name + ".tex")).string().c_str(), block.data(), nullptr),
+              0);
+    const std::string platex = "platex -interaction=nonstopmode -halt-on-error " + c.name + ".tex";
+    EXPECT_EQ(RunIn(folder, platex), 0) << c.name << ": see " << (folder / (c.name + ".log"));
+    EXPECT_EQ(RunIn(folder, "dvipdfmx " + c.name + ".dvi"), 0) << c.name;
+    ExpectPdf(folder / (c.name + ".pdf"), c.sample);
+    if (c.pdflatex) {
+      const fs::path pdfFolder = folder / "pdflatex";
+      fs::create_directories(pdfFolder);
+      fs::copy_file(folder / (c.name + ".tex"), pdfFolder / (c.name + ".tex"), fs::copy_options::overwrite_existing);
+      EXPECT_EQ(RunIn(pdfFolder, "pdflatex -interaction=nonstopmode -halt-on-error " + c.name + ".tex"), 0)
+          << c.name << ": see " << (pdfFolder / (c.name + ".log"));
+      ExpectPdf(pdfFolder / (c.name + ".pdf"), c.sample);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The LaTeX of formulas and lines: a table of formulas, the caller's buffer, escaping of
+// the document's text, and the options block.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/codetable/Glyphbank.h"
+#include "platform/converter/Converter.h"
+#include "platform/converter/LatexOptions.h"
+#include "platform/xml/Dom.h"
+
+namespace {
+
+class ConverterEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ASSERT_EQ(GlyphbankPack_Initialize(), 1) << GlyphbankPack_LastError();
+    ASSERT_EQ(XMLConverter_Initialize(), 1);
+  }
+  void TearDown() override { GlyphbankPack_Terminate(); }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ConverterEnvironment);
+
+struct Parsed {
+  xml::Document doc;
+  xml::Node root;
+};
+
+Parsed Parse(const std::string& markup) {
+  Parsed parsed;
+  EXPECT_TRUE(parsed.doc.loadXML(std::string_view(markup))) << markup;
+  parsed.root = parsed.doc.documentElement();
+  return parsed;
+}
+
+// The whole text through the exported call, with a generous buffer.
+std::string Tex(const xml::Node& node, int option = 0) {
+  std::vector<char> buffer(65536, 'x');
+  int size = static_cast<int>(buffer.size());
+  const int ok = ConvertXMLtoTeXStr(node, buffer.data(), &size, &option);
+  EXPECT_NE(ok, 0);
+  EXPECT_EQ(static_cast<std::size_t>(size), std::string(buffer.data()).size() + 1);
+  return buffer.data();
+}
+
+std::string U(const char* text) { return std::string("<munit>") + text + "</munit>"; }
+std::string E(const char* name, const std::string& links = "") {
+  return std::string("<munit entity=\"1\">") + name + links + "</munit>";
+}
+std::string L(const char* type, const std::string& content) {
+  return std::string("<mlink type=\"") + type + "\">" + content + "</mlink>";
+}
+
+struct FormulaCase {
+  const char* what;
+  std::string oml;  // the content of an mblock
+  const char* latex;
+};
+
+TEST(LatexFormulas, WrittenAsAPersonWouldWriteThem) {
+  const std::vector<FormulaCase> cases = {
+      {"fraction", E("frac", L("upper", U("1")) + L("under", U("x"))), "\\frac{1}{x}"},
+      {"square root", E("sqrt", L("under", U("b") + U("2"))), "\\sqrt{b2}"},
+      {"root index in upper", E("sqrt", L("upper", U("3")) + L("under", U("8"))), "\\sqrt[3]{8}"},
+      {"root index in lsup, as the interpreter writes it", E("sqrt", L("lsup", U("n")) + L("under", U("x"))),
+       "\\sqrt[n]{x}"},
+      {"scripts", "<munit>x" + L("rsub", U("i")) + L("rsup", U("2")) + "</munit>", "x_{i}^{2}"},
+      {"second-level script", "<munit>e" + L("rsup", U("x")) + "<mlink type=\"rsup\" mode=\"2\">" + U("2") +
+                                  "</mlink></munit>",
+       "e^{x^{2}}"},
+      {"sum with limits", E("sum", L("upper", U("n")) + L("under", U("i") + U("=") + U("1"))), "\\sum_{i=1}^{n}"},
+      {"left scripts", "<munit>C" + L("lsup", U("1") + U("4")) + "</munit>", "{}^{14}C"},
+      {"accent over its base", E("hat", L("under", U("x"))) + U(",") + E("overline", L("under", U("z"))),
+       "\\hat{x},\\overline{z}"},
+      {"vector", E("vec", L("under", U("a"))), "\\vec{a}"},
+      {"pmatrix", "<marray type=\"parenthesis\"><melem>" + U("1") + E("Tab") + U("2") + "</melem><melem>" + U("3") +
+                      E("Tab") + U("4") + "</melem></marray>",
+       "\\begin{pmatrix} 1 & 2 \\\\ 3 & 4 \\end{pmatrix}"},
+      {"vmatrix", "<marray type=\"vert\"><melem>" + U("a") + "</melem></marray>", "\\begin{vmatrix} a \\end{vmatrix}"},
+      {"cases", "<marray type=\"curly\" rightpar=\"empty\"><melem>" + U("x") + E("Tab") + U("1") +
+                    "</melem></marray>",
+       "\\begin{cases} x & 1 \\end{cases}"},
+      {"mixed delimiters", "<marray type=\"parenthesis\" rightpar=\"bracket\"><melem>" + U("a") + "</melem></marray>",
+       "\\left( \\begin{matrix} a \\end{matrix} \\right]"},
+      {"equation array with a number",
+       "<marray type=\"eqnarray\"><melem>" + U("x") + E("Tab") + U("=") + E("Tab") + U("1") +
+           "<box style=\"eqno\">" + U("1") + "</box></melem></marray>",
+       "\\begin{aligned} x &= 1\\qquad(1) \\end{aligned}"},
+      {"bold, blackboard and script letters",
+       "<munit bold=\"1\">v</munit><munit style=\"Bbb\">R</munit><munit style=\"scr\">L</munit>",
+       "\\mathbf{v}\\mathbb{R}\\mathscr{L}"},
+      {"chemical formula upright", "<munit>H" + L("rsub", U("2")) + "</munit>" + U("O"), "\\mathrm{H}_{2}\\mathrm{O}"},
+      {"a unit written as a word", U("3") + U("cm"), "3\\mathrm{cm}"},
+      {"Japanese in a formula", U("面積") + U("=") + U("S"), "\\text{面積}=S"},
+      {"special characters of math", U("{") + U("}") + U("%") + U("#") + U("\\"), "\\{\\}\\%\\#\\backslash"},
+      {"tex run as its source", "<tex>x^2</tex>", "x^2"},
+      {"unknown entity stays text", E("no\\such{}"), "\\text{no\\textbackslash{}such\\{\\}}"},
+  };
+  for (const FormulaCase& c : cases) {
+    const std::string type = std::string(c.what).find("chemical") != std::string::npos ? " type=\"chemical\"" : "";
+    Parsed parsed = Parse("<mblock" + type + ">" + c.oml + "</mblock>");
+    EXPECT_EQ(Tex(parsed.root), c.latex) << c.what;
+  }
+}
+
+TEST(LatexFormulas, DelimitersOnRequest) {
+  Parsed parsed = Parse("<mblock>" + U("x") + "</mblock>");
+  EXPECT_EQ(Tex(parsed.root, 1), "$x$");
+  EXPECT_EQ(Tex(parsed.root, 0), "x");
+}
+
+TEST(LatexLines, TextIsEscapedAndNeverBecomesACommand) {
+  Parsed parsed = Parse(
+      "<p>a # $ % &amp; ~ _ ^ \\ { } \\input{/etc/passwd} <span yomi=\"x\">\\def\\x{}</span>"
+      "<ruby><rb>\\relax</rb><rt>}{\\bad</rt></ruby> <i>it</i><b>bf</b><u>u</u><s>s</s></p>");
+  const std::string tex = Tex(parsed.root);
+  EXPECT_EQ(tex,
+            "a \\# \\$ \\% \\& \\textasciitilde{} \\_ \\textasciicircum{} \\textbackslash{} \\{ \\} "
+            "\\textbackslash{}input\\{/etc/passwd\\} \\textbackslash{}def\\textbackslash{}x\\{\\}"
+            "\\ruby{\\textbackslash{}relax}{\\}\\{\\textbackslash{}bad}\\textit{it}\\textbf{bf}\\underline{u}\\sout{s}");
+  EXPECT_EQ(tex.find("\\input"), std::string::npos);
+}
+
+TEST(LatexLines, JapaneseAndFormulasInALine) {
+  Parsed parsed = Parse("<p>二次 <mblock>" + U("x") + "</mblock> の解<br/>次</p>");
+  EXPECT_EQ(Tex(parsed.root), "二次 $x$ の解\\\\\n次");
+}
+
+// The caller's buffer: whole or nothing, the size needed always told.
+TEST(LatexBuffer, NeverOverflowsNorCuts) {
+  Parsed parsed = Parse("<p>αβ<mblock>" + E("frac", L("upper", U("1")) + L("under", U("2"))) + "</mblock></p>");
+  const std::string whole = Tex(parsed.root);
+  ASSERT_EQ(whole, "αβ$\\frac{1}{2}$");
+  const int needed = static_cast<int>(whole.size()) + 1;
+  for (const int capacity : {needed, needed - 1, 3, 2, 1}) {
+    std::vector<char> buffer(static_cast<std::size_t>(capacity) + 8, '#');
+    int size = capacity;
+    int option = 0;
+    const int ok = ConvertXMLtoTeXStr(parsed.root, buffer.data(), &size, &option);
+    EXPECT_EQ(size, needed) << capacity;
+    for (std::size_t i = static_cast<std::size_t>(capacity); i < buffer.size(); ++i) {
+      ASSERT_EQ(buffer[i], '#') << "written past the buffer at capacity " << capacity;
+    }
+    if (capacity == needed) {
+      EXPECT_NE(ok, 0);
+      EXPECT_EQ(std::string(buffer.data()), whole);
+    } else {
+      EXPECT_EQ(ok, 0) << capacity;
+      EXPECT_EQ(buffer[0], '\0') << capacity;
+    }
+  }
+  int size = 0;
+  char one = 'x';
+  EXPECT_EQ(ConvertXMLtoTeXStr(parsed.root, &one, &size, nullptr), 0);
+  EXPECT_EQ(one, 'x');
+}
+
+TEST(LatexBuffer, BodyOfLinesOneLineEach) {
+  Parsed parsed = Parse("<body><p>a</p><page/><p><mblock>" + U("y") + "</mblock></p></body>");
+  EXPECT_EQ(Tex(parsed.root), "a\n$y$");
+}
+
+TEST(LatexOptionBlock, DefaultBlockAndItsReading) {
+  const converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
+  const unsigned char expected[56] = {0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
+                                      0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, '\\', 'q'};
+  for (std::size_t i = 0; i < sizeof expected; ++i) EXPECT_EQ(block[i], expected[i]) << i;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.data() + 54)), "\\qquad");
+  EXPECT_EQ(block[118], 0);
+  const converter::LatexOptions options = converter::ReadLatexOptions(block.data());
+  EXPECT_TRUE(options.usePreamble);
+  EXPECT_EQ(options.engine, converter::LatexEngine::ByText);
+  EXPECT_EQ(options.equationNumberSeparator, "\\qquad");
+  // A separator without its terminator is not read past its 64 bytes.
+  converter::LatexOptionBlock unterminated = block;
+  for (std::size_t i = 54; i < 118; ++i) unterminated[i] = 'a';
+  EXPECT_EQ(converter::ReadLatexOptions(unterminated.data()).equationNumberSeparator, "\\qquad");
+}
+
+TEST(LatexOptionBlock, DefaultPreambleFitsOrFails) {
+  converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
+  std::vector<char> buffer(30720, 'x');
+  ASSERT_EQ(getDefaultLaTeXOutputSetting(buffer.data(), 30720, block.data(), 0, 0, u"app"), 1);
+  const std::string preamble = buffer.data();
+  EXPECT_EQ(preamble.rfind("\\documentclass[a4j]{jarticle}\n", 0), 0U) << preamble;
+  EXPECT_NE(preamble.find("\\ruby"), std::string::npos);
+  std::vector<char> small(10, 'x');
+  EXPECT_EQ(getDefaultLaTeXOutputSetting(small.data(), 10, block.data(), 0, 0, u"app"), 0);
+  EXPECT_EQ(small[0], '\0');
+}
+
+}  // namespace
