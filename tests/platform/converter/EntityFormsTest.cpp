@@ -190,7 +190,7 @@ TEST(EntityForms, KnownFormsOfSymbolsStructuresSpacesAndFunctions) {
       {"DoubleSpace", "\\quad", "\\quad", "\xE2\x80\x83", MathmlElement::Text, false},
       {"Space", "\\ ", "\\ ", "\xC2\xA0", MathmlElement::Text, false},
       {"NewLine", "\\\\", "\\\\", "\xE2\x80\xA8", MathmlElement::Text, false},
-      {"frac", "\\frac", "", "/", MathmlElement::Identifier, false},
+      {"frac", "\\frac", "", "/", MathmlElement::Operator, false},
       {"sqrt", "\\sqrt", "", "\xE2\x88\x9A", MathmlElement::Operator, false},
       {"hat", "\\hat", "", "^", MathmlElement::Operator, false},
       {"vec", "\\vec", "", "\xE2\x86\x92", MathmlElement::Operator, false},
