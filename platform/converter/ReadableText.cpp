@@ -129,6 +129,14 @@ class ReadableLines {
  public:
   const std::vector<std::string>& Lines() const { return lines_; }
 
+  // The lines of a document's body, or of a paragraph that stands alone.
+  void AddRoot(const xml::Node& node) {
+    if (node.isElementNamed(u"p"))
+      AddParagraph(node);
+    else
+      AddBlocks(node);
+  }
+
   // Paragraphs anywhere under node (sections, pages and their contents are passed through).
   void AddBlocks(const xml::Node& node) {
     for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
@@ -262,7 +270,7 @@ int ConvertXMLtoTextEx(const xml::Document& document, const char* path, int line
     if (root.isNull()) return 0;
     const xml::Node body = root.selectSingleNode(std::string_view("body"));
     ReadableLines lines;
-    lines.AddBlocks(body.isNull() ? root : body);
+    lines.AddRoot(body.isNull() ? root : body);
     const std::string_view lineEnd = crlf == 1 ? "\r\n" : "\n";
     std::string out;
     for (const std::string& line : lines.Lines()) AppendWrapped(out, line, lineWidth, lineEnd);
