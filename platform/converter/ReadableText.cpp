@@ -196,8 +196,10 @@ class ReadableLines {
       AppendTable(element);
     } else if (name == u"p") {
       AppendInline(element);
-    } else if (name != u"rt" && name != u"yomi" && name != u"img") {
-      AppendInline(element);  // spans, i, b, u, s, box, tex runs, read: their content
+    } else if (name == u"box" && element.getAttribute(std::string_view("style")) == u"eqno") {
+      AppendText(u" (" + element.text() + u")");  // a formula's number
+    } else if (name != u"rt" && name != u"img") {
+      AppendInline(element);  // spans, i, b, u, s, box, yomi, tex runs, read: their content
     }
   }
 

@@ -62,6 +62,8 @@ TEST_F(ReadableTextTest, EachKindOfLineReadsAsText) {
       {"<p>a <char>alpha</char> b</p>", "a α b\n"},
       {"<p><b>bold</b> <span>span</span> <tex>\\alpha+1</tex></p>", "bold span \\alpha+1\n"},
       {"<p>a\n\tb</p>", "a  b\n"},
+      {"<p><yomi yomi=\"エーアイ\">AI</yomi> と <span yomi=\"x\">1+1</span></p>", "AI と 1+1\n"},
+      {"<p><mblock><munit>E</munit></mblock><box style=\"eqno\">1</box></p>", "$E$ (1)\n"},
       {"<section><contents><p>in a section</p></contents></section>", "in a section\n"},
       {"<p>before<table row_num=\"2\" column_num=\"2\"><cell row=\"1\" col=\"1\"><p>x</p></cell>"
        "<cell row=\"1\" col=\"2\"><p>y</p></cell><cell row=\"2\" col=\"1\"><p>1</p></cell>"
