@@ -42,11 +42,15 @@ ours() {
 best=""
 for ((i = 0; i < runs; i++)); do
   start=$(date +%s%N)
-  pandoc -f latex -t html --mathml "$work/mixed.tex" -o "$work/pandoc.html"
+  pandoc -f latex -t html --mathml "$work/mixed.tex" -o "$work/pandoc.html" 2>"$work/pandoc.log"
   end=$(date +%s%N)
   ms=$(( (end - start) / 1000000 ))
   if [[ -z $best || $ms -lt $best ]]; then best=$ms; fi
 done
+
+# pandoc reads only part of LaTeX; what it could not read is counted, not shown.
+warnings=$(grep -c . "$work/pandoc.log" || true)
+((warnings == 0)) || echo "pandoc wrote $warnings lines of warnings on the LaTeX export"
 
 goal=5
 failed=0
