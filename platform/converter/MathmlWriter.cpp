@@ -265,6 +265,18 @@ class FormulaWriter {
     out_.Close();
   }
 
+  // A bracket typed as a unit of its own keeps its size and its side (the operator
+  // dictionary would otherwise stretch it over the whole row and space it as infix).
+  static bool Fence(std::string_view t) { return t.size() == 1 && std::string_view("()[]{}").find(t[0]) != std::string_view::npos; }
+  void FenceToken(std::string_view t) {
+    out_.Start("mo");
+    out_.Attr("form", std::string_view("([{").find(t[0]) != std::string_view::npos ? "prefix" : "postfix");
+    out_.Attr("stretchy", "false");
+    out_.Open();
+    out_.Text(t);
+    out_.Close();
+  }
+
   // An optional script: its content as an mrow, or an empty mrow where a place must be
   // held (mmultiscripts takes <none/>, handled by the caller).
   void Script(const xml::Node& link) {
@@ -392,7 +404,8 @@ class FormulaWriter {
         t = mapped;
       }
       const TokenKind kind = t.empty() ? TokenKind::Text : KindOfText(t);
-      return Scripted(links, [&] { t.empty() ? EmptyRow() : Token(kind, t); });
+      if (kind == TokenKind::Operator && t == "-") t = "\u2212";  // the minus sign, not the hyphen
+      return Scripted(links, [&] { t.empty() ? EmptyRow() : Fence(t) ? FenceToken(t) : Token(kind, t); });
     }
     const std::string name = Utf8(symbolText);
     const Symbol symbol = LookUpSymbol(name, italic, bold, Utf8(style));

@@ -43,7 +43,8 @@ constexpr std::string_view kStyleSheet =
     "code.tex{font-family:monospace}"
     "table{border-collapse:collapse;margin:0.5em 0}td,th{border:1px solid #888;padding:0.2em 0.5em}"
     ".box{border:1px solid;padding:0 0.2em}.center{text-align:center}.right{text-align:right}"
-    "hr.page-break{border:none;border-top:1px dashed #999}";
+    "hr.page-break{border:none;border-top:1px dashed #999}"
+    ".display{display:flex;align-items:center;gap:1em}.display>math{flex:1}";
 
 bool IsJapanese(char32_t c) {
   return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
@@ -200,9 +201,15 @@ class PageWriter {
   void Line(const xml::Node& p) {
     out_.Start(BlockName(p));
     const std::u16string align = p.getAttribute(std::string_view("align"));
-    if (align == u"center" || align == u"right") out_.Attr("class", Utf8(align));
+    const bool display = IsDisplayLine(p);
+    // A displayed formula keeps its number on its own line (.display lays them out).
+    if (display) {
+      out_.Attr("class", "display");
+    } else if (align == u"center" || align == u"right") {
+      out_.Attr("class", Utf8(align));
+    }
     out_.Open();
-    display_ = IsDisplayLine(p);
+    display_ = display;
     Inline(p);
     display_ = false;
     out_.Close();
@@ -339,6 +346,7 @@ class PageWriter {
 
   void Image(const xml::Node& e) {
     std::string src = Attr(e, "src");
+    const std::string named = src;
     const std::string file = Attr(e, "filename");
     if (src.empty() && !file.empty()) {
       // An embedded picture: its Base64 text as a data URL.
@@ -355,8 +363,7 @@ class PageWriter {
       src = SafeHref(src);
     }
     std::string alt = Attr(e, "alt");
-    if (alt.empty()) alt = file.empty() ? src.substr(src.find_last_of('/') + 1) : file;
-    if (alt.rfind("data:", 0) == 0) alt.clear();
+    if (alt.empty()) alt = file.empty() ? named.substr(named.find_last_of('/') + 1) : file;
     out_.Start("img");
     if (!src.empty()) out_.Attr("src", src);
     out_.Attr("alt", alt);

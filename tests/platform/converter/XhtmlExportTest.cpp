@@ -286,6 +286,9 @@ TEST(XhtmlExport, FormulasBecomeMathmlCorePresentationMarkup) {
        "<mrow><mi>\xF0\x9D\x90\xAF</mi><mi>\xE2\x84\x9D</mi></mrow>"},
       {"<mblock><marray type=\"curly\" rightpar=\"empty\"><melem><munit>x</munit><munit entity=\"1\">Tab</munit><munit>y</munit></melem></marray></mblock>",
        "<mrow><mrow><mo stretchy=\"true\">{</mo><mtable><mtr><mtd><mrow><mi>x</mi></mrow></mtd><mtd><mrow><mi>y</mi></mrow></mtd></mtr></mtable></mrow></mrow>"},
+      {"<mblock><munit>-</munit><munit>(</munit><munit>x</munit><munit>)</munit></mblock>",
+       "<mrow><mo>\xE2\x88\x92</mo><mo form=\"prefix\" stretchy=\"false\">(</mo><mi>x</mi>"
+       "<mo form=\"postfix\" stretchy=\"false\">)</mo></mrow>"},
       {"<mblock><munit>&lt;</munit><munit>\xE5\x92\x8C</munit></mblock>", "<mrow><mo>&lt;</mo><mtext>\xE5\x92\x8C</mtext></mrow>"},
   };
   for (const Case& c : cases) EXPECT_EQ(FirstFormula(c.oml), c.mathml) << c.oml;
