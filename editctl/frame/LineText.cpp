@@ -10,9 +10,13 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/model/TextStyleEncode.h"
+#include "platform/converter/Converter.h"
 #include "platform/text/Encoding.h"
 
 namespace {
+
+// The buffer a formula's TeX text is converted into.
+constexpr int kMathBlockTexBufferSize = 2048;
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
@@ -126,7 +130,17 @@ std::u16string CleanTexText(std::u16string_view tex) {
   return text;
 }
 
-bool MathBlockTexText(const xml::Node&, std::u16string&) { return false; }
+bool MathBlockTexText(const xml::Node& mathBlock, std::u16string& tex) {
+  // The converter writes into a fixed buffer; a text that does not fit is refused whole,
+  // never cut, so the placeholder stands for it.
+  char buffer[kMathBlockTexBufferSize] = {};
+  int size = kMathBlockTexBufferSize;
+  int option = 0;
+  if (mathBlock.isNull() || ConvertXMLtoTeXStr(mathBlock, buffer, &size, &option) == 0) return false;
+  buffer[kMathBlockTexBufferSize - 1] = '\0';
+  tex = text::Utf8ToUtf16(buffer);
+  return true;
+}
 
 std::u16string LineTextWithTex(const xml::Node& node, bool tex) {
   std::u16string out;

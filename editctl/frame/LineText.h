@@ -25,9 +25,9 @@ std::u16string LineTextWithTex(const xml::Node& node, bool tex);
 // a letter turned into a space and every other backslash deleted.
 std::u16string CleanTexText(std::u16string_view tex);
 
-// The TeX text of a math block; false when it cannot be had (the placeholder then
-// stands). The converter library gives it; until that is part of the library every
-// formula reads as the placeholder.
+// The TeX text of a math block from the converter library, without its "$" delimiters;
+// false when it cannot be had (a conversion failure or a text past 2047 bytes), and the
+// placeholder then stands.
 bool MathBlockTexText(const xml::Node& mathBlock, std::u16string& tex);
 
 // The length in bytes of the node's plain text (NodeToPlainText) as narrow (UTF-8)

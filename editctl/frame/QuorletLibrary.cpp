@@ -21,6 +21,7 @@
 #include "editctl/window/MathView.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/clipboard/ClipboardFormats.h"
+#include "platform/converter/Converter.h"
 #include "platform/gdi/FontResolver.h"
 #include "platform/gdi/FontResources.h"
 #include "platform/module/Module.h"
@@ -125,6 +126,7 @@ bool QuorletAttachAt(const fs::path& libraryFolder) {
   SetOrvaneEditControlHandle(c.module);
 
   LoadOML25Library(libraryFolder, true);
+  XMLConverter_Initialize();  // formulas' TeX texts (line texts, pictures) come from it
   c.omlDataFormat = RegisterClipboardFormatW(kOmlDataFormatName);
   c.omlDataFormatUnicode = RegisterClipboardFormatW(kOmlDataFormatUnicodeName);
   c.csvFormat = RegisterClipboardFormatW(kCsvFormatName);

@@ -64,9 +64,9 @@ TEST_F(LineText, TextOfLineContent) {
     const xml::Document document = Parse(c.markup);
     EXPECT_EQ(Utf8(LineTextWithTex(document.documentElement(), false)), c.text) << c.markup;
   }
-  // Until the converter gives TeX text, every formula reads as the placeholder.
+  // With TeX text asked for, a formula reads as its cleaned TeX text.
   const xml::Document plain = Parse("<p>y<mblock><munit>x</munit></mblock></p>");
-  EXPECT_EQ(Utf8(LineTextWithTex(plain.documentElement(), true)), "y《数式》");
+  EXPECT_EQ(Utf8(LineTextWithTex(plain.documentElement(), true)), "yx");
   EXPECT_EQ(LineTextWithTex(xml::Node(), false), u"");
 }
 

@@ -130,8 +130,10 @@ TEST_F(MathBlockImagesTest, ThreeBlocksInTwoParagraphsGiveNumberedPictures) {
     EXPECT_GT(ink.black, 0);
     EXPECT_GT(ink.transparent, 0);
     EXPECT_EQ(ink.white, 0);
-    // Without the TeX converter the formula's text is empty; the maker's name is never written.
-    EXPECT_EQ(image.text(QStringLiteral("Comment")).toStdString(), "OrvaneEditor MathImage\r\r\rOrvaneProject\r\n\r");
+    // The formula's TeX text; the maker's name is never written.
+    static const char* const kTex[] = {"x^{2}", "\\frac{1}{2}", "a+b"};
+    EXPECT_EQ(image.text(QStringLiteral("Comment")).toStdString(),
+              std::string("OrvaneEditor MathImage\r\r\rOrvaneProject\r\n") + kTex[k - 1] + "\r");
   }
   // The fraction stands taller than the plain sum, which lies on the axis.
   EXPECT_GT(sizes[1].height(), sizes[2].height());
