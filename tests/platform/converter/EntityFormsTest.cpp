@@ -194,7 +194,7 @@ TEST(EntityForms, KnownFormsOfSymbolsStructuresSpacesAndFunctions) {
       {"sqrt", "\\sqrt", "", "\xE2\x88\x9A", MathmlElement::Operator, false},
       {"hat", "\\hat", "", "^", MathmlElement::Operator, false},
       {"vec", "\\vec", "", "\xE2\x86\x92", MathmlElement::Operator, false},
-      {"overline", "\\overline", "", "\xC2\xAF", MathmlElement::Operator, false},
+      {"overline", "\\overline", "", "\xE2\x80\xBE", MathmlElement::Operator, false},
       {"sin", "\\sin", "", "sin", MathmlElement::Identifier, false},
       {"lim", "\\lim", "", "lim", MathmlElement::Identifier, false},
       {"argmax", "\\operatorname*{arg\\,max}", "", "arg max", MathmlElement::Identifier, false},
