@@ -15,31 +15,25 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build}
 sre="$here/sre"
+script=compare_sre.sh
+# shellcheck source-path=SCRIPTDIR source=../support/bench_common.sh
+source "$root/bench/support/bench_common.sh"
 
-for tool in node npm cmake ninja; do
-  command -v "$tool" >/dev/null || { echo "compare_sre.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
-done
+bench_require_tools node npm cmake ninja
 
 if [[ ! -f "$sre/node_modules/speech-rule-engine/package.json" ]]; then
   echo "Installing speech-rule-engine into $sre/node_modules"
   (cd "$sre" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
-[[ $type == Release ]] || echo "compare_sre.sh: warning: $build is a $type build, not Release" >&2
-ninja -C "$build" bench_speech_reading >/dev/null
+bench_build_target bench_speech_reading
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_make_workdir
 
 # Both C++ paths: the reading driver alone, and the export (driver, tidying, speaking).
-"$build/bin/bench_speech_reading" --write_mathml="$work/formulas.mml" \
+bench_run bench_speech_reading --write_mathml="$work/formulas.mml" \
   --benchmark_filter='formulas/English/plain$' --benchmark_min_time=1 \
-  --benchmark_out="$work/cpp.json" --benchmark_out_format=json >"$work/cpp.txt" 2>&1 ||
-  { cat "$work/cpp.txt" >&2; exit 1; }
+  --benchmark_out="$work/cpp.json" --benchmark_out_format=json
 node "$sre/read_formulas.js" "$work/formulas.mml" --seconds="${SRE_SECONDS:-3}" --json >"$work/sre.json"
 
 node - "$work/cpp.json" "$work/sre.json" <<'EOF'

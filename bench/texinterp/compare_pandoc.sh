@@ -14,24 +14,18 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build}
 runs=${PANDOC_RUNS:-3}
+script=compare_pandoc.sh
+# shellcheck source-path=SCRIPTDIR source=../support/bench_common.sh
+source "$root/bench/support/bench_common.sh"
 
-for tool in pandoc cmake ninja; do
-  command -v "$tool" >/dev/null || { echo "compare_pandoc.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
-done
+bench_require_tools pandoc cmake ninja
 
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
-[[ $type == Release ]] || echo "compare_pandoc.sh: warning: $build is a $type build, not Release" >&2
-ninja -C "$build" bench_tex_import >/dev/null
+bench_build_target bench_tex_import
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_make_workdir
 
-"$build/bin/bench_tex_import" --write_documents="$work" --benchmark_min_time=1 \
-  --benchmark_out="$work/bench.csv" --benchmark_out_format=csv >"$work/bench.txt" 2>&1 ||
-  { cat "$work/bench.txt" >&2; exit 1; }
+bench_run bench_tex_import --write_documents="$work" --benchmark_min_time=1 \
+  --benchmark_out="$work/bench.csv" --benchmark_out_format=csv
 
 # Milliseconds of one import, by file name, from the benchmark's CSV (time unit ms).
 ours() {
@@ -68,8 +62,4 @@ for file in testmath.tex generated.tex; do
   printf '%-22s %14.2f %14d %9sx\n' "$file" "$mine" "$pan" "$ratio"
   awk -v r="$ratio" -v g="$goal" 'BEGIN { exit !(r >= g) }' || failed=1
 done
-if ((failed)); then
-  echo "goal: at least ${goal}x faster than pandoc: NOT met"
-else
-  echo "goal: at least ${goal}x faster than pandoc: met"
-fi
+bench_verdict "$goal" "$failed" pandoc

@@ -2,16 +2,13 @@
 // the engine the text needs), the title, one paragraph per line, headings by their line
 // style. The file is UTF-8 for both engines: platex reads UTF-8 (TeX Live's default
 // input encoding), pdfLaTeX through inputenc.
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 #include "platform/converter/Converter.h"
 #include "platform/converter/LatexOptions.h"
 #include "platform/converter/LatexWriter.h"
+#include "platform/converter/OutputFile.h"
 #include "platform/text/Encoding.h"
 
 namespace converter {
@@ -144,29 +141,6 @@ std::string DocumentLatex(const xml::Document& document, const LatexOptions& o, 
   return out;
 }
 
-// Written beside the target and renamed over it, so the target is whole or untouched.
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.flush();
-    if (!file) {
-      file.close();
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 }  // namespace converter
 
@@ -175,7 +149,7 @@ int ConvertOMLtoTeXwithSetting(const xml::Document& document, const char* path, 
   if (path == nullptr || path[0] == '\0') return 0;
   try {
     const converter::LatexOptions options = converter::ReadLatexOptions(optionBlock);
-    return converter::WriteWhole(path, converter::DocumentLatex(document, options, preamble)) ? 1 : 0;
+    return converter::WriteWholeFile(path, converter::DocumentLatex(document, options, preamble)) ? 1 : 0;
   } catch (const xml::DomError&) {
     return 0;
   } catch (const std::exception&) {

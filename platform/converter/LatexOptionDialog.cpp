@@ -48,8 +48,7 @@ constexpr char16_t kCancelText[] = u"キャンセル";
 // Offsets of the block's fields (LatexOptions.h).
 constexpr std::size_t kPaperAt = 0, kTitleAt = 4, kHeadingsAt = 5, kRubyAt = 6, kTablesAt = 7, kFontSizeAt = 8,
                       kOrientationAt = 12, kLineEndsAt = 16, kEngineAt = 20, kMarginAt = 28, kDelimitersAt = 36,
-                      kMathPackagesAt = 48, kUlemAt = 49, kGraphicxAt = 50, kUsePreambleAt = 51, kSeparatorAt = 54;
-constexpr std::size_t kSeparatorSize = 64;
+                      kMathPackagesAt = 48, kUlemAt = 49, kGraphicxAt = 50, kUsePreambleAt = 51;
 constexpr int kMaxMarginMm = 100;
 
 // Combo entries with the values they stand for.
@@ -73,17 +72,6 @@ constexpr Flag kFlags[] = {
     {kIdMathPackages, kMathPackagesText, kMathPackagesAt}, {kIdUlem, kUlemText, kUlemAt},
     {kIdGraphicx, kGraphicxText, kGraphicxAt},
 };
-
-void PutInt32(converter::LatexOptionBlock& block, std::size_t at, std::int32_t value) {
-  const auto u = static_cast<std::uint32_t>(value);
-  for (std::size_t i = 0; i < 4; ++i) block[at + i] = static_cast<unsigned char>(u >> (8 * i));
-}
-
-void PutInt16(converter::LatexOptionBlock& block, std::size_t at, std::int16_t value) {
-  const auto u = static_cast<std::uint16_t>(value);
-  block[at] = static_cast<unsigned char>(u);
-  block[at + 1] = static_cast<unsigned char>(u >> 8);
-}
 
 QComboBox* AddChoices(ui::Dialog& dialog, int id, const Choice* choices, std::size_t count) {
   QComboBox* combo = dialog.AddComboBox(id);
@@ -216,21 +204,21 @@ bool CLatexOptionDialog::ChosenBlock(converter::LatexOptionBlock& block) {
     return false;
   }
   const std::string separator = text::Utf16ToUtf8(Item(kIdSeparator).Text());
-  if (separator.size() >= kSeparatorSize) {
+  if (separator.size() >= converter::kLatexSeparatorSize) {
     Refuse(u"式番号の前の区切りは 63 バイトまでです。", kIdSeparator);
     return false;
   }
-  PutInt32(block, kPaperAt, SelectedValue(Item(kIdPaper), kPapers, 0));
-  PutInt32(block, kFontSizeAt, SelectedValue(Item(kIdFontSize), kFontSizes, 0));
-  PutInt32(block, kOrientationAt, Item(kIdLandscape).Check() == BST_CHECKED ? 1 : 0);
-  PutInt16(block, kLineEndsAt, Item(kIdLineBreaks).Check() == BST_CHECKED ? 1 : 0);
-  PutInt32(block, kEngineAt, SelectedValue(Item(kIdEngine), kEngines, 2));
-  PutInt32(block, kMarginAt, margin);
-  PutInt32(block, kDelimitersAt, Item(kIdDollars).Check() == BST_CHECKED ? 1 : 0);
+  converter::WriteBlockInt32(block, kPaperAt, SelectedValue(Item(kIdPaper), kPapers, 0));
+  converter::WriteBlockInt32(block, kFontSizeAt, SelectedValue(Item(kIdFontSize), kFontSizes, 0));
+  converter::WriteBlockInt32(block, kOrientationAt, Item(kIdLandscape).Check() == BST_CHECKED ? 1 : 0);
+  converter::WriteBlockInt16(block, kLineEndsAt, Item(kIdLineBreaks).Check() == BST_CHECKED ? 1 : 0);
+  converter::WriteBlockInt32(block, kEngineAt, SelectedValue(Item(kIdEngine), kEngines, 2));
+  converter::WriteBlockInt32(block, kMarginAt, margin);
+  converter::WriteBlockInt32(block, kDelimitersAt, Item(kIdDollars).Check() == BST_CHECKED ? 1 : 0);
   for (const Flag& flag : kFlags) block[flag.at] = Item(flag.id).Check() == BST_CHECKED ? 1 : 0;
   block[kUsePreambleAt] = Item(kIdUsePreamble).Check() == BST_CHECKED ? 1 : 0;
-  std::memset(block.data() + kSeparatorAt, 0, kSeparatorSize);
-  std::memcpy(block.data() + kSeparatorAt, separator.data(), separator.size());
+  std::memset(block.data() + converter::kLatexSeparatorOffset, 0, converter::kLatexSeparatorSize);
+  std::memcpy(block.data() + converter::kLatexSeparatorOffset, separator.data(), separator.size());
   return true;
 }
 

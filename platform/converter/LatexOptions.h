@@ -41,6 +41,17 @@ namespace converter {
 inline constexpr std::size_t kLatexOptionBlockSize = 120;
 using LatexOptionBlock = std::array<unsigned char, kLatexOptionBlockSize>;
 
+// Where the equation number separator stands: a zero-terminated text of this many bytes.
+inline constexpr std::size_t kLatexSeparatorOffset = 54;
+inline constexpr std::size_t kLatexSeparatorSize = 64;
+
+// The block's little-endian integers at byte offset `at`, read and written in place, so
+// a writer keeps every byte it does not set.
+std::int32_t ReadBlockInt32(const unsigned char* block, std::size_t at);
+std::int16_t ReadBlockInt16(const unsigned char* block, std::size_t at);
+void WriteBlockInt32(LatexOptionBlock& block, std::size_t at, std::int32_t value);
+void WriteBlockInt16(LatexOptionBlock& block, std::size_t at, std::int16_t value);
+
 // The block as a document starts it.
 LatexOptionBlock DefaultLatexOptionBlock();
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Katex.h"
 #include "tests/texinterp/TexImport.h"
 
 namespace fs = std::filesystem;
@@ -179,50 +180,6 @@ class MathmlShape {
   std::vector<std::string> links_;
 };
 
-// KaTeX's MathML of every formula, one line each ("ERROR ..." where it refused one).
-std::vector<std::string> KatexMathml(const std::vector<std::string>& formulas, std::string& why) {
-  const fs::path katex = TEXINTERP_KATEX_DIR;
-  const std::string node = SAYVANE_NODE;
-  if (node.empty() || node.find("NOTFOUND") != std::string::npos) {
-    why = "node is missing: scripts/install-deps.sh installs nodejs and npm";
-    return {};
-  }
-  if (!fs::exists(katex / "node_modules" / "katex" / "package.json")) {
-    why = "KaTeX is not installed in " + katex.string() +
-          ": configuring the build runs npm ci there (it needs npm and the npm registry)";
-    return {};
-  }
-  const fs::path input = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "texinterp-katex-formulas.txt";
-  std::string lines;
-  for (const std::string& f : formulas) lines += f + "\n";
-  WriteFile(input, lines);
-  const std::string command = "'" + node + "' '" TEXINTERP_KATEX_SCRIPT "' '" + katex.string() + "' '" +
-                              input.string() + "'";
-  std::vector<std::string> out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    why = "cannot run " + command;
-    return {};
-  }
-  std::string line;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-    line += buffer;
-    if (!line.empty() && line.back() == '\n') {
-      line.pop_back();
-      out.push_back(line);
-      line.clear();
-    }
-  }
-  const int status = pclose(pipe);
-  fs::remove(input);
-  if (status != 0 || out.size() != formulas.size()) {
-    why = command + " failed (status " + std::to_string(status) + ", " + std::to_string(out.size()) + " lines)";
-    return {};
-  }
-  return out;
-}
-
 // The paste export's shape of one formula; "none" when no formula came out.
 std::string InterpreterShape(const std::string& formula) {
   xml::Node body;
@@ -238,7 +195,9 @@ class TexKatexShapesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     for (const Case& c : kCases) formulas_.push_back(c.tex);
-    mathml_ = KatexMathml(formulas_, why_);
+    mathml_ = test_support::KatexMathml(SAYVANE_NODE, TEXINTERP_KATEX_SCRIPT, TEXINTERP_KATEX_DIR,
+                                        fs::path(SAYVANE_TEST_OUTPUT_DIR) / "texinterp-katex-formulas.txt",
+                                        formulas_, why_);
   }
   static std::vector<std::string> formulas_;
   static std::vector<std::string> mathml_;

@@ -15,24 +15,18 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 build=${1:-$root/build}
 runs=${PANDOC_RUNS:-3}
+script=compare_pandoc.sh
+# shellcheck source-path=SCRIPTDIR source=../../support/bench_common.sh
+source "$root/bench/support/bench_common.sh"
 
-for tool in pandoc cmake ninja; do
-  command -v "$tool" >/dev/null || { echo "compare_pandoc.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
-done
+bench_require_tools pandoc cmake ninja
 
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSAYVANE_BENCH=ON >/dev/null
-fi
-type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
-[[ $type == Release ]] || echo "compare_pandoc.sh: warning: $build is a $type build, not Release" >&2
-ninja -C "$build" bench_converter >/dev/null
+bench_build_target bench_converter -DSAYVANE_BENCH=ON
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_make_workdir
 
-"$build/bin/bench_converter" --write_documents="$work" --benchmark_min_time=1 \
-  --benchmark_out="$work/bench.csv" --benchmark_out_format=csv >"$work/bench.txt" 2>&1 ||
-  { cat "$work/bench.txt" >&2; exit 1; }
+bench_run bench_converter --write_documents="$work" --benchmark_min_time=1 \
+  --benchmark_out="$work/bench.csv" --benchmark_out_format=csv
 
 # Milliseconds of one export, by benchmark name, from the CSV (time unit ms).
 ours() {
@@ -67,8 +61,4 @@ for export in latex xhtml; do
   printf '%-16s %14.2f %14d %9sx\n' "$export" "$mine" "$best" "$ratio"
   awk -v r="$ratio" -v g="$goal" 'BEGIN { exit !(r >= g) }' || failed=1
 done
-if ((failed)); then
-  echo "goal: at least ${goal}x faster than pandoc: NOT met"
-else
-  echo "goal: at least ${goal}x faster than pandoc: met"
-fi
+bench_verdict "$goal" "$failed" pandoc

@@ -3,6 +3,7 @@
 #include "platform/codetable/Glyphbank.h"
 #include "platform/converter/EntityForms.h"
 #include "platform/text/Encoding.h"
+#include "tests/support/Katex.h"
 
 #include <gtest/gtest.h>
 
@@ -63,20 +64,6 @@ void WriteText(const fs::path& path, const std::string& text) {
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string RunCapturing(const std::string& command, int& status) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    status = -1;
-    return output;
-  }
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  status = pclose(pipe);
-  return output;
 }
 
 // ---- the format
@@ -214,19 +201,17 @@ TEST(EntityForms, KnownFormsOfSymbolsStructuresSpacesAndFunctions) {
 
 TEST(EntityForms, KatexAcceptsEveryMathForm) {
   const std::string node = SAYVANE_NODE;
-  ASSERT_FALSE(node.empty() || node.find("NOTFOUND") != std::string::npos)
-      << "node is missing: scripts/install-deps.sh installs nodejs and npm";
   const fs::path katex = CONVERTER_KATEX_DIR;
-  ASSERT_TRUE(fs::exists(katex / "node_modules" / "katex" / "package.json"))
-      << "KaTeX is not installed in " << katex << ": configuring the build runs npm ci there";
+  const std::string missing = test_support::KatexMissing(node, katex);
+  ASSERT_TRUE(missing.empty()) << missing;
   const std::vector<std::string>& names = converter::EntityFormNames();
   std::string lines;
   for (const std::string& name : names) lines += WithEmptyArguments(FormOf(name).latexMath) + "\n";
   const fs::path input = OutputFolder("entity-forms-katex") / "forms.txt";
   WriteText(input, lines);
   int status = 0;
-  const std::string output = RunCapturing(
-      "'" + node + "' '" CONVERTER_KATEX_SCRIPT "' '" + katex.string() + "' '" + input.string() + "' 2>&1", status);
+  const std::string output = test_support::CommandOutput(
+      test_support::KatexCommand(node, CONVERTER_KATEX_SCRIPT, katex, input) + " 2>&1", status);
   EXPECT_EQ(status, 0) << output;
   // Each failure names its line, which is the record's position among the names.
   std::size_t pos = 0;
@@ -258,7 +243,7 @@ TEST(EntityForms, PdflatexCompilesEveryForm) {
   const fs::path folder = OutputFolder("entity-forms-pdflatex");
   WriteText(folder / "forms.tex", document);
   int status = 0;
-  RunCapturing("cd '" + folder.string() +
+  test_support::CommandOutput("cd '" + folder.string() +
                    "' && pdflatex -interaction=nonstopmode -no-shell-escape forms.tex 2>&1",
                status);
   const std::string log = ReadText(folder / "forms.log");

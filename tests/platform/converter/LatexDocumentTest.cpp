@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/codetable/Glyphbank.h"
-#include "platform/converter/Converter.h"
 #include "platform/converter/LatexOptions.h"
+#include "tests/platform/converter/ConverterTestSupport.h"
 #include "tests/texinterp/TexImport.h"
 
 namespace {
@@ -19,26 +18,14 @@ namespace {
 namespace fs = std::filesystem;
 using tex_test::Utf8;
 
-class ConverterEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_EQ(GlyphbankPack_Initialize(), 1) << GlyphbankPack_LastError();
-    ASSERT_EQ(XMLConverter_Initialize(), 1);
-  }
-  void TearDown() override { GlyphbankPack_Terminate(); }
-};
-const auto* const kCodeTable = ::testing::AddGlobalTestEnvironment(new ConverterEnvironment);
+const auto* const kCodeTable = ::testing::AddGlobalTestEnvironment(new converter_test::ConverterEnvironment);
 const auto* const kInterpreter =
     ::testing::AddGlobalTestEnvironment(new tex_test::InterpreterLibrary("converter-latex-documents"));
 
 const fs::path kFixtures = fs::path(SAYVANE_FIXTURES_DIR);
 const fs::path kOutput = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "converter-latex";
 
-xml::Document Load(const fs::path& path) {
-  xml::Document doc;
-  EXPECT_TRUE(doc.loadXML(std::string_view(tex_test::ReadFile(path)))) << path;
-  return doc;
-}
+using converter_test::LoadDocument;
 
 // The structure of math content: unit texts, link types and nesting, array types and
 // rows; attributes (italic, style) left out.
@@ -137,16 +124,12 @@ const std::map<std::string, std::string>& ExpectedDifferences() {
 }
 
 TEST(LatexRoundTrip, EveryFixtureFormulaComesBackAsTheSameStructure) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(kFixtures / "roundtrip")) {
-    if (entry.path().extension() == ".xml") files.push_back(entry.path());
-  }
+  std::vector<fs::path> files = converter_test::RoundtripFixtures();
   files.push_back(kFixtures / "latex" / "english.xml");
-  std::sort(files.begin(), files.end());
   int compared = 0;
   std::string unexpected;
   for (const fs::path& file : files) {
-    xml::Document doc = Load(file);
+    xml::Document doc = LoadDocument(file);
     for (const xml::Node& mblock : tex_test::Elements(doc.documentElement(), u"mblock")) {
       const std::string tex = FormulaTex(mblock);
       if (tex.empty()) continue;
@@ -169,7 +152,7 @@ TEST(LatexRoundTrip, EveryFixtureFormulaComesBackAsTheSameStructure) {
 std::string WriteLatex(const fs::path& source, const std::string& name) {
   fs::create_directories(kOutput);
   const fs::path target = kOutput / name;
-  xml::Document doc = Load(source);
+  xml::Document doc = LoadDocument(source);
   converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
   EXPECT_NE(ConvertOMLtoTeXwithSetting(doc, target.string().c_str(), block.data(), nullptr), 0);
   return tex_test::ReadFile(target);
@@ -193,7 +176,7 @@ TEST(LatexDocument, EnglishDocumentForPdfLatexJapaneseForPlatex) {
 }
 
 TEST(LatexDocument, GivenPreambleUsedOnlyWhenTheBlockSaysSo) {
-  xml::Document doc = Load(kFixtures / "latex" / "english.xml");
+  xml::Document doc = LoadDocument(kFixtures / "latex" / "english.xml");
   fs::create_directories(kOutput);
   const std::string path = (kOutput / "preamble.tex").string();
   converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
@@ -249,7 +232,7 @@ TEST(LatexCompile, JapaneseAndEnglishDocumentsCompile) {
       {kFixtures / "latex" / "english.xml", "english", "# $ % & ~ _ ^ \\ { } and \\input{/etc/passwd}", true},
   };
   for (const Case& c : cases) {
-    xml::Document doc = Load(c.source);
+    xml::Document doc = LoadDocument(c.source);
     converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
     ASSERT_NE(ConvertOMLtoTeXwithSetting(doc, (folder / (c.name + ".tex")).string().c_str(), block.data(), nullptr),
               0);

@@ -7,26 +7,21 @@
 #include <cstring>
 #include <string>
 
-#include "platform/codetable/Glyphbank.h"
-#include "platform/converter/Converter.h"
 #include "platform/converter/LatexOptionDialog.h"
 #include "platform/converter/LatexOptions.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
+#include "tests/platform/converter/ConverterTestSupport.h"
 
 namespace {
 
 using namespace latex_option_dialog;
 using ui::DialogRunner;
 
+const auto* const kConverter = ::testing::AddGlobalTestEnvironment(new converter_test::ConverterEnvironment);
+
 class LatexOptionDialogTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_EQ(GlyphbankPack_Initialize(), 1) << GlyphbankPack_LastError();
-    ASSERT_EQ(XMLConverter_Initialize(), 1);
-  }
-  static void TearDownTestSuite() { GlyphbankPack_Terminate(); }
-
   // Runs the dialog on buffer (size bytes) and block_ with script; its result.
   int Show(char* buffer, int size, ui::ScriptedDialogPresenter::Script script) {
     dialogs_.Expect(std::move(script));

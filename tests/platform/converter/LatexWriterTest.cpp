@@ -5,22 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/codetable/Glyphbank.h"
-#include "platform/converter/Converter.h"
 #include "platform/converter/LatexOptions.h"
 #include "platform/xml/Dom.h"
+#include "tests/platform/converter/ConverterTestSupport.h"
 
 namespace {
 
-class ConverterEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_EQ(GlyphbankPack_Initialize(), 1) << GlyphbankPack_LastError();
-    ASSERT_EQ(XMLConverter_Initialize(), 1);
-  }
-  void TearDown() override { GlyphbankPack_Terminate(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ConverterEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new converter_test::ConverterEnvironment);
 
 struct Parsed {
   xml::Document doc;

@@ -8,22 +8,17 @@
 #include <sstream>
 #include <string>
 
-#include "platform/codetable/Glyphbank.h"
-#include "platform/converter/Converter.h"
 #include "platform/text/Encoding.h"
+#include "tests/platform/converter/ConverterTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+const auto* const kConverter = ::testing::AddGlobalTestEnvironment(new converter_test::ConverterEnvironment);
+
 class ReadableTextTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_EQ(GlyphbankPack_Initialize(), 1) << GlyphbankPack_LastError();
-    ASSERT_EQ(XMLConverter_Initialize(), 1);
-  }
-  static void TearDownTestSuite() { GlyphbankPack_Terminate(); }
-
   void SetUp() override {
     folder_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "readable-text";
     fs::create_directories(folder_);

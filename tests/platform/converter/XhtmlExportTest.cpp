@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/codetable/Glyphbank.h"
-#include "platform/converter/Converter.h"
+#include "tests/platform/converter/ConverterTestSupport.h"
+#include "tests/support/Katex.h"
 #include "tests/texinterp/TexImport.h"
 
 namespace fs = std::filesystem;
+using converter_test::LoadDocument;
 using tex_test::Elements;
 using tex_test::ForEachElement;
 using tex_test::ReadFile;
@@ -21,15 +22,7 @@ using tex_test::WriteFile;
 
 namespace {
 
-class ConverterEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_EQ(GlyphbankPack_Initialize(), 1) << GlyphbankPack_LastError();
-    ASSERT_EQ(XMLConverter_Initialize(), 1);
-  }
-  void TearDown() override { GlyphbankPack_Terminate(); }
-};
-const auto* const kConverter = ::testing::AddGlobalTestEnvironment(new ConverterEnvironment);
+const auto* const kConverter = ::testing::AddGlobalTestEnvironment(new converter_test::ConverterEnvironment);
 const auto* const kInterpreter =
     ::testing::AddGlobalTestEnvironment(new tex_test::InterpreterLibrary("xhtml-export-interpreter"));
 
@@ -40,11 +33,7 @@ fs::path OutputDir() {
 }
 
 std::vector<fs::path> Fixtures() {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(fs::path(SAYVANE_FIXTURES_DIR) / "roundtrip")) {
-    if (entry.path().extension() == ".xml") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
+  std::vector<fs::path> files = converter_test::RoundtripFixtures();
   files.push_back(fs::path(SAYVANE_SOURCE_DIR) / "tests/platform/converter/english-notes.xml");
   return files;
 }
@@ -62,11 +51,6 @@ xml::Document Export(const xml::Document& oml, const fs::path& target) {
   return page;
 }
 
-xml::Document LoadOml(const fs::path& file) {
-  xml::Document oml;
-  EXPECT_TRUE(oml.load(file.string())) << file;
-  return oml;
-}
 
 std::u16string Collapsed(std::u16string_view s) {
   std::u16string out;
@@ -112,7 +96,7 @@ void RunningTexts(const xml::Node& node, std::vector<std::u16string>& texts) {
 TEST(XhtmlExport, EveryFixtureGivesAWellFormedPageWithItsTextAndFormulas) {
   for (const fs::path& file : Fixtures()) {
     SCOPED_TRACE(file.filename().string());
-    const xml::Document oml = LoadOml(file);
+    const xml::Document oml = LoadDocument(file);
     const fs::path target = OutputDir() / (file.stem().string() + ".xhtml");
     const xml::Document page = Export(oml, target);
     ASSERT_FALSE(page.isNull());
@@ -397,46 +381,6 @@ std::string Shape(const xml::Node& node) {
   return Concat(node);
 }
 
-// What a shell command prints, with its exit status.
-std::string CommandOutput(const std::string& command, int& status) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  status = pclose(pipe);
-  return output;
-}
-
-std::vector<std::string> KatexMathml(const std::vector<std::string>& formulas, std::string& why) {
-  const std::string node = SAYVANE_NODE;
-  if (node.empty() || node.find("NOTFOUND") != std::string::npos) {
-    why = "node is missing: scripts/install-deps.sh installs nodejs and npm";
-    return {};
-  }
-  if (!fs::exists(fs::path(CONVERTER_KATEX_DIR) / "node_modules" / "katex" / "package.json")) {
-    why = "KaTeX is not installed in " CONVERTER_KATEX_DIR ": configuring the build runs npm ci there";
-    return {};
-  }
-  const fs::path input = OutputDir() / "katex-formulas.txt";
-  std::string lines;
-  for (const std::string& f : formulas) lines += f + "\n";
-  WriteFile(input, lines);
-  const std::string command =
-      "'" + node + "' '" CONVERTER_KATEX_SCRIPT "' '" CONVERTER_KATEX_DIR "' '" + input.string() + "'";
-  int status = -1;
-  const std::string output = CommandOutput(command, status);
-  std::vector<std::string> out;
-  for (std::size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
-    out.push_back(output.substr(start, end - start));
-  }
-  if (status != 0 || out.size() != formulas.size()) {
-    why = command + " failed";
-    return {};
-  }
-  return out;
-}
-
 // The shape of our MathML for a LaTeX formula pasted into a document (the TeX
 // interpreter makes the OML, as a paste does), or for the formula block given.
 std::string ExportedShape(const std::string& formula, const char* block, std::string& omlText) {
@@ -506,7 +450,8 @@ TEST(XhtmlExport, FormulaShapesAgreeWithKatex) {
   std::vector<std::string> formulas;
   for (const ShapeCase& c : kShapeCases) formulas.push_back(c.tex);
   std::string why;
-  const std::vector<std::string> katex = KatexMathml(formulas, why);
+  const std::vector<std::string> katex = test_support::KatexMathml(
+      SAYVANE_NODE, CONVERTER_KATEX_SCRIPT, CONVERTER_KATEX_DIR, OutputDir() / "katex-formulas.txt", formulas, why);
   ASSERT_EQ(katex.size(), formulas.size()) << why;
   for (std::size_t i = 0; i < formulas.size(); ++i) {
     SCOPED_TRACE(formulas[i]);
@@ -532,13 +477,13 @@ TEST(XhtmlExport, TheNuHtmlCheckerFindsNoError) {
   // Every fixture, the Japanese text-and-headings and the English english-notes among them.
   for (const fs::path& source : Fixtures()) {
     const fs::path target = OutputDir() / ("checked-" + source.stem().string() + ".xhtml");
-    ASSERT_FALSE(Export(LoadOml(source), target).isNull()) << source;
+    ASSERT_FALSE(Export(LoadDocument(source), target).isNull()) << source;
     files += " '" + target.string() + "'";
   }
   const std::string command =
       "'" + java + "' -jar '" CONVERTER_VNU_JAR "' --errors-only --format text" + files + " 2>&1";
   int status = -1;
-  const std::string report = CommandOutput(command, status);
+  const std::string report = test_support::CommandOutput(command, status);
   EXPECT_EQ(status, 0) << report;
   EXPECT_EQ(report.find("Error:"), std::string::npos) << report;
 }

@@ -1,0 +1,45 @@
+// What the converter's tests share: the code table and the converter started once per
+// test program, and the fixture documents they export.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/codetable/Glyphbank.h"
+#include "platform/converter/Converter.h"
+#include "platform/xml/Dom.h"
+
+namespace converter_test {
+
+// Registered with ::testing::AddGlobalTestEnvironment by each test program.
+class ConverterEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ASSERT_EQ(GlyphbankPack_Initialize(), 1) << GlyphbankPack_LastError();
+    ASSERT_EQ(XMLConverter_Initialize(), 1);
+  }
+  void TearDown() override { GlyphbankPack_Terminate(); }
+};
+
+// The round-trip fixtures (every .xml of fixtures/roundtrip), sorted by name.
+inline std::vector<std::filesystem::path> RoundtripFixtures() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(SAYVANE_FIXTURES_DIR) / "roundtrip")) {
+    if (entry.path().extension() == ".xml") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A document file as the editor opens it; a failure is reported with its path.
+inline xml::Document LoadDocument(const std::filesystem::path& file) {
+  xml::Document document;
+  EXPECT_TRUE(document.load(file.string())) << file;
+  return document;
+}
+
+}  // namespace converter_test
