@@ -3,12 +3,14 @@
 // Live when it is installed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/speech/FormulaGenerator.h"
 #include "platform/converter/LatexOptions.h"
 #include "tests/platform/converter/ConverterTestSupport.h"
 #include "tests/texinterp/TexImport.h"
@@ -147,6 +149,48 @@ TEST(LatexRoundTrip, EveryFixtureFormulaComesBackAsTheSameStructure) {
   }
   EXPECT_GT(compared, 40);
   EXPECT_EQ(unexpected, "");
+}
+
+// The same property over a thousand generated formulas of every kind a textbook holds
+// (polynomials, fractions, roots, scripts, sums, integrals, limits, trigonometry,
+// matrices): each comes back as the structure it was written from, except where the
+// interpreter reads the LaTeX differently by design, recognised by what the LaTeX holds.
+TEST(LatexRoundTrip, GeneratedFormulasComeBackAsTheSameStructure) {
+  struct Known {
+    const char* written;  // a piece of the LaTeX that explains the difference
+    const char* reason;
+  };
+  static constexpr Known kKnown[] = {
+      {"\\begin{", "the interpreter reads no amsmath array environment: cells come back as tex runs"},
+      {"\\int", "the interpreter hangs an integral's limits as rsub/rsup; OML keeps them under/upper"},
+  };
+  int compared = 0;
+  std::map<std::string, int> explained;
+  std::string unexpected;
+  for (const bench_formulas::Formula& f : bench_formulas::GenerateFormulas(1000, 20261214)) {
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadXML(std::string_view(f.oml))) << f.oml;
+    const std::string tex = FormulaTex(doc.documentElement());
+    ASSERT_FALSE(tex.empty()) << f.oml;
+    xml::Document back;
+    const xml::Node formula = Interpreted(back, tex);
+    const std::string before = Structure(doc.documentElement());
+    const std::string after = formula ? Structure(formula) : "(none)";
+    ++compared;
+    if (before == after) continue;
+    const Known* known = nullptr;
+    for (const Known& k : kKnown) {
+      if (tex.find(k.written) != std::string::npos) known = &k;
+    }
+    if (known != nullptr) {
+      ++explained[known->reason];
+    } else if (unexpected.size() < 4000) {
+      unexpected += f.kind + ": " + tex + "\n  written: " + before + "\n  read:    " + after + "\n";
+    }
+  }
+  EXPECT_EQ(compared, 1000);
+  EXPECT_EQ(unexpected, "");
+  for (const auto& [reason, count] : explained) std::printf("%4d differ: %s\n", count, reason.c_str());
 }
 
 std::string WriteLatex(const fs::path& source, const std::string& name) {
