@@ -1,0 +1,140 @@
+// Kana braille checked against hand-worked cells. Expected cells are written as dot
+// numbers ("5 1-6" is the voiced sign and か; "0" is a blank cell) so each case can be
+// read against the rules of Japanese braille.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "platform/braille/AsciiBraille.h"
+#include "platform/braille/KanaBraille.h"
+
+namespace {
+
+std::u32string Cells(const std::string& dotList) {
+  std::u32string cells;
+  std::istringstream in(dotList);
+  std::string cell;
+  while (in >> cell) cells.push_back(braille::CellFromDots(cell));
+  return cells;
+}
+
+struct Case {
+  const char16_t* kana;
+  const char* dots;
+};
+
+void ExpectCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    const braille::KanaBrailleResult result = braille::KanaToBraille(c.kana);
+    EXPECT_EQ(result.cells, Cells(c.dots)) << "for " << c.dots;
+    EXPECT_TRUE(result.ok());
+  }
+}
+
+TEST(KanaBraille, CellFromDotsSetsOneBitPerDot) {
+  EXPECT_EQ(braille::CellFromDots("1-2-4"), U'\u280B');
+  EXPECT_EQ(braille::CellFromDots("1-2-3-4-5-6"), U'\u283F');
+  EXPECT_EQ(braille::CellFromDots("0"), U'\u2800');
+}
+
+TEST(KanaBraille, BasicKanaAndPrefixes) {
+  ExpectCases({
+      {u"わをん", "3 3-5 3-5-6"},
+      {u"やゆよ", "3-4 3-4-6 3-4-5"},
+      {u"がっこう", "5 1-6 2 2-4-6 2-5"},               // voiced, sokuon, おう sounded long
+      {u"ぱん", "6 1-3-6 3-5-6"},                       // semi-voiced
+      {u"きゃく", "4 1-6 1-4-6"},                       // contracted
+      {u"ぎゅうにゅう", "4-5 1-4-6 2-5 4 1-3-4 2-5"},    // voiced contracted, ゅう long
+      {u"ぴゅあ", "4-6 1-3-4-6 1"},                     // semi-voiced contracted
+      {u"ちょっと", "4 2-3-4-5 2 2-3-4-5"},
+      {u"じゃ", "4-5 1-5-6"},
+      {u"せんせい", "1-2-4-5-6 3-5-6 1-2-4-5-6 1-2"},   // えい is not lengthened
+      {u"くうき", "1-4-6 2-5 1-2-6"},
+  });
+}
+
+TEST(KanaBraille, KatakanaIsWrittenAsItStands) {
+  ExpectCases({
+      {u"コーヒー", "2-4-6 2-5 1-2-3-6 2-5"},
+      {u"ボウル", "5 2-3-4-6 1-4 1-4-5"},               // katakana ウ after オ-row stays
+      {u"ｶﾞｯｺｰ", "5 1-6 2 2-4-6 2-5"},                  // half width
+      {u"ギュウニュウ", "4-5 1-4-6 1-4 4 1-3-4 1-4"},
+  });
+}
+
+TEST(KanaBraille, SpecialSoundsOfLoanwords) {
+  ExpectCases({
+      {u"ティー", "4 1-2-3-5 2-5"},
+      {u"ディスク", "4-5 1-2-3-5 1-4-5-6 1-4-6"},
+      {u"ファイル", "2-6 1-3-6 1-2 1-4-5"},
+      {u"ウィ", "2-6 1-2"},
+      {u"シェフ", "4 1-2-4-5-6 1-3-4-6"},
+      {u"ヴ", "5 1-4"},
+      {u"ァ", "1"},                                     // a stray small vowel reads as the vowel
+  });
+}
+
+TEST(KanaBraille, NumbersAndTheConnector) {
+  ExpectCases({
+      {u"１２３", "3-4-5-6 1 1-2 1-4"},
+      {u"1234567890", "3-4-5-6 1 1-2 1-4 1-4-5 1-5 1-2-4 1-2-4-5 1-2-5 2-4 2-4-5"},
+      {u"3ぼん", "3-4-5-6 1-4 5 2-3-4-6 3-5-6"},         // voiced sign is no digit: no connector
+      {u"10にん", "3-4-5-6 1 2-4-5 1-2-3 3-5-6"},
+      {u"5えん", "3-4-5-6 1-5 3-6 1-2-4 3-5-6"},         // え could read as a digit
+      {u"2りん", "3-4-5-6 1-2 3-6 1-2-5 3-5-6"},         // ra-row too
+      {u"3.14", "3-4-5-6 1-4 2 1 1-4-5"},
+      {u"1,000", "3-4-5-6 1 3 2-4-5 2-4-5 2-4-5"},
+      {u"1 2", "3-4-5-6 1 0 3-4-5-6 1-2"},              // a space ends the run
+  });
+}
+
+TEST(KanaBraille, LatinLettersInJapaneseText) {
+  ExpectCases({
+      {u"ＰＣ", "5-6 6 6 1-2-3-4 1-4"},
+      {u"Tokyo", "5-6 6 2-3-4-5 1-3-5 1-3 1-3-4-5-6 1-3-5"},
+      {u"Tシャツ", "5-6 6 2-3-4-5 3-6 4 1-5-6 1-3-4-5"},
+      {u"CD プレーヤー", "5-6 6 6 1-4 1-4-5 0 6 1-3-4-6 1-2-4-5 2-5 3-4 2-5"},
+      {u"A4", "5-6 6 1 3-4-5-6 1-4-5"},
+      {u"uvwxyz", "5-6 1-3-6 1-2-3-6 2-4-5-6 1-3-4-6 1-3-4-5-6 1-3-5-6"},
+      {u"kt", "5-6 1-3 2-3-4-5"},
+  });
+}
+
+TEST(KanaBraille, PunctuationAndSpaces) {
+  ExpectCases({
+      {u"はい、そうです。", "1-3-6 1-2 5-6 0 2-4-5-6 2-5 5 1-2-3-4-5 1-4-5-6 2-5-6"},
+      {u"おわり。つぎ", "2-4 3 1-2-5 2-5-6 0 0 1-3-4-5 5 1-2-6"},
+      {u"ほんとう？　はい！ ", "2-3-4-6 3-5-6 2-3-4-5 2-5 2-6 0 1-3-6 1-2 2-3-5"},
+      {u"ジョン・スミス", "4-5 2-4-5-6 3-5-6 5 1-4-5-6 1-2-3-5-6 1-4-5-6"},
+      {u"わたし  の", "3 1-3-5 1-2-5-6 0 0 2-3-4"},       // word division kept as given
+  });
+}
+
+TEST(KanaBraille, TextWithoutBrailleIsMarkedAndReported) {
+  const braille::KanaBrailleResult result = braille::KanaToBraille(u"山だ\U0001F600");
+  EXPECT_EQ(result.cells, Cells("1-2-3-4-5-6 5 1-3-5 1-2-3-4-5-6"));
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.unconverted, u"山\U0001F600");
+}
+
+TEST(AsciiBraille, SixDotCellsByTheNorthAmericanTable) {
+  EXPECT_EQ(braille::CellsToAsciiBraille(braille::KanaToBraille(u"がっこう").cells), "\"*1[3");
+  EXPECT_EQ(braille::CellsToAsciiBraille(braille::KanaToBraille(u"１２３").cells), "#ABC");
+  EXPECT_EQ(braille::CellsToAsciiBraille(braille::KanaToBraille(u"ＰＣ").cells), ";,,PC");
+  EXPECT_EQ(braille::CellsToAsciiBraille(Cells("0 1-2-3-4-5-6") + U"\n" + Cells("2-4-5-6")), " =\nW");
+  // Every six-dot cell has its own character, so the file reads back cell for cell.
+  std::u32string all;
+  for (char32_t c = 0x2800; c < 0x2840; ++c) all.push_back(c);
+  const std::string ascii = *braille::CellsToAsciiBraille(all);
+  EXPECT_EQ(std::set<char>(ascii.begin(), ascii.end()).size(), 64u);
+}
+
+TEST(AsciiBraille, CellsWithoutASixDotFormFail) {
+  EXPECT_FALSE(braille::CellsToAsciiBraille(U"\u2840").has_value());  // dot 7
+  EXPECT_FALSE(braille::CellsToAsciiBraille(U"\u2801x").has_value());
+  EXPECT_EQ(braille::CellsToAsciiBraille(U""), "");
+}
+
+}  // namespace
