@@ -174,8 +174,8 @@ struct Punctuation {
   std::size_t blanksAfter;
 };
 constexpr std::array<Punctuation, 9> kPunctuation = {{
-    {u'、', 0x30, 1}, {u',', 0x30, 1}, {u'。', 0x32, 2}, {u'.', 0x32, 2}, {u'？', 0x22, 1},
-    {u'?', 0x22, 1}, {u'！', 0x16, 1}, {u'!', 0x16, 1}, {u'・', 0x10, 0},
+    {u'、', 0x30, 1}, {u',', 0x30, 1}, {u'。', 0x32, 2}, {u'.', 0x32, 2}, {u'？', 0x22, 2},
+    {u'?', 0x22, 2}, {u'！', 0x16, 2}, {u'!', 0x16, 2}, {u'・', 0x10, 1},
 }};
 
 // Full-width ASCII and the ideographic space become ASCII; half-width katakana become
@@ -187,7 +187,7 @@ std::u16string Normalize(std::u16string_view input, std::u16string& katakana) {
     char16_t& c = wide[i];
     if (c >= 0xFF01 && c <= 0xFF5E) c = static_cast<char16_t>(c - 0xFEE0);
     if (c == 0x3000) c = u' ';
-    if (c >= 0x30A1 && c <= 0x30F6) katakana[i] = 1;
+    if ((c >= 0x30A1 && c <= 0x30F6) || c == u'ー') katakana[i] = 1;
   }
   return text::MapHiragana(wide);
 }
@@ -266,6 +266,12 @@ KanaBrailleResult KanaToBraille(std::u16string_view kanaText) {
       continue;
     }
     run = Run::None;
+    // A middle dot between katakana words (ジョン・スミス) only divides them: a blank.
+    if (c == u'・' && i > 0 && katakana[i - 1] && i + 1 < text.size() && katakana[i + 1]) {
+      emit(0);
+      ++i;
+      continue;
+    }
     const Punctuation* mark = nullptr;
     for (const Punctuation& p : kPunctuation) {
       if (p.mark == c) mark = &p;

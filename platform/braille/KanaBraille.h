@@ -24,9 +24,11 @@
 //   Latin       foreign-letter prefix 5-6 once per word, capital sign 6 before a capital,
 //               6 6 before a word of two or more capitals; a kana right after Latin
 //               letters is preceded by the connector 3-6.
-//   punctuation 、 5-6 then one blank; 。 2-5-6 then two blanks; ？ 2-6 and ！ 2-3-5 then
-//               one blank; ・ 5. The blanks are not written at the end of the text, and
-//               spaces of the input after the mark count toward them.
+//   punctuation 、 5-6 then one blank; 。 2-5-6, ？ 2-6 and ！ 2-3-5 then two blanks (they
+//               end a sentence); ・ 5 then one blank, but between katakana words
+//               (ジョン・スミス) the dot is left out and a blank divides them. The blanks are
+//               not written at the end of the text, and spaces of the input after the
+//               mark count toward them.
 // A character with no braille here (a kanji, an unknown sign) becomes the full cell
 // (U+283F) so nothing vanishes silently, and is listed in `unconverted`.
 #pragma once
