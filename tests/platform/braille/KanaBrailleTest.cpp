@@ -123,6 +123,19 @@ TEST(KanaBraille, TextWithoutBrailleIsMarkedAndReported) {
   EXPECT_EQ(result.unconverted, u"山\U0001F600");
 }
 
+// Every UTF-16 unit, alone and after a digit, a letter and a kana, gives six-dot cells
+// only, so the six-dot file form can always be written.
+TEST(KanaBraille, EveryCodeUnitGivesSixDotCells) {
+  for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
+    const char16_t c = static_cast<char16_t>(unit);
+    for (std::u16string text : {std::u16string(1, c), u"3" + std::u16string(1, c) + u"x",
+                                u"Aき" + std::u16string(1, c) + u"う"}) {
+      const braille::KanaBrailleResult result = braille::KanaToBraille(text);
+      ASSERT_TRUE(braille::CellsToAsciiBraille(result.cells).has_value()) << "unit " << static_cast<unsigned>(unit);
+    }
+  }
+}
+
 TEST(AsciiBraille, SixDotCellsByTheNorthAmericanTable) {
   EXPECT_EQ(braille::CellsToAsciiBraille(braille::KanaToBraille(u"がっこう").cells), "\"*1[3");
   EXPECT_EQ(braille::CellsToAsciiBraille(braille::KanaToBraille(u"１２３").cells), "#ABC");
