@@ -16,6 +16,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/codetable/Glyphbank.h"
@@ -107,21 +108,49 @@ class FormulaBraille {
     out_ = &out;
     Sequence(block);
     FlushRun();
+    Push(std::string());  // an opening indicator left at the end stays
     return ok_;
   }
 
  private:
-  void Emit(std::string_view cells) {
+  // An indicator; an opening one (a script's level, a group's, a fraction's, a root's
+  // opening) stays on the line of what it opens.
+  void Emit(std::string_view cells, bool opening = false) {
     FlushRun();
-    if (!cells.empty()) out_->push_back(Piece{std::string(cells), false, true});
+    if (opening)
+      prefix_ += cells;
+    else
+      Push(std::string(cells));
   }
 
+  void Push(std::string cells) {
+    if (!prefix_.empty()) cells.insert(0, std::exchange(prefix_, std::string()));
+    if (!cells.empty()) out_->push_back(Piece{std::move(cells), false, true});
+  }
+
+  // Dot 4, 45, 456, 5, 46, 56 and 6 and the numeric indicator only modify the cell after
+  // them: a line never breaks after one.
+  static bool IsPrefixCell(char c) { return std::string_view("@^_\".;,#").find(c) != std::string_view::npos; }
+  // A digit, the numeric comma or the decimal point continues a number.
+  static bool IsNumberCell(char c) { return (c >= 'A' && c <= 'J') || c == '1' || c == '4'; }
+
+  // A translated run as its symbols: prefix cells with the cell they modify, a number
+  // with its numeric indicator and all of its digits.
   void FlushRun() {
     if (run_.empty()) return;
     std::string cells;
     ok_ = Translate(tables_, run_, cells) && ok_;
     run_.clear();
-    for (char c : cells) out_->push_back(Piece{std::string(1, c), false, true});
+    std::string symbol;
+    for (std::size_t k = 0; k < cells.size();) {
+      const char c = cells[k++];
+      symbol += c;
+      if (IsPrefixCell(c) && k < cells.size()) continue;
+      if (symbol.find('#') != std::string::npos) {
+        while (k < cells.size() && IsNumberCell(cells[k])) symbol += cells[k++];
+      }
+      Push(std::exchange(symbol, std::string()));
+    }
   }
 
   void Sequence(const xml::Node& node) {
@@ -179,7 +208,7 @@ class FormulaBraille {
       Sequence(link);
       return;
     }
-    Emit(kGroupOpen);
+    Emit(kGroupOpen, true);
     Sequence(link);
     Emit(kGroupClose);
   }
@@ -188,7 +217,7 @@ class FormulaBraille {
   // ends with it (a digit after a numeric script starts a number of its own).
   void Script(std::string_view indicator, const xml::Node& link) {
     if (link.isNull()) return;
-    Emit(indicator);
+    Emit(indicator, true);
     Grouped(link);
     FlushRun();
   }
@@ -221,14 +250,14 @@ class FormulaBraille {
       if (DigitsOnly(upper) && DigitsOnly(under)) {
         NumericFraction(upper.text(), under.text());
       } else {
-        Emit(kFractionOpen);
+        Emit(kFractionOpen, true);
         if (!upper.isNull()) Sequence(upper);
         Emit(kFractionLine);
         if (!under.isNull()) Sequence(under);
         Emit(kFractionClose);
       }
     } else if (entity && text == u"sqrt") {
-      Emit(kRootOpen);
+      Emit(kRootOpen, true);
       const xml::Node index = upper.isNull() ? Link(unit, u"lsup") : upper;
       Script(kSuperscript, index);
       if (!under.isNull()) Sequence(under);
@@ -247,7 +276,7 @@ class FormulaBraille {
         if (text == u"overline" || text == u"bar") {
           Emit(kBarOver);
         } else {
-          Emit(kDirectlyAbove);
+          Emit(kDirectlyAbove, true);
           run_ += AccentMark(text);
         }
         FlushRun();
@@ -268,8 +297,8 @@ class FormulaBraille {
       while (next && !next.isElementNamed(u"mlink")) next = next.nextSibling();
       if (next && next.getAttribute(std::string_view("type")) == u"rsup" &&
           next.getAttribute(std::string_view("mode")) == u"2") {
-        Emit(kSuperscript);
-        Emit(kGroupOpen);
+        Emit(kSuperscript, true);
+        Emit(kGroupOpen, true);
         Sequence(child);
         Script(kSuperscript, next);
         Emit(kGroupClose);
@@ -303,6 +332,7 @@ class FormulaBraille {
   const char* tables_;
   std::vector<Piece>* out_ = nullptr;
   std::u16string run_;
+  std::string prefix_;  // opening indicators waiting for what they open
   bool ok_ = true;
 };
 

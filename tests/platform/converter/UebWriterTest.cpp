@@ -102,6 +102,22 @@ TEST(UebWriterTest, EnglishTextMatchesLiblouisAtBothGrades) {
   }
 }
 
+// Characters without English braille come out of liblouis as escapes many cells long,
+// far more than the input's length: the translation is asked again with more room and
+// comes out whole, never cut inside an escape.
+TEST(UebWriterTest, LongTranslationIsNeverCut) {
+  std::string text;
+  for (int k = 0; k < 30; ++k) text += "\u6570\u5B66";
+  const std::vector<std::string> rows = Export("<p>" + text + "</p>", 2);
+  ASSERT_FALSE(rows.empty());
+  std::string joined;
+  for (const std::string& row : rows) {
+    EXPECT_LE(row.size(), 40u);
+    joined += row;
+  }
+  EXPECT_EQ(joined, Upper(LouTranslate("en-ueb-g2.ctb", text)));
+}
+
 struct FormulaCase {
   const char* name;
   const char* mblock;
@@ -163,6 +179,10 @@ TEST(UebWriterTest, LongFormulaBreaksWithContinuation) {
     EXPECT_LE(rows[k].size(), 40u) << rows[k];
     if (k + 1 < rows.size()) {
       EXPECT_EQ(rows[k].back(), '"') << rows[k];
+      // No break after the numeric indicator or the superscript indicator.
+      ASSERT_GE(rows[k].size(), 2u);
+      EXPECT_EQ(std::string("#9").find(rows[k][rows[k].size() - 2]), std::string::npos) << rows[k];
+      EXPECT_NE(rows[k + 1].front(), 'B') << rows[k + 1];
       joined += rows[k].substr(0, rows[k].size() - 1);
     } else {
       joined += rows[k];
