@@ -18,6 +18,8 @@ PACKAGES=(
   default-jre-headless                # the Nu Html Checker (npm vnu-jar) of tests/platform/converter
   # the LaTeX export compiled by the converter tests: platex, dvipdfmx, pdflatex, pdftotext
   texlive-lang-japanese texlive-latex-extra texlive-latex-recommended poppler-utils
+  # Unified English Braille export: liblouis and its tables; lou_translate is the tests' oracle
+  liblouis-dev liblouis-bin liblouis-data
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
   libemf2svg-dev                      # enhanced metafiles drawn through SVG (image kit)

@@ -10,6 +10,7 @@
 //                               on the 120-byte option block (LatexOptions.h)
 //   ConvertXMLtoTextEx          readable TeX text of a document at a line width
 //   ConvertXMLtoHTML            XHTML with MathML
+//   ConvertXMLtoUBC             Unified English Braille (grade 1 or 2) as a BRF file
 // Text is UTF-8. The code table (Glyphbank2) must be started before a conversion.
 // Functions taking DOM nodes have C++ linkage; they answer 0 on failure, DOM errors
 // included.
@@ -51,3 +52,8 @@ int ConvertXMLtoTextEx(const xml::Document& document, const char* path, int line
 
 // The document as XHTML with MathML at path. Non-zero on success.
 int ConvertXMLtoHTML(const xml::Document& document, const char* path);
+
+// The document as Unified English Braille at path: a BRF file (North American braille
+// ASCII), lines of at most 40 cells broken between words. grade: 1 or 2 for the text;
+// formulas are in UEB technical notation. Non-zero on success; written whole or not at all.
+int ConvertXMLtoUBC(const xml::Document& document, const char* path, int grade);
