@@ -10,6 +10,7 @@
 //                               on the 120-byte option block (LatexOptions.h)
 //   ConvertXMLtoTextEx          readable TeX text of a document at a line width
 //   ConvertXMLtoHTML            XHTML with MathML
+//   ConvertXMLtoKAMS            the Karlsruhe ASCII mathematics notation (linear text)
 // Text is UTF-8. The code table (Glyphbank2) must be started before a conversion.
 // Functions taking DOM nodes have C++ linkage; they answer 0 on failure, DOM errors
 // included.
@@ -51,3 +52,7 @@ int ConvertXMLtoTextEx(const xml::Document& document, const char* path, int line
 
 // The document as XHTML with MathML at path. Non-zero on success.
 int ConvertXMLtoHTML(const xml::Document& document, const char* path);
+
+// The document in the Karlsruhe ASCII mathematics notation at path: text as it stands,
+// formulas linear in ASCII. Non-zero on success; the file is written whole or not at all.
+int ConvertXMLtoKAMS(const xml::Document& document, const char* path);
