@@ -13,19 +13,21 @@
 //   accents             their name as a function: vec(a), hat(x), overline(z)
 //   functions, Greek    by name: sin x, alpha beta (a blank between two names, none
 //                       between single letters: ax means a times x)
-//   symbols             the ASCII forms of the table below (<=, >=, <>, +-, ->, =>,
+//   symbols             the ASCII forms of the table below (<=, >=, <>, +-, ->, =>, <==,
 //                       infinity, ...); a symbol without one is written as its character
 //   matrices            row by row inside the array's brackets, "," between cells and
 //                       ";" between rows: (1, 2; 3, 4), [a, b; c, d], |a, b; c, d|;
 //                       arrays without brackets (aligned equations, written sums)
-//                       have their cells joined and their rows separated by "; "
+//                       have their cells joined and their rows separated by "; ";
+//                       a written calculation has its operator before the last row
+//   styled letters      as their plain letters (bold A, italic n: A, n), Greek by name
 //   equation numbers    " (3)" after the formula, as in the readable text
 // Bracket rule: a fraction's part needs brackets unless it is one item (a letter, a
 // number, a name, a scripted item, a root); a script or a bracketed base unless it is a
 // single letter, number or name.
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/codetable/Glyphbank.h"
@@ -58,7 +60,7 @@ constexpr AsciiForm kAsciiForms[] = {
     {"ge", ">="},      {"geqq", ">="},      {"geqslant", ">="},  {"neq", "<>"},       {"ne", "<>"},
     {"pm", "+-"},      {"mp", "-+"},        {"times", "*"},      {"cdot", "*"},       {"div", ":"},
     {"rightarrow", "->"}, {"to", "->"},     {"leftarrow", "<-"}, {"leftrightarrow", "<->"},
-    {"Rightarrow", "=>"}, {"Leftarrow", "<="}, {"Leftrightarrow", "<=>"}, {"mapsto", "|->"},
+    {"Rightarrow", "=>"}, {"Leftarrow", "<=="}, {"Leftrightarrow", "<=>"}, {"mapsto", "|->"},
     {"infty", "infinity"}, {"approx", "~~"}, {"equiv", "=="},    {"sim", "~"},        {"ll", "<<"},
     {"gg", ">>"},      {"cdots", "..."},    {"ldots", "..."},    {"dots", "..."},     {"in", " in "},
     {"notin", " notin "}, {"subset", " subset "}, {"subseteq", " subseteq "}, {"supset", " supset "},
@@ -131,9 +133,9 @@ struct Run {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       const Piece& p = pieces[i];
       if (p.text.empty()) continue;
-      if (!out.empty() && IsAsciiLetter(out.back()) && (IsAsciiLetter(p.text.front()) || IsDigit(p.text.front())) &&
-          (p.word || (i > 0 && pieces[i - 1].word)))
-        out += ' ';
+      const bool alnumNext = IsAsciiLetter(p.text.front()) || IsDigit(p.text.front());
+      const bool afterName = i > 0 && pieces[i - 1].word && !out.empty() && (IsAsciiLetter(out.back()) || IsDigit(out.back()));
+      if (!out.empty() && alnumNext && (afterName || (p.word && IsAsciiLetter(out.back())))) out += ' ';
       out += p.text;
     }
     // A symbol written with blanks around it loses them at the edges.
@@ -357,7 +359,7 @@ class FormulaWriter {
     text += base.single ? base.text : Bracketed(base.text);
     if (sub) text += "_" + Script(sub, links.rsub2, "_");
     if (sup) text += "^" + Script(sup, links.rsup2, "^");
-    return {text, false, false};
+    return {text, false, base.word};  // sin^2 x keeps the blank a name takes
   }
 
   std::string Script(const xml::Node& first, const xml::Node& second, std::string_view mark) {
@@ -385,11 +387,20 @@ class FormulaWriter {
     const std::string open = delimiter(type, true);
     const std::string close = delimiter(right, false);
     const bool matrix = !open.empty() || !close.empty();
-    std::string text = open;
-    bool firstRow = true;
+    // A written calculation (12 over +34) has its operator before the last row.
+    std::string_view lastRowOperator;
+    if (SameNoCase(type, "plus")) lastRowOperator = "+";
+    if (SameNoCase(type, "minus")) lastRowOperator = "-";
+    if (SameNoCase(type, "times")) lastRowOperator = "*";
+    if (SameNoCase(type, "div")) lastRowOperator = ":";
+    std::vector<xml::Node> rows;
     for (xml::Node row = array.firstChild(); row; row = row.nextSibling()) {
-      if (!IsElem(row)) continue;
-      if (!std::exchange(firstRow, false)) text += "; ";
+      if (IsElem(row)) rows.push_back(row);
+    }
+    std::string text = open;
+    for (const xml::Node& row : rows) {
+      if (row != rows.front()) text += "; ";
+      if (row == rows.back() && rows.size() > 1) text += lastRowOperator;
       Run cell;
       bool firstCell = true;
       const auto endCell = [&] {

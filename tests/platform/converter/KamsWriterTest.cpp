@@ -86,6 +86,7 @@ TEST_F(KamsWriterTest, FormulasReadLinearly) {
       {E("lim", L("under", U("x") + E("rightarrow") + E("infty"))), "lim(x->infinity)"},
       // Names: functions and Greek letters, parted from letters by a blank.
       {E("sin") + U("x") + U("+") + E("alpha") + E("beta") + E("leq") + E("pi"), "sin x+alpha beta<=pi"},
+      {E("sin", L("rsup", U("2"))) + U("x") + U("+") + E("cos") + U("(") + U("x") + U(")"), "sin^2 x+cos(x)"},
       {U("a") + E("neq") + U("b") + U(",") + U("a") + E("geq") + U("c") + U(",") + U("x") + E("times") + U("y"),
        "a<>b,a>=c,x*y"},
       {E("vec", L("under", U("a"))) + U("+") + E("hat", L("under", U("x"))), "vec(a)+hat(x)"},
@@ -99,6 +100,8 @@ TEST_F(KamsWriterTest, FormulasReadLinearly) {
       {"<marray type=\"vert\"><melem>" + U("a") + E("Tab") + U("b") + "</melem><melem>" + U("c") + E("Tab") + U("d") +
            "</melem></marray>",
        "|a, b; c, d|"},
+      {"<marray type=\"plus\"><melem>" + U("1") + U("2") + "</melem><melem>" + U("3") + U("4") + "</melem></marray>",
+       "12; +34"},
       {"<marray type=\"bracket\"><melem>" + U("a") + E("Tab") + U("b") + "</melem><melem>" + U("c") + E("Tab") +
            U("d") + "</melem>" + L("rsup", U("-") + U("1")) + "</marray>",
        "[a, b; c, d]^(-1)"},
