@@ -11,6 +11,7 @@
 //   ConvertXMLtoTextEx          readable TeX text of a document at a line width
 //   ConvertXMLtoHTML            XHTML with MathML
 //   ConvertXMLtoUBC             Unified English Braille (grade 1 or 2) as a BRF file
+//   ConvertXMLtoKAMS            the Karlsruhe ASCII mathematics notation (linear text)
 // Text is UTF-8. The code table (Glyphbank2) must be started before a conversion.
 // Functions taking DOM nodes have C++ linkage; they answer 0 on failure, DOM errors
 // included.
@@ -57,3 +58,7 @@ int ConvertXMLtoHTML(const xml::Document& document, const char* path);
 // ASCII), lines of at most 40 cells broken between words. grade: 1 or 2 for the text;
 // formulas are in UEB technical notation. Non-zero on success; written whole or not at all.
 int ConvertXMLtoUBC(const xml::Document& document, const char* path, int grade);
+
+// The document in the Karlsruhe ASCII mathematics notation at path: text as it stands,
+// formulas linear in ASCII. Non-zero on success; the file is written whole or not at all.
+int ConvertXMLtoKAMS(const xml::Document& document, const char* path);

@@ -7,6 +7,7 @@
 #include "platform/codetable/Glyphbank.h"
 #include "platform/converter/Converter.h"
 #include "platform/converter/EntityForms.h"
+#include "platform/converter/OmlMath.h"
 #include "platform/text/Encoding.h"
 
 namespace converter {
@@ -15,26 +16,6 @@ namespace {
 constexpr std::string_view kMathNamespace = "http://www.w3.org/1998/Math/MathML";
 
 std::string Utf8(const std::u16string& s) { return text::Utf16ToUtf8(s); }
-
-bool SameNoCase(std::u16string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char16_t c = a[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != static_cast<unsigned char>(b[i])) return false;
-  }
-  return true;
-}
-
-// Both name forms of the math elements (2.4 long names, 2.5 and later short ones).
-bool IsNamed(const xml::Node& node, std::u16string_view shortName, std::u16string_view longName) {
-  return node.isElementNamed(shortName) || node.isElementNamed(longName);
-}
-bool IsBlock(const xml::Node& n) { return IsNamed(n, u"mblock", u"MathBlock"); }
-bool IsUnit(const xml::Node& n) { return IsNamed(n, u"munit", u"MathUnit"); }
-bool IsArray(const xml::Node& n) { return IsNamed(n, u"marray", u"MathArray"); }
-bool IsElem(const xml::Node& n) { return IsNamed(n, u"melem", u"MathElem"); }
-bool IsLink(const xml::Node& n) { return IsNamed(n, u"mlink", u"MathLink"); }
 
 // ---- Characters ----------------------------------------------------------------------
 
@@ -204,40 +185,6 @@ Symbol LookUpSymbol(std::string_view name, bool italic, bool bold, const std::st
 }
 
 // ---- The formula ----------------------------------------------------------------------
-
-// The link children of a unit or array, by kind.
-struct Links {
-  xml::Node upper, under, lsub, lsup, rsub, rsup, rsub2, rsup2, lsub2, lsup2;
-  bool Empty() const {
-    return !upper && !under && !lsub && !lsup && !rsub && !rsup && !rsub2 && !rsup2 && !lsub2 && !lsup2;
-  }
-};
-
-Links ReadLinks(const xml::Node& owner) {
-  Links links;
-  for (xml::Node child = owner.firstChild(); child; child = child.nextSibling()) {
-    if (!IsLink(child)) continue;
-    const std::u16string type = child.getAttribute(std::string_view("type"));
-    const bool second = child.getAttribute(std::string_view("mode")) == u"2";
-    const auto put = [&](xml::Node& first, xml::Node& level2) { (second ? level2 : first) = child; };
-    if (SameNoCase(type, "upper")) links.upper = child;
-    else if (SameNoCase(type, "under")) links.under = child;
-    else if (SameNoCase(type, "lsub")) put(links.lsub, links.lsub2);
-    else if (SameNoCase(type, "lsup")) put(links.lsup, links.lsup2);
-    else if (SameNoCase(type, "rsub")) put(links.rsub, links.rsub2);
-    else if (SameNoCase(type, "rsup")) put(links.rsup, links.rsup2);
-    else if (SameNoCase(type, "llsub")) links.lsub2 = child;
-    else if (SameNoCase(type, "llsup")) links.lsup2 = child;
-    else if (SameNoCase(type, "rrsub")) links.rsub2 = child;
-    else if (SameNoCase(type, "rrsup")) links.rsup2 = child;
-  }
-  // A second level without its first stands at the first level.
-  if (!links.rsub && links.rsub2) std::swap(links.rsub, links.rsub2);
-  if (!links.rsup && links.rsup2) std::swap(links.rsup, links.rsup2);
-  if (!links.lsub && links.lsub2) std::swap(links.lsub, links.lsub2);
-  if (!links.lsup && links.lsup2) std::swap(links.lsup, links.lsup2);
-  return links;
-}
 
 class FormulaWriter {
  public:

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,23 @@ inline xml::Document LoadDocument(const std::filesystem::path& file) {
   xml::Document document;
   EXPECT_TRUE(document.load(file.string())) << file;
   return document;
+}
+
+// A document of the given body markup, white space kept as the editor keeps it.
+inline xml::Document ParseBody(const std::string& body) {
+  xml::Document document;
+  document.setPreserveWhiteSpace(true);
+  EXPECT_TRUE(document.loadXML(std::string_view("<OrvaneDocument version=\"2.6\"><head/><body>" + body +
+                                                "</body></OrvaneDocument>")));
+  return document;
+}
+
+// A written file's bytes.
+inline std::string ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 }  // namespace converter_test

@@ -24,23 +24,14 @@ class ReadableTextTest : public ::testing::Test {
     fs::create_directories(folder_);
   }
 
-  static xml::Document Parse(const std::string& body) {
-    xml::Document document;
-    document.setPreserveWhiteSpace(true);
-    EXPECT_TRUE(document.loadXML(std::string_view("<OrvaneDocument version=\"2.6\"><head/><body>" + body +
-                                                  "</body></OrvaneDocument>")));
-    return document;
-  }
+  static xml::Document Parse(const std::string& body) { return converter_test::ParseBody(body); }
 
   // The written file, or "<none>" when there is none.
   std::string Export(const xml::Document& document, int width, int crlf = 0) {
     const fs::path path = folder_ / "out.txt";
     fs::remove(path);
     if (ConvertXMLtoTextEx(document, path.c_str(), width, 0, crlf) == 0) return "<failed>";
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return converter_test::ReadBytes(path);
   }
 
   fs::path folder_;

@@ -1,0 +1,536 @@
+// The document in the Karlsruhe ASCII mathematics notation (AMS): the linear notation
+// blind students read on a braille display. One line per paragraph (and per `br`, per
+// table row); text as it stands; each formula written linearly in ASCII, inline where it
+// stands in the text. The file is UTF-8 (Japanese text stays Japanese), lines end in LF.
+//
+// The choices, so that a reader meets one form for one thing:
+//   fraction            a/b; a part of more than one item is bracketed: (a+b)/(2a)
+//   power, index        x^2, x^(n+1), a_i, a_(ij); a second-level script is a script of
+//                       the first: e^(x^2); left scripts stand before the base: _nC_r
+//   root                sqrt(x), root(n;x) with the index first
+//   big operators       sum(i=1;n) k, prod(i=1;n), int(a;b) f(x)dx, lim(x->0) f(x);
+//                       limits in brackets, lower limit first, ";" between the two
+//   accents             their name as a function: vec(a), hat(x), overline(z)
+//   functions, Greek    by name: sin x, alpha beta (a blank between two names, none
+//                       between single letters: ax means a times x)
+//   symbols             the ASCII forms of the table below (<=, >=, <>, +-, ->, =>, <==,
+//                       infinity, ...); a symbol without one is written as its character
+//   matrices            row by row inside the array's brackets, "," between cells and
+//                       ";" between rows: (1, 2; 3, 4), [a, b; c, d], |a, b; c, d|;
+//                       arrays without brackets (aligned equations, written sums)
+//                       have their cells joined and their rows separated by "; ";
+//                       a written calculation has its operator before the last row
+//   styled letters      as their plain letters (bold A, italic n: A, n), Greek by name
+//   equation numbers    " (3)" after the formula, as in the readable text
+// Bracket rule: a fraction's part needs brackets unless it is one item (a letter, a
+// number, a name, a scripted item, a root); a script or a bracketed base unless it is a
+// single letter, number or name.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/codetable/Glyphbank.h"
+#include "platform/converter/Converter.h"
+#include "platform/converter/MathmlWriter.h"
+#include "platform/converter/OmlMath.h"
+#include "platform/converter/OutputFile.h"
+#include "platform/text/Encoding.h"
+
+namespace {
+
+using converter::IsArray;
+using converter::IsBlock;
+using converter::IsElem;
+using converter::IsLink;
+using converter::SameNoCase;
+using converter::IsUnit;
+using converter::Links;
+using converter::ReadLinks;
+
+struct AsciiForm {
+  std::string_view entity;
+  std::string_view form;
+};
+
+// The ASCII forms of symbols whose character a braille display would show as a dot
+// pattern the reader cannot take for what it is. Entity names and characters both.
+constexpr AsciiForm kAsciiForms[] = {
+    {"leq", "<="},     {"le", "<="},        {"leqq", "<="},      {"leqslant", "<="},  {"geq", ">="},
+    {"ge", ">="},      {"geqq", ">="},      {"geqslant", ">="},  {"neq", "<>"},       {"ne", "<>"},
+    {"pm", "+-"},      {"mp", "-+"},        {"times", "*"},      {"cdot", "*"},       {"div", ":"},
+    {"rightarrow", "->"}, {"to", "->"},     {"leftarrow", "<-"}, {"leftrightarrow", "<->"},
+    {"Rightarrow", "=>"}, {"Leftarrow", "<=="}, {"Leftrightarrow", "<=>"}, {"mapsto", "|->"},
+    {"infty", "infinity"}, {"approx", "~~"}, {"equiv", "=="},    {"sim", "~"},        {"ll", "<<"},
+    {"gg", ">>"},      {"cdots", "..."},    {"ldots", "..."},    {"dots", "..."},     {"in", " in "},
+    {"notin", " notin "}, {"subset", " subset "}, {"subseteq", " subseteq "}, {"supset", " supset "},
+    {"supseteq", " supseteq "}, {"cup", " union "}, {"cap", " intersection "}, {"emptyset", "emptyset"},
+    {"forall", "forall "}, {"exists", "exists "}, {"neg", "not "}, {"land", " and "}, {"lor", " or "},
+    {"partial", "partial"}, {"nabla", "nabla"}, {"circ", "o"}, {"prime", "'"}, {"angle", "angle "},
+    {"perp", " perp "}, {"parallel", "||"}, {"propto", " prop "}, {"degree", "deg"},
+    {"\u2212", "-"},   {"\u00D7", "*"},     {"\u00F7", ":"},     {"\u2264", "<="},    {"\u2265", ">="},
+    {"\u2260", "<>"},  {"\u00B1", "+-"},    {"\u2192", "->"},    {"\u221E", "infinity"},
+    {"\u2026", "..."}, {"\u22C5", "*"},     {"\uFF1D", "="},     {"\uFF0B", "+"},     {"\uFF0D", "-"},
+};
+
+std::string_view AsciiFormOf(std::string_view key) {
+  for (const AsciiForm& f : kAsciiForms) {
+    if (f.entity == key) return f.form;
+  }
+  return {};
+}
+
+std::string Utf8(const std::u16string& s) { return text::Utf16ToUtf8(s); }
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool AllDigits(std::string_view t) {
+  if (t.empty() || !IsDigit(t[0])) return false;
+  for (char c : t) {
+    if (!IsDigit(c) && c != '.') return false;
+  }
+  return true;
+}
+bool AllLetters(std::string_view t) {
+  if (t.empty()) return false;
+  for (char c : t) {
+    if (!IsAsciiLetter(c)) return false;
+  }
+  return true;
+}
+
+// A unit's or a `char`'s own symbol: its text nodes, or the name of its entity reference
+// (old documents: `<char>&leq;</char>` names leq, whatever the entity expands to).
+std::string OwnSymbol(const xml::Node& element) {
+  std::u16string symbol;
+  for (xml::Node child = element.firstChild(); child; child = child.nextSibling()) {
+    if (child.nodeType() == xml::NodeType::Text || child.nodeType() == xml::NodeType::CData)
+      symbol += child.nodeValue();
+    else if (child.nodeType() == xml::NodeType::EntityReference)
+      symbol += child.nodeName();
+  }
+  return Utf8(symbol);
+}
+
+bool IsSpaceName(std::string_view name) {
+  return name == "Space" || name == "HalfSpace" || name == "QuarterSpace" || name == "DoubleSpace" || name == "nbsp";
+}
+
+// One written item of a formula and how it binds.
+struct Piece {
+  std::string text;
+  bool single = true;  // a letter, a number or a name: never needs brackets
+  bool word = false;   // a name of more than one letter (a blank parts it from letters)
+};
+
+// The items of a sequence, joined.
+struct Run {
+  std::vector<Piece> pieces;
+
+  std::string Text() const {
+    std::string out;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const Piece& p = pieces[i];
+      if (p.text.empty()) continue;
+      const bool alnumNext = IsAsciiLetter(p.text.front()) || IsDigit(p.text.front());
+      const bool afterName = i > 0 && pieces[i - 1].word && !out.empty() && (IsAsciiLetter(out.back()) || IsDigit(out.back()));
+      if (!out.empty() && alnumNext && (afterName || (p.word && IsAsciiLetter(out.back())))) out += ' ';
+      out += p.text;
+    }
+    // A symbol written with blanks around it loses them at the edges.
+    const std::size_t first = out.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return out.substr(first, out.find_last_not_of(' ') - first + 1);
+  }
+  std::size_t Count() const {
+    std::size_t n = 0;
+    for (const Piece& p : pieces) n += p.text.empty() ? 0 : 1;
+    return n;
+  }
+  const Piece* Only() const {
+    const Piece* only = nullptr;
+    for (const Piece& p : pieces) {
+      if (p.text.empty()) continue;
+      if (only != nullptr) return nullptr;
+      only = &p;
+    }
+    return only;
+  }
+};
+
+bool IsOneCodePoint(std::string_view t) {
+  std::size_t pos = 0;
+  if (t.empty()) return false;
+  text::NextCodePoint(t, pos);
+  return pos == t.size();
+}
+
+// The plain letter or digit behind a mathematical alphanumeric (bold, italic, script,
+// double-struck... styles are not written: the reader hears them nowhere else either).
+char32_t PlainOfMathAlphanumeric(char32_t c) {
+  if (c >= 0x1D400 && c <= 0x1D6A3) {
+    const char32_t k = (c - 0x1D400) % 52;
+    return k < 26 ? U'A' + k : U'a' + (k - 26);
+  }
+  if (c == 0x1D6A4) return U'i';
+  if (c == 0x1D6A5) return U'j';
+  if (c >= 0x1D6A8 && c <= 0x1D7C9) {
+    const char32_t k = (c - 0x1D6A8) % 58;
+    if (k == 17) return 0x3F4;  // capital theta symbol
+    if (k == 25) return 0x2207;  // nabla
+    if (k == 51) return 0x2202;  // partial
+    if (k < 25) return 0x391 + k;
+    if (k < 51) return 0x3B1 + (k - 26);
+    static constexpr char32_t kVariants[] = {0x3F5, 0x3D1, 0x3F0, 0x3D5, 0x3F1, 0x3D6};
+    return kVariants[k - 52];
+  }
+  if (c >= 0x1D7CE && c <= 0x1D7FF) return U'0' + (c - 0x1D7CE) % 10;
+  if (c == 0x210E) return U'h';
+  return c;
+}
+
+std::string Bracketed(const std::string& t) { return "(" + t + ")"; }
+
+// A fraction's part: one item stands bare.
+std::string FractionPart(const Run& run) {
+  const std::string t = run.Text();
+  if (t.empty()) return "()";
+  return run.Count() == 1 || AllDigits(t) ? t : Bracketed(t);
+}
+// A script or a base under a script: only a letter, a number or a name stands bare.
+std::string ScriptPart(const Run& run) {
+  const std::string t = run.Text();
+  const Piece* only = run.Only();
+  if (AllDigits(t) || (only != nullptr && only->single)) return t;
+  return Bracketed(t);
+}
+
+class FormulaWriter {
+ public:
+  Run Sequence(const xml::Node& parent) {
+    Run run;
+    std::string number;  // consecutive digit units form one number
+    const auto flush = [&] {
+      if (!number.empty()) run.pieces.push_back({number, true, false});
+      number.clear();
+    };
+    for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
+      if (child.nodeType() == xml::NodeType::Text || child.nodeType() == xml::NodeType::CData) {
+        flush();
+        const std::string t = Utf8(child.nodeValue());
+        if (t.find_first_not_of(" \t\r\n") != std::string::npos) run.pieces.push_back({t, false, false});
+        continue;
+      }
+      if (child.nodeType() == xml::NodeType::EntityReference) {
+        flush();
+        run.pieces.push_back(Symbol(Utf8(child.nodeName()), false, false));
+        continue;
+      }
+      if (child.nodeType() != xml::NodeType::Element || IsLink(child)) continue;
+      if (IsUnit(child) && !IsEntityUnit(child) && ReadLinks(child).Empty()) {
+        const std::string t = Utf8(child.text());
+        if (AllDigits(t) || (t == "." && !number.empty())) {
+          number += t;
+          continue;
+        }
+      }
+      flush();
+      run.pieces.push_back(Item(child));
+    }
+    flush();
+    return run;
+  }
+
+ private:
+  static bool IsEntityUnit(const xml::Node& unit) {
+    if (unit.getAttribute(std::string_view("entity")) == u"1") return true;
+    for (xml::Node child = unit.firstChild(); child; child = child.nextSibling()) {
+      if (child.nodeType() == xml::NodeType::EntityReference) return true;
+    }
+    return false;
+  }
+  // A named symbol: its ASCII form, its name for a function or a Greek letter, else its
+  // character.
+  static Piece Symbol(const std::string& name, bool italic, bool bold) {
+    if (const std::string_view form = AsciiFormOf(name); !form.empty()) return {std::string(form), true, false};
+    if (IsSpaceName(name)) return {" ", false, false};
+    const tagCODEDATA* r = FindEntity(name.c_str(), italic ? 1 : 0, bold ? 1 : 0, nullptr, 0);
+    if (r == nullptr) r = FindEntity(name.c_str(), italic ? 1 : 0, bold ? 1 : 0, nullptr, 1);
+    if (r != nullptr && (r->IsFunction() || r->IsExtraLim() || r->IsBigSymbol() ||
+                         std::string_view(r->CategoryName()) == "Greek")) {
+      std::string word = r->IsExtraLim() ? (r->IsVarLimInf() ? "liminf" : r->IsVarLimSup() ? "limsup" : "lim") : name;
+      return {word, true, word.size() > 1};
+    }
+    std::string t = converter::EntityCharacter(name, italic, bold);
+    if (t.empty()) t = name;
+    if (const std::string_view form = AsciiFormOf(t); !form.empty()) return {std::string(form), true, false};
+    return {t, true, AllLetters(t) && t.size() > 1};
+  }
+
+  Piece Item(const xml::Node& item) {
+    if (IsUnit(item)) return Unit(item);
+    if (IsArray(item)) return Array(item);
+    if (item.isElementNamed(u"box")) {
+      const std::u16string style = item.getAttribute(std::string_view("style"));
+      if (SameNoCase(style, "eqno") || SameNoCase(style, "leqno")) return {" (" + Utf8(item.text()) + ")", false, false};
+    }
+    if (item.isElementNamed(u"char")) return Symbol(OwnSymbol(item), false, false);
+    if (IsBlock(item) || IsElem(item) || item.isElementNamed(u"box") || item.isElementNamed(u"tex")) {
+      const Run run = Sequence(item);
+      const Piece* only = run.Only();
+      return only != nullptr ? *only : Piece{run.Text(), false, false};
+    }
+    return {Utf8(item.text()), false, false};  // text and anything else: as it stands
+  }
+
+  Piece Unit(const xml::Node& unit) {
+    const Links links = ReadLinks(unit);
+    const std::string name = OwnSymbol(unit);
+    if (!IsEntityUnit(unit)) {
+      std::string t = name;
+      if (IsOneCodePoint(t)) {
+        std::size_t pos = 0;
+        const char32_t c = PlainOfMathAlphanumeric(text::NextCodePoint(t, pos));
+        t.clear();
+        text::AppendCodePoint(t, c);
+        // A symbol typed as its character reads as the entity it is (a Greek letter by name).
+        const tagCODEDATA* r = c >= 0x80 && c <= 0xFFFF ? FindUnicode(static_cast<char16_t>(c), 0, 0, nullptr) : nullptr;
+        if (r != nullptr && r->name != nullptr &&
+            (std::string_view(r->CategoryName()) == "Greek" || !AsciiFormOf(r->name).empty()))
+          return Scripted(links, Symbol(r->name, false, false));
+      }
+      if (const std::string_view form = AsciiFormOf(t); !form.empty()) t = form;
+      return Scripted(links, {t, AllDigits(t) || AllLetters(t) || IsOneCodePoint(t), AllLetters(t) && t.size() > 1});
+    }
+    const bool italic = unit.getAttribute(std::string_view("italic")) == u"1";
+    const bool bold = unit.getAttribute(std::string_view("bold")) == u"1";
+    const tagCODEDATA* r = FindEntity(name.c_str(), 0, 0, nullptr, 0);
+    if (name == "frac" || (r != nullptr && r->IsFractional())) {
+      Links rest = links;
+      rest.upper = rest.under = xml::Node();
+      return Scripted(rest, {FractionPart(Sequence(links.upper)) + "/" + FractionPart(Sequence(links.under)), false, false});
+    }
+    if (name == "sqrt" || (r != nullptr && r->IsSqrt())) {
+      const xml::Node index = links.upper ? links.upper : links.lsup;
+      Links rest = links;
+      rest.upper = rest.under = xml::Node();
+      if (index == links.lsup) rest.lsup = xml::Node();
+      const std::string radicand = Sequence(links.under).Text();
+      const std::string text = index ? "root(" + Sequence(index).Text() + ";" + radicand + ")" : "sqrt(" + radicand + ")";
+      return Scripted(rest, {text, true, false});
+    }
+    if (name == "Tab" || name == "Return" || name == "NewLine" || name == "Null") return {};
+    if (r != nullptr && r->IsAccent() && (links.under || links.upper)) {
+      Links rest = links;
+      (links.under ? rest.under : rest.upper) = xml::Node();
+      return Scripted(rest, {name + "(" + Sequence(links.under ? links.under : links.upper).Text() + ")", true, false});
+    }
+    const Piece symbol = Symbol(name, italic, bold);
+    if ((r != nullptr && (r->IsBigSymbol() || r->IsFunction() || r->IsExtraLim())) && (links.under || links.upper)) {
+      // Limits in brackets after the operator: sum(k=1;n), int(0;1), lim(x->0).
+      xml::Node lower = links.under ? links.under : links.rsub;
+      xml::Node upper = links.upper ? links.upper : links.rsup;
+      std::string text = symbol.text + "(";
+      if (lower) text += Sequence(lower).Text();
+      if (upper) text += ";" + Sequence(upper).Text();
+      return {text + ") ", false, false};
+    }
+    if (r != nullptr && r->IsBigSymbol() && (links.rsub || links.rsup)) {
+      std::string text = symbol.text + "(";
+      if (links.rsub) text += Sequence(links.rsub).Text();
+      if (links.rsup) text += ";" + Sequence(links.rsup).Text();
+      return {text + ") ", false, false};
+    }
+    Piece piece = symbol;
+    if (r != nullptr && (r->IsBigSymbol() || r->IsFunction())) piece.word = true;
+    return Scripted(links, piece);
+  }
+
+  // A base with its scripts: _n before it, ^ and _ after it; limits over and under a
+  // plain symbol are written as its scripts.
+  Piece Scripted(const Links& links, Piece base) {
+    const xml::Node sub = links.rsub ? links.rsub : links.under;
+    const xml::Node sup = links.rsup ? links.rsup : links.upper;
+    if (!sub && !sup && !links.lsub && !links.lsup) return base;
+    std::string text;
+    if (links.lsub) text += "_" + Script(links.lsub, links.lsub2, "_");
+    if (links.lsup) text += "^" + Script(links.lsup, links.lsup2, "^");
+    text += base.single ? base.text : Bracketed(base.text);
+    if (sub) text += "_" + Script(sub, links.rsub2, "_");
+    if (sup) text += "^" + Script(sup, links.rsup2, "^");
+    return {text, false, base.word};  // sin^2 x keeps the blank a name takes
+  }
+
+  std::string Script(const xml::Node& first, const xml::Node& second, std::string_view mark) {
+    if (!second) return ScriptPart(Sequence(first));
+    return Bracketed(ScriptPart(Sequence(first)) + std::string(mark) + ScriptPart(Sequence(second)));
+  }
+
+  static bool IsTab(const xml::Node& node) {
+    return IsUnit(node) && IsEntityUnit(node) && OwnSymbol(node) == "Tab";
+  }
+
+  Piece Array(const xml::Node& array) {
+    const std::u16string type = array.getAttribute(std::string_view("type"));
+    std::u16string right = array.getAttribute(std::string_view("rightpar"));
+    if (right.empty()) right = type;
+    const auto delimiter = [](std::u16string_view t, bool left) -> std::string {
+      if (SameNoCase(t, "parenthesis")) return left ? "(" : ")";
+      if (SameNoCase(t, "bracket")) return left ? "[" : "]";
+      if (SameNoCase(t, "curly")) return left ? "{" : "}";
+      if (SameNoCase(t, "vert")) return "|";
+      if (SameNoCase(t, "norm")) return "||";
+      if (SameNoCase(t, "angle")) return left ? "<" : ">";
+      return {};
+    };
+    const std::string open = delimiter(type, true);
+    const std::string close = delimiter(right, false);
+    const bool matrix = !open.empty() || !close.empty();
+    // A written calculation (12 over +34) has its operator before the last row.
+    std::string_view lastRowOperator;
+    if (SameNoCase(type, "plus")) lastRowOperator = "+";
+    if (SameNoCase(type, "minus")) lastRowOperator = "-";
+    if (SameNoCase(type, "times")) lastRowOperator = "*";
+    if (SameNoCase(type, "div")) lastRowOperator = ":";
+    std::vector<xml::Node> rows;
+    for (xml::Node row = array.firstChild(); row; row = row.nextSibling()) {
+      if (IsElem(row)) rows.push_back(row);
+    }
+    std::string text = open;
+    for (const xml::Node& row : rows) {
+      if (row != rows.front()) text += "; ";
+      if (row == rows.back() && rows.size() > 1) text += lastRowOperator;
+      Run cell;
+      bool firstCell = true;
+      const auto endCell = [&] {
+        if (!std::exchange(firstCell, false) && matrix) text += ", ";
+        text += cell.Text();
+        cell.pieces.clear();
+      };
+      for (xml::Node child = row.firstChild(); child; child = child.nextSibling()) {
+        if (IsTab(child)) {
+          endCell();
+        } else if (child.nodeType() == xml::NodeType::Element && !IsLink(child)) {
+          cell.pieces.push_back(Item(child));
+        }
+      }
+      endCell();
+    }
+    text += close;
+    return Scripted(ReadLinks(array), {text, matrix, false});
+  }
+};
+
+// The lines of a document: text as it stands, formulas linear.
+class KamsLines {
+ public:
+  std::string out;
+
+  void Blocks(const xml::Node& node) {
+    for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
+      if (child.nodeType() != xml::NodeType::Element) continue;
+      if (child.isElementNamed(u"p")) {
+        Inline(child);
+        EndLine();
+      } else if (!child.isElementNamed(u"head") && !child.isElementNamed(u"sheets")) {
+        Blocks(child);
+      }
+    }
+  }
+
+ private:
+  void EndLine() {
+    out += line_;
+    out += '\n';
+    line_.clear();
+  }
+
+  void Text(std::u16string text) {
+    for (char16_t& c : text) {
+      if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
+    }
+    line_ += Utf8(text);
+  }
+
+  void Inline(const xml::Node& node) {
+    for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
+      if (child.nodeType() == xml::NodeType::Text || child.nodeType() == xml::NodeType::CData) {
+        Text(child.nodeValue());
+      } else if (child.nodeType() == xml::NodeType::EntityReference) {
+        line_ += converter::EntityCharacter(Utf8(child.nodeName()));
+      } else if (child.nodeType() == xml::NodeType::Element) {
+        Element(child);
+      }
+    }
+  }
+
+  void Element(const xml::Node& element) {
+    if (IsBlock(element)) {
+      line_ += FormulaWriter().Sequence(element).Text();
+    } else if (element.isElementNamed(u"char")) {
+      const std::string name = OwnSymbol(element);
+      const std::string c = converter::EntityCharacter(name);
+      line_ += c.empty() ? name : c;
+    } else if (element.isElementNamed(u"br")) {
+      EndLine();
+    } else if (element.isElementNamed(u"ruby")) {
+      std::u16string reading;
+      for (xml::Node child = element.firstChild(); child; child = child.nextSibling()) {
+        if (child.isElementNamed(u"rb")) Inline(child);
+        if (child.isElementNamed(u"rt")) reading += child.text();
+      }
+      if (!reading.empty()) Text(u"(" + reading + u")");
+    } else if (element.isElementNamed(u"table")) {
+      Table(element);
+    } else if (element.isElementNamed(u"box") && element.getAttribute(std::string_view("style")) == u"eqno") {
+      Text(u" (" + element.text() + u")");
+    } else if (!element.isElementNamed(u"rt") && !element.isElementNamed(u"img")) {
+      Inline(element);
+    }
+  }
+
+  // A table on lines of its own, a line per row, cells joined by " | ".
+  void Table(const xml::Node& table) {
+    if (!line_.empty()) EndLine();
+    std::u16string row;
+    bool first = true;
+    for (xml::Node cell = table.firstChild(); cell; cell = cell.nextSibling()) {
+      if (!cell.isElementNamed(u"cell")) continue;
+      const std::u16string cellRow = cell.getAttribute(std::string_view("row"));
+      if (!first) {
+        if (cellRow != row) EndLine();
+        else line_ += " | ";
+      }
+      row = cellRow;
+      first = false;
+      bool firstParagraph = true;
+      for (xml::Node part = cell.firstChild(); part; part = part.nextSibling()) {
+        if (part.isElementNamed(u"p") && !std::exchange(firstParagraph, false)) line_ += ' ';
+        if (part.nodeType() == xml::NodeType::Element) {
+          if (part.isElementNamed(u"p")) Inline(part);
+          else Element(part);
+        }
+      }
+    }
+    if (!first) EndLine();
+  }
+
+  std::string line_;
+};
+
+}  // namespace
+
+int ConvertXMLtoKAMS(const xml::Document& document, const char* path) {
+  if (path == nullptr || document.isNull()) return 0;
+  try {
+    const xml::Node root = document.documentElement();
+    if (root.isNull()) return 0;
+    const xml::Node body = root.selectSingleNode(std::string_view("body"));
+    KamsLines lines;
+    lines.Blocks(body.isNull() ? root : body);
+    return converter::WriteWholeFile(path, lines.out) ? 1 : 0;
+  } catch (const std::exception&) {
+    return 0;  // a DOM failure or no memory: nothing is written
+  }
+}

@@ -1,0 +1,69 @@
+// The names of OML's formula elements, as the converter's writers read them: both name
+// forms (the long names of 2.4 documents, the short ones of 2.5 and later), and the
+// attribute values compared without letter case.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/xml/Node.h"
+
+namespace converter {
+
+// a equals the lower-case ASCII b, letter case aside.
+inline bool SameNoCase(std::u16string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char16_t c = a[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != static_cast<unsigned char>(b[i])) return false;
+  }
+  return true;
+}
+
+inline bool IsNamed(const xml::Node& node, std::u16string_view shortName, std::u16string_view longName) {
+  return node.isElementNamed(shortName) || node.isElementNamed(longName);
+}
+inline bool IsBlock(const xml::Node& n) { return IsNamed(n, u"mblock", u"MathBlock"); }
+inline bool IsUnit(const xml::Node& n) { return IsNamed(n, u"munit", u"MathUnit"); }
+inline bool IsArray(const xml::Node& n) { return IsNamed(n, u"marray", u"MathArray"); }
+inline bool IsElem(const xml::Node& n) { return IsNamed(n, u"melem", u"MathElem"); }
+inline bool IsLink(const xml::Node& n) { return IsNamed(n, u"mlink", u"MathLink"); }
+
+// The link children of a unit or array, by kind; a second-level script (`mode` 2, or
+// rrsub and the like) holds the script of the first-level one.
+struct Links {
+  xml::Node upper, under, lsub, lsup, rsub, rsup, rsub2, rsup2, lsub2, lsup2;
+  bool Empty() const {
+    return !upper && !under && !lsub && !lsup && !rsub && !rsup && !rsub2 && !rsup2 && !lsub2 && !lsup2;
+  }
+};
+
+inline Links ReadLinks(const xml::Node& owner) {
+  Links links;
+  for (xml::Node child = owner.firstChild(); child; child = child.nextSibling()) {
+    if (!IsLink(child)) continue;
+    const std::u16string type = child.getAttribute(std::string_view("type"));
+    const bool second = child.getAttribute(std::string_view("mode")) == u"2";
+    const auto put = [&](xml::Node& first, xml::Node& level2) { (second ? level2 : first) = child; };
+    if (SameNoCase(type, "upper")) links.upper = child;
+    else if (SameNoCase(type, "under")) links.under = child;
+    else if (SameNoCase(type, "lsub")) put(links.lsub, links.lsub2);
+    else if (SameNoCase(type, "lsup")) put(links.lsup, links.lsup2);
+    else if (SameNoCase(type, "rsub")) put(links.rsub, links.rsub2);
+    else if (SameNoCase(type, "rsup")) put(links.rsup, links.rsup2);
+    else if (SameNoCase(type, "llsub")) links.lsub2 = child;
+    else if (SameNoCase(type, "llsup")) links.lsup2 = child;
+    else if (SameNoCase(type, "rrsub")) links.rsub2 = child;
+    else if (SameNoCase(type, "rrsup")) links.rsup2 = child;
+  }
+  // A second level without its first stands at the first level.
+  if (!links.rsub && links.rsub2) std::swap(links.rsub, links.rsub2);
+  if (!links.rsup && links.rsup2) std::swap(links.rsup, links.rsup2);
+  if (!links.lsub && links.lsub2) std::swap(links.lsub, links.lsub2);
+  if (!links.lsup && links.lsup2) std::swap(links.lsup, links.lsup2);
+  return links;
+}
+
+}  // namespace converter
