@@ -493,17 +493,9 @@ class KamsLines {
   // A table on lines of its own, a line per row, cells joined by " | ".
   void Table(const xml::Node& table) {
     if (!line_.empty()) EndLine();
-    std::u16string row;
-    bool first = true;
-    for (xml::Node cell = table.firstChild(); cell; cell = cell.nextSibling()) {
-      if (!cell.isElementNamed(u"cell")) continue;
-      const std::u16string cellRow = cell.getAttribute(std::string_view("row"));
-      if (!first) {
-        if (cellRow != row) EndLine();
-        else line_ += " | ";
-      }
-      row = cellRow;
-      first = false;
+    const bool any = converter::ForEachTableCell(table, [&](const xml::Node& cell, converter::CellPlace place) {
+      if (place == converter::CellPlace::NewRow) EndLine();
+      if (place == converter::CellPlace::SameRow) line_ += " | ";
       bool firstParagraph = true;
       for (xml::Node part = cell.firstChild(); part; part = part.nextSibling()) {
         if (part.isElementNamed(u"p") && !std::exchange(firstParagraph, false)) line_ += ' ';
@@ -512,8 +504,8 @@ class KamsLines {
           else Element(part);
         }
       }
-    }
-    if (!first) EndLine();
+    });
+    if (any) EndLine();
   }
 
   std::string line_;

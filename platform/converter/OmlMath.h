@@ -66,4 +66,24 @@ inline Links ReadLinks(const xml::Node& owner) {
   return links;
 }
 
+// Where a cell of a cell-form table stands against the one before it.
+enum class CellPlace { First, SameRow, NewRow };
+
+// Visits the `cell` children of a table in order with their place; true when there
+// was at least one.
+template <class Visit>
+bool ForEachTableCell(const xml::Node& table, Visit&& visit) {
+  std::u16string row;
+  bool first = true;
+  for (xml::Node cell = table.firstChild(); cell; cell = cell.nextSibling()) {
+    if (!cell.isElementNamed(u"cell")) continue;
+    const std::u16string cellRow = cell.getAttribute(std::string_view("row"));
+    const CellPlace place = first ? CellPlace::First : cellRow != row ? CellPlace::NewRow : CellPlace::SameRow;
+    row = cellRow;
+    first = false;
+    visit(cell, place);
+  }
+  return !first;
+}
+
 }  // namespace converter

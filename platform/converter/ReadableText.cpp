@@ -16,6 +16,7 @@
 
 #include "platform/codetable/Glyphbank.h"
 #include "platform/converter/Converter.h"
+#include "platform/converter/OmlMath.h"
 #include "platform/converter/OutputFile.h"
 #include "platform/text/Encoding.h"
 
@@ -216,22 +217,16 @@ class ReadableLines {
   // A table starts on a line of its own; each row is a line, its cells joined.
   void AppendTable(const xml::Node& table) {
     if (!current_.empty()) EndLine();
-    std::u16string row;
-    bool first = true;
-    for (xml::Node cell = table.firstChild(); cell; cell = cell.nextSibling()) {
-      if (!cell.isElementNamed(u"cell")) continue;
-      const std::u16string cellRow = cell.getAttribute(std::string_view("row"));
-      if (!first && cellRow != row) EndLine();
-      if (!first && cellRow == row) current_ += kCellSeparator;
-      row = cellRow;
-      first = false;
+    const bool any = converter::ForEachTableCell(table, [&](const xml::Node& cell, converter::CellPlace place) {
+      if (place == converter::CellPlace::NewRow) EndLine();
+      if (place == converter::CellPlace::SameRow) current_ += kCellSeparator;
       bool firstParagraph = true;
       for (xml::Node part = cell.firstChild(); part; part = part.nextSibling()) {
         if (part.isElementNamed(u"p") && !std::exchange(firstParagraph, false)) current_ += ' ';
         if (part.nodeType() == xml::NodeType::Element) AppendElement(part);
       }
-    }
-    if (!first) EndLine();
+    });
+    if (any) EndLine();
     afterTable_ = true;  // a table that ends its paragraph leaves no empty line behind
   }
 

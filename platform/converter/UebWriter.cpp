@@ -21,6 +21,7 @@
 
 #include "platform/codetable/Glyphbank.h"
 #include "platform/converter/Converter.h"
+#include "platform/converter/OmlMath.h"
 #include "platform/converter/OutputFile.h"
 #include "platform/text/Encoding.h"
 
@@ -424,23 +425,17 @@ class UebLines {
   // A table's rows are lines of their own, the cells of a row divided by a space.
   void AppendTable(const xml::Node& table) {
     if (!current_.empty() || !text_.empty()) EndLine();
-    std::u16string row;
-    bool first = true;
-    for (xml::Node cell = table.firstChild(); cell; cell = cell.nextSibling()) {
-      if (!cell.isElementNamed(u"cell")) continue;
-      const std::u16string cellRow = cell.getAttribute(std::string_view("row"));
-      if (!first && cellRow != row) EndLine();
-      if (!first && cellRow == row) text_ += u' ';
-      row = cellRow;
-      first = false;
+    const bool any = converter::ForEachTableCell(table, [&](const xml::Node& cell, converter::CellPlace place) {
+      if (place == converter::CellPlace::NewRow) EndLine();
+      if (place == converter::CellPlace::SameRow) text_ += u' ';
       for (xml::Node part = cell.firstChild(); part; part = part.nextSibling()) {
         if (part.isElementNamed(u"p")) {
           AppendInline(part);
           text_ += u' ';
         }
       }
-    }
-    if (!first) EndLine();
+    });
+    if (any) EndLine();
   }
 
   const char* textTables_;
