@@ -24,6 +24,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
   libemf2svg-dev                      # enhanced metafiles drawn through SVG (image kit)
   libxml2-dev libicu-dev libboost-dev
+  libmecab-dev mecab-naist-jdic mecab-utils   # kanji readings for Japanese braille
   # speech: the screen reader's daemon and its engine, and espeak-ng for WAV output
   speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev espeak-ng libespeak-ng-dev
   # fonts used for layout and drawing (mathematics, Japanese, everything else)
