@@ -1,0 +1,47 @@
+// Formulas in the Japanese mathematical braille notation, as Unicode braille cells
+// (U+2800 + dot bits, as KanaToBraille gives them).
+//
+// The notation of Japanese mathematics braille: the formula indicator before a formula
+// that does not begin with a numeral sign; digits with the numeral sign; Latin letters
+// bare inside a formula, capitals with the capital sign (two or more capitals with the
+// double capital sign); Greek letters with the Greek sign (capital Greek with the
+// capital Greek sign); the operators and relations of the symbol table
+// (data/braille/ja-math.tsv); fractions in fraction brackets, numerator first;
+// roots and roots with an index; right upper and lower scripts (a script of more than
+// one item in block brackets; a numeric subscript of a letter as lowered digits);
+// big operators and limits with their limits as scripts; function names; accents
+// before their base; matrices and arrays a row to a braille line between the matrix
+// bracket pieces.
+//
+// A symbol with no braille becomes the full cell (U+283F) and is listed in
+// `unconverted`, never dropped.
+#pragma once
+
+#include <string>
+
+#include "platform/xml/Node.h"
+
+namespace braille {
+
+// The line-break mark inside `cells`: a matrix or an array of several rows puts each row
+// on a braille line of its own. A caller writing one line (the braille line) puts a
+// blank cell in its place.
+inline constexpr char32_t kFormulaLineBreak = U'\n';
+
+struct MathBrailleResult {
+  std::u32string cells;         // with kFormulaLineBreak between the rows of arrays
+  std::u16string unconverted;   // symbols written as the full cell, in order
+  bool ok() const { return unconverted.empty(); }
+};
+
+struct MathBrailleOptions {
+  // Put the formula indicator (dots 5-6) first unless the formula begins with a
+  // numeral sign; the document walk asks for it for every formula it meets.
+  bool formulaIndicator = true;
+};
+
+// formula: an `mblock` (or `MathBlock`), or any formula element (unit, array, element)
+// whose content is written as one formula.
+MathBrailleResult FormulaToJapaneseBraille(const xml::Node& formula, const MathBrailleOptions& options = {});
+
+}  // namespace braille
