@@ -364,6 +364,22 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // The selection as a new `body` element (SelectionMarkup.cpp); false when nothing is
   // selected or writing fails (*out untouched).
   bool GetSelectionXml(xml::Node* out);
+  // Copy (ClipboardCopy.cpp): the selection, or the whole document when a and b are both
+  // -1, on the clipboard as markup (Unicode and CP932), TeX text, plain text and, for a
+  // single picture, the picture. False when nothing is selected or no markup could be
+  // written; the selection is left as it was on every path.
+  bool CopySelection(int a, int b);
+  // Paste (ClipboardPaste.cpp): the named clipboard format, or the richest one on the
+  // clipboard when format is 0 or not there, inserted at the caret as one undo step.
+  // True when something was pasted.
+  bool Paste(UINT format);
+  bool PasteCsv();
+  bool PasteMarkupUnicode();
+  bool PasteMarkup();
+  bool PasteUnicodeText();
+  bool PasteText();
+  bool PasteBitmap();
+  bool PasteEnhMetaFile();
   // Turns typed text or a backslash command into a fragment and inserts it (TypedText.cpp).
   bool TextToFragment(const char* text);
 

@@ -1,0 +1,3 @@
+#include "editctl/window/EditCtrl.h"
+
+bool CEditCtrl::CopySelection(int, int) { return false; }

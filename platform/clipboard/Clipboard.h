@@ -1,0 +1,43 @@
+// The clipboard's data: stands in for OpenClipboard, EmptyClipboard, SetClipboardData,
+// GetClipboardData (with GlobalSize) and CloseClipboard, on the system clipboard
+// (QClipboard), so that copy and paste work between two controls, between two running
+// programs of the product and with the text and pictures of other desktop programs.
+//
+// Data is a block of bytes per format, as the Windows formats hold it:
+//   registered formats   the bytes as set ("OML Data Format Unicode": UTF-16LE text with a
+//                        NUL unit; "OML Data Format": CP932 text with a NUL byte), carried
+//                        under ClipboardMimeType(format); a format named "Csv" is also
+//                        offered and read as "text/csv"
+//   CF_UNICODETEXT       UTF-16LE with a NUL unit; the system clipboard's plain text
+//                        ("text/plain;charset=utf-8") both ways
+//   CF_TEXT              narrow text (UTF-8) with a NUL byte: the product's TeX text, carried
+//                        as "text/x-tex"; read back from there, else from the plain text
+//   CF_DIB, CF_BITMAP    a PNG file's bytes ("image/png"); any image another program
+//                        offers is read as PNG
+//   CF_ENHMETAFILE       an enhanced metafile's bytes (kEnhancedMetafileMimeType)
+// Formats set between OpenClipboard and CloseClipboard are published together when the
+// clipboard is closed. A block read from the clipboard is exactly as long as its data:
+// readers never look past its size.
+//
+// User-interface thread only; without a GUI application every call fails.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/clipboard/ClipboardFormats.h"
+#include "platform/win/types.h"
+
+// Opens the clipboard for owner; FALSE when it is already open or there is no GUI.
+BOOL OpenClipboard(HWND owner);
+// Empties the clipboard and makes the opener its owner. Needs an open clipboard.
+BOOL EmptyClipboard();
+// Publishes what was set since opening and closes; FALSE when it was not open.
+BOOL CloseClipboard();
+
+// The block of one format, set while the clipboard is open; FALSE when it is not open or
+// the format has no carrier.
+BOOL SetClipboardBytes(UINT format, std::string bytes);
+// The block of one format as it now stands on the clipboard (open or not); nothing when
+// the format is not there.
+std::optional<std::string> GetClipboardBytes(UINT format);
