@@ -348,8 +348,10 @@ class Writer {
   }
 
   // A script, a limit or a radicand: one item stands bare, more go in block brackets.
-  static std::u32string Item(const Writer& part) {
-    if (part.items <= 1) return part.out;
+  // A script that carries scripts of its own is bracketed too, so that e^{x^2} does not
+  // read as (e^x)^2.
+  static std::u32string Item(const Writer& part, bool script = false) {
+    if (part.items <= 1 && !(script && part.scripted_)) return part.out;
     return Cells("2-3-6") + part.out + Cells("3-5-6");
   }
 
@@ -359,14 +361,15 @@ class Writer {
     Writer part = Apart(first);
     if (second) {
       const Writer level2 = Apart(second);
-      part.out += Cells(indicator) + Item(level2);
-      part.afterNumber_ = level2.items <= 1 && level2.afterNumber_;
-      if (part.items == 0) part.items = 1;
+      part.out += Cells(indicator) + Item(level2, true);
+      part.afterNumber_ = level2.items <= 1 && !level2.scripted_ && level2.afterNumber_;
+      part.scripted_ = true;
     }
-    out += Cells(indicator) + Item(part);
-    const bool afterNumber = part.items <= 1 && part.afterNumber_;
+    const bool bare = part.items <= 1 && !part.scripted_;
+    out += Cells(indicator) + Item(part, true);
     capitalRun_ = numberOpen_ = false;
-    afterNumber_ = afterNumber;
+    afterNumber_ = bare && part.afterNumber_;
+    scripted_ = true;
   }
 
   void LeftScripts(const Links& links) {
@@ -390,6 +393,7 @@ class Writer {
       if (!digits.empty()) {
         for (char32_t d : digits) out += CellFromDots(kLoweredDots[d - U'0']);
         afterNumber_ = numberOpen_ = capitalRun_ = false;
+        scripted_ = true;
       } else {
         Script("5-6", sub, links.rsub2);
       }
@@ -587,6 +591,7 @@ class Writer {
   bool capitalRun_ = false;    // inside a run of capitals under one double capital sign
   bool nextIsCapital_ = false;  // the part after this one begins with a capital
   bool nameBlank_ = false;     // a function name was written: a Latin letter after it takes a blank
+  bool scripted_ = false;      // a script was written in this stretch
 };
 
 }  // namespace

@@ -124,6 +124,28 @@ TEST(MathBrailleTest, HandWorkedFormulas) {
       {"A ∩ B", U("A") + E("cap") + U("B"), "56 6 1 0 146 0 6 12"},
       {"vector a", E("vec", L("upper", U("a"))), "56 4 25 135 1"},
       {"equation number", U("E") + "<box style=\"eqno\">1</box>", "56 6 15 0 236 3456 1 356"},
+      {"e^{x^2}: a script with a script of its own is bracketed",
+       "<munit>e" + L("rsup", U("x")) + "<mlink type=\"rsup\" mode=\"2\">" + U("2") + "</mlink></munit>",
+       "56 15 45 236 1346 45 3456 12 356"},
+      {"x^{-1}", S("x", "rsup", U("-") + U("1")), "56 1346 45 236 35 3456 1 356"},
+      {"sin² x", E("sin", L("rsup", U("2"))) + U("x"), "56 234 24 1345 45 3456 12 0 1346"},
+      {"left subscript nCr", "<munit>C" + L("lsub", U("n")) + L("rsub", U("r")) + "</munit>",
+       "56 5 56 1345 6 14 56 1235"},
+      {"char elements by name and by character", U("a") + "<char>leq</char>" + U("b") + "<char>&#x2265;</char>" + U("c"),
+       "56 1 235 235 12 256 256 14"},
+      {"n! and a prime", U("n") + U("!") + S("f", "rsup", E("prime")),  "56 1345 56 235 124 45 36"},
+      {"therefore", E("therefore") + U("x"), "56 34 3 0 0 1346"},
+      // A run of capitals (a segment's name) is one item.
+      {"overline AB", E("overline", L("upper", U("A") + U("B"))), "56 4 14 6 6 1 12"},
+      {"overline a+b", E("overline", L("upper", U("a") + U("+") + U("b"))), "56 4 14 236 1 26 12 356"},
+      {"one-row matrix", "<marray type=\"parenthesis\"><melem>" + U("1") + E("Tab") + U("2") + "</melem></marray>",
+       "56 236 3456 1 0 3456 12 356"},
+      {"aligned equations without brackets",
+       "<marray><melem>" + U("x") + U("=") + U("1") + "</melem><melem>" + U("y") + U("=") + U("2") + "</melem></marray>",
+       "56 1346 25 25 3456 1 / 13456 25 25 3456 12"},
+      {"determinant", "<marray type=\"vert\"><melem>" + U("a") + E("Tab") + U("b") + "</melem><melem>" + U("c") +
+           E("Tab") + U("d") + "</melem></marray>",
+       "56 1256 1 0 12 1256 / 1256 14 0 145 1256"},
       {"(a+b)", "<marray type=\"parenthesis\"><melem>" + U("a") + U("+") + U("b") + "</melem></marray>",
        "56 236 1 26 12 356"},
   };
@@ -149,6 +171,10 @@ TEST(MathBrailleTest, UnknownSymbolIsTheFullCellAndListed) {
   EXPECT_EQ(Readable(byCharacter.result.cells), Readable(Dots("56 123456")));
   EXPECT_EQ(byCharacter.result.unconverted, u"\u2603");
   EXPECT_FALSE(byCharacter.result.ok());
+  // A kanji has no reading here: the full cell between the text marks.
+  const Converted kanji = Convert(U("x") + U("\xE8\xA7\xA3"));
+  EXPECT_EQ(Readable(kanji.result.cells), Readable(Dots("56 1346 2356 123456 2356")));
+  EXPECT_EQ(kanji.result.unconverted, u"\u89E3");
 }
 
 // Every entity key of the symbol table names an entity of the code table (a mistyped
