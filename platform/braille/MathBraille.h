@@ -13,6 +13,19 @@
 // before their base; matrices and arrays a row to a braille line between the matrix
 // bracket pieces.
 //
+// Beyond the notation's own rules, these choices hold (one form for one thing):
+//   - after every big operator (with or without limits) its operand follows after a blank;
+//     after a function name or lim with its limit, too;
+//   - a run of capitals (AB) is one item; a script that carries a script of its own
+//     (e^{x^2}) is bracketed; the base of an accent of more than one item is bracketed;
+//   - iint and iiint repeat the integral sign; a determinant (vert array) has the bar at
+//     both ends of every row, a norm the double bar;
+//   - a written calculation (plus/minus/times/div array) has its operator before the
+//     last row;
+//   - text of a formula that is not Japanese is written as the formula's own symbols;
+//     Japanese text goes between the text marks as kana braille (its reading is the
+//     caller's work: a kanji is a full cell);
+//   - the equation number is written as a number between round brackets.
 // A symbol with no braille becomes the full cell (U+283F) and is listed in
 // `unconverted`, never dropped.
 #pragma once

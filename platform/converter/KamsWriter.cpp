@@ -42,10 +42,12 @@ namespace {
 using converter::IsArray;
 using converter::IsBlock;
 using converter::IsElem;
+using converter::IsEntityUnit;
 using converter::IsLink;
 using converter::SameNoCase;
 using converter::IsUnit;
 using converter::Links;
+using converter::PlainOfMathAlphanumeric;
 using converter::ReadLinks;
 
 struct AsciiForm {
@@ -100,18 +102,7 @@ bool AllLetters(std::string_view t) {
   return true;
 }
 
-// A unit's or a `char`'s own symbol: its text nodes, or the name of its entity reference
-// (old documents: `<char>&leq;</char>` names leq, whatever the entity expands to).
-std::string OwnSymbol(const xml::Node& element) {
-  std::u16string symbol;
-  for (xml::Node child = element.firstChild(); child; child = child.nextSibling()) {
-    if (child.nodeType() == xml::NodeType::Text || child.nodeType() == xml::NodeType::CData)
-      symbol += child.nodeValue();
-    else if (child.nodeType() == xml::NodeType::EntityReference)
-      symbol += child.nodeName();
-  }
-  return Utf8(symbol);
-}
+std::string OwnSymbol(const xml::Node& element) { return Utf8(converter::OwnSymbol(element)); }
 
 bool IsSpaceName(std::string_view name) {
   return name == "Space" || name == "HalfSpace" || name == "QuarterSpace" || name == "DoubleSpace" || name == "nbsp";
@@ -164,30 +155,6 @@ bool IsOneCodePoint(std::string_view t) {
   if (t.empty()) return false;
   text::NextCodePoint(t, pos);
   return pos == t.size();
-}
-
-// The plain letter or digit behind a mathematical alphanumeric (bold, italic, script,
-// double-struck... styles are not written: the reader hears them nowhere else either).
-char32_t PlainOfMathAlphanumeric(char32_t c) {
-  if (c >= 0x1D400 && c <= 0x1D6A3) {
-    const char32_t k = (c - 0x1D400) % 52;
-    return k < 26 ? U'A' + k : U'a' + (k - 26);
-  }
-  if (c == 0x1D6A4) return U'i';
-  if (c == 0x1D6A5) return U'j';
-  if (c >= 0x1D6A8 && c <= 0x1D7C9) {
-    const char32_t k = (c - 0x1D6A8) % 58;
-    if (k == 17) return 0x3F4;  // capital theta symbol
-    if (k == 25) return 0x2207;  // nabla
-    if (k == 51) return 0x2202;  // partial
-    if (k < 25) return 0x391 + k;
-    if (k < 51) return 0x3B1 + (k - 26);
-    static constexpr char32_t kVariants[] = {0x3F5, 0x3D1, 0x3F0, 0x3D5, 0x3F1, 0x3D6};
-    return kVariants[k - 52];
-  }
-  if (c >= 0x1D7CE && c <= 0x1D7FF) return U'0' + (c - 0x1D7CE) % 10;
-  if (c == 0x210E) return U'h';
-  return c;
 }
 
 std::string Bracketed(const std::string& t) { return "(" + t + ")"; }
@@ -243,13 +210,6 @@ class FormulaWriter {
   }
 
  private:
-  static bool IsEntityUnit(const xml::Node& unit) {
-    if (unit.getAttribute(std::string_view("entity")) == u"1") return true;
-    for (xml::Node child = unit.firstChild(); child; child = child.nextSibling()) {
-      if (child.nodeType() == xml::NodeType::EntityReference) return true;
-    }
-    return false;
-  }
   // A named symbol: its ASCII form, its name for a function or a Greek letter, else its
   // character.
   static Piece Symbol(const std::string& name, bool italic, bool bold) {

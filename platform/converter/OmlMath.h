@@ -31,6 +31,53 @@ inline bool IsArray(const xml::Node& n) { return IsNamed(n, u"marray", u"MathArr
 inline bool IsElem(const xml::Node& n) { return IsNamed(n, u"melem", u"MathElem"); }
 inline bool IsLink(const xml::Node& n) { return IsNamed(n, u"mlink", u"MathLink"); }
 
+// A unit typed as an entity: `entity="1"` (its text is the entity name), or an entity
+// reference inside it (old documents).
+inline bool IsEntityUnit(const xml::Node& unit) {
+  if (unit.getAttribute(std::string_view("entity")) == u"1") return true;
+  for (xml::Node child = unit.firstChild(); child; child = child.nextSibling()) {
+    if (child.nodeType() == xml::NodeType::EntityReference) return true;
+  }
+  return false;
+}
+
+// A unit's or a `char`'s own symbol: its text nodes, or the name of its entity reference
+// (old documents: `<char>&leq;</char>` names leq, whatever the entity expands to).
+inline std::u16string OwnSymbol(const xml::Node& element) {
+  std::u16string symbol;
+  for (xml::Node child = element.firstChild(); child; child = child.nextSibling()) {
+    if (child.nodeType() == xml::NodeType::Text || child.nodeType() == xml::NodeType::CData)
+      symbol += child.nodeValue();
+    else if (child.nodeType() == xml::NodeType::EntityReference)
+      symbol += child.nodeName();
+  }
+  return symbol;
+}
+
+// The plain letter or digit behind a mathematical alphanumeric (bold, italic, script,
+// double-struck... styles are not written: the reader hears them nowhere else either).
+inline char32_t PlainOfMathAlphanumeric(char32_t c) {
+  if (c >= 0x1D400 && c <= 0x1D6A3) {
+    const char32_t k = (c - 0x1D400) % 52;
+    return k < 26 ? U'A' + k : U'a' + (k - 26);
+  }
+  if (c == 0x1D6A4) return U'i';
+  if (c == 0x1D6A5) return U'j';
+  if (c >= 0x1D6A8 && c <= 0x1D7C9) {
+    const char32_t k = (c - 0x1D6A8) % 58;
+    if (k == 17) return 0x3F4;  // capital theta symbol
+    if (k == 25) return 0x2207;  // nabla
+    if (k == 51) return 0x2202;  // partial
+    if (k < 25) return 0x391 + k;
+    if (k < 51) return 0x3B1 + (k - 26);
+    static constexpr char32_t kVariants[] = {0x3F5, 0x3D1, 0x3F0, 0x3D5, 0x3F1, 0x3D6};
+    return kVariants[k - 52];
+  }
+  if (c >= 0x1D7CE && c <= 0x1D7FF) return U'0' + (c - 0x1D7CE) % 10;
+  if (c == 0x210E) return U'h';
+  return c;
+}
+
 // The link children of a unit or array, by kind; a second-level script (`mode` 2, or
 // rrsub and the like) holds the script of the first-level one.
 struct Links {
