@@ -315,6 +315,7 @@ class BrailleWalker {
 
   void EndLine() {
     FlushText();
+    while (!cells_.empty() && cells_.back() == kBlank) cells_.pop_back();  // never written at a line's end
     if (!cells_.empty()) lines_.push_back({indent_, std::move(cells_)});
     cells_.clear();
     indent_ = 0;

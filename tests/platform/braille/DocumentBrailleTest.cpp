@@ -73,6 +73,11 @@ TEST(DocumentBraille, TablesARowToALineAndBreaksStartLines) {
   const DocumentBrailleResult line = LineToJapaneseBraille(d.selectSingleNode(std::string_view("//p")));
   ASSERT_EQ(line.lines.size(), 1u);
   EXPECT_EQ(line.lines[0], KanaToBraille(u"あ い").cells);
+
+  // Blanks the text ends with are not written at the end of the bar's line.
+  xml::Document spaced;
+  ASSERT_TRUE(spaced.loadXML(std::string_view("<p xml:space=\"preserve\">abc <b>  </b></p>")));
+  EXPECT_EQ(LineToJapaneseBraille(spaced.documentElement()).lines.at(0), KanaToBraille(u"abc").cells);
 }
 
 TEST(DocumentBraille, CharElementsEntityReferencesAndPictureTexts) {
