@@ -9,8 +9,13 @@
 //
 // The file form breaks the cells into lines of at most `lineCells` cells, between words
 // (at blank cells) where it can and, inside a word longer than a line, between two
-// symbols, never inside a prefix and its cell. Each paragraph begins on a new line
-// indented by two blank cells, as Japanese braille paragraphs are.
+// symbols, never inside a prefix and its cell: a line never ends in a cell that governs
+// the next one (a cell of dots 4, 5 and 6 only: capital, foreign-letter, formula, voiced,
+// semi-voiced, contracted and Greek signs, script indicators, the first cell of two-cell
+// signs; the numeral sign; the fraction and root openers; an opening bracket). Each
+// paragraph begins on a new line indented by two blank cells, as Japanese braille
+// paragraphs are; a continued line, a `br`, a table row and an array row begin at the
+// margin. Blanks are never written at a line's end nor at a continued line's start.
 #pragma once
 
 #include <cstddef>

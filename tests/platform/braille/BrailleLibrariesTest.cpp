@@ -1,0 +1,216 @@
+// The two libraries the program binds by name, through their entry points: braille
+// files of the Japanese and English fixtures, the braille line of every line, buffer
+// bounds, and failures that must leave no file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/braille/AsciiBraille.h"
+#include "platform/braille/BrailleConverter.h"
+#include "platform/braille/BrailleLine.h"
+#include "platform/braille/DocumentBraille.h"
+#include "platform/braille/KanaBraille.h"
+#include "platform/braille/MathBraille.h"
+#include "platform/text/Encoding.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kJapanese = fs::path(SAYVANE_SOURCE_DIR) / "tests/fixtures/documents/japanese-math-notes.xml";
+const fs::path kEnglish = fs::path(SAYVANE_SOURCE_DIR) / "tests/platform/converter/english-notes.xml";
+
+class BrailleLibraries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("sayvane_braille_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The file's lines without their CR LF; every line must end in CR LF.
+std::vector<std::string> FileLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const std::size_t end = bytes.find("\r\n", pos);
+    EXPECT_NE(end, std::string::npos) << "a line without CR LF";
+    if (end == std::string::npos) break;
+    lines.push_back(bytes.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
+std::string Ascii(std::initializer_list<const char*> dots) {
+  std::u32string cells;
+  for (const char* d : dots) cells += braille::CellFromDots(d);
+  return *braille::CellsToAsciiBraille(cells);
+}
+
+std::string Ascii(std::u16string_view kana) { return *braille::CellsToAsciiBraille(braille::KanaToBraille(kana).cells); }
+
+bool FormulasLanded() {
+  xml::Document d;
+  d.loadXML(std::string_view("<mblock><munit>x</munit></mblock>"));
+  return !braille::FormulaToJapaneseBraille(d.documentElement()).cells.empty();
+}
+
+std::vector<std::string> Export(const fs::path& oml, const fs::path& out) {
+  EXPECT_EQ(ConvertOMLPathNametoBraille(oml.c_str(), out.c_str(), nullptr), 1);
+  const std::string bytes = ReadBytes(out);
+  EXPECT_EQ(bytes.find('\n'), bytes.find("\r\n") + 1);
+  std::vector<std::string> lines = FileLines(bytes);
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size(), 32u) << line;
+    EXPECT_FALSE(line.empty());
+    EXPECT_NE(line.back(), ' ') << line;
+  }
+  return lines;
+}
+
+TEST_F(BrailleLibraries, JapaneseDocumentFile) {
+  ASSERT_EQ(XMLBrailleConverter_Initialize(), 1);
+  xml::Document document;
+  ASSERT_TRUE(document.load(kJapanese.string()));
+  const fs::path out = dir_ / "japanese.brl";
+  ASSERT_EQ(ConvertOMLtoBraille(document, out.c_str(), nullptr), 1);
+  const std::vector<std::string> lines = Export(kJapanese, dir_ / "again.brl");
+  EXPECT_EQ(ReadBytes(out), ReadBytes(dir_ / "again.brl"));  // the two entry points agree
+  ASSERT_GE(lines.size(), 8u);
+
+  // The ruby's unusual reading and the span's reading stand, not MeCab's.
+  EXPECT_EQ(lines[1].rfind("  " + Ascii(u"こんにちの すうしきを"), 0), 0u) << lines[1];
+  // Numbers with units and a Latin word with its prefixes: numeral sign, foreign-letter
+  // sign, capital sign.
+  EXPECT_EQ(lines[2].rfind("  " + Ascii(u"ながさわ"), 0), 0u) << lines[2];
+  const std::string all = [&] {
+    std::string s;
+    for (const std::string& l : lines) s += l + '\n';
+    return s;
+  }();
+  EXPECT_NE(all.find(Ascii({"3-4-5-6", "1-2", "1-5", "2-4-5", "5-6", "1-2-4-5"})), std::string::npos);  // 250g
+  EXPECT_NE(all.find(Ascii({"5-6", "6", "1-5", "1-3-4-6", "1-4", "1-5", "1-2-3"})), std::string::npos);  // Excel
+  // The long sentence is broken to 32-cell lines; its lines follow one another.
+  // The long sentence is broken to 32-cell lines, filled between words; a continued line
+  // has no indent.
+  // The table's rows (the last two lines) start lines of their own.
+  std::size_t continued = 0;
+  for (std::size_t i = 1; i + 2 < lines.size(); ++i) {
+    if (lines[i].front() == ' ') continue;
+    ++continued;
+    const std::size_t firstWord = std::min(lines[i].find(' '), lines[i].size());
+    EXPECT_GT(lines[i - 1].size() + 1 + firstWord, 32u) << lines[i - 1] << "\n" << lines[i];
+  }
+  EXPECT_GE(continued, 3u);
+  // The table: a row to a line, cells parted by a blank, below the long sentence.
+  EXPECT_EQ(lines[lines.size() - 2], Ascii(u"ながさ おもさ"));
+  EXPECT_EQ(lines.back(), Ascii(u"3 5"));
+
+  if (FormulasLanded()) {
+    // 式 x+1 を: a blank before and after the formula; a displayed fraction a/b.
+    EXPECT_NE(all.find(" " + Ascii({"5-6", "1-3-4-6", "2-6", "3-4-5-6", "1"}) + " "), std::string::npos);
+    EXPECT_NE(all.find("\n  " + Ascii({"5-6", "1-2-3-5-6", "1", "3-4", "1-2", "2-3-4-5-6"}) + "\n"), std::string::npos);
+  }
+}
+
+TEST_F(BrailleLibraries, EnglishDocumentFile) {
+  const std::vector<std::string> lines = Export(kEnglish, dir_ / "english.brl");
+  ASSERT_FALSE(lines.empty());
+  // "Limits and series": foreign-letter sign and capital sign before the first word.
+  EXPECT_EQ(lines[0].rfind("  " + Ascii({"5-6", "6", "1-2-3", "2-4", "1-3-4", "2-4", "2-3-4-5", "2-3-4"}), 0), 0u)
+      << lines[0];
+  // The table's second row: 3 and the formula 9 (a number needs no formula indicator).
+  if (FormulasLanded()) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), Ascii(u"3 9")), lines.end());
+  }
+}
+
+TEST_F(BrailleLibraries, BrailleLineOfEveryLine) {
+  for (const fs::path& file : {kJapanese, kEnglish}) {
+    xml::Document document;
+    ASSERT_TRUE(document.load(file.string()));
+    const xml::NodeList paragraphs = document.selectNodes(std::string_view("//body/p"));
+    ASSERT_GT(paragraphs.length(), 0u);
+    for (std::size_t i = 0; i < paragraphs.length(); ++i) {
+      const xml::Node p = paragraphs.item(i);
+      char buffer[1024];
+      ASSERT_EQ(OMLLinetoBraille(&p, buffer, 1024, 0, 0, 0), 1) << text::Utf16ToUtf8(p.xml());
+      const std::u32string cells = braille::LineToJapaneseBraille(p).lines.at(0);
+      std::u16string wide(cells.begin(), cells.end());
+      EXPECT_EQ(std::string(buffer), text::Utf16ToUtf8(wide));
+      if (!p.text().empty() && (FormulasLanded() || !p.selectSingleNode(std::string_view("mblock")))) {
+        EXPECT_GT(std::strlen(buffer), 0u) << text::Utf16ToUtf8(p.xml());
+      }
+    }
+  }
+}
+
+TEST_F(BrailleLibraries, BrailleLineBufferBounds) {
+  xml::Document document;
+  ASSERT_TRUE(document.loadXML(std::string_view("<p>abc</p>")));
+  const xml::Node p = document.documentElement();
+  const std::string expected = text::Utf16ToUtf8(u"\u2830\u2801\u2803\u2809");  // 12 bytes
+  char buffer[32];
+  std::memset(buffer, 'x', sizeof buffer);
+  ASSERT_EQ(OMLLinetoBraille(&p, buffer, 13, 0, 0, 0), 1);  // exact fit with its NUL
+  EXPECT_EQ(std::string(buffer), expected);
+  EXPECT_EQ(buffer[13], 'x');
+
+  std::memset(buffer, 'x', sizeof buffer);
+  EXPECT_EQ(OMLLinetoBraille(&p, buffer, 12, 0, 0, 0), 0);  // one byte short: nothing, not a cut cell
+  EXPECT_EQ(buffer[0], '\0');
+  EXPECT_EQ(std::string(buffer + 1, 11), std::string(11, 'x'));
+
+  buffer[0] = 'x';
+  EXPECT_EQ(OMLLinetoBraille(&p, buffer, 0, 0, 0, 0), 0);
+  EXPECT_EQ(OMLLinetoBraille(&p, buffer, -5, 0, 0, 0), 0);
+  EXPECT_EQ(buffer[0], 'x');  // size 0 or less: nothing written
+  EXPECT_EQ(OMLLinetoBraille(&p, nullptr, 32, 0, 0, 0), 0);
+  EXPECT_EQ(OMLLinetoBraille(nullptr, buffer, 32, 0, 0, 0), 0);
+  EXPECT_EQ(buffer[0], '\0');
+  const xml::Node null;
+  EXPECT_EQ(OMLLinetoBraille(&null, buffer, 32, 0, 0, 0), 0);
+}
+
+TEST_F(BrailleLibraries, FailuresLeaveNoFileAndNeverTruncate) {
+  const fs::path out = dir_ / "out.brl";
+  const fs::path malformed = dir_ / "malformed.xml";
+  std::ofstream(malformed) << "<OrvaneDocument><body><p>あ</body>";
+  EXPECT_EQ(ConvertOMLPathNametoBraille((dir_ / "missing.xml").c_str(), out.c_str(), nullptr), 0);
+  EXPECT_EQ(ConvertOMLPathNametoBraille(malformed.c_str(), out.c_str(), nullptr), 0);
+  EXPECT_EQ(ConvertOMLPathNametoBraille(nullptr, out.c_str(), nullptr), 0);
+  EXPECT_EQ(ConvertOMLPathNametoBraille(kJapanese.c_str(), nullptr, nullptr), 0);
+  EXPECT_EQ(ConvertOMLPathNametoBraille(kJapanese.c_str(), (dir_ / "no/such/folder.brl").c_str(), nullptr), 0);
+  EXPECT_FALSE(fs::exists(out));
+
+  // A user's earlier file stays whole when a later export fails.
+  std::ofstream(out, std::ios::binary) << "earlier";
+  EXPECT_EQ(ConvertOMLtoBraille(xml::Document(), out.c_str(), nullptr), 0);
+  EXPECT_EQ(ConvertOMLPathNametoBraille(malformed.c_str(), out.c_str(), nullptr), 0);
+  EXPECT_EQ(ReadBytes(out), "earlier");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // no temporary left
+
+  // An export over it replaces it whole.
+  ASSERT_EQ(ConvertOMLPathNametoBraille(kJapanese.c_str(), out.c_str(), nullptr), 1);
+  EXPECT_NE(ReadBytes(out), "earlier");
+}
+
+}  // namespace
