@@ -132,9 +132,11 @@ bool Exported(const fs::path& path, Export run, std::string& bytes, const char* 
   return true;
 }
 
-bool LoadDocument(std::string_view bytes, xml::Document& doc) {
+// wholeDocument tells whether the bytes themselves were the document.
+bool LoadDocument(std::string_view bytes, xml::Document& doc, bool& wholeDocument) {
   doc.setPreserveWhiteSpace(true);
-  if (doc.loadXML(bytes) && !doc.documentElement().isNull()) return true;
+  wholeDocument = doc.loadXML(bytes) && !doc.documentElement().isNull();
+  if (wholeDocument) return true;
   const std::string wrapped = "<OrvaneDocument version=\"2.6\"><head/><body><p>" + std::string(bytes) +
                               "</p></body></OrvaneDocument>";
   if (doc.loadXML(std::string_view(wrapped))) return true;
@@ -163,8 +165,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!started.ok) Fail("the code table or the converter did not start");
   static const bool refusals = (CheckRefusals(started), true);
   (void)refusals;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
   xml::Document doc;
-  if (!LoadDocument(std::string_view(reinterpret_cast<const char*>(data), size), doc)) return 0;
+  bool wholeDocument = false;
+  if (!LoadDocument(input, doc, wholeDocument)) return 0;
   try {
     for (const xml::Node& node : doc.selectNodes(std::string_view("//p|//mblock"))) CheckLine(node);
   } catch (const xml::DomError&) {
@@ -175,6 +179,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                [&](const std::string& path) { return ConvertOMLtoBraille(doc, path.c_str(), nullptr); }, bytes,
                "Japanese braille file: 0 left a file"))
     CheckBrailleFile(bytes, kJapaneseCells, "Japanese braille file: a character or a line outside the form");
+  if (wholeDocument) {
+    const fs::path omlPath = started.folder / "in.oml";
+    std::ofstream(omlPath, std::ios::binary).write(input.data(), static_cast<std::streamsize>(input.size()));
+    if (Exported(started.folder / "out.brl",
+                 [&](const std::string& path) {
+                   return ConvertOMLPathNametoBraille(omlPath.c_str(), path.c_str(), nullptr);
+                 },
+                 bytes, "Japanese braille file of an OML file: 0 left a file"))
+      CheckBrailleFile(bytes, kJapaneseCells, "Japanese braille file of an OML file: outside the form");
+  }
   for (int grade : {1, 2}) {
     if (Exported(started.folder / "out.brf",
                  [&](const std::string& path) { return ConvertXMLtoUBC(doc, path.c_str(), grade); }, bytes,
