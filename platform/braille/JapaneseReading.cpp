@@ -123,6 +123,17 @@ Kind KindOf(const Morpheme& m, Kind previous) {
   return Kind::kWord;
 }
 
+// A short run of Latin letters (ASCII or full width), as units are written.
+bool IsLatinUnit(std::u16string_view surface) {
+  if (surface.empty() || surface.size() > 4) return false;
+  for (char16_t c : surface) {
+    const bool ascii = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    const bool wide = (c >= u'ａ' && c <= u'ｚ') || (c >= u'Ａ' && c <= u'Ｚ');
+    if (!ascii && !wide) return false;
+  }
+  return true;
+}
+
 // Whether the morpheme is written on with the word before it (no space). The basic rule:
 // a space before each independent word; particles, auxiliaries and suffixes attach.
 // The official rules also divide long compound nouns into their parts of two or more
@@ -137,6 +148,8 @@ bool AttachesToPrevious(const Morpheme& m, Kind previous) {
   if (sub == "接尾") return true;  // 東京|都, 3|時, 食べ|られる
   if (pos == "記号") return sub != "括弧開";
   if (previous == Kind::kNumber && sub == "数") return true;
+  // A unit in Latin letters is written on its number: 3cm, 5kg, 10mL.
+  if (previous == Kind::kNumber && IsLatinUnit(m.surface)) return true;
   // 勉強する is one word in braille: the する of a verbal noun is written on.
   if (previous == Kind::kVerbalNoun && pos == "動詞" && m.Field(6) == "する") return true;
   return false;

@@ -41,6 +41,7 @@ TEST(JapaneseReading, SentencesAsBrailleWritesThem) {
       {u"　全角の空白", "ゼンカクノ クーハク"},
       // A digit-group comma keeps the number whole; a bracket opens onto its word.
       {u"「本」は1,000円です", "「ホン」ワ 1,000エンデス"},
+      {u"長さは3cmで、重さは5kgです", "ナガサワ 3cmデ、 オモサワ 5kgデス"},
       {u"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Read(c.text), c.reading) << text::Utf16ToUtf8(c.text);
