@@ -178,6 +178,28 @@ constexpr std::array<Punctuation, 9> kPunctuation = {{
     {u'?', 0x22, 2}, {u'！', 0x16, 2}, {u'!', 0x16, 2}, {u'・', 0x10, 1},
 }};
 
+// Signs written on without blanks: the brackets and quotation marks of Japanese braille
+// and the signs of Latin text, up to three cells each (0 ends a shorter one). A straight
+// double quote opens after a blank or at the start, and closes otherwise.
+struct Sign {
+  char16_t mark;
+  std::array<Dots, 3> cells;
+};
+constexpr Sign kSigns[] = {
+    {u'「', {0x24}},       {u'」', {0x24}},         {u'『', {0x30, 0x24}}, {u'』', {0x24, 0x06}},
+    {u'“', {0x30, 0x24}}, {u'”', {0x24, 0x06}},   {u'(', {0x36}},        {u')', {0x36}},
+    {u'[', {0x10, 0x36}}, {u']', {0x36, 0x02}},   {u'【', {0x10, 0x36}}, {u'】', {0x36, 0x02}},
+    {u'〔', {0x10, 0x36}}, {u'〕', {0x36, 0x02}},   {u'〈', {0x30, 0x04}}, {u'〉', {0x20, 0x06}},
+    {u'\'', {0x04}},      {u'’', {0x04}},          {u'‘', {0x04}},        {u':', {0x10, 0x02}},
+    {u';', {0x30, 0x06}}, {u'-', {0x24}},          {u'/', {0x0C}},        {u'&', {0x30, 0x2F}},
+    {u'%', {0x30, 0x0F}}, {u'#', {0x30, 0x29}},    {u'@', {0x30, 0x2A}},  {u'$', {0x30, 0x39}},
+    {u'*', {0x14, 0x14}}, {u'※', {0x14, 0x14}},    {u'~', {0x24, 0x24}},  {u'〜', {0x24, 0x24}},
+    {u'…', {0x02, 0x02, 0x02}}, {u'=', {0x12, 0x12}}, {u'+', {0x22}},    {u'<', {0x14, 0x14}},
+    {u'>', {0x22, 0x22}},
+};
+constexpr std::array<Dots, 3> kQuoteOpen = {0x30, 0x24};
+constexpr std::array<Dots, 3> kQuoteClose = {0x24, 0x06};
+
 // Full-width ASCII and the ideographic space become ASCII; half-width katakana become
 // full width; katakana become hiragana, and `katakana` says which units were written so.
 std::u16string Normalize(std::u16string_view input, std::u16string& katakana) {
@@ -265,6 +287,7 @@ KanaBrailleResult KanaToBraille(std::u16string_view kanaText) {
       i += length;
       continue;
     }
+    const Run runBefore = run;
     run = Run::None;
     // A middle dot between katakana words (ジョン・スミス) only divides them: a blank.
     if (c == u'・' && i > 0 && katakana[i - 1] && i + 1 < text.size() && katakana[i + 1]) {
@@ -285,6 +308,23 @@ KanaBrailleResult KanaToBraille(std::u16string_view kanaText) {
         for (std::size_t b = 0; b < blanks; ++b) emit(0);
       }
       i = end;
+      continue;
+    }
+    const std::array<Dots, 3>* sign = nullptr;
+    if (c == u'"') {
+      const bool opens = result.cells.empty() || result.cells.back() == kBrailleBase;
+      sign = opens ? &kQuoteOpen : &kQuoteClose;
+    }
+    for (const Sign& s : kSigns) {
+      if (s.mark == c) sign = &s.cells;
+    }
+    if (sign) {
+      for (Dots d : *sign) {
+        if (d != 0) emit(d);
+      }
+      // An apostrophe stays inside its Latin word (don't); any other sign ends the run.
+      if (runBefore == Run::Latin && (c == u'\'' || c == u'’')) run = Run::Latin;
+      ++i;
       continue;
     }
     // No braille for it: the full cell marks the place, and the caller learns what it was.

@@ -29,6 +29,11 @@
 //               (ジョン・スミス) the dot is left out and a blank divides them. The blanks are
 //               not written at the end of the text, and spaces of the input after the
 //               mark count toward them.
+//   signs       brackets and quotation marks: 「」 3-6, 『』 5-6 3-6 / 3-6 2-3 (also for
+//               quotation marks), （） 2-3-5-6, ［］【】〔〕 5 2-3-5-6 / 2-3-5-6 2;
+//               in Latin text: apostrophe 3 (inside its word), colon 5 2, semicolon
+//               5-6 2-3, hyphen 3-6, slash 3-4, & % # @ $ as 5-6 and their cell,
+//               * ※ 3-5 3-5, ~ 3-6 3-6, … 2 2 2, = 2-5 2-5, + 2-6, < 3-5 3-5, > 2-6 2-6.
 // A character with no braille here (a kanji, an unknown sign) becomes the full cell
 // (U+283F) so nothing vanishes silently, and is listed in `unconverted`.
 #pragma once

@@ -116,6 +116,20 @@ TEST(KanaBraille, PunctuationAndSpaces) {
   });
 }
 
+TEST(KanaBraille, BracketsQuotesAndSignsOfLatinText) {
+  ExpectCases({
+      {u"「はい」と", "3-6 1-3-6 1-2 3-6 2-3-4-5"},
+      {u"『ほん』", "5-6 3-6 2-3-4-6 3-5-6 3-6 2-3"},
+      {u"（あ）", "2-3-5-6 1 2-3-5-6"},
+      {u"don't", "5-6 1-4-5 1-3-5 1-3-4-5 3 2-3-4-5"},           // one Latin word
+      {u"zero: x", "5-6 1-3-5-6 1-5 1-2-3-5 1-3-5 5 2 0 5-6 1-3-4-6"},
+      {u"\"a\" b", "5-6 3-6 5-6 1 3-6 2-3 0 5-6 1-2"},        // straight quotes open, then close
+      {u"50%", "3-4-5-6 1-5 2-4-5 5-6 1-2-3-4"},
+      {u"A&B", "5-6 6 1 5-6 1-2-3-4-6 5-6 6 1-2"},
+      {u"…", "2 2 2"},
+  });
+}
+
 TEST(KanaBraille, TextWithoutBrailleIsMarkedAndReported) {
   const braille::KanaBrailleResult result = braille::KanaToBraille(u"山だ\U0001F600");
   EXPECT_EQ(result.cells, Cells("1-2-3-4-5-6 5 1-3-5 1-2-3-4-5-6"));
