@@ -197,6 +197,25 @@ constexpr Sign kSigns[] = {
     {u'…', {0x02, 0x02, 0x02}}, {u'=', {0x12, 0x12}}, {u'+', {0x22}},    {u'<', {0x14, 0x14}},
     {u'>', {0x22, 0x22}},
 };
+// Greek letters: the Greek sign 4 (capitals 4-6) and the cell of the letter they
+// correspond to (η 1-5-6, θ 1-4-5-6, χ 1-2-3-4-6 have cells of their own).
+constexpr Dots kGreekSign = 0x08;
+constexpr Dots kGreekCapitalSign = 0x28;
+Dots GreekLetterCell(char16_t c) {
+  // α..ω without final sigma; capitals Α..Ω share the order (U+03A2 is unassigned).
+  static constexpr std::u16string_view kLetters = u"abgdezHTiklmnxoprSstufCyw";
+  char16_t index;
+  if (c >= 0x03B1 && c <= 0x03C9) index = static_cast<char16_t>(c - 0x03B1);
+  else if (c >= 0x0391 && c <= 0x03A9 && c != 0x03A2) index = static_cast<char16_t>(c - 0x0391);
+  else return 0;
+  const char16_t letter = kLetters[index];
+  if (letter == u'H') return 0x31;  // η 1-5-6
+  if (letter == u'T') return 0x39;  // θ 1-4-5-6
+  if (letter == u'C') return 0x2F;  // χ 1-2-3-4-6
+  if (letter == u'S') return LetterCell(u's');  // final sigma as sigma
+  return LetterCell(letter);
+}
+
 constexpr std::array<Dots, 3> kQuoteOpen = {0x30, 0x24};
 constexpr std::array<Dots, 3> kQuoteClose = {0x24, 0x06};
 
@@ -308,6 +327,12 @@ KanaBrailleResult KanaToBraille(std::u16string_view kanaText) {
         for (std::size_t b = 0; b < blanks; ++b) emit(0);
       }
       i = end;
+      continue;
+    }
+    if (const Dots greek = GreekLetterCell(c); greek != 0) {
+      emit(c < 0x03B1 ? kGreekCapitalSign : kGreekSign);
+      emit(greek);
+      ++i;
       continue;
     }
     const std::array<Dots, 3>* sign = nullptr;

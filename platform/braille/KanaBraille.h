@@ -29,6 +29,7 @@
 //               (ジョン・スミス) the dot is left out and a blank divides them. The blanks are
 //               not written at the end of the text, and spaces of the input after the
 //               mark count toward them.
+//   Greek       the Greek sign 4 (capitals 4-6) before the letter's cell: α 4 1, Ω 4-6 2-4-5-6.
 //   signs       brackets and quotation marks: 「」 3-6, 『』 5-6 3-6 / 3-6 2-3 (also for
 //               quotation marks), （） 2-3-5-6, ［］【】〔〕 5 2-3-5-6 / 2-3-5-6 2;
 //               in Latin text: apostrophe 3 (inside its word), colon 5 2, semicolon

@@ -9,6 +9,7 @@
 
 #include "platform/braille/KanaBraille.h"
 #include "platform/braille/MathBraille.h"
+#include "platform/text/Encoding.h"
 
 namespace braille {
 namespace {
@@ -85,9 +86,9 @@ TEST(DocumentBraille, CharElementsEntityReferencesAndPictureTexts) {
       Parse("<p>a<char>alpha</char>&amp;<img src=\"x.png\" alt=\"ず\"/></p>"));
   ASSERT_TRUE(r.ok()) << r.error;
   ASSERT_EQ(r.lines.size(), 1u);
-  // Nothing vanishes: the Greek letter has no text braille and is written as the full
-  // cell and listed; the ampersand has its sign; the picture is read by its text.
-  EXPECT_EQ(r.unconverted, u"α");
+  // Nothing vanishes: the Greek letter and the ampersand have their signs; the picture
+  // is read by its text.
+  EXPECT_TRUE(r.unconverted.empty()) << text::Utf16ToUtf8(r.unconverted);
   EXPECT_EQ(WithoutBlanks(r.lines[0]).substr(WithoutBlanks(r.lines[0]).size() - 2), KanaToBraille(u"ず").cells);
 }
 
