@@ -47,21 +47,12 @@ std::u32string Cells(std::string_view dots) {
 // The symbol table, keyed by entity name and by the character (UTF-8) alike.
 using SymbolTable = std::unordered_map<std::string, std::u32string>;
 
-std::string_view EmbeddedTable() {
-  const SayvaneEmbeddedModule& module = math_braille_data::kModule;
-  for (std::size_t i = 0; i < module.count; ++i) {
-    if (std::string_view(module.files[i].name) == "ja-math.tsv")
-      return {reinterpret_cast<const char*>(module.files[i].data), module.files[i].size};
-  }
-  return {};
-}
-
 // Parsed on first use; a record without its dots column is skipped (the symbol is then
 // written as the full cell and reported, never dropped).
 const SymbolTable& Symbols() {
   static const SymbolTable table = [] {
     SymbolTable parsed;
-    const std::string_view text = EmbeddedTable();
+    const std::string_view text = SayvaneEmbeddedText(math_braille_data::kModule, "ja-math.tsv");
     std::size_t start = 0;
     while (start < text.size()) {
       std::size_t end = text.find('\n', start);

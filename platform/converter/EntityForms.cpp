@@ -73,23 +73,14 @@ struct LoadedForms {
   std::vector<std::string> names;
 };
 
-std::string_view EmbeddedForms() {
-  const SayvaneEmbeddedModule& module = entity_form_data::kModule;
-  for (std::size_t i = 0; i < module.count; ++i) {
-    if (std::string_view(module.files[i].name) == "entity-forms.tsv") {
-      return {reinterpret_cast<const char*>(module.files[i].data), module.files[i].size};
-    }
-  }
-  return {};
-}
-
 // Parsed on first use; a function-local static, so concurrent first calls are safe.
 // A malformed file leaves the table empty: no entity then has a form, rather than some.
 const LoadedForms& Forms() {
   static const LoadedForms forms = [] {
     LoadedForms loaded;
     std::string error;
-    loaded.ok = ParseEntityForms(EmbeddedForms(), loaded.table, loaded.names, error);
+    loaded.ok = ParseEntityForms(SayvaneEmbeddedText(entity_form_data::kModule, "entity-forms.tsv"), loaded.table,
+                                 loaded.names, error);
     if (!loaded.ok) {
       loaded.table.clear();
       loaded.names.clear();

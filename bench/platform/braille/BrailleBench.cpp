@@ -5,13 +5,11 @@
 // Run from a Release build: build/bin/bench_braille.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "bench/support/ExportBench.h"
 #include "bench/support/MixedDocument.h"
 #include "platform/braille/BrailleConverter.h"
 #include "platform/braille/BrailleLine.h"
@@ -19,33 +17,12 @@
 #include "platform/converter/Converter.h"
 #include "platform/xml/Dom.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-constexpr int kParagraphs = 5000;
+constexpr const char* kProgram = "bench_braille";
 constexpr int kBarBuffer = 1024;
 
 bool brailleStarted = false;
-
-const fs::path& WorkFolder() {
-  static const fs::path folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "bench_braille.XXXXXX").string();
-    return fs::path(mkdtemp(pattern.data()) != nullptr ? pattern : fs::temp_directory_path().string());
-  }();
-  return folder;
-}
-
-const xml::Document& Mixed() {
-  static const xml::Document document = [] {
-    xml::Document doc;
-    doc.loadXML(std::string_view(MixedDocument(kParagraphs)));
-    return doc;
-  }();
-  return document;
-}
-
-using Export = int (*)(const xml::Document&, const std::string&);
 
 int Japanese(const xml::Document& doc, const std::string& path) {
   return ConvertOMLtoBraille(doc, path.c_str(), nullptr);
@@ -54,21 +31,12 @@ int UebGrade1(const xml::Document& doc, const std::string& path) { return Conver
 int UebGrade2(const xml::Document& doc, const std::string& path) { return ConvertXMLtoUBC(doc, path.c_str(), 2); }
 int Kams(const xml::Document& doc, const std::string& path) { return ConvertXMLtoKAMS(doc, path.c_str()); }
 
-void Run(benchmark::State& state, Export run, const std::string& file, bool needsBraille) {
+void Run(benchmark::State& state, benchsupport::Export run, const std::string& file, bool needsBraille) {
   if (needsBraille && !brailleStarted) {
     state.SkipWithError("the braille converter did not start");
     return;
   }
-  const std::string path = (WorkFolder() / file).string();
-  int ok = 1;
-  for (auto _ : state) ok &= run(Mixed(), path);
-  if (ok == 0) {
-    state.SkipWithError("the export failed");
-    return;
-  }
-  std::error_code error;
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path, error)));
-  state.counters["paragraphs"] = kParagraphs;
+  benchsupport::RunExport(state, kProgram, run, file);
 }
 
 // The first paragraph of the mixed document: English and Japanese text, the quadratic
@@ -107,8 +75,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("line/braille_bar", Line)->Unit(benchmark::kMicrosecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::error_code ignored;
-  fs::remove_all(WorkFolder(), ignored);
+  benchsupport::RemoveExportFolder(kProgram);
   GlyphbankPack_Terminate();
   return 0;
 }

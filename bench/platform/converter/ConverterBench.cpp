@@ -4,15 +4,13 @@
 // LaTeX export is also left in DIR/mixed.tex (compare_pandoc.sh converts it with pandoc).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "bench/support/MixedDocument.h"
+#include "bench/support/ExportBench.h"
 #include "platform/codetable/Glyphbank.h"
 #include "platform/converter/Converter.h"
 #include "platform/converter/LatexOptions.h"
@@ -22,26 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kParagraphs = 5000;
-
-const fs::path& WorkFolder() {
-  static const fs::path folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "bench_converter.XXXXXX").string();
-    return fs::path(mkdtemp(pattern.data()) != nullptr ? pattern : fs::temp_directory_path().string());
-  }();
-  return folder;
-}
-
-const xml::Document& Mixed() {
-  static const xml::Document document = [] {
-    xml::Document doc;
-    doc.loadXML(std::string_view(MixedDocument(kParagraphs)));
-    return doc;
-  }();
-  return document;
-}
-
-using Export = int (*)(const xml::Document&, const std::string&);
+constexpr const char* kProgram = "bench_converter";
 
 int Latex(const xml::Document& doc, const std::string& path) {
   converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
@@ -49,19 +28,6 @@ int Latex(const xml::Document& doc, const std::string& path) {
 }
 int Xhtml(const xml::Document& doc, const std::string& path) { return ConvertXMLtoHTML(doc, path.c_str()); }
 int Text(const xml::Document& doc, const std::string& path) { return ConvertXMLtoTextEx(doc, path.c_str(), 80, 0, 1); }
-
-void Run(benchmark::State& state, Export run, const std::string& file) {
-  const std::string path = (WorkFolder() / file).string();
-  int ok = 1;
-  for (auto _ : state) ok &= run(Mixed(), path);
-  if (ok == 0) {
-    state.SkipWithError("the export failed");
-    return;
-  }
-  std::error_code error;
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path, error)));
-  state.counters["paragraphs"] = kParagraphs;
-}
 
 }  // namespace
 
@@ -80,20 +46,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the code table or the converter did not start\n");
     return 1;
   }
-  if (!keep.empty() && Latex(Mixed(), (keep / "mixed.tex").string()) == 0) {
+  if (!keep.empty() && Latex(benchsupport::MixedExportDocument(), (keep / "mixed.tex").string()) == 0) {
     std::fprintf(stderr, "cannot write the LaTeX export into %s\n", keep.c_str());
     return 1;
   }
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  benchmark::RegisterBenchmark("export/latex", Run, Latex, std::string("mixed.tex"))->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("export/xhtml", Run, Xhtml, std::string("mixed.xhtml"))->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("export/text", Run, Text, std::string("mixed.txt"))->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("export/latex", benchsupport::RunExport, kProgram, Latex, std::string("mixed.tex"))
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("export/xhtml", benchsupport::RunExport, kProgram, Xhtml, std::string("mixed.xhtml"))
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("export/text", benchsupport::RunExport, kProgram, Text, std::string("mixed.txt"))
+      ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::error_code ignored;
-  fs::remove_all(WorkFolder(), ignored);
+  benchsupport::RemoveExportFolder(kProgram);
   GlyphbankPack_Terminate();
   return 0;
 }

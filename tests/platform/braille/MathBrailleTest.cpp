@@ -12,6 +12,7 @@
 #include "platform/codetable/Glyphbank.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Dom.h"
+#include "tests/support/OmlSnippets.h"
 
 namespace {
 
@@ -56,17 +57,7 @@ std::string Readable(const std::u32string& cells) {
   return out;
 }
 
-// Shorthands for OML: a plain unit, an entity unit, a link, a unit with one script.
-std::string U(const std::string& t) { return "<munit>" + t + "</munit>"; }
-std::string E(const std::string& name, const std::string& links = "") {
-  return "<munit entity=\"1\">" + name + links + "</munit>";
-}
-std::string L(const std::string& type, const std::string& content) {
-  return "<mlink type=\"" + type + "\">" + content + "</mlink>";
-}
-std::string S(const std::string& base, const std::string& type, const std::string& content) {
-  return "<munit>" + base + L(type, content) + "</munit>";
-}
+using namespace test_support::oml;
 
 struct Converted {
   braille::MathBrailleResult result;

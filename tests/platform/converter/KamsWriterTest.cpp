@@ -8,6 +8,7 @@
 
 #include "platform/text/Encoding.h"
 #include "tests/platform/converter/ConverterTestSupport.h"
+#include "tests/support/OmlSnippets.h"
 
 namespace {
 
@@ -35,17 +36,7 @@ class KamsWriterTest : public ::testing::Test {
   fs::path folder_;
 };
 
-// Shorthands for units: a plain unit, an entity unit, a link.
-std::string U(const std::string& t) { return "<munit>" + t + "</munit>"; }
-std::string E(const std::string& name, const std::string& links = "") {
-  return "<munit entity=\"1\">" + name + links + "</munit>";
-}
-std::string L(const std::string& type, const std::string& content) {
-  return "<mlink type=\"" + type + "\">" + content + "</mlink>";
-}
-std::string S(const std::string& base, const std::string& type, const std::string& content) {
-  return "<munit>" + base + L(type, content) + "</munit>";
-}
+using namespace test_support::oml;
 
 TEST_F(KamsWriterTest, FormulasReadLinearly) {
   const struct {

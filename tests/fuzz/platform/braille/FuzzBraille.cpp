@@ -17,10 +17,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/braille/BrailleConverter.h"
@@ -29,6 +27,8 @@
 #include "platform/converter/Converter.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Dom.h"
+#include "tests/fuzz/platform/converter/ExportFuzzSupport.h"
+#include "tests/support/FileBytes.h"
 
 namespace fs = std::filesystem;
 
@@ -44,30 +44,13 @@ constexpr std::size_t kUebCells = 40;
   std::abort();
 }
 
-struct Started {
-  fs::path folder;
-  bool ok = false;
-  Started() {
-    std::string pattern = (fs::temp_directory_path() / "fuzz_braille.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    folder = pattern;
-    // The braille converter may be unable to start (no dictionary): its exports then
-    // answer 0 and write nothing, which the checks below still hold it to.
-    ok = GlyphbankPack_Initialize() == 1 && XMLConverter_Initialize() == 1;
-    XMLBrailleConverter_Initialize();
-  }
-  ~Started() {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+// The braille converter may be unable to start (no dictionary): its exports then answer
+// 0 and write nothing, which the checks below still hold it to.
+struct Started : export_fuzz::Started {
+  Started() : export_fuzz::Started("fuzz_braille") {
+    if (!folder.empty()) XMLBrailleConverter_Initialize();
   }
 };
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 bool IsUtf8(const std::string& text) { return text::Utf16ToUtf8(text::Utf8ToUtf16(text)) == text; }
 
@@ -128,21 +111,7 @@ bool Exported(const fs::path& path, Export run, std::string& bytes, const char* 
     if (fs::exists(path)) Fail(what);
     return false;
   }
-  bytes = ReadAll(path);
-  return true;
-}
-
-// wholeDocument tells whether the bytes themselves were the document.
-bool LoadDocument(std::string_view bytes, xml::Document& doc, bool& wholeDocument) {
-  doc.setPreserveWhiteSpace(true);
-  wholeDocument = doc.loadXML(bytes) && !doc.documentElement().isNull();
-  if (wholeDocument) return true;
-  const std::string wrapped = "<OrvaneDocument version=\"2.6\"><head/><body><p>" + std::string(bytes) +
-                              "</p></body></OrvaneDocument>";
-  if (doc.loadXML(std::string_view(wrapped))) return true;
-  if (!doc.loadXML(std::string_view("<OrvaneDocument version=\"2.6\"><head/><body><p/></body></OrvaneDocument>")))
-    return false;
-  doc.selectSingleNode(std::string_view("//p")).appendChild(doc.createTextNode(text::Utf8ToUtf16(bytes)));
+  bytes = test_support::ReadBytes(path);
   return true;
 }
 
@@ -168,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   xml::Document doc;
   bool wholeDocument = false;
-  if (!LoadDocument(input, doc, wholeDocument)) return 0;
+  if (!export_fuzz::LoadDocument(input, doc, wholeDocument)) return 0;
   try {
     for (const xml::Node& node : doc.selectNodes(std::string_view("//p|//mblock"))) CheckLine(node);
   } catch (const xml::DomError&) {

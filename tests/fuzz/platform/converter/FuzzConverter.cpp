@@ -11,11 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/codetable/Glyphbank.h"
@@ -23,6 +20,8 @@
 #include "platform/converter/LatexOptions.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Dom.h"
+#include "tests/fuzz/platform/converter/ExportFuzzSupport.h"
+#include "tests/support/FileBytes.h"
 
 namespace fs = std::filesystem;
 
@@ -30,21 +29,6 @@ namespace {
 
 constexpr int kSmallBuffer = 16;
 constexpr int kLargeBuffer = 1 << 16;
-
-struct Started {
-  fs::path folder;
-  bool ok = false;
-  Started() {
-    std::string pattern = (fs::temp_directory_path() / "fuzz_converter.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    folder = pattern;
-    ok = GlyphbankPack_Initialize() == 1 && XMLConverter_Initialize() == 1;
-  }
-  ~Started() {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-};
 
 // The TeX text of node in a buffer of size bytes; false when it does not fit.
 bool TexAt(const xml::Node& node, int size, int option, std::string& text, int& needed) {
@@ -74,32 +58,13 @@ void CheckTex(const xml::Node& node, int option) {
   }
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-bool LoadDocument(std::string_view bytes, xml::Document& doc) {
-  doc.setPreserveWhiteSpace(true);
-  if (doc.loadXML(bytes) && !doc.documentElement().isNull()) return true;
-  const std::string wrapped = "<OrvaneDocument version=\"2.6\"><head/><body><p>" + std::string(bytes) +
-                              "</p></body></OrvaneDocument>";
-  if (doc.loadXML(std::string_view(wrapped))) return true;
-  if (!doc.loadXML(std::string_view("<OrvaneDocument version=\"2.6\"><head/><body><p/></body></OrvaneDocument>")))
-    return false;
-  doc.selectSingleNode(std::string_view("//p")).appendChild(doc.createTextNode(text::Utf8ToUtf16(bytes)));
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Started started;
+  static export_fuzz::Started started("fuzz_converter");
   if (!started.ok) std::abort();
   xml::Document doc;
-  if (!LoadDocument(std::string_view(reinterpret_cast<const char*>(data), size), doc)) return 0;
+  if (!export_fuzz::LoadDocument(std::string_view(reinterpret_cast<const char*>(data), size), doc)) return 0;
   try {
     for (const xml::Node& node : doc.selectNodes(std::string_view("//mblock|//p"))) {
       CheckTex(node, 0);
@@ -116,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const fs::path textPath = started.folder / "out.txt";
   if (ConvertXMLtoTextEx(doc, textPath.c_str(), 80, 0, 1) != 0) {
-    const std::string text = ReadAll(textPath);
+    const std::string text = test_support::ReadBytes(textPath);
     if (text::Utf16ToUtf8(text::Utf8ToUtf16(text)) != text) std::abort();
   }
 
