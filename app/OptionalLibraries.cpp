@@ -1,0 +1,1 @@
+#include "app/OptionalLibraries.h"

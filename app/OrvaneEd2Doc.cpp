@@ -1,0 +1,1 @@
+#include "app/OrvaneEd2Doc.h"
