@@ -22,6 +22,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/SystemMetrics.h"
 #include "platform/win/VirtualKeys.h"
+#include "speech/SpeechOutput.h"
 
 namespace {
 
@@ -241,6 +242,12 @@ LRESULT OnGetInputMode(CEditCtrl& c, WPARAM, LPARAM) { return c.inputMode; }
 LRESULT OnUndo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.Undo()); }
 LRESULT OnRedo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.Redo()); }
 LRESULT OnClear(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.ClearCommand()); }
+// Confirmed only when the clipboard's contents went into the document.
+LRESULT OnPaste(CEditCtrl& c, WPARAM wParam, LPARAM) {
+  if (!c.Paste(static_cast<UINT>(wParam))) return FALSE;
+  if (c.speechEcho && IsSpeechStarted()) OrvaneVXR_ReadTextA("編集,貼り付け,", 1, 1);
+  return TRUE;
+}
 LRESULT OnCanUndo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.CanUndo()); }
 LRESULT OnCanRedo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.CanRedo()); }
 
@@ -533,7 +540,7 @@ constexpr EditMessageRow kRows[] = {
     {WM_MOUSEWHEEL, EditMessageKind::Standard, "WM_MOUSEWHEEL", "keys, delta", "", "0", OnMouseWheel},
     {WM_CUT, EditMessageKind::Standard, "WM_CUT", "0", "", "BOOL", nullptr},
     {WM_COPY, EditMessageKind::Standard, "WM_COPY", "0", "", "BOOL", nullptr},
-    {WM_PASTE, EditMessageKind::Standard, "WM_PASTE", "clipboard format or 0", "", "BOOL", nullptr},
+    {WM_PASTE, EditMessageKind::Standard, "WM_PASTE", "clipboard format or 0", "", "BOOL", OnPaste},
     {WM_CLEAR, EditMessageKind::Standard, "WM_CLEAR", "0", "", "BOOL", OnClear},
     // --- private messages ---
     {QLM_CANPASTE, EditMessageKind::Private, "QLM_CANPASTE", "0", "0", "BOOL", QueryCanPaste},
