@@ -129,6 +129,7 @@ bool QuorletAttachAt(const fs::path& libraryFolder) {
   XMLConverter_Initialize();  // formulas' TeX texts (line texts, pictures) come from it
   c.omlDataFormat = RegisterClipboardFormatW(kOmlDataFormatName);
   c.omlDataFormatUnicode = RegisterClipboardFormatW(kOmlDataFormatUnicodeName);
+  c.omlTableDataFormat = RegisterClipboardFormatW(kOmlTableDataFormatName);
   c.csvFormat = RegisterClipboardFormatW(kCsvFormatName);
   // From here on tables are read and written as tables, whoever uses the readers.
   InstallTableMarkupHooks();

@@ -20,8 +20,8 @@
 //      library has one);
 //   8. starts the speech library: OrvaneVXR_Initialize(0), SetOrvaneEditControlHandle;
 //   9. binds the OCR-import library, registers the clipboard formats "OML Data Format",
-//      "OML Data Format Unicode" and "Csv", and installs the hooks through which the
-//      markup readers and writers reach the tables;
+//      "OML Data Format Unicode", "OML Table Data Format" and "Csv", and installs the
+//      hooks through which the markup readers and writers reach the tables;
 //  10. loads the extra plug-in, binds the resource-text library, and reads the
 //      word-division mark type ([Settings] WakachigakiType, per user; a stored digit's
 //      character code counts as the digit).
@@ -39,6 +39,7 @@
 
 inline constexpr char16_t kOmlDataFormatName[] = u"OML Data Format";
 inline constexpr char16_t kOmlDataFormatUnicodeName[] = u"OML Data Format Unicode";
+inline constexpr char16_t kOmlTableDataFormatName[] = u"OML Table Data Format";
 inline constexpr char16_t kCsvFormatName[] = u"Csv";
 // The per-user profile of the word-division mark type.
 inline constexpr char16_t kQuorlexProfileName[] = u"Quorlex";
@@ -55,6 +56,7 @@ struct QuorletContext {
   bool controlClassesRegistered = false;
   UINT omlDataFormat = 0;
   UINT omlDataFormatUnicode = 0;
+  UINT omlTableDataFormat = 0;
   UINT csvFormat = 0;
   int wakachigakiType = 1;
 };

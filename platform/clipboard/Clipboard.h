@@ -16,8 +16,10 @@
 //                        offers is read as PNG
 //   CF_ENHMETAFILE       an enhanced metafile's bytes (kEnhancedMetafileMimeType)
 // Formats set between OpenClipboard and CloseClipboard are published together when the
-// clipboard is closed. A block read from the clipboard is exactly as long as its data:
-// readers never look past its size.
+// clipboard is closed; until then readers see what was there before. A block read from
+// the clipboard is exactly as long as its data: a block another program put there may
+// lack its NUL or (for UTF-16) end in half a unit, so readers never look past its size.
+// Setting CF_UNICODETEXT likewise takes whole units up to the first NUL or the end.
 //
 // User-interface thread only; without a GUI application every call fails.
 #pragma once
@@ -35,8 +37,9 @@ BOOL EmptyClipboard();
 // Publishes what was set since opening and closes; FALSE when it was not open.
 BOOL CloseClipboard();
 
-// The block of one format, set while the clipboard is open; FALSE when it is not open or
-// the format has no carrier.
+// The block of one format, set while the clipboard is open (without EmptyClipboard the
+// formats set so far still replace the whole clipboard on closing); FALSE when it is not
+// open or the format has no carrier.
 BOOL SetClipboardBytes(UINT format, std::string bytes);
 // The block of one format as it now stands on the clipboard (open or not); nothing when
 // the format is not there.

@@ -62,14 +62,21 @@ BOOL IsClipboardFormatAvailable(UINT format) {
   if (data == nullptr) return FALSE;
   switch (format) {
     case CF_TEXT:
-    case CF_UNICODETEXT: return data->hasText() ? TRUE : FALSE;
+      if (data->hasFormat(QStringLiteral("text/x-tex"))) return TRUE;
+      [[fallthrough]];
+    case CF_UNICODETEXT:
+      return data->hasText() || data->hasFormat(QStringLiteral("text/plain;charset=utf-8")) ? TRUE : FALSE;
     case CF_BITMAP:
-    case CF_DIB: return data->hasImage() ? TRUE : FALSE;
+    case CF_DIB: return data->hasImage() || data->hasFormat(QStringLiteral("image/png")) ? TRUE : FALSE;
     case CF_ENHMETAFILE: return data->hasFormat(QString::fromLatin1(kEnhancedMetafileMimeType)) ? TRUE : FALSE;
     default: break;
   }
   const std::string mime = ClipboardMimeType(format);
-  return !mime.empty() && data->hasFormat(QString::fromStdString(mime)) ? TRUE : FALSE;
+  if (mime.empty()) return FALSE;
+  if (data->hasFormat(QString::fromStdString(mime))) return TRUE;
+  // Other programs offer comma-separated values under the common type only.
+  const std::u16string* name = NameOf(format);
+  return SameName(*name, u"Csv") && data->hasFormat(QStringLiteral("text/csv")) ? TRUE : FALSE;
 }
 
 }  // extern "C"

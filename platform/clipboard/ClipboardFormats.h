@@ -37,9 +37,10 @@ UINT RegisterClipboardFormatW(const char16_t* name);
 // length; 0 for an unregistered format, a null buffer or size 0.
 int GetClipboardFormatNameW(UINT format, char16_t* buffer, int size);
 // Stands in for IsClipboardFormatAvailable: TRUE when the system clipboard now offers
-// data of the format: text for CF_TEXT and CF_UNICODETEXT, an image for CF_BITMAP and
-// CF_DIB, kEnhancedMetafileMimeType for CF_ENHMETAFILE, a registered format's MIME type
-// (ClipboardMimeType) for it. FALSE for any other format and without a GUI application.
+// data of the format: text for CF_UNICODETEXT, text or the product's TeX text for CF_TEXT,
+// an image or "image/png" for CF_BITMAP and CF_DIB, kEnhancedMetafileMimeType for
+// CF_ENHMETAFILE, a registered format's MIME type (ClipboardMimeType) for it ("Csv" also
+// as "text/csv"). FALSE for any other format and without a GUI application.
 BOOL IsClipboardFormatAvailable(UINT format);
 }
 
