@@ -240,16 +240,28 @@ const UndoRecord* TopUndo(const CEditCtrl& c) {
   return undo.Empty() ? nullptr : undo.At(undo.Count() - 1);
 }
 
-// The insertion step every variant ends with: true when the document took something
-// (the insertion core made its undo record).
+// Runs an insertion; true when the document took something, which the insertion core's
+// new undo record shows (its answer alone is also 1 when there was nothing to insert).
+template <class Insert>
+bool Inserted(CEditCtrl& c, Insert&& insert) {
+  const UndoRecord* before = TopUndo(c);
+  const int count = c.undoManager.UndoRecords().Count();
+  const bool handled = insert();
+  return handled && (TopUndo(c) != before || c.undoManager.UndoRecords().Count() != count);
+}
+
+// The insertion step every text and markup variant ends with.
 bool InsertPasted(CEditCtrl& c, const xml::Node& fragment, bool relayout) {
   if (fragment.isNull()) return false;
   if ((c.styleFlags & QLS_DIALOG) != 0) c.InsertParagraphsFragment(fragment);
-  const UndoRecord* before = TopUndo(c);
-  const int count = c.undoManager.UndoRecords().Count();
-  const bool handled = c.InsertFragment(CEditCtrl::kInsertAtCaret, fragment, relayout, nullptr, true) != 0;
+  const bool inserted =
+      Inserted(c, [&] { return c.InsertFragment(CEditCtrl::kInsertAtCaret, fragment, relayout, nullptr, true) != 0; });
   c.NotifyParent(EN_UPDATE);
-  return handled && (TopUndo(c) != before || c.undoManager.UndoRecords().Count() != count);
+  return inserted;
+}
+
+bool InsertPastedPicture(CEditCtrl& c, const std::string& path, double widthMm, double heightMm) {
+  return Inserted(c, [&] { return c.InsertPicture(path.c_str(), widthMm, heightMm) != 0; });
 }
 
 // Pasted paragraph styles: with line-style labels shown at text level, the plain text
@@ -441,16 +453,16 @@ bool CEditCtrl::PasteBitmap() {
     const bool jpegSaved = IKJpegFileSave(jpegPath, image.get(), kJpegQuality);
     if (pngSaved || jpegSaved) {
       const bool useJpeg = jpegSaved && (!pngSaved || FileSize(jpegPath) <= kJpegSizeRatio * FileSize(pngPath));
-      return InsertPicture((useJpeg ? jpegPath : pngPath).c_str(), width, height) != 0;
+      return InsertPastedPicture(*this, useJpeg ? jpegPath : pngPath, width, height);
     }
   }
   // Another depth (or neither file written): the first format that takes it, natural size.
   const std::string bmpPath = dir.File("paste.bmp");
-  const char* saved = IKJpegFileSave(jpegPath, image.get(), kJpegQuality)            ? jpegPath.c_str()
-                      : IKPngFileSave(pngPath, image.get(), false, 0, 0, 0, {}) ? pngPath.c_str()
-                      : IKBmpFileSave(bmpPath, image.get())                          ? bmpPath.c_str()
-                                                                                     : nullptr;
-  return saved != nullptr && InsertPicture(saved, 0, 0) != 0;
+  const std::string* saved = IKJpegFileSave(jpegPath, image.get(), kJpegQuality)            ? &jpegPath
+                             : IKPngFileSave(pngPath, image.get(), false, 0, 0, 0, {}) ? &pngPath
+                             : IKBmpFileSave(bmpPath, image.get())                     ? &bmpPath
+                                                                                       : nullptr;
+  return saved != nullptr && InsertPastedPicture(*this, *saved, 0, 0);
 }
 
 bool CEditCtrl::PasteEnhMetaFile() {
@@ -468,5 +480,5 @@ bool CEditCtrl::PasteEnhMetaFile() {
     MessageBoxA(hwnd, kEmfPasteError, nullptr, MB_OK);
     return false;
   }
-  return InsertPicture(path.c_str(), 0, 0) != 0;
+  return InsertPastedPicture(*this, path, 0, 0);
 }
