@@ -235,6 +235,26 @@ TEST_F(ClipboardPasteTest, UnicodeMarkupIsOneUndoStepAndReadOnlyRefuses) {
   EXPECT_EQ(Document(), "<p>x</p>");
 }
 
+// With the line-style labels hidden, pasted paragraph styles that name no line style
+// are dropped by the Unicode markup and every style by the narrow one.
+TEST_F(ClipboardPasteTest, PastedParagraphStylesAreRepaired) {
+  const std::string markup =
+      "<OrvaneDocument><head/><body><p style=\"section\">a</p><p style=\"no such style\">b</p>"
+      "</body></OrvaneDocument>";
+  Start("<p>x</p>");
+  Publish({{UnicodeMarkup(), Utf16Block(text::Utf8ToUtf16(markup))}});
+  EXPECT_EQ(Paste(), TRUE);
+  std::string document = Document();
+  EXPECT_NE(document.find("section"), std::string::npos) << document;
+  EXPECT_EQ(document.find("no such style"), std::string::npos) << document;
+
+  Start("<p>x</p>");
+  Publish({{RegisterClipboardFormatW(kOmlDataFormatName), markup + "\0"s}});
+  EXPECT_EQ(Paste(), TRUE);
+  document = Document();
+  EXPECT_EQ(document.find("style"), std::string::npos) << document;
+}
+
 // Blocks from other programs need not end in a NUL: nothing past the block is read.
 TEST_F(ClipboardPasteTest, BlocksWithoutTheirNulAreReadWithinTheirSize) {
   Start("<p>x</p>");
