@@ -355,8 +355,8 @@ const std::array<ControlCommand, 16> kControlCommands{{
     {kCmdRelayPaste, kCmdRelayPaste, Answer::Default, [](CEditCtrl& c, int) { return Relay(c, WM_PASTE); }},
     {kCmdRelayUndo, kCmdRelayUndo, Answer::Default, [](CEditCtrl& c, int) { return Relay(c, EM_UNDO); }},
     {kCmdRelayRedo, kCmdRelayRedo, Answer::Default, [](CEditCtrl& c, int) { return Relay(c, QLM_REDO); }},
-    // The cut is served with the clipboard copy: deleting without it would lose the text.
-    {kCmdCut, kCmdCut, Answer::Default, [](CEditCtrl&, int) { return false; }},
+    // Copies the selection first; nothing is deleted that did not reach the clipboard.
+    {kCmdCut, kCmdCut, Answer::Default, [](CEditCtrl& c, int) { return c.Delete(true, true, false); }},
 }};
 
 const ControlCommand* FindCommand(int id) {

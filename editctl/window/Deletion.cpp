@@ -518,7 +518,9 @@ bool CEditCtrl::Delete(bool cut, bool record, bool backspace, TableDeletion whol
   if (whole != TableDeletion::None && caretNode->IsInCode3976Node()) {
     return DeleteTablePart(*this, caretNode, whole == TableDeletion::Column, record);
   }
-  (void)cut;  // the copy to the clipboard belongs to the clipboard layer
+  // A cut deletes only what reached the clipboard: with nothing selected, or a copy that
+  // failed, nothing goes.
+  if (cut && !CopySelection(0, 0)) return false;
 
   std::optional<UndoTransaction> transaction;
   if (record) transaction.emplace(undoManager);

@@ -242,10 +242,27 @@ LRESULT OnGetInputMode(CEditCtrl& c, WPARAM, LPARAM) { return c.inputMode; }
 LRESULT OnUndo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.Undo()); }
 LRESULT OnRedo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.Redo()); }
 LRESULT OnClear(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.ClearCommand()); }
+
+// --- clipboard ---
+// The confirmation of a clipboard command that did something.
+void SayDone(const CEditCtrl& c, const char* text) {
+  if (c.speechEcho && IsSpeechStarted()) OrvaneVXR_ReadTextA(text, 1, 1);
+}
+// wParam and lParam both -1: the whole document.
+LRESULT OnCopy(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  if (!c.CopySelection(static_cast<int>(wParam), static_cast<int>(lParam))) return FALSE;
+  SayDone(c, "編集,コピー,");
+  return TRUE;
+}
+LRESULT OnCut(CEditCtrl& c, WPARAM, LPARAM) {
+  if (!c.Delete(true, true, false)) return FALSE;
+  SayDone(c, "編集,切り取り,");
+  return TRUE;
+}
 // Confirmed only when the clipboard's contents went into the document.
 LRESULT OnPaste(CEditCtrl& c, WPARAM wParam, LPARAM) {
   if (!c.Paste(static_cast<UINT>(wParam))) return FALSE;
-  if (c.speechEcho && IsSpeechStarted()) OrvaneVXR_ReadTextA("編集,貼り付け,", 1, 1);
+  SayDone(c, "編集,貼り付け,");
   return TRUE;
 }
 LRESULT OnCanUndo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.CanUndo()); }
@@ -538,8 +555,8 @@ constexpr EditMessageRow kRows[] = {
     {WM_RBUTTONUP, EditMessageKind::Standard, "WM_RBUTTONUP", "keys, point", "", "0", MouseAt<&CEditCtrl::OnRButtonUp>},
     {WM_RBUTTONDBLCLK, EditMessageKind::Standard, "WM_RBUTTONDBLCLK", "keys, point", "", "0", MouseAt<&CEditCtrl::OnRButtonDblClk>},
     {WM_MOUSEWHEEL, EditMessageKind::Standard, "WM_MOUSEWHEEL", "keys, delta", "", "0", OnMouseWheel},
-    {WM_CUT, EditMessageKind::Standard, "WM_CUT", "0", "", "BOOL", nullptr},
-    {WM_COPY, EditMessageKind::Standard, "WM_COPY", "0", "", "BOOL", nullptr},
+    {WM_CUT, EditMessageKind::Standard, "WM_CUT", "0", "", "BOOL", OnCut},
+    {WM_COPY, EditMessageKind::Standard, "WM_COPY", "-1 with lParam -1: the whole document", "-1 with wParam -1", "BOOL", OnCopy},
     {WM_PASTE, EditMessageKind::Standard, "WM_PASTE", "clipboard format or 0", "", "BOOL", OnPaste},
     {WM_CLEAR, EditMessageKind::Standard, "WM_CLEAR", "0", "", "BOOL", OnClear},
     // --- private messages ---

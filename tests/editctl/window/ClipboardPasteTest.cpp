@@ -10,15 +10,20 @@
 
 #include <filesystem>
 #include <regex>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "editctl/frame/Base64.h"
 #include "editctl/frame/LibraryModes.h"
+#include "editctl/frame/OmlTemplates.h"
 #include "editctl/frame/QuorletLibrary.h"
 #include "editctl/markup/TableReading.h"
+#include "editctl/model/LineBlock.h"
 #include "editctl/render/PictureMarkup.h"
 #include "editctl/tables/TableMarkup.h"
 #include "platform/clipboard/Clipboard.h"
+#include "platform/imagekit/ImageKit.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "tests/editctl/window/EditControlFixture.h"
 #include "tests/editctl/window/SpeakingControlFixture.h"
@@ -47,6 +52,9 @@ class ClipboardPasteTest : public SpeakingControl<EditControlFixture> {
     texFolder_ = std::filesystem::current_path() / "clipboardpaste_tex";
     std::filesystem::create_directories(texFolder_);
     ASSERT_TRUE(QXMLInterpreterAttachAt(texFolder_));
+    // The copy writes its document from the shipped template.
+    ASSERT_TRUE(WriteTemplateFiles(texFolder_, false));
+    SetTemplateFolder(texFolder_);
   }
   static void TearDownTestSuite() {
     QXMLInterpreterDetach();
@@ -261,6 +269,54 @@ TEST_F(ClipboardPasteTest, BlocksWithoutTheirNulAreReadWithinTheirSize) {
   Publish({{UnicodeMarkup(), Utf16Block(u"<OrvaneDocument><body><p>a</p></body></OrvaneDocument>").substr(0, 109)}});
   EXPECT_EQ(Paste(), TRUE);
   EXPECT_EQ(Document(), "<p>ax</p>");
+}
+
+std::string PngBase64(int width, int height) {
+  IKImage image = IKCreateImage(width, height, IK_FORMAT_RGB24);
+  std::vector<std::uint8_t> png;
+  EXPECT_TRUE(IKPngFileSaveMem(image, &png));
+  IKFreeImage(image);
+  return Base64EncodeA(png, 80);
+}
+
+// Copied in one control and pasted into an empty one: the same markup comes out, for
+// text, each formula structure, a tab table and a picture.
+TEST_F(ClipboardPasteTest, CopyInOneControlPasteInAnotherGivesTheSameMarkup) {
+  const auto units = [](const std::string& text) { return "<munit>" + text + "</munit>"; };
+  const auto link = [](const std::string& type, const std::string& inner) {
+    return "<mlink type=\"" + type + "\">" + inner + "</mlink>";
+  };
+  const std::vector<std::string> documents = {
+      "<p>plain text, two words</p><p>second line</p>",
+      "<p><mblock><munit entity=\"1\">frac" + link("upper", units("1")) + link("under", units("2")) + "</munit></mblock></p>",
+      "<p><mblock><munit entity=\"1\">sqrt" + link("lsup", units("3")) + link("under", units("x")) + "</munit></mblock></p>",
+      "<p><mblock><munit>x" + link("rsup", units("2")) + link("rsub", units("i")) + "</munit></mblock></p>",
+      "<p><mblock><munit entity=\"1\">sum" + link("upper", units("n")) + link("under", units("k")) + "</munit>" +
+          units("k") + "</mblock></p>",
+      "<p><mblock><marray type=\"parenthesis\"><melem>" + units("a") + "</melem><melem>" + units("b") +
+          "</melem></marray></mblock></p>",
+      TabTableParagraph(),
+      "<p>a<img width=\"20\" height=\"10\">" + PngBase64(20, 10) + "</img>b</p>",
+  };
+  HWND target = CreateWindowExW(0, kEditControlClassName, u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, parent_,
+                                      nullptr, nullptr, nullptr);
+  ASSERT_NE(target, nullptr);
+  for (const std::string& document : documents) {
+    Start(document);
+    const std::string source = Document();
+    CLineBlock* last = c_->lines.GetItem(c_->lines.GetCount() - 1);
+    c_->SetSelection(Node(c_->lines.GetCount() - 1, last->GetFlatCount() - 1), Node(0, 0), 0, 1);
+    ASSERT_EQ(SendMessageW(control_, WM_COPY, 0, 0), TRUE) << document;
+
+    std::swap(control_, target);
+    c_ = GetEditControl(control_);
+    Start("<p/>");
+    EXPECT_EQ(Paste(), TRUE) << document;
+    EXPECT_EQ(Document(), source);
+    std::swap(control_, target);
+    c_ = GetEditControl(control_);
+  }
+  DestroyWindow(target);
 }
 
 }  // namespace
