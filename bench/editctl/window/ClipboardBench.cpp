@@ -12,6 +12,7 @@
 
 #include "bench/support/KeystrokeDocument.h"
 #include "editctl/frame/LibraryModes.h"
+#include "editctl/frame/OmlTemplates.h"
 #include "editctl/frame/QuorletLibrary.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/window/EditCtrl.h"
@@ -87,6 +88,14 @@ void PasteLoop(benchmark::State& state, PasteTarget& target) {
 
 void BM_CopyThousandLines(benchmark::State& state) {
   KeystrokeDocument& d = KeystrokeDocument::Of(kLines);
+  // The copy writes its document from the shipped template.
+  const std::filesystem::path templates = std::filesystem::temp_directory_path() / "sayvane-bench-clipboard-templates";
+  std::filesystem::create_directories(templates);
+  if (!WriteTemplateFiles(templates, false)) {
+    state.SkipWithError("templates not written");
+    return;
+  }
+  SetTemplateFolder(templates);
   if (!d.ok()) {
     state.SkipWithError("document not ready");
     return;
