@@ -259,6 +259,12 @@ LRESULT OnCut(CEditCtrl& c, WPARAM, LPARAM) {
   SayDone(c, "編集,切り取り,");
   return TRUE;
 }
+// Confirmed only when the clipboard's contents went into the document.
+LRESULT OnPaste(CEditCtrl& c, WPARAM wParam, LPARAM) {
+  if (!c.Paste(static_cast<UINT>(wParam))) return FALSE;
+  SayDone(c, "編集,貼り付け,");
+  return TRUE;
+}
 LRESULT OnCanUndo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.CanUndo()); }
 LRESULT OnCanRedo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.CanRedo()); }
 
@@ -551,7 +557,7 @@ constexpr EditMessageRow kRows[] = {
     {WM_MOUSEWHEEL, EditMessageKind::Standard, "WM_MOUSEWHEEL", "keys, delta", "", "0", OnMouseWheel},
     {WM_CUT, EditMessageKind::Standard, "WM_CUT", "0", "", "BOOL", OnCut},
     {WM_COPY, EditMessageKind::Standard, "WM_COPY", "-1 with lParam -1: the whole document", "-1 with wParam -1", "BOOL", OnCopy},
-    {WM_PASTE, EditMessageKind::Standard, "WM_PASTE", "clipboard format or 0", "", "BOOL", nullptr},
+    {WM_PASTE, EditMessageKind::Standard, "WM_PASTE", "clipboard format or 0", "", "BOOL", OnPaste},
     {WM_CLEAR, EditMessageKind::Standard, "WM_CLEAR", "0", "", "BOOL", OnClear},
     // --- private messages ---
     {QLM_CANPASTE, EditMessageKind::Private, "QLM_CANPASTE", "0", "0", "BOOL", QueryCanPaste},

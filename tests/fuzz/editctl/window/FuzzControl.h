@@ -9,13 +9,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/window/EditProc.h"
+#include "editctl/window/PrivateMessages.h"
 #include "platform/codetable/Glyphbank.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
+#include "platform/xml/Document.h"
 
 namespace fuzzcontrol {
 
@@ -52,6 +56,21 @@ inline HWND CreateControl(int* argc, char*** argv, const std::string& name, DWOR
   if (control == nullptr) std::abort();
   std::atexit([] { DestroyWindow(control); });
   return control;
+}
+
+// The control's document body as written markup; aborts when it cannot be written.
+inline std::string Body(HWND control) {
+  xml::Document out;
+  if (SendMessageW(control, QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&out)) == 0) {
+    std::fprintf(stderr, "the document could not be written\n");
+    std::abort();
+  }
+  return text::Utf16ToUtf8(out.selectSingleNode(std::string_view("/OrvaneDocument/body")).xml());
+}
+
+[[noreturn]] inline void Fail(const char* what, const std::string& expected, const std::string& actual) {
+  std::fprintf(stderr, "%s\nexpected: %s\nactual:   %s\n", what, expected.c_str(), actual.c_str());
+  std::abort();
 }
 
 }  // namespace fuzzcontrol

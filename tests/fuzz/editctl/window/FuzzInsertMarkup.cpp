@@ -29,19 +29,8 @@ constexpr std::string_view kDocument =
     "<munit>+</munit><munit>y</munit></mblock>cd</p><p style=\"ExGroupStart\">e<tex>f</tex></p>"
     "<p style=\"ExGroupEnd\">g</p></body></OrvaneDocument>";
 
-std::string Body() {
-  xml::Document out;
-  if (SendMessageW(control, QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&out)) == 0) {
-    std::fprintf(stderr, "the document could not be written\n");
-    std::abort();
-  }
-  return text::Utf16ToUtf8(out.selectSingleNode(std::string_view("/OrvaneDocument/body")).xml());
-}
-
-void Fail(const char* what, const std::string& expected, const std::string& actual) {
-  std::fprintf(stderr, "%s\nexpected: %s\nactual:   %s\n", what, expected.c_str(), actual.c_str());
-  std::abort();
-}
+std::string Body() { return fuzzcontrol::Body(control); }
+using fuzzcontrol::Fail;
 
 }  // namespace
 
