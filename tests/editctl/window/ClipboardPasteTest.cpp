@@ -26,6 +26,7 @@
 #include "platform/imagekit/ImageKit.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "tests/editctl/window/EditControlFixture.h"
+#include "tests/support/PngBase64.h"
 #include "tests/editctl/window/SpeakingControlFixture.h"
 #include "tests/speech/SpeechTestFolder.h"
 #include "texinterp/TexInterpreterLibrary.h"
@@ -271,13 +272,7 @@ TEST_F(ClipboardPasteTest, BlocksWithoutTheirNulAreReadWithinTheirSize) {
   EXPECT_EQ(Document(), "<p>ax</p>");
 }
 
-std::string PngBase64(int width, int height) {
-  IKImage image = IKCreateImage(width, height, IK_FORMAT_RGB24);
-  std::vector<std::uint8_t> png;
-  EXPECT_TRUE(IKPngFileSaveMem(image, &png));
-  IKFreeImage(image);
-  return Base64EncodeA(png, 80);
-}
+using test_support::PngBase64;
 
 // Copied in one control and pasted into an empty one: the same markup comes out, for
 // text, each formula structure, a tab table and a picture.

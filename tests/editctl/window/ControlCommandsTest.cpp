@@ -23,6 +23,7 @@
 #include "speech/ReadSettingCommands.h"
 #include "speech/SpeechLibrary.h"
 #include "tests/editctl/window/EditControlFixture.h"
+#include "tests/support/PngBase64.h"
 #include "tests/editctl/window/SpeakingControlFixture.h"
 #include "tests/speech/SpeechTestFolder.h"
 #include "tests/support/MetafileBytes.h"
@@ -37,13 +38,7 @@ constexpr char kCommandTable[] = R"(<ExtraEntity>
   <command name="textdegree" entity="degree" mode="math" italic="0"/>
 </ExtraEntity>)";
 
-std::string PngBase64(int width, int height) {
-  IKImage image = IKCreateImage(width, height, IK_FORMAT_RGB24);
-  std::vector<std::uint8_t> png;
-  EXPECT_TRUE(IKPngFileSaveMem(image, &png));
-  IKFreeImage(image);
-  return Base64EncodeA(png, 80);
-}
+using test_support::PngBase64;
 
 class ControlCommandsTest : public SpeakingControl<EditControlFixture> {
  public:
