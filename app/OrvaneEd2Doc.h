@@ -90,6 +90,8 @@ class COrvaneEd2Doc {
   // Asks for the path of Save As (the file dialog), given the proposed path; empty
   // answers cancel. Without a chooser Save As cancels.
   std::function<std::string(const std::string& proposed)> saveAsChooser;
+  // Where a path name that should join the recent-file list goes.
+  std::function<void(const std::string&)> onAddToRecentFiles;
 
   // File > New: the question, then a new empty document loaded into the view.
   bool NewDocument();
@@ -156,8 +158,8 @@ class COrvaneEd2Doc {
   void SendPageFrame(bool on);
   void CloseImageWindow();
   // Writes `dom` to `path` as a save does (line layout, texsetting, bare sheet images);
-  // false after an error box.
-  bool WriteDom(const xml::Document& dom, const std::string& path);
+  // false when it could not (with an error box unless quiet).
+  bool WriteDom(const xml::Document& dom, const std::string& path, bool quiet);
   bool JapaneseQuestions() const;
 
   profile::AppProfile& profile_;
@@ -174,6 +176,8 @@ class COrvaneEd2Doc {
   bool useDoubleNewline_ = false;
   bool wysiwyg_ = false;
   int omlVersion_ = 0;
+  // The DOM holds an older version's markup that the next save has the control rewrite.
+  bool upgradePending_ = false;
   HWND imageWnd_ = nullptr;
   ConversionFlags conversion_;
   std::array<LaTeXOutputSetting, 4> latexSettings_;
