@@ -6,6 +6,7 @@
 
 #include "app/MainMenuData.h"
 #include "platform/text/Encoding.h"
+#include "platform/win/QtHost.h"
 #include "platform/ui/Menu.h"
 
 namespace sayvane {
@@ -151,6 +152,13 @@ int MergeMenuAccelerators(ui::AcceleratorTable& table, const ui::Menu& menu, con
   CollectPluginAccelerators(plugins, collected);
   table.Append(collected);
   return static_cast<int>(collected.size());
+}
+
+std::optional<int> TranslateKey(const ui::AcceleratorTable& table, int qtKey, unsigned qtModifiers) {
+  const Qt::KeyboardModifiers modifiers = Qt::KeyboardModifiers::fromInt(static_cast<int>(qtModifiers));
+  const int vk = win::QtWindowHost::VirtualKeyFor(qtKey, modifiers);
+  if (vk == 0) return std::nullopt;
+  return table.Find(vk, ui::ModifierFlagsFromQt(qtModifiers));
 }
 
 }  // namespace sayvane

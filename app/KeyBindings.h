@@ -14,6 +14,7 @@
 // resource's own, narrower grammar: "Del" or "Numpad4" written in a menu text bind nothing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,5 +59,10 @@ ui::AcceleratorTable ReadAcceleratorTable(std::string_view text);
 // menu and the plug-ins in theirs (duplicates kept: the first match wins). An empty table
 // stays empty (the frame then has no table to merge into). Returns the count collected.
 int MergeMenuAccelerators(ui::AcceleratorTable& table, const ui::Menu& menu, const PluginDescriptions& plugins);
+
+// The command a Qt key press runs through the table: the key is mapped to its virtual key as
+// the window host maps it (number-pad digits with Qt::KeypadModifier are VK_NUMPAD0-9), the
+// modifiers to FCONTROL, FALT, FSHIFT. nullopt when no entry matches.
+std::optional<int> TranslateKey(const ui::AcceleratorTable& table, int qtKey, unsigned qtModifiers);
 
 }  // namespace sayvane

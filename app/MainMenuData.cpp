@@ -107,9 +107,7 @@ ui::ToolBarModel ReadToolBarResource(std::string_view text) {
   bar.controlId = 0xE800;
   ForEachLine(text, [&](const std::vector<std::string_view>& f, int lineNumber) {
     if (f[0] == "tsep") {
-      ui::ToolButton sep;
-      sep.separator = true;
-      bar.buttons.push_back(sep);
+      bar.buttons.push_back(ui::ToolButton::Separator());
     } else if (f[0] == "button") {
       bool ok = f.size() == 3;
       ui::ToolButton button;

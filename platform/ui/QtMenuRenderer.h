@@ -30,9 +30,8 @@ class CommandRouter;
 class Menu;
 struct ToolBarModel;
 
+// Not a Q_OBJECT: it only connects signals to lambdas and plain member functions.
 class QtMenuRenderer : public QObject {
-  Q_OBJECT
-
  public:
   using HighlightHook = std::function<void(int id, const std::u16string& spokenText)>;
   using AboutToShowHook = std::function<void(Menu& popup)>;

@@ -23,11 +23,7 @@ int ToolBarModel::Remove(int id) {
 bool ToolBarModel::InsertSeparatorAfter(int after, int cmd, int width) {
   const int index = IndexOf(after);
   if (index < 0) return false;
-  ToolButton sep;
-  sep.separator = true;
-  sep.id = cmd;
-  sep.width = width;
-  buttons.insert(buttons.begin() + index + 1, sep);
+  buttons.insert(buttons.begin() + index + 1, ToolButton::Separator(cmd, width));
   return true;
 }
 

@@ -19,6 +19,20 @@ struct ToolButton {
   bool checked = false;
   int width = 0;               // separators only; 0 = the default gap
   std::u16string text;         // tooltip; the menu item's label when empty at render time
+
+  static ToolButton Button(int id, int image = -1) {
+    ToolButton b;
+    b.id = id;
+    b.image = image;
+    return b;
+  }
+  static ToolButton Separator(int cmd = 0, int width = 0) {
+    ToolButton b;
+    b.separator = true;
+    b.id = cmd;
+    b.width = width;
+    return b;
+  }
 };
 
 struct ToolBarModel {
