@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/MainMenuData.h"
+#include "platform/text/DataLines.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/QtHost.h"
 #include "platform/ui/Menu.h"
@@ -112,16 +113,7 @@ int CollectPluginAccelerators(const PluginDescriptions& plugins, AccelEntries& e
 
 ui::AcceleratorTable ReadAcceleratorTable(std::string_view text) {
   ui::AcceleratorTable table;
-  int lineNumber = 0;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') continue;
+  text::ForEachDataLine(text, [&](std::string_view line, int lineNumber) {
     const std::size_t tab = line.find('\t');
     std::optional<ui::Accel> entry;
     if (tab != std::string_view::npos) {
@@ -139,7 +131,7 @@ ui::AcceleratorTable ReadAcceleratorTable(std::string_view text) {
     if (!entry) throw std::runtime_error("accelerator table line " + std::to_string(lineNumber) + ": " + std::string(line));
     entry->flags |= ui::FNOINVERT;
     table.Add(*entry);
-  }
+  });
   return table;
 }
 

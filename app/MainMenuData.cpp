@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/AppData.h"
+#include "platform/text/DataLines.h"
 #include "platform/text/Encoding.h"
 
 namespace sayvane {
@@ -47,18 +48,7 @@ int Number(std::string_view field, bool& ok) {
 // Calls line(fields, lineNumber) for every line that is not blank or a comment.
 template <typename F>
 void ForEachLine(std::string_view text, F line) {
-  int lineNumber = 0;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view current = text.substr(start, end - start);
-    start = end + 1;
-    ++lineNumber;
-    if (!current.empty() && current.back() == '\r') current.remove_suffix(1);
-    if (current.empty() || current.front() == '#') continue;
-    line(SplitTabs(current), lineNumber);
-  }
+  text::ForEachDataLine(text, [&](std::string_view current, int lineNumber) { line(SplitTabs(current), lineNumber); });
 }
 
 [[noreturn]] void Malformed(int lineNumber, std::string_view what) {

@@ -11,6 +11,7 @@
 #include "platform/braille/MathBrailleData.h"
 #include "platform/codetable/Glyphbank.h"
 #include "platform/converter/OmlMath.h"
+#include "platform/text/DataLines.h"
 #include "platform/text/Encoding.h"
 
 namespace braille {
@@ -53,21 +54,14 @@ const SymbolTable& Symbols() {
   static const SymbolTable table = [] {
     SymbolTable parsed;
     const std::string_view text = SayvaneEmbeddedText(math_braille_data::kModule, "ja-math.tsv");
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string_view::npos) end = text.size();
-      std::string_view line = text.substr(start, end - start);
-      start = end + 1;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (line.empty() || line.front() == '#') continue;
+    text::ForEachDataLine(text, [&](std::string_view line, int) {
       const std::size_t tab = line.find('\t');
-      if (tab == std::string_view::npos || tab == 0) continue;
+      if (tab == std::string_view::npos || tab == 0) return;
       std::string_view dots = line.substr(tab + 1);
       dots = dots.substr(0, dots.find('\t'));
-      if (dots.empty()) continue;
+      if (dots.empty()) return;
       parsed.emplace(std::string(line.substr(0, tab)), Cells(dots));
-    }
+    });
     return parsed;
   }();
   return table;

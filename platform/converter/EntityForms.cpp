@@ -1,6 +1,7 @@
 #include "platform/converter/EntityForms.h"
 
 #include "platform/converter/EntityFormData.h"
+#include "platform/text/DataLines.h"
 
 #include <array>
 #include <cstddef>
@@ -98,23 +99,12 @@ bool ParseEntityForms(std::string_view text, EntityFormTable& table, std::vector
     error = "no entity forms";
     return false;
   }
-  std::size_t lineNumber = 0;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') continue;
+  return text::ForEachDataLine(text, [&](std::string_view line, int lineNumber) {
     const std::string reason = ParseRecord(line, table, names);
-    if (!reason.empty()) {
-      error = "entity-forms.tsv line " + std::to_string(lineNumber) + ": " + reason;
-      return false;
-    }
-  }
-  return true;
+    if (reason.empty()) return true;
+    error = "entity-forms.tsv line " + std::to_string(lineNumber) + ": " + reason;
+    return false;
+  });
 }
 
 bool LoadEntityForms() { return Forms().ok; }
