@@ -31,8 +31,9 @@ namespace app {
 class AppSettings;
 
 // Dispatches one waiting window message (translated first) and lets the toolkit handle
-// its waiting events, so windows keep painting; never waits. A WM_QUIT stays in the
-// queue for the loop it belongs to. Callers must expect any handler to be re-entered.
+// its waiting events, so windows keep painting (under the Qt host that also serves the
+// other posted messages); never waits. A WM_QUIT stays in the queue for the loop it
+// belongs to. Callers must expect any handler to be re-entered.
 void PumpOneMessage();
 
 // The 6-bit value of the next standard Base64 character after tabs, CR and LF, or -1
