@@ -1,1 +1,702 @@
 #include "app/OrvaneEd2Doc.h"
+
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <initializer_list>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "editctl/frame/OmlTemplates.h"
+#include "editctl/frame/UiLanguage.h"
+#include "editctl/markup/PicturePaths.h"
+#include "editctl/markup/VersionConversion.h"
+#include "editctl/window/PrivateMessages.h"
+#include "platform/text/Encoding.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiConstants.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
+#include "platform/xml/DomError.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char16_t kCaption[] = u"Sayvane";
+constexpr char16_t kUntitled[] = u"新規ドキュメント";
+constexpr char16_t kSettings[] = u"Settings";
+constexpr char16_t kTexSettings[] = u"TexSettings";
+
+constexpr char16_t kRestoreNotice[] =
+    u"ファイル「%s」は存在しませんが、バックアップファイルが残っています。\nバックアップファイルを復元してコンテンツを開きます。"
+    u"\n\n※注意\nバックアップは編集作業中に保存したものです。最新の状態ではない可能性があります。";
+constexpr char16_t kRestoreFailed[] = u"バックアップファイルからコンテンツを復元することができませんでした。";
+constexpr char16_t kNewerBackupQuestion[] =
+    u"このコンテンツは正常に保存されなかった可能性があります。\nバックアップファイルに%s前の編集状態が保存されています。\n"
+    u"(元ファイルよりも%s新しいバックアップです)\n\nバックアップファイルの内容をこのコンテンツに復元しますか？";
+constexpr char16_t kUnsupportedVersion[] =
+    u"指定されたファイルはサポートされていないバージョンです。\n最新版のSayvaneに更新してください";
+constexpr char16_t kSaveQuestionJapanese[] = u"\"%s\" への変更を保存しますか?";
+constexpr char16_t kSaveQuestionEnglish[] = u"\"%s\" Do you want to save change?";
+
+// `pattern` with each "%s" replaced by the next argument, "%d" likewise.
+std::u16string Format(std::u16string_view pattern, std::initializer_list<std::u16string> args) {
+  std::u16string out;
+  auto next = args.begin();
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == u'%' && i + 1 < pattern.size() && (pattern[i + 1] == u's' || pattern[i + 1] == u'd') &&
+        next != args.end()) {
+      out += *next++;
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
+std::u16string Number(long long n) { return text::Utf8ToUtf16(std::to_string(n)); }
+
+int Box(std::u16string_view text, UINT type) {
+  return MessageBoxW(nullptr, std::u16string(text).c_str(), kCaption, type);
+}
+
+void ErrorBox(std::string_view what) { Box(text::Utf8ToUtf16(what), MB_OK | MB_ICONERROR); }
+
+bool IsFile(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+std::u16string FileNamePart(const std::string& path) { return text::Utf8ToUtf16(fs::path(path).filename().string()); }
+
+// The file-name part of a stored picture path, which may be a Windows path.
+std::u16string StoredFileName(std::u16string_view value) {
+  const auto cut = value.find_last_of(u"/\\");
+  return std::u16string(cut == std::u16string_view::npos ? value : value.substr(cut + 1));
+}
+
+xml::Node ChildElement(const xml::Node& parent, std::string_view name) {
+  if (parent.isNull()) return {};
+  const std::u16string wanted = text::Utf8ToUtf16(name);
+  for (xml::Node n = parent.firstChild(); !n.isNull(); n = n.nextSibling()) {
+    if (n.isElementNamed(wanted)) return n;
+  }
+  return {};
+}
+
+xml::Node FirstComment(const xml::Node& node) {
+  for (xml::Node n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
+    if (n.nodeType() == xml::NodeType::Comment) return n;
+    if (const xml::Node inner = FirstComment(n); !inner.isNull()) return inner;
+  }
+  return {};
+}
+
+// Every `char` element written exactly as "<char/>" or "<char></char>": an empty
+// character the control cannot show (one with attributes stays).
+void CollectEmptyChars(const xml::Node& node, std::vector<xml::Node>& out) {
+  for (xml::Node n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
+    if (n.nodeType() != xml::NodeType::Element) continue;
+    if (n.isElementNamed(u"char") && !n.hasChildNodes()) {
+      const std::u16string markup = n.xml();
+      if (markup == u"<char/>" || markup == u"<char></char>") out.push_back(n);
+      continue;
+    }
+    CollectEmptyChars(n, out);
+  }
+}
+
+void ReplaceAll(std::u16string& s, std::u16string_view from, std::u16string_view to) {
+  for (std::size_t at = s.find(from); at != std::u16string::npos; at = s.find(from, at + to.size())) {
+    s.replace(at, from.size(), to);
+  }
+}
+
+std::u16string VersionText(int code) {
+  switch (code) {
+    case 240: return u"2.4";
+    case 250: return u"2.5";
+    case 260: return u"2.6";
+    default: return {};
+  }
+}
+
+// "%d秒", "約%d分", "約%d時間" or "約%d日" for a duration in seconds.
+std::u16string DurationText(long long seconds) {
+  if (seconds < 60) return Format(u"%d秒", {Number(seconds)});
+  if (seconds < 3600) return Format(u"約%d分", {Number(seconds / 60)});
+  if (seconds < 86400) return Format(u"約%d時間", {Number(seconds / 3600)});
+  return Format(u"約%d日", {Number(seconds / 86400)});
+}
+
+long long SecondsBetween(fs::file_time_type later, fs::file_time_type earlier) {
+  return std::chrono::duration_cast<std::chrono::seconds>(later - earlier).count();
+}
+
+std::string LocalPathOfUrl(const std::u16string& url) {
+  std::string path = text::Utf16ToUtf8(url);
+  constexpr std::string_view kFileScheme = "file://";
+  if (path.starts_with(kFileScheme)) path.erase(0, kFileScheme.size());
+  return path;
+}
+
+}  // namespace
+
+LaTeXOutputSetting InitialLaTeXOutputSetting() {
+  LaTeXOutputSetting s;
+  auto& b = s.options;
+  const auto put32 = [&b](std::size_t at, std::int32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+  };
+  for (std::size_t i = 4; i < 8; ++i) b[i] = 1;
+  put32(20, 2);
+  put32(36, 1);
+  for (std::size_t i = 48; i < 52; ++i) b[i] = 1;
+  constexpr std::string_view kQquad = "\\qquad";
+  for (std::size_t i = 0; i < kQquad.size(); ++i) b[54 + i] = static_cast<std::uint8_t>(kQquad[i]);
+  return s;
+}
+
+COrvaneEd2Doc::COrvaneEd2Doc(profile::AppProfile& profile) : profile_(profile) {
+  latexSettings_.fill(InitialLaTeXOutputSetting());
+  omlVersion_ = Qlt_GetCurrentOmlVersion();
+  ReadConversionFlags();
+  DeleteContents();
+}
+
+COrvaneEd2Doc::~COrvaneEd2Doc() { CloseImageWindow(); }
+
+int COrvaneEd2Doc::SettingInt(const char16_t* section, const char16_t* entry, int defaultValue) const {
+  return static_cast<int>(profile_.GetProfileInt(section, entry, defaultValue));
+}
+
+void COrvaneEd2Doc::ReadConversionFlags(bool withImageArea) {
+  struct Entry {
+    bool ConversionFlags::*flag;
+    const char16_t* name;
+    bool defaultValue;
+  };
+  static constexpr Entry kEntries[] = {
+      {&ConversionFlags::importTEX, u"ImportTEX", true},       {&ConversionFlags::importMathML, u"ImportMathML", true},
+      {&ConversionFlags::importPML, u"ImportPML", false},      {&ConversionFlags::importScan, u"ImportScan", true},
+      {&ConversionFlags::importImage, u"ImportImage", true},   {&ConversionFlags::exportTEX, u"ExportTEX", true},
+      {&ConversionFlags::exportHTML, u"ExportHTML", true},     {&ConversionFlags::exportMathML, u"ExportMathML", true},
+      {&ConversionFlags::exportHRTEX, u"ExportHRTEX", true},   {&ConversionFlags::exportJBC, u"ExportJBC", false},
+      {&ConversionFlags::exportKAMS, u"ExportKAMS", false},    {&ConversionFlags::exportUBC, u"ExportUBC", false},
+      {&ConversionFlags::impPmlDel, u"ImpPmlDel", true},       {&ConversionFlags::impImageArea, u"ImpImageArea", true},
+      {&ConversionFlags::ubcGrade2, u"UBCGrade2", true},
+  };
+  for (const Entry& e : kEntries) {
+    if (!withImageArea && e.flag == &ConversionFlags::impImageArea) continue;
+    conversion_.*e.flag = SettingInt(kSettings, e.name, e.defaultValue ? 1 : 0) != 0;
+  }
+}
+
+LaTeXOutputSetting& COrvaneEd2Doc::LatexSettingInUse() {
+  const bool styles = SettingInt(kSettings, u"EnableStyle", 0) != 0;
+  // On with styles, off with styles, on without, off without.
+  return latexSettings_[(styles ? 0 : 2) + (wysiwyg_ ? 0 : 1)];
+}
+
+void COrvaneEd2Doc::ResetLatexSettings() {
+  for (auto& s : latexSettings_) {
+    s.preamble.clear();
+    s.initialised = 0;
+  }
+}
+
+// ---- the framework's part
+
+void COrvaneEd2Doc::UpdateAllViews(int hint) {
+  const HWND control = view_ != nullptr ? view_->EditControl() : nullptr;
+  if (control == nullptr) return;
+  if (hint == kHintLoadDocument) {
+    const xml::Node node = dom_.asNode();
+    SendMessageW(control, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node));
+    view_->OnDocumentLoaded();
+    SendMessageW(control, EM_SETMODIFY, FALSE, 0);
+  } else if (hint == kHintSaveDocument) {
+    if (SendMessageW(control, EM_GETMODIFY, 0, 0) != 0 &&
+        SendMessageW(control, QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&dom_)) != 0) {
+      SendMessageW(control, EM_SETMODIFY, FALSE, 0);
+    }
+  }
+}
+
+void COrvaneEd2Doc::SendPageFrame(bool on) {
+  const HWND control = view_ != nullptr ? view_->EditControl() : nullptr;
+  if (control != nullptr) SendMessageW(control, QLM_SETPAGEFRAME, on ? 1 : 0, 0);
+}
+
+void COrvaneEd2Doc::CloseImageWindow() {
+  if (imageWnd_ != nullptr) {
+    DestroyWindow(imageWnd_);
+    imageWnd_ = nullptr;
+  }
+}
+
+bool COrvaneEd2Doc::NewDocument() {
+  if (!SaveModified()) return false;
+  if (!OnNewDocument()) return false;
+  DeleteBackupCopy();  // after-new event
+  UpdateAllViews(kHintLoadDocument);
+  return true;
+}
+
+bool COrvaneEd2Doc::OpenDocument(const std::string& path) {
+  if (!SaveModified()) return false;
+  if (!OnOpenDocument(path)) return false;
+  SetPathName(path);
+  WriteBackupCopy();  // after-open event
+  UpdateAllViews(kHintLoadDocument);
+  return true;
+}
+
+bool COrvaneEd2Doc::DoFileSave() { return DoSave(pathName_); }
+
+bool COrvaneEd2Doc::DoSave(std::string path, bool replace) {
+  if (path.empty()) {
+    std::string proposed = pathName_;
+    if (proposed.empty()) proposed = text::Utf16ToUtf8(title_) + ".oml";
+    path = saveAsChooser ? saveAsChooser(proposed) : std::string();
+    if (path.empty()) return false;
+  }
+  // The write replaces the old file only once the new one is complete, so a failed save
+  // leaves nothing to clean up and the old path name stays.
+  if (!OnSaveDocument(path)) return false;
+  if (replace) SetPathName(path);
+  return true;
+}
+
+bool COrvaneEd2Doc::OnFileSaveAs() {
+  DeleteBackupCopy();
+  WriteBackupCopy();
+  return DoSave(std::string(), true);
+}
+
+bool COrvaneEd2Doc::CloseDocument() {
+  if (!SaveModified()) return false;
+  OnCloseDocument();
+  return true;
+}
+
+void COrvaneEd2Doc::OnEditTimer() {
+  if (!IsFile(pathName_)) return;
+  const HWND control = view_ != nullptr ? view_->EditControl() : nullptr;
+  const bool controlModified = control != nullptr && SendMessageW(control, EM_GETMODIFY, 0, 0) != 0;
+  if (!controlModified && !modified_) return;
+  // The edited text goes into a copy of the DOM: the control keeps its modified flag, so
+  // the next save still writes it into the document itself.
+  xml::Document edited;
+  edited.setPreserveWhiteSpace(true);
+  if (!edited.loadXML(dom_.xml())) return;
+  if (controlModified && SendMessageW(control, QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&edited)) == 0) return;
+  const std::string backup = BackupPathOf(pathName_);
+  if (!backupPath_.empty() && backupPath_ != backup) {
+    // After Save As the old file's backup is no longer this document's.
+    std::error_code ec;
+    fs::remove(backupPath_, ec);
+  }
+  backupPath_ = backup;
+  WriteDom(edited, backup, true);
+}
+
+// ---- the overridden steps
+
+void COrvaneEd2Doc::SetTitle(std::u16string_view title) {
+  const xml::Node text = dom_.isNull() ? xml::Node() : dom_.selectSingleNode("/OrvaneDocument/head/title/text()");
+  if (!text.isNull()) {
+    title_ = text.nodeValue();
+    if (!pathName_.empty()) title_ += u" [" + FileNamePart(pathName_) + u"]";
+  } else {
+    title_ = std::u16string(title);
+  }
+  if (onTitleChanged) onTitleChanged(title_);
+}
+
+void COrvaneEd2Doc::SetPathName(const std::string& path, bool addToRecentFiles) {
+  fs::path target = fs::absolute(path);
+  std::string ext = target.extension().string();
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const bool oml = ext == ".oml";
+  if (!oml) {
+    // An imported or converted file is saved as a new .oml file, never over its source.
+    target.replace_extension(".oml");
+    const fs::path stem = target.parent_path() / target.stem();
+    std::error_code ec;
+    for (int n = 2; fs::exists(target, ec); ++n) target = stem.string() + "(" + std::to_string(n) + ").oml";
+  }
+  pathName_ = target.string();
+  SetTitle(FileNamePart(pathName_));
+  if (oml && addToRecentFiles && onAddToRecentFiles) onAddToRecentFiles(pathName_);
+  SetOutputPaths(pathName_);
+  if (!oml) SetModifiedFlag(true);
+}
+
+void COrvaneEd2Doc::SetOutputPaths(const std::string& path) {
+  if (path.empty()) {
+    texPath_.clear();
+    htmlPath_.clear();
+    return;
+  }
+  texPath_ = fs::path(path).replace_extension(".tex").string();
+  htmlPath_ = fs::path(path).replace_extension(".html").string();
+}
+
+void COrvaneEd2Doc::DeleteContents() {
+  DeleteBackupCopy();
+  dom_ = xml::Document::null();
+  sheets_ = xml::Node();
+  pathName_.clear();
+  SetTitle(kUntitled);
+  useDoubleNewline_ = SettingInt(kTexSettings, u"UseDoubleNewline", 0) != 0;
+  wysiwyg_ = SettingInt(kTexSettings, u"WYSIWYG", 0) != 0;
+  texPath_.clear();
+  htmlPath_.clear();
+  texExported_ = false;
+  ResetLatexSettings();
+  modified_ = false;
+  upgradePending_ = false;
+  xml::Document fresh;
+  if (Qlt_GetOrvaneDoc(&fresh) != 0) dom_ = fresh;
+  else dom_ = xml::Document();
+  CloseImageWindow();
+}
+
+bool COrvaneEd2Doc::OnNewDocument() {
+  DeleteContents();
+  if (view_ != nullptr && view_->EditControl() != nullptr) {
+    if (wysiwyg_) {
+      SendPageFrame(SettingInt(kSettings, u"PageLayout", 1) != 0);
+    } else {
+      SendPageFrame(false);
+      profile_.WriteProfileInt(kSettings, u"PageLayout", 0);
+    }
+  }
+  CloseImageWindow();
+  return true;
+}
+
+bool COrvaneEd2Doc::OnOpenDocument(const std::string& path) {
+  if (!IsFile(path)) {
+    const std::string backup = BackupPathOf(path);
+    if (IsFile(backup)) {
+      Box(Format(kRestoreNotice, {FileNamePart(path)}), MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+      // One rename: the file is either still missing (and the backup intact) or restored.
+      std::error_code ec;
+      fs::rename(backup, path, ec);
+      if (ec) {
+        Box(kRestoreFailed, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        return false;
+      }
+      fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+    }
+  }
+  OfferNewerBackup(path);
+
+  xml::Document loaded;
+  loaded.setPreserveWhiteSpace(true);
+  if (!loaded.load(path)) {
+    const xml::ParseError& error = loaded.parseError();
+    Box(FileNamePart(path) + u"\n" + error.reason, MB_OK | MB_ICONERROR);
+    return false;
+  }
+
+  DeleteContents();
+  try {
+    std::vector<xml::Node> empty;
+    CollectEmptyChars(loaded.asNode(), empty);
+    for (xml::Node n : empty) n.parentNode().removeChild(n);
+  } catch (const xml::DomError&) {
+    // The repair is a courtesy: the control shows an empty character as nothing.
+  }
+  Qlt_SetImageAbsolutePath(loaded, path.c_str());
+  if (PrepareDocument(loaded) == 0) {
+    // The object is reset; show the reset document so that a later save never writes
+    // something other than what is shown.
+    UpdateAllViews(kHintLoadDocument);
+    return false;
+  }
+  if (view_ != nullptr && view_->EditControl() != nullptr) {
+    profile_.WriteProfileInt(kTexSettings, u"WYSIWYG", wysiwyg_ ? 1 : 0);
+    profile_.WriteProfileInt(kSettings, u"PageLayout", wysiwyg_ ? 1 : 0);
+    SendPageFrame(wysiwyg_);
+  }
+  return true;
+}
+
+bool COrvaneEd2Doc::OnSaveDocument(const std::string& path) {
+  const HWND control = view_ != nullptr ? view_->EditControl() : nullptr;
+  if ((Qlt_IsOML25() != 0 && omlVersion_ == 240) || upgradePending_) {
+    // The DOM still holds the old version's markup: have the control write it back in
+    // the current version even when nothing was edited.
+    omlVersion_ = Qlt_GetCurrentOmlVersion();
+    if (control != nullptr) SendMessageW(control, EM_SETMODIFY, TRUE, 0);
+    SetModifiedFlag(true);
+  }
+  UpgradeDocumentVersion(kHintSaveDocument);
+  if (dom_.isNull()) return false;
+  if (!WriteDom(dom_, path, false)) return false;
+  // Only a file that was written makes the document saved.
+  upgradePending_ = false;
+  SetModifiedFlag(false);
+  return true;
+}
+
+bool COrvaneEd2Doc::WriteDom(const xml::Document& dom, const std::string& path, bool quiet) {
+  const auto report = [quiet](const xml::DomError& e) {
+    if (!quiet) ErrorBox(e.message());
+  };
+  try {
+    xml::Node root = dom.documentElement();
+    xml::Node head = ChildElement(root, "head");
+    xml::Node body = ChildElement(root, "body");
+    if (!body.isNull()) {
+      // One paragraph per line: the text between the body's children is rebuilt each time.
+      std::vector<xml::Node> texts;
+      for (xml::Node n = body.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (n.nodeType() == xml::NodeType::Text) texts.push_back(n);
+      }
+      for (xml::Node n : texts) body.removeChild(n);
+      for (xml::Node n = body.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (n.isElementNamed(u"p") || n.isElementNamed(u"page")) body.insertBefore(dom.createTextNode("\n"), n);
+      }
+    }
+    if (head.isNull()) head = root.appendChild(dom.createElement("head"));
+    xml::Node texsetting = ChildElement(head, "texsetting");
+    if (texsetting.isNull()) texsetting = head.appendChild(dom.createElement("texsetting"));
+    texsetting.setAttribute("wysiwyg", wysiwyg_ ? "1" : "0");
+    texsetting.removeAttribute("latexsource");
+    xml::Node preamble = ChildElement(texsetting, "preamble");
+    const std::u16string& text = LatexSettingInUse().preamble;
+    if (!text.empty()) {
+      if (preamble.isNull()) preamble = texsetting.appendChild(dom.createElement("preamble"));
+      preamble.setText(text);
+    } else if (!preamble.isNull()) {
+      texsetting.removeChild(preamble);
+    }
+  } catch (const xml::DomError& e) {
+    report(e);
+  }
+
+  // The file holds bare sheet image names (the pages lie beside the document); the open
+  // document keeps the full paths, whatever the write gives.
+  std::vector<std::pair<xml::Node, std::u16string>> images;
+  const auto restoreImages = [&images] {
+    for (auto& [sheet, value] : images) sheet.setAttribute(u"image", value);
+  };
+  try {
+    for (xml::Node sheet : dom.selectNodes("/OrvaneDocument/sheets/sheet")) {
+      const std::u16string value = sheet.getAttribute("image");
+      images.emplace_back(sheet, value);
+      const std::u16string name = StoredFileName(value);
+      if (!value.empty() && name != value) sheet.setAttribute(u"image", name);
+    }
+    dom.save(path);
+    restoreImages();
+    return true;
+  } catch (const xml::DomError& e) {
+    try {
+      restoreImages();
+    } catch (const xml::DomError&) {
+      // Reported below with the first failure.
+    }
+    report(e);
+    return false;
+  }
+}
+
+void COrvaneEd2Doc::OnCloseDocument() {
+  DeleteBackupCopy();  // after-close event
+  DeleteContents();
+}
+
+bool COrvaneEd2Doc::JapaneseQuestions() const {
+  const std::u16string language = profile_.GetProfileString(kSettings, u"Language");
+  if (language == u"English") return false;
+  if (language == u"Japanese") return true;
+  return IsJapaneseThreadLocale();
+}
+
+bool COrvaneEd2Doc::SaveModified() {
+  if (!IsModified()) return true;
+  std::u16string name = pathName_.empty() ? title_ : FileNamePart(pathName_);
+  if (name.empty()) name = kUntitled;
+  const int answer =
+      Box(Format(JapaneseQuestions() ? kSaveQuestionJapanese : kSaveQuestionEnglish, {name}),
+          MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+  if (answer == IDCANCEL) return false;
+  if (answer == IDNO) return true;
+  return DoFileSave();
+}
+
+// ---- preparation, version and backup
+
+int COrvaneEd2Doc::PrepareDocument(xml::Document loaded) {
+  xml::Document fresh;
+  dom_ = Qlt_GetOrvaneDoc(&fresh) != 0 ? fresh : xml::Document();
+  useDoubleNewline_ = SettingInt(kTexSettings, u"UseDoubleNewline", 0) != 0;
+  wysiwyg_ = SettingInt(kTexSettings, u"WYSIWYG", 0) != 0;
+  ResetLatexSettings();
+  if (loaded.isNull()) return 0;
+
+  omlVersion_ = Qlt_GetOmlVersion(loaded.asNode());
+  if (omlVersion_ == -1) {
+    Box(kUnsupportedVersion, MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  const int current = Qlt_GetCurrentOmlVersion();
+  // The loaded markup keeps its own element names: the control reads both forms, and the
+  // first save has it write the document back in the current form.
+  upgradePending_ = omlVersion_ != current;
+  omlVersion_ = current;
+  try {
+    Qlt_OmlConvert(loaded, current);
+    xml::Node loadedRoot = loaded.documentElement();
+    const xml::Node sheets = ChildElement(loadedRoot, "sheets");
+    xml::Node root = dom_.documentElement();
+    for (const char* name : {"head", "body"}) {
+      if (xml::Node old = ChildElement(root, name); !old.isNull()) root.removeChild(old);
+    }
+    for (const char* name : {"head", "body"}) {
+      if (xml::Node part = ChildElement(loadedRoot, name); !part.isNull()) root.appendChild(part);
+    }
+
+    if (!dom_.selectSingleNode("/OrvaneDocument/head/paper[@margin='0,0,0,0']").isNull()) {
+      dom_.selectSingleNode("/OrvaneDocument/head/paper").removeAttribute("margin");
+    }
+
+    xml::Node texsetting = ChildElement(ChildElement(root, "head"), "texsetting");
+    if (!texsetting.isNull()) {
+      const auto is = [&texsetting](const char* attribute, std::u16string_view value) {
+        return texsetting.hasAttribute(std::string_view(attribute)) && texsetting.getAttribute(std::string_view(attribute)) == value;
+      };
+      if (is("displaystyle", u"1") || is("wysiwyg", u"1")) wysiwyg_ = true;
+      else if (is("latexsource", u"1") || is("wysiwyg", u"0")) wysiwyg_ = false;
+    }
+
+    for (xml::Node p : dom_.selectNodes("/OrvaneDocument/body/p[@style='pagetitle']")) {
+      p.removeAttribute("style");
+      const xml::Node before = p.previousSibling();
+      const xml::Node after = p.nextSibling();
+      const bool afterIsPage = !after.isNull() && after.isElementNamed(u"page");
+      if (!before.isNull() && before.nodeType() == xml::NodeType::Element && !before.isElementNamed(u"page") &&
+          !afterIsPage) {
+        p.parentNode().insertBefore(dom_.createElement("page"), p);
+      }
+    }
+
+    if (xml::Node preamble = ChildElement(texsetting, "preamble"); !preamble.isNull()) {
+      std::u16string text = preamble.text();
+      ReplaceAll(text, u"\r\n", u"\n");
+      ReplaceAll(text, u"\n", u"\r\n");
+      LatexSettingInUse().preamble = text;
+    }
+
+    if (!sheets.isNull()) {
+      sheets_ = sheets.cloneNode(true);
+      const fs::path folder = fs::path(LocalPathOfUrl(loaded.url())).parent_path();
+      for (xml::Node sheet = sheets_.firstChild(); !sheet.isNull(); sheet = sheet.nextSibling()) {
+        if (!sheet.isElementNamed(u"sheet")) continue;
+        const std::u16string image = sheet.getAttribute("image");
+        if (!image.empty() && !IsFile(text::Utf16ToUtf8(image))) {
+          sheet.setAttribute(u"image", text::Utf8ToUtf16((folder / text::Utf16ToUtf8(StoredFileName(image))).string()));
+        }
+      }
+      try {
+        root.insertBefore(sheets_, ChildElement(root, "body"));
+      } catch (const xml::DomError& e) {
+        ErrorBox(e.message());
+      }
+    } else {
+      CloseImageWindow();
+    }
+
+    for (xml::Node inner : dom_.selectNodes("//p/MathBlock//box/MathBlock|//p/mblock//box/mblock")) {
+      xml::Node box = inner.parentNode();
+      while (!inner.firstChild().isNull()) box.appendChild(inner.firstChild());
+      box.removeChild(inner);
+    }
+  } catch (const xml::DomError& e) {
+    ErrorBox(e.message());
+    return 0;
+  }
+  return 1;
+}
+
+void COrvaneEd2Doc::UpgradeDocumentVersion(int hint) {
+  const int old = Qlt_GetOmlVersion(dom_.asNode());
+  const int current = Qlt_GetCurrentOmlVersion();
+  if (old != current) Qlt_OmlConvert(dom_, current);
+  UpdateAllViews(hint);
+  if (old == current) return;
+  try {
+    xml::Node comment = FirstComment(dom_.asNode());
+    const std::u16string version = VersionText(current);
+    if (version.empty()) return;
+    dom_.documentElement().setAttribute(u"version", version);
+    if (comment.isNull()) return;
+    std::u16string text = comment.nodeValue();
+    if (text.empty()) return;
+    for (const char16_t* other : {u"2.4", u"2.5", u"2.6"}) {
+      if (other != version) ReplaceAll(text, std::u16string(u"Version ") + other, u"Version " + version);
+    }
+    comment.setNodeValue(text);
+  } catch (const xml::DomError& e) {
+    ErrorBox(e.message());
+  }
+}
+
+std::string COrvaneEd2Doc::BackupPathOf(const std::string& path) {
+  const fs::path p(path);
+  return (p.parent_path() / ("." + p.stem().string() + ".~backup.oml")).string();
+}
+
+void COrvaneEd2Doc::WriteBackupCopy() {
+  if (!IsFile(pathName_)) {
+    backupPath_.clear();
+    return;
+  }
+  backupPath_ = BackupPathOf(pathName_);
+  std::error_code ec;
+  if (fs::exists(backupPath_, ec) && !fs::remove(backupPath_, ec)) return;
+  if (!fs::copy_file(pathName_, backupPath_, fs::copy_options::overwrite_existing, ec)) return;
+  // The copy keeps the file's time, so it is never offered as newer while the file is unchanged.
+  fs::last_write_time(backupPath_, fs::last_write_time(pathName_, ec), ec);
+}
+
+void COrvaneEd2Doc::DeleteBackupCopy() {
+  if (!backupPath_.empty()) {
+    std::error_code ec;
+    fs::remove(backupPath_, ec);
+    backupPath_.clear();
+  }
+  if (view_ != nullptr) view_->KillEditTimers();
+}
+
+bool COrvaneEd2Doc::OfferNewerBackup(const std::string& path) {
+  if (!IsFile(path)) return false;
+  const std::string backup = BackupPathOf(path);
+  if (!IsFile(backup)) return false;
+  std::error_code ec;
+  const auto fileTime = fs::last_write_time(path, ec);
+  if (ec) return false;
+  const auto backupTime = fs::last_write_time(backup, ec);
+  if (ec) return false;
+  if (fs::file_size(path, ec) == fs::file_size(backup, ec) && fileTime == backupTime) return false;
+  if (backupTime < fileTime) return false;
+  const long long age = SecondsBetween(fs::file_time_type::clock::now(), backupTime);
+  const long long lead = SecondsBetween(backupTime, fileTime);
+  if (Box(Format(kNewerBackupQuestion, {DurationText(age), DurationText(lead)}), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    return false;
+  }
+  // One rename replaces the file: it is never missing, whatever happens in between.
+  fs::rename(backup, path, ec);
+  if (ec) return false;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+  return true;
+}

@@ -1,0 +1,391 @@
+// The program's document on the started libraries with a real edit control: open, edit,
+// save and close cycles on files in a folder of the test's own, the hidden backup written
+// while editing, restored when the file is missing and removed on close, failed saves,
+// Save As, the upgrade of an old-version document and the question before closing.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/OrvaneEd2Doc.h"
+#include "editctl/frame/OmlTemplates.h"
+#include "platform/profile/AppProfile.h"
+#include "platform/text/Encoding.h"
+#include "platform/ui/ScriptedMessageBoxPresenter.h"
+#include "tests/editctl/window/EditControlFixture.h"
+#include "tests/support/StartedLibraries.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const auto* const kLibrary = ::testing::AddGlobalTestEnvironment(new test_support::StartedLibraries("app-document"));
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Line ends compare as "\n" (a file keeps the line ends of the template it came from).
+bool Contains(std::string s, std::string_view part) {
+  std::erase(s, '\r');
+  return s.find(part) != std::string::npos;
+}
+
+// The view's side of the link: the control, and what the document asked of the view.
+struct RecordingView : DocumentViewLink {
+  HWND control = nullptr;
+  int timerStops = 0;
+  int loads = 0;
+  HWND EditControl() const override { return control; }
+  void KillEditTimers() override { ++timerStops; }
+  void OnDocumentLoaded() override { ++loads; }
+};
+
+// Writes fail past a few bytes for the scope's life (root ignores a read-only folder,
+// but not the file-size limit).
+class FailingWrites {
+ public:
+  FailingWrites() {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved_;
+    small.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FailingWrites() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+class DocumentTest : public EditControlFixture {
+ protected:
+  void SetUp() override {
+    EditControlFixture::SetUp();
+    folder_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "app-document" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    profile_.UseIniFile((folder_ / "Sayvane.ini").u16string());
+    profile_.WriteProfileString(u"Settings", u"Language", u"English");
+    view_.control = control_;
+    doc_ = std::make_unique<COrvaneEd2Doc>(profile_);
+    doc_->SetView(&view_);
+    doc_->saveAsChooser = [this](const std::string& proposed) {
+      proposedPaths_.push_back(proposed);
+      return saveAsAnswer_;
+    };
+  }
+  void TearDown() override {
+    doc_.reset();
+    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_TRUE(boxes_.Failures().empty());
+    EXPECT_EQ(boxes_.PendingAnswers(), 0u);
+    EditControlFixture::TearDown();
+  }
+
+  // A copy of a fixture document in the test's folder.
+  std::string Place(const std::string& fixture, const std::string& name) {
+    const fs::path path = folder_ / name;
+    fs::copy_file(fs::path(SAYVANE_FIXTURES_DIR) / fixture, path, fs::copy_options::overwrite_existing);
+    return path.string();
+  }
+
+  // Types text at the caret, as the user does; the view marks the document modified.
+  void Type(std::u16string_view text) {
+    for (char16_t ch : text) SendMessageW(control_, WM_CHAR, ch, 0);
+    doc_->SetModifiedFlag();
+  }
+
+  bool ControlModified() { return SendMessageW(control_, EM_GETMODIFY, 0, 0) != 0; }
+
+  fs::path folder_;
+  profile::AppProfile profile_;
+  RecordingView view_;
+  std::unique_ptr<COrvaneEd2Doc> doc_;
+  ui::ScriptedMessageBoxPresenter boxes_;
+  ui::ScopedMessageBoxPresenter boxScope_{boxes_};
+  std::string saveAsAnswer_;
+  std::vector<std::string> proposedPaths_;
+};
+
+TEST_F(DocumentTest, OpenEditSaveReopenIsAFixedPointAndTheBackupLivesWhileTheFileIsOpen) {
+  const std::string path = Place("documents/algebra-notes.oml", "paper.oml");
+  const fs::path backup = folder_ / ".paper.~backup.oml";
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  EXPECT_EQ(doc_->GetPathName(), path);
+  EXPECT_EQ(doc_->GetTitle(), u"Algebra [paper.oml]");
+  EXPECT_EQ(doc_->TexPath(), (folder_ / "paper.tex").string());
+  EXPECT_EQ(doc_->BackupPath(), backup.string());
+  EXPECT_EQ(ReadFile(backup), ReadFile(path));
+  EXPECT_EQ(view_.loads, 1);
+  EXPECT_FALSE(doc_->IsModified());
+  // Prepared on open: the empty character without attributes gone, the page title after
+  // a paragraph turned into a page break.
+  const std::string prepared = text::Utf16ToUtf8(doc_->Dom().xml());
+  EXPECT_FALSE(Contains(prepared, "<char/>")) << prepared;
+  EXPECT_TRUE(Contains(prepared, "<char style=\"b\"")) << prepared;
+  EXPECT_TRUE(Contains(prepared, "<page/><p>Second page</p>")) << prepared;
+
+  Type(u"Edited ");
+  ASSERT_TRUE(ControlModified());
+  ASSERT_TRUE(doc_->DoFileSave());
+  EXPECT_FALSE(doc_->IsModified());
+  EXPECT_FALSE(ControlModified());
+  const std::string saved = ReadFile(path);
+  EXPECT_TRUE(Contains(saved, "Edited ")) << saved;
+  // One paragraph per line, the LaTeX source flag replaced by the page-frame mode.
+  EXPECT_TRUE(Contains(saved, "\n<p>Edited Notes on linear equations.</p>\n<p>")) << saved;
+  EXPECT_TRUE(Contains(saved, "\n<page/>\n<p>Second page</p>")) << saved;
+  EXPECT_FALSE(Contains(saved, "pagetitle")) << saved;
+  EXPECT_TRUE(Contains(saved, "wysiwyg=\"0\"")) << saved;
+  EXPECT_FALSE(Contains(saved, "latexsource")) << saved;
+  EXPECT_TRUE(Contains(saved, "\\usepackage{bm}")) << saved;
+
+  ASSERT_TRUE(doc_->CloseDocument());
+  EXPECT_FALSE(fs::exists(backup));
+  EXPECT_TRUE(doc_->GetPathName().empty());
+
+  // Write, reload, write: the same bytes.
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  doc_->SetModifiedFlag();
+  ASSERT_TRUE(doc_->DoFileSave());
+  EXPECT_EQ(ReadFile(path), saved);
+  ASSERT_TRUE(doc_->CloseDocument());
+  EXPECT_TRUE(boxes_.Asked().empty());
+}
+
+TEST_F(DocumentTest, TheEditTimerBacksUpTheEditedDocumentAndACrashLosesOnlyTheInterval) {
+  const std::string path = Place("documents/algebra-notes.oml", "paper.oml");
+  const fs::path backup = folder_ / ".paper.~backup.oml";
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  const std::string original = ReadFile(path);
+  Type(u"Unsaved ");
+  doc_->OnEditTimer();
+  EXPECT_TRUE(Contains(ReadFile(backup), "Unsaved ")) << ReadFile(backup);
+  EXPECT_EQ(ReadFile(path), original);
+  // The control still counts as modified: the save writes the edit into the file.
+  EXPECT_TRUE(ControlModified());
+
+  // The program ends without closing; the next start opens the file and offers the backup.
+  const auto now = fs::file_time_type::clock::now();
+  fs::last_write_time(path, now - std::chrono::minutes(5) - std::chrono::seconds(30));
+  doc_.reset();
+  doc_ = std::make_unique<COrvaneEd2Doc>(profile_);
+  doc_->SetView(&view_);
+  boxes_.Answer(IDYES);
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  ASSERT_EQ(boxes_.Asked().size(), 1u);
+  EXPECT_TRUE(Contains(text::Utf16ToUtf8(boxes_.Asked()[0].text), "約5分新しい")) << text::Utf16ToUtf8(boxes_.Asked()[0].text);
+  EXPECT_TRUE(Contains(ReadFile(path), "Unsaved "));
+  ASSERT_TRUE(doc_->CloseDocument());
+  EXPECT_FALSE(fs::exists(backup));
+}
+
+TEST_F(DocumentTest, ABackupIsOfferedOnlyWhenItIsNewerThanTheFile) {
+  const std::string path = Place("documents/algebra-notes.oml", "paper.oml");
+  const fs::path backup = folder_ / ".paper.~backup.oml";
+  const auto now = fs::file_time_type::clock::now();
+  WriteFile(backup, ReadFile(path));
+  fs::last_write_time(path, now - std::chrono::hours(2));
+  fs::last_write_time(backup, now - std::chrono::hours(2));
+  EXPECT_FALSE(doc_->OfferNewerBackup(path));  // same size and time
+  fs::last_write_time(path, now);
+  EXPECT_FALSE(doc_->OfferNewerBackup(path));  // older than the file
+  fs::last_write_time(path, now - std::chrono::hours(2) - std::chrono::seconds(90));
+  boxes_.Answer(IDNO);
+  EXPECT_FALSE(doc_->OfferNewerBackup(path));
+  ASSERT_EQ(boxes_.Asked().size(), 1u);
+  const std::string question = text::Utf16ToUtf8(boxes_.Asked()[0].text);
+  EXPECT_TRUE(Contains(question, "約2時間前の編集状態")) << question;
+  EXPECT_TRUE(Contains(question, "約1分新しい")) << question;
+  EXPECT_TRUE(fs::exists(backup));
+}
+
+TEST_F(DocumentTest, AMissingFileIsRestoredFromItsBackupByOneRename) {
+  const std::string path = (folder_ / "lost.oml").string();
+  const fs::path backup = folder_ / ".lost.~backup.oml";
+  fs::copy_file(fs::path(SAYVANE_FIXTURES_DIR) / "documents/algebra-notes.oml", backup);
+  const std::string content = ReadFile(backup);
+  boxes_.Answer(IDOK);
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  ASSERT_EQ(boxes_.Asked().size(), 1u);
+  EXPECT_TRUE(Contains(text::Utf16ToUtf8(boxes_.Asked()[0].text), "ファイル「lost.oml」は存在しません"));
+  EXPECT_EQ(ReadFile(path), content);
+  EXPECT_EQ(ReadFile(backup), content);  // the fresh backup of the opened file
+  EXPECT_EQ(doc_->GetTitle(), u"Algebra [lost.oml]");
+  ASSERT_TRUE(doc_->CloseDocument());
+  EXPECT_FALSE(fs::exists(backup));
+}
+
+TEST_F(DocumentTest, AMissingFileWithoutBackupFailsAndKeepsTheOpenDocument) {
+  const std::string path = Place("documents/algebra-notes.oml", "paper.oml");
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  boxes_.Answer(IDOK);
+  EXPECT_FALSE(doc_->OpenDocument((folder_ / "missing.oml").string()));
+  EXPECT_EQ(boxes_.Asked().size(), 1u);
+  EXPECT_EQ(doc_->GetPathName(), path);
+  EXPECT_TRUE(fs::exists(folder_ / ".paper.~backup.oml"));
+}
+
+TEST_F(DocumentTest, AFailedSaveKeepsTheModifiedFlagAndTheOldFile) {
+  const std::string path = Place("documents/algebra-notes.oml", "paper.oml");
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  const std::string original = ReadFile(path);
+  Type(u"Unsaved ");
+  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+  boxes_.Answer(IDOK);  // the write's error
+  {
+    const FailingWrites failing;
+    EXPECT_FALSE(doc_->DoFileSave());
+  }
+  fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_EQ(boxes_.Asked().size(), 1u);
+  EXPECT_TRUE(doc_->IsModified());
+  EXPECT_EQ(ReadFile(path), original);
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "paper.oml" || name == ".paper.~backup.oml" || name == "Sayvane.ini") << name;
+  }
+  // Closing asks again; the second save succeeds with the edit.
+  boxes_.Answer(IDYES);
+  ASSERT_TRUE(doc_->CloseDocument());
+  EXPECT_TRUE(Contains(ReadFile(path), "Unsaved "));
+}
+
+TEST_F(DocumentTest, SaveAsWritesTheNewFileAndKeepsTheOldFilesBackupUntilClose) {
+  const std::string path = Place("documents/algebra-notes.oml", "a.oml");
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  const std::string original = ReadFile(path);
+  Type(u"New ");
+  saveAsAnswer_ = (folder_ / "b.oml").string();
+  ASSERT_TRUE(doc_->OnFileSaveAs());
+  EXPECT_EQ(proposedPaths_, std::vector<std::string>{path});
+  EXPECT_EQ(doc_->GetPathName(), saveAsAnswer_);
+  EXPECT_EQ(doc_->GetTitle(), u"Algebra [b.oml]");
+  EXPECT_FALSE(doc_->IsModified());
+  EXPECT_TRUE(Contains(ReadFile(saveAsAnswer_), "New "));
+  EXPECT_EQ(ReadFile(path), original);
+  EXPECT_EQ(ReadFile(folder_ / ".a.~backup.oml"), original);
+  ASSERT_TRUE(doc_->CloseDocument());
+  EXPECT_FALSE(fs::exists(folder_ / ".a.~backup.oml"));
+  EXPECT_FALSE(fs::exists(folder_ / ".b.~backup.oml"));
+
+  // A cancelled dialog saves nothing.
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  saveAsAnswer_.clear();
+  EXPECT_FALSE(doc_->OnFileSaveAs());
+  EXPECT_EQ(doc_->GetPathName(), path);
+}
+
+TEST_F(DocumentTest, AVersion24DocumentIsUpgradedOnOpenAndWrittenInTheCurrentVersion) {
+  ASSERT_EQ(Qlt_GetCurrentOmlVersion(), 260);
+  const std::string path = Place("roundtrip/version-2.4.xml", "old.oml");
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  EXPECT_EQ(doc_->OmlVersion(), 260);
+  EXPECT_EQ(doc_->Dom().documentElement().getAttribute("version"), u"2.6");
+  // Saved without an edit: the control writes the document back in the current form.
+  ASSERT_TRUE(doc_->DoFileSave());
+  const std::string saved = ReadFile(path);
+  EXPECT_TRUE(Contains(saved, "version=\"2.6\"")) << saved;
+  EXPECT_TRUE(Contains(saved, "Version 2.6")) << saved;
+  EXPECT_FALSE(Contains(saved, "Version 2.4")) << saved;
+  EXPECT_FALSE(Contains(saved, "MathBlock")) << saved;
+  EXPECT_TRUE(Contains(saved, "<mblock>")) << saved;
+  EXPECT_TRUE(Contains(saved, "Old notes")) << saved;
+  ASSERT_TRUE(doc_->CloseDocument());
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  ASSERT_TRUE(doc_->DoFileSave());
+  EXPECT_EQ(ReadFile(path), saved);
+}
+
+TEST_F(DocumentTest, AnUnsupportedVersionIsRefusedAndTheControlShowsTheResetDocument) {
+  const std::string path = Place("documents/algebra-notes.oml", "paper.oml");
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  const fs::path bad = folder_ / "unversioned.oml";
+  WriteFile(bad, "<?xml version=\"1.0\"?><OrvaneDocument><head/><body><p>x</p></body></OrvaneDocument>");
+  boxes_.Answer(IDOK);
+  EXPECT_FALSE(doc_->OpenDocument(bad.string()));
+  ASSERT_EQ(boxes_.Asked().size(), 1u);
+  EXPECT_TRUE(Contains(text::Utf16ToUtf8(boxes_.Asked()[0].text), "サポートされていないバージョン"));
+  EXPECT_TRUE(doc_->GetPathName().empty());
+  EXPECT_EQ(view_.loads, 2);  // the reset document shown
+  EXPECT_FALSE(fs::exists(folder_ / ".paper.~backup.oml"));
+}
+
+TEST_F(DocumentTest, TheQuestionBeforeClosingFollowsTheAnswerAndTheLanguageSetting) {
+  struct Case {
+    int answer;
+    const char16_t* language;
+    bool closes;
+    bool written;
+    const char* text;
+  };
+  const Case cases[] = {
+      {IDYES, u"English", true, true, "\"paper.oml\" Do you want to save change?"},
+      {IDNO, u"English", true, false, "\"paper.oml\" Do you want to save change?"},
+      {IDCANCEL, u"Japanese", false, false, "\"paper.oml\" への変更を保存しますか?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string path = Place("documents/algebra-notes.oml", "paper.oml");
+    const std::string original = ReadFile(path);
+    profile_.WriteProfileString(u"Settings", u"Language", c.language);
+    ASSERT_TRUE(doc_->OpenDocument(path));
+    Type(u"Typed ");
+    const std::size_t asked = boxes_.Asked().size();
+    boxes_.Answer(c.answer);
+    EXPECT_EQ(doc_->CloseDocument(), c.closes);
+    ASSERT_EQ(boxes_.Asked().size(), asked + 1);
+    EXPECT_EQ(text::Utf16ToUtf8(boxes_.Asked().back().text), c.text);
+    EXPECT_EQ(Contains(ReadFile(path), "Typed "), c.written);
+    if (!c.written) {
+      EXPECT_EQ(ReadFile(path), original);
+    }
+    EXPECT_EQ(doc_->IsModified(), !c.closes);
+    if (!c.closes) {
+      boxes_.Answer(IDNO);
+      ASSERT_TRUE(doc_->CloseDocument());
+    }
+  }
+}
+
+TEST_F(DocumentTest, AnUntitledDocumentAsksUnderItsTitleAndSavesThroughTheDialog) {
+  ASSERT_TRUE(doc_->NewDocument());
+  EXPECT_EQ(doc_->GetTitle(), u"新規ドキュメント");
+  Type(u"Fresh");
+  saveAsAnswer_ = (folder_ / "fresh.oml").string();
+  boxes_.Answer(IDYES);
+  ASSERT_TRUE(doc_->CloseDocument());
+  EXPECT_EQ(text::Utf16ToUtf8(boxes_.Asked()[0].text), "\"新規ドキュメント\" Do you want to save change?");
+  EXPECT_TRUE(Contains(ReadFile(saveAsAnswer_), "Fresh"));
+}
+
+TEST_F(DocumentTest, APathNameOfAnotherKindBecomesAFreeOmlName) {
+  WriteFile(folder_ / "a.oml", "x");
+  WriteFile(folder_ / "a(2).oml", "x");
+  doc_->SetPathName((folder_ / "a.tex").string());
+  EXPECT_EQ(doc_->GetPathName(), (folder_ / "a(3).oml").string());
+  EXPECT_EQ(doc_->HtmlPath(), (folder_ / "a(3).html").string());
+  EXPECT_TRUE(doc_->IsModified());
+}
+
+}  // namespace
