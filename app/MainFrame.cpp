@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/Bars.h"
-#include "app/DocumentStandIn.h"
+#include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEd2View.h"
 #include "app/OrvaneEditApp.h"
 #include "editctl/frame/OmlTemplates.h"
@@ -170,7 +170,9 @@ void CMainFrame::BuildBars() {
 QString CMainFrame::CaretPaneText() const { return caretPane_->text(); }
 
 void CMainFrame::UpdateTitle() {
-  QString title = QString::fromStdU16String(document_.GetTitle());
+  std::u16string name = document_.GetTitle();
+  if (name.empty()) name = app_.IsJapanese() ? u"無題" : u"Untitled";
+  QString title = QString::fromStdU16String(name);
   if (document_.IsModified()) title += QStringLiteral(" *");
   setWindowTitle(title + QStringLiteral(" - ") + QString::fromUtf8(kProgramTitle));
 }

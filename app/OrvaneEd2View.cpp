@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/DocumentStandIn.h"
 #include "app/MainFrame.h"
 #include "app/OrvaneEditApp.h"
 #include "editctl/window/CaretInfo.h"
@@ -76,11 +75,11 @@ COrvaneEd2View::COrvaneEd2View(COrvaneEd2Doc& document, CMainFrame* frame) : doc
   }
   ownedHost_ = std::make_unique<win::QtWindowHost>(window_, QStringLiteral("文書"));
   host_ = ownedHost_.get();
-  document_.AddView(this);
+  document_.SetView(this);
 }
 
 COrvaneEd2View::~COrvaneEd2View() {
-  document_.RemoveView(this);
+  if (document_.View() == this) document_.SetView(nullptr);
   KillEditTimers();
   if (window_ != nullptr && IsWindow(window_)) {
     SetWindowLongPtrW(window_, 0, 0);
@@ -89,47 +88,26 @@ COrvaneEd2View::~COrvaneEd2View() {
       WriteSetting(u"SpaceMode", static_cast<int>(LOWORD(SendMessageW(control_, QLM_GETSPACEMODE, 0, 0))));
       WriteSetting(u"EntityMode", static_cast<int>(SendMessageW(control_, QLM_GETENTITYMODE, 0, 0)));
     }
+    // The host widget goes before the window it shows.
+    ownedHost_.reset();
+    host_ = nullptr;
     DestroyWindow(window_);
   }
-  // The host widget goes after its window: it only watches it.
-  if (ownedHost_ == nullptr) host_ = nullptr;
 }
 
-void COrvaneEd2View::OnInitialUpdate() {
-  OnUpdate(kHintLoad);
+// The document has loaded its DOM into the control: lay the control out for its size
+// and apply the display settings kept in the profile.
+void COrvaneEd2View::OnDocumentLoaded() {
   lastBarLine = -1;
-}
-
-void COrvaneEd2View::OnUpdate(int hint) {
-  if (control_ == nullptr) return;
-  xml::Document& dom = document_.Dom();
-  if (hint == kHintLoad) {
-    lastBarLine = -1;
-    KillEditTimers();
-    if (!dom.isNull()) {
-      const xml::Node wysiwyg = dom.selectSingleNode(u"/OrvaneDocument/head/texsetting/@wysiwyg");
-      if (!wysiwyg.isNull() && wysiwyg.nodeValue() == u"1" &&
-          (GetWindowLongW(control_, GWL_STYLE) & 0x4) != 0) {
-        SendMessageW(control_, QLM_SETPAGEFRAME, 1, 0);
-      }
-      const xml::Node node = dom.asNode();
-      SendMessageW(control_, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node));
-      changeSeen = false;
-      RECT client{};
-      GetClientRect(control_, &client);
-      SendMessageW(control_, WM_SIZE, 0,
-                   MAKELPARAM(static_cast<WORD>(client.right - client.left), static_cast<WORD>(client.bottom - client.top)));
-      SendMessageW(control_, EM_SETMODIFY, 0, 0);
-    }
-    SendMessageW(control_, QLM_SETSPACEMODE, static_cast<WPARAM>(Setting(u"SpaceMode", 4)), 0);
-    SendMessageW(control_, QLM_SETENTITYMODE, static_cast<WPARAM>(Setting(u"EntityMode", 3)), 0);
-    SendMessageW(control_, QLM_SETCTRLUPDOWNSUPER, Setting(u"CtrlAndUpDownSuper", 0) != 0 ? 1 : 0, 0);
-  }
-  if (!dom.isNull() && SendMessageW(control_, EM_GETMODIFY, 0, 0) != 0) {
-    if (SendMessageW(control_, QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&dom)) != 0) {
-      SendMessageW(control_, EM_SETMODIFY, 0, 0);
-    }
-  }
+  changeSeen = false;
+  KillEditTimers();
+  RECT client{};
+  GetClientRect(control_, &client);
+  SendMessageW(control_, WM_SIZE, 0,
+               MAKELPARAM(static_cast<WORD>(client.right - client.left), static_cast<WORD>(client.bottom - client.top)));
+  SendMessageW(control_, QLM_SETSPACEMODE, static_cast<WPARAM>(Setting(u"SpaceMode", 4)), 0);
+  SendMessageW(control_, QLM_SETENTITYMODE, static_cast<WPARAM>(Setting(u"EntityMode", 3)), 0);
+  SendMessageW(control_, QLM_SETCTRLUPDOWNSUPER, Setting(u"CtrlAndUpDownSuper", 0) != 0 ? 1 : 0, 0);
 }
 
 bool COrvaneEd2View::OnCommand(UINT id) {
@@ -209,12 +187,9 @@ void COrvaneEd2View::KillEditTimers() {
   editTimer_ = 0;
 }
 
-// The edit timer writes the backup of the document as edited so far (not the file as
-// it was opened) and keeps running while the document is open.
-void COrvaneEd2View::OnEditTimer() {
-  if (document_.GetPathName().empty()) return;
-  document_.SaveBackup();
-}
+// The edit timer has the document write the backup of the text as edited so far (not
+// the file as it was opened); it keeps running while the document is open.
+void COrvaneEd2View::OnEditTimer() { document_.OnEditTimer(); }
 
 LRESULT COrvaneEd2View::OnNotify(WORD code) {
   if (frame_ != nullptr) frame_->OnControlNotify(code);

@@ -8,22 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "app/OrvaneEd2Doc.h"
 #include "platform/win/types.h"
 
 namespace win {
 class QtWindowHost;
 }
-class COrvaneEd2Doc;
 class CMainFrame;
-
-// The update hints of OnUpdate.
-inline constexpr int kHintLoad = 0;       // the document's DOM into the control
-inline constexpr int kHintWriteBack = 1;  // the control's changes into the document's DOM
-
-// The edit timer: after the first change since a load the backup of the edited document
-// is written every interval, so a crash loses at most that much typing.
-inline constexpr UINT_PTR kEditTimerId = 881;
-inline constexpr UINT kEditTimerInterval = 180000;  // ms
 
 // The child-window id of the control (the first pane of a frame).
 inline constexpr int kEditControlId = 59648;
@@ -44,12 +35,15 @@ inline constexpr UINT ID_SPEAK_PARAGRAPH = 5919;
 inline constexpr UINT ID_SPEAK_DOCUMENT = 5920;
 inline constexpr UINT ID_SPEAK_FROM_CARET = 5921;
 
-class COrvaneEd2View {
+// The edit timer (kEditTimerId): started on the first change after a load, it has the
+// document write the backup of the edited text every interval, so a crash loses at most
+// that much typing.
+class COrvaneEd2View : public DocumentViewLink {
  public:
   // Creates the view window and the control in it, and the Qt widget that shows them.
   // The control is registered with the document as its view.
   COrvaneEd2View(COrvaneEd2Doc& document, CMainFrame* frame);
-  ~COrvaneEd2View();
+  ~COrvaneEd2View() override;
   COrvaneEd2View(const COrvaneEd2View&) = delete;
   COrvaneEd2View& operator=(const COrvaneEd2View&) = delete;
 
@@ -60,8 +54,10 @@ class COrvaneEd2View {
   COrvaneEd2Doc& GetDocument() const { return document_; }
   CMainFrame* Frame() const { return frame_; }
 
-  void OnInitialUpdate();
-  void OnUpdate(int hint);
+  // DocumentViewLink: the control, the timer, and the display settings after a load.
+  HWND EditControl() const override { return control_; }
+  void KillEditTimers() override;
+  void OnDocumentLoaded() override;
 
   // True when the command is the view's (it has then been carried out).
   bool OnCommand(UINT id);
@@ -69,7 +65,6 @@ class COrvaneEd2View {
   int CommandEnabled(UINT id) const;
 
   void StartEditTimer();
-  void KillEditTimers();
   bool EditTimerRunning() const { return editTimer_ != 0; }
 
   // The caret line the bars were last filled for; -1 before the first fill after a load.

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <filesystem>
 
-#include "app/DocumentStandIn.h"
+#include "app/OrvaneEd2Doc.h"
 #include "app/MainFrame.h"
 #include "app/OrvaneEd2View.h"
 #include "editctl/frame/FractionMode.h"
@@ -84,8 +84,15 @@ bool COrvaneEditApp::InitInstance() {
   if (!PushSettings()) return false;
 
   Step("frame");
-  document_ = std::make_unique<COrvaneEd2Doc>();
+  document_ = std::make_unique<COrvaneEd2Doc>(settings_);
   frame_ = std::make_unique<CMainFrame>(*this, *document_);
+  document_->onTitleChanged = [this](const std::u16string&) {
+    if (frame_ != nullptr) frame_->UpdateTitle();
+  };
+  document_->saveAsChooser = [](const std::string& proposed) {
+    const SavePathAsker& asker = g_savePathAsker ? g_savePathAsker : SavePathAsker(&AskSavePathWithQt);
+    return asker(proposed).value_or(std::string());
+  };
   if (frame_->GetActiveView() == nullptr || !frame_->GetActiveView()->IsCreated()) return false;
 
   Step("command line");
@@ -171,37 +178,17 @@ bool COrvaneEditApp::ProcessCommandLine() {
     if (Ask(Format(question, name), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     path.clear();
   }
-  if (path.empty()) return document_->OnNewDocument();
+  if (path.empty()) return document_->NewDocument();
   return OpenDocumentFile(path);
 }
 
 bool COrvaneEditApp::OpenDocumentFile(const std::string& path) {
-  if (!document_->OnOpenDocument(path)) {
-    const std::u16string message = IsJapanese() ? u"ファイル(%s)を開けませんでした。" : u"The file (%s) could not be opened.";
-    Ask(Format(message, text::Utf8ToUtf16(path)), MB_ICONERROR);
-    return false;
-  }
+  // The document tells the user why an open failed.
+  if (!document_->OpenDocument(path)) return false;
   if (frame_ != nullptr) {
     frame_->UpdateTitle();
     frame_->RefreshBars(true);
   }
-  return true;
-}
-
-bool COrvaneEditApp::DoSave(bool askPath) {
-  std::string path = document_->GetPathName();
-  if (askPath || path.empty()) {
-    const SavePathAsker& asker = g_savePathAsker ? g_savePathAsker : SavePathAsker(&AskSavePathWithQt);
-    const std::optional<std::string> chosen = asker(path);
-    if (!chosen) return false;
-    path = *chosen;
-  }
-  if (!document_->OnSaveDocument(path)) {
-    const std::u16string message = IsJapanese() ? u"ファイル(%s)を保存できませんでした。" : u"The file (%s) could not be saved.";
-    Ask(Format(message, text::Utf8ToUtf16(path)), MB_ICONERROR);
-    return false;
-  }
-  if (frame_ != nullptr) frame_->UpdateTitle();
   return true;
 }
 
@@ -211,26 +198,19 @@ bool COrvaneEditApp::SaveModified() {
       SendMessageW(frame_->GetActiveView()->Control(), EM_GETMODIFY, 0, 0) != 0) {
     document_->SetModifiedFlag(true);
   }
-  if (!document_->IsModified()) return true;
-  const std::u16string question = IsJapanese() ? u"%s への変更を保存しますか?" : u"Save changes to %s?";
-  switch (Ask(Format(question, document_->GetTitle()), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
-    case IDYES: return DoSave(false);
-    case IDNO: return true;
-    default: return false;
-  }
+  return document_->SaveModified();
 }
 
 bool COrvaneEditApp::OnCommand(unsigned id) {
   if (document_ == nullptr) return false;
   switch (id) {
     case ID_FILE_NEW:
-      if (SaveModified() && document_->OnNewDocument() && frame_ != nullptr) {
+      if (document_->NewDocument() && frame_ != nullptr) {
         frame_->UpdateTitle();
         frame_->RefreshBars(true);
       }
       return true;
     case ID_FILE_OPEN: {
-      if (!SaveModified()) return true;
       ui::OpenFileRequest request;
       request.filter = kDocumentFilter;
       request.defaultExtension = u"oml";
@@ -239,8 +219,8 @@ bool COrvaneEditApp::OnCommand(unsigned id) {
       if (answer.ok && !answer.paths.empty()) OpenDocumentFile(answer.paths.front());
       return true;
     }
-    case ID_FILE_SAVE: DoSave(false); return true;
-    case ID_FILE_SAVE_AS: DoSave(true); return true;
+    case ID_FILE_SAVE: document_->DoFileSave(); return true;
+    case ID_FILE_SAVE_AS: document_->OnFileSaveAs(); return true;
     case ID_APP_EXIT:
       if (frame_ != nullptr) frame_->close();
       return true;
@@ -279,7 +259,10 @@ int COrvaneEditApp::ExitInstance() {
     frame_->SaveFrameSettings();
     frame_.reset();
   }
-  document_.reset();
+  if (document_ != nullptr) {
+    document_->OnCloseDocument();  // the hidden backup goes with the open document
+    document_.reset();
+  }
   if (controlAttached_ && started_) WriteSettingsBack();
   Step("libraries detached");
   if (interpreterAttached_) QXMLInterpreterDetach();

@@ -68,7 +68,6 @@ class COrvaneEditApp {
   bool PushSettings();
   void WriteSettingsBack();
   bool ProcessCommandLine();
-  bool DoSave(bool askPath);
 
   AppStartOptions options_;
   profile::AppProfile settings_{app::kProfileName, app::kProfileName};
