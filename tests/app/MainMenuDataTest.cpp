@@ -1,0 +1,90 @@
+// The main window's menu and toolbar data in both languages.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/KeyBindings.h"
+#include "app/MainMenuData.h"
+#include "platform/ui/Menu.h"
+
+namespace sayvane {
+namespace {
+
+TEST(MainMenuData, BothLanguagesHoldTheSameCommandsInTheSameOrder) {
+  const ui::Menu ja = BuildMainMenu(kLanguageJapanese);
+  const ui::Menu en = BuildMainMenu(kLanguageEnglish);
+  EXPECT_EQ(ja.CommandIds(), en.CommandIds());
+  EXPECT_GT(ja.CommandIds().size(), 140u);
+  ASSERT_EQ(ja.Count(), en.Count());
+  EXPECT_EQ(ja.At(0).text, u"ファイル(&F)");
+  EXPECT_EQ(en.At(0).text, u"&File");
+  EXPECT_EQ(BuildMainMenu(0).CommandIds(), ja.CommandIds());  // unknown language: Japanese
+
+  // The texts the frame and view look for are there as written.
+  EXPECT_EQ(ja.FindById(57643)->text, u"元に戻す(&U)\bCtrl+Z");
+  EXPECT_EQ(ja.FindById(2314)->text, u"&LaTeX\tShift+Ctrl+T");  // under Export, found first
+  ui::Menu latex = BuildMainMenu(kLanguageJapanese);
+  ASSERT_NE(latex.FindSubMenuByText(u"LaTeX(&L)"), nullptr);
+  EXPECT_EQ(latex.FindSubMenuByText(u"LaTeX(&L)")->At(0).text, u"LaTeX出力(T)\tCtrl+ShiftT");
+  EXPECT_EQ(ja.FindById(5915)->text, u"カーソルの文字\tCtrl+4");
+  ui::Menu editable = BuildMainMenu(kLanguageJapanese);
+  EXPECT_EQ(editable.RemoveSubMenuByText(u"セクション") + editable.RemoveSubMenuByText(u"S&ection"), 1);
+  ui::Menu editableEn = BuildMainMenu(kLanguageEnglish);
+  EXPECT_EQ(editableEn.RemoveSubMenuByText(u"セクション") + editableEn.RemoveSubMenuByText(u"S&ection"), 1);
+  // The drop-downs find their popups by a member command.
+  for (int member : {5301, 2101, 2308}) EXPECT_NE(editable.FindMenuContaining(member), nullptr) << member;
+}
+
+TEST(MainMenuData, EveryKeyBindingRunsAMenuCommandOrAKnownFrameCommand) {
+  const ui::Menu menu = BuildMainMenu(kLanguageJapanese);
+  const std::vector<int> ids = menu.CommandIds();
+  const std::set<int> inMenu(ids.begin(), ids.end());
+  const ui::AcceleratorTable table = MainAcceleratorTable();
+  for (const ui::Accel& e : table.Entries())
+    EXPECT_TRUE(inMenu.count(e.cmd) || IsKnownFrameCommand(e.cmd)) << e.cmd;
+  // And both languages write the same shortcuts after their tabs.
+  AccelEntries ja, en;
+  CollectMenuAccelerators(menu, ja);
+  CollectMenuAccelerators(BuildMainMenu(kLanguageEnglish), en);
+  EXPECT_EQ(ja, en);
+}
+
+TEST(MainMenuData, ToolbarButtonsAreCommandsOfTheFrame) {
+  const ui::ToolBarModel bar = BuildMainToolBar();
+  EXPECT_EQ(bar.controlId, 0xE800);
+  ASSERT_GT(bar.buttons.size(), 60u);
+  EXPECT_GE(bar.IndexOf(5410), 0);
+  for (int dropDown : {57601, 57604, 5300, 5500, 9310}) EXPECT_GE(bar.IndexOf(dropDown), 0) << dropDown;
+  std::set<int> images;
+  for (const ui::ToolButton& b : bar.buttons)
+    if (!b.separator) {
+      EXPECT_TRUE(images.insert(b.image).second) << "image shared by " << b.id;
+    }
+}
+
+TEST(MainMenuData, MalformedLinesAreNamed) {
+  const struct {
+    std::string_view text;
+    std::string_view line;
+  } cases[] = {
+      {"menu\t1\t5\ta\tb\n", "line 1"},                      // depth without an open popup
+      {"popup\t0\t-\tA\tA\nmenu\t1\tx\ta\tb\n", "line 2"},   // bad id
+      {"popup\t0\t-\tA\tA\nmenu\t1\t5\ta\n", "line 2"},      // missing English text
+      {"# c\nitem\t0\t5\ta\tb\n", "line 2"},                  // unknown kind
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadMenuResource(c.text, kLanguageJapanese);
+      ADD_FAILURE() << c.text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.line), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(ReadToolBarResource("button\t5\n"), std::runtime_error);
+  const ui::Menu nested = ReadMenuResource("popup\t0\t-\tA\tA\npopup\t1\t-\tB\tB\nmenu\t2\t7\tx\\ty\tX\\tY\nmenu\t0\t8\tz\tZ\n", 9);
+  EXPECT_EQ(nested.FindById(7)->text, u"X\tY");
+  EXPECT_EQ(nested.PositionOf(8), 1);
+}
+
+}  // namespace
+}  // namespace sayvane
