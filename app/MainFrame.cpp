@@ -11,13 +11,13 @@
 #include <string>
 
 #include "app/Bars.h"
+#include "app/OptionalLibraries.h"
 #include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEd2View.h"
 #include "app/OrvaneEditApp.h"
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/PrivateMessages.h"
-#include "platform/braille/BrailleLine.h"
 #include "platform/converter/Converter.h"
 #include "platform/ui/WindowPlacement.h"
 #include "platform/win/Focus.h"
@@ -288,7 +288,7 @@ void CMainFrame::RefreshBars(bool force) {
         }
         if (braille) {
           char buffer[kBarBufferSize] = {};
-          if (OMLLinetoBraille(&line, buffer, kBarBufferSize, 0, 0, 0) != 0) brailleBar_->SetText(QString::fromUtf8(buffer));
+          if (app::CallOMLLinetoBraille(&line, buffer, kBarBufferSize, this) != 0) brailleBar_->SetText(QString::fromUtf8(buffer));
         }
       }
     }

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <filesystem>
 
+#include "app/OptionalLibraries.h"
 #include "app/OrvaneEd2Doc.h"
 #include "app/MainFrame.h"
 #include "app/OrvaneEd2View.h"
@@ -123,6 +124,16 @@ bool COrvaneEditApp::AttachLibraries() {
     MessageBoxW(nullptr, why.c_str(), kAppTitle, MB_ICONERROR);
   }
   Step("optional libraries");
+  // Each binds only from the program's folder; an absent one leaves its feature out.
+  app::BindReadRewrite();
+  app::BindYomizaReadText();
+  app::BindKXRESAPI();
+  app::BindPresentation();
+  app::BindCalculation();
+  app::BindHandWriting();
+  app::BindOML25();
+  app::BindBrailleConverter();
+  app::BindEpsConverter();
   return true;
 }
 
