@@ -1,7 +1,9 @@
 #include "app/MainFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -19,6 +21,9 @@
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/converter/Converter.h"
+#include "app/MainMenuData.h"
+#include "platform/ui/QtMenuRenderer.h"
+#include "platform/ui/UiConstants.h"
 #include "platform/ui/WindowPlacement.h"
 #include "platform/win/Focus.h"
 #include "platform/win/MessageQueue.h"
@@ -41,13 +46,15 @@ CMainFrame::CMainFrame(COrvaneEditApp& app, COrvaneEd2Doc& document) : app_(app)
   setObjectName(QStringLiteral("MainFrame"));
   setAccessibleName(QString::fromUtf8(kProgramTitle));
   view_ = std::make_unique<COrvaneEd2View>(document_, this);
+  BuildBars();  // before the menus: their update handlers read the bars
   BuildMenus();
-  BuildBars();
   ui::LoadWindowPlacement(app_.Settings(), this, app::kWindowSection, app::settings::kPosition, -1, 1);
   UpdateTitle();
 }
 
 CMainFrame::~CMainFrame() {
+  qApp->removeEventFilter(this);
+  router_.SetTarget(ui::RouteSlot::View, nullptr);
   SaveFrameSettings();
   if (readBarWindow_ != nullptr) {
     if (OrvaneVXR_GetLastReadingCtrl() == readBarWindow_) OrvaneVXR_SetLastReadingCtrl(nullptr);
@@ -62,71 +69,89 @@ CMainFrame::~CMainFrame() {
   view_.reset();
 }
 
-QAction* CMainFrame::AddCommand(QMenu* menu, UINT id, const QString& text, const QKeySequence& key) {
-  auto* action = menu->addAction(text);
-  if (!key.isEmpty()) action->setShortcut(key);
-  action->setData(static_cast<uint>(id));
-  action->setObjectName(QStringLiteral("command%1").arg(id));
-  connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
-  actions_[id] = action;
-  return action;
-}
+QAction* CMainFrame::Action(UINT id) const { return renderer_ != nullptr ? renderer_->ActionFor(static_cast<int>(id)) : nullptr; }
 
-QAction* CMainFrame::Action(UINT id) const {
-  const auto it = actions_.find(id);
-  return it == actions_.end() ? nullptr : it->second;
+// The view's, the frame's and the application's commands, in the router's order: a
+// command none of them serves shows disabled.
+void CMainFrame::BuildTargets() {
+  const UINT viewCommands[] = {ID_EDIT_UNDO,          ID_EDIT_REDO,           ID_EDIT_CUT,        ID_EDIT_COPY,
+                               ID_EDIT_PASTE,         ID_EDIT_CLEAR,          ID_EDIT_SELECT_ALL, ID_SPEAK_CARET_CHAR,
+                               ID_SPEAK_CARET_POSITION, ID_SPEAK_SELECTION,   ID_SPEAK_LINE,      ID_SPEAK_PARAGRAPH,
+                               ID_SPEAK_DOCUMENT,     ID_SPEAK_FROM_CARET};
+  for (UINT id : viewCommands) {
+    viewTarget_.On(static_cast<int>(id), [this](int command) {
+      if (view_ != nullptr) view_->OnCommand(static_cast<UINT>(command));
+    });
+  }
+  for (UINT id : {ID_EDIT_UNDO, ID_EDIT_REDO}) {
+    viewTarget_.OnUpdate(static_cast<int>(id), [this](ui::CommandUpdate& update) {
+      const int enabled = view_ != nullptr ? view_->CommandEnabled(static_cast<UINT>(update.Id())) : 0;
+      update.Enable(enabled > 0);
+    });
+  }
+  const std::pair<UINT, InfoBar* CMainFrame::*> bars[] = {
+      {ID_VIEW_READ_BAR, &CMainFrame::readBar_}, {ID_VIEW_LATEX_BAR, &CMainFrame::latexBar_},
+      {ID_VIEW_BRAILLE_BAR, &CMainFrame::brailleBar_}};
+  const UINT focusIds[] = {ID_FOCUS_READ_BAR, ID_FOCUS_LATEX_BAR, ID_FOCUS_BRAILLE_BAR};
+  for (int i = 0; i < 3; ++i) {
+    const auto member = bars[i].second;
+    frameTarget_.On(static_cast<int>(bars[i].first), [this, member](int) { ToggleBar(this->*member); });
+    frameTarget_.OnUpdate(static_cast<int>(bars[i].first), [this, member](ui::CommandUpdate& update) {
+      update.SetCheck((this->*member)->isHidden() ? BST_UNCHECKED : BST_CHECKED);
+    });
+    frameTarget_.On(static_cast<int>(focusIds[i]), [this, member](int) { FocusBar(this->*member); });
+    frameTarget_.OnUpdate(static_cast<int>(focusIds[i]),
+                          [this, member](ui::CommandUpdate& update) { update.Enable(!(this->*member)->isHidden()); });
+  }
+  frameTarget_.On(static_cast<int>(ID_LAST_READING), [](int) { OrvaneVXR_LastReading(); });
+  for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_APP_EXIT}) {
+    appTarget_.On(static_cast<int>(id), [this](int command) { app_.OnCommand(static_cast<unsigned>(command)); });
+  }
+  router_.SetTarget(ui::RouteSlot::View, &viewTarget_);
+  router_.SetTarget(ui::RouteSlot::Frame, &frameTarget_);
+  router_.SetTarget(ui::RouteSlot::Application, &appTarget_);
 }
 
 void CMainFrame::BuildMenus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-  AddCommand(file, ID_FILE_NEW, QStringLiteral("新規作成(&N)"), QKeySequence::New);
-  AddCommand(file, ID_FILE_OPEN, QStringLiteral("開く(&O)..."), QKeySequence::Open);
-  AddCommand(file, ID_FILE_SAVE, QStringLiteral("上書き保存(&S)"), QKeySequence::Save);
-  AddCommand(file, ID_FILE_SAVE_AS, QStringLiteral("名前を付けて保存(&A)..."), QKeySequence::SaveAs);
-  file->addSeparator();
-  AddCommand(file, ID_APP_EXIT, QStringLiteral("アプリケーションの終了(&X)"), QKeySequence::Quit);
-
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
-  AddCommand(edit, ID_EDIT_UNDO, QStringLiteral("元に戻す(&U)"), QKeySequence());
-  AddCommand(edit, ID_EDIT_REDO, QStringLiteral("やり直し"), QKeySequence());
-  edit->addSeparator();
-  AddCommand(edit, ID_EDIT_CUT, QStringLiteral("切り取り(&T)"), QKeySequence());
-  AddCommand(edit, ID_EDIT_COPY, QStringLiteral("コピー(&C)"), QKeySequence());
-  AddCommand(edit, ID_EDIT_PASTE, QStringLiteral("貼り付け(&P)"), QKeySequence());
-  AddCommand(edit, ID_EDIT_CLEAR, QStringLiteral("削除(&D)"), QKeySequence());
-  AddCommand(edit, ID_EDIT_SELECT_ALL, QStringLiteral("すべて選択"), QKeySequence());
-
-  QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
-  for (const auto& [id, text] : {std::pair{ID_VIEW_READ_BAR, "最後に読んだ文字列バー"},
-                                 std::pair{ID_VIEW_LATEX_BAR, "現在行のLaTeXソースバー"},
-                                 std::pair{ID_VIEW_BRAILLE_BAR, "点字(Braille)バー"}}) {
-    AddCommand(view, id, QString::fromUtf8(text), QKeySequence())->setCheckable(true);
-  }
-  view->addSeparator();
-  AddCommand(view, ID_FOCUS_READ_BAR, QStringLiteral("最後に読んだ文字列バーへ移動"), QKeySequence());
-  AddCommand(view, ID_FOCUS_LATEX_BAR, QStringLiteral("LaTeXソースバーへ移動"), QKeySequence());
-  AddCommand(view, ID_FOCUS_BRAILLE_BAR, QStringLiteral("点字バーへ移動"), QKeySequence());
-
-  QMenu* speech = menuBar()->addMenu(QStringLiteral("読み上げ(&R)"));
-  AddCommand(speech, ID_SPEAK_CARET_CHAR, QStringLiteral("カーソルの文字"), QKeySequence());
-  AddCommand(speech, ID_SPEAK_CARET_POSITION, QStringLiteral("カーソルの位置"), QKeySequence());
-  AddCommand(speech, ID_SPEAK_SELECTION, QStringLiteral("選択範囲"), QKeySequence());
-  AddCommand(speech, ID_SPEAK_LINE, QStringLiteral("現在の行"), QKeySequence());
-  AddCommand(speech, ID_SPEAK_PARAGRAPH, QStringLiteral("現在の段落"), QKeySequence());
-  AddCommand(speech, ID_SPEAK_DOCUMENT, QStringLiteral("文書全体"), QKeySequence());
-  AddCommand(speech, ID_SPEAK_FROM_CARET, QStringLiteral("カーソルから最後まで"), QKeySequence());
-  AddCommand(speech, ID_LAST_READING, QStringLiteral("最後の読み上げを繰り返す"), QKeySequence(Qt::Key_F2));
-
+  BuildTargets();
+  menu_ = sayvane::BuildMainMenu(app_.IsJapanese() ? sayvane::kLanguageJapanese : sayvane::kLanguageEnglish);
+  // Features of libraries this system does not have are not offered.
+  for (int id : {5102, 5103, 1029, 9100, 9324, 2313, 2312}) menu_.RemoveById(id);
+  menu_.RemoveRedundantSeparators();
+  toolbarModel_ = sayvane::BuildMainToolBar();
+  for (int id : {9100, 5102, 5103, 5600}) toolbarModel_.Remove(id);
+  toolbarModel_.RemoveRedundantSeparators();
+  renderer_ = new ui::QtMenuRenderer(menu_, router_, this);
+  renderer_->RenderInto(menuBar());
   toolbar_ = addToolBar(QStringLiteral("標準"));
   toolbar_->setObjectName(QStringLiteral("MainToolBar"));
-  toolbar_->setAccessibleName(QStringLiteral("標準ツールバー"));
-  for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE}) toolbar_->addAction(actions_[id]);
-  toolbar_->addSeparator();
-  for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_UNDO}) toolbar_->addAction(actions_[id]);
-  connect(menuBar(), &QMenuBar::hovered, this, [this] { UpdateCommandStates(); });
-  for (QMenu* menu : {file, edit, view, speech}) {
-    connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
+  toolbar_->setAccessibleName(app_.IsJapanese() ? QStringLiteral("標準ツールバー") : QStringLiteral("Standard toolbar"));
+  renderer_->RenderToolBar(toolbar_, toolbarModel_);
+  accelerators_ = sayvane::MainAcceleratorTable();
+  sayvane::MergeMenuAccelerators(accelerators_, menu_, {});
+  qApp->installEventFilter(this);
+}
+
+int CMainFrame::CommandForKey(int qtKey, unsigned qtModifiers) const {
+  return sayvane::TranslateKey(accelerators_, qtKey, qtModifiers).value_or(0);
+}
+
+// Keys go through the frame's accelerator table before the focused widget sees them, as
+// the frame translates accelerators before dispatching; a key bound to a command no target
+// serves goes on to the widget.
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && isActiveWindow()) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && widget->window() == this && qobject_cast<BarField*>(widget) == nullptr) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const int id = CommandForKey(key->key(), static_cast<unsigned>(key->modifiers()));
+      if (id != 0 && router_.IsHandled(id)) {
+        router_.Route(id);
+        return true;
+      }
+    }
   }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::BuildBars() {
@@ -177,35 +202,7 @@ void CMainFrame::UpdateTitle() {
   setWindowTitle(title + QStringLiteral(" - ") + QString::fromUtf8(kProgramTitle));
 }
 
-void CMainFrame::UpdateCommandStates() {
-  for (auto& [id, action] : actions_) {
-    if (view_ != nullptr) {
-      const int enabled = view_->CommandEnabled(id);
-      if (enabled >= 0) action->setEnabled(enabled != 0);
-    }
-  }
-  Action(ID_VIEW_READ_BAR)->setChecked(!readBar_->isHidden());
-  Action(ID_VIEW_LATEX_BAR)->setChecked(!latexBar_->isHidden());
-  Action(ID_VIEW_BRAILLE_BAR)->setChecked(!brailleBar_->isHidden());
-  Action(ID_FOCUS_READ_BAR)->setEnabled(!readBar_->isHidden());
-  Action(ID_FOCUS_LATEX_BAR)->setEnabled(!latexBar_->isHidden());
-  Action(ID_FOCUS_BRAILLE_BAR)->setEnabled(!brailleBar_->isHidden());
-}
-
-bool CMainFrame::ExecuteCommand(UINT id) {
-  switch (id) {
-    case ID_VIEW_READ_BAR: ToggleBar(readBar_); return true;
-    case ID_VIEW_LATEX_BAR: ToggleBar(latexBar_); return true;
-    case ID_VIEW_BRAILLE_BAR: ToggleBar(brailleBar_); return true;
-    case ID_FOCUS_READ_BAR: FocusBar(readBar_); return true;
-    case ID_FOCUS_LATEX_BAR: FocusBar(latexBar_); return true;
-    case ID_FOCUS_BRAILLE_BAR: FocusBar(brailleBar_); return true;
-    case ID_LAST_READING: OrvaneVXR_LastReading(); return true;
-    default: break;
-  }
-  if (view_ != nullptr && view_->OnCommand(id)) return true;
-  return app_.OnCommand(id);
-}
+bool CMainFrame::ExecuteCommand(UINT id) { return router_.Route(static_cast<int>(id)); }
 
 void CMainFrame::ToggleBar(InfoBar* bar) {
   const bool show = bar->isHidden();

@@ -9,7 +9,15 @@
 #include <memory>
 #include <string>
 
+#include "app/KeyBindings.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/ToolBarModel.h"
 #include "platform/win/types.h"
+
+namespace ui {
+class QtMenuRenderer;
+}
 
 class COrvaneEd2Doc;
 class COrvaneEd2View;
@@ -49,7 +57,10 @@ class CMainFrame : public QMainWindow {
   InfoBar* LatexBar() const { return latexBar_; }
   InfoBar* BrailleBar() const { return brailleBar_; }
   QString CaretPaneText() const;
+  // The menu action of a command; null when the menu has none.
   QAction* Action(UINT id) const;
+  ui::Menu& MainMenu() { return menu_; }
+  ui::CommandRouter& Router() { return router_; }
 
   // Routes a command: view, document, application. True when someone served it.
   bool ExecuteCommand(UINT id);
@@ -62,17 +73,19 @@ class CMainFrame : public QMainWindow {
   void UpdateTitle();
   // Writes the bar and window settings (the frame's end).
   void SaveFrameSettings();
+  // The command a key press runs through the frame's accelerator table; 0 when none.
+  int CommandForKey(int qtKey, unsigned qtModifiers) const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildMenus();
   void BuildBars();
   void ToggleBar(InfoBar* bar);
   void FocusBar(InfoBar* bar);
-  void UpdateCommandStates();
-  QAction* AddCommand(class QMenu* menu, UINT id, const QString& text, const QKeySequence& key);
+  void BuildTargets();
 
   COrvaneEditApp& app_;
   COrvaneEd2Doc& document_;
@@ -84,6 +97,13 @@ class CMainFrame : public QMainWindow {
   InfoBar* latexBar_ = nullptr;
   InfoBar* brailleBar_ = nullptr;
   HWND readBarWindow_ = nullptr;
-  std::map<UINT, QAction*> actions_;
+  ui::Menu menu_;
+  ui::ToolBarModel toolbarModel_;
+  ui::AcceleratorTable accelerators_;
+  ui::CommandRouter router_;
+  ui::CommandTarget viewTarget_;
+  ui::CommandTarget frameTarget_;
+  ui::CommandTarget appTarget_;
+  ui::QtMenuRenderer* renderer_ = nullptr;
   bool settingsSaved_ = false;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QTest>
 
 #include <cstdlib>
@@ -328,6 +329,27 @@ TEST_F(ProgramTest, ClosingWithChangesAsksAndEditTimerKeepsABackup) {
   app_->ExitInstance();
   EXPECT_FALSE(fs::exists(backup));  // gone with the closed document
   EXPECT_EQ(ReadFile(path), ReadFile(kFixture));  // "No" kept the file as it was
+}
+
+TEST_F(ProgramTest, CtrlSPressedInTheDocumentSavesThroughTheMenuCommand) {
+  const std::string path = Fixture();
+  ASSERT_TRUE(Start({path}, true));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+  Frame().activateWindow();
+  QWidget* host = Frame().GetActiveView()->Host();
+  host->setFocus(Qt::OtherFocusReason);
+  QApplication::processEvents();
+  QTest::keyClicks(host, QStringLiteral("ab"));
+  win::DispatchWaitingMessages();
+  EXPECT_TRUE(app_->Document()->IsModified());
+  QTest::keyClick(host, Qt::Key_S, Qt::ControlModifier);
+  win::DispatchWaitingMessages();
+  EXPECT_FALSE(app_->Document()->IsModified());
+  EXPECT_NE(ReadFile(path).find("abNotes on linear equations."), std::string::npos);
+  // The menu shows the command with its accessible name and its state from the router.
+  QAction* save = Frame().Action(ID_FILE_SAVE);
+  ASSERT_NE(save, nullptr);
+  EXPECT_FALSE(save->text().isEmpty());
 }
 
 TEST_F(ProgramTest, DocumentPathAnsweredOnlyIntoABufferThatHoldsIt) {
