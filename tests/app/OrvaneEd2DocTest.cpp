@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <chrono>
@@ -37,6 +38,11 @@ std::string ReadFile(const fs::path& path) {
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+ino_t InodeOf(const fs::path& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 // Line ends compare as "\n" (a file keeps the line ends of the template it came from).
@@ -96,6 +102,7 @@ class DocumentTest : public EditControlFixture {
   }
   void TearDown() override {
     doc_.reset();
+    Qlt_SetCurrentOmlVersion(260);
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
     EXPECT_TRUE(boxes_.Failures().empty());
     EXPECT_EQ(boxes_.PendingAnswers(), 0u);
@@ -225,8 +232,10 @@ TEST_F(DocumentTest, AMissingFileIsRestoredFromItsBackupByOneRename) {
   const fs::path backup = folder_ / ".lost.~backup.oml";
   fs::copy_file(fs::path(SAYVANE_FIXTURES_DIR) / "documents/algebra-notes.oml", backup);
   const std::string content = ReadFile(backup);
+  const ino_t backupFile = InodeOf(backup);
   boxes_.Answer(IDOK);
   ASSERT_TRUE(doc_->OpenDocument(path));
+  EXPECT_EQ(InodeOf(path), backupFile);  // moved, not copied
   ASSERT_EQ(boxes_.Asked().size(), 1u);
   EXPECT_TRUE(Contains(text::Utf16ToUtf8(boxes_.Asked()[0].text), "ファイル「lost.oml」は存在しません"));
   EXPECT_EQ(ReadFile(path), content);
@@ -317,6 +326,66 @@ TEST_F(DocumentTest, AVersion24DocumentIsUpgradedOnOpenAndWrittenInTheCurrentVer
   EXPECT_EQ(ReadFile(path), saved);
 }
 
+TEST_F(DocumentTest, ASwitchOfTheCurrentVersionWhileOpenIsWrittenByTheNextSave) {
+  ASSERT_EQ(Qlt_SetCurrentOmlVersion(250), 250);
+  const std::string path = Place("documents/algebra-notes.oml", "paper.oml");
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  EXPECT_EQ(doc_->Dom().documentElement().getAttribute("version"), u"2.5");
+  ASSERT_EQ(Qlt_SetCurrentOmlVersion(260), 260);
+  ASSERT_TRUE(doc_->DoFileSave());
+  const std::string saved = ReadFile(path);
+  EXPECT_TRUE(Contains(saved, "<OrvaneDocument version=\"2.6\">")) << saved;
+  EXPECT_TRUE(Contains(saved, "Version 2.6")) << saved;
+  EXPECT_FALSE(Contains(saved, "Version 2.5")) << saved;
+}
+
+// The page-frame mode and preamble taken from the loaded head, the margins, the sheets'
+// images and math blocks nested in boxes, on documents loaded from files.
+TEST_F(DocumentTest, PreparationTakesTheLoadedHeadAndRepairsTheBody) {
+  struct Case {
+    const char* texsetting;
+    int registry;
+    bool wysiwyg;
+  };
+  const Case cases[] = {
+      {"<texsetting wysiwyg=\"0\" displaystyle=\"1\"/>", 0, true},
+      {"<texsetting latexsource=\"1\"/>", 1, false},
+      {"<texsetting/>", 1, true},
+      {"<texsetting/>", 0, false},
+  };
+  const fs::path file = folder_ / "loaded.oml";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texsetting);
+    profile_.WriteProfileInt(u"TexSettings", u"WYSIWYG", c.registry);
+    WriteFile(file, std::string("<OrvaneDocument version=\"2.6\"><head>") + c.texsetting + "</head><body/></OrvaneDocument>");
+    xml::Document loaded;
+    ASSERT_TRUE(loaded.load(file.string()));
+    ASSERT_EQ(doc_->PrepareDocument(loaded), 1);
+    EXPECT_EQ(doc_->Wysiwyg(), c.wysiwyg);
+  }
+  profile_.WriteProfileInt(u"TexSettings", u"WYSIWYG", 0);
+
+  WriteFile(folder_ / "p2.png", "png");
+  WriteFile(file,
+            "<OrvaneDocument version=\"2.6\"><head><paper margin=\"0,0,0,0\">A4</paper><texsetting>"
+            "<preamble>a\r\nb\nc</preamble></texsetting></head><sheets><sheet image=\"C:\\scans\\p1.png\"/>"
+            "<sheet image=\"" + (folder_ / "p2.png").string() + "\"/></sheets><body><p><mblock><munit>a</munit><box><mblock>"
+            "<munit>b</munit><munit>c</munit></mblock></box></mblock></p></body></OrvaneDocument>");
+  xml::Document loaded;
+  ASSERT_TRUE(loaded.load(file.string()));
+  ASSERT_EQ(doc_->PrepareDocument(loaded), 1);
+  const xml::Document& dom = doc_->Dom();
+  EXPECT_FALSE(dom.selectSingleNode("/OrvaneDocument/head/paper").hasAttribute("margin"));
+  EXPECT_EQ(doc_->LatexSettingInUse().preamble, u"a\r\nb\r\nc");
+  const xml::NodeList sheets = dom.selectNodes("/OrvaneDocument/sheets/sheet");
+  ASSERT_EQ(sheets.length(), 2u);
+  EXPECT_EQ(sheets.item(0).getAttribute("image"), (folder_ / "p1.png").u16string());
+  EXPECT_EQ(sheets.item(1).getAttribute("image"), (folder_ / "p2.png").u16string());
+  EXPECT_EQ(text::Utf16ToUtf8(dom.selectSingleNode("/OrvaneDocument/body").xml()),
+            "<body><p><mblock><munit>a</munit><box><munit>b</munit><munit>c</munit></box></mblock></p></body>");
+  EXPECT_EQ(dom.selectSingleNode("/OrvaneDocument/sheets").nextSibling().nodeName(), u"body");
+}
+
 TEST_F(DocumentTest, AnUnsupportedVersionIsRefusedAndTheControlShowsTheResetDocument) {
   const std::string path = Place("documents/algebra-notes.oml", "paper.oml");
   ASSERT_TRUE(doc_->OpenDocument(path));
@@ -361,6 +430,7 @@ TEST_F(DocumentTest, TheQuestionBeforeClosingFollowsTheAnswerAndTheLanguageSetti
       EXPECT_EQ(ReadFile(path), original);
     }
     EXPECT_EQ(doc_->IsModified(), !c.closes);
+    EXPECT_EQ(fs::exists(folder_ / ".paper.~backup.oml"), !c.closes);
     if (!c.closes) {
       boxes_.Answer(IDNO);
       ASSERT_TRUE(doc_->CloseDocument());
