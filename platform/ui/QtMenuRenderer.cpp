@@ -32,23 +32,35 @@ QtMenuRenderer::QtMenuRenderer(Menu& menu, CommandRouter& router, QObject* paren
 
 QtMenuRenderer::~QtMenuRenderer() = default;
 
+// Each action is connected by itself: menus pass a triggered action up to their parents
+// only when opened by the user, so a menu-level connection would miss or double some.
+void QtMenuRenderer::Connect(QAction* action) {
+  connect(action, &QAction::triggered, this, [this, action] { Triggered(action); });
+  connect(action, &QAction::hovered, this, [this, action] { Hovered(action); });
+}
+
+// A popup is filled now and again each time it opens, after the aboutToShow hook.
+template <typename Host>
+QMenu* QtMenuRenderer::AddPopup(Host* into, MenuItem& item) {
+  QMenu* sub = into->addMenu(DisplayText(item.text));
+  const QString plain = ToQString(PlainLabel(item.text));
+  sub->setAccessibleName(plain);
+  sub->menuAction()->setProperty(kSpokenProperty, plain);
+  Menu* subModel = item.popup.get();
+  connect(sub, &QMenu::aboutToShow, this, [this, sub, subModel] {
+    if (aboutToShow_) aboutToShow_(*subModel);
+    Fill(sub, *subModel);
+  });
+  Connect(sub->menuAction());
+  Fill(sub, *subModel);
+  return sub;
+}
+
 QAction* QtMenuRenderer::AddItem(QMenu* into, Menu& owner, std::size_t position) {
   MenuItem& item = owner.At(position);
   if (item.IsSeparator()) return into->addSeparator();
   const QString plain = ToQString(PlainLabel(item.text));
-  if (item.IsPopup()) {
-    QMenu* sub = into->addMenu(DisplayText(item.text));
-    sub->setAccessibleName(plain);
-    sub->menuAction()->setProperty(kSpokenProperty, plain);
-    Menu* subModel = item.popup.get();
-    connect(sub, &QMenu::aboutToShow, this, [this, sub, subModel] {
-      if (aboutToShow_) aboutToShow_(*subModel);
-      Fill(sub, *subModel);
-    });
-    connect(sub, &QMenu::hovered, this, &QtMenuRenderer::Hovered);
-    Fill(sub, *subModel);
-    return sub->menuAction();
-  }
+  if (item.IsPopup()) return AddPopup(into, item)->menuAction();
   QAction* action = into->addAction(DisplayText(item.text));
   action->setData(item.id);
   action->setProperty(kSpokenProperty, plain);
@@ -59,12 +71,13 @@ QAction* QtMenuRenderer::AddItem(QMenu* into, Menu& owner, std::size_t position)
   action->setIconText(plain);
   action->setToolTip(plain);
   menuActions_.emplace(item.id, action);
+  Connect(action);
   return action;
 }
 
 void QtMenuRenderer::Fill(QMenu* into, Menu& model) {
   for (auto it = menuActions_.begin(); it != menuActions_.end();)
-    it = (it->second && it->second->parent() == into) ? menuActions_.erase(it) : std::next(it);
+    it = (!it->second || it->second->parent() == into) ? menuActions_.erase(it) : std::next(it);
   into->clear();
   for (std::size_t i = 0; i < model.Count(); ++i) {
     QAction* action = AddItem(into, model, i);
@@ -77,8 +90,6 @@ void QtMenuRenderer::RenderInto(QMenuBar* bar) {
   bar_ = bar;
   bar->clear();
   menuActions_.clear();
-  connect(bar, &QMenuBar::triggered, this, &QtMenuRenderer::Triggered, Qt::UniqueConnection);
-  connect(bar, &QMenuBar::hovered, this, &QtMenuRenderer::Hovered, Qt::UniqueConnection);
   for (std::size_t i = 0; i < menu_.Count(); ++i) {
     MenuItem& item = menu_.At(i);
     if (!item.IsPopup()) {
@@ -88,24 +99,14 @@ void QtMenuRenderer::RenderInto(QMenuBar* bar) {
       action->setData(item.id);
       action->setProperty(kSpokenProperty, ToQString(PlainLabel(item.text)));
       menuActions_.emplace(item.id, action);
+      Connect(action);
       continue;
     }
-    QMenu* sub = bar->addMenu(DisplayText(item.text));
-    sub->setAccessibleName(ToQString(PlainLabel(item.text)));
-    sub->menuAction()->setProperty(kSpokenProperty, sub->accessibleName());
-    Menu* subModel = item.popup.get();
-    connect(sub, &QMenu::aboutToShow, this, [this, sub, subModel] {
-      if (aboutToShow_) aboutToShow_(*subModel);
-      Fill(sub, *subModel);
-    });
-    connect(sub, &QMenu::hovered, this, &QtMenuRenderer::Hovered);
-    Fill(sub, *subModel);
+    AddPopup(bar, item);
   }
 }
 
 void QtMenuRenderer::RenderInto(QMenu* popup, Menu& model) {
-  connect(popup, &QMenu::triggered, this, &QtMenuRenderer::Triggered, Qt::UniqueConnection);
-  connect(popup, &QMenu::hovered, this, &QtMenuRenderer::Hovered, Qt::UniqueConnection);
   Fill(popup, model);
 }
 
@@ -128,8 +129,7 @@ void QtMenuRenderer::RenderToolBar(QToolBar* toolbar, ToolBarModel& model) {
     action->setProperty(kSpokenProperty, text);
     action->setToolTip(text);
     action->setCheckable(button.checked);
-    connect(action, &QAction::triggered, this, [this, action] { Triggered(action); });
-    connect(action, &QAction::hovered, this, [this, action] { Hovered(action); });
+    Connect(action);
     if (QWidget* widget = toolbar->widgetForAction(action)) widget->setAccessibleName(text);
     if (button.dropDown)
       if (auto* tool = qobject_cast<QToolButton*>(toolbar->widgetForAction(action)))
@@ -145,8 +145,9 @@ void QtMenuRenderer::Rebuild() {
 }
 
 QAction* QtMenuRenderer::ActionFor(int id) const {
-  const auto it = menuActions_.find(id);
-  if (it != menuActions_.end() && it->second) return it->second.data();
+  const auto [first, last] = menuActions_.equal_range(id);
+  for (auto it = first; it != last; ++it)
+    if (it->second) return it->second.data();
   return ToolActionFor(id);
 }
 

@@ -28,6 +28,7 @@ namespace ui {
 
 class CommandRouter;
 class Menu;
+struct MenuItem;
 struct ToolBarModel;
 
 // Not a Q_OBJECT: it only connects signals to lambdas and plain member functions.
@@ -59,6 +60,9 @@ class QtMenuRenderer : public QObject {
   void UpdateAll();
 
  private:
+  void Connect(QAction* action);
+  template <typename Host>
+  QMenu* AddPopup(Host* into, MenuItem& item);
   QAction* AddItem(QMenu* into, Menu& owner, std::size_t position);
   void Fill(QMenu* into, Menu& model);
   void Hovered(QAction* action);

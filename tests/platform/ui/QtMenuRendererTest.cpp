@@ -22,11 +22,13 @@ struct RenderedMenu : ::testing::Test {
     file.AppendCommand(57600, u"新規作成(&N)\tCtrl+N");
     file.AppendCommand(57603, u"上書き保存(&S)\tCtrl+S");
     file.AppendSeparator();
+    file.AppendPopup(u"インポート(&I)").AppendCommand(2101, u"LaTeXファイルの読み込み");
     Menu& speech = menu.AppendPopup(u"読み上げ(&S)");
     speech.AppendCommand(9435, u"キーエコー");
     speech.AppendCommand(32858, u"--- PlugIn Menu ----");
     frame.On(57600, [this](int id) { routed.push_back(id); });
     frame.On(57603, [this](int id) { routed.push_back(id); });
+    frame.On(2101, [this](int id) { routed.push_back(id); });
     frame.On(9435, [this](int) { echo = !echo; });
     frame.OnUpdate(57603, [this](CommandUpdate& u) { u.Enable(modified); });
     frame.OnUpdate(9435, [this](CommandUpdate& u) { u.SetCheck(echo ? 1 : 0); });
@@ -69,7 +71,8 @@ TEST_F(RenderedMenu, TriggeringRoutesTheIdAndStateFollowsTheRouter) {
   EXPECT_FALSE(renderer.ToolActionFor(57603)->isEnabled());
   renderer.ActionFor(57600)->trigger();
   renderer.ToolActionFor(57600)->trigger();
-  EXPECT_EQ(routed, (std::vector<int>{57600, 57600}));
+  renderer.ActionFor(2101)->trigger();  // in a nested popup, routed once
+  EXPECT_EQ(routed, (std::vector<int>{57600, 57600, 2101}));
 
   modified = true;
   renderer.UpdateAll();  // the idle-time update
@@ -102,9 +105,11 @@ TEST_F(RenderedMenu, HighlightHookGetsTheSpokenText) {
   renderer.SetHighlightHook([&](int id, const std::u16string& text) { spoken.emplace_back(id, text); });
   renderer.ActionFor(57600)->hover();
   renderer.ToolActionFor(57603)->hover();
-  ASSERT_EQ(spoken.size(), 2u);
+  Popup(0)->menuAction()->hover();
+  ASSERT_EQ(spoken.size(), 3u);
   EXPECT_EQ(spoken[0], (std::pair<int, std::u16string>{57600, u"新規作成(N)"}));
   EXPECT_EQ(spoken[1].first, 57603);
+  EXPECT_EQ(spoken[2], (std::pair<int, std::u16string>{0, u"ファイル(F)"}));
 }
 
 TEST_F(RenderedMenu, RebuildShowsModelEdits) {
