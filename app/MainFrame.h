@@ -1,1 +1,109 @@
+// The main window: menus, the main toolbar, the status bar with the caret position, the
+// reading, LaTeX and braille bars, and the view in the middle. It receives the edit
+// control's notifications (through the view) and routes commands: the view first, then
+// the document, then the application.
 #pragma once
+
+#include <QMainWindow>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/KeyBindings.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/ToolBarModel.h"
+#include "platform/win/types.h"
+
+namespace ui {
+class QtMenuRenderer;
+}
+
+class COrvaneEd2Doc;
+class COrvaneEd2View;
+class COrvaneEditApp;
+class InfoBar;
+class QAction;
+class QLabel;
+class QToolBar;
+
+// Frame and document commands.
+inline constexpr UINT ID_FILE_NEW = 57600;
+inline constexpr UINT ID_FILE_OPEN = 57601;
+inline constexpr UINT ID_FILE_SAVE = 57603;
+inline constexpr UINT ID_FILE_SAVE_AS = 57604;
+inline constexpr UINT ID_APP_EXIT = 57665;
+inline constexpr UINT ID_VIEW_READ_BAR = 32846;
+inline constexpr UINT ID_VIEW_LATEX_BAR = 32847;
+inline constexpr UINT ID_VIEW_BRAILLE_BAR = 32848;
+inline constexpr UINT ID_FOCUS_READ_BAR = 32850;
+inline constexpr UINT ID_FOCUS_LATEX_BAR = 32851;
+inline constexpr UINT ID_FOCUS_BRAILLE_BAR = 32855;
+inline constexpr UINT ID_LAST_READING = 32849;
+
+// The caret position pane's format (line, column; both from 1).
+inline constexpr char kCaretPositionFormat[] = " %d行, %d列";
+
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  CMainFrame(COrvaneEditApp& app, COrvaneEd2Doc& document);
+  ~CMainFrame() override;
+
+  COrvaneEd2View* GetActiveView() const { return view_.get(); }
+  COrvaneEd2Doc& GetActiveDocument() const { return document_; }
+  InfoBar* ReadBar() const { return readBar_; }
+  InfoBar* LatexBar() const { return latexBar_; }
+  InfoBar* BrailleBar() const { return brailleBar_; }
+  QString CaretPaneText() const;
+  // The menu action of a command; null when the menu has none.
+  QAction* Action(UINT id) const;
+  ui::Menu& MainMenu() { return menu_; }
+  ui::CommandRouter& Router() { return router_; }
+
+  // Routes a command: view, document, application. True when someone served it.
+  bool ExecuteCommand(UINT id);
+  // The edit control's notifications (WM_COMMAND codes), from the view.
+  void OnControlNotify(WORD code);
+  // Refills the LaTeX and braille bars for the caret line when it changed (or always with
+  // force) and the caret position pane.
+  void RefreshBars(bool force);
+  // Title from the document: "<name> - Sayvane", with "*" when modified.
+  void UpdateTitle();
+  // Writes the bar and window settings (the frame's end).
+  void SaveFrameSettings();
+  // The command a key press runs through the frame's accelerator table; 0 when none.
+  int CommandForKey(int qtKey, unsigned qtModifiers) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildBars();
+  void ToggleBar(InfoBar* bar);
+  void FocusBar(InfoBar* bar);
+  void BuildTargets();
+
+  COrvaneEditApp& app_;
+  COrvaneEd2Doc& document_;
+  std::unique_ptr<COrvaneEd2View> view_;
+  QToolBar* toolbar_ = nullptr;
+  QLabel* caretPane_ = nullptr;
+  QLabel* modePane_ = nullptr;
+  InfoBar* readBar_ = nullptr;
+  InfoBar* latexBar_ = nullptr;
+  InfoBar* brailleBar_ = nullptr;
+  HWND readBarWindow_ = nullptr;
+  ui::Menu menu_;
+  ui::ToolBarModel toolbarModel_;
+  ui::AcceleratorTable accelerators_;
+  ui::CommandRouter router_;
+  ui::CommandTarget viewTarget_;
+  ui::CommandTarget frameTarget_;
+  ui::CommandTarget appTarget_;
+  ui::QtMenuRenderer* renderer_ = nullptr;
+  bool settingsSaved_ = false;
+};

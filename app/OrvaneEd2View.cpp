@@ -1,1 +1,231 @@
 #include "app/OrvaneEd2View.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/MainFrame.h"
+#include "app/OrvaneEditApp.h"
+#include "editctl/window/CaretInfo.h"
+#include "editctl/window/EditProc.h"
+#include "editctl/window/PrivateMessages.h"
+#include "platform/win/Focus.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/QtHost.h"
+#include "platform/win/Timers.h"
+#include "platform/win/Window.h"
+#include "platform/xml/Document.h"
+#include "speech/ReadingExports.h"
+#include "speech/SpeechOutput.h"
+
+namespace {
+
+constexpr char16_t kViewClassName[] = u"SayvaneView";
+// Control style bits: the page frame hidden (and its companion bit), line-style labels.
+constexpr DWORD kHidePageFrameStyle = 0x14;
+constexpr DWORD kLineStyleLabels = 0x400;
+
+bool RegisterViewClass() {
+  WNDCLASSEXW existing{};
+  if (GetClassInfoExW(nullptr, kViewClassName, &existing) != FALSE) return true;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = &COrvaneEd2View::ViewProc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.lpszClassName = kViewClassName;
+  return RegisterClassExW(&wc) != 0;
+}
+
+int Setting(const char16_t* entry, int defaultValue) {
+  COrvaneEditApp* application = COrvaneEditApp::Current();
+  if (application == nullptr) return defaultValue;
+  return static_cast<int>(application->Settings().GetProfileInt(app::kSettingsSection, entry, defaultValue));
+}
+
+void WriteSetting(const char16_t* entry, int value) {
+  if (COrvaneEditApp* application = COrvaneEditApp::Current()) application->Settings().WriteProfileInt(app::kSettingsSection, entry, value);
+}
+
+}  // namespace
+
+COrvaneEd2View* ViewOfWindow(HWND hwnd) {
+  if (hwnd == nullptr || !IsWindow(hwnd)) return nullptr;
+  char16_t name[32] = {};
+  GetClassNameW(hwnd, name, 32);
+  if (std::u16string_view(name) == kEditControlClassName) hwnd = GetParent(hwnd);
+  if (hwnd == nullptr) return nullptr;
+  GetClassNameW(hwnd, name, 32);
+  if (std::u16string_view(name) != kViewClassName) return nullptr;
+  return reinterpret_cast<COrvaneEd2View*>(GetWindowLongPtrW(hwnd, 0));
+}
+
+COrvaneEd2View::COrvaneEd2View(COrvaneEd2Doc& document, CMainFrame* frame) : document_(document), frame_(frame) {
+  if (!RegisterViewClass() || !RegisterEditControlClass()) return;
+  window_ = CreateWindowExW(0, kViewClassName, u"", WS_VISIBLE, 0, 0, 640, 400, nullptr, nullptr, nullptr, nullptr);
+  if (window_ == nullptr) return;
+  SetWindowLongPtrW(window_, 0, reinterpret_cast<LONG_PTR>(this));
+  DWORD style = WS_CHILD | WS_VISIBLE;
+  if (Setting(u"PageLayout", 0) == 0) style |= kHidePageFrameStyle;
+  if (Setting(u"EnableStyle", 0) != 0) style |= kLineStyleLabels;
+  control_ = CreateWindowExW(WS_EX_CLIENTEDGE, kEditControlClassName, u"", style, 0, 0, 640, 400, window_,
+                             reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kEditControlId)), nullptr, nullptr);
+  if (control_ == nullptr) {
+    DestroyWindow(window_);
+    window_ = nullptr;
+    return;
+  }
+  ownedHost_ = std::make_unique<win::QtWindowHost>(window_, QStringLiteral("文書"));
+  host_ = ownedHost_.get();
+  document_.SetView(this);
+}
+
+COrvaneEd2View::~COrvaneEd2View() {
+  if (document_.View() == this) document_.SetView(nullptr);
+  KillEditTimers();
+  if (window_ != nullptr && IsWindow(window_)) {
+    SetWindowLongPtrW(window_, 0, 0);
+    if (control_ != nullptr && IsWindow(control_)) {
+      // The display modes the user set in this session stay for the next.
+      WriteSetting(u"SpaceMode", static_cast<int>(LOWORD(SendMessageW(control_, QLM_GETSPACEMODE, 0, 0))));
+      WriteSetting(u"EntityMode", static_cast<int>(SendMessageW(control_, QLM_GETENTITYMODE, 0, 0)));
+    }
+    // The host widget goes before the window it shows.
+    ownedHost_.reset();
+    host_ = nullptr;
+    DestroyWindow(window_);
+  }
+}
+
+// The document has loaded its DOM into the control: lay the control out for its size
+// and apply the display settings kept in the profile.
+void COrvaneEd2View::OnDocumentLoaded() {
+  lastBarLine = -1;
+  changeSeen = false;
+  KillEditTimers();
+  RECT client{};
+  GetClientRect(control_, &client);
+  SendMessageW(control_, WM_SIZE, 0,
+               MAKELPARAM(static_cast<WORD>(client.right - client.left), static_cast<WORD>(client.bottom - client.top)));
+  SendMessageW(control_, QLM_SETSPACEMODE, static_cast<WPARAM>(Setting(u"SpaceMode", 4)), 0);
+  SendMessageW(control_, QLM_SETENTITYMODE, static_cast<WPARAM>(Setting(u"EntityMode", 3)), 0);
+  SendMessageW(control_, QLM_SETCTRLUPDOWNSUPER, Setting(u"CtrlAndUpDownSuper", 0) != 0 ? 1 : 0, 0);
+}
+
+bool COrvaneEd2View::OnCommand(UINT id) {
+  if (control_ == nullptr) return false;
+  switch (id) {
+    case ID_EDIT_UNDO: SendMessageW(control_, EM_UNDO, 0, 0); return true;
+    case ID_EDIT_REDO: SendMessageW(control_, QLM_REDO, 0, 0); return true;
+    case ID_EDIT_CUT: SendMessageW(control_, WM_CUT, 0, 0); return true;
+    case ID_EDIT_COPY: SendMessageW(control_, WM_COPY, 0, 0); return true;
+    case ID_EDIT_PASTE: SendMessageW(control_, WM_PASTE, 0, 0); return true;
+    case ID_EDIT_CLEAR: SendMessageW(control_, WM_CLEAR, 0, 0); return true;
+    case ID_EDIT_SELECT_ALL: SendMessageW(control_, EM_SETSEL, static_cast<WPARAM>(-1), -1); return true;
+    case ID_SPEAK_CARET_CHAR: SendMessageW(control_, QLM_SPEAKCARETCHAR, 0, 0); return true;
+    case ID_SPEAK_CARET_POSITION: SpeakCaretPosition(); return true;
+    case ID_SPEAK_SELECTION: ReadRange(5); return true;
+    case ID_SPEAK_LINE: ReadRange(2); return true;
+    case ID_SPEAK_PARAGRAPH: ReadRange(3); return true;
+    case ID_SPEAK_DOCUMENT: ReadRange(0); return true;
+    case ID_SPEAK_FROM_CARET: ReadRange(4); return true;
+    default: return false;
+  }
+}
+
+int COrvaneEd2View::CommandEnabled(UINT id) const {
+  if (control_ == nullptr) return -1;
+  switch (id) {
+    case ID_EDIT_UNDO: return SendMessageW(control_, EM_CANUNDO, 0, 0) != 0 ? 1 : 0;
+    case ID_EDIT_REDO: return SendMessageW(control_, QLM_CANREDO, 0, 0) != 0 ? 1 : 0;
+    default: return -1;
+  }
+}
+
+void COrvaneEd2View::SpeakCaretPosition() {
+  QLCARETINFO info;
+  if (SendMessageW(control_, QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&info)) == 0) return;
+  char text[64];
+  std::snprintf(text, sizeof text, "%d行,%d文字目", info.caretLine + 1, info.caretIndex + 1);
+  OrvaneVXR_ReadTextA(text, 0, 1);
+}
+
+// Reads a range aloud as one paragraph: the caret marker unwrapped, the later paragraphs'
+// contents appended to the first behind a "▲".
+void COrvaneEd2View::ReadRange(int rangeKind) {
+  xml::Document range;
+  if (SendMessageW(control_, QLM_GETRANGEDOCUMENT, static_cast<WPARAM>(rangeKind), reinterpret_cast<LPARAM>(&range)) ==
+          0 ||
+      range.isNull()) {
+    return;
+  }
+  for (const xml::Node& marker : range.selectNodes(u"//*[@curpos=1]")) {
+    xml::Node parent = marker.parentNode();
+    if (parent.isNull()) continue;
+    for (xml::Node child = marker.firstChild(); !child.isNull(); child = marker.firstChild()) {
+      parent.insertBefore(child, marker);
+    }
+    parent.removeChild(marker);
+  }
+  const xml::NodeList paragraphs = range.selectNodes(u"//p");
+  if (paragraphs.length() == 0) return;
+  xml::Node clone = paragraphs.item(0).cloneNode(true);
+  for (std::size_t i = 1; i < paragraphs.length(); ++i) {
+    clone.appendChild(range.createTextNode(std::u16string_view(u"▲")));
+    const xml::Node later = paragraphs.item(i);
+    for (xml::Node child = later.firstChild(); !child.isNull(); child = later.firstChild()) clone.appendChild(child);
+  }
+  OrvaneVXR_ReadA(clone, 0, nullptr, 1);
+}
+
+void COrvaneEd2View::StartEditTimer() {
+  KillEditTimers();
+  if (document_.GetPathName().empty() || window_ == nullptr) return;
+  editTimer_ = SetTimer(window_, kEditTimerId, kEditTimerInterval, nullptr);
+}
+
+void COrvaneEd2View::KillEditTimers() {
+  if (editTimer_ != 0 && window_ != nullptr) KillTimer(window_, kEditTimerId);
+  editTimer_ = 0;
+}
+
+// The edit timer has the document write the backup of the text as edited so far (not
+// the file as it was opened); it keeps running while the document is open.
+void COrvaneEd2View::OnEditTimer() { document_.OnEditTimer(); }
+
+LRESULT COrvaneEd2View::OnNotify(WORD code) {
+  if (frame_ != nullptr) frame_->OnControlNotify(code);
+  return 0;
+}
+
+LRESULT COrvaneEd2View::ViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* view = reinterpret_cast<COrvaneEd2View*>(GetWindowLongPtrW(hwnd, 0));
+  if (view == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+  switch (message) {
+    case WM_SIZE:
+      if (view->control_ != nullptr) MoveWindow(view->control_, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      return 0;
+    case WM_SETFOCUS:
+      if (view->control_ != nullptr) SetFocus(view->control_);
+      return 0;
+    case WM_COMMAND:
+      if (reinterpret_cast<HWND>(lParam) == view->control_) return view->OnNotify(HIWORD(wParam));
+      break;
+    case WM_TIMER:
+      if (wParam == kEditTimerId) {
+        view->OnEditTimer();
+        return 0;
+      }
+      break;
+    case QLM_GETDOCPATH: {
+      // wParam: the buffer's size in bytes; lParam: the char buffer. The UTF-8 path's
+      // length, or 0 (nothing written) when it does not fit with its terminator.
+      const std::string& path = view->document_.GetPathName();
+      auto* buffer = reinterpret_cast<char*>(lParam);
+      const std::size_t size = static_cast<std::size_t>(wParam);
+      if (buffer == nullptr || size < path.size() + 1) return 0;
+      std::memcpy(buffer, path.c_str(), path.size() + 1);
+      return static_cast<LRESULT>(path.size());
+    }
+    default: break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}

@@ -1,1 +1,284 @@
 #include "app/OrvaneEditApp.h"
+
+#include <QFileDialog>
+#include <QWidget>
+#include <filesystem>
+
+#include "app/OptionalLibraries.h"
+#include "app/OrvaneEd2Doc.h"
+#include "app/MainFrame.h"
+#include "app/OrvaneEd2View.h"
+#include "editctl/frame/FractionMode.h"
+#include "editctl/frame/LibraryInitialize.h"
+#include "editctl/frame/LibraryModes.h"
+#include "editctl/frame/OmlTemplates.h"
+#include "editctl/frame/QuorletLibrary.h"
+#include "platform/text/Encoding.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiConstants.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Messages.h"
+#include "speech/SpeechLibrary.h"
+#include "speech/SpeechOutput.h"
+#include "texinterp/TexInterpreterLibrary.h"
+
+namespace {
+
+COrvaneEditApp* g_current = nullptr;
+SavePathAsker g_savePathAsker;
+
+constexpr char16_t kAppTitle[] = u"Sayvane";
+constexpr int kLanguageJapanese = 17;
+constexpr int kLanguageEnglish = 9;
+constexpr char16_t kDocumentFilter[] = u"OrvaneEditor文書 (*.oml)|*.oml|すべてのファイル (*.*)|*.*||";
+
+std::optional<std::string> AskSavePathWithQt(const std::string& current) {
+  QWidget* owner = COrvaneEditApp::Current() != nullptr ? COrvaneEditApp::Current()->MainFrame() : nullptr;
+  const QString chosen = QFileDialog::getSaveFileName(owner, QString(), QString::fromStdString(current),
+                                                      QStringLiteral("OrvaneEditor文書 (*.oml);;すべてのファイル (*)"));
+  if (chosen.isEmpty()) return std::nullopt;
+  std::string path = chosen.toStdString();
+  if (std::filesystem::path(path).extension().empty()) path += ".oml";
+  return path;
+}
+
+int Ask(const std::u16string& text, UINT type) { return MessageBoxW(nullptr, text.c_str(), kAppTitle, type); }
+
+std::u16string Format(std::u16string pattern, const std::u16string& value) {
+  const auto at = pattern.find(u"%s");
+  if (at != std::u16string::npos) pattern.replace(at, 2, value);
+  return pattern;
+}
+
+int ZeroOrOne(int value) { return value != 0 ? 1 : 0; }
+
+}  // namespace
+
+void SetSavePathAsker(SavePathAsker asker) { g_savePathAsker = std::move(asker); }
+
+void SpeakAppText(const std::u16string& text, bool remember) { OrvaneVXR_ReadTextW(text.c_str(), 0, remember ? 1 : 0); }
+
+COrvaneEditApp* COrvaneEditApp::Current() { return g_current; }
+
+COrvaneEditApp::COrvaneEditApp(AppStartOptions options) : options_(std::move(options)) {
+  settings_.SetRegistryKey(app::kRegistryKey);
+}
+
+COrvaneEditApp::~COrvaneEditApp() { ExitInstance(); }
+
+int COrvaneEditApp::GetInt(const app::IntSetting& setting) const {
+  return static_cast<int>(settings_.GetProfileInt(setting.section, setting.name, setting.defaultValue));
+}
+
+void COrvaneEditApp::WriteInt(const app::IntSetting& setting, int value) {
+  settings_.WriteProfileInt(setting.section, setting.name, value);
+}
+
+bool COrvaneEditApp::InitInstance() {
+  g_current = this;
+  language_ = settings_.GetProfileString(app::settings::kLanguage.section, app::settings::kLanguage.name, u"") ==
+                      u"English"
+                  ? kLanguageEnglish
+                  : kLanguageJapanese;
+  if (!AttachLibraries()) return false;
+  if (!PushSettings()) return false;
+
+  Step("frame");
+  document_ = std::make_unique<COrvaneEd2Doc>(settings_);
+  frame_ = std::make_unique<CMainFrame>(*this, *document_);
+  document_->onTitleChanged = [this](const std::u16string&) {
+    if (frame_ != nullptr) frame_->UpdateTitle();
+  };
+  document_->saveAsChooser = [](const std::string& proposed) {
+    const SavePathAsker& asker = g_savePathAsker ? g_savePathAsker : SavePathAsker(&AskSavePathWithQt);
+    return asker(proposed).value_or(std::string());
+  };
+  if (frame_->GetActiveView() == nullptr || !frame_->GetActiveView()->IsCreated()) return false;
+
+  Step("command line");
+  if (!ProcessCommandLine()) return false;
+  frame_->UpdateTitle();
+  frame_->RefreshBars(true);
+  if (options_.showWindow) {
+    frame_->show();
+    Step("shown");
+  }
+  started_ = true;
+  return true;
+}
+
+bool COrvaneEditApp::AttachLibraries() {
+  const std::filesystem::path& folder = options_.libraryFolder;
+  Step("speech");
+  speechAttached_ = folder.empty() ? OrvaneTalkerAttach() : OrvaneTalkerAttachAt(folder);
+  Step("edit control");
+  controlAttached_ = folder.empty() ? QuorletAttach() : QuorletAttachAt(folder);
+  if (!controlAttached_) return false;  // no GUI application: nothing can be shown
+  Step("tex interpreter");
+  interpreterAttached_ = folder.empty() ? QXMLInterpreterAttach() : QXMLInterpreterAttachAt(folder);
+  if (!interpreterAttached_) {
+    // The program goes on without TeX input; the user hears and sees why.
+    const std::u16string why = QXMLInterpreterStartError();
+    SpeakAppText(why);
+    MessageBoxW(nullptr, why.c_str(), kAppTitle, MB_ICONERROR);
+  }
+  Step("optional libraries");
+  // Each binds only from the program's folder; an absent one leaves its feature out.
+  app::BindReadRewrite();
+  app::BindYomizaReadText();
+  app::BindKXRESAPI();
+  app::BindPresentation();
+  app::BindCalculation();
+  app::BindHandWriting();
+  app::BindOML25();
+  app::BindBrailleConverter();
+  app::BindEpsConverter();
+  return true;
+}
+
+bool COrvaneEditApp::PushSettings() {
+  Step("settings");
+  const std::u16string version = settings_.GetProfileString(app::settings::kOmlVersion.section,
+                                                           app::settings::kOmlVersion.name,
+                                                           app::settings::kOmlVersion.defaultValue);
+  Qlt_SetCurrentOmlVersion(version == u"2.6" ? 260 : 250);
+  Qlt_EnableVoiceChangeMenu(0);
+  if (Qlt_Initialize() == kQltInitializeFailed) return false;
+  const auto settingOr = [this](const char16_t* name, int libraryValue) {
+    return static_cast<int>(settings_.GetProfileInt(app::kSettingsSection, name, libraryValue));
+  };
+  Qlt_SetDisplayLevel(settingOr(app::settings::kDisplayLevel, Qlt_GetDisplayLevel()));
+  Qlt_SetArrayTableMode(GetInt(app::settings::kDirectTableEdit) != 0 ? 1 : 0);
+  Qlt_SetMathModeKey(settingOr(app::settings::kMathChangeKey, Qlt_GetMathModeKey()));
+  Qlt_SetTextBackslashMode(settingOr(app::settings::kTextBackslashMode, Qlt_GetTextBackslashMode()));
+  Qlt_SetFracMode(settingOr(app::settings::kFracMode, Qlt_GetFracMode()));
+
+  OrvaneVXR_Initialize(0);
+  OrvaneVXR_SetKeyEchoMode(ZeroOrOne(GetInt(app::settings::kVxrKeyEchoMode)), 0);
+  const int readMode = GetInt(app::settings::kVxrReadMode);
+  const int fraction = ZeroOrOne(GetInt(app::settings::kVxrFracReadMode));
+  const int pullDown = ZeroOrOne(GetInt(app::settings::kVxrPullDownRead));
+  const int lineEnd = ZeroOrOne(GetInt(app::settings::kVxrLineEndReturnRead));
+  const int mathSpace = ZeroOrOne(GetInt(app::settings::kVxrMathSpaceRead));
+  // Any other stored read mode leaves the speech library's own.
+  if (readMode >= 0 && readMode <= 2) OrvaneVXR_SetReadMode(readMode, 0);
+  // Again, so that the edit-control library takes over the read mode now in force.
+  Qlt_Initialize();
+  OrvaneVXR_SetMathReadMode(1, 0);
+  OrvaneVXR_SetFracReadMode(fraction, 0);
+  OrvaneVXR_SetReadPullDownList(pullDown);
+  OrvaneVXR_SetReturnReadMode(lineEnd, 0);
+  OrvaneVXR_SetMathSpaceReadMode(mathSpace, 0);
+  return true;
+}
+
+bool COrvaneEditApp::ProcessCommandLine() {
+  std::string path;
+  for (const std::string& argument : options_.arguments) {
+    if (!argument.empty() && argument[0] != '-') {
+      path = argument;
+      break;
+    }
+  }
+  if (!path.empty() && !std::filesystem::exists(path)) {
+    const std::u16string name = text::Utf8ToUtf16(std::filesystem::path(path).filename().string());
+    const std::u16string question =
+        IsJapanese() ? u"指定されたファイル(%s)は存在しません!\nアプリケーションの起動を続行しますか？"
+                     : u"The file (%s) does not exist.\nDo you want to go on starting the program?";
+    if (Ask(Format(question, name), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    path.clear();
+  }
+  if (path.empty()) return document_->NewDocument();
+  return OpenDocumentFile(path);
+}
+
+bool COrvaneEditApp::OpenDocumentFile(const std::string& path) {
+  // The document tells the user why an open failed.
+  if (!document_->OpenDocument(path)) return false;
+  if (frame_ != nullptr) {
+    frame_->UpdateTitle();
+    frame_->RefreshBars(true);
+  }
+  return true;
+}
+
+bool COrvaneEditApp::SaveModified() {
+  if (document_ == nullptr) return true;
+  if (frame_ != nullptr && frame_->GetActiveView() != nullptr && frame_->GetActiveView()->Control() != nullptr &&
+      SendMessageW(frame_->GetActiveView()->Control(), EM_GETMODIFY, 0, 0) != 0) {
+    document_->SetModifiedFlag(true);
+  }
+  return document_->SaveModified();
+}
+
+bool COrvaneEditApp::OnCommand(unsigned id) {
+  if (document_ == nullptr) return false;
+  switch (id) {
+    case ID_FILE_NEW:
+      if (document_->NewDocument() && frame_ != nullptr) {
+        frame_->UpdateTitle();
+        frame_->RefreshBars(true);
+      }
+      return true;
+    case ID_FILE_OPEN: {
+      ui::OpenFileRequest request;
+      request.filter = kDocumentFilter;
+      request.defaultExtension = u"oml";
+      request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+      const ui::OpenFileAnswer answer = ui::ShowOpenFileDialog(request);
+      if (answer.ok && !answer.paths.empty()) OpenDocumentFile(answer.paths.front());
+      return true;
+    }
+    case ID_FILE_SAVE: document_->DoFileSave(); return true;
+    case ID_FILE_SAVE_AS: document_->OnFileSaveAs(); return true;
+    case ID_APP_EXIT:
+      if (frame_ != nullptr) frame_->close();
+      return true;
+    default: return false;
+  }
+}
+
+void COrvaneEditApp::WriteSettingsBack() {
+  Step("settings written back");
+  WriteInt(app::settings::kPmlSupport, GetInt(app::settings::kPmlSupport));
+  settings_.WriteProfileInt(app::kSettingsSection, app::settings::kDisplayLevel, Qlt_GetDisplayLevel());
+  const std::pair<const char16_t*, int> speech[] = {
+      {app::settings::kVxrKeyEchoMode.name, OrvaneVXR_GetKeyEchoMode()},
+      {app::settings::kVxrReadMode.name, OrvaneVXR_GetReadMode()},
+      {app::settings::kVxrMathReadMode, OrvaneVXR_GetMathReadMode()},
+      {app::settings::kVxrFracReadMode.name, OrvaneVXR_GetFracReadMode()},
+      {app::settings::kVxrPullDownRead.name, OrvaneVXR_GetReadPullDownList()},
+      {app::settings::kVxrLineEndReturnRead.name, OrvaneVXR_GetReturnReadMode()},
+      {app::settings::kVxrMathSpaceRead.name, OrvaneVXR_GetMathSpaceReadMode()}};
+  for (const auto& [name, value] : speech) settings_.WriteProfileInt(app::kSettingsSection, name, value);
+  Step("speech terminated");
+  OrvaneVXR_Terminate(0);
+  settings_.WriteProfileInt(app::kSettingsSection, app::settings::kMathChangeKey, Qlt_GetMathModeKey());
+  settings_.WriteProfileInt(app::kSettingsSection, app::settings::kTextBackslashMode, Qlt_GetTextBackslashMode());
+  settings_.WriteProfileString(app::settings::kLanguage.section, app::settings::kLanguage.name,
+                               language_ == kLanguageJapanese ? u"Japanese" : u"English");
+}
+
+int COrvaneEditApp::ExitInstance() {
+  if (ended_ || g_current != this) return 0;
+  ended_ = true;
+  // The frame goes first (it writes its bars and placement; the view its display modes),
+  // while the libraries it uses are still attached.
+  if (frame_ != nullptr) {
+    Step("frame closed");
+    frame_->SaveFrameSettings();
+    frame_.reset();
+  }
+  if (document_ != nullptr) {
+    document_->OnCloseDocument();  // the hidden backup goes with the open document
+    document_.reset();
+  }
+  if (controlAttached_ && started_) WriteSettingsBack();
+  Step("libraries detached");
+  if (interpreterAttached_) QXMLInterpreterDetach();
+  if (controlAttached_) QuorletDetach();
+  if (speechAttached_) OrvaneTalkerDetach();
+  g_current = nullptr;
+  return 0;
+}

@@ -1,1 +1,92 @@
+// The application object: the program's start and end, in the order its libraries need.
+//
+// Start: the speech library, the edit-control library, the TeX interpreter (a refusal is
+// shown and spoken, the program goes on without TeX input), the optional libraries, the
+// saved settings pushed into the edit-control and speech libraries, the frame with its
+// document and view, the document of the command line (a missing file asks whether to
+// go on), the main window shown. End: the libraries' current settings written back to
+// Settings, the speech library terminated, the frame closed, the libraries detached.
 #pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppSettings.h"
+#include "platform/profile/AppProfile.h"
+
+class CMainFrame;
+class COrvaneEd2Doc;
+
+struct AppStartOptions {
+  // The folder the libraries are started on; empty: each library's own folder (the
+  // program's folder, where every library lies).
+  std::filesystem::path libraryFolder;
+  // The command-line arguments after the program's name.
+  std::vector<std::string> arguments;
+  // Show the main window at the end of the start (tests may keep it hidden).
+  bool showWindow = true;
+};
+
+
+class COrvaneEditApp {
+ public:
+  explicit COrvaneEditApp(AppStartOptions options = {});
+  ~COrvaneEditApp();
+  COrvaneEditApp(const COrvaneEditApp&) = delete;
+  COrvaneEditApp& operator=(const COrvaneEditApp&) = delete;
+
+  // True when the main window is up; false ends the program.
+  bool InitInstance();
+  // The program's end; the exit code. Safe to call once after any start.
+  int ExitInstance();
+
+  CMainFrame* MainFrame() const { return frame_.get(); }
+  COrvaneEd2Doc* Document() const { return document_.get(); }
+  profile::AppProfile& Settings() { return settings_; }
+  int GetInt(const app::IntSetting& setting) const;
+  void WriteInt(const app::IntSetting& setting, int value);
+  // The steps of the start and end, in the order they ran (for the log and tests).
+  const std::vector<std::string>& Steps() const { return steps_; }
+  bool IsJapanese() const { return language_ == 17; }
+
+  // Application commands (New, Open, Save, Save As, Exit). True when served.
+  bool OnCommand(unsigned id);
+  // Asks about unsaved changes; false when the user cancelled.
+  bool SaveModified();
+  // Opens path as the document; false (after the messages) when it could not.
+  bool OpenDocumentFile(const std::string& path);
+
+  static COrvaneEditApp* Current();
+
+ private:
+  void Step(std::string name) { steps_.push_back(std::move(name)); }
+  bool AttachLibraries();
+  bool PushSettings();
+  void WriteSettingsBack();
+  bool ProcessCommandLine();
+
+  AppStartOptions options_;
+  profile::AppProfile settings_{app::kProfileName, app::kProfileName};
+  std::vector<std::string> steps_;
+  std::unique_ptr<COrvaneEd2Doc> document_;
+  std::unique_ptr<CMainFrame> frame_;
+  int language_ = 17;
+  bool speechAttached_ = false;
+  bool controlAttached_ = false;
+  bool interpreterAttached_ = false;
+  bool started_ = false;
+  bool ended_ = false;
+};
+
+// The Save As question: the path to save to (the current path offered), nullopt when the
+// user cancelled. The program asks with the Qt save dialog; tests replace it.
+using SavePathAsker = std::function<std::optional<std::string>(const std::string& current)>;
+void SetSavePathAsker(SavePathAsker asker);  // an empty asker restores the Qt dialog
+
+// Speaks text (UTF-16) through the speech library, remembered as the last reading.
+// remember: make it the last reading (F2 says it again).
+void SpeakAppText(const std::u16string& text, bool remember = true);

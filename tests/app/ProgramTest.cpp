@@ -1,0 +1,369 @@
+// The running program: the application object started and ended as main does (libraries
+// on a test folder, the recording speech backend, settings in a temporary configuration
+// folder), the main window with a fixture document, the bars following the caret, and
+// open / type / save / reopen through the program's own commands.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QAction>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Bars.h"
+#include "app/MainFrame.h"
+#include "app/OrvaneEd2Doc.h"
+#include "app/OrvaneEd2View.h"
+#include "app/OrvaneEditApp.h"
+#include "editctl/frame/LibraryModes.h"
+#include "editctl/frame/OmlTemplates.h"
+#include "editctl/window/CaretInfo.h"
+#include "editctl/window/PrivateMessages.h"
+#include "platform/screenreader/RecordingBackend.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/ScriptedMessageBoxPresenter.h"
+#include "platform/ui/UiConstants.h"
+#include "platform/win/Focus.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Paint.h"
+#include "platform/win/QtHost.h"
+#include "platform/win/VirtualKeys.h"
+#include "platform/win/Window.h"
+#include "speech/SpeechLibrary.h"
+#include "tests/support/StartedLibraries.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kOutput = SAYVANE_TEST_OUTPUT_DIR;
+const fs::path kFixture = fs::path(SAYVANE_SOURCE_DIR) / "tests/fixtures/documents/algebra-notes.oml";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    root_ = kOutput / ("program-" + name);
+    fs::remove_all(root_);
+    libraries_ = root_ / "lib";
+    test_support::PrepareLibraryFolder(libraries_);
+    fs::create_directories(root_ / "config");
+    fs::create_directories(root_ / "docs");
+    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    settings_.SetRegistryKey(app::kRegistryKey);
+  }
+  void TearDown() override {
+    if (app_ != nullptr) app_->ExitInstance();
+    app_.reset();
+    win::ResetWindowSystem();
+    unsetenv(screenreader::kBackendVariable);
+    unsetenv("XDG_CONFIG_HOME");
+    SetSavePathAsker({});
+  }
+
+  // Starts the program with the command-line arguments; the window shown when asked.
+  bool Start(std::vector<std::string> arguments = {}, bool show = false) {
+    AppStartOptions options;
+    options.libraryFolder = libraries_;
+    options.arguments = std::move(arguments);
+    options.showWindow = show;
+    app_ = std::make_unique<COrvaneEditApp>(std::move(options));
+    return app_->InitInstance();
+  }
+  CMainFrame& Frame() { return *app_->MainFrame(); }
+  HWND Control() { return Frame().GetActiveView()->Control(); }
+  std::string Fixture(const std::string& name = "notes.oml") {
+    const fs::path path = root_ / "docs" / name;
+    fs::copy_file(kFixture, path, fs::copy_options::overwrite_existing);
+    return path.string();
+  }
+  void Key(BYTE vk) {
+    SendMessageW(Control(), WM_KEYDOWN, vk, 0);
+    SendMessageW(Control(), WM_KEYUP, vk, 0);
+    win::DispatchWaitingMessages();
+  }
+  void Type(std::u16string_view text) {
+    for (char16_t ch : text) SendMessageW(Control(), WM_CHAR, ch, 0);
+    win::DispatchWaitingMessages();
+  }
+  int Setting(const char16_t* name, int defaultValue = -1) {
+    return static_cast<int>(settings_.GetProfileInt(app::kSettingsSection, name, defaultValue));
+  }
+  static std::vector<std::string> Spoken() {
+    auto& backend = dynamic_cast<screenreader::RecordingBackend&>(screenreader::CurrentBackend());
+    std::vector<std::string> texts;
+    for (const auto& u : backend.Utterances()) texts.push_back(u.text);
+    return texts;
+  }
+  static void ClearSpoken() { dynamic_cast<screenreader::RecordingBackend&>(screenreader::CurrentBackend()).Clear(); }
+
+  fs::path root_;
+  fs::path libraries_;
+  profile::AppProfile settings_{app::kProfileName, app::kProfileName};
+  std::unique_ptr<COrvaneEditApp> app_;
+};
+
+TEST_F(ProgramTest, StartsInOrderPushesSettingsAndWritesThemBack) {
+  settings_.WriteProfileInt(app::kSettingsSection, u"VXR_ReadMode", 2);
+  settings_.WriteProfileInt(app::kSettingsSection, u"DisplayLevel", 2);
+  settings_.WriteProfileInt(app::kSettingsSection, u"VXR_KeyEchoMode", 0);
+  settings_.WriteProfileString(app::kSettingsSection, u"Oml Version", u"2.6");
+  settings_.WriteProfileInt(app::kSettingsSection, u"ShowCurrentLaTeXBar", 1);
+
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(app_->Steps(), (std::vector<std::string>{"speech", "edit control", "tex interpreter",
+                                                     "optional libraries", "settings", "frame", "command line"}));
+  EXPECT_EQ(OrvaneVXR_GetReadMode(), 2);
+  EXPECT_EQ(OrvaneVXR_GetKeyEchoMode(), 0);
+  EXPECT_EQ(Qlt_GetDisplayLevel(), 2);
+  EXPECT_EQ(Qlt_GetCurrentOmlVersion(), 260);
+  // Frame, view and bars: the control lives in the view, the LaTeX bar is shown as stored.
+  ASSERT_NE(app_->MainFrame(), nullptr);
+  ASSERT_NE(Control(), nullptr);
+  EXPECT_TRUE(IsWindow(Control()));
+  EXPECT_FALSE(Frame().LatexBar()->isHidden());
+  EXPECT_TRUE(Frame().ReadBar()->isHidden());
+  EXPECT_TRUE(Frame().BrailleBar()->isHidden());
+  EXPECT_EQ(Frame().LatexBar()->field()->accessibleName(), QStringLiteral("現在行のLaTeXソース"));
+
+  // What the user changed during the run is what the next start gets.
+  Qlt_SetDisplayLevel(3);
+  OrvaneVXR_SetReadMode(1, 0);
+  Frame().ExecuteCommand(ID_VIEW_BRAILLE_BAR);
+  app_->ExitInstance();
+  const std::vector<std::string> end(app_->Steps().end() - 4, app_->Steps().end());
+  EXPECT_EQ(end, (std::vector<std::string>{"frame closed", "settings written back", "speech terminated",
+                                           "libraries detached"}));
+  EXPECT_EQ(Setting(u"DisplayLevel"), 3);
+  EXPECT_EQ(Setting(u"VXR_ReadMode"), 1);
+  EXPECT_EQ(Setting(u"VXR_KeyEchoMode"), 0);
+  EXPECT_EQ(Setting(u"ShowCurrentLaTeXBar"), 1);
+  EXPECT_EQ(Setting(u"ShowBrailleCodeBar"), 1);
+  EXPECT_EQ(Setting(u"ShowLastReadingBar"), 0);
+  EXPECT_EQ(settings_.GetProfileString(app::kSettingsSection, u"Language"), u"Japanese");
+  EXPECT_FALSE(settings_.GetProfileString(app::kWindowSection, u"Position").empty());
+}
+
+TEST_F(ProgramTest, StoredReadModeOutOfRangeLeavesTheLibrarysOwn) {
+  settings_.WriteProfileInt(app::kSettingsSection, u"VXR_ReadMode", 3);
+  ASSERT_TRUE(OrvaneTalkerAttachAt(libraries_));
+  const int own = OrvaneVXR_GetReadMode();
+  OrvaneTalkerDetach();
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(OrvaneVXR_GetReadMode(), own);
+}
+
+TEST_F(ProgramTest, MissingCommandLineFileAsksWhetherToGoOn) {
+  const std::string missing = (root_ / "docs" / "gone.oml").string();
+  {
+    ui::ScriptedMessageBoxPresenter boxes;
+    boxes.Answer(IDNO);
+    ui::ScopedMessageBoxPresenter scope(boxes);
+    EXPECT_FALSE(Start({missing}));
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_NE(boxes.Asked()[0].text.find(u"指定されたファイル(gone.oml)は存在しません!"), std::u16string::npos);
+    EXPECT_EQ(boxes.Asked()[0].type, MB_YESNO | MB_ICONQUESTION);
+  }
+  app_->ExitInstance();
+  app_.reset();
+  win::ResetWindowSystem();
+  ui::ScriptedMessageBoxPresenter boxes;
+  boxes.Answer(IDYES);
+  ui::ScopedMessageBoxPresenter scope(boxes);
+  ASSERT_TRUE(Start({missing}));
+  EXPECT_TRUE(app_->Document()->GetPathName().empty());  // a new, untitled document
+  EXPECT_EQ(SendMessageW(Control(), EM_GETMODIFY, 0, 0), 0);
+}
+
+TEST_F(ProgramTest, MainWindowWithADocumentScreenshot) {
+  settings_.WriteProfileInt(app::kSettingsSection, u"ShowLastReadingBar", 1);
+  settings_.WriteProfileInt(app::kSettingsSection, u"ShowCurrentLaTeXBar", 1);
+  settings_.WriteProfileInt(app::kSettingsSection, u"ShowBrailleCodeBar", 1);
+  ASSERT_TRUE(Start({Fixture()}, true));
+  Frame().resize(900, 640);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+  Key(VK_DOWN);
+  Frame().ExecuteCommand(ID_SPEAK_LINE);
+  InvalidateRect(Control(), nullptr, FALSE);
+  UpdateWindow(Control());
+  win::DispatchWaitingMessages();
+  QApplication::processEvents();
+  EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("Algebra [notes.oml]")));
+  EXPECT_FALSE(Frame().ReadBar()->Text().isEmpty());  // the speech library fills it
+  fs::create_directories(kOutput);
+  const QString png = QString::fromStdString((kOutput / "program-main-window.png").string());
+  ASSERT_TRUE(Frame().grab().save(png, "PNG"));
+}
+
+TEST_F(ProgramTest, BarsFollowTheCaretLine) {
+  settings_.WriteProfileInt(app::kSettingsSection, u"ShowCurrentLaTeXBar", 1);
+  settings_.WriteProfileInt(app::kSettingsSection, u"ShowBrailleCodeBar", 1);
+  ASSERT_TRUE(Start({Fixture()}));
+  EXPECT_EQ(Frame().LatexBar()->Text(), QStringLiteral("Notes on linear equations."));
+  const QString firstBraille = Frame().BrailleBar()->Text();
+  EXPECT_FALSE(firstBraille.isEmpty());
+  EXPECT_EQ(Frame().CaretPaneText(), QStringLiteral(" 1行, 1列"));
+
+  Key(VK_DOWN);
+  EXPECT_EQ(Frame().CaretPaneText(), QStringLiteral(" 2行, 1列"));
+  EXPECT_TRUE(Frame().LatexBar()->Text().contains(QStringLiteral("x+1=3"))) << Frame().LatexBar()->Text().toStdString();
+  EXPECT_FALSE(Frame().LatexBar()->Text().contains(QLatin1Char('\n')));
+  EXPECT_NE(Frame().BrailleBar()->Text(), firstBraille);
+  EXPECT_FALSE(Frame().BrailleBar()->Text().isEmpty());
+
+  // Within the line only the position pane moves.
+  Frame().LatexBar()->SetText(QStringLiteral("kept"));
+  Key(VK_RIGHT);
+  EXPECT_EQ(Frame().CaretPaneText(), QStringLiteral(" 2行, 2列"));
+  EXPECT_EQ(Frame().LatexBar()->Text(), QStringLiteral("kept"));
+}
+
+TEST_F(ProgramTest, BarKeysSpeakAndOtherKeysReturnToTheDocument) {
+  settings_.WriteProfileInt(app::kSettingsSection, u"ShowCurrentLaTeXBar", 1);
+  ASSERT_TRUE(Start({Fixture()}, true));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+  BarField* field = Frame().LatexBar()->field();
+  Frame().ExecuteCommand(ID_FOCUS_LATEX_BAR);
+  QApplication::processEvents();
+  ASSERT_TRUE(field->hasFocus());
+  ClearSpoken();
+  QTest::keyClick(field, Qt::Key_Home);
+  QTest::keyClick(field, Qt::Key_Right);  // past "N": Right speaks the character passed
+  QTest::keyClick(field, Qt::Key_Left);   // back before "N": Left speaks the one at the cursor
+  const std::vector<std::string> spoken = Spoken();
+  ASSERT_GE(spoken.size(), 3u);
+  EXPECT_NE(spoken[spoken.size() - 3].find("Notes on linear equations."), std::string::npos);
+  EXPECT_NE(spoken[spoken.size() - 2].find('N'), std::string::npos);
+  EXPECT_NE(spoken[spoken.size() - 1].find('N'), std::string::npos);
+  QTest::keyClick(field, Qt::Key_A);
+  QApplication::processEvents();
+  EXPECT_FALSE(field->hasFocus());
+  EXPECT_EQ(GetFocus(), Control());
+}
+
+TEST(BarReviewText, HomeLeftRight) {
+  const std::u16string text = u"ab𝑥";
+  struct Case {
+    int cursor;
+    int key;
+    std::u16string expected;
+  } cases[] = {{1, Qt::Key_Home, text}, {0, Qt::Key_Right, u"a"}, {2, Qt::Key_Right, u"b"},
+               {0, Qt::Key_Left, u"a"},  {4, Qt::Key_Left, u""},  {2, Qt::Key_Left, u"𝑥"},
+               {1, Qt::Key_Up, u""}};
+  for (const Case& c : cases) EXPECT_EQ(BarReviewText(text, c.cursor, c.key), c.expected) << c.cursor << " " << c.key;
+  EXPECT_EQ(BarReviewText(u"", 0, Qt::Key_Home), u"");
+}
+
+TEST(LatexBarText, DropsDisplayCommandsAndLineBreaks) {
+  EXPECT_EQ(LatexBarText("\\displaystyle x^2\\vspace{1em}\r\n\ty"), "x^2 y");
+}
+
+TEST_F(ProgramTest, OpenTypeSaveReopenThroughTheCommands) {
+  const std::string path = Fixture();
+  ASSERT_TRUE(Start());
+  ui::ScriptedFileDialogPresenter dialogs;
+  ui::ScopedFileDialogPresenter dialogScope(dialogs);
+  ui::ScriptedMessageBoxPresenter boxes;
+  ui::ScopedMessageBoxPresenter boxScope(boxes);
+
+  dialogs.Choose({path});
+  ASSERT_TRUE(Frame().ExecuteCommand(ID_FILE_OPEN));
+  EXPECT_EQ(app_->Document()->GetPathName(), fs::absolute(path).string());
+  Type(u"Zq");
+  EXPECT_TRUE(app_->Document()->IsModified());
+  EXPECT_TRUE(Frame().windowTitle().contains(QLatin1Char('*')));
+  Frame().ExecuteCommand(ID_FILE_SAVE);
+  EXPECT_FALSE(app_->Document()->IsModified());
+  EXPECT_NE(ReadFile(path).find("ZqNotes on linear equations."), std::string::npos);
+
+  // Save As to a new name, then New, then Open of the copy: the typing is there.
+  const std::string copy = (root_ / "docs" / "copy.oml").string();
+  SetSavePathAsker([&](const std::string&) { return std::optional<std::string>(copy); });
+  Type(u"W");
+  Frame().ExecuteCommand(ID_FILE_SAVE_AS);
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_EQ(app_->Document()->GetPathName(), fs::absolute(copy).string());
+  Frame().ExecuteCommand(ID_FILE_NEW);
+  EXPECT_TRUE(app_->Document()->GetPathName().empty());
+  dialogs.Choose({copy});
+  Frame().ExecuteCommand(ID_FILE_OPEN);
+  xml::Node line;
+  ASSERT_NE(SendMessageW(Control(), QLM_GETLINEMARKUP, 0, reinterpret_cast<LPARAM>(&line)), 0);
+  EXPECT_EQ(line.text().substr(0, 5), u"ZqWNo");
+  EXPECT_TRUE(boxes.Asked().empty());
+  EXPECT_EQ(dialogs.PendingAnswers(), 0u);
+}
+
+TEST_F(ProgramTest, ClosingWithChangesAsksAndEditTimerKeepsABackup) {
+  const std::string path = Fixture();
+  ASSERT_TRUE(Start({path}, true));
+  Type(u"k");
+  COrvaneEd2View* view = Frame().GetActiveView();
+  EXPECT_TRUE(view->EditTimerRunning());
+  // The timer's tick writes the backup of the edited text.
+  SendMessageW(view->Window(), WM_TIMER, kEditTimerId, 0);
+  const std::string backup = COrvaneEd2Doc::BackupPathOf(path);
+  ASSERT_TRUE(fs::exists(backup));
+  EXPECT_NE(ReadFile(backup).find("kNotes"), std::string::npos);
+
+  ui::ScriptedMessageBoxPresenter boxes;
+  boxes.Answer(IDCANCEL).Answer(IDNO);
+  ui::ScopedMessageBoxPresenter scope(boxes);
+  Frame().ExecuteCommand(ID_APP_EXIT);
+  EXPECT_TRUE(Frame().isVisible());  // cancelled: still running
+  Frame().ExecuteCommand(ID_APP_EXIT);
+  EXPECT_FALSE(Frame().isVisible());
+  EXPECT_EQ(boxes.Asked().size(), 2u);
+  app_->ExitInstance();
+  EXPECT_FALSE(fs::exists(backup));  // gone with the closed document
+  EXPECT_EQ(ReadFile(path), ReadFile(kFixture));  // "No" kept the file as it was
+}
+
+TEST_F(ProgramTest, CtrlSPressedInTheDocumentSavesThroughTheMenuCommand) {
+  const std::string path = Fixture();
+  ASSERT_TRUE(Start({path}, true));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+  Frame().activateWindow();
+  QWidget* host = Frame().GetActiveView()->Host();
+  host->setFocus(Qt::OtherFocusReason);
+  QApplication::processEvents();
+  QTest::keyClicks(host, QStringLiteral("ab"));
+  win::DispatchWaitingMessages();
+  EXPECT_TRUE(app_->Document()->IsModified());
+  QTest::keyClick(host, Qt::Key_S, Qt::ControlModifier);
+  win::DispatchWaitingMessages();
+  EXPECT_FALSE(app_->Document()->IsModified());
+  EXPECT_NE(ReadFile(path).find("abNotes on linear equations."), std::string::npos);
+  // The menu shows the command with its accessible name and its state from the router.
+  QAction* save = Frame().Action(ID_FILE_SAVE);
+  ASSERT_NE(save, nullptr);
+  EXPECT_FALSE(save->text().isEmpty());
+}
+
+TEST_F(ProgramTest, DocumentPathAnsweredOnlyIntoABufferThatHoldsIt) {
+  const std::string path = Fixture();
+  ASSERT_TRUE(Start({path}));
+  HWND window = Frame().GetActiveView()->Window();
+  const std::string expected = fs::absolute(path).string();
+  std::vector<char> small(expected.size(), 'x');
+  EXPECT_EQ(SendMessageW(window, QLM_GETDOCPATH, small.size(), reinterpret_cast<LPARAM>(small.data())), 0);
+  EXPECT_EQ(small.front(), 'x');
+  std::vector<char> enough(expected.size() + 1);
+  EXPECT_EQ(SendMessageW(window, QLM_GETDOCPATH, enough.size(), reinterpret_cast<LPARAM>(enough.data())),
+            static_cast<LRESULT>(expected.size()));
+  EXPECT_EQ(std::string(enough.data()), expected);
+}
+
+}  // namespace
