@@ -10,7 +10,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)"
 
 if [[ ! -x build/bin/sayvane ]]; then
-  echo "The main program sayvane is not built yet; only its libraries and their tests exist so far." >&2
+  echo "The main program sayvane was not built; see the build output above." >&2
   exit 2
 fi
 # Speech goes through the user's speech-dispatcher: start it when none runs (it does
