@@ -13,6 +13,8 @@
 #include <string>
 
 #include "app/Bars.h"
+#include "app/FunctionKeyPalette.h"
+#include "app/FunctionKeys.h"
 #include "app/OptionalLibraries.h"
 #include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEd2View.h"
@@ -104,6 +106,12 @@ void CMainFrame::BuildTargets() {
                           [this, member](ui::CommandUpdate& update) { update.Enable(!(this->*member)->isHidden()); });
   }
   frameTarget_.On(static_cast<int>(ID_LAST_READING), [](int) { OrvaneVXR_LastReading(); });
+  for (UINT id = app::ID_FUNCTION_KEY_FIRST; id <= app::ID_FUNCTION_KEY_LAST; ++id) {
+    viewTarget_.On(static_cast<int>(id), [this](int command) {
+      const int key = app::kFirstFunctionKey + (command - static_cast<int>(app::ID_FUNCTION_KEY_FIRST));
+      if (view_ != nullptr) app::InsertFunctionKey(view_->Control(), app_.GetFunctionKeyTable(), key);
+    });
+  }
   for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_APP_EXIT}) {
     appTarget_.On(static_cast<int>(id), [this](int command) { app_.OnCommand(static_cast<unsigned>(command)); });
   }
@@ -186,6 +194,8 @@ void CMainFrame::BuildBars() {
   caretPane_ = new QLabel(this);
   caretPane_->setAccessibleName(QStringLiteral("カーソルの位置"));
   caretPane_->setMinimumWidth(110);
+  statusBar()->addPermanentWidget(
+      new FunctionKeyPalette([this](unsigned id) { ExecuteCommand(id); }, app_.IsJapanese(), this));
   statusBar()->addPermanentWidget(modePane_);
   statusBar()->addPermanentWidget(caretPane_);
   statusBar()->setAccessibleName(QStringLiteral("ステータスバー"));
@@ -245,6 +255,7 @@ void CMainFrame::OnControlNotify(WORD code) {
     case QLN_MODECHANGE: {
       const auto mode = static_cast<int>(SendMessageW(control, QLM_GETINPUTMODE, 0, 0));
       modePane_->setText(QString::fromStdU16String(mode >= 0 && mode < 6 ? kModeTexts[mode] : kModeTexts[0]));
+      if (auto* palette = findChild<FunctionKeyPalette*>()) palette->Update(app_.GetFunctionKeyTable(), mode == app::kMathInputMode);
       break;
     }
     case QLN_VERSIONCHANGE: {

@@ -1,9 +1,11 @@
 #include "app/OrvaneEditApp.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QWidget>
 #include <filesystem>
 
+#include "app/FunctionKeys.h"
 #include "app/OptionalLibraries.h"
 #include "app/OrvaneEd2Doc.h"
 #include "app/MainFrame.h"
@@ -95,6 +97,10 @@ bool COrvaneEditApp::InitInstance() {
     return asker(proposed).value_or(std::string());
   };
   if (frame_->GetActiveView() == nullptr || !frame_->GetActiveView()->IsCreated()) return false;
+  // The stored fraction mode reaches the table's F5 key as well as the control; a value
+  // other than 0 or 1 leaves both as shipped.
+  GetFunctionKeyTable();
+  SetFractionMode(static_cast<int>(settings_.GetProfileInt(app::kSettingsSection, app::settings::kFracMode, -1)));
 
   Step("command line");
   if (!ProcessCommandLine()) return false;
@@ -239,6 +245,26 @@ bool COrvaneEditApp::OnCommand(unsigned id) {
   }
 }
 
+xml::Document COrvaneEditApp::GetFunctionKeyTable() {
+  if (!functionKeys_.isNull()) return functionKeys_;
+  app::FunctionKeyTableSource source;
+  // The program's folder is where its libraries lie (the folder the libraries start on).
+  source.folder = !options_.libraryFolder.empty() ? options_.libraryFolder
+                                                  : std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
+  source.programFile = QCoreApplication::applicationFilePath().toStdString();
+  source.language = language_;
+  functionKeys_ = app::LoadFunctionKeyTable(source);
+  return functionKeys_;
+}
+
+int COrvaneEditApp::SetFractionMode(int mode) {
+  if (mode != 0 && mode != 1) return 0;
+  app::MarkFractionEntry(functionKeys_, mode);
+  Qlt_SetFracMode(mode);
+  if (Qlt_GetFracMode() == mode) settings_.WriteProfileInt(app::kSettingsSection, app::settings::kFracMode, mode);
+  return 0;
+}
+
 void COrvaneEditApp::WriteSettingsBack() {
   Step("settings written back");
   WriteInt(app::settings::kPmlSupport, GetInt(app::settings::kPmlSupport));
@@ -275,6 +301,7 @@ int COrvaneEditApp::ExitInstance() {
     document_.reset();
   }
   if (controlAttached_ && started_) WriteSettingsBack();
+  functionKeys_ = xml::Document::null();
   Step("libraries detached");
   if (interpreterAttached_) QXMLInterpreterDetach();
   if (controlAttached_) QuorletDetach();

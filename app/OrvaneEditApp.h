@@ -17,6 +17,7 @@
 
 #include "app/AppSettings.h"
 #include "platform/profile/AppProfile.h"
+#include "platform/xml/Document.h"
 
 class CMainFrame;
 class COrvaneEd2Doc;
@@ -62,6 +63,14 @@ class COrvaneEditApp {
 
   static COrvaneEditApp* Current();
 
+  // The function-key table, loaded (and written beside the program when due) on first
+  // use; null when it could not be. The application keeps it for the run.
+  xml::Document GetFunctionKeyTable();
+  // Fraction entry: 0 numerator first, 1 denominator first (other values do nothing).
+  // Moves F5's caret mark in the table (in memory), sets the edit control's mode and
+  // stores it as FracMode when the control took it. Always 0.
+  int SetFractionMode(int mode);
+
  private:
   void Step(std::string name) { steps_.push_back(std::move(name)); }
   bool AttachLibraries();
@@ -74,6 +83,7 @@ class COrvaneEditApp {
   std::vector<std::string> steps_;
   std::unique_ptr<COrvaneEd2Doc> document_;
   std::unique_ptr<CMainFrame> frame_;
+  xml::Document functionKeys_ = xml::Document::null();
   int language_ = 17;
   bool speechAttached_ = false;
   bool controlAttached_ = false;
