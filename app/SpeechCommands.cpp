@@ -159,6 +159,8 @@ void AddAppCommands(ui::CommandTarget& target, COrvaneEditApp& app) {
   target.OnRange(9103, 9109, OnSpeechOption);
   target.OnRange(9400, 9499, OnSpeechOption);
   target.OnUpdateRange(9400, 9499, UpdateSpeechOption);
+  // The speech library has no reading-table settings dialog to open.
+  target.OnUpdate(ID_SPEECH_TABLE_SETTING, [](ui::CommandUpdate& update) { update.Enable(false); });
   target.On(ID_SPEECH_EDIT_MATH_READING, [&app](int) {
     if (CtrlHeld()) {
       OrvaneVXR_OpenReadTableDirectory(OwnerWindow(app));

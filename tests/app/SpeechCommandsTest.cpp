@@ -213,11 +213,13 @@ TEST_F(SpeechCommandsTest, LanguageChoiceIsStoredAndTakesEffectAtTheNextStart) {
   EXPECT_EQ(settings_.GetProfileString(app::kSettingsSection, u"Language"), u"Japanese");
 }
 
-TEST_F(SpeechCommandsTest, HelpWithoutAManualIsDisabled) {
+TEST_F(SpeechCommandsTest, CommandsWithoutWhatTheyOpenAreDisabled) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(app::ManualPath().empty());
   EXPECT_FALSE(Frame().Router().Update(app::ID_HELP_MANUAL).Enabled().value_or(true));
   EXPECT_FALSE(Frame().Router().Update(app::ID_HELP_QUICK_REFERENCE).Enabled().value_or(true));
+  EXPECT_FALSE(Frame().Router().Update(app::ID_SPEECH_TABLE_SETTING).Enabled().value_or(true));
+  EXPECT_TRUE(Frame().Router().Update(app::ID_SPEECH_RELOAD_TABLE).Enabled().value_or(true));
 }
 
 TEST_F(SpeechCommandsTest, RecentFilesFollowTheOpensAndReopen) {
