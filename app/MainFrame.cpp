@@ -19,6 +19,8 @@
 #include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEd2View.h"
 #include "app/OrvaneEditApp.h"
+#include "app/RecentFiles.h"
+#include "app/SpeechCommands.h"
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/PrivateMessages.h"
@@ -50,12 +52,15 @@ CMainFrame::CMainFrame(COrvaneEditApp& app, COrvaneEd2Doc& document) : app_(app)
   view_ = std::make_unique<COrvaneEd2View>(document_, this);
   BuildBars();  // before the menus: their update handlers read the bars
   BuildMenus();
+  // Other windows of the program send the markup messages to the frame's relay window.
+  app::CreateMarkupRelayWindow([this] { return view_ != nullptr ? view_->Control() : nullptr; });
   ui::LoadWindowPlacement(app_.Settings(), this, app::kWindowSection, app::settings::kPosition, -1, 1);
   UpdateTitle();
 }
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
+  app::DestroyMarkupRelayWindow();
   router_.SetTarget(ui::RouteSlot::View, nullptr);
   SaveFrameSettings();
   if (readBarWindow_ != nullptr) {
@@ -115,6 +120,7 @@ void CMainFrame::BuildTargets() {
   for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_APP_EXIT}) {
     appTarget_.On(static_cast<int>(id), [this](int command) { app_.OnCommand(static_cast<unsigned>(command)); });
   }
+  app::AddAppCommands(appTarget_, app_);
   router_.SetTarget(ui::RouteSlot::View, &viewTarget_);
   router_.SetTarget(ui::RouteSlot::Frame, &frameTarget_);
   router_.SetTarget(ui::RouteSlot::Application, &appTarget_);
@@ -129,7 +135,11 @@ void CMainFrame::BuildMenus() {
   toolbarModel_ = sayvane::BuildMainToolBar();
   for (int id : {9100, 5102, 5103, 5600}) toolbarModel_.Remove(id);
   toolbarModel_.RemoveRedundantSeparators();
+  app::FillRecentFileMenu(menu_, app::RecentFiles(app_.Settings()), app_.IsJapanese());
   renderer_ = new ui::QtMenuRenderer(menu_, router_, this);
+  renderer_->SetAboutToShowHook([this](ui::Menu& popup) {
+    app::FillRecentFileMenu(popup, app::RecentFiles(app_.Settings()), app_.IsJapanese());
+  });
   renderer_->RenderInto(menuBar());
   toolbar_ = addToolBar(QStringLiteral("標準"));
   toolbar_->setObjectName(QStringLiteral("MainToolBar"));

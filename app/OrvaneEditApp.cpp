@@ -9,6 +9,7 @@
 #include "app/OptionalLibraries.h"
 #include "app/OrvaneEd2Doc.h"
 #include "app/MainFrame.h"
+#include "app/RecentFiles.h"
 #include "app/OrvaneEd2View.h"
 #include "editctl/frame/FractionMode.h"
 #include "editctl/frame/LibraryInitialize.h"
@@ -202,6 +203,7 @@ bool COrvaneEditApp::ProcessCommandLine() {
 bool COrvaneEditApp::OpenDocumentFile(const std::string& path) {
   // The document tells the user why an open failed.
   if (!document_->OpenDocument(path)) return false;
+  app::AddRecentFile(settings_, document_->GetPathName());
   if (frame_ != nullptr) {
     frame_->UpdateTitle();
     frame_->RefreshBars(true);
@@ -237,7 +239,12 @@ bool COrvaneEditApp::OnCommand(unsigned id) {
       return true;
     }
     case ID_FILE_SAVE: document_->DoFileSave(); return true;
-    case ID_FILE_SAVE_AS: document_->OnFileSaveAs(); return true;
+    case ID_FILE_SAVE_AS: {
+      const std::string before = document_->GetPathName();
+      document_->OnFileSaveAs();
+      if (document_->GetPathName() != before) app::AddRecentFile(settings_, document_->GetPathName());
+      return true;
+    }
     case ID_APP_EXIT:
       if (frame_ != nullptr) frame_->close();
       return true;
@@ -282,6 +289,12 @@ void COrvaneEditApp::WriteSettingsBack() {
   OrvaneVXR_Terminate(0);
   settings_.WriteProfileInt(app::kSettingsSection, app::settings::kMathChangeKey, Qlt_GetMathModeKey());
   settings_.WriteProfileInt(app::kSettingsSection, app::settings::kTextBackslashMode, Qlt_GetTextBackslashMode());
+  settings_.WriteProfileString(app::settings::kLanguage.section, app::settings::kLanguage.name,
+                               language_ == kLanguageJapanese ? u"Japanese" : u"English");
+}
+
+void COrvaneEditApp::SetLanguage(int language) {
+  language_ = language == kLanguageEnglish ? kLanguageEnglish : kLanguageJapanese;
   settings_.WriteProfileString(app::settings::kLanguage.section, app::settings::kLanguage.name,
                                language_ == kLanguageJapanese ? u"Japanese" : u"English");
 }

@@ -53,6 +53,9 @@ class COrvaneEditApp {
   // The steps of the start and end, in the order they ran (for the log and tests).
   const std::vector<std::string>& Steps() const { return steps_; }
   bool IsJapanese() const { return language_ == 17; }
+  // The user-interface language (17 Japanese, 9 English), stored at once; the menus take
+  // it at the next start.
+  void SetLanguage(int language);
 
   // Application commands (New, Open, Save, Save As, Exit). True when served.
   bool OnCommand(unsigned id);

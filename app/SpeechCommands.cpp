@@ -1,0 +1,239 @@
+#include "app/SpeechCommands.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QUrl>
+#include <filesystem>
+
+#include "app/MainFrame.h"
+#include "app/OptionalLibraries.h"
+#include "app/OrvaneEd2Doc.h"
+#include "app/OrvaneEd2View.h"
+#include "app/OrvaneEditApp.h"
+#include "app/RecentFiles.h"
+#include "editctl/frame/LibraryInitialize.h"
+#include "editctl/window/PrivateMessages.h"
+#include "platform/text/Encoding.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiConstants.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Window.h"
+#include "speech/ReadSettingCommands.h"
+#include "speech/ReadSettingFiles.h"
+#include "speech/SpeechLibrary.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+FolderShower g_folderShower;
+
+bool Held(int virtualKey, Qt::KeyboardModifier modifier) {
+  return GetKeyState(virtualKey) < 0 || (QGuiApplication::keyboardModifiers() & modifier) != 0;
+}
+bool CtrlHeld() { return Held(VK_CONTROL, Qt::ControlModifier); }
+bool ShiftHeld() { return Held(VK_SHIFT, Qt::ShiftModifier); }
+
+std::string ExistingInProgramFolder(const char* name) {
+  const fs::path path = ProgramFolder() / name;
+  std::error_code error;
+  return fs::is_regular_file(path, error) ? path.string() : std::string();
+}
+
+// The owner window of the speech library's dialogs: the view's window, none without one.
+HWND OwnerWindow(COrvaneEditApp& app) {
+  CMainFrame* frame = app.MainFrame();
+  return frame != nullptr && frame->GetActiveView() != nullptr ? frame->GetActiveView()->Window() : nullptr;
+}
+
+void Check(ui::CommandUpdate& update, bool on) { update.SetCheck(on ? BST_CHECKED : BST_UNCHECKED); }
+
+// One handler for both ranges, as the commands share the speech library's state. The
+// second argument 1 makes the library announce the change.
+void OnSpeechOption(int id) {
+  switch (id) {
+    case ID_SPEECH_CYCLE_READ_MODE: {
+      // detailed (0) -> plain (1) -> smooth (2) -> detailed
+      const int mode = OrvaneVXR_GetReadMode();
+      OrvaneVXR_SetReadMode(mode == 0 ? 1 : mode == 1 ? 2 : 0, 1);
+      break;
+    }
+    case ID_SPEECH_NEXT_MATH_READ_MODE: OrvaneVXR_SetMathReadMode(OrvaneVXR_GetMathReadMode() + 1, 1); break;
+    case ID_SPEECH_LINE_END: {
+      const int on = OrvaneVXR_GetReturnReadMode() != 0 ? 0 : 1;
+      OrvaneVXR_SetReturnReadMode(on, 1);
+      OrvaneVXR_SetMathSpaceReadMode(on, 1);
+      break;
+    }
+    case ID_SPEECH_PULL_DOWN: OrvaneVXR_SetReadPullDownList(OrvaneVXR_GetReadPullDownList() != 0 ? 0 : 1); break;
+    case ID_SPEECH_FRAC_DENOMINATOR: OrvaneVXR_SetFracReadMode(0, 1); break;
+    case ID_SPEECH_FRAC_NUMERATOR: OrvaneVXR_SetFracReadMode(1, 1); break;
+    case ID_SPEECH_MATH_READ_0:
+    case ID_SPEECH_MATH_READ_0 + 1:
+    case ID_SPEECH_MATH_READ_0 + 2: OrvaneVXR_SetMathReadMode(id - ID_SPEECH_MATH_READ_0, 1); break;
+    case ID_SPEECH_READ_PLAIN:
+    case ID_SPEECH_READ_DETAILED:
+    case ID_SPEECH_READ_SMOOTH:
+      OrvaneVXR_SetReadMode(id == ID_SPEECH_READ_PLAIN ? 1 : id == ID_SPEECH_READ_DETAILED ? 0 : 2, 1);
+      // The edit-control library takes over the read mode only when started again.
+      Qlt_Initialize();
+      break;
+    case ID_SPEECH_KEY_ECHO: OrvaneVXR_SetKeyEchoMode(OrvaneVXR_GetKeyEchoMode() != 0 ? 0 : 1, 1); break;
+    default: break;
+  }
+}
+
+void UpdateSpeechOption(ui::CommandUpdate& update) {
+  const int id = update.Id();
+  switch (id) {
+    case ID_SPEECH_PULL_DOWN: Check(update, OrvaneVXR_GetReadPullDownList() != 0); break;
+    case ID_SPEECH_FRAC_DENOMINATOR: Check(update, OrvaneVXR_GetFracReadMode() == 0); break;
+    case ID_SPEECH_FRAC_NUMERATOR: Check(update, OrvaneVXR_GetFracReadMode() != 0); break;
+    case ID_SPEECH_MATH_READ_0:
+    case ID_SPEECH_MATH_READ_0 + 1:
+    case ID_SPEECH_MATH_READ_0 + 2: Check(update, OrvaneVXR_GetMathReadMode() == id - ID_SPEECH_MATH_READ_0); break;
+    case ID_SPEECH_READ_PLAIN: Check(update, OrvaneVXR_GetReadMode() == 1); break;
+    case ID_SPEECH_READ_DETAILED: Check(update, OrvaneVXR_GetReadMode() == 0); break;
+    case ID_SPEECH_READ_SMOOTH: Check(update, OrvaneVXR_GetReadMode() == 2); break;
+    case ID_SPEECH_KEY_ECHO: Check(update, OrvaneVXR_GetKeyEchoMode() != 0); break;
+    default: break;
+  }
+}
+
+void OnLanguage(COrvaneEditApp& app, int id) {
+  const std::u16string notice = app.IsJapanese() ? u"言語を変更するにはアプリケーションの再起動が必要です。"
+                                                 : u"Restart the program to change the language.";
+  app.SetLanguage(id == ID_LANGUAGE_JAPANESE ? kLanguageIdJapanese : kLanguageIdEnglish);
+  MessageBoxW(nullptr, notice.c_str(), u"Sayvane", MB_OK);
+}
+
+// Without Ctrl the entry is opened; with Ctrl its path goes to the clipboard, with Shift
+// too its folder is shown. A file that is gone (and has no backup to restore it from)
+// leaves the list with a word to the user, instead of failing again at every try.
+void OnRecentFile(COrvaneEditApp& app, int id) {
+  const int index = id - ID_FILE_MRU_FIRST;
+  const std::vector<std::string> entries = RecentFiles(app.Settings());
+  if (index < 0 || index >= static_cast<int>(entries.size())) return;
+  const std::string& path = entries[static_cast<std::size_t>(index)];
+  if (CtrlHeld()) {
+    if (ShiftHeld()) {
+      if (g_folderShower) {
+        g_folderShower(path);
+      } else {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(fs::path(path).parent_path().string())));
+      }
+    } else {
+      QGuiApplication::clipboard()->setText(QString::fromStdString(path));
+    }
+    return;
+  }
+  std::error_code error;
+  if (!fs::exists(path, error) && !fs::exists(COrvaneEd2Doc::BackupPathOf(path), error)) {
+    const std::u16string name = text::Utf8ToUtf16(path);
+    const std::u16string text = app.IsJapanese()
+                                    ? u"ファイル " + name + u" が見つかりません。最近使ったファイルの一覧から削除します。"
+                                    : u"The file " + name + u" was not found. It is removed from the recent-file list.";
+    MessageBoxW(nullptr, text.c_str(), u"Sayvane", MB_OK | MB_ICONEXCLAMATION);
+    RemoveRecentFile(app.Settings(), index);
+    return;
+  }
+  app.OpenDocumentFile(path);
+}
+
+void OpenWithDesktop(const std::string& path) {
+  if (!path.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+}  // namespace
+
+std::string ManualPath() { return ExistingInProgramFolder("Sayvane-Manual.doc"); }
+std::string HelpPath() { return ExistingInProgramFolder("OrvaneEdiList.chm"); }
+
+void SetFolderShower(FolderShower shower) { g_folderShower = std::move(shower); }
+
+void AddAppCommands(ui::CommandTarget& target, COrvaneEditApp& app) {
+  target.OnRange(9103, 9109, OnSpeechOption);
+  target.OnRange(9400, 9499, OnSpeechOption);
+  target.OnUpdateRange(9400, 9499, UpdateSpeechOption);
+  // The speech library has no reading-table settings dialog to open.
+  target.OnUpdate(ID_SPEECH_TABLE_SETTING, [](ui::CommandUpdate& update) { update.Enable(false); });
+  target.On(ID_SPEECH_EDIT_MATH_READING, [&app](int) {
+    if (CtrlHeld()) {
+      OrvaneVXR_OpenReadTableDirectory(OwnerWindow(app));
+    } else {
+      OrvaneVXR_ReadTableEdit(OwnerWindow(app), 1);
+    }
+  });
+  target.On(ID_SPEECH_RELOAD_TABLE, [](int) { OrvaneVXR_ReadTableReload(); });
+  target.On(ID_SPEECH_RELOAD_MATH_READING, [](int) { OrvaneVXR_ReloadMathReading(); });
+
+  target.OnRange(ID_LANGUAGE_JAPANESE, ID_LANGUAGE_ENGLISH, [&app](int id) { OnLanguage(app, id); });
+  target.OnUpdate(ID_LANGUAGE_JAPANESE, [&app](ui::CommandUpdate& update) {
+    update.Enable(true);
+    Check(update, app.IsJapanese());
+  });
+  target.OnUpdate(ID_LANGUAGE_ENGLISH, [&app](ui::CommandUpdate& update) { Check(update, !app.IsJapanese()); });
+
+  // The manual and the quick reference are not installed with this program: their
+  // commands stay disabled unless the files lie in the program's folder.
+  target.On(ID_HELP_MANUAL, [](int) { OpenWithDesktop(ManualPath()); });
+  target.OnUpdate(ID_HELP_MANUAL, [](ui::CommandUpdate& update) { update.Enable(!ManualPath().empty()); });
+  target.On(ID_HELP_QUICK_REFERENCE, [](int) { OpenWithDesktop(HelpPath()); });
+  target.OnUpdate(ID_HELP_QUICK_REFERENCE, [](ui::CommandUpdate& update) { update.Enable(!HelpPath().empty()); });
+
+  target.OnRange(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, [&app](int id) { OnRecentFile(app, id); });
+  target.OnUpdateRange(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, [&app](ui::CommandUpdate& update) {
+    update.Enable(update.Id() - ID_FILE_MRU_FIRST < static_cast<int>(RecentFiles(app.Settings()).size()));
+  });
+}
+
+// ---- the markup relay
+
+namespace {
+
+constexpr char16_t kRelayClassName[] = u"SayvaneMarkupRelay";
+HWND g_relay = nullptr;
+std::function<HWND()> g_relayControl;
+
+LRESULT RelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != QLM_INSERTMARKUP && message != QLM_GETSELECTIONMARKUP) return DefWindowProcW(hwnd, message, wParam, lParam);
+  // A posted message is being dispatched from the queue: its sender has moved on and the
+  // pointer it carries may no longer point at anything.
+  const MSG* dispatched = GetCurrentMessage();
+  if (dispatched != nullptr && dispatched->hwnd == hwnd && dispatched->message == message) return 0;
+  if (lParam == 0) return 0;
+  HWND control = g_relayControl ? g_relayControl() : nullptr;
+  if (control == nullptr || IsWindow(control) == FALSE) return 0;
+  return SendMessageW(control, message, wParam, lParam);
+}
+
+}  // namespace
+
+HWND CreateMarkupRelayWindow(std::function<HWND()> control) {
+  DestroyMarkupRelayWindow();
+  WNDCLASSEXW existing{};
+  if (GetClassInfoExW(nullptr, kRelayClassName, &existing) == FALSE) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &RelayProc;
+    wc.lpszClassName = kRelayClassName;
+    if (RegisterClassExW(&wc) == 0) return nullptr;
+  }
+  g_relay = CreateWindowExW(0, kRelayClassName, u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  if (g_relay != nullptr) g_relayControl = std::move(control);
+  return g_relay;
+}
+
+void DestroyMarkupRelayWindow() {
+  if (g_relay != nullptr && IsWindow(g_relay) != FALSE) DestroyWindow(g_relay);
+  g_relay = nullptr;
+  g_relayControl = nullptr;
+}
+
+HWND MarkupRelayWindow() { return g_relay != nullptr && IsWindow(g_relay) != FALSE ? g_relay : nullptr; }
+
+}  // namespace app

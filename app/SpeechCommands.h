@@ -1,0 +1,71 @@
+// The application's own commands, which concern the program as a whole rather than the
+// document or the view: the speech options (every one a call into the speech library,
+// which keeps the state; the program saves it at exit), the reading-table commands, the
+// user-interface language, help, and the recent-file list.
+//
+// Also the markup relay: other windows of this process send the frame's relay window
+// QLM_INSERTMARKUP and QLM_GETSELECTIONMARKUP, and it hands them to the active document's
+// control. Their lParam is a pointer into the sender's memory, so the relay accepts them
+// only when sent (SendMessage runs in the sender's call, on this thread, while the
+// pointer is alive); a posted copy (its pointer may be gone by the time it is taken from
+// the queue) and a null pointer are refused with 0.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/win/types.h"
+
+namespace ui {
+class CommandTarget;
+}
+class COrvaneEditApp;
+
+namespace app {
+
+// Speech options and reading tables.
+inline constexpr int ID_SPEECH_CYCLE_READ_MODE = 9103;
+inline constexpr int ID_SPEECH_NEXT_MATH_READ_MODE = 9104;
+inline constexpr int ID_SPEECH_LINE_END = 9106;
+inline constexpr int ID_SPEECH_TABLE_SETTING = 9109;
+inline constexpr int ID_SPEECH_EDIT_MATH_READING = 9110;
+inline constexpr int ID_SPEECH_RELOAD_TABLE = 9111;
+inline constexpr int ID_SPEECH_RELOAD_MATH_READING = 32835;
+inline constexpr int ID_SPEECH_PULL_DOWN = 9400;
+inline constexpr int ID_SPEECH_FRAC_DENOMINATOR = 9411;
+inline constexpr int ID_SPEECH_FRAC_NUMERATOR = 9412;
+inline constexpr int ID_SPEECH_MATH_READ_0 = 9421;
+inline constexpr int ID_SPEECH_READ_PLAIN = 9431;
+inline constexpr int ID_SPEECH_READ_DETAILED = 9432;
+inline constexpr int ID_SPEECH_READ_SMOOTH = 9433;
+inline constexpr int ID_SPEECH_KEY_ECHO = 9435;
+// Language, help.
+inline constexpr int ID_LANGUAGE_JAPANESE = 9201;
+inline constexpr int ID_LANGUAGE_ENGLISH = 9202;
+inline constexpr int ID_HELP_MANUAL = 57670;
+inline constexpr int ID_HELP_QUICK_REFERENCE = 9324;
+
+inline constexpr int kLanguageIdJapanese = 17;
+inline constexpr int kLanguageIdEnglish = 9;
+
+// Registers the commands and their update handlers on the application's target.
+void AddAppCommands(ui::CommandTarget& target, COrvaneEditApp& app);
+
+// The manual and the quick reference in the program's folder; empty when the file is
+// not there (their commands are then disabled).
+std::string ManualPath();
+std::string HelpPath();
+
+// Shows a file in the desktop's file manager (Ctrl+Shift on a recent-file entry). The
+// program opens the file's folder; tests replace it. An empty function restores that.
+using FolderShower = std::function<void(const std::string& path)>;
+void SetFolderShower(FolderShower shower);
+
+// The relay window (one per program: the frame creates it and destroys it with itself).
+// control: the active document's control, null when there is none (the relay answers 0).
+HWND CreateMarkupRelayWindow(std::function<HWND()> control);
+void DestroyMarkupRelayWindow();
+// The live relay window; null when there is none.
+HWND MarkupRelayWindow();
+
+}  // namespace app

@@ -1,0 +1,362 @@
+// The application's own commands on the running program: the speech options as calls
+// into the speech library and what it says, the language choice, help without a manual,
+// the recent-file list (order, reopening, a vanished file, Ctrl variants, kept across
+// starts) and the markup relay that other windows send to.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "app/OrvaneEd2Doc.h"
+#include "app/OrvaneEd2View.h"
+#include "app/OrvaneEditApp.h"
+#include "app/RecentFiles.h"
+#include "app/SpeechCommands.h"
+#include "editctl/window/PrivateMessages.h"
+#include "platform/screenreader/RecordingBackend.h"
+#include "platform/text/Encoding.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/ScriptedMessageBoxPresenter.h"
+#include "platform/ui/UiConstants.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Window.h"
+#include "platform/xml/Document.h"
+#include "speech/ReadStrings.h"
+#include "speech/SpeechLibrary.h"
+#include "tests/support/StartedLibraries.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kOutput = SAYVANE_TEST_OUTPUT_DIR;
+const fs::path kFixture = fs::path(SAYVANE_SOURCE_DIR) / "tests/fixtures/documents/algebra-notes.oml";
+
+class SpeechCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    root_ = kOutput / ("app-commands-" + name);
+    fs::remove_all(root_);
+    libraries_ = root_ / "lib";
+    test_support::PrepareLibraryFolder(libraries_);
+    fs::create_directories(root_ / "config");
+    fs::create_directories(root_ / "docs");
+    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    settings_.SetRegistryKey(app::kRegistryKey);
+  }
+  void TearDown() override {
+    HoldKeys({});
+    End();
+    unsetenv(screenreader::kBackendVariable);
+    unsetenv("XDG_CONFIG_HOME");
+    app::SetFolderShower({});
+  }
+
+  bool Start(std::vector<std::string> arguments = {}) {
+    AppStartOptions options;
+    options.libraryFolder = libraries_;
+    options.arguments = std::move(arguments);
+    options.showWindow = false;
+    app_ = std::make_unique<COrvaneEditApp>(std::move(options));
+    return app_->InitInstance();
+  }
+  void End() {
+    if (app_ != nullptr) app_->ExitInstance();
+    app_.reset();
+    win::ResetWindowSystem();
+  }
+  CMainFrame& Frame() { return *app_->MainFrame(); }
+  HWND Control() { return Frame().GetActiveView()->Control(); }
+  bool Run(int id) { return Frame().ExecuteCommand(static_cast<UINT>(id)); }
+  int CheckOf(int id) { return Frame().Router().Update(id).Check().value_or(-1); }
+  std::string Fixture(const std::string& name) {
+    const fs::path path = root_ / "docs" / name;
+    fs::copy_file(kFixture, path, fs::copy_options::overwrite_existing);
+    return fs::absolute(path).lexically_normal().string();
+  }
+  static void HoldKeys(std::initializer_list<int> keys) {
+    BYTE state[256] = {};
+    for (int key : keys) state[key] = 0x80;
+    SetKeyboardState(state);
+  }
+  static std::vector<std::string> Spoken() {
+    auto& backend = dynamic_cast<screenreader::RecordingBackend&>(screenreader::CurrentBackend());
+    std::vector<std::string> texts;
+    for (const auto& u : backend.Utterances()) texts.push_back(u.text);
+    return texts;
+  }
+  static void ClearSpoken() { dynamic_cast<screenreader::RecordingBackend&>(screenreader::CurrentBackend()).Clear(); }
+  static bool SaidLast(const char16_t* text) {
+    const std::vector<std::string> spoken = Spoken();
+    return !spoken.empty() && spoken.back().find(text::Utf16ToUtf8(text)) != std::string::npos;
+  }
+
+  fs::path root_;
+  fs::path libraries_;
+  profile::AppProfile settings_{app::kProfileName, app::kProfileName};
+  std::unique_ptr<COrvaneEditApp> app_;
+};
+
+TEST_F(SpeechCommandsTest, ReadModeCommandsSetTheLibraryAnnounceAndCheck) {
+  settings_.WriteProfileInt(app::kSettingsSection, u"VXR_ReadMode", 2);
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(OrvaneVXR_GetReadMode(), 2);
+  // The cycle from smooth comes back to detailed, announced.
+  struct Case {
+    int command;
+    int mode;
+    const char16_t* const* announced;
+  } cases[] = {{app::ID_SPEECH_CYCLE_READ_MODE, 0, &QRDSTR_ReadOptReadDetailMode},
+               {app::ID_SPEECH_CYCLE_READ_MODE, 1, &QRDSTR_ReadOptReadPlainMode},
+               {app::ID_SPEECH_CYCLE_READ_MODE, 2, &QRDSTR_ReadOptReadSmoothMode},
+               {app::ID_SPEECH_READ_PLAIN, 1, &QRDSTR_ReadOptReadPlainMode},
+               {app::ID_SPEECH_READ_DETAILED, 0, &QRDSTR_ReadOptReadDetailMode},
+               {app::ID_SPEECH_READ_SMOOTH, 2, &QRDSTR_ReadOptReadSmoothMode}};
+  for (const Case& c : cases) {
+    ClearSpoken();
+    ASSERT_TRUE(Run(c.command));
+    EXPECT_EQ(OrvaneVXR_GetReadMode(), c.mode) << c.command;
+    EXPECT_TRUE(SaidLast(*c.announced)) << c.command;
+    EXPECT_EQ(CheckOf(app::ID_SPEECH_READ_DETAILED), c.mode == 0 ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_EQ(CheckOf(app::ID_SPEECH_READ_PLAIN), c.mode == 1 ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_EQ(CheckOf(app::ID_SPEECH_READ_SMOOTH), c.mode == 2 ? BST_CHECKED : BST_UNCHECKED);
+  }
+  // What the commands left is what the next start gets.
+  End();
+  EXPECT_EQ(settings_.GetProfileInt(app::kSettingsSection, u"VXR_ReadMode", -1), 2u);
+}
+
+TEST_F(SpeechCommandsTest, SwitchesToggleTheLibraryAndAnnounce) {
+  settings_.WriteProfileInt(app::kSettingsSection, u"VXR_KeyEchoMode", 1);
+  settings_.WriteProfileInt(app::kSettingsSection, u"VXR_FracReadMode", 0);
+  settings_.WriteProfileInt(app::kSettingsSection, u"VXR_PullDownRead", 0);
+  settings_.WriteProfileInt(app::kSettingsSection, u"VXR_LineEndReturnRead", 0);
+  ASSERT_TRUE(Start());
+
+  ClearSpoken();
+  Run(app::ID_SPEECH_KEY_ECHO);
+  EXPECT_EQ(OrvaneVXR_GetKeyEchoMode(), 0);
+  EXPECT_TRUE(SaidLast(QRDSTR_KeyEchoModeOff));
+  EXPECT_EQ(CheckOf(app::ID_SPEECH_KEY_ECHO), BST_UNCHECKED);
+  Run(app::ID_SPEECH_KEY_ECHO);
+  EXPECT_EQ(OrvaneVXR_GetKeyEchoMode(), 1);
+  EXPECT_TRUE(SaidLast(QRDSTR_KeyEchoModeOn));
+  EXPECT_EQ(CheckOf(app::ID_SPEECH_KEY_ECHO), BST_CHECKED);
+
+  Run(app::ID_SPEECH_FRAC_NUMERATOR);
+  EXPECT_EQ(OrvaneVXR_GetFracReadMode(), 1);
+  EXPECT_TRUE(SaidLast(QRDSTR_ReadOptFracModeOn));
+  EXPECT_EQ(CheckOf(app::ID_SPEECH_FRAC_NUMERATOR), BST_CHECKED);
+  EXPECT_EQ(CheckOf(app::ID_SPEECH_FRAC_DENOMINATOR), BST_UNCHECKED);
+  Run(app::ID_SPEECH_FRAC_DENOMINATOR);
+  EXPECT_EQ(OrvaneVXR_GetFracReadMode(), 0);
+  EXPECT_EQ(CheckOf(app::ID_SPEECH_FRAC_DENOMINATOR), BST_CHECKED);
+
+  // Line ends and the math spaces go together.
+  Run(app::ID_SPEECH_LINE_END);
+  EXPECT_EQ(OrvaneVXR_GetReturnReadMode(), 1);
+  EXPECT_EQ(OrvaneVXR_GetMathSpaceReadMode(), 1);
+  EXPECT_TRUE(SaidLast(u"行末の改行を読み上げます"));
+  Run(app::ID_SPEECH_LINE_END);
+  EXPECT_EQ(OrvaneVXR_GetReturnReadMode(), 0);
+  EXPECT_EQ(OrvaneVXR_GetMathSpaceReadMode(), 0);
+
+  Run(app::ID_SPEECH_PULL_DOWN);
+  EXPECT_EQ(OrvaneVXR_GetReadPullDownList(), 1);
+  EXPECT_EQ(CheckOf(app::ID_SPEECH_PULL_DOWN), BST_CHECKED);
+
+  // An id of the ranges without a meaning is served and changes nothing.
+  ClearSpoken();
+  EXPECT_TRUE(Run(9499));
+  EXPECT_TRUE(Spoken().empty());
+
+  End();
+  EXPECT_EQ(settings_.GetProfileInt(app::kSettingsSection, u"VXR_PullDownRead", -1), 1u);
+  EXPECT_EQ(settings_.GetProfileInt(app::kSettingsSection, u"VXR_KeyEchoMode", -1), 1u);
+}
+
+TEST_F(SpeechCommandsTest, LanguageChoiceIsStoredAndTakesEffectAtTheNextStart) {
+  ASSERT_TRUE(Start());
+  ui::ScriptedMessageBoxPresenter boxes;
+  boxes.Answer(IDOK).Answer(IDOK).Answer(IDOK);
+  ui::ScopedMessageBoxPresenter scope(boxes);
+  // English twice: the restart notice each time, the language stays English.
+  Run(app::ID_LANGUAGE_ENGLISH);
+  Run(app::ID_LANGUAGE_ENGLISH);
+  ASSERT_EQ(boxes.Asked().size(), 2u);
+  EXPECT_EQ(boxes.Asked()[0].text, u"言語を変更するにはアプリケーションの再起動が必要です。");
+  EXPECT_EQ(boxes.Asked()[0].type & 0xF, static_cast<UINT>(MB_OK));
+  EXPECT_EQ(settings_.GetProfileString(app::kSettingsSection, u"Language"), u"English");
+  EXPECT_EQ(CheckOf(app::ID_LANGUAGE_ENGLISH), BST_CHECKED);
+  EXPECT_EQ(CheckOf(app::ID_LANGUAGE_JAPANESE), BST_UNCHECKED);
+  EXPECT_TRUE(Frame().Router().Update(app::ID_LANGUAGE_JAPANESE).Enabled().value_or(false));
+  // The menus of this run stay as they were built.
+  EXPECT_EQ(Frame().MainMenu().FindById(57665)->text, u"アプリケーションの終了(&X)");
+
+  End();
+  EXPECT_EQ(settings_.GetProfileString(app::kSettingsSection, u"Language"), u"English");
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(app_->IsJapanese());
+  EXPECT_EQ(Frame().MainMenu().FindById(57665)->text, u"E&xit");
+  Run(app::ID_LANGUAGE_JAPANESE);
+  ASSERT_EQ(boxes.Asked().size(), 3u);
+  EXPECT_EQ(boxes.Asked()[2].text, u"Restart the program to change the language.");
+  End();
+  EXPECT_EQ(settings_.GetProfileString(app::kSettingsSection, u"Language"), u"Japanese");
+}
+
+TEST_F(SpeechCommandsTest, CommandsWithoutWhatTheyOpenAreDisabled) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(app::ManualPath().empty());
+  EXPECT_FALSE(Frame().Router().Update(app::ID_HELP_MANUAL).Enabled().value_or(true));
+  EXPECT_FALSE(Frame().Router().Update(app::ID_HELP_QUICK_REFERENCE).Enabled().value_or(true));
+  EXPECT_FALSE(Frame().Router().Update(app::ID_SPEECH_TABLE_SETTING).Enabled().value_or(true));
+  EXPECT_TRUE(Frame().Router().Update(app::ID_SPEECH_RELOAD_TABLE).Enabled().value_or(true));
+}
+
+TEST_F(SpeechCommandsTest, RecentFilesFollowTheOpensAndReopen) {
+  const std::string a = Fixture("a.oml");
+  const std::string b = Fixture("b & c.oml");
+  const std::string c = Fixture("c.oml");
+  ASSERT_TRUE(Start({a}));
+  ASSERT_TRUE(app_->OpenDocumentFile(b));
+  ASSERT_TRUE(app_->OpenDocumentFile(c));
+  EXPECT_EQ(app::RecentFiles(app_->Settings()), (std::vector<std::string>{c, b, a}));
+  EXPECT_EQ(settings_.GetProfileString(app::kRecentFileSection, u"File1"), text::Utf8ToUtf16(c));
+
+  // The File menu lists them, newest first, each name its own mnemonic number.
+  ui::Menu& menu = Frame().MainMenu();
+  ASSERT_TRUE(app::FillRecentFileMenu(menu, app::RecentFiles(app_->Settings()), true));
+  ASSERT_NE(menu.FindById(app::ID_FILE_MRU_FIRST), nullptr);
+  EXPECT_EQ(menu.FindById(app::ID_FILE_MRU_FIRST)->text, u"&1 c.oml");
+  EXPECT_EQ(menu.FindById(app::ID_FILE_MRU_FIRST + 1)->text, u"&2 b && c.oml");
+  EXPECT_EQ(menu.FindById(app::ID_FILE_MRU_FIRST + 3), nullptr);
+  EXPECT_TRUE(Frame().Router().Update(app::ID_FILE_MRU_FIRST + 2).Enabled().value_or(false));
+  EXPECT_FALSE(Frame().Router().Update(app::ID_FILE_MRU_FIRST + 3).Enabled().value_or(true));
+
+  // Choosing the third entry opens it through the document and moves it to the head.
+  ASSERT_TRUE(Run(app::ID_FILE_MRU_FIRST + 2));
+  EXPECT_EQ(app_->Document()->GetPathName(), a);
+  EXPECT_EQ(app::RecentFiles(app_->Settings()), (std::vector<std::string>{a, c, b}));
+
+  // Kept for the next start.
+  End();
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(app::RecentFiles(app_->Settings()), (std::vector<std::string>{a, c, b}));
+  EXPECT_EQ(Frame().MainMenu().FindById(app::ID_FILE_MRU_FIRST)->text, u"&1 a.oml");
+}
+
+TEST_F(SpeechCommandsTest, VanishedRecentFileLeavesTheListWithAMessage) {
+  const std::string a = Fixture("a.oml");
+  const std::string b = Fixture("b.oml");
+  ASSERT_TRUE(Start({a}));
+  ASSERT_TRUE(app_->OpenDocumentFile(b));
+  fs::remove(a);
+  ui::ScriptedMessageBoxPresenter boxes;
+  boxes.Answer(IDOK);
+  ui::ScopedMessageBoxPresenter scope(boxes);
+  ASSERT_TRUE(Run(app::ID_FILE_MRU_FIRST + 1));
+  ASSERT_EQ(boxes.Asked().size(), 1u);
+  EXPECT_NE(boxes.Asked()[0].text.find(text::Utf8ToUtf16(a)), std::u16string::npos);
+  EXPECT_EQ(app_->Document()->GetPathName(), b);  // the open document stays
+  EXPECT_EQ(app::RecentFiles(app_->Settings()), std::vector<std::string>{b});
+  EXPECT_TRUE(settings_.GetProfileString(app::kRecentFileSection, u"File2").empty());
+  // An entry past the list's end does nothing.
+  EXPECT_TRUE(Run(app::ID_FILE_MRU_FIRST + 5));
+  EXPECT_EQ(boxes.Asked().size(), 1u);
+}
+
+TEST_F(SpeechCommandsTest, CtrlOnARecentEntryCopiesItsPathAndCtrlShiftShowsItsFolder) {
+  const std::string a = Fixture("a.oml");
+  const std::string b = Fixture("b.oml");
+  ASSERT_TRUE(Start({a}));
+  ASSERT_TRUE(app_->OpenDocumentFile(b));
+  std::vector<std::string> shown;
+  app::SetFolderShower([&](const std::string& path) { shown.push_back(path); });
+
+  HoldKeys({VK_CONTROL});
+  Run(app::ID_FILE_MRU_FIRST + 1);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), a);
+  HoldKeys({VK_CONTROL, VK_SHIFT});
+  Run(app::ID_FILE_MRU_FIRST + 1);
+  EXPECT_EQ(shown, std::vector<std::string>{a});
+  // Neither opened the file.
+  EXPECT_EQ(app_->Document()->GetPathName(), b);
+  EXPECT_EQ(app::RecentFiles(app_->Settings()), (std::vector<std::string>{b, a}));
+}
+
+TEST(RecentFileList, KeepsTenAndMovesARepeatToTheHead) {
+  const fs::path root = kOutput / "app-commands-list";
+  fs::remove_all(root);
+  fs::create_directories(root);
+  profile::AppProfile settings;
+  settings.UseIniFile((root / "list.ini").u16string());
+  for (int i = 0; i < 12; ++i) app::AddRecentFile(settings, (root / ("f" + std::to_string(i) + ".oml")).string());
+  std::vector<std::string> entries = app::RecentFiles(settings);
+  ASSERT_EQ(entries.size(), 10u);
+  EXPECT_EQ(entries.front(), (root / "f11.oml").string());
+  EXPECT_EQ(entries.back(), (root / "f2.oml").string());
+  app::AddRecentFile(settings, (root / "sub/../f5.oml").string());
+  entries = app::RecentFiles(settings);
+  ASSERT_EQ(entries.size(), 10u);
+  EXPECT_EQ(entries.front(), (root / "f5.oml").string());
+  EXPECT_EQ(std::count(entries.begin(), entries.end(), (root / "f5.oml").string()), 1);
+  // The menu: ten numbered entries, the tenth as "1&0"; none leaves the disabled placeholder.
+  ui::Menu menu;
+  ui::Menu& file = menu.AppendPopup(u"&File");
+  file.AppendCommand(57601, u"&Open");
+  file.AppendCommand(app::ID_FILE_MRU_FIRST, u"Recent File");
+  file.AppendCommand(57665, u"E&xit");
+  ASSERT_TRUE(app::FillRecentFileMenu(menu, entries, false));
+  EXPECT_EQ(file.Count(), 12u);
+  EXPECT_EQ(file.At(10).text, u"1&0 f2.oml");
+  EXPECT_EQ(file.At(11).id, 57665);
+  ASSERT_TRUE(app::FillRecentFileMenu(menu, {}, false));
+  ASSERT_EQ(file.Count(), 3u);
+  EXPECT_EQ(file.At(1).text, u"Recent File");
+  EXPECT_FALSE(file.At(1).enabled);
+}
+
+TEST_F(SpeechCommandsTest, MarkupRelayHandsSentMarkupToTheControlAndRefusesTheRest) {
+  ASSERT_TRUE(Start({Fixture("a.oml")}));
+  HWND relay = app::MarkupRelayWindow();
+  ASSERT_NE(relay, nullptr);
+  xml::Document fragment;
+  ASSERT_TRUE(fragment.loadXML(std::string("<p>Qz</p>")));
+  const xml::Node node = fragment.documentElement();
+  xml::Node line;
+  const auto firstLine = [&] {
+    line = xml::Node();
+    SendMessageW(Control(), QLM_GETLINEMARKUP, 0, reinterpret_cast<LPARAM>(&line));
+    return line.text();
+  };
+  const std::u16string before = firstLine();
+
+  // Null pointers, and a posted copy whose pointer may be gone when it is taken.
+  EXPECT_EQ(SendMessageW(relay, QLM_INSERTMARKUP, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(relay, QLM_GETSELECTIONMARKUP, 0, 0), 0);
+  PostMessageW(relay, QLM_INSERTMARKUP, 0, reinterpret_cast<LPARAM>(&node));
+  win::DispatchWaitingMessages();
+  EXPECT_EQ(firstLine(), before);
+
+  EXPECT_NE(SendMessageW(relay, QLM_INSERTMARKUP, 0, reinterpret_cast<LPARAM>(&node)), 0);
+  EXPECT_EQ(firstLine().substr(0, 2), u"Qz");
+  SendMessageW(Control(), EM_SETSEL, 0, 2);
+  xml::Node selection;
+  ASSERT_NE(SendMessageW(relay, QLM_GETSELECTIONMARKUP, 0, reinterpret_cast<LPARAM>(&selection)), 0);
+  EXPECT_NE(selection.text().find(u"Qz"), std::u16string::npos);
+
+  // Without the frame there is no relay to reach.
+  End();
+  EXPECT_EQ(app::MarkupRelayWindow(), nullptr);
+}
+
+}  // namespace
