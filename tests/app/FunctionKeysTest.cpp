@@ -32,21 +32,15 @@
 #include "platform/win/QtHost.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
+#include "tests/app/ProgramFixture.h"
 #include "tests/support/StartedLibraries.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kOutput = SAYVANE_TEST_OUTPUT_DIR;
-const fs::path kFixture = fs::path(SAYVANE_SOURCE_DIR) / "tests/fixtures/documents/algebra-notes.oml";
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+std::string ReadFile(const fs::path& path) { return test_support::ReadWholeFile(path); }
 
 void WriteFile(const fs::path& path, std::string_view text) {
   std::ofstream out(path, std::ios::binary);
@@ -55,47 +49,17 @@ void WriteFile(const fs::path& path, std::string_view text) {
 
 std::string Utf8(const std::u16string& text) { return text::Utf16ToUtf8(text); }
 
-class FunctionKeysTest : public ::testing::Test {
+class FunctionKeysTest : public test_support::ProgramFixture {
  protected:
-  void SetUp() override {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    root_ = kOutput / ("function-keys-" + name);
-    fs::remove_all(root_);
-    libraries_ = root_ / "lib";
-    test_support::PrepareLibraryFolder(libraries_);
-    fs::create_directories(root_ / "config");
-    fs::create_directories(root_ / "docs");
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    settings_.SetRegistryKey(app::kRegistryKey);
-  }
-  void TearDown() override {
-    if (app_ != nullptr) app_->ExitInstance();
-    app_.reset();
-    win::ResetWindowSystem();
-    unsetenv(screenreader::kBackendVariable);
-    unsetenv("XDG_CONFIG_HOME");
-  }
+  FunctionKeysTest() : ProgramFixture("function-keys-") {}
 
-  bool Start(bool show = false) {
-    const fs::path document = root_ / "docs" / "notes.oml";
-    fs::copy_file(kFixture, document, fs::copy_options::overwrite_existing);
-    AppStartOptions options;
-    options.libraryFolder = libraries_;
-    options.arguments = {document.string()};
-    options.showWindow = show;
-    app_ = std::make_unique<COrvaneEditApp>(std::move(options));
-    return app_->InitInstance();
-  }
+  bool Start(bool show = false) { return ProgramFixture::Start({Fixture()}, show); }
   // between: runs after the end (which writes the settings back), before the new start.
   void Restart(const std::function<void()>& between = {}) {
-    app_->ExitInstance();
-    app_.reset();
-    win::ResetWindowSystem();
+    End();
     if (between) between();
     ASSERT_TRUE(Start());
   }
-  CMainFrame& Frame() { return *app_->MainFrame(); }
-  HWND Control() { return Frame().GetActiveView()->Control(); }
   fs::path TablePath() const { return libraries_ / app::kFunctionKeyTableName; }
   void SetMode(int mode) {
     SendMessageW(Control(), QLM_SETINPUTMODE, static_cast<WPARAM>(mode), 0);
@@ -129,10 +93,6 @@ class FunctionKeysTest : public ::testing::Test {
     return links;
   }
 
-  fs::path root_;
-  fs::path libraries_;
-  profile::AppProfile settings_{app::kProfileName, app::kProfileName};
-  std::unique_ptr<COrvaneEditApp> app_;
 };
 
 // A table as a user might edit it: F8 without a caption, no F9.

@@ -35,6 +35,7 @@
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
 #include "speech/SpeechLibrary.h"
+#include "tests/app/ProgramFixture.h"
 #include "tests/support/StartedLibraries.h"
 
 namespace fs = std::filesystem;
@@ -42,53 +43,18 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kOutput = SAYVANE_TEST_OUTPUT_DIR;
-const fs::path kFixture = fs::path(SAYVANE_SOURCE_DIR) / "tests/fixtures/documents/algebra-notes.oml";
+const fs::path kFixture = test_support::ProgramFixture::kFixtureDocument;
+using test_support::ReadWholeFile;
+std::string ReadFile(const fs::path& path) { return ReadWholeFile(path); }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public test_support::ProgramFixture {
  protected:
-  void SetUp() override {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    root_ = kOutput / ("program-" + name);
-    fs::remove_all(root_);
-    libraries_ = root_ / "lib";
-    test_support::PrepareLibraryFolder(libraries_);
-    fs::create_directories(root_ / "config");
-    fs::create_directories(root_ / "docs");
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    settings_.SetRegistryKey(app::kRegistryKey);
-  }
+  ProgramTest() : ProgramFixture("program-") {}
   void TearDown() override {
-    if (app_ != nullptr) app_->ExitInstance();
-    app_.reset();
-    win::ResetWindowSystem();
-    unsetenv(screenreader::kBackendVariable);
-    unsetenv("XDG_CONFIG_HOME");
+    ProgramFixture::TearDown();
     SetSavePathAsker({});
   }
 
-  // Starts the program with the command-line arguments; the window shown when asked.
-  bool Start(std::vector<std::string> arguments = {}, bool show = false) {
-    AppStartOptions options;
-    options.libraryFolder = libraries_;
-    options.arguments = std::move(arguments);
-    options.showWindow = show;
-    app_ = std::make_unique<COrvaneEditApp>(std::move(options));
-    return app_->InitInstance();
-  }
-  CMainFrame& Frame() { return *app_->MainFrame(); }
-  HWND Control() { return Frame().GetActiveView()->Control(); }
-  std::string Fixture(const std::string& name = "notes.oml") {
-    const fs::path path = root_ / "docs" / name;
-    fs::copy_file(kFixture, path, fs::copy_options::overwrite_existing);
-    return path.string();
-  }
   void Key(BYTE vk) {
     SendMessageW(Control(), WM_KEYDOWN, vk, 0);
     SendMessageW(Control(), WM_KEYUP, vk, 0);
@@ -101,18 +67,7 @@ class ProgramTest : public ::testing::Test {
   int Setting(const char16_t* name, int defaultValue = -1) {
     return static_cast<int>(settings_.GetProfileInt(app::kSettingsSection, name, defaultValue));
   }
-  static std::vector<std::string> Spoken() {
-    auto& backend = dynamic_cast<screenreader::RecordingBackend&>(screenreader::CurrentBackend());
-    std::vector<std::string> texts;
-    for (const auto& u : backend.Utterances()) texts.push_back(u.text);
-    return texts;
-  }
-  static void ClearSpoken() { dynamic_cast<screenreader::RecordingBackend&>(screenreader::CurrentBackend()).Clear(); }
 
-  fs::path root_;
-  fs::path libraries_;
-  profile::AppProfile settings_{app::kProfileName, app::kProfileName};
-  std::unique_ptr<COrvaneEditApp> app_;
 };
 
 TEST_F(ProgramTest, StartsInOrderPushesSettingsAndWritesThemBack) {

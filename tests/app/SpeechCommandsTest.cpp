@@ -30,79 +30,38 @@
 #include "platform/xml/Document.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechLibrary.h"
+#include "tests/app/ProgramFixture.h"
 #include "tests/support/StartedLibraries.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kOutput = SAYVANE_TEST_OUTPUT_DIR;
-const fs::path kFixture = fs::path(SAYVANE_SOURCE_DIR) / "tests/fixtures/documents/algebra-notes.oml";
-
-class SpeechCommandsTest : public ::testing::Test {
+class SpeechCommandsTest : public test_support::ProgramFixture {
  protected:
-  void SetUp() override {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    root_ = kOutput / ("app-commands-" + name);
-    fs::remove_all(root_);
-    libraries_ = root_ / "lib";
-    test_support::PrepareLibraryFolder(libraries_);
-    fs::create_directories(root_ / "config");
-    fs::create_directories(root_ / "docs");
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    settings_.SetRegistryKey(app::kRegistryKey);
-  }
+  SpeechCommandsTest() : ProgramFixture("app-commands-") {}
   void TearDown() override {
     HoldKeys({});
-    End();
-    unsetenv(screenreader::kBackendVariable);
-    unsetenv("XDG_CONFIG_HOME");
+    ProgramFixture::TearDown();
     app::SetFolderShower({});
   }
 
-  bool Start(std::vector<std::string> arguments = {}) {
-    AppStartOptions options;
-    options.libraryFolder = libraries_;
-    options.arguments = std::move(arguments);
-    options.showWindow = false;
-    app_ = std::make_unique<COrvaneEditApp>(std::move(options));
-    return app_->InitInstance();
-  }
-  void End() {
-    if (app_ != nullptr) app_->ExitInstance();
-    app_.reset();
-    win::ResetWindowSystem();
-  }
-  CMainFrame& Frame() { return *app_->MainFrame(); }
-  HWND Control() { return Frame().GetActiveView()->Control(); }
+  bool Start(std::vector<std::string> arguments = {}) { return ProgramFixture::Start(std::move(arguments)); }
   bool Run(int id) { return Frame().ExecuteCommand(static_cast<UINT>(id)); }
   int CheckOf(int id) { return Frame().Router().Update(id).Check().value_or(-1); }
   std::string Fixture(const std::string& name) {
-    const fs::path path = root_ / "docs" / name;
-    fs::copy_file(kFixture, path, fs::copy_options::overwrite_existing);
-    return fs::absolute(path).lexically_normal().string();
+    return fs::absolute(ProgramFixture::Fixture(name)).lexically_normal().string();
   }
   static void HoldKeys(std::initializer_list<int> keys) {
     BYTE state[256] = {};
     for (int key : keys) state[key] = 0x80;
     SetKeyboardState(state);
   }
-  static std::vector<std::string> Spoken() {
-    auto& backend = dynamic_cast<screenreader::RecordingBackend&>(screenreader::CurrentBackend());
-    std::vector<std::string> texts;
-    for (const auto& u : backend.Utterances()) texts.push_back(u.text);
-    return texts;
-  }
-  static void ClearSpoken() { dynamic_cast<screenreader::RecordingBackend&>(screenreader::CurrentBackend()).Clear(); }
   static bool SaidLast(const char16_t* text) {
     const std::vector<std::string> spoken = Spoken();
     return !spoken.empty() && spoken.back().find(text::Utf16ToUtf8(text)) != std::string::npos;
   }
 
-  fs::path root_;
-  fs::path libraries_;
-  profile::AppProfile settings_{app::kProfileName, app::kProfileName};
-  std::unique_ptr<COrvaneEditApp> app_;
 };
 
 TEST_F(SpeechCommandsTest, ReadModeCommandsSetTheLibraryAnnounceAndCheck) {
@@ -294,7 +253,7 @@ TEST_F(SpeechCommandsTest, CtrlOnARecentEntryCopiesItsPathAndCtrlShiftShowsItsFo
 }
 
 TEST(RecentFileList, KeepsTenAndMovesARepeatToTheHead) {
-  const fs::path root = kOutput / "app-commands-list";
+  const fs::path root = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "app-commands-list";
   fs::remove_all(root);
   fs::create_directories(root);
   profile::AppProfile settings;
