@@ -11,16 +11,7 @@
 namespace sayvane {
 namespace {
 
-std::vector<std::string_view> SplitTabs(std::string_view line) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-    if (tab == std::string_view::npos) return fields;
-    start = tab + 1;
-  }
-}
+using text::SplitTabs;
 
 // "\t" and "\b" written in the file become the tab and backspace of the menu text.
 std::u16string MenuText(std::string_view field) {

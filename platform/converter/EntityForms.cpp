@@ -34,17 +34,7 @@ bool ParseElement(std::string_view name, MathmlElement& element) {
   return false;
 }
 
-// Splits at single tabs; empty fields stay (a doubled tab is a malformed record).
-std::vector<std::string_view> SplitTabs(std::string_view line) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-    if (tab == std::string_view::npos) return fields;
-    start = tab + 1;
-  }
-}
+using text::SplitTabs;
 
 // Reads one record; an empty result means success, otherwise the reason.
 std::string ParseRecord(std::string_view line, EntityFormTable& table, std::vector<std::string>& names) {

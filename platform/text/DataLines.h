@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace text {
 
@@ -30,6 +31,19 @@ bool ForEachDataLine(std::string_view text, Visit&& visit) {
     }
   }
   return true;
+}
+
+// The fields of a record, split at single tabs; empty fields stay (a doubled tab gives an
+// empty field, which a reader may refuse as a malformed record).
+inline std::vector<std::string_view> SplitTabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+    if (tab == std::string_view::npos) return fields;
+    start = tab + 1;
+  }
 }
 
 }  // namespace text
