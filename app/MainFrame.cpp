@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/Bars.h"
+#include "app/CommandImages.h"
 #include "app/FunctionKeyPalette.h"
 #include "app/FunctionKeys.h"
 #include "app/OptionalLibraries.h"
@@ -137,6 +138,7 @@ void CMainFrame::BuildMenus() {
   toolbarModel_.RemoveRedundantSeparators();
   app::FillRecentFileMenu(menu_, app::RecentFiles(app_.Settings()), app_.IsJapanese());
   renderer_ = new ui::QtMenuRenderer(menu_, router_, this);
+  renderer_->SetIconHook(sayvane::CommandIcon);
   renderer_->SetAboutToShowHook([this](ui::Menu& popup) {
     app::FillRecentFileMenu(popup, app::RecentFiles(app_.Settings()), app_.IsJapanese());
   });

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <filesystem>
 
+#include "app/CommandImages.h"
 #include "app/FunctionKeys.h"
 #include "app/OptionalLibraries.h"
 #include "app/OrvaneEd2Doc.h"
@@ -86,6 +87,7 @@ bool COrvaneEditApp::InitInstance() {
                   : kLanguageJapanese;
   if (!AttachLibraries()) return false;
   if (!PushSettings()) return false;
+  sayvane::LoadCommandImages();
 
   Step("frame");
   document_ = std::make_unique<COrvaneEd2Doc>(settings_);

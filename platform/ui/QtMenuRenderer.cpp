@@ -70,6 +70,7 @@ QAction* QtMenuRenderer::AddItem(QMenu* into, Menu& owner, std::size_t position)
   // The accessible name is the label as spoken; Qt would otherwise read the "&" and the tab.
   action->setIconText(plain);
   action->setToolTip(plain);
+  ApplyIcon(action, item.id);
   menuActions_.emplace(item.id, action);
   Connect(action);
   return action;
@@ -98,6 +99,7 @@ void QtMenuRenderer::RenderInto(QMenuBar* bar) {
       QAction* action = bar->addAction(DisplayText(item.text));
       action->setData(item.id);
       action->setProperty(kSpokenProperty, ToQString(PlainLabel(item.text)));
+      ApplyIcon(action, item.id);
       menuActions_.emplace(item.id, action);
       Connect(action);
       continue;
@@ -129,6 +131,7 @@ void QtMenuRenderer::RenderToolBar(QToolBar* toolbar, ToolBarModel& model) {
     action->setProperty(kSpokenProperty, text);
     action->setToolTip(text);
     action->setCheckable(button.checked);
+    ApplyIcon(action, button.id);
     Connect(action);
     if (QWidget* widget = toolbar->widgetForAction(action)) widget->setAccessibleName(text);
     if (button.dropDown)
@@ -168,6 +171,12 @@ void QtMenuRenderer::ApplyUpdate(QAction* action, int id) const {
     action->setText(DisplayText(*update.Text()));
     action->setProperty(kSpokenProperty, plain);
   }
+}
+
+void QtMenuRenderer::ApplyIcon(QAction* action, int id) const {
+  if (!icon_) return;
+  const QIcon icon = icon_(id);
+  if (!icon.isNull()) action->setIcon(icon);
 }
 
 void QtMenuRenderer::UpdateAll() {

@@ -6,12 +6,15 @@
 // popup is about to be shown, its items are updated from the router (enable, check, text),
 // as the class library does at WM_INITMENUPOPUP; the aboutToShow hook runs first, so that
 // the program can edit the model (plug-in entries) before the popup is rebuilt. A hovered
-// item calls the highlight hook with its id and spoken text, for speech.
+// item calls the highlight hook with its id and spoken text, for speech. The icon hook gives
+// each command item and toolbar button its picture (a null icon leaves it without); Qt draws
+// the disabled and checked looks from it.
 //
 // The renderer keeps pointers to the model and the router; both outlive it. Rebuild() after
 // editing the model; actions do not survive a rebuild.
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -37,12 +40,15 @@ class QtMenuRenderer : public QObject {
   using HighlightHook = std::function<void(int id, const std::u16string& spokenText)>;
   using AboutToShowHook = std::function<void(Menu& popup)>;
   using ButtonTextHook = std::function<std::u16string(int id)>;
+  using IconHook = std::function<QIcon(int id)>;
 
   QtMenuRenderer(Menu& menu, CommandRouter& router, QObject* parent = nullptr);
   ~QtMenuRenderer() override;
 
   void SetHighlightHook(HighlightHook hook) { highlight_ = std::move(hook); }
   void SetAboutToShowHook(AboutToShowHook hook) { aboutToShow_ = std::move(hook); }
+  // Takes effect at the next rendering (set it before the first).
+  void SetIconHook(IconHook hook) { icon_ = std::move(hook); }
 
   // Fills bar from the model (clears it first).
   void RenderInto(QMenuBar* bar);
@@ -68,11 +74,13 @@ class QtMenuRenderer : public QObject {
   void Hovered(QAction* action);
   void Triggered(QAction* action);
   void ApplyUpdate(QAction* action, int id) const;
+  void ApplyIcon(QAction* action, int id) const;
 
   Menu& menu_;
   CommandRouter& router_;
   HighlightHook highlight_;
   AboutToShowHook aboutToShow_;
+  IconHook icon_;
   QPointer<QMenuBar> bar_;
   QPointer<QToolBar> toolbar_;
   ToolBarModel* toolModel_ = nullptr;

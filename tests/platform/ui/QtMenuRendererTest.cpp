@@ -5,7 +5,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QToolBar>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "platform/ui/CommandRouter.h"
@@ -120,6 +122,30 @@ TEST_F(RenderedMenu, RebuildShowsModelEdits) {
   ASSERT_NE(renderer.ActionFor(57665), nullptr);
   renderer.ActionFor(57665)->trigger();  // no handler: routed nowhere, no crash
   EXPECT_TRUE(routed.empty());
+}
+
+TEST_F(RenderedMenu, IconHookGivesItemsAndButtonsTheirPictures) {
+  QPixmap red(16, 16);
+  red.fill(Qt::red);
+  std::vector<int> asked;
+  renderer.SetIconHook([&](int id) {
+    asked.push_back(id);
+    return id == 9435 ? QIcon() : QIcon(red);
+  });
+  EXPECT_TRUE(renderer.ActionFor(57600)->icon().isNull());  // until the next rendering
+  renderer.Rebuild();
+  EXPECT_FALSE(renderer.ActionFor(57600)->icon().isNull());
+  EXPECT_FALSE(renderer.ActionFor(2101)->icon().isNull());  // in a nested popup
+  EXPECT_FALSE(renderer.ToolActionFor(57603)->icon().isNull());
+  EXPECT_TRUE(renderer.ActionFor(9435)->icon().isNull());   // the hook has none
+  EXPECT_TRUE(Popup(0)->menuAction()->icon().isNull());     // popups carry none
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), 0), 0);
+  // A popup filled again as it opens keeps its pictures; a disabled item gets Qt's look.
+  emit Popup(0)->aboutToShow();
+  QAction* save = renderer.ActionFor(57603);
+  EXPECT_FALSE(save->isEnabled());
+  EXPECT_FALSE(save->icon().isNull());
+  EXPECT_FALSE(save->icon().pixmap(16, QIcon::Disabled).isNull());
 }
 
 }  // namespace
