@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -353,6 +354,12 @@ void CMainFrame::BuildToolBars() {
   }
   for (int id : removed) bar.Remove(id);
   bar.RemoveRedundantSeparators();
+  // Buttons without a menu item of their own are named after what they open.
+  const bool ja = app_.IsJapanese();
+  const std::pair<int, const char16_t*> names[] = {{5300, ja ? u"囲み" : u"Boxes"},
+                                                   {static_cast<int>(ID_FONT_SIZE), ja ? u"文字サイズ" : u"Font Size"}};
+  for (const auto& [id, name] : names)
+    if (ui::ToolButton* button = bar.Find(id)) button->text = name;
 
   toolbar_ = addToolBar(QStringLiteral("標準"));
   toolbar_->setObjectName(QStringLiteral("MainToolBar"));
@@ -426,6 +433,15 @@ int CMainFrame::CommandForKey(int qtKey, unsigned qtModifiers) const {
 // the frame translates accelerators before dispatching; a key bound to a command no target
 // serves goes on to the widget.
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  // Some items work only with Ctrl held: an open menu shows them as the keys now are.
+  if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && qobject_cast<QMenu*>(watched) != nullptr) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Control || key == Qt::Key_Shift) && renderer_ != nullptr) {
+      QTimer::singleShot(0, this, [this] {
+        if (renderer_ != nullptr) renderer_->UpdateAll();
+      });
+    }
+  }
   if (event->type() == QEvent::KeyPress && isActiveWindow()) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget != nullptr && widget->window() == this && qobject_cast<BarField*>(widget) == nullptr) {

@@ -148,12 +148,34 @@ TEST_F(MainFrameTest, MenuAndToolbarOfferWhatThisSystemHas) {
   const auto fontSize = std::find(ids.begin(), ids.end(), 5410);
   ASSERT_NE(fontSize, ids.end());
   EXPECT_EQ(Frame().MainToolBar()->widgetForAction(buttons[static_cast<int>(fontSize - ids.begin()) + 1]), sizes);
+  // Every button has a name to show and say (none is a bare number).
+  for (QAction* action : buttons)
+    if (!action->isSeparator() && Frame().MainToolBar()->widgetForAction(action) != sizes)
+      EXPECT_NE(action->toolTip(), QString::number(action->data().toInt())) << action->data().toInt();
   for (int step = -2; step <= 2; ++step) EXPECT_EQ(Frame().FontSizeImage(step), 40 + step);
   EXPECT_EQ(Frame().FontSizeImage(3), -1);
 
   // The program's title is said at the start.
   const std::vector<std::string> spoken = Spoken();
   EXPECT_NE(std::find(spoken.begin(), spoken.end(), "Sayvane"), spoken.end());
+}
+
+TEST_F(MainFrameTest, WindowOpensWhereItsPositionSays) {
+  struct Case {
+    const char16_t* stored;
+    bool placed;
+    bool maximized;
+  };
+  for (const Case& c : {Case{u"10,20,600,400,3", true, true}, Case{u"10,20,600,400,1", true, false},
+                        Case{u"10,20", false, false}}) {
+    settings_.WriteProfileString(app::kWindowSection, u"Position", c.stored);
+    ASSERT_TRUE(Start());
+    const QRect placed = Frame().geometry();
+    EXPECT_EQ(placed == QRect(10, 20, 600, 400), c.placed) << text::Utf16ToUtf8(c.stored);
+    EXPECT_EQ(Frame().windowState().testFlag(Qt::WindowMaximized), c.maximized) << text::Utf16ToUtf8(c.stored);
+    End();
+    settings_.WriteProfileString(app::kWindowSection, u"Position", u"");
+  }
 }
 
 TEST_F(MainFrameTest, EditorSwitchesSetTheModesAndShowThem) {
@@ -280,6 +302,25 @@ TEST_F(MainFrameTest, OptionAndVoiceCommandsWorkOnlyWithCtrl) {
   EXPECT_EQ(opened.size(), std::size(ids));
   HoldKeys({});
   EXPECT_TRUE(Run(32856));  // taken, nothing happens
+
+  // Ctrl pressed while the Tools menu is open enables the options there and then.
+  ASSERT_NE(Frame().Action(ID_TOOL_OPTIONS), nullptr);
+  QMenu* tools = qobject_cast<QMenu*>(Frame().Action(ID_TOOL_OPTIONS)->parent());
+  ASSERT_NE(tools, nullptr);
+  tools->popup(QPoint(100, 100));  // filled again as it opens
+  QApplication::processEvents();
+  QAction* options = Frame().Action(ID_TOOL_OPTIONS);
+  ASSERT_NE(options, nullptr);
+  EXPECT_FALSE(options->isEnabled());
+  HoldKeys({VK_CONTROL});
+  QTest::keyPress(tools, Qt::Key_Control, Qt::ControlModifier);
+  QTest::qWait(20);
+  EXPECT_TRUE(options->isEnabled());
+  HoldKeys({});
+  QTest::keyRelease(tools, Qt::Key_Control);
+  QTest::qWait(20);
+  EXPECT_FALSE(options->isEnabled());
+  tools->hide();
 }
 
 TEST_F(MainFrameTest, ProgressPaneDrawsItsShareAndModePaneOpensTheModes) {
@@ -373,6 +414,12 @@ TEST_F(MainFrameTest, Screenshots) {
   ASSERT_FALSE(window.isNull());
   EXPECT_TRUE(window.save(QString::fromStdString((folder / "main-window.png").string())));
   Frame().ResetProgressPane();
+  // The toolbar alone, wide enough to show every button and the font-size group.
+  Frame().resize(2600, 640);
+  QApplication::processEvents();
+  EXPECT_TRUE(Frame().MainToolBar()->grab().toImage().save(QString::fromStdString((folder / "toolbar.png").string())));
+  Frame().resize(1000, 640);
+  QApplication::processEvents();
 
   // The Tools menu with the editing settings open.
   QMenu* tools = nullptr;
