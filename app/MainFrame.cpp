@@ -103,8 +103,10 @@ class ProgressPane : public QWidget {
     int n = 0;
     int d = 0;
     char tail = 0;
+    // Only ASCII is read: a wider character cut down to a byte could pass for a digit.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
     const std::string narrow(text.begin(), text.end());
-    const bool parsed = text.size() < 40 && std::sscanf(narrow.c_str(), "%d,%d%c", &n, &d, &tail) == 2;
+    const bool parsed = ascii && text.size() < 40 && std::sscanf(narrow.c_str(), "%d,%d%c", &n, &d, &tail) == 2;
     // A zero or negative whole draws nothing; the part is kept within the whole.
     fraction_ = parsed && d > 0 ? std::clamp(static_cast<double>(n) / d, 0.0, 1.0) : -1.0;
     setAccessibleDescription(fraction_ < 0 ? QString() : QStringLiteral("%1%").arg(qRound(fraction_ * 100)));

@@ -337,7 +337,7 @@ TEST_F(MainFrameTest, ProgressPaneDrawsItsShareAndModePaneOpensTheModes) {
   EXPECT_EQ(pixel(0.80), face);
   EXPECT_EQ(pane->accessibleDescription(), QStringLiteral("75%"));
   // Nonsense and a zero whole draw nothing; more than the whole fills the pane.
-  for (const char16_t* text : {u"", u"abc", u"5,0", u"1,2,3", u"-1,-2"}) {
+  for (const char16_t* text : {u"", u"abc", u"5,0", u"1,2,3", u"-1,-2", u"\u0133,4"}) {
     Frame().SetProgressPane(text);
     EXPECT_NE(pixel(0.1), highlight) << text::Utf16ToUtf8(text);
   }
