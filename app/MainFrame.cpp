@@ -381,6 +381,7 @@ void CMainFrame::BuildToolBars() {
   fontSizeBar_->setMovable(false);
   fontSizeBar_->setFloatable(false);
   fontSizeRenderer_ = new ui::QtMenuRenderer(menu_, router_, this);
+  fontSizeRenderer_->SetIconHook(sayvane::CommandIcon);
   fontSizeRenderer_->RenderToolBar(fontSizeBar_, fontSizeModel_);
   QAction* before = nullptr;
   const QList<QAction*> actions = toolbar_->actions();

@@ -8,6 +8,7 @@
 #include <QSvgRenderer>
 #include <QTest>
 #include <QToolBar>
+#include <QWidgetAction>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -160,8 +161,14 @@ TEST_F(CommandImagesProgramTest, MenusAndToolbarShowTheIconsScreenshot) {
   auto* toolbar = Frame().findChild<QToolBar*>(QStringLiteral("MainToolBar"));
   ASSERT_NE(toolbar, nullptr);
   int shown = 0;
-  for (QAction* action : toolbar->actions()) {
-    if (action->isSeparator()) continue;
+  std::vector<QAction*> actions;
+  for (QToolBar* bar : toolbar->findChildren<QToolBar*>()) {
+    for (QAction* action : bar->actions()) actions.push_back(action);
+  }
+  for (QAction* action : toolbar->actions()) actions.push_back(action);
+  for (QAction* action : actions) {
+    // The font-size group sits in the toolbar as a widget; its own buttons are listed.
+    if (action->isSeparator() || qobject_cast<QWidgetAction*>(action) != nullptr) continue;
     ++shown;
     EXPECT_FALSE(action->icon().isNull()) << action->data().toInt();
   }

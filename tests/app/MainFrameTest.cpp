@@ -149,9 +149,11 @@ TEST_F(MainFrameTest, MenuAndToolbarOfferWhatThisSystemHas) {
   ASSERT_NE(fontSize, ids.end());
   EXPECT_EQ(Frame().MainToolBar()->widgetForAction(buttons[static_cast<int>(fontSize - ids.begin()) + 1]), sizes);
   // Every button has a name to show and say (none is a bare number).
-  for (QAction* action : buttons)
-    if (!action->isSeparator() && Frame().MainToolBar()->widgetForAction(action) != sizes)
+  for (QAction* action : buttons) {
+    if (!action->isSeparator() && Frame().MainToolBar()->widgetForAction(action) != sizes) {
       EXPECT_NE(action->toolTip(), QString::number(action->data().toInt())) << action->data().toInt();
+    }
+  }
   for (int step = -2; step <= 2; ++step) EXPECT_EQ(Frame().FontSizeImage(step), 40 + step);
   EXPECT_EQ(Frame().FontSizeImage(3), -1);
 
