@@ -24,6 +24,10 @@ PropertyPage::PropertyPage(std::u16string_view title) : title_(title) {
   setAccessibleName(ToQString(title));
 }
 
+PropertyPage::~PropertyPage() {
+  if (sheet_ != nullptr) sheet_->ForgetPage(this);
+}
+
 bool PropertyPage::OnInitDialog() {
   // Each run of the page's runner starts the page again; its controls are filled once.
   if (!initialised_) {
@@ -106,6 +110,24 @@ PropertySheet::~PropertySheet() {
     page->sheet_ = nullptr;
     stack_->removeWidget(page);
     page->setParent(nullptr);
+  }
+}
+
+void PropertySheet::ForgetPage(PropertyPage* page) {
+  for (std::size_t i = 0; i < pages_.size(); ++i) {
+    if (pages_[i] != page) continue;
+    const int index = static_cast<int>(i);
+    pages_.erase(pages_.begin() + static_cast<std::ptrdiff_t>(i));
+    stack_->removeWidget(page);
+    const bool blocked = tabs_->blockSignals(true);
+    tabs_->removeTab(index);
+    tabs_->blockSignals(blocked);
+    if (active_ == index) {
+      active_ = -1;
+    } else if (active_ > index) {
+      --active_;
+    }
+    return;
   }
 }
 

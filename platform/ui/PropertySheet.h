@@ -21,7 +21,8 @@
 //   controls follow the Dialog rules, so UnnamedItemsOfAllPages() lets tests check them.
 // - With a face name and a point size (DoModal(face, points)), the sheet and every page
 //   use that font; otherwise the toolkit's dialog font.
-// Pages are not owned: the caller keeps them alive while the sheet exists.
+// Pages are not owned: a page may be a member of a sheet class or live beside the sheet;
+// whichever goes first, the other is left sound.
 #pragma once
 
 #include <string>
@@ -44,6 +45,7 @@ class PropertySheet;
 class PropertyPage : public Dialog {
  public:
   explicit PropertyPage(std::u16string_view title);
+  ~PropertyPage() override;  // leaves its sheet (a page may go before the sheet does)
 
   std::u16string Title() const { return title_; }
   PropertySheet* Sheet() const { return sheet_; }
@@ -110,8 +112,10 @@ class PropertySheet : public Dialog {
   bool OnInitDialog() override;
 
  private:
+  friend class PropertyPage;
   bool ApplyAll();
   void OnTabChosen(int index);
+  void ForgetPage(PropertyPage* page);
 
   std::vector<PropertyPage*> pages_;
   QTabBar* tabs_ = nullptr;

@@ -185,6 +185,36 @@ TEST_F(PropertySheetTest, EveryControlHasASpokenNameAndTheFontReachesThePages) {
   EXPECT_EQ(sheet.DoModal(u"MS UI Gothic", 9), IDCANCEL);
 }
 
+// A sheet class holding its pages as members: the pages go before the sheet's base does.
+class OptionSheet : public ui::PropertySheet {
+ public:
+  explicit OptionSheet(std::vector<std::string>& log) : PropertySheet(u"Options"), text_(log), size_(log) {
+    AddPage(text_);
+    AddPage(size_);
+  }
+  TextPage text_;
+  SizePage size_;
+};
+
+TEST_F(PropertySheetTest, PagesAndSheetMayGoInEitherOrder) {
+  {
+    OptionSheet sheet(log_);
+    presenter_.Expect([](ui::DialogRunner& runner) { ui::PropertySheetRunner(runner).Ok(); });
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+  }
+  auto sheet = std::make_unique<ui::PropertySheet>(u"Options");
+  {
+    std::vector<std::string> log;
+    TextPage early(log);
+    sheet->AddPage(early);
+    sheet->AddPage(size_);
+  }
+  EXPECT_EQ(sheet->GetPageCount(), 1);
+  EXPECT_EQ(sheet->GetPage(0), &size_);
+  sheet.reset();
+  EXPECT_EQ(size_.Sheet(), nullptr);
+}
+
 TEST(PropertySheetShown, CtrlTabAndCtrlPageKeysMoveBetweenPagesAndEscapeCancels) {
   std::vector<std::string> log;
   TextPage text(log);
