@@ -21,7 +21,14 @@ QStringList QtFilters(std::u16string_view filter) {
     QString globs = ToQString(patterns);
     globs.replace(u';', u' ');
     globs.replace(QStringLiteral("*.*"), QStringLiteral("*"));
-    filters << ToQString(description) + QStringLiteral(" (") + globs + QStringLiteral(")");
+    // Descriptions usually name their patterns already ("Documents (*.oml)"); the toolkit
+    // adds its own list, so the description's goes, or a screen reader says it twice.
+    QString text = ToQString(description).trimmed();
+    if (text.endsWith(u')')) {
+      const qsizetype open = text.lastIndexOf(u'(');
+      if (open > 0 && text.mid(open).contains(u'*')) text = text.left(open).trimmed();
+    }
+    filters << text + QStringLiteral(" (") + globs + QStringLiteral(")");
   }
   return filters;
 }

@@ -2,6 +2,10 @@
 // question (No lets the user choose again), and the answers a save dialog cannot give.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
 #include <filesystem>
 #include <fstream>
 
@@ -83,6 +87,34 @@ TEST_F(SaveDialogTest, AnswersASaveDialogCannotGiveAreScriptErrors) {
   // The open dialog keeps its own rule.
   dialogs_.Choose({Path("a"), Path("b")});
   EXPECT_THROW(ui::ShowOpenFileDialog(request_), ui::ScriptError);
+}
+
+TEST(SaveDialogShown, TheToolkitDialogGetsTheFilterExtensionAndOverwriteQuestion) {
+  const fs::path folder = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "save-dialog-shown";
+  fs::create_directories(folder);
+  ui::SaveFileRequest request;
+  request.filter = u"OrvaneEditor文書 (*.oml)|*.oml|すべてのファイル (*.*)|*.*||";
+  request.defaultExtension = u"oml";
+  request.fileName = (folder / "draft.oml").u16string();
+  request.flags = OFN_OVERWRITEPROMPT;
+  QStringList filters;
+  bool saveMode = false;
+  bool asksOverwrite = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    filters = dialog->nameFilters();
+    saveMode = dialog->acceptMode() == QFileDialog::AcceptSave;
+    asksOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+    dialog->selectFile(QString::fromStdString((folder / "chapter").string()));
+    static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+  });
+  const ui::SaveFileAnswer answer = ui::ShowSaveFileDialog(request);
+  EXPECT_TRUE(saveMode);
+  EXPECT_TRUE(asksOverwrite);
+  EXPECT_EQ(filters, (QStringList{QStringLiteral("OrvaneEditor文書 (*.oml)"), QStringLiteral("すべてのファイル (*)")}));
+  ASSERT_TRUE(answer.ok);
+  EXPECT_EQ(answer.paths, std::vector<std::string>{(folder / "chapter.oml").string()});
 }
 
 }  // namespace
