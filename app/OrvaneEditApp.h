@@ -6,6 +6,8 @@
 // document and view, the document of the command line (a missing file asks whether to
 // go on), the main window shown. End: the libraries' current settings written back to
 // Settings, the speech library terminated, the frame closed, the libraries detached.
+// Where no screen can show a box (the offscreen and minimal platforms), each box is
+// written to the error output and answered as Escape, or its default button, would.
 #pragma once
 
 #include <filesystem>
