@@ -1,11 +1,10 @@
 #include "app/AppUtility.h"
 
-#include <unistd.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QMimeDatabase>
-#include <QProcess>
 #include <array>
 #include <charconv>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 
 #include "app/AppSettings.h"
 #include "editctl/window/PrivateMessages.h"
+#include "platform/shell/Shell.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowPlacement.h"
@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How long the desktop's MIME registry may take to answer one question.
-constexpr int kXdgMimeTimeoutMs = 5000;
 // The parse error box cuts the reason and the source line at these ANSI byte counts.
 constexpr std::size_t kReasonBytes = 80;
 constexpr std::size_t kSourceBytes = 60;
@@ -165,42 +163,10 @@ double GetNodeAttributeNumber(const xml::Node& node, std::u16string_view name, d
 }
 
 fs::path FindProgramOnPath(std::u16string_view program, std::optional<std::string_view> pathVariable) {
-  const fs::path name(text::Utf16ToUtf8(program));
-  if (name.empty() || name.has_parent_path()) return {};
-  std::string_view folders;
-  if (pathVariable) {
-    folders = *pathVariable;
-  } else if (const char* path = std::getenv("PATH")) {
-    folders = path;
-  }
-  while (!folders.empty()) {
-    const std::size_t colon = folders.find(':');
-    const fs::path folder(folders.substr(0, colon));
-    folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
-    // A relative entry would find programs in whatever the current folder is.
-    if (!folder.is_absolute()) continue;
-    const fs::path candidate = folder / name;
-    std::error_code ec;
-    if (fs::is_regular_file(candidate, ec) && access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
+  return shell::FindProgramOnPath(program, pathVariable);
 }
 
-bool HasShellOpenCommand(std::u16string_view extension) {
-  const fs::path xdgMime = FindProgramOnPath(u"xdg-mime");
-  if (xdgMime.empty() || extension.empty()) return false;
-  const QString file = QStringLiteral("file") + QString::fromUtf16(extension.data(), static_cast<qsizetype>(extension.size()));
-  const QMimeType type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension);
-  if (!type.isValid() || type.isDefault()) return false;
-  QProcess query;
-  query.start(QString::fromStdString(xdgMime.string()), {QStringLiteral("query"), QStringLiteral("default"), type.name()});
-  if (!query.waitForFinished(kXdgMimeTimeoutMs)) {
-    query.kill();
-    query.waitForFinished();
-    return false;
-  }
-  return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
-}
+bool HasShellOpenCommand(std::u16string_view extension) { return shell::HasOpenApplication(extension); }
 
 void SearchTexTools() {
   TexTools tools;
@@ -293,6 +259,22 @@ bool RestoreWindowPlacement(AppSettings& settings, QWidget* window, const char16
 
 bool SaveWindowPlacement(AppSettings& settings, QWidget* window, const char16_t* section, const char16_t* value) {
   return ui::SaveWindowPlacement(settings.Profile(), window, section, value) == 1;
+}
+
+int StampFileTime(const fs::path& path, std::time_t time) {
+  std::error_code ec;
+  if (path.empty() || !fs::is_regular_file(path, ec)) return 0;
+  const timespec times[2] = {{time, 0}, {time, 0}};
+  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 ? 1 : 0;
+}
+
+std::time_t OldDataFileTime() {
+  std::tm moment{};
+  moment.tm_year = 90;
+  moment.tm_mon = 0;
+  moment.tm_mday = 1;
+  moment.tm_isdst = -1;
+  return std::mktime(&moment);
 }
 
 COLORREF MixColors(COLORREF a, COLORREF b) {

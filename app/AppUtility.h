@@ -14,6 +14,7 @@
 //    into its path.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -52,7 +53,7 @@ std::u16string GetNodeAttributeText(const xml::Node& node, std::u16string_view n
 double GetNodeAttributeNumber(const xml::Node& node, std::u16string_view name, double defaultValue);
 
 // Whether the desktop registers an application that opens files with this extension
-// (".tex", ".dvi", ".pdf").
+// (".tex", ".dvi", ".pdf"); the shell layer asks (platform/shell/Shell.h).
 bool HasShellOpenCommand(std::u16string_view extension);
 // The absolute path of an executable named `program` in a folder of PATH; empty when none.
 std::filesystem::path FindProgramOnPath(std::u16string_view program,
@@ -110,6 +111,13 @@ template <class Menu>
 bool SetMenuItemsOwnerDraw(Menu& /*menu*/) {
   return true;
 }
+
+// Sets the file's last-access and last-write times to `time` (the file system keeps no
+// settable creation time): 1 on success, 0 on any failure (missing file, no access).
+int StampFileTime(const std::filesystem::path& path, std::time_t time);
+// 1 January 1990 00:00:00 local time (daylight saving as the system decides): older than
+// any library, so a data file stamped with it is written again at the next start.
+std::time_t OldDataFileTime();
 
 // Each of red, green and blue the integer average of the two colours' channel.
 COLORREF MixColors(COLORREF a, COLORREF b);

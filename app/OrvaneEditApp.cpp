@@ -1,10 +1,11 @@
 #include "app/OrvaneEditApp.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
+#include <QGuiApplication>
 #include <QWidget>
 #include <filesystem>
 
+#include "app/AppUtility.h"
 #include "app/CommandImages.h"
 #include "app/FunctionKeys.h"
 #include "app/OptionalLibraries.h"
@@ -16,10 +17,12 @@
 #include "editctl/frame/LibraryInitialize.h"
 #include "editctl/frame/LibraryModes.h"
 #include "editctl/frame/OmlTemplates.h"
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/frame/QuorletLibrary.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/QtMessageBoxPresenter.h"
 #include "platform/ui/UiConstants.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
@@ -35,16 +38,24 @@ SavePathAsker g_savePathAsker;
 constexpr char16_t kAppTitle[] = u"Sayvane";
 constexpr int kLanguageJapanese = 17;
 constexpr int kLanguageEnglish = 9;
-constexpr char16_t kDocumentFilter[] = u"OrvaneEditor文書 (*.oml)|*.oml|すべてのファイル (*.*)|*.*||";
 
-std::optional<std::string> AskSavePathWithQt(const std::string& current) {
-  QWidget* owner = COrvaneEditApp::Current() != nullptr ? COrvaneEditApp::Current()->MainFrame() : nullptr;
-  const QString chosen = QFileDialog::getSaveFileName(owner, QString(), QString::fromStdString(current),
-                                                      QStringLiteral("OrvaneEditor文書 (*.oml);;すべてのファイル (*)"));
-  if (chosen.isEmpty()) return std::nullopt;
-  std::string path = chosen.toStdString();
-  if (std::filesystem::path(path).extension().empty()) path += ".oml";
-  return path;
+const char16_t* DocumentFilter(bool japanese) {
+  return japanese ? u"OrvaneEditor文書 (*.oml)|*.oml|すべてのファイル (*.*)|*.*||"
+                  : u"OrvaneEditor documents (*.oml)|*.oml|All files (*.*)|*.*||";
+}
+
+// The save dialog of the file-dialog presenter (tests answer it like the open dialog).
+std::optional<std::string> AskSavePath(const std::string& current) {
+  const COrvaneEditApp* app = COrvaneEditApp::Current();
+  ui::SaveFileRequest request;
+  request.filter = DocumentFilter(app == nullptr || app->IsJapanese());
+  request.defaultExtension = u"oml";
+  request.fileName = text::Utf8ToUtf16(current);
+  request.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+  request.japanese = app == nullptr || app->IsJapanese();
+  const ui::SaveFileAnswer answer = ui::ShowSaveFileDialog(request);
+  if (!answer.ok || answer.paths.empty()) return std::nullopt;
+  return answer.paths.front();
 }
 
 int Ask(const std::u16string& text, UINT type) { return MessageBoxW(nullptr, text.c_str(), kAppTitle, type); }
@@ -56,6 +67,26 @@ std::u16string Format(std::u16string pattern, const std::u16string& value) {
 }
 
 int ZeroOrOne(int value) { return value != 0 ? 1 : 0; }
+
+// Where no window can be seen (the offscreen and minimal platforms), a modal box would
+// wait for an answer nobody can give: each box is written to the error output and
+// answered as Escape would, or with its default button when Escape does nothing.
+class UnseenMessageBoxPresenter final : public ui::MessageBoxPresenter {
+ public:
+  ui::MessageBoxAnswer Present(const ui::MessageBoxRequest& request) override {
+    const ui::MessageBoxButtons buttons = ui::MessageBoxButtonsOf(request.type);
+    ui::MessageBoxAnswer answer;
+    answer.id = buttons.escapeId != 0 ? buttons.escapeId : buttons.defaultId;
+    qWarning("%s: %s (answered %d: no visible screen)", QString::fromStdU16String(request.caption).toUtf8().constData(),
+             QString::fromStdU16String(request.text).toUtf8().constData(), answer.id);
+    return answer;
+  }
+};
+
+bool NoVisibleScreen() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
 
 }  // namespace
 
@@ -81,10 +112,20 @@ void COrvaneEditApp::WriteInt(const app::IntSetting& setting, int value) {
 
 bool COrvaneEditApp::InitInstance() {
   g_current = this;
-  language_ = settings_.GetProfileString(app::settings::kLanguage.section, app::settings::kLanguage.name, u"") ==
-                      u"English"
-                  ? kLanguageEnglish
-                  : kLanguageJapanese;
+  if (NoVisibleScreen() && dynamic_cast<ui::QtMessageBoxPresenter*>(&ui::CurrentMessageBoxPresenter()) != nullptr) {
+    // For the rest of the process: presenters that tests scope later nest above it.
+    static UnseenMessageBoxPresenter unseen;
+    static ui::ScopedMessageBoxPresenter scope(unseen);
+  }
+  const std::u16string storedLanguage =
+      settings_.GetProfileString(app::settings::kLanguage.section, app::settings::kLanguage.name, u"");
+  language_ = storedLanguage == u"English" ? kLanguageEnglish : kLanguageJapanese;
+  if (!storedLanguage.empty()) {
+    // A language the user chose also decides the texts the libraries write (the document
+    // templates), so the files rewritten after a change come in that language.
+    SetJapaneseUiOverride(language_ == kLanguageJapanese);
+    languageOverridden_ = true;
+  }
   if (!AttachLibraries()) return false;
   if (!PushSettings()) return false;
   sayvane::LoadCommandImages();
@@ -96,7 +137,7 @@ bool COrvaneEditApp::InitInstance() {
     if (frame_ != nullptr) frame_->UpdateTitle();
   };
   document_->saveAsChooser = [](const std::string& proposed) {
-    const SavePathAsker& asker = g_savePathAsker ? g_savePathAsker : SavePathAsker(&AskSavePathWithQt);
+    const SavePathAsker& asker = g_savePathAsker ? g_savePathAsker : SavePathAsker(&AskSavePath);
     return asker(proposed).value_or(std::string());
   };
   if (frame_->GetActiveView() == nullptr || !frame_->GetActiveView()->IsCreated()) return false;
@@ -233,7 +274,8 @@ bool COrvaneEditApp::OnCommand(unsigned id) {
       return true;
     case ID_FILE_OPEN: {
       ui::OpenFileRequest request;
-      request.filter = kDocumentFilter;
+      request.filter = DocumentFilter(IsJapanese());
+      request.japanese = IsJapanese();
       request.defaultExtension = u"oml";
       request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
       const ui::OpenFileAnswer answer = ui::ShowOpenFileDialog(request);
@@ -257,9 +299,7 @@ bool COrvaneEditApp::OnCommand(unsigned id) {
 xml::Document COrvaneEditApp::GetFunctionKeyTable() {
   if (!functionKeys_.isNull()) return functionKeys_;
   app::FunctionKeyTableSource source;
-  // The program's folder is where its libraries lie (the folder the libraries start on).
-  source.folder = !options_.libraryFolder.empty() ? options_.libraryFolder
-                                                  : std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
+  source.folder = ProgramFolder();
   source.programFile = QCoreApplication::applicationFilePath().toStdString();
   source.language = language_;
   functionKeys_ = app::LoadFunctionKeyTable(source);
@@ -297,6 +337,7 @@ void COrvaneEditApp::WriteSettingsBack() {
 
 void COrvaneEditApp::SetLanguage(int language) {
   language_ = language == kLanguageEnglish ? kLanguageEnglish : kLanguageJapanese;
+  languageChanged_ = true;
   settings_.WriteProfileString(app::settings::kLanguage.section, app::settings::kLanguage.name,
                                language_ == kLanguageJapanese ? u"Japanese" : u"English");
 }
@@ -315,12 +356,36 @@ int COrvaneEditApp::ExitInstance() {
     document_->OnCloseDocument();  // the hidden backup goes with the open document
     document_.reset();
   }
-  if (controlAttached_ && started_) WriteSettingsBack();
+  if (controlAttached_ && started_) {
+    WriteSettingsBack();
+    if (languageChanged_) StampLanguageFiles();
+  }
   functionKeys_ = xml::Document::null();
   Step("libraries detached");
   if (interpreterAttached_) QXMLInterpreterDetach();
   if (controlAttached_) QuorletDetach();
   if (speechAttached_) OrvaneTalkerDetach();
+  if (languageOverridden_) SetJapaneseUiOverride(std::nullopt);
   g_current = nullptr;
   return 0;
+}
+
+std::filesystem::path COrvaneEditApp::ProgramFolder() const {
+  // The program's folder is where its libraries lie (the folder the libraries start on).
+  return !options_.libraryFolder.empty() ? options_.libraryFolder
+                                         : std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
+}
+
+void COrvaneEditApp::StampLanguageFiles() {
+  // The data files in the user-interface language, dated so far back that the next start
+  // writes them again (their writers replace a file older than its library or program).
+  // The code menu lies in the data-file folder of the library that writes it, which is
+  // the program's folder. A file that cannot be stamped is left as it is.
+  Step("language files stamped");
+  const std::time_t old = app::OldDataFileTime();
+  const std::filesystem::path folder = ProgramFolder();
+  for (std::string_view name : {std::string_view(kCodeMenuFileName), kOrvane24DocFileName, kOrvane25DocFileName,
+                                std::string_view(app::kFunctionKeyTableName)}) {
+    app::StampFileTime(folder / name, old);
+  }
 }

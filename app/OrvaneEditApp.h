@@ -6,6 +6,8 @@
 // document and view, the document of the command line (a missing file asks whether to
 // go on), the main window shown. End: the libraries' current settings written back to
 // Settings, the speech library terminated, the frame closed, the libraries detached.
+// Where no screen can show a box (the offscreen and minimal platforms), each box is
+// written to the error output and answered as Escape, or its default button, would.
 #pragma once
 
 #include <filesystem>
@@ -54,8 +56,11 @@ class COrvaneEditApp {
   const std::vector<std::string>& Steps() const { return steps_; }
   bool IsJapanese() const { return language_ == 17; }
   // The user-interface language (17 Japanese, 9 English), stored at once; the menus take
-  // it at the next start.
+  // it at the next start. The end of the run then dates the language's data files back
+  // (CodeMenu.tbl, the two document templates, FunctionKey.tbl) so the next start
+  // writes them again in the language then in force.
   void SetLanguage(int language);
+  bool LanguageChanged() const { return languageChanged_; }
 
   // Application commands (New, Open, Save, Save As, Exit). True when served.
   bool OnCommand(unsigned id);
@@ -80,6 +85,8 @@ class COrvaneEditApp {
   bool PushSettings();
   void WriteSettingsBack();
   bool ProcessCommandLine();
+  std::filesystem::path ProgramFolder() const;
+  void StampLanguageFiles();
 
   AppStartOptions options_;
   profile::AppProfile settings_{app::kProfileName, app::kProfileName};
@@ -92,13 +99,16 @@ class COrvaneEditApp {
   bool controlAttached_ = false;
   bool interpreterAttached_ = false;
   bool started_ = false;
+  bool languageChanged_ = false;    // the user chose a language during this run
+  bool languageOverridden_ = false;  // the libraries' language was set from the setting
   bool ended_ = false;
 };
 
 // The Save As question: the path to save to (the current path offered), nullopt when the
-// user cancelled. The program asks with the Qt save dialog; tests replace it.
+// user cancelled. The program asks with the save dialog of the file-dialog presenter
+// (platform/ui/FileDialog.h), which tests answer; an asker set here replaces it.
 using SavePathAsker = std::function<std::optional<std::string>(const std::string& current)>;
-void SetSavePathAsker(SavePathAsker asker);  // an empty asker restores the Qt dialog
+void SetSavePathAsker(SavePathAsker asker);  // an empty asker restores the save dialog
 
 // Speaks text (UTF-16) through the speech library, remembered as the last reading.
 // remember: make it the last reading (F2 says it again).

@@ -1,9 +1,7 @@
 #include "app/SpeechCommands.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
-#include <QUrl>
 #include <filesystem>
 
 #include "app/MainFrame.h"
@@ -14,6 +12,7 @@
 #include "app/RecentFiles.h"
 #include "editctl/frame/LibraryInitialize.h"
 #include "editctl/window/PrivateMessages.h"
+#include "platform/shell/Shell.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/MessageBox.h"
@@ -30,7 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-FolderShower g_folderShower;
 
 bool Held(int virtualKey, Qt::KeyboardModifier modifier) {
   return GetKeyState(virtualKey) < 0 || (QGuiApplication::keyboardModifiers() & modifier) != 0;
@@ -121,11 +119,8 @@ void OnRecentFile(COrvaneEditApp& app, int id) {
   const std::string& path = entries[static_cast<std::size_t>(index)];
   if (CtrlHeld()) {
     if (ShiftHeld()) {
-      if (g_folderShower) {
-        g_folderShower(path);
-      } else {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(fs::path(path).parent_path().string())));
-      }
+      // The file selected in its folder; a file that is gone shows its folder at least.
+      if (!shell::ShowInFolder(path)) shell::OpenFolder(fs::path(path).parent_path());
     } else {
       QGuiApplication::clipboard()->setText(QString::fromStdString(path));
     }
@@ -145,7 +140,7 @@ void OnRecentFile(COrvaneEditApp& app, int id) {
 }
 
 void OpenWithDesktop(const std::string& path) {
-  if (!path.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+  if (!path.empty()) shell::OpenWithDesktop(path);
 }
 
 }  // namespace
@@ -153,7 +148,6 @@ void OpenWithDesktop(const std::string& path) {
 std::string ManualPath() { return ExistingInProgramFolder("Sayvane-Manual.doc"); }
 std::string HelpPath() { return ExistingInProgramFolder("OrvaneEdiList.chm"); }
 
-void SetFolderShower(FolderShower shower) { g_folderShower = std::move(shower); }
 
 void AddAppCommands(ui::CommandTarget& target, COrvaneEditApp& app) {
   target.OnRange(9103, 9109, OnSpeechOption);

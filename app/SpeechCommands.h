@@ -56,11 +56,6 @@ void AddAppCommands(ui::CommandTarget& target, COrvaneEditApp& app);
 std::string ManualPath();
 std::string HelpPath();
 
-// Shows a file in the desktop's file manager (Ctrl+Shift on a recent-file entry). The
-// program opens the file's folder; tests replace it. An empty function restores that.
-using FolderShower = std::function<void(const std::string& path)>;
-void SetFolderShower(FolderShower shower);
-
 // The relay window (one per program: the frame creates it and destroys it with itself).
 // control: the active document's control, null when there is none (the relay answers 0).
 HWND CreateMarkupRelayWindow(std::function<HWND()> control);

@@ -29,6 +29,8 @@ PACKAGES=(
   speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev espeak-ng libespeak-ng-dev
   # fonts used for layout and drawing (mathematics, Japanese, everything else)
   fonts-noto-cjk fonts-stix fonts-dejavu-core fontconfig
+  # the shell layer: files, folders and links opened with the desktop (xdg-open, xdg-mime)
+  xdg-utils
 )
 
 # A package counts as present when an installed package provides it too: a Node.js

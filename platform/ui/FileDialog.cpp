@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QStringList>
+#include <filesystem>
+#include <system_error>
 
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/OwnerWindow.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScriptError.h"
@@ -12,29 +15,60 @@ namespace ui {
 
 namespace {
 
-// Shows QFileDialog; without a QApplication no dialog can be shown (cancelled).
+QStringList QtFilters(std::u16string_view filter) {
+  QStringList filters;
+  for (const auto& [description, patterns] : ParseFileFilter(filter)) {
+    QString globs = ToQString(patterns);
+    globs.replace(u';', u' ');
+    globs.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+    // Descriptions usually name their patterns already ("Documents (*.oml)"); the toolkit
+    // adds its own list, so the description's goes, or a screen reader says it twice.
+    QString text = ToQString(description).trimmed();
+    if (text.endsWith(u')')) {
+      const qsizetype open = text.lastIndexOf(u'(');
+      if (open > 0 && text.mid(open).contains(u'*')) text = text.left(open).trimmed();
+    }
+    filters << text + QStringLiteral(" (") + globs + QStringLiteral(")");
+  }
+  return filters;
+}
+
+// Shows QFileDialog (the platform's own dialog where the theme offers one); without a
+// QApplication no dialog can be shown (cancelled).
 class QtFileDialogPresenter final : public FileDialogPresenter {
  public:
   OpenFileAnswer PresentOpen(const OpenFileRequest& request) override {
+    return Present(request, QFileDialog::AcceptOpen);
+  }
+  SaveFileAnswer PresentSave(const SaveFileRequest& request) override {
+    return Present(request, QFileDialog::AcceptSave);
+  }
+
+ private:
+  static OpenFileAnswer Present(const OpenFileRequest& request, QFileDialog::AcceptMode mode) {
     OpenFileAnswer answer;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return answer;
-    QStringList filters;
-    for (const auto& [description, patterns] : ParseFileFilter(request.filter)) {
-      QString globs = ToQString(patterns);
-      globs.replace(u';', u' ');
-      globs.replace(QStringLiteral("*.*"), QStringLiteral("*"));
-      filters << ToQString(description) + QStringLiteral(" (") + globs + QStringLiteral(")");
-    }
+    const QStringList filters = QtFilters(request.filter);
     QFileDialog dialog(ResolveOwner(request.owner));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(mode);
     if (!request.title.empty()) dialog.setWindowTitle(QString::fromStdU16String(request.title));
-    dialog.setFileMode((request.flags & OFN_ALLOWMULTISELECT) != 0 ? QFileDialog::ExistingFiles
-                                                                   : QFileDialog::ExistingFile);
+    if (mode == QFileDialog::AcceptSave) {
+      dialog.setFileMode(QFileDialog::AnyFile);
+      // The dialog asks its own overwrite question (a desktop dialog always does).
+      dialog.setOption(QFileDialog::DontConfirmOverwrite, (request.flags & OFN_OVERWRITEPROMPT) == 0);
+    } else {
+      dialog.setFileMode((request.flags & OFN_ALLOWMULTISELECT) != 0 ? QFileDialog::ExistingFiles
+                                                                     : QFileDialog::ExistingFile);
+    }
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
     if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(ToQString(request.defaultExtension));
     if (!request.fileName.empty()) dialog.selectFile(ToQString(request.fileName));
     if (dialog.exec() != QDialog::Accepted) return answer;
     for (const QString& file : dialog.selectedFiles()) answer.paths.push_back(file.toStdString());
+    if (mode == QFileDialog::AcceptSave && answer.paths.size() > 1) answer.paths.resize(1);
+    if (mode == QFileDialog::AcceptSave && !answer.paths.empty()) {
+      answer.paths.front() = WithDefaultExtension(answer.paths.front(), request.defaultExtension);
+    }
     answer.ok = !answer.paths.empty();
     return answer;
   }
@@ -57,6 +91,30 @@ ScopedFileDialogPresenter::~ScopedFileDialogPresenter() { g_current = previous_;
 
 OpenFileAnswer ShowOpenFileDialog(const OpenFileRequest& request) {
   return CurrentFileDialogPresenter().PresentOpen(request);
+}
+
+SaveFileAnswer ShowSaveFileDialog(const SaveFileRequest& request) {
+  return CurrentFileDialogPresenter().PresentSave(request);
+}
+
+std::string WithDefaultExtension(const std::string& path, std::u16string_view extension) {
+  if (path.empty() || extension.empty()) return path;
+  const std::filesystem::path name = std::filesystem::path(path).filename();
+  if (name.empty() || name.has_extension()) return path;
+  std::u16string suffix(extension);
+  if (suffix.front() == u'.') suffix.erase(0, 1);
+  return path + "." + ToQString(suffix).toStdString();
+}
+
+bool AskOverwrite(const SaveFileRequest& request, const std::string& path) {
+  const std::u16string name = QString::fromStdString(std::filesystem::path(path).filename().string()).toStdU16String();
+  MessageBoxRequest box;
+  box.owner = request.owner;
+  box.caption = request.title.empty() ? (request.japanese ? u"名前を付けて保存" : u"Save As") : request.title;
+  box.text = request.japanese ? name + u" は既に存在します。\n上書きしますか？"
+                              : name + u" already exists.\nDo you want to replace it?";
+  box.type = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
+  return ShowMessageBox(std::move(box)).id == IDYES;
 }
 
 std::vector<std::pair<std::u16string, std::u16string>> ParseFileFilter(std::u16string_view filter) {
@@ -87,15 +145,34 @@ ScriptedFileDialogPresenter& ScriptedFileDialogPresenter::Cancel() {
   return *this;
 }
 
-OpenFileAnswer ScriptedFileDialogPresenter::PresentOpen(const OpenFileRequest& request) {
+OpenFileAnswer ScriptedFileDialogPresenter::Next(const OpenFileRequest& request, const char* kind) {
   asked_.push_back(request);
-  if (answers_.empty()) throw ScriptError("an open-file dialog came that no script answers");
+  if (answers_.empty()) throw ScriptError(std::string("a ") + kind + " dialog came that no script answers");
   OpenFileAnswer answer = std::move(answers_.front());
   answers_.pop_front();
+  return answer;
+}
+
+OpenFileAnswer ScriptedFileDialogPresenter::PresentOpen(const OpenFileRequest& request) {
+  OpenFileAnswer answer = Next(request, "open-file");
   if (answer.paths.size() > 1 && (request.flags & OFN_ALLOWMULTISELECT) == 0) {
     throw ScriptError("several files chosen in a dialog that takes one");
   }
   return answer;
+}
+
+SaveFileAnswer ScriptedFileDialogPresenter::PresentSave(const SaveFileRequest& request) {
+  for (;;) {
+    SaveFileAnswer answer = Next(request, "save-file");
+    if (!answer.ok) return answer;
+    if (answer.paths.size() != 1) throw ScriptError("a save dialog takes exactly one file");
+    answer.paths.front() = WithDefaultExtension(answer.paths.front(), request.defaultExtension);
+    std::error_code ec;
+    if ((request.flags & OFN_OVERWRITEPROMPT) == 0 || !std::filesystem::exists(answer.paths.front(), ec) ||
+        AskOverwrite(request, answer.paths.front())) {
+      return answer;
+    }
+  }
 }
 
 }  // namespace ui

@@ -8,13 +8,18 @@
 #include <QAction>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/AppUtility.h"
 #include "app/Bars.h"
 #include "app/MainFrame.h"
 #include "app/OrvaneEd2Doc.h"
@@ -243,12 +248,16 @@ TEST_F(ProgramTest, OpenTypeSaveReopenThroughTheCommands) {
   EXPECT_FALSE(app_->Document()->IsModified());
   EXPECT_NE(ReadFile(path).find("ZqNotes on linear equations."), std::string::npos);
 
-  // Save As to a new name, then New, then Open of the copy: the typing is there.
+  // Save As to a new name typed without its extension, then New, then Open of the copy:
+  // the typing is there.
   const std::string copy = (root_ / "docs" / "copy.oml").string();
-  SetSavePathAsker([&](const std::string&) { return std::optional<std::string>(copy); });
+  dialogs.Choose({(root_ / "docs" / "copy").string()});
   Type(u"W");
   Frame().ExecuteCommand(ID_FILE_SAVE_AS);
   ASSERT_TRUE(fs::exists(copy));
+  ASSERT_EQ(dialogs.Asked().size(), 2u);
+  EXPECT_EQ(dialogs.Asked()[1].fileName, fs::absolute(path).u16string());
+  EXPECT_EQ(dialogs.Asked()[1].defaultExtension, u"oml");
   EXPECT_EQ(app_->Document()->GetPathName(), fs::absolute(copy).string());
   Frame().ExecuteCommand(ID_FILE_NEW);
   EXPECT_TRUE(app_->Document()->GetPathName().empty());
@@ -322,3 +331,67 @@ TEST_F(ProgramTest, DocumentPathAnsweredOnlyIntoABufferThatHoldsIt) {
 }
 
 }  // namespace
+
+TEST_F(ProgramTest, LanguageChangeDatesTheLanguageFilesBackAndTheNextStartRewritesThem) {
+  settings_.WriteProfileString(app::kSettingsSection, u"Language", u"English");
+  const std::vector<fs::path> files = {libraries_ / "CodeMenu.tbl", libraries_ / "Orvane24Doc.tmp",
+                                       libraries_ / "Orvane25Doc.tmp", libraries_ / "FunctionKey.tbl"};
+  const auto old = fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(app::OldDataFileTime()));
+  const auto dated = [&](const fs::path& file) { return fs::last_write_time(file) == old; };
+
+  // Without a language change nothing is dated back.
+  ASSERT_TRUE(Start());
+  for (const fs::path& file : files) ASSERT_TRUE(fs::exists(file)) << file;
+  EXPECT_EQ(ReadFile(libraries_ / "Orvane25Doc.tmp"), std::string(EmbeddedTemplate(kOrvane25DocFileName, false)));
+  End();
+  for (const fs::path& file : files) EXPECT_FALSE(dated(file)) << file;
+
+  // Japanese chosen: at the end all four are dated back; a file that is gone is skipped.
+  ASSERT_TRUE(Start());
+  ui::ScriptedMessageBoxPresenter boxes;
+  boxes.Answer(IDOK);
+  ui::ScopedMessageBoxPresenter scope(boxes);
+  Frame().ExecuteCommand(9201);
+  EXPECT_TRUE(app_->LanguageChanged());
+  fs::remove(files[1]);
+  End();
+  EXPECT_FALSE(fs::exists(files[1]));
+  for (const fs::path& file : {files[0], files[2], files[3]}) EXPECT_TRUE(dated(file)) << file;
+  std::tm day{};
+  const std::time_t stamp = app::OldDataFileTime();
+  localtime_r(&stamp, &day);
+  EXPECT_EQ((std::vector<int>{day.tm_year, day.tm_mon, day.tm_mday, day.tm_hour, day.tm_min}),
+            (std::vector<int>{90, 0, 1, 0, 0}));
+
+  // The next start writes them again, in Japanese.
+  ASSERT_TRUE(Start());
+  for (const fs::path& file : files) EXPECT_FALSE(dated(file)) << file;
+  EXPECT_EQ(ReadFile(libraries_ / "Orvane24Doc.tmp"), std::string(EmbeddedTemplate(kOrvane24DocFileName, true)));
+  EXPECT_EQ(ReadFile(libraries_ / "Orvane25Doc.tmp"), std::string(EmbeddedTemplate(kOrvane25DocFileName, true)));
+  EXPECT_NE(ReadFile(libraries_ / "FunctionKey.tbl").find("lang=\"ja\""), std::string::npos);
+}
+
+TEST(StampFileTime, SetsBothTimesAndFailsOnAMissingFile) {
+  const fs::path file = kOutput / "stamp-file-time.txt";
+  fs::create_directories(kOutput);
+  std::ofstream(file) << "x";
+  const std::time_t old = app::OldDataFileTime();
+  ASSERT_EQ(app::StampFileTime(file, old), 1);
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mtime, old);
+  EXPECT_EQ(info.st_atime, old);
+  EXPECT_EQ(app::StampFileTime(kOutput / "no-such-file.txt", old), 0);
+  EXPECT_EQ(app::StampFileTime(kOutput, old), 0);  // a folder is no data file
+}
+
+TEST_F(ProgramTest, AFileThatIsNoDocumentEndsTheStartInsteadOfWaitingOnAnUnseenBox) {
+  // No presenter scoped: the program's own boxes, on a platform where nobody sees them.
+  const fs::path text = root_ / "docs" / "notes.txt";
+  std::ofstream(text) << "plain text, no markup";
+  EXPECT_FALSE(Start({text.string()}));
+  End();
+  // The missing-file question is answered with its default, Yes: a new document.
+  ASSERT_TRUE(Start({(root_ / "docs" / "gone.oml").string()}));
+  EXPECT_TRUE(app_->Document()->GetPathName().empty());
+}

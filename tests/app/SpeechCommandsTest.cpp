@@ -28,6 +28,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "platform/xml/Document.h"
+#include "platform/shell/Shell.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechLibrary.h"
 #include "tests/app/ProgramFixture.h"
@@ -43,7 +44,6 @@ class SpeechCommandsTest : public test_support::ProgramFixture {
   void TearDown() override {
     HoldKeys({});
     ProgramFixture::TearDown();
-    app::SetFolderShower({});
   }
 
   bool Start(std::vector<std::string> arguments = {}) { return ProgramFixture::Start(std::move(arguments)); }
@@ -238,15 +238,24 @@ TEST_F(SpeechCommandsTest, CtrlOnARecentEntryCopiesItsPathAndCtrlShiftShowsItsFo
   const std::string b = Fixture("b.oml");
   ASSERT_TRUE(Start({a}));
   ASSERT_TRUE(app_->OpenDocumentFile(b));
-  std::vector<std::string> shown;
-  app::SetFolderShower([&](const std::string& path) { shown.push_back(path); });
+  shell::RecordingShellBackend desktop;
+  desktop.busAnswers = true;
+  shell::ScopedShellBackend desktopScope(desktop);
 
   HoldKeys({VK_CONTROL});
   Run(app::ID_FILE_MRU_FIRST + 1);
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), a);
   HoldKeys({VK_CONTROL, VK_SHIFT});
   Run(app::ID_FILE_MRU_FIRST + 1);
-  EXPECT_EQ(shown, std::vector<std::string>{a});
+  // The file manager shows the file selected; nothing is started.
+  EXPECT_EQ(desktop.shownItems, std::vector<std::vector<std::string>>{{shell::FileUri(a)}});
+  EXPECT_TRUE(desktop.starts.empty());
+  // Without a file manager on the bus, its folder is opened.
+  desktop.busAnswers = false;
+  Run(app::ID_FILE_MRU_FIRST + 1);
+  ASSERT_EQ(desktop.starts.size(), 1u);
+  EXPECT_EQ(desktop.starts[0].program, fs::path("/usr/bin/xdg-open"));
+  EXPECT_EQ(desktop.starts[0].arguments, std::vector<std::string>{fs::path(a).parent_path().string()});
   // Neither opened the file.
   EXPECT_EQ(app_->Document()->GetPathName(), b);
   EXPECT_EQ(app::RecentFiles(app_->Settings()), (std::vector<std::string>{b, a}));

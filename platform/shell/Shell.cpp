@@ -1,0 +1,197 @@
+#include "platform/shell/Shell.h"
+
+#include <unistd.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStringList>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/text/Encoding.h"
+
+namespace shell {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kFileManagerService[] = "org.freedesktop.FileManager1";
+constexpr char kFileManagerPath[] = "/org/freedesktop/FileManager1";
+// How long the file manager and the MIME registry may take to answer.
+constexpr int kBusTimeoutMs = 3000;
+constexpr int kXdgMimeTimeoutMs = 5000;
+
+class RealShellBackend final : public ShellBackend {
+ public:
+  bool StartDetached(const fs::path& program, const std::vector<std::string>& arguments,
+                     const fs::path& workingFolder) override {
+    QStringList list;
+    for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+    return QProcess::startDetached(QString::fromStdString(program.string()), list,
+                                   QString::fromStdString(workingFolder.string()));
+  }
+
+  bool ShowItems(const std::vector<std::string>& fileUris) override {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || bus.interface() == nullptr) return false;
+    const QString service = QString::fromLatin1(kFileManagerService);
+    if (!bus.interface()->isServiceRegistered(service).value() &&
+        !bus.interface()->activatableServiceNames().value().contains(service)) {
+      return false;
+    }
+    QStringList uris;
+    for (const std::string& uri : fileUris) uris << QString::fromStdString(uri);
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QString::fromLatin1(kFileManagerPath), service,
+                                                       QStringLiteral("ShowItems"));
+    call << uris << QString();
+    return bus.call(call, QDBus::Block, kBusTimeoutMs).type() == QDBusMessage::ReplyMessage;
+  }
+
+  fs::path FindProgram(std::u16string_view program) override { return FindProgramOnPath(program); }
+};
+
+ShellBackend* g_current = nullptr;
+
+bool HasScheme(std::string_view text) {
+  // RFC 3986: ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) ":"; one letter is a drive, not a scheme.
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon < 2) return false;
+  if (!std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+  return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+  });
+}
+
+ShellResult XdgOpen(const std::string& target) {
+  ShellBackend& backend = CurrentShellBackend();
+  const fs::path opener = backend.FindProgram(u"xdg-open");
+  if (opener.empty()) return ShellResult::Failure("xdg-open is not installed");
+  if (!backend.StartDetached(opener, {target}, {})) return ShellResult::Failure("xdg-open could not be started");
+  return ShellResult::Success();
+}
+
+}  // namespace
+
+ShellBackend& CurrentShellBackend() {
+  static RealShellBackend real;
+  return g_current != nullptr ? *g_current : real;
+}
+
+ScopedShellBackend::ScopedShellBackend(ShellBackend& backend) : previous_(g_current) { g_current = &backend; }
+ScopedShellBackend::~ScopedShellBackend() { g_current = previous_; }
+
+ShellResult StartProgram(const fs::path& program, const std::vector<std::string>& arguments,
+                         const fs::path& workingFolder) {
+  if (program.empty()) return ShellResult::Failure("no program named");
+  ShellBackend& backend = CurrentShellBackend();
+  fs::path resolved = program;
+  if (!program.has_parent_path()) {
+    resolved = backend.FindProgram(program.u16string());
+    if (resolved.empty()) return ShellResult::Failure(program.string() + " was not found on PATH");
+  }
+  if (!backend.StartDetached(resolved, arguments, workingFolder)) {
+    return ShellResult::Failure(resolved.string() + " could not be started");
+  }
+  return ShellResult::Success();
+}
+
+ShellResult OpenWithDesktop(std::string_view pathOrUrl) {
+  if (pathOrUrl.empty()) return ShellResult::Failure("nothing to open");
+  if (HasScheme(pathOrUrl)) return XdgOpen(std::string(pathOrUrl));
+  std::error_code ec;
+  const fs::path path = fs::absolute(fs::path(pathOrUrl), ec);
+  if (ec || !fs::exists(path, ec)) return ShellResult::Failure(std::string(pathOrUrl) + " does not exist");
+  // xdg-open takes a leading "-" as an option: an absolute path never starts with one.
+  return XdgOpen(path.string());
+}
+
+ShellResult OpenFolder(const fs::path& folder) {
+  std::error_code ec;
+  if (folder.empty() || !fs::is_directory(folder, ec)) return ShellResult::Failure(folder.string() + " is no folder");
+  return XdgOpen(fs::absolute(folder, ec).string());
+}
+
+ShellResult ShowInFolder(const fs::path& file) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(file, ec);
+  if (file.empty() || ec || !fs::exists(absolute, ec)) return ShellResult::Failure(file.string() + " does not exist");
+  if (CurrentShellBackend().ShowItems({FileUri(absolute)})) return ShellResult::Success();
+  return OpenFolder(absolute.parent_path());
+}
+
+fs::path FindProgramOnPath(std::u16string_view program, std::optional<std::string_view> pathVariable) {
+  const fs::path name(text::Utf16ToUtf8(program));
+  if (name.empty() || name.has_parent_path()) return {};
+  std::string_view folders;
+  if (pathVariable) {
+    folders = *pathVariable;
+  } else if (const char* path = std::getenv("PATH")) {
+    folders = path;
+  }
+  while (!folders.empty()) {
+    const std::size_t colon = folders.find(':');
+    const fs::path folder(folders.substr(0, colon));
+    folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
+    // A relative entry would find programs in whatever the current folder is.
+    if (!folder.is_absolute()) continue;
+    const fs::path candidate = folder / name;
+    std::error_code ec;
+    if (fs::is_regular_file(candidate, ec) && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+bool HasOpenApplication(std::u16string_view extension) {
+  const fs::path xdgMime = FindProgramOnPath(u"xdg-mime");
+  if (xdgMime.empty() || extension.empty()) return false;
+  const QString file =
+      QStringLiteral("file") + QString::fromUtf16(extension.data(), static_cast<qsizetype>(extension.size()));
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension);
+  if (!type.isValid() || type.isDefault()) return false;
+  QProcess query;
+  query.start(QString::fromStdString(xdgMime.string()), {QStringLiteral("query"), QStringLiteral("default"), type.name()});
+  if (!query.waitForFinished(kXdgMimeTimeoutMs)) {
+    query.kill();
+    query.waitForFinished();
+    return false;
+  }
+  return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+std::string FileUri(const fs::path& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (const unsigned char c : path.string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xF];
+    }
+  }
+  return uri;
+}
+
+bool RecordingShellBackend::StartDetached(const fs::path& program, const std::vector<std::string>& arguments,
+                                          const fs::path& workingFolder) {
+  starts.push_back({program, arguments, workingFolder});
+  return startsSucceed;
+}
+
+bool RecordingShellBackend::ShowItems(const std::vector<std::string>& fileUris) {
+  shownItems.push_back(fileUris);
+  return busAnswers;
+}
+
+fs::path RecordingShellBackend::FindProgram(std::u16string_view program) {
+  if (std::find(missingPrograms.begin(), missingPrograms.end(), program) != missingPrograms.end()) return {};
+  return fs::path("/usr/bin") / fs::path(std::u16string(program));
+}
+
+}  // namespace shell
