@@ -111,6 +111,7 @@ COrvaneEd2View::COrvaneEd2View(COrvaneEd2Doc& document, CMainFrame* frame) : doc
   ownedHost_ = std::make_unique<win::QtWindowHost>(window_, QStringLiteral("文書"));
   host_ = ownedHost_.get();
   document_.SetView(this);
+  InstallKeyFilter();
 }
 
 COrvaneEd2View::~COrvaneEd2View() {
@@ -178,11 +179,24 @@ void COrvaneEd2View::ApplyDisplaySettings() {
   SendMessageW(control_, QLM_SETCOLORINFO, 0, reinterpret_cast<LPARAM>(&info));
 }
 
+// The commands act on the frame's view of the moment, so a view that replaces this one
+// inherits them; without a frame, on this view.
 void COrvaneEd2View::AddCommands(ui::CommandTarget& target) {
-  app::AddViewCommands(*this, target);
-  if (keyFilter_ == nullptr) keyFilter_ = new ViewKeyFilter(*this);
+  CMainFrame* frame = frame_;
+  app::ViewSource source;
+  if (frame != nullptr) {
+    source = [frame] { return frame->GetActiveView(); };
+  } else {
+    source = [this] { return this; };
+  }
+  app::AddViewCommands(source, target);
+}
+
+void COrvaneEd2View::InstallKeyFilter() {
+  if (qApp == nullptr || keyFilter_ != nullptr) return;
+  keyFilter_ = new ViewKeyFilter(*this);
   qApp->installEventFilter(keyFilter_);
-  // The frame installs its own key filter after building its commands; the last filter
+  // The frame installs its own key filter after its commands are built; the last filter
   // installed runs first, so the view's goes in again once the event loop turns.
   QTimer::singleShot(0, keyFilter_, [filter = keyFilter_] { qApp->installEventFilter(filter); });
 }

@@ -49,8 +49,7 @@ class COrvaneEd2View : public DocumentViewLink {
   void OnDocumentLoaded() override;
 
   // Registers the view's commands and their update rules (ViewCommands.h) on the target
-  // the frame routes to first, and puts the view's own accelerators in front of the
-  // frame's.
+  // the frame routes to first. The view's own accelerators are in force from its creation.
   void AddCommands(ui::CommandTarget& target);
   // A key pressed in the view: true when the view's accelerators ran a command for it.
   bool PreTranslateKey(int qtKey, unsigned qtModifiers);
@@ -75,6 +74,7 @@ class COrvaneEd2View : public DocumentViewLink {
 
  private:
   void ApplyDisplaySettings();
+  void InstallKeyFilter();
   LRESULT OnNotify(WORD code);
   void OnEditTimer();
 

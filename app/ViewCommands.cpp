@@ -85,15 +85,21 @@ constexpr ToggleCommand kToggleCommands[] = {
 // The range kinds of QLM_GETRANGEDOCUMENT the reading commands 5917-5921 read.
 constexpr std::array<int, 5> kRangeKinds = {5, 2, 3, 0, 4};
 
-LRESULT Ask(const COrvaneEd2View& view, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-  return view.Control() != nullptr ? SendMessageW(view.Control(), message, wParam, lParam) : 0;
+HWND ControlOf(const ViewSource& view) {
+  const COrvaneEd2View* current = view();
+  return current != nullptr ? current->Control() : nullptr;
 }
 
-int AskInt(const COrvaneEd2View& view, UINT message) { return static_cast<int>(Ask(view, message)); }
+LRESULT Ask(const ViewSource& view, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+  HWND control = ControlOf(view);
+  return control != nullptr ? SendMessageW(control, message, wParam, lParam) : 0;
+}
+
+int AskInt(const ViewSource& view, UINT message) { return static_cast<int>(Ask(view, message)); }
 
 void Check(ui::CommandUpdate& update, bool on) { update.SetCheck(on ? BST_CHECKED : BST_UNCHECKED); }
 
-void ApplyInputMode(const COrvaneEd2View& view, UINT command) {
+void ApplyInputMode(const ViewSource& view, UINT command) {
   const int mode = AskInt(view, QLM_GETINPUTMODE);
   const int chemical = ChemicalModeFor(command);
   const int next = InputModeAfter(command, mode);
@@ -102,7 +108,7 @@ void ApplyInputMode(const COrvaneEd2View& view, UINT command) {
   if (next >= 0) Ask(view, QLM_SETINPUTMODE, static_cast<WPARAM>(next));
 }
 
-void InputModeUpdate(const COrvaneEd2View& view, ui::CommandUpdate& update) {
+void InputModeUpdate(const ViewSource& view, ui::CommandUpdate& update) {
   const int mode = AskInt(view, QLM_GETINPUTMODE);
   const bool chemical = AskInt(view, QLM_GETCHEMICALMODE) != 0;
   const bool math = mode == 4 || mode == 5;
@@ -130,7 +136,7 @@ void ToggleYomizaMode() {
   OrvaneVXR_ReadTextA(CallYomizaIsEnable() != 0 ? kYomizaOnText : kYomizaOffText, 1, 1);
 }
 
-void ToggleReadingHighlight(const COrvaneEd2View& view) {
+void ToggleReadingHighlight(const ViewSource& view) {
   const int next = Ask(view, QLM_GETHIGHLIGHTMODE) != 0 ? 0 : 1;
   if (COrvaneEditApp* application = COrvaneEditApp::Current()) {
     application->Settings().WriteProfileInt(kSettingsSection, settings::kVxrHighlightMode, next);
@@ -138,27 +144,28 @@ void ToggleReadingHighlight(const COrvaneEd2View& view) {
   Ask(view, QLM_SETHIGHLIGHTMODE, static_cast<WPARAM>(next));
 }
 
-void InsertFunctionKeyFormula(const COrvaneEd2View& view, UINT command) {
+void InsertFunctionKeyFormula(const ViewSource& view, UINT command) {
   COrvaneEditApp* application = COrvaneEditApp::Current();
-  if (application == nullptr || view.Control() == nullptr) return;
+  HWND control = ControlOf(view);
+  if (application == nullptr || control == nullptr) return;
   const int key = kFirstFunctionKey + static_cast<int>(command - ID_FUNCTION_KEY_FIRST);
-  InsertFunctionKey(view.Control(), application->GetFunctionKeyTable(), key);
+  InsertFunctionKey(control, application->GetFunctionKeyTable(), key);
 }
 
-void AddEditCommands(COrvaneEd2View& view, ui::CommandTarget& target) {
+void AddEditCommands(const ViewSource& view, ui::CommandTarget& target) {
   for (const SentCommand& c : kSentCommands) {
-    target.On(static_cast<int>(c.id), [&view, c](int) { Ask(view, c.message, c.wParam, c.lParam); });
+    target.On(static_cast<int>(c.id), [view, c](int) { Ask(view, c.message, c.wParam, c.lParam); });
   }
   target.OnUpdate(static_cast<int>(ID_EDIT_UNDO),
-                  [&view](ui::CommandUpdate& update) { update.Enable(Ask(view, EM_CANUNDO) != 0); });
+                  [view](ui::CommandUpdate& update) { update.Enable(Ask(view, EM_CANUNDO) != 0); });
   target.OnUpdate(static_cast<int>(ID_EDIT_REDO),
-                  [&view](ui::CommandUpdate& update) { update.Enable(Ask(view, QLM_CANREDO) != 0); });
-  target.OnUpdate(static_cast<int>(ID_EDIT_PASTE), [&view](ui::CommandUpdate& update) {
+                  [view](ui::CommandUpdate& update) { update.Enable(Ask(view, QLM_CANREDO) != 0); });
+  target.OnUpdate(static_cast<int>(ID_EDIT_PASTE), [view](ui::CommandUpdate& update) {
     update.Enable(Ask(view, QLM_CANPASTE) != 0 || ClipboardOffers(CF_TEXT) || ClipboardOffers(CF_ENHMETAFILE));
   });
   target.OnUpdate(static_cast<int>(ID_EDIT_PASTE_ENHMETAFILE),
                   [](ui::CommandUpdate& update) { update.Enable(ClipboardOffers(CF_ENHMETAFILE)); });
-  target.OnUpdate(static_cast<int>(ID_EDIT_PASTE_PICTURE), [&view](ui::CommandUpdate& update) {
+  target.OnUpdate(static_cast<int>(ID_EDIT_PASTE_PICTURE), [view](ui::CommandUpdate& update) {
     bool enable = false;
     if (ClipboardOffers(kClipboardMetafilePicture)) {
       QLCARETINFO info;
@@ -167,76 +174,78 @@ void AddEditCommands(COrvaneEd2View& view, ui::CommandTarget& target) {
     update.Enable(enable);
   });
   target.OnUpdate(static_cast<int>(ID_INSERT_PICTURE),
-                  [&view](ui::CommandUpdate& update) { update.Enable(Ask(view, QLM_GETCARETLEVEL) == 0); });
-  target.On(static_cast<int>(ID_INSERT_TABLE), [&view](int) {
+                  [view](ui::CommandUpdate& update) { update.Enable(Ask(view, QLM_GETCARETLEVEL) == 0); });
+  target.On(static_cast<int>(ID_INSERT_TABLE), [view](int) {
     Ask(view, QLM_INSERTTABLE, Qlt_IsArrayTableMode() ? 1 : 0);
   });
-  target.On(static_cast<int>(ID_FILE_PRINT), [&view](int) { view.Print(); });
+  target.On(static_cast<int>(ID_FILE_PRINT), [view](int) {
+    if (COrvaneEd2View* current = view()) current->Print();
+  });
 }
 
-void AddFormatCommands(COrvaneEd2View& view, ui::CommandTarget& target) {
+void AddFormatCommands(const ViewSource& view, ui::CommandTarget& target) {
   target.OnRange(static_cast<int>(ID_MODE_TEXT), static_cast<int>(ID_MODE_SUBSCRIPT),
-                 [&view](int id) { ApplyInputMode(view, static_cast<UINT>(id)); });
+                 [view](int id) { ApplyInputMode(view, static_cast<UINT>(id)); });
   target.OnUpdateRange(static_cast<int>(ID_MODE_TEXT), static_cast<int>(ID_MODE_SUBSCRIPT),
-                       [&view](ui::CommandUpdate& update) { InputModeUpdate(view, update); });
+                       [view](ui::CommandUpdate& update) { InputModeUpdate(view, update); });
   target.On(static_cast<int>(ID_MODE_MATH_TEXT_TOGGLE),
-            [&view](int id) { ApplyInputMode(view, static_cast<UINT>(id)); });
+            [view](int id) { ApplyInputMode(view, static_cast<UINT>(id)); });
 
   for (const ToggleCommand& c : kToggleCommands) {
-    target.On(static_cast<int>(c.id), [&view, c](int) { Ask(view, c.set, Ask(view, c.get) != 0 ? 0 : 1); });
+    target.On(static_cast<int>(c.id), [view, c](int) { Ask(view, c.set, Ask(view, c.get) != 0 ? 0 : 1); });
   }
-  target.OnUpdate(static_cast<int>(ID_FORMAT_ITALIC), [&view](ui::CommandUpdate& update) {
+  target.OnUpdate(static_cast<int>(ID_FORMAT_ITALIC), [view](ui::CommandUpdate& update) {
     Check(update, Ask(view, QLM_GETCHEMICALMODE) == 0 && Ask(view, QLM_GETITALIC) == 1);
   });
   target.OnUpdate(static_cast<int>(ID_FORMAT_BOLD),
-                  [&view](ui::CommandUpdate& update) { Check(update, Ask(view, QLM_GETBOLD) == 1); });
+                  [view](ui::CommandUpdate& update) { Check(update, Ask(view, QLM_GETBOLD) == 1); });
   target.OnUpdateRange(static_cast<int>(ID_ALIGN_LEFT), static_cast<int>(ID_ALIGN_RIGHT),
-                       [&view](ui::CommandUpdate& update) {
+                       [view](ui::CommandUpdate& update) {
                          Check(update, Ask(view, QLM_GETALIGN) == update.Id() - static_cast<int>(ID_ALIGN_LEFT));
                        });
 
-  const auto setBox = [&view](int id) {
+  const auto setBox = [view](int id) {
     const int kind = BoxKindAfter(static_cast<UINT>(id), AskInt(view, QLM_GETBOXSTYLE));
     if (kind >= 0) Ask(view, QLM_SETBOXSTYLE, static_cast<WPARAM>(kind));
   };
   target.OnRange(static_cast<int>(ID_BOX_FIRST), static_cast<int>(ID_BOX_LAST), setBox);
   target.On(static_cast<int>(ID_BOX_NONE), setBox);
   target.OnUpdateRange(static_cast<int>(ID_BOX_FIRST) + 1, static_cast<int>(ID_BOX_LAST),
-                       [&view](ui::CommandUpdate& update) {
+                       [view](ui::CommandUpdate& update) {
                          Check(update, AskInt(view, QLM_GETBOXSTYLE) == update.Id() - static_cast<int>(ID_BOX_FIRST));
                        });
 
-  const auto setSize = [&view](int id) {
+  const auto setSize = [view](int id) {
     const std::optional<int> step = FontSizeAfter(static_cast<UINT>(id), AskInt(view, QLM_GETFONTSIZE));
     if (step) Ask(view, QLM_SETFONTSIZE, static_cast<WPARAM>(*step));
   };
   target.OnRange(static_cast<int>(ID_FONT_SIZE_FIRST), static_cast<int>(ID_FONT_SIZE_LAST), setSize);
   target.OnRange(static_cast<int>(ID_FONT_SIZE_SMALLER), static_cast<int>(ID_FONT_SIZE_LARGER), setSize);
   target.OnUpdateRange(static_cast<int>(ID_FONT_SIZE_FIRST), static_cast<int>(ID_FONT_SIZE_LAST),
-                       [&view](ui::CommandUpdate& update) {
+                       [view](ui::CommandUpdate& update) {
                          Check(update, AskInt(view, QLM_GETFONTSIZE) == update.Id() - static_cast<int>(ID_FONT_SIZE_FIRST) - 2);
                        });
   target.OnUpdate(static_cast<int>(ID_FONT_SIZE_SMALLER),
-                  [&view](ui::CommandUpdate& update) { update.Enable(AskInt(view, QLM_GETFONTSIZE) > -2); });
+                  [view](ui::CommandUpdate& update) { update.Enable(AskInt(view, QLM_GETFONTSIZE) > -2); });
   target.OnUpdate(static_cast<int>(ID_FONT_SIZE_LARGER),
-                  [&view](ui::CommandUpdate& update) { update.Enable(AskInt(view, QLM_GETFONTSIZE) < 2); });
+                  [view](ui::CommandUpdate& update) { update.Enable(AskInt(view, QLM_GETFONTSIZE) < 2); });
 
-  const auto setLineStyle = [&view](int id) {
+  const auto setLineStyle = [view](int id) {
     const int style = LineStyleAfter(static_cast<UINT>(id), AskInt(view, QLM_GETLINESTYLE));
     if (style >= 0) Ask(view, QLM_SETLINESTYLE, static_cast<WPARAM>(style));
   };
   target.OnRange(static_cast<int>(ID_SECTION_FIRST), static_cast<int>(ID_SECTION_LAST), setLineStyle);
   target.On(static_cast<int>(ID_SLIDE_TITLE), setLineStyle);
   target.OnUpdateRange(static_cast<int>(ID_SECTION_FIRST) + 1, static_cast<int>(ID_SECTION_LAST),
-                       [&view](ui::CommandUpdate& update) {
+                       [view](ui::CommandUpdate& update) {
                          Check(update, AskInt(view, QLM_GETLINESTYLE) == update.Id() - static_cast<int>(ID_SECTION_FIRST));
                        });
-  target.OnUpdate(static_cast<int>(ID_SLIDE_TITLE), [&view](ui::CommandUpdate& update) {
+  target.OnUpdate(static_cast<int>(ID_SLIDE_TITLE), [view](ui::CommandUpdate& update) {
     Check(update, AskInt(view, QLM_GETLINESTYLE) == kSlideTitleLineStyle);
   });
 }
 
-void AddDisplayCommands(COrvaneEd2View& view, ui::CommandTarget& target) {
+void AddDisplayCommands(const ViewSource& view, ui::CommandTarget& target) {
   const int first = static_cast<int>(ID_DISPLAY_LEVEL_FIRST);
   target.OnRange(first, static_cast<int>(ID_DISPLAY_LEVEL_LAST), [first](int id) { Qlt_SetDisplayLevel(id - first + 1); });
   target.OnUpdateRange(first, static_cast<int>(ID_DISPLAY_LEVEL_LAST), [first](ui::CommandUpdate& update) {
@@ -245,12 +254,12 @@ void AddDisplayCommands(COrvaneEd2View& view, ui::CommandTarget& target) {
   // The code table of this system has no level dialog of its own: the custom setting
   // hands it the level in force and rebuilds the context menu from it.
   target.On(static_cast<int>(ID_DISPLAY_LEVEL_CUSTOM), [](int) { Qlt_DisplayLevelCustom(Qlt_GetDisplayLevel()); });
-  target.On(static_cast<int>(ID_READING_HIGHLIGHT), [&view](int) { ToggleReadingHighlight(view); });
+  target.On(static_cast<int>(ID_READING_HIGHLIGHT), [view](int) { ToggleReadingHighlight(view); });
   target.OnUpdate(static_cast<int>(ID_READING_HIGHLIGHT),
-                  [&view](ui::CommandUpdate& update) { Check(update, Ask(view, QLM_GETHIGHLIGHTMODE) != 0); });
+                  [view](ui::CommandUpdate& update) { Check(update, Ask(view, QLM_GETHIGHLIGHTMODE) != 0); });
 }
 
-void AddReadingCommands(COrvaneEd2View& view, ui::CommandTarget& target) {
+void AddReadingCommands(const ViewSource& view, ui::CommandTarget& target) {
   target.On(static_cast<int>(ID_TEXT_MARK_READING), [](int) { ToggleTextMarkReading(); });
   target.OnUpdate(static_cast<int>(ID_TEXT_MARK_READING), [](ui::CommandUpdate& update) {
     update.Enable(IsReadRewriteBound());
@@ -261,19 +270,25 @@ void AddReadingCommands(COrvaneEd2View& view, ui::CommandTarget& target) {
     update.Enable(IsYomizaReadTextLoaded());
     Check(update, CallYomizaIsEnable() != 0);
   });
-  target.On(static_cast<int>(ID_YOMIZA_SETTING), [&view](int) { CallYomizaShowSetting(view.Window()); });
+  target.On(static_cast<int>(ID_YOMIZA_SETTING), [view](int) {
+    if (COrvaneEd2View* current = view()) CallYomizaShowSetting(current->Window());
+  });
   target.OnUpdate(static_cast<int>(ID_YOMIZA_SETTING),
                   [](ui::CommandUpdate& update) { update.Enable(IsYomizaReadTextLoaded()); });
 
-  target.On(static_cast<int>(ID_SPEAK_CARET_POSITION), [&view](int) { view.SpeakCaretPosition(); });
-  target.OnRange(static_cast<int>(ID_SPEAK_SELECTION), static_cast<int>(ID_SPEAK_FROM_CARET), [&view](int id) {
-    view.ReadRange(kRangeKinds[static_cast<std::size_t>(id - static_cast<int>(ID_SPEAK_SELECTION))]);
+  target.On(static_cast<int>(ID_SPEAK_CARET_POSITION), [view](int) {
+    if (COrvaneEd2View* current = view()) current->SpeakCaretPosition();
+  });
+  target.OnRange(static_cast<int>(ID_SPEAK_SELECTION), static_cast<int>(ID_SPEAK_FROM_CARET), [view](int id) {
+    if (COrvaneEd2View* current = view()) {
+      current->ReadRange(kRangeKinds[static_cast<std::size_t>(id - static_cast<int>(ID_SPEAK_SELECTION))]);
+    }
   });
   target.On(static_cast<int>(ID_SPEAK_NOTHING), [](int) {});
   target.OnRange(static_cast<int>(ID_SPEAK_RESERVED_FIRST), static_cast<int>(ID_SPEAK_RESERVED_LAST), [](int) {});
 
   target.OnRange(static_cast<int>(ID_FUNCTION_KEY_FIRST), static_cast<int>(ID_FUNCTION_KEY_LAST),
-                 [&view](int id) { InsertFunctionKeyFormula(view, static_cast<UINT>(id)); });
+                 [view](int id) { InsertFunctionKeyFormula(view, static_cast<UINT>(id)); });
 }
 
 }  // namespace
@@ -359,7 +374,7 @@ const ui::AcceleratorTable& ViewAcceleratorTable() {
   return table;
 }
 
-void AddViewCommands(COrvaneEd2View& view, ui::CommandTarget& target) {
+void AddViewCommands(const ViewSource& view, ui::CommandTarget& target) {
   AddEditCommands(view, target);
   AddFormatCommands(view, target);
   AddDisplayCommands(view, target);

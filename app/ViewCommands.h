@@ -8,6 +8,7 @@
 // functions below), so the cycles are written once and tested as tables.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "platform/ui/Accelerators.h"
@@ -132,8 +133,11 @@ std::optional<int> FontSizeAfter(UINT command, int step);
 // Ctrl+Numpad9 (57634), Ctrl+Shift+Up (9440).
 const ui::AcceleratorTable& ViewAcceleratorTable();
 
-// Registers the handlers and update rules of every view command on target. The view
-// outlives the target's use (the frame empties its view slot before the view goes).
-void AddViewCommands(COrvaneEd2View& view, ui::CommandTarget& target);
+// The view the commands act on, asked at every command and update: the frame may replace
+// its view while the target stays. Null when there is none (the commands then do nothing).
+using ViewSource = std::function<COrvaneEd2View*()>;
+
+// Registers the handlers and update rules of every view command on target.
+void AddViewCommands(const ViewSource& view, ui::CommandTarget& target);
 
 }  // namespace app

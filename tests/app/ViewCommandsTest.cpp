@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/AppSettings.h"
+#include "app/Bars.h"
 #include "app/MainFrame.h"
 #include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEd2View.h"
@@ -529,6 +530,42 @@ TEST_F(ViewCommandsTest, DisplayModesAreWrittenWhenTheViewCloses) {
   ASSERT_TRUE(Start({Fixture()}));
   EXPECT_EQ(static_cast<int>(LOWORD(SendMessageW(Control(), QLM_GETSPACEMODE, 0, 0))), space);
   EXPECT_EQ(static_cast<int>(SendMessageW(Control(), QLM_GETENTITYMODE, 0, 0)), entity);
+}
+
+}  // namespace
+
+namespace {
+
+std::string AllSpoken(const std::vector<std::string>& texts) {
+  std::string all;
+  for (const std::string& text : texts) all += text + "|";
+  return all;
+}
+
+TEST_F(ViewCommandsTest, ReadingCommandsSpeakTheirRange) {
+  ASSERT_TRUE(Start({Fixture()}));
+  // The arrow commands move the caret as the keys do: four characters into the first line.
+  for (int i = 0; i < 4; ++i) Run(ID_MOVE_RIGHT);
+  ClearSpoken();
+  Run(ID_SPEAK_CARET_POSITION);
+  EXPECT_NE(AllSpoken(Spoken()).find("1行,5文字目"), std::string::npos) << AllSpoken(Spoken());
+
+  // Nothing selected: the selection reads nothing.
+  ClearSpoken();
+  Run(ID_SPEAK_SELECTION);
+  EXPECT_TRUE(Spoken().empty()) << AllSpoken(Spoken());
+
+  // The whole document is one reading, its paragraphs in order.
+  ClearSpoken();
+  Run(ID_SPEAK_DOCUMENT);
+  const std::string all = AllSpoken(Spoken());
+  const std::size_t first = all.find("Notes");
+  const std::size_t last = all.find("Empty");
+  ASSERT_NE(first, std::string::npos) << all;
+  ASSERT_NE(last, std::string::npos) << all;
+  EXPECT_LT(first, last) << all;
+  const std::string bar = Frame().ReadBar()->field()->text().toStdString();
+  EXPECT_NE(bar.find("▲"), std::string::npos) << bar;
 }
 
 }  // namespace
