@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "editctl/window/ColorInfo.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/ui/CommandRouter.h"
+#include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "platform/ui/UiConstants.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/QtHost.h"
@@ -81,6 +83,7 @@ class ControlSpy {
 
   std::vector<SentMessage> sent;
   std::map<UINT, LRESULT> answers;
+  UINT throwOn = 0;  // a message whose handling fails with an exception
 
  private:
   static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -88,6 +91,7 @@ class ControlSpy {
     SentMessage record{message, wParam, lParam, {}};
     if (message == QLM_PRINT && lParam != 0) record.text = reinterpret_cast<const char*>(lParam);
     spy->sent.push_back(record);
+    if (message == spy->throwOn) throw std::runtime_error("printer gone");
     if (auto it = spy->answers.find(message); it != spy->answers.end()) return it->second;
     return CallWindowProcW(spy->previous_, hwnd, message, wParam, lParam);
   }
@@ -439,6 +443,23 @@ TEST_F(ViewCommandsTest, PrintSendsTheDocumentNameAndKeepsTheModifiedFlag) {
   ASSERT_NE(print, nullptr);
   EXPECT_EQ(print->text, "notes.oml");
   EXPECT_FALSE(Frame().GetActiveDocument().IsModified());
+}
+
+TEST_F(ViewCommandsTest, PrintFailureIsReportedAndLosesNothing) {
+  ASSERT_TRUE(Start({Fixture()}));
+  ui::ScriptedMessageBoxPresenter boxes;
+  boxes.Answer(IDOK);
+  ui::ScopedMessageBoxPresenter scope(boxes);
+  ControlSpy spy(Control());
+  spy.throwOn = QLM_PRINT;
+  EXPECT_TRUE(Run(ID_FILE_PRINT));
+  ASSERT_EQ(boxes.Asked().size(), 1u);
+  EXPECT_EQ(boxes.Asked()[0].text, kPrintFailedText);
+  EXPECT_EQ(boxes.Asked()[0].type & 0xF0, static_cast<UINT>(MB_ICONERROR));
+  spy.throwOn = 0;
+  xml::Document after;
+  ASSERT_NE(SendMessageW(Control(), QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&after)), 0);
+  EXPECT_NE(after.xml().find(u"linear equations"), std::string::npos);
 }
 
 // The view's accelerators are translated before the frame's: Ctrl+Numpad9 copies (the
