@@ -3,18 +3,26 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QProcess>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "app/Bars.h"
 #include "app/FunctionKeyPalette.h"
 #include "app/FunctionKeys.h"
+#include "app/FrameSwitches.h"
 #include "app/OptionalLibraries.h"
 #include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEd2View.h"
@@ -30,9 +38,12 @@
 #include "platform/ui/UiConstants.h"
 #include "platform/ui/WindowPlacement.h"
 #include "platform/win/Focus.h"
+#include "platform/win/Input.h"
+#include "platform/win/VirtualKeys.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/QtHost.h"
 #include "platform/win/Window.h"
+#include "speech/ReadSettingCommands.h"
 #include "speech/ReadingExports.h"
 #include "speech/SpeechOutput.h"
 
@@ -43,8 +54,76 @@ constexpr int kBarBufferSize = 1024;
 
 // The input modes' status texts, by QLM_GETINPUTMODE.
 constexpr const char16_t* kModeTexts[] = {u"テキスト", u"テキスト+TeX", u"脚注書式(上)", u"脚注書式(下)", u"数式", u"数式+TeX"};
+constexpr const char16_t* kModeTextsEnglish[] = {u"Text",           u"Text+TeX", u"Superscript Text",
+                                                 u"Subscript Text", u"Math",     u"Math+TeX"};
+
+std::function<void(const std::filesystem::path&)> g_folderOpener;
+
+bool CtrlHeld() { return GetKeyState(VK_CONTROL) < 0 || (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0; }
+bool ShiftHeld() { return GetKeyState(VK_SHIFT) < 0 || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0; }
+
+void OpenFolder(const std::filesystem::path& folder) {
+  if (g_folderOpener) {
+    g_folderOpener(folder);
+    return;
+  }
+  // The desktop's opener with the folder as its one argument; no shell sees the path.
+  QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(folder.string())});
+}
+
+// The input mode's picture: a plain letter for the text modes, an integral for the math
+// modes, drawn when the command images have no icon for the mode.
+QIcon ModeIcon(bool math) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QFont font = painter.font();
+  font.setPixelSize(14);
+  font.setBold(!math);
+  font.setItalic(math);
+  painter.setFont(font);
+  painter.setPen(math ? QColor(0x80, 0x10, 0x10) : QColor(0x10, 0x30, 0x80));
+  painter.drawText(pixmap.rect(), Qt::AlignCenter, math ? QStringLiteral("\u222B") : QStringLiteral("T"));
+  return QIcon(pixmap);
+}
 
 }  // namespace
+
+// Status pane 0: empty, or, while a caller reports progress as "n,d", a bar n/d of its
+// width in the highlight colour on the button face.
+class ProgressPane : public QWidget {
+ public:
+  explicit ProgressPane(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ProgressPane"));
+    setMinimumHeight(16);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  }
+  void SetText(std::u16string_view text) {
+    int n = 0;
+    int d = 0;
+    char tail = 0;
+    const std::string narrow(text.begin(), text.end());
+    const bool parsed = text.size() < 40 && std::sscanf(narrow.c_str(), "%d,%d%c", &n, &d, &tail) == 2;
+    // A zero or negative whole draws nothing; the part is kept within the whole.
+    fraction_ = parsed && d > 0 ? std::clamp(static_cast<double>(n) / d, 0.0, 1.0) : -1.0;
+    setAccessibleDescription(fraction_ < 0 ? QString() : QStringLiteral("%1%").arg(qRound(fraction_ * 100)));
+    update();
+  }
+  double Fraction() const { return fraction_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (fraction_ < 0) return;
+    QPainter painter(this);
+    const int done = static_cast<int>(width() * fraction_);
+    painter.fillRect(QRect(0, 0, done, height()), palette().color(QPalette::Highlight));
+    painter.fillRect(QRect(done, 0, width() - done, height()), palette().color(QPalette::Button));
+  }
+
+ private:
+  double fraction_ = -1.0;
+};
 
 CMainFrame::CMainFrame(COrvaneEditApp& app, COrvaneEd2Doc& document) : app_(app), document_(document) {
   setObjectName(QStringLiteral("MainFrame"));
@@ -52,10 +131,12 @@ CMainFrame::CMainFrame(COrvaneEditApp& app, COrvaneEd2Doc& document) : app_(app)
   view_ = std::make_unique<COrvaneEd2View>(document_, this);
   BuildBars();  // before the menus: their update handlers read the bars
   BuildMenus();
+  OnControlNotify(QLN_MODECHANGE);  // the mode pane takes the command images now there
   // Other windows of the program send the markup messages to the frame's relay window.
   app::CreateMarkupRelayWindow([this] { return view_ != nullptr ? view_->Control() : nullptr; });
   ui::LoadWindowPlacement(app_.Settings(), this, app::kWindowSection, app::settings::kPosition, -1, 1);
   UpdateTitle();
+  OrvaneVXR_ReadTextA(kProgramTitle, 0, 1);
 }
 
 CMainFrame::~CMainFrame() {
@@ -97,6 +178,28 @@ void CMainFrame::BuildTargets() {
                           [this, member](ui::CommandUpdate& update) { update.Enable(!(this->*member)->isHidden()); });
   }
   frameTarget_.On(static_cast<int>(ID_LAST_READING), [](int) { OrvaneVXR_LastReading(); });
+  frameTarget_.On(static_cast<int>(ID_FRAME_IGNORED), [](int) {});
+  // The speech library has no voice settings dialog: the command opens the read-table
+  // folder with Ctrl held and is disabled otherwise.
+  frameTarget_.On(static_cast<int>(ID_SPEECH_SETTING), [this](int) {
+    if (CtrlHeld()) OrvaneVXR_OpenReadTableDirectory(view_ != nullptr ? view_->Window() : nullptr);
+  });
+  frameTarget_.OnUpdate(static_cast<int>(ID_SPEECH_SETTING), [](ui::CommandUpdate& update) { update.Enable(CtrlHeld()); });
+  for (UINT id : {ID_TOOL_OPTIONS, 32803U, 180U, 181U, 182U, 183U}) {
+    frameTarget_.On(static_cast<int>(id), [this](int command) { ShowOptionSheet(static_cast<UINT>(command)); });
+    frameTarget_.OnUpdate(static_cast<int>(id), [](ui::CommandUpdate& update) { update.Enable(CtrlHeld() && !ShiftHeld()); });
+  }
+  app::SwitchHost switches;
+  switches.app = &app_;
+  switches.document = &document_;
+  switches.control = [this]() -> HWND { return view_ != nullptr ? view_->Control() : nullptr; };
+  switches.ctrlShiftHeld = [] { return CtrlHeld() && ShiftHeld(); };
+  switches.showOptions = [this] { ShowOptionSheet(ID_TOOL_OPTIONS); };
+  switches.ocrLoaded = [] { return app::IsOML25Loaded(); };
+  // This system has no OCR library; one that loads is taken to recognise.
+  switches.ocrRecognition = [] { return app::IsOML25Loaded(); };
+  switches.brailleConverter = [] { return app::IsBrailleConverterLoaded(); };
+  app::AddFrameSwitches(frameTarget_, std::move(switches));
   for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_APP_EXIT}) {
     appTarget_.On(static_cast<int>(id), [this](int command) { app_.OnCommand(static_cast<unsigned>(command)); });
   }
@@ -108,26 +211,198 @@ void CMainFrame::BuildTargets() {
 
 void CMainFrame::BuildMenus() {
   BuildTargets();
-  menu_ = sayvane::BuildMainMenu(app_.IsJapanese() ? sayvane::kLanguageJapanese : sayvane::kLanguageEnglish);
-  // Features of libraries this system does not have are not offered.
-  for (int id : {5102, 5103, 1029, 9100, 9324, 2313, 2312}) menu_.RemoveById(id);
-  menu_.RemoveRedundantSeparators();
-  toolbarModel_ = sayvane::BuildMainToolBar();
-  for (int id : {9100, 5102, 5103, 5600}) toolbarModel_.Remove(id);
-  toolbarModel_.RemoveRedundantSeparators();
+  const int language = app_.IsJapanese() ? sayvane::kLanguageJapanese : sayvane::kLanguageEnglish;
+  menu_ = sayvane::BuildMainMenu(language);
+  formatPopups_ = sayvane::BuildFormatPopups(language);
+  AdaptMenu();
   app::FillRecentFileMenu(menu_, app::RecentFiles(app_.Settings()), app_.IsJapanese());
   renderer_ = new ui::QtMenuRenderer(menu_, router_, this);
   renderer_->SetAboutToShowHook([this](ui::Menu& popup) {
     app::FillRecentFileMenu(popup, app::RecentFiles(app_.Settings()), app_.IsJapanese());
   });
   renderer_->RenderInto(menuBar());
-  toolbar_ = addToolBar(QStringLiteral("標準"));
-  toolbar_->setObjectName(QStringLiteral("MainToolBar"));
-  toolbar_->setAccessibleName(app_.IsJapanese() ? QStringLiteral("標準ツールバー") : QStringLiteral("Standard toolbar"));
-  renderer_->RenderToolBar(toolbar_, toolbarModel_);
+  BuildToolBars();
   accelerators_ = sayvane::MainAcceleratorTable();
   sayvane::MergeMenuAccelerators(accelerators_, menu_, {});
   qApp->installEventFilter(this);
+}
+
+// The menu without the features of libraries and plug-ins this system does not have.
+void CMainFrame::AdaptMenu() {
+  const bool ocr = app::IsOML25Loaded();
+  const bool presentation = app::IsPresentationLoaded();
+  std::vector<int> removed = {5102, 5103, 1029, 9100, 9324, 2313, 2312,
+                              9315,  // the command window is not part of this program yet
+                              2315,  // the math ActiveX viewer exists only on Windows
+                              2200, 2400};  // no import or export plug-ins
+  if (app_.GetInt(app::settings::kPmlSupport) == 0) removed.push_back(2102);
+  if (!app::IsOpenXMLoaded() && !app::IsCalculationLoaded()) removed.push_back(9102);
+  if (!ocr) removed.insert(removed.end(), {2102, 2104, 2103, 32824, 9320});
+  if (!app::IsBrailleConverterLoaded()) removed.push_back(2311);
+  if (!presentation) removed.insert(removed.end(), {9309, 9310});
+  for (int id : removed) menu_.RemoveById(id);
+  menu_.RemoveSubMenuByText(u"セクション");
+  menu_.RemoveSubMenuByText(u"S&ection");
+  // The speech menu's plug-in place: without plug-ins it goes with the separator before it.
+  if (ui::Menu* speech = menu_.FindMenuContaining(32858)) {
+    speech->RemoveById(32858);
+    while (!speech->Empty() && speech->At(speech->Count() - 1).IsSeparator()) speech->RemoveAt(speech->Count() - 1);
+  }
+  // The switches, offered where a user looks for settings: the Tools menu.
+  if (ui::Menu* tools = menu_.FindMenuContaining(ID_TOOL_OPTIONS)) {
+    const bool ja = app_.IsJapanese();
+    struct Item {
+      int id;  // 0: separator
+      const char16_t* ja;
+      const char16_t* en;
+    };
+    const auto fill = [ja](ui::Menu& into, std::initializer_list<Item> items) {
+      for (const Item& item : items) {
+        if (item.id == 0) {
+          into.AppendSeparator();
+        } else {
+          into.AppendCommand(item.id, ja ? item.ja : item.en);
+        }
+      }
+    };
+    auto editing = std::make_shared<ui::Menu>();
+    fill(*editing, {{9500, u"数式モードの切り替えはCtrlキー", u"Switch to Math with Ctrl"},
+                    {9501, u"数式モードの切り替えはCtrl + スペースキー", u"Switch to Math with Ctrl+Space"},
+                    {0, nullptr, nullptr},
+                    {9504, u"テキスト中の \\ でコマンド入力", u"Backslash in Text Starts a Command"},
+                    {9505, u"テキスト中の \\ を文字として入力", u"Backslash in Text Types a Backslash"},
+                    {0, nullptr, nullptr},
+                    {9510, u"分数は分子から入力", u"Enter Fractions Numerator First"},
+                    {9511, u"分数は分母から入力", u"Enter Fractions Denominator First"},
+                    {0, nullptr, nullptr},
+                    {9520, u"テキストのスペースを表示", u"Show Spaces in Text"},
+                    {9522, u"数式のスペースを表示", u"Show Spaces in Formulas"},
+                    {9523, u"TeXの特殊スペースを表示", u"Show TeX Special Spaces"},
+                    {0, nullptr, nullptr},
+                    {9530, u"Ctrl+↑↓で添え字に移動", u"Ctrl+Up/Down Moves into Scripts"}});
+    auto conversions = std::make_shared<ui::Menu>();
+    fill(*conversions, {{9640, u"LaTeXファイルの読み込み", u"LaTeX File Import"},
+                        {9641, u"MathMLの読み込み", u"MathML Import"},
+                        {9642, u"PMLファイルの読み込み", u"PML File Import"},
+                        {9650, u"スキャナからの読み込み", u"Scanner Import"},
+                        {9651, u"画像ファイルからの読み込み", u"Image File Import"},
+                        {9652, u"認識後にPMLファイルを削除", u"Delete PML Files after Recognition"},
+                        {9653, u"認識する範囲を指定", u"Select the Area to Recognize"},
+                        {0, nullptr, nullptr},
+                        {9660, u"LaTeX出力", u"LaTeX Export"},
+                        {9661, u"HTML出力", u"HTML Export"},
+                        {9662, u"MathML出力", u"MathML Export"},
+                        {9663, u"Human Readable TeX出力", u"Human Readable TeX Export"},
+                        {9664, u"日本点字出力", u"Japan Braille Code Export"},
+                        {9665, u"Karlsruhe AMS-notation出力", u"Karlsruhe AMS-notation Export"},
+                        {9666, u"Unified Braille Code出力", u"Unified Braille Code Export"},
+                        {9667, u"UBCを2級点字で出力", u"UBC in Grade 2"}});
+    const int at = tools->PositionOf(ID_TOOL_OPTIONS);
+    tools->InsertAt(static_cast<std::size_t>(at),
+                    ui::MenuItem::Popup(ja ? u"編集の設定(&E)" : u"&Editing Settings", editing));
+    tools->InsertAt(static_cast<std::size_t>(at + 1),
+                    ui::MenuItem::Popup(ja ? u"変換の設定(&V)" : u"Con&version Settings", conversions));
+  }
+  menu_.RemoveRedundantSeparators();
+}
+
+void CMainFrame::BuildToolBars() {
+  toolbarModel_ = sayvane::BuildMainToolBar();
+  ui::ToolBarModel& bar = toolbarModel_;
+  for (int id : {57601, 57604, 5300, 5500}) bar.SetDropDown(id);
+  // Buttons whose commands are reached through the menus, the drop-downs or the font-size
+  // group, and those of absent libraries.
+  std::vector<int> removed = {9311, 2308, 32860, 2309, 2101, 2104, 2103, 2102, 32824, 2310, 2311, 2312, 2313,
+                              2315, 9316, 5004, 5005, 5420, 5421, 57636, 57641, 1400, 1401, 57670, 9313, 5400,
+                              9324, 5301, 5302, 5303, 5304, 5305, 5306, 5399, 5501, 5502, 5503, 4001, 4002,
+                              4004, 4003, 4006, 4005, 9325, 2, 5801, 5802, 5803, 5804, 32862, 5102, 5103,
+                              9100, 5500, 9110, 9111, 5600};
+  const bool presentation = app::IsPresentationLoaded();
+  if (presentation) {
+    removed.push_back(9309);
+    bar.SetDropDown(9310);
+  } else {
+    removed.insert(removed.end(), {9309, 9310, 5307});
+  }
+  if (!app::IsOpenXMLoaded() && !app::IsCalculationLoaded()) removed.push_back(9102);
+  if (!app::IsOML25Loaded()) removed.push_back(9320);
+  // The font-size steps' images stay for the view's font-size button.
+  for (int step = 0; step < 5; ++step) {
+    const ui::ToolButton* button = bar.Find(static_cast<int>(ID_FONT_SIZE_SMALLEST) + step);
+    fontSizeImages_[static_cast<std::size_t>(step)] = button != nullptr ? button->image : -1;
+    removed.push_back(static_cast<int>(ID_FONT_SIZE_SMALLEST) + step);
+  }
+  for (int id : removed) bar.Remove(id);
+  bar.RemoveRedundantSeparators();
+  // Buttons without a menu item of their own are named after what they open.
+  const bool ja = app_.IsJapanese();
+  const std::pair<int, const char16_t*> names[] = {{5300, ja ? u"囲み" : u"Boxes"},
+                                                   {static_cast<int>(ID_FONT_SIZE), ja ? u"文字サイズ" : u"Font Size"}};
+  for (const auto& [id, name] : names)
+    if (ui::ToolButton* button = bar.Find(id)) button->text = name;
+
+  toolbar_ = addToolBar(QStringLiteral("標準"));
+  toolbar_->setObjectName(QStringLiteral("MainToolBar"));
+  toolbar_->setAccessibleName(app_.IsJapanese() ? QStringLiteral("標準ツールバー") : QStringLiteral("Standard toolbar"));
+  toolbar_->setAllowedAreas(Qt::AllToolBarAreas);
+  renderer_->RenderToolBar(toolbar_, toolbarModel_);
+
+  // The font-size group sits right after the font-size button.
+  fontSizeModel_.controlId = 0xE800;
+  fontSizeModel_.buttons = {ui::ToolButton::Button(static_cast<int>(ID_FONT_SIZE_LARGER), 44),
+                            ui::ToolButton::Button(static_cast<int>(ID_FONT_SIZE_SMALLER), 43)};
+  fontSizeBar_ = new QToolBar(toolbar_);
+  fontSizeBar_->setObjectName(QStringLiteral("FontSizeBar"));
+  fontSizeBar_->setAccessibleName(app_.IsJapanese() ? QStringLiteral("フォントサイズ") : QStringLiteral("Font size"));
+  fontSizeBar_->setMovable(false);
+  fontSizeBar_->setFloatable(false);
+  fontSizeRenderer_ = new ui::QtMenuRenderer(menu_, router_, this);
+  fontSizeRenderer_->RenderToolBar(fontSizeBar_, fontSizeModel_);
+  QAction* before = nullptr;
+  const QList<QAction*> actions = toolbar_->actions();
+  const int fontSize = actions.indexOf(renderer_->ToolActionFor(static_cast<int>(ID_FONT_SIZE)));
+  if (fontSize >= 0 && fontSize + 1 < actions.size()) before = actions[fontSize + 1];
+  if (before != nullptr) {
+    toolbar_->insertWidget(before, fontSizeBar_);
+  } else {
+    toolbar_->addWidget(fontSizeBar_);
+  }
+
+  // Drop-downs: the popups of the menu that hold the button's relatives.
+  AddDropDown(57601, menu_.FindMenuContaining(2101));
+  AddDropDown(57604, menu_.FindMenuContaining(2308));
+  AddDropDown(5300, menu_.FindMenuContaining(5301));
+  AddDropDown(5500, formatPopups_.SubMenuAt(sayvane::kPopupSections));
+  AddDropDown(9310, formatPopups_.SubMenuAt(sayvane::kPopupPresentation));
+}
+
+void CMainFrame::AddDropDown(int buttonId, ui::Menu* model) {
+  QAction* action = renderer_->ToolActionFor(buttonId);
+  auto* button = action != nullptr ? qobject_cast<QToolButton*>(toolbar_->widgetForAction(action)) : nullptr;
+  if (button == nullptr || model == nullptr) return;
+  auto* popup = new QMenu(button);
+  popup->setObjectName(QStringLiteral("DropDown%1").arg(buttonId));
+  popup->setAccessibleName(action->toolTip());
+  connect(popup, &QMenu::aboutToShow, this, [this, popup, model] { renderer_->RenderInto(popup, *model); });
+  renderer_->RenderInto(popup, *model);
+  button->setMenu(popup);
+  button->setPopupMode(QToolButton::MenuButtonPopup);
+  dropDowns_[buttonId] = popup;
+}
+
+QMenu* CMainFrame::DropDownMenu(UINT buttonId) const {
+  const auto it = dropDowns_.find(static_cast<int>(buttonId));
+  return it != dropDowns_.end() ? it->second : nullptr;
+}
+
+int CMainFrame::FontSizeImage(int step) const {
+  return step >= -2 && step <= 2 ? fontSizeImages_[static_cast<std::size_t>(step + 2)] : -1;
+}
+
+QIcon CMainFrame::FontSizeIcon(int step) const {
+  if (step < -2 || step > 2) return {};
+  QAction* action = Action(ID_FONT_SIZE_SMALLEST + static_cast<UINT>(step + 2));
+  return action != nullptr ? action->icon() : QIcon();
 }
 
 int CMainFrame::CommandForKey(int qtKey, unsigned qtModifiers) const {
@@ -138,6 +413,15 @@ int CMainFrame::CommandForKey(int qtKey, unsigned qtModifiers) const {
 // the frame translates accelerators before dispatching; a key bound to a command no target
 // serves goes on to the widget.
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  // Some items work only with Ctrl held: an open menu shows them as the keys now are.
+  if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && qobject_cast<QMenu*>(watched) != nullptr) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Control || key == Qt::Key_Shift) && renderer_ != nullptr) {
+      QTimer::singleShot(0, this, [this] {
+        if (renderer_ != nullptr) renderer_->UpdateAll();
+      });
+    }
+  }
   if (event->type() == QEvent::KeyPress && isActiveWindow()) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget != nullptr && widget->window() == this && qobject_cast<BarField*>(widget) == nullptr) {
@@ -179,11 +463,23 @@ void CMainFrame::BuildBars() {
   readBarWindow_ = CreateBarTextWindow(readBar_);
   OrvaneVXR_SetLastReadingCtrl(readBarWindow_);
 
-  modePane_ = new QLabel(this);
-  modePane_->setAccessibleName(QStringLiteral("入力モード"));
+  progressPane_ = new ProgressPane(this);
+  progressPane_->setAccessibleName(app_.IsJapanese() ? QStringLiteral("進行状況") : QStringLiteral("Progress"));
+  modePane_ = new QToolButton(this);
+  modePane_->setObjectName(QStringLiteral("InputModePane"));
+  modePane_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  modePane_->setAutoRaise(true);
+  modePane_->setFocusPolicy(Qt::NoFocus);  // the caret stays in the document
+  modePane_->setMinimumWidth(80);
+  modePane_->setIconSize(QSize(12, 12));
+  connect(modePane_, &QToolButton::clicked, this, [this] { ShowInputModePopup(); });
+  modeMenu_ = new QMenu(this);
+  modeMenu_->setObjectName(QStringLiteral("InputModePopup"));
+  if (formatPopups_.Empty()) formatPopups_ = sayvane::BuildFormatPopups(app_.IsJapanese() ? sayvane::kLanguageJapanese : sayvane::kLanguageEnglish);
   caretPane_ = new QLabel(this);
   caretPane_->setAccessibleName(QStringLiteral("カーソルの位置"));
   caretPane_->setMinimumWidth(110);
+  statusBar()->addWidget(progressPane_, 1);
   statusBar()->addPermanentWidget(
       new FunctionKeyPalette([this](unsigned id) { ExecuteCommand(id); }, app_.IsJapanese(), this));
   statusBar()->addPermanentWidget(modePane_);
@@ -244,7 +540,7 @@ void CMainFrame::OnControlNotify(WORD code) {
     case QLN_SELCHANGE: RefreshBars(false); break;
     case QLN_MODECHANGE: {
       const auto mode = static_cast<int>(SendMessageW(control, QLM_GETINPUTMODE, 0, 0));
-      modePane_->setText(QString::fromStdU16String(mode >= 0 && mode < 6 ? kModeTexts[mode] : kModeTexts[0]));
+      UpdateModePane(mode);
       if (auto* palette = findChild<FunctionKeyPalette*>()) palette->Update(app_.GetFunctionKeyTable(), mode == app::kMathInputMode);
       break;
     }
@@ -260,6 +556,78 @@ void CMainFrame::OnControlNotify(WORD code) {
     }
     default: break;
   }
+}
+
+void CMainFrame::UpdateModePane(int mode) {
+  if (mode < 0 || mode > 5) mode = 0;
+  const bool math = mode == app::kMathInputMode || mode == 5;
+  modePane_->setText(QString::fromStdU16String(app_.IsJapanese() ? kModeTexts[mode] : kModeTextsEnglish[mode]));
+  modePane_->setAccessibleName((app_.IsJapanese() ? QStringLiteral("入力モード ") : QStringLiteral("Input mode ")) +
+                               modePane_->text());
+  // The mode's command image when the command images have one.
+  QAction* action = renderer_ != nullptr ? renderer_->ActionFor(math ? 5001 : 5000) : nullptr;
+  modePane_->setIcon(action != nullptr && !action->icon().isNull() ? action->icon() : ModeIcon(math));
+}
+
+void CMainFrame::ShowInputModePopup() {
+  ui::Menu* model = formatPopups_.SubMenuAt(sayvane::kPopupInputModes);
+  if (model == nullptr || renderer_ == nullptr) return;
+  renderer_->RenderInto(modeMenu_, *model);
+  // Above the pane: the status bar is at the bottom of the window.
+  const QPoint topLeft = modePane_->mapToGlobal(QPoint(0, 0));
+  modeMenu_->popup(QPoint(topLeft.x(), topLeft.y() - modeMenu_->sizeHint().height()));
+}
+
+void CMainFrame::SetProgressPane(std::u16string_view text) { progressPane_->SetText(text); }
+
+void CMainFrame::ResetProgressPane() { progressPane_->SetText(u""); }
+
+QWidget* CMainFrame::ProgressPaneWidget() const { return progressPane_; }
+
+void CMainFrame::SetFolderOpener(std::function<void(const std::filesystem::path&)> opener) {
+  g_folderOpener = std::move(opener);
+}
+
+void CMainFrame::ShowOptionSheet(UINT /*id*/) {
+  if (CtrlHeld() && !ShiftHeld()) OpenFolder(app::ProgramFolder());
+}
+
+void CMainFrame::RecreateView() {
+  if (view_ == nullptr) return;
+  // Unsaved edits go over in a document of their own; the document's DOM stays the last
+  // saved state until the next save reads the new control.
+  const bool modified = document_.IsModified();
+  xml::Document edited;
+  bool carried = false;
+  if (modified && view_->Control() != nullptr)
+    carried = SendMessageW(view_->Control(), QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&edited)) != 0;
+  router_.SetTarget(ui::RouteSlot::View, nullptr);
+  std::unique_ptr<COrvaneEd2View> old = std::move(view_);
+  auto* layout = qobject_cast<QVBoxLayout*>(centralWidget()->layout());
+  if (old->Host() != nullptr) {
+    old->Host()->hide();
+    layout->removeWidget(old->Host());
+  }
+  view_ = std::make_unique<COrvaneEd2View>(document_, this);
+  if (view_->Host() != nullptr) layout->insertWidget(0, view_->Host(), 1);
+  if (carried && view_->Control() != nullptr) {
+    const xml::Node node = edited.asNode();
+    SendMessageW(view_->Control(), QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node));
+    view_->OnDocumentLoaded();
+    // The control holds what the file does not: the next save must take it.
+    SendMessageW(view_->Control(), EM_SETMODIFY, 1, 0);
+  } else {
+    document_.UpdateAllViews(kHintLoadDocument);
+  }
+  router_.SetTarget(ui::RouteSlot::View, &viewTarget_);
+  old.reset();
+  if (view_->Host() != nullptr) {
+    view_->Host()->show();
+    view_->Host()->setFocus(Qt::OtherFocusReason);
+  }
+  if (view_->Control() != nullptr) SetFocus(view_->Control());
+  OnControlNotify(QLN_MODECHANGE);
+  RefreshBars(true);
 }
 
 void CMainFrame::RefreshBars(bool force) {
@@ -303,6 +671,7 @@ void CMainFrame::SaveFrameSettings() {
   app_.WriteInt(app::settings::kShowLastReadingBar, readBar_->isHidden() ? 0 : 1);
   app_.WriteInt(app::settings::kShowCurrentLaTeXBar, latexBar_->isHidden() ? 0 : 1);
   app_.WriteInt(app::settings::kShowBrailleCodeBar, brailleBar_->isHidden() ? 0 : 1);
+  app::CallOrvaneMathTerminate();
   ui::SaveWindowPlacement(app_.Settings(), this, app::kWindowSection, app::settings::kPosition);
 }
 

@@ -4,10 +4,15 @@
 // the document, then the application.
 #pragma once
 
+#include <QIcon>
 #include <QMainWindow>
+#include <array>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/KeyBindings.h"
 #include "platform/ui/CommandRouter.h"
@@ -23,9 +28,12 @@ class COrvaneEd2Doc;
 class COrvaneEd2View;
 class COrvaneEditApp;
 class InfoBar;
+class ProgressPane;
 class QAction;
 class QLabel;
+class QMenu;
 class QToolBar;
+class QToolButton;
 
 // Frame and document commands.
 inline constexpr UINT ID_FILE_NEW = 57600;
@@ -40,6 +48,13 @@ inline constexpr UINT ID_FOCUS_READ_BAR = 32850;
 inline constexpr UINT ID_FOCUS_LATEX_BAR = 32851;
 inline constexpr UINT ID_FOCUS_BRAILLE_BAR = 32855;
 inline constexpr UINT ID_LAST_READING = 32849;
+inline constexpr UINT ID_TOOL_OPTIONS = 9313;
+inline constexpr UINT ID_SPEECH_SETTING = 32857;
+inline constexpr UINT ID_FRAME_IGNORED = 32856;
+inline constexpr UINT ID_FONT_SIZE = 5410;
+inline constexpr UINT ID_FONT_SIZE_SMALLEST = 5411;  // .. 5415, steps -2 .. 2
+inline constexpr UINT ID_FONT_SIZE_SMALLER = 5420;
+inline constexpr UINT ID_FONT_SIZE_LARGER = 5421;
 
 // The caret position pane's format (line, column; both from 1).
 inline constexpr char kCaretPositionFormat[] = " %d行, %d列";
@@ -76,6 +91,35 @@ class CMainFrame : public QMainWindow {
   // The command a key press runs through the frame's accelerator table; 0 when none.
   int CommandForKey(int qtKey, unsigned qtModifiers) const;
 
+  // Replaces the view by a new one on the same document (a setting the view applies at
+  // creation changed); unsaved edits are carried over into the new view.
+  void RecreateView();
+  // The option commands. The option pages are not part of this program yet: with Ctrl
+  // held (and not Shift) the program's folder is shown in the file manager, otherwise
+  // nothing happens (the items are disabled then).
+  void ShowOptionSheet(UINT id);
+  // Shows a folder in the desktop's file manager; tests replace it (empty: xdg-open).
+  static void SetFolderOpener(std::function<void(const std::filesystem::path&)> opener);
+
+  // Status pane 0 as a progress display: "n,d" draws n/d of the pane highlighted; reset
+  // empties it.
+  void SetProgressPane(std::u16string_view text);
+  void ResetProgressPane();
+  QWidget* ProgressPaneWidget() const;
+  // The input-mode pane; a click opens the input-mode popup above it.
+  QToolButton* ModePane() const { return modePane_; }
+  void ShowInputModePopup();
+  QMenu* InputModePopup() const { return modeMenu_; }
+
+  QToolBar* MainToolBar() const { return toolbar_; }
+  QToolBar* FontSizeBar() const { return fontSizeBar_; }
+  // The popup of a drop-down button of the main toolbar; null for other buttons.
+  QMenu* DropDownMenu(UINT buttonId) const;
+  // The command image of font-size step -2..2 (the buttons 5411-5415), -1 when unknown;
+  // its icon when the menu's item has one.
+  int FontSizeImage(int step) const;
+  QIcon FontSizeIcon(int step) const;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,24 +130,37 @@ class CMainFrame : public QMainWindow {
   void ToggleBar(InfoBar* bar);
   void FocusBar(InfoBar* bar);
   void BuildTargets();
+  void AdaptMenu();
+  void BuildToolBars();
+  void AddDropDown(int buttonId, ui::Menu* model);
+  void UpdateModePane(int mode);
+  void ShowView();
 
   COrvaneEditApp& app_;
   COrvaneEd2Doc& document_;
   std::unique_ptr<COrvaneEd2View> view_;
   QToolBar* toolbar_ = nullptr;
+  QToolBar* fontSizeBar_ = nullptr;
   QLabel* caretPane_ = nullptr;
-  QLabel* modePane_ = nullptr;
+  QToolButton* modePane_ = nullptr;
+  QMenu* modeMenu_ = nullptr;
+  ProgressPane* progressPane_ = nullptr;
+  std::map<int, QMenu*> dropDowns_;
+  std::array<int, 5> fontSizeImages_{-1, -1, -1, -1, -1};
   InfoBar* readBar_ = nullptr;
   InfoBar* latexBar_ = nullptr;
   InfoBar* brailleBar_ = nullptr;
   HWND readBarWindow_ = nullptr;
   ui::Menu menu_;
+  ui::Menu formatPopups_;  // the popups the buttons and the mode pane open
   ui::ToolBarModel toolbarModel_;
+  ui::ToolBarModel fontSizeModel_;
   ui::AcceleratorTable accelerators_;
   ui::CommandRouter router_;
   ui::CommandTarget viewTarget_;
   ui::CommandTarget frameTarget_;
   ui::CommandTarget appTarget_;
   ui::QtMenuRenderer* renderer_ = nullptr;
+  ui::QtMenuRenderer* fontSizeRenderer_ = nullptr;
   bool settingsSaved_ = false;
 };

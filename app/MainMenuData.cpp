@@ -105,6 +105,18 @@ ui::Menu BuildMainMenu(int language) { return ReadMenuResource(AppResourceText("
 
 ui::ToolBarModel BuildMainToolBar() { return ReadToolBarResource(AppResourceText("main-menu.tsv")); }
 
+ui::Menu BuildFormatPopups(int language) { return ReadMenuResource(AppResourceText("format-popups.tsv"), language); }
+
+ui::Menu FormatPopup(int position, int language) {
+  ui::Menu popups = BuildFormatPopups(language);
+  if (position < 0 || static_cast<std::size_t>(position) >= popups.Count()) return {};
+  ui::Menu* sub = popups.SubMenuAt(static_cast<std::size_t>(position));
+  if (sub == nullptr) return {};
+  ui::Menu result = *sub;
+  result.SetTitle(popups.At(static_cast<std::size_t>(position)).text);
+  return result;
+}
+
 bool IsKnownFrameCommand(int id) {
   // Commands reached by key or button only: the test-pattern document (999), the function
   // keys F5-F9, the math/text toggle, the two keys of the edit control's own commands, and

@@ -32,6 +32,19 @@ ui::ToolBarModel BuildMainToolBar();
 ui::Menu ReadMenuResource(std::string_view text, int language);
 ui::ToolBarModel ReadToolBarResource(std::string_view text);
 
+// The popup menus of menu resource 5500, by position: the font-size drop-down of the view's
+// button 5410, the input modes of the status bar's mode pane, the boxes, the sections and
+// the presentation commands.
+inline constexpr int kPopupFontSize = 0;
+inline constexpr int kPopupInputModes = 1;
+inline constexpr int kPopupBoxes = 2;
+inline constexpr int kPopupSections = 3;
+inline constexpr int kPopupPresentation = 4;
+// The whole resource (each popup an item of the returned bar) in the language.
+ui::Menu BuildFormatPopups(int language);
+// One popup of it (kPopup...); an empty menu for any other position.
+ui::Menu FormatPopup(int position, int language);
+
 // Commands the frame, view, document or application handle that have no menu item (reachable
 // only by key or button), so that a key binding to one of them is not a dangling id.
 bool IsKnownFrameCommand(int id);

@@ -220,14 +220,14 @@ void AddFormatCommands(const ViewSource& view, ui::CommandTarget& target) {
     if (step) Ask(view, QLM_SETFONTSIZE, static_cast<WPARAM>(*step));
   };
   target.OnRange(static_cast<int>(ID_FONT_SIZE_FIRST), static_cast<int>(ID_FONT_SIZE_LAST), setSize);
-  target.OnRange(static_cast<int>(ID_FONT_SIZE_SMALLER), static_cast<int>(ID_FONT_SIZE_LARGER), setSize);
+  target.OnRange(static_cast<int>(ID_FONT_SIZE_DOWN), static_cast<int>(ID_FONT_SIZE_UP), setSize);
   target.OnUpdateRange(static_cast<int>(ID_FONT_SIZE_FIRST), static_cast<int>(ID_FONT_SIZE_LAST),
                        [view](ui::CommandUpdate& update) {
                          Check(update, AskInt(view, QLM_GETFONTSIZE) == update.Id() - static_cast<int>(ID_FONT_SIZE_FIRST) - 2);
                        });
-  target.OnUpdate(static_cast<int>(ID_FONT_SIZE_SMALLER),
+  target.OnUpdate(static_cast<int>(ID_FONT_SIZE_DOWN),
                   [view](ui::CommandUpdate& update) { update.Enable(AskInt(view, QLM_GETFONTSIZE) > -2); });
-  target.OnUpdate(static_cast<int>(ID_FONT_SIZE_LARGER),
+  target.OnUpdate(static_cast<int>(ID_FONT_SIZE_UP),
                   [view](ui::CommandUpdate& update) { update.Enable(AskInt(view, QLM_GETFONTSIZE) < 2); });
 
   const auto setLineStyle = [view](int id) {
@@ -353,8 +353,8 @@ int LineStyleAfter(UINT command, int style) {
 std::optional<int> FontSizeAfter(UINT command, int step) {
   int next = -3;
   if (command >= ID_FONT_SIZE_FIRST && command <= ID_FONT_SIZE_LAST) next = static_cast<int>(command - ID_FONT_SIZE_FIRST) - 2;
-  if (command == ID_FONT_SIZE_SMALLER) next = step - 1;
-  if (command == ID_FONT_SIZE_LARGER) next = step + 1;
+  if (command == ID_FONT_SIZE_DOWN) next = step - 1;
+  if (command == ID_FONT_SIZE_UP) next = step + 1;
   // A key can reach the smaller and larger commands while their items are disabled: a step
   // past the ends is not sent.
   if (next < -2 || next > 2) return std::nullopt;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "app/KeyBindings.h"
 #include "app/MainMenuData.h"
@@ -84,6 +85,38 @@ TEST(MainMenuData, MalformedLinesAreNamed) {
   const ui::Menu nested = ReadMenuResource("popup\t0\t-\tA\tA\npopup\t1\t-\tB\tB\nmenu\t2\t7\tx\\ty\tX\\tY\nmenu\t0\t8\tz\tZ\n", 9);
   EXPECT_EQ(nested.FindById(7)->text, u"X\tY");
   EXPECT_EQ(nested.PositionOf(8), 1);
+}
+
+TEST(MainMenuData, FormatPopupsHoldTheirCommandsInBothLanguages) {
+  struct Case {
+    int position;
+    const char16_t* ja;
+    const char16_t* en;
+    std::vector<int> ids;
+  };
+  const Case cases[] = {
+      {kPopupFontSize, u"フォントサイズ", u"Font Size", {5411, 5412, 5413, 5414, 5415, 5421, 5420}},
+      {kPopupInputModes, u"書式", u"Input Mode", {5000, 5001, 5002, 5003, 5004, 5005}},
+      {kPopupBoxes, u"囲み", u"Boxes", {5301, 5302, 5303, 5304, 5305, 5306, 5307, 5399}},
+      {kPopupSections, u"セクション", u"Sections", {5501, 5502, 5503}},
+      {kPopupPresentation, u"機能", u"Presentation", {9310, 9309}},
+  };
+  const ui::Menu main = BuildMainMenu(kLanguageJapanese);
+  for (const Case& c : cases) {
+    const ui::Menu ja = FormatPopup(c.position, kLanguageJapanese);
+    const ui::Menu en = FormatPopup(c.position, kLanguageEnglish);
+    EXPECT_EQ(ja.Title(), c.ja);
+    EXPECT_EQ(en.Title(), c.en);
+    EXPECT_EQ(ja.CommandIds(), c.ids) << c.position;
+    EXPECT_EQ(en.CommandIds(), c.ids) << c.position;
+    // Every item is a command the main menu offers too, under the same Japanese text.
+    for (int id : c.ids) {
+      ASSERT_NE(main.FindById(id), nullptr) << id;
+      EXPECT_EQ(ja.FindById(id)->text, main.FindById(id)->text) << id;
+    }
+  }
+  EXPECT_TRUE(FormatPopup(5, kLanguageJapanese).Empty());
+  EXPECT_TRUE(FormatPopup(-1, kLanguageJapanese).Empty());
 }
 
 }  // namespace

@@ -305,10 +305,10 @@ TEST_F(ViewCommandsTest, StateCommandsSendTheNextStateFromTheCurrent) {
       {ID_BOX_NONE, QLM_GETBOXSTYLE, 6, QLM_SETBOXSTYLE, 0},
       {ID_FONT_SIZE_FIRST, QLM_GETFONTSIZE, 1, QLM_SETFONTSIZE, -2},
       {ID_FONT_SIZE_LAST, QLM_GETFONTSIZE, 1, QLM_SETFONTSIZE, 2},
-      {ID_FONT_SIZE_SMALLER, QLM_GETFONTSIZE, -1, QLM_SETFONTSIZE, -2},
-      {ID_FONT_SIZE_LARGER, QLM_GETFONTSIZE, 0, QLM_SETFONTSIZE, 1},
-      {ID_FONT_SIZE_SMALLER, QLM_GETFONTSIZE, -2, QLM_SETFONTSIZE, -99},
-      {ID_FONT_SIZE_LARGER, QLM_GETFONTSIZE, 2, QLM_SETFONTSIZE, -99},
+      {ID_FONT_SIZE_DOWN, QLM_GETFONTSIZE, -1, QLM_SETFONTSIZE, -2},
+      {ID_FONT_SIZE_UP, QLM_GETFONTSIZE, 0, QLM_SETFONTSIZE, 1},
+      {ID_FONT_SIZE_DOWN, QLM_GETFONTSIZE, -2, QLM_SETFONTSIZE, -99},
+      {ID_FONT_SIZE_UP, QLM_GETFONTSIZE, 2, QLM_SETFONTSIZE, -99},
       {ID_SECTION_FIRST, QLM_GETLINESTYLE, 0, QLM_SETLINESTYLE, 1},
       {ID_SECTION_FIRST, QLM_GETLINESTYLE, 2, QLM_SETLINESTYLE, 0},
       {ID_SECTION_FIRST + 2, QLM_GETLINESTYLE, 1, QLM_SETLINESTYLE, 2},
@@ -347,8 +347,8 @@ TEST_F(ViewCommandsTest, StateCommandsShowTheStateInForce) {
   };
   for (const Size s : {Size{-2, false, true}, Size{-1, true, true}, Size{0, true, true}, Size{2, true, false}}) {
     spy.answers[QLM_GETFONTSIZE] = s.step;
-    EXPECT_EQ(Enabled(ID_FONT_SIZE_SMALLER), s.smaller) << s.step;
-    EXPECT_EQ(Enabled(ID_FONT_SIZE_LARGER), s.larger) << s.step;
+    EXPECT_EQ(Enabled(ID_FONT_SIZE_DOWN), s.smaller) << s.step;
+    EXPECT_EQ(Enabled(ID_FONT_SIZE_UP), s.larger) << s.step;
     for (UINT id = ID_FONT_SIZE_FIRST; id <= ID_FONT_SIZE_LAST; ++id) {
       EXPECT_EQ(Checked(id), static_cast<int>(id - ID_FONT_SIZE_FIRST) - 2 == s.step) << id << " at " << s.step;
     }
@@ -587,6 +587,34 @@ TEST_F(ViewCommandsTest, ReadingCommandsSpeakTheirRange) {
   EXPECT_LT(first, last) << all;
   const std::string bar = Frame().ReadBar()->field()->text().toStdString();
   EXPECT_NE(bar.find("▲"), std::string::npos) << bar;
+}
+
+}  // namespace
+
+namespace {
+
+// The frame may replace its view (a change of display style): the commands and the view's
+// keys then act on the new view's control.
+TEST_F(ViewCommandsTest, CommandsAndKeysFollowAReplacedView) {
+  ASSERT_TRUE(Start({Fixture()}, true));
+  Frame().RecreateView();
+  win::DispatchWaitingMessages();
+  QApplication::processEvents();
+  ControlSpy spy(Control());
+  Run(ID_EDIT_FIND);
+  EXPECT_TRUE(spy.Saw(QLM_FINDREPLACE, 0, 0));
+  spy.answers[QLM_GETFONTSIZE] = -2;
+  EXPECT_FALSE(Enabled(ID_FONT_SIZE_DOWN));
+
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+  Frame().activateWindow();
+  QWidget* host = Frame().GetActiveView()->Host();
+  host->setFocus(Qt::OtherFocusReason);
+  QApplication::processEvents();
+  spy.sent.clear();
+  QTest::keyClick(host, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+  win::DispatchWaitingMessages();
+  EXPECT_EQ(spy.Count(QLM_RUBY), 1);
 }
 
 }  // namespace
