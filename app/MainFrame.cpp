@@ -165,21 +165,7 @@ QAction* CMainFrame::Action(UINT id) const { return renderer_ != nullptr ? rende
 // The view's, the frame's and the application's commands, in the router's order: a
 // command none of them serves shows disabled.
 void CMainFrame::BuildTargets() {
-  const UINT viewCommands[] = {ID_EDIT_UNDO,          ID_EDIT_REDO,           ID_EDIT_CUT,        ID_EDIT_COPY,
-                               ID_EDIT_PASTE,         ID_EDIT_CLEAR,          ID_EDIT_SELECT_ALL, ID_SPEAK_CARET_CHAR,
-                               ID_SPEAK_CARET_POSITION, ID_SPEAK_SELECTION,   ID_SPEAK_LINE,      ID_SPEAK_PARAGRAPH,
-                               ID_SPEAK_DOCUMENT,     ID_SPEAK_FROM_CARET};
-  for (UINT id : viewCommands) {
-    viewTarget_.On(static_cast<int>(id), [this](int command) {
-      if (view_ != nullptr) view_->OnCommand(static_cast<UINT>(command));
-    });
-  }
-  for (UINT id : {ID_EDIT_UNDO, ID_EDIT_REDO}) {
-    viewTarget_.OnUpdate(static_cast<int>(id), [this](ui::CommandUpdate& update) {
-      const int enabled = view_ != nullptr ? view_->CommandEnabled(static_cast<UINT>(update.Id())) : 0;
-      update.Enable(enabled > 0);
-    });
-  }
+  if (view_ != nullptr) view_->AddCommands(viewTarget_);
   const std::pair<UINT, InfoBar* CMainFrame::*> bars[] = {
       {ID_VIEW_READ_BAR, &CMainFrame::readBar_}, {ID_VIEW_LATEX_BAR, &CMainFrame::latexBar_},
       {ID_VIEW_BRAILLE_BAR, &CMainFrame::brailleBar_}};
@@ -217,12 +203,6 @@ void CMainFrame::BuildTargets() {
   switches.ocrRecognition = [] { return app::IsOML25Loaded(); };
   switches.brailleConverter = [] { return app::IsBrailleConverterLoaded(); };
   app::AddFrameSwitches(frameTarget_, std::move(switches));
-  for (UINT id = app::ID_FUNCTION_KEY_FIRST; id <= app::ID_FUNCTION_KEY_LAST; ++id) {
-    viewTarget_.On(static_cast<int>(id), [this](int command) {
-      const int key = app::kFirstFunctionKey + (command - static_cast<int>(app::ID_FUNCTION_KEY_FIRST));
-      if (view_ != nullptr) app::InsertFunctionKey(view_->Control(), app_.GetFunctionKeyTable(), key);
-    });
-  }
   for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_APP_EXIT}) {
     appTarget_.On(static_cast<int>(id), [this](int command) { app_.OnCommand(static_cast<unsigned>(command)); });
   }

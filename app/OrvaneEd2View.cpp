@@ -1,13 +1,26 @@
 #include "app/OrvaneEd2View.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <filesystem>
+#include <optional>
 
+#include "app/AppSettings.h"
+#include "app/KeyBindings.h"
 #include "app/MainFrame.h"
 #include "app/OrvaneEditApp.h"
+#include "editctl/frame/LibraryModes.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiConstants.h"
 #include "platform/win/Focus.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/QtHost.h"
@@ -23,6 +36,8 @@ constexpr char16_t kViewClassName[] = u"SayvaneView";
 // Control style bits: the page frame hidden (and its companion bit), line-style labels.
 constexpr DWORD kHidePageFrameStyle = 0x14;
 constexpr DWORD kLineStyleLabels = 0x400;
+constexpr DWORD kPageFrameHidden = 0x4;
+constexpr char16_t kMessageCaption[] = u"Sayvane";
 
 bool RegisterViewClass() {
   WNDCLASSEXW existing{};
@@ -44,6 +59,26 @@ int Setting(const char16_t* entry, int defaultValue) {
 void WriteSetting(const char16_t* entry, int value) {
   if (COrvaneEditApp* application = COrvaneEditApp::Current()) application->Settings().WriteProfileInt(app::kSettingsSection, entry, value);
 }
+
+// Keys pressed in the view go through the view's accelerators before any other table.
+class ViewKeyFilter : public QObject {
+ public:
+  explicit ViewKeyFilter(COrvaneEd2View& view) : view_(view) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* host = view_.Host();
+    if (widget == nullptr || host == nullptr || (widget != host && !host->isAncestorOf(widget))) return false;
+    if (!host->window()->isActiveWindow()) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    return view_.PreTranslateKey(key->key(), static_cast<unsigned>(key->modifiers()));
+  }
+
+ private:
+  COrvaneEd2View& view_;
+};
 
 }  // namespace
 
@@ -76,9 +111,15 @@ COrvaneEd2View::COrvaneEd2View(COrvaneEd2Doc& document, CMainFrame* frame) : doc
   ownedHost_ = std::make_unique<win::QtWindowHost>(window_, QStringLiteral("文書"));
   host_ = ownedHost_.get();
   document_.SetView(this);
+  InstallKeyFilter();
 }
 
 COrvaneEd2View::~COrvaneEd2View() {
+  if (keyFilter_ != nullptr) {
+    if (qApp != nullptr) qApp->removeEventFilter(keyFilter_);
+    delete keyFilter_;
+    keyFilter_ = nullptr;
+  }
   if (document_.View() == this) document_.SetView(nullptr);
   KillEditTimers();
   if (window_ != nullptr && IsWindow(window_)) {
@@ -95,48 +136,100 @@ COrvaneEd2View::~COrvaneEd2View() {
   }
 }
 
-// The document has loaded its DOM into the control: lay the control out for its size
-// and apply the display settings kept in the profile.
+// The document has loaded its DOM into the control: show the page frame when the
+// document was written with it, lay the control out for its size and apply the display
+// settings kept in the profile.
 void COrvaneEd2View::OnDocumentLoaded() {
   lastBarLine = -1;
   changeSeen = false;
   KillEditTimers();
+  const xml::Node wysiwyg = document_.Dom().isNull()
+                                ? xml::Node()
+                                : document_.Dom().selectSingleNode(u"/OrvaneDocument/head/texsetting/@wysiwyg");
+  if (!wysiwyg.isNull() && wysiwyg.nodeValue() == u"1" &&
+      (static_cast<DWORD>(GetWindowLongW(control_, GWL_STYLE)) & kPageFrameHidden) != 0) {
+    SendMessageW(control_, QLM_SETPAGEFRAME, 1, 0);
+  }
   RECT client{};
   GetClientRect(control_, &client);
   SendMessageW(control_, WM_SIZE, 0,
                MAKELPARAM(static_cast<WORD>(client.right - client.left), static_cast<WORD>(client.bottom - client.top)));
+  ApplyDisplaySettings();
+}
+
+void COrvaneEd2View::ApplyDisplaySettings() {
   SendMessageW(control_, QLM_SETSPACEMODE, static_cast<WPARAM>(Setting(u"SpaceMode", 4)), 0);
   SendMessageW(control_, QLM_SETENTITYMODE, static_cast<WPARAM>(Setting(u"EntityMode", 3)), 0);
   SendMessageW(control_, QLM_SETCTRLUPDOWNSUPER, Setting(u"CtrlAndUpDownSuper", 0) != 0 ? 1 : 0, 0);
-}
-
-bool COrvaneEd2View::OnCommand(UINT id) {
-  if (control_ == nullptr) return false;
-  switch (id) {
-    case ID_EDIT_UNDO: SendMessageW(control_, EM_UNDO, 0, 0); return true;
-    case ID_EDIT_REDO: SendMessageW(control_, QLM_REDO, 0, 0); return true;
-    case ID_EDIT_CUT: SendMessageW(control_, WM_CUT, 0, 0); return true;
-    case ID_EDIT_COPY: SendMessageW(control_, WM_COPY, 0, 0); return true;
-    case ID_EDIT_PASTE: SendMessageW(control_, WM_PASTE, 0, 0); return true;
-    case ID_EDIT_CLEAR: SendMessageW(control_, WM_CLEAR, 0, 0); return true;
-    case ID_EDIT_SELECT_ALL: SendMessageW(control_, EM_SETSEL, static_cast<WPARAM>(-1), -1); return true;
-    case ID_SPEAK_CARET_CHAR: SendMessageW(control_, QLM_SPEAKCARETCHAR, 0, 0); return true;
-    case ID_SPEAK_CARET_POSITION: SpeakCaretPosition(); return true;
-    case ID_SPEAK_SELECTION: ReadRange(5); return true;
-    case ID_SPEAK_LINE: ReadRange(2); return true;
-    case ID_SPEAK_PARAGRAPH: ReadRange(3); return true;
-    case ID_SPEAK_DOCUMENT: ReadRange(0); return true;
-    case ID_SPEAK_FROM_CARET: ReadRange(4); return true;
-    default: return false;
+  if (COrvaneEditApp::Current() == nullptr) return;
+  app::AppSettings settings;
+  // A value of another size than one colour record is left alone.
+  std::optional<std::array<COLORREF, 12>> colors = settings.GetColors();
+  if (!colors) return;
+  tagQLCOLORINFO info;
+  // Profiles from before the chemical-formula colour have 0 there: it is completed once.
+  if ((*colors)[11] == 0) {
+    tagQLCOLORINFO defaults;
+    Qlt_GetDefaultColorInfo(&defaults);
+    (*colors)[11] = defaults.chemical;
+    settings.WriteColors(*colors);
   }
+  const auto& c = *colors;
+  info = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11]};
+  SendMessageW(control_, QLM_SETCOLORINFO, 0, reinterpret_cast<LPARAM>(&info));
 }
 
-int COrvaneEd2View::CommandEnabled(UINT id) const {
-  if (control_ == nullptr) return -1;
-  switch (id) {
-    case ID_EDIT_UNDO: return SendMessageW(control_, EM_CANUNDO, 0, 0) != 0 ? 1 : 0;
-    case ID_EDIT_REDO: return SendMessageW(control_, QLM_CANREDO, 0, 0) != 0 ? 1 : 0;
-    default: return -1;
+// The commands act on the frame's view of the moment, so a view that replaces this one
+// inherits them; without a frame, on this view.
+void COrvaneEd2View::AddCommands(ui::CommandTarget& target) {
+  CMainFrame* frame = frame_;
+  app::ViewSource source;
+  if (frame != nullptr) {
+    source = [frame] { return frame->GetActiveView(); };
+  } else {
+    source = [this] { return this; };
+  }
+  app::AddViewCommands(source, target);
+}
+
+void COrvaneEd2View::InstallKeyFilter() {
+  if (qApp == nullptr || keyFilter_ != nullptr) return;
+  keyFilter_ = new ViewKeyFilter(*this);
+  qApp->installEventFilter(keyFilter_);
+  // The frame installs its own key filter after its commands are built; the last filter
+  // installed runs first, so the view's goes in again once the event loop turns.
+  QTimer::singleShot(0, keyFilter_, [filter = keyFilter_] { qApp->installEventFilter(filter); });
+}
+
+bool COrvaneEd2View::PreTranslateKey(int qtKey, unsigned qtModifiers) {
+  const std::optional<int> command = sayvane::TranslateKey(app::ViewAcceleratorTable(), qtKey, qtModifiers);
+  if (!command || frame_ == nullptr) return false;
+  frame_->ExecuteCommand(static_cast<UINT>(*command));
+  return true;
+}
+
+// Printing needs the page layout: without the page frame the frame shows it for the time
+// of printing and hides it again. Showing it may replace this view, so nothing of the
+// view is used after the frame's command: the document's view is the target then.
+void COrvaneEd2View::Print() {
+  COrvaneEd2Doc& document = document_;
+  CMainFrame* frame = frame_;
+  const bool pageFrame = document.Wysiwyg();
+  const bool wasModified = document.IsModified();
+  try {
+    HWND target = control_;
+    if (!pageFrame && frame != nullptr) {
+      frame->ExecuteCommand(ID_VIEW_PAGE_FRAME_ON);
+      target = document.View() != nullptr ? document.View()->EditControl() : nullptr;
+    }
+    const std::string name = std::filesystem::path(document.GetPathName()).filename().string();
+    if (target != nullptr) SendMessageW(target, QLM_PRINT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    if (!pageFrame && frame != nullptr) {
+      frame->ExecuteCommand(ID_VIEW_PAGE_FRAME_OFF);
+      if (!wasModified) document.SetModifiedFlag(false);
+    }
+  } catch (const std::exception&) {
+    MessageBoxW(nullptr, kPrintFailedText, kMessageCaption, MB_OK | MB_ICONERROR);
   }
 }
 
@@ -144,7 +237,7 @@ void COrvaneEd2View::SpeakCaretPosition() {
   QLCARETINFO info;
   if (SendMessageW(control_, QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&info)) == 0) return;
   char text[64];
-  std::snprintf(text, sizeof text, "%d行,%d文字目", info.caretLine + 1, info.caretIndex + 1);
+  std::snprintf(text, sizeof text, kCaretPositionSpeechFormat, info.caretLine + 1, info.caretIndex + 1);
   OrvaneVXR_ReadTextA(text, 0, 1);
 }
 

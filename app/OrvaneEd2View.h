@@ -9,31 +9,20 @@
 #include <string>
 
 #include "app/OrvaneEd2Doc.h"
+#include "app/ViewCommands.h"
 #include "platform/win/types.h"
 
+namespace ui {
+class CommandTarget;
+}
 namespace win {
 class QtWindowHost;
 }
 class CMainFrame;
+class QObject;
 
 // The child-window id of the control (the first pane of a frame).
 inline constexpr int kEditControlId = 59648;
-
-// View commands served here.
-inline constexpr UINT ID_EDIT_UNDO = 57643;
-inline constexpr UINT ID_EDIT_REDO = 57644;
-inline constexpr UINT ID_EDIT_CUT = 57635;
-inline constexpr UINT ID_EDIT_COPY = 57634;
-inline constexpr UINT ID_EDIT_PASTE = 57637;
-inline constexpr UINT ID_EDIT_CLEAR = 57632;
-inline constexpr UINT ID_EDIT_SELECT_ALL = 57642;
-inline constexpr UINT ID_SPEAK_CARET_CHAR = 5915;
-inline constexpr UINT ID_SPEAK_CARET_POSITION = 5916;
-inline constexpr UINT ID_SPEAK_SELECTION = 5917;
-inline constexpr UINT ID_SPEAK_LINE = 5918;
-inline constexpr UINT ID_SPEAK_PARAGRAPH = 5919;
-inline constexpr UINT ID_SPEAK_DOCUMENT = 5920;
-inline constexpr UINT ID_SPEAK_FROM_CARET = 5921;
 
 // The edit timer (kEditTimerId): started on the first change after a load, it has the
 // document write the backup of the edited text every interval, so a crash loses at most
@@ -59,10 +48,18 @@ class COrvaneEd2View : public DocumentViewLink {
   void KillEditTimers() override;
   void OnDocumentLoaded() override;
 
-  // True when the command is the view's (it has then been carried out).
-  bool OnCommand(UINT id);
-  // Enabled state of a view command; nullopt-like -1 when the view does not serve it.
-  int CommandEnabled(UINT id) const;
+  // Registers the view's commands and their update rules (ViewCommands.h) on the target
+  // the frame routes to first. The view's own accelerators are in force from its creation.
+  void AddCommands(ui::CommandTarget& target);
+  // A key pressed in the view: true when the view's accelerators ran a command for it.
+  bool PreTranslateKey(int qtKey, unsigned qtModifiers);
+
+  // Speaks "line, character" of the caret.
+  void SpeakCaretPosition();
+  // Reads a range of the document (QLM_GETRANGEDOCUMENT kind) aloud as one paragraph.
+  void ReadRange(int rangeKind);
+  // Prints through the control with the page frame shown for the time of printing.
+  void Print();
 
   void StartEditTimer();
   bool EditTimerRunning() const { return editTimer_ != 0; }
@@ -76,8 +73,8 @@ class COrvaneEd2View : public DocumentViewLink {
   static LRESULT ViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
-  void ReadRange(int rangeKind);
-  void SpeakCaretPosition();
+  void ApplyDisplaySettings();
+  void InstallKeyFilter();
   LRESULT OnNotify(WORD code);
   void OnEditTimer();
 
@@ -88,6 +85,7 @@ class COrvaneEd2View : public DocumentViewLink {
   win::QtWindowHost* host_ = nullptr;  // owned by the frame's widget tree once shown
   std::unique_ptr<win::QtWindowHost> ownedHost_;
   UINT_PTR editTimer_ = 0;
+  QObject* keyFilter_ = nullptr;  // owned; translates the view's accelerators
 };
 
 // The view whose window (or control) is hwnd; null for any other window.

@@ -1,0 +1,384 @@
+#include "app/ViewCommands.h"
+
+#include <array>
+
+#include "app/AppSettings.h"
+#include "app/FunctionKeys.h"
+#include "app/OptionalLibraries.h"
+#include "app/OrvaneEd2View.h"
+#include "app/OrvaneEditApp.h"
+#include "editctl/frame/LibraryModes.h"
+#include "editctl/window/CaretInfo.h"
+#include "editctl/window/PrivateMessages.h"
+#include "platform/clipboard/ClipboardFormats.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/UiConstants.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/VirtualKeys.h"
+#include "platform/win/Window.h"
+#include "speech/SpeechLibrary.h"
+#include "speech/SpeechOutput.h"
+
+namespace app {
+
+namespace {
+
+// The metafile-picture clipboard format, which the control cannot paste: the command that
+// asks for it is offered as the format list says, and pastes nothing.
+constexpr UINT kClipboardMetafilePicture = 3;
+
+// A command that is one message to the control, the same every time.
+struct SentCommand {
+  UINT id;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+constexpr SentCommand kSentCommands[] = {
+    {ID_EDIT_UNDO, EM_UNDO, 0, 0},
+    {ID_EDIT_REDO, QLM_REDO, 0, 0},
+    {ID_EDIT_CUT, WM_CUT, 0, 0},
+    {ID_EDIT_COPY, WM_COPY, 0, 0},
+    {ID_EDIT_PASTE, WM_PASTE, 0, 0},
+    {ID_EDIT_CLEAR, WM_CLEAR, 0, 0},
+    {ID_EDIT_SELECT_ALL, EM_SETSEL, static_cast<WPARAM>(-1), -1},
+    {ID_EDIT_PASTE_ENHMETAFILE, WM_PASTE, 14, 0},
+    {ID_EDIT_PASTE_PICTURE, WM_PASTE, kClipboardMetafilePicture, 0},
+    // Fine copy; lParam 0 lets the page display lay the copy out to the page's text width.
+    {ID_EDIT_COPY_AS_PICTURE, QLM_COPYASPICTURE, 1, 0},
+    {ID_INSERT_PICTURE, QLM_INSERTPICTURE, 0, 0},
+    {ID_EDIT_FIND, QLM_FINDREPLACE, 0, 0},
+    {ID_EDIT_REPLACE, QLM_FINDREPLACE, 1, 0},
+    {ID_EDIT_FIND_MATH_CHAR, QLM_FINDREPLACE, 4, 0},
+    {ID_EDIT_REPLACE_MATH_CHAR, QLM_FINDREPLACE, 5, 0},
+    {ID_EDIT_FIND_FORMULA, QLM_FINDDIALOG, 0, 0},
+    {ID_EDIT_REPLACE_FORMULA, QLM_REPLACEDIALOG, 0, 0},
+    {ID_EDIT_PAGE_JUMP, QLM_PAGEJUMP, 0, 0},
+    {ID_FILE_PAGE_SETUP, QLM_PAGESETUP, 0, 0},
+    {ID_ALIGN_LEFT, QLM_SETALIGN, 0, 0},
+    {ID_ALIGN_CENTER, QLM_SETALIGN, 1, 0},
+    {ID_ALIGN_RIGHT, QLM_SETALIGN, 2, 0},
+    {ID_EDIT_RUBY, QLM_RUBY, 0, 0},
+    {ID_EDIT_YOMI, QLM_YOMI, 0, 0},
+    {ID_MOVE_DOWN, WM_KEYDOWN, VK_DOWN, 0},
+    {ID_MOVE_UP, WM_KEYDOWN, VK_UP, 0},
+    {ID_MOVE_LEFT, WM_KEYDOWN, VK_LEFT, 0},
+    {ID_MOVE_RIGHT, WM_KEYDOWN, VK_RIGHT, 0},
+    {ID_SPEAK_CARET_CHAR, QLM_SPEAKCARETCHAR, 0, 0},
+};
+
+// A format flag toggled by reading it and setting the opposite.
+struct ToggleCommand {
+  UINT id;
+  UINT get;
+  UINT set;
+};
+
+constexpr ToggleCommand kToggleCommands[] = {
+    {ID_FORMAT_ITALIC, QLM_GETITALIC, QLM_SETITALIC},
+    {ID_FORMAT_BOLD, QLM_GETBOLD, QLM_SETBOLD},
+    {ID_FORMAT_UNDERLINE, QLM_GETUNDERLINE, QLM_SETUNDERLINE},
+    {ID_FORMAT_STRIKEOUT, QLM_GETSTRIKEOUT, QLM_SETSTRIKEOUT},
+};
+
+// The range kinds of QLM_GETRANGEDOCUMENT the reading commands 5917-5921 read.
+constexpr std::array<int, 5> kRangeKinds = {5, 2, 3, 0, 4};
+
+HWND ControlOf(const ViewSource& view) {
+  const COrvaneEd2View* current = view();
+  return current != nullptr ? current->Control() : nullptr;
+}
+
+LRESULT Ask(const ViewSource& view, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+  HWND control = ControlOf(view);
+  return control != nullptr ? SendMessageW(control, message, wParam, lParam) : 0;
+}
+
+int AskInt(const ViewSource& view, UINT message) { return static_cast<int>(Ask(view, message)); }
+
+void Check(ui::CommandUpdate& update, bool on) { update.SetCheck(on ? BST_CHECKED : BST_UNCHECKED); }
+
+void ApplyInputMode(const ViewSource& view, UINT command) {
+  const int mode = AskInt(view, QLM_GETINPUTMODE);
+  const int chemical = ChemicalModeFor(command);
+  const int next = InputModeAfter(command, mode);
+  if (chemical >= 0) Ask(view, QLM_SETCHEMICALMODE, static_cast<WPARAM>(chemical));
+  // The control announces the new mode and tells the frame.
+  if (next >= 0) Ask(view, QLM_SETINPUTMODE, static_cast<WPARAM>(next));
+}
+
+void InputModeUpdate(const ViewSource& view, ui::CommandUpdate& update) {
+  const int mode = AskInt(view, QLM_GETINPUTMODE);
+  const bool chemical = AskInt(view, QLM_GETCHEMICALMODE) != 0;
+  const bool math = mode == 4 || mode == 5;
+  switch (static_cast<UINT>(update.Id())) {
+    case ID_MODE_TEXT: Check(update, mode >= 0 && mode <= 3); break;
+    case ID_MODE_MATH: Check(update, math && !chemical); break;
+    case ID_MODE_CHEMICAL: Check(update, math && chemical); break;
+    case ID_MODE_TEX: Check(update, mode == 1 || mode == 5); break;
+    case ID_MODE_SUPERSCRIPT: Check(update, mode == 2); break;
+    case ID_MODE_SUBSCRIPT: Check(update, mode == 3); break;
+    default: break;
+  }
+}
+
+bool ClipboardOffers(UINT format) { return IsClipboardFormatAvailable(format) != FALSE; }
+
+void ToggleTextMarkReading() {
+  const int next = OrvaneVXR_GetTextMarkReadMode() != 0 ? 0 : -1;
+  if (OrvaneVXR_SetTextMarkReadMode(next) == 0) return;
+  OrvaneVXR_ReadTextA(OrvaneVXR_GetTextMarkReadMode() != 0 ? kTextMarksOffText : kTextMarksOnText, 1, 1);
+}
+
+void ToggleYomizaMode() {
+  CallYomizaSetEnable(CallYomizaIsEnable() == 0 ? 1 : 0);
+  OrvaneVXR_ReadTextA(CallYomizaIsEnable() != 0 ? kYomizaOnText : kYomizaOffText, 1, 1);
+}
+
+void ToggleReadingHighlight(const ViewSource& view) {
+  const int next = Ask(view, QLM_GETHIGHLIGHTMODE) != 0 ? 0 : 1;
+  if (COrvaneEditApp* application = COrvaneEditApp::Current()) {
+    application->Settings().WriteProfileInt(kSettingsSection, settings::kVxrHighlightMode, next);
+  }
+  Ask(view, QLM_SETHIGHLIGHTMODE, static_cast<WPARAM>(next));
+}
+
+void InsertFunctionKeyFormula(const ViewSource& view, UINT command) {
+  COrvaneEditApp* application = COrvaneEditApp::Current();
+  HWND control = ControlOf(view);
+  if (application == nullptr || control == nullptr) return;
+  const int key = kFirstFunctionKey + static_cast<int>(command - ID_FUNCTION_KEY_FIRST);
+  InsertFunctionKey(control, application->GetFunctionKeyTable(), key);
+}
+
+void AddEditCommands(const ViewSource& view, ui::CommandTarget& target) {
+  for (const SentCommand& c : kSentCommands) {
+    target.On(static_cast<int>(c.id), [view, c](int) { Ask(view, c.message, c.wParam, c.lParam); });
+  }
+  target.OnUpdate(static_cast<int>(ID_EDIT_UNDO),
+                  [view](ui::CommandUpdate& update) { update.Enable(Ask(view, EM_CANUNDO) != 0); });
+  target.OnUpdate(static_cast<int>(ID_EDIT_REDO),
+                  [view](ui::CommandUpdate& update) { update.Enable(Ask(view, QLM_CANREDO) != 0); });
+  target.OnUpdate(static_cast<int>(ID_EDIT_PASTE), [view](ui::CommandUpdate& update) {
+    update.Enable(Ask(view, QLM_CANPASTE) != 0 || ClipboardOffers(CF_TEXT) || ClipboardOffers(CF_ENHMETAFILE));
+  });
+  target.OnUpdate(static_cast<int>(ID_EDIT_PASTE_ENHMETAFILE),
+                  [](ui::CommandUpdate& update) { update.Enable(ClipboardOffers(CF_ENHMETAFILE)); });
+  target.OnUpdate(static_cast<int>(ID_EDIT_PASTE_PICTURE), [view](ui::CommandUpdate& update) {
+    bool enable = false;
+    if (ClipboardOffers(kClipboardMetafilePicture)) {
+      QLCARETINFO info;
+      enable = Ask(view, QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&info)) != 0 && info.caretLevel == 0;
+    }
+    update.Enable(enable);
+  });
+  target.OnUpdate(static_cast<int>(ID_INSERT_PICTURE),
+                  [view](ui::CommandUpdate& update) { update.Enable(Ask(view, QLM_GETCARETLEVEL) == 0); });
+  target.On(static_cast<int>(ID_INSERT_TABLE), [view](int) {
+    Ask(view, QLM_INSERTTABLE, Qlt_IsArrayTableMode() ? 1 : 0);
+  });
+  target.On(static_cast<int>(ID_FILE_PRINT), [view](int) {
+    if (COrvaneEd2View* current = view()) current->Print();
+  });
+}
+
+void AddFormatCommands(const ViewSource& view, ui::CommandTarget& target) {
+  target.OnRange(static_cast<int>(ID_MODE_TEXT), static_cast<int>(ID_MODE_SUBSCRIPT),
+                 [view](int id) { ApplyInputMode(view, static_cast<UINT>(id)); });
+  target.OnUpdateRange(static_cast<int>(ID_MODE_TEXT), static_cast<int>(ID_MODE_SUBSCRIPT),
+                       [view](ui::CommandUpdate& update) { InputModeUpdate(view, update); });
+  target.On(static_cast<int>(ID_MODE_MATH_TEXT_TOGGLE),
+            [view](int id) { ApplyInputMode(view, static_cast<UINT>(id)); });
+
+  for (const ToggleCommand& c : kToggleCommands) {
+    target.On(static_cast<int>(c.id), [view, c](int) { Ask(view, c.set, Ask(view, c.get) != 0 ? 0 : 1); });
+  }
+  target.OnUpdate(static_cast<int>(ID_FORMAT_ITALIC), [view](ui::CommandUpdate& update) {
+    Check(update, Ask(view, QLM_GETCHEMICALMODE) == 0 && Ask(view, QLM_GETITALIC) == 1);
+  });
+  target.OnUpdate(static_cast<int>(ID_FORMAT_BOLD),
+                  [view](ui::CommandUpdate& update) { Check(update, Ask(view, QLM_GETBOLD) == 1); });
+  target.OnUpdateRange(static_cast<int>(ID_ALIGN_LEFT), static_cast<int>(ID_ALIGN_RIGHT),
+                       [view](ui::CommandUpdate& update) {
+                         Check(update, Ask(view, QLM_GETALIGN) == update.Id() - static_cast<int>(ID_ALIGN_LEFT));
+                       });
+
+  const auto setBox = [view](int id) {
+    const int kind = BoxKindAfter(static_cast<UINT>(id), AskInt(view, QLM_GETBOXSTYLE));
+    if (kind >= 0) Ask(view, QLM_SETBOXSTYLE, static_cast<WPARAM>(kind));
+  };
+  target.OnRange(static_cast<int>(ID_BOX_FIRST), static_cast<int>(ID_BOX_LAST), setBox);
+  target.On(static_cast<int>(ID_BOX_NONE), setBox);
+  target.OnUpdateRange(static_cast<int>(ID_BOX_FIRST) + 1, static_cast<int>(ID_BOX_LAST),
+                       [view](ui::CommandUpdate& update) {
+                         Check(update, AskInt(view, QLM_GETBOXSTYLE) == update.Id() - static_cast<int>(ID_BOX_FIRST));
+                       });
+
+  const auto setSize = [view](int id) {
+    const std::optional<int> step = FontSizeAfter(static_cast<UINT>(id), AskInt(view, QLM_GETFONTSIZE));
+    if (step) Ask(view, QLM_SETFONTSIZE, static_cast<WPARAM>(*step));
+  };
+  target.OnRange(static_cast<int>(ID_FONT_SIZE_FIRST), static_cast<int>(ID_FONT_SIZE_LAST), setSize);
+  target.OnRange(static_cast<int>(ID_FONT_SIZE_DOWN), static_cast<int>(ID_FONT_SIZE_UP), setSize);
+  target.OnUpdateRange(static_cast<int>(ID_FONT_SIZE_FIRST), static_cast<int>(ID_FONT_SIZE_LAST),
+                       [view](ui::CommandUpdate& update) {
+                         Check(update, AskInt(view, QLM_GETFONTSIZE) == update.Id() - static_cast<int>(ID_FONT_SIZE_FIRST) - 2);
+                       });
+  target.OnUpdate(static_cast<int>(ID_FONT_SIZE_DOWN),
+                  [view](ui::CommandUpdate& update) { update.Enable(AskInt(view, QLM_GETFONTSIZE) > -2); });
+  target.OnUpdate(static_cast<int>(ID_FONT_SIZE_UP),
+                  [view](ui::CommandUpdate& update) { update.Enable(AskInt(view, QLM_GETFONTSIZE) < 2); });
+
+  const auto setLineStyle = [view](int id) {
+    const int style = LineStyleAfter(static_cast<UINT>(id), AskInt(view, QLM_GETLINESTYLE));
+    if (style >= 0) Ask(view, QLM_SETLINESTYLE, static_cast<WPARAM>(style));
+  };
+  target.OnRange(static_cast<int>(ID_SECTION_FIRST), static_cast<int>(ID_SECTION_LAST), setLineStyle);
+  target.On(static_cast<int>(ID_SLIDE_TITLE), setLineStyle);
+  target.OnUpdateRange(static_cast<int>(ID_SECTION_FIRST) + 1, static_cast<int>(ID_SECTION_LAST),
+                       [view](ui::CommandUpdate& update) {
+                         Check(update, AskInt(view, QLM_GETLINESTYLE) == update.Id() - static_cast<int>(ID_SECTION_FIRST));
+                       });
+  target.OnUpdate(static_cast<int>(ID_SLIDE_TITLE), [view](ui::CommandUpdate& update) {
+    Check(update, AskInt(view, QLM_GETLINESTYLE) == kSlideTitleLineStyle);
+  });
+}
+
+void AddDisplayCommands(const ViewSource& view, ui::CommandTarget& target) {
+  const int first = static_cast<int>(ID_DISPLAY_LEVEL_FIRST);
+  target.OnRange(first, static_cast<int>(ID_DISPLAY_LEVEL_LAST), [first](int id) { Qlt_SetDisplayLevel(id - first + 1); });
+  target.OnUpdateRange(first, static_cast<int>(ID_DISPLAY_LEVEL_LAST), [first](ui::CommandUpdate& update) {
+    Check(update, Qlt_GetDisplayLevel() == update.Id() - first + 1);
+  });
+  // The code table of this system has no level dialog of its own: the custom setting
+  // hands it the level in force and rebuilds the context menu from it.
+  target.On(static_cast<int>(ID_DISPLAY_LEVEL_CUSTOM), [](int) { Qlt_DisplayLevelCustom(Qlt_GetDisplayLevel()); });
+  target.On(static_cast<int>(ID_READING_HIGHLIGHT), [view](int) { ToggleReadingHighlight(view); });
+  target.OnUpdate(static_cast<int>(ID_READING_HIGHLIGHT),
+                  [view](ui::CommandUpdate& update) { Check(update, Ask(view, QLM_GETHIGHLIGHTMODE) != 0); });
+}
+
+void AddReadingCommands(const ViewSource& view, ui::CommandTarget& target) {
+  target.On(static_cast<int>(ID_TEXT_MARK_READING), [](int) { ToggleTextMarkReading(); });
+  target.OnUpdate(static_cast<int>(ID_TEXT_MARK_READING), [](ui::CommandUpdate& update) {
+    update.Enable(IsReadRewriteBound());
+    Check(update, OrvaneVXR_GetTextMarkReadMode() == 0);
+  });
+  target.On(static_cast<int>(ID_YOMIZA_MODE), [](int) { ToggleYomizaMode(); });
+  target.OnUpdate(static_cast<int>(ID_YOMIZA_MODE), [](ui::CommandUpdate& update) {
+    update.Enable(IsYomizaReadTextLoaded());
+    Check(update, CallYomizaIsEnable() != 0);
+  });
+  target.On(static_cast<int>(ID_YOMIZA_SETTING), [view](int) {
+    if (COrvaneEd2View* current = view()) CallYomizaShowSetting(current->Window());
+  });
+  target.OnUpdate(static_cast<int>(ID_YOMIZA_SETTING),
+                  [](ui::CommandUpdate& update) { update.Enable(IsYomizaReadTextLoaded()); });
+
+  target.On(static_cast<int>(ID_SPEAK_CARET_POSITION), [view](int) {
+    if (COrvaneEd2View* current = view()) current->SpeakCaretPosition();
+  });
+  target.OnRange(static_cast<int>(ID_SPEAK_SELECTION), static_cast<int>(ID_SPEAK_FROM_CARET), [view](int id) {
+    if (COrvaneEd2View* current = view()) {
+      current->ReadRange(kRangeKinds[static_cast<std::size_t>(id - static_cast<int>(ID_SPEAK_SELECTION))]);
+    }
+  });
+  target.On(static_cast<int>(ID_SPEAK_NOTHING), [](int) {});
+  target.OnRange(static_cast<int>(ID_SPEAK_RESERVED_FIRST), static_cast<int>(ID_SPEAK_RESERVED_LAST), [](int) {});
+
+  target.OnRange(static_cast<int>(ID_FUNCTION_KEY_FIRST), static_cast<int>(ID_FUNCTION_KEY_LAST),
+                 [view](int id) { InsertFunctionKeyFormula(view, static_cast<UINT>(id)); });
+}
+
+}  // namespace
+
+int InputModeAfter(UINT command, int mode) {
+  switch (command) {
+    case ID_MODE_TEXT: return mode == 5 ? 1 : 0;
+    case ID_MODE_MATH: return mode == 1 ? 5 : 4;
+    case ID_MODE_CHEMICAL: return 4;
+    case ID_MODE_TEX:
+      switch (mode) {
+        case 0: return 1;
+        case 1: return 0;
+        case 4: return 5;
+        case 5: return 4;
+        default: return -1;
+      }
+    case ID_MODE_SUPERSCRIPT: return mode == 2 ? 0 : 2;
+    case ID_MODE_SUBSCRIPT: return mode == 3 ? 0 : 3;
+    case ID_MODE_MATH_TEXT_TOGGLE:
+      switch (mode) {
+        case 0: return 4;
+        case 1: return 5;
+        case 4: return 0;
+        case 5: return 1;
+        default: return -1;
+      }
+    default: return -1;
+  }
+}
+
+int ChemicalModeFor(UINT command) {
+  switch (command) {
+    case ID_MODE_TEXT:
+    case ID_MODE_MATH:
+    case ID_MODE_MATH_TEXT_TOGGLE: return 0;
+    case ID_MODE_CHEMICAL: return 1;
+    default: return -1;
+  }
+}
+
+int BoxKindAfter(UINT command, int kind) {
+  if (command == ID_BOX_NONE) return 0;
+  if (command == ID_BOX_FIRST) return kind == 0 ? 1 : 0;
+  if (command > ID_BOX_FIRST && command <= ID_BOX_LAST) {
+    const int wanted = static_cast<int>(command - ID_BOX_FIRST);
+    return kind == wanted ? 0 : wanted;
+  }
+  return -1;
+}
+
+int LineStyleAfter(UINT command, int style) {
+  if (command == ID_SLIDE_TITLE) return style == kSlideTitleLineStyle ? 0 : kSlideTitleLineStyle;
+  if (command == ID_SECTION_FIRST) return style == 0 ? 1 : 0;
+  if (command > ID_SECTION_FIRST && command <= ID_SECTION_LAST) {
+    const int wanted = static_cast<int>(command - ID_SECTION_FIRST);
+    return style == wanted ? 0 : wanted;
+  }
+  return -1;
+}
+
+std::optional<int> FontSizeAfter(UINT command, int step) {
+  int next = -3;
+  if (command >= ID_FONT_SIZE_FIRST && command <= ID_FONT_SIZE_LAST) next = static_cast<int>(command - ID_FONT_SIZE_FIRST) - 2;
+  if (command == ID_FONT_SIZE_DOWN) next = step - 1;
+  if (command == ID_FONT_SIZE_UP) next = step + 1;
+  // A key can reach the smaller and larger commands while their items are disabled: a step
+  // past the ends is not sent.
+  if (next < -2 || next > 2) return std::nullopt;
+  return next;
+}
+
+const ui::AcceleratorTable& ViewAcceleratorTable() {
+  static const ui::AcceleratorTable table = [] {
+    ui::AcceleratorTable t;
+    const std::pair<const char16_t*, UINT> entries[] = {
+        {u"Ctrl+Shift+Down", ID_EDIT_YOMI}, {u"Ctrl+Numpad9", ID_EDIT_COPY}, {u"Ctrl+Shift+Up", ID_EDIT_RUBY}};
+    for (const auto& [key, command] : entries) {
+      if (auto entry = ui::ParseShortcut(key, static_cast<int>(command))) t.Add(*entry);
+    }
+    return t;
+  }();
+  return table;
+}
+
+void AddViewCommands(const ViewSource& view, ui::CommandTarget& target) {
+  AddEditCommands(view, target);
+  AddFormatCommands(view, target);
+  AddDisplayCommands(view, target);
+  AddReadingCommands(view, target);
+}
+
+}  // namespace app
