@@ -433,7 +433,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
       const auto* key = static_cast<QKeyEvent*>(event);
       const int id = CommandForKey(key->key(), static_cast<unsigned>(key->modifiers()));
       if (id != 0 && router_.IsHandled(id)) {
-        router_.Route(id);
+        // A key never runs a command its menu item shows disabled; the key is used up.
+        if (router_.Update(id).Enabled().value_or(true)) router_.Route(id);
         return true;
       }
     }

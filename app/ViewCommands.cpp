@@ -1,6 +1,7 @@
 #include "app/ViewCommands.h"
 
 #include <array>
+#include <vector>
 
 #include "app/AppSettings.h"
 #include "app/FunctionKeys.h"
@@ -9,6 +10,7 @@
 #include "app/OrvaneEditApp.h"
 #include "editctl/frame/LibraryModes.h"
 #include "editctl/window/CaretInfo.h"
+#include "editctl/window/MessageTable.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/clipboard/ClipboardFormats.h"
 #include "platform/ui/CommandRouter.h"
@@ -374,11 +376,48 @@ const ui::AcceleratorTable& ViewAcceleratorTable() {
   return table;
 }
 
+static bool ServedByControlLibrary(UINT message) {
+  const EditMessageRow* row = FindEditMessage(message);
+  return row != nullptr && row->handler != nullptr;
+}
+
+static ControlServesQuery g_controlServes = &ServedByControlLibrary;
+
+// Commands whose message the control does not act on yet show disabled, so that no menu
+// item, button or key seems to work and then does nothing.
+static void DisableUnservedCommands(ui::CommandTarget& target) {
+  struct CommandMessage {
+    UINT first;
+    UINT last;
+    UINT message;
+  };
+  std::vector<CommandMessage> commands;
+  for (const SentCommand& c : kSentCommands) commands.push_back({c.id, c.id, c.message});
+  for (const ToggleCommand& c : kToggleCommands) commands.push_back({c.id, c.id, c.set});
+  commands.push_back({ID_INSERT_TABLE, ID_INSERT_TABLE, QLM_INSERTTABLE});
+  commands.push_back({ID_FILE_PRINT, ID_FILE_PRINT, QLM_PRINT});
+  commands.push_back({ID_BOX_FIRST, ID_BOX_LAST, QLM_SETBOXSTYLE});
+  commands.push_back({ID_BOX_NONE, ID_BOX_NONE, QLM_SETBOXSTYLE});
+  commands.push_back({ID_FONT_SIZE_FIRST, ID_FONT_SIZE_LAST, QLM_SETFONTSIZE});
+  commands.push_back({ID_FONT_SIZE_DOWN, ID_FONT_SIZE_UP, QLM_SETFONTSIZE});
+  commands.push_back({ID_SECTION_FIRST, ID_SECTION_LAST, QLM_SETLINESTYLE});
+  commands.push_back({ID_SLIDE_TITLE, ID_SLIDE_TITLE, QLM_SETLINESTYLE});
+  for (const CommandMessage& c : commands) {
+    target.EnableOnlyWhen(static_cast<int>(c.first), static_cast<int>(c.last),
+                          [message = c.message] { return g_controlServes(message); });
+  }
+}
+
+void SetControlServesQuery(ControlServesQuery query) {
+  g_controlServes = query != nullptr ? query : &ServedByControlLibrary;
+}
+
 void AddViewCommands(const ViewSource& view, ui::CommandTarget& target) {
   AddEditCommands(view, target);
   AddFormatCommands(view, target);
   AddDisplayCommands(view, target);
   AddReadingCommands(view, target);
+  DisableUnservedCommands(target);
 }
 
 }  // namespace app

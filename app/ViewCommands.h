@@ -139,4 +139,10 @@ using ViewSource = std::function<COrvaneEd2View*()>;
 // Registers the handlers and update rules of every view command on target.
 void AddViewCommands(const ViewSource& view, ui::CommandTarget& target);
 
+// Whether the edit control acts on a message. Commands sending a message it does not act on
+// yet show disabled. Tests whose stand-in control answers every message replace the query;
+// nullptr puts the control library's answer back.
+using ControlServesQuery = bool (*)(UINT message);
+void SetControlServesQuery(ControlServesQuery query);
+
 }  // namespace app

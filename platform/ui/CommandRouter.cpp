@@ -40,12 +40,22 @@ bool CommandTarget::OnCommand(int id) {
   return true;
 }
 
+void CommandTarget::EnableOnlyWhen(int first, int last, std::function<bool()> allowed) {
+  gates_.push_back(Gate{first, last, std::move(allowed)});
+}
+
 bool CommandTarget::OnUpdateCommand(CommandUpdate& update) {
-  const UpdateEntry* entry = FindUpdate(update.Id());
-  if (!entry) return false;
-  UpdateHandler handler = entry->handler;
-  if (handler) handler(update);
-  return true;
+  const int id = update.Id();
+  const UpdateEntry* entry = FindUpdate(id);
+  const bool handled = entry != nullptr || Handles(id);
+  if (entry != nullptr) {
+    UpdateHandler handler = entry->handler;
+    if (handler) handler(update);
+  }
+  for (const Gate& gate : gates_) {
+    if (id >= gate.first && id <= gate.last && !gate.allowed()) update.Enable(false);
+  }
+  return entry != nullptr || (handled && update.Enabled().has_value());
 }
 
 void CommandRouter::SetTarget(RouteSlot slot, CommandTarget* target) { targets_[static_cast<int>(slot)] = target; }

@@ -33,6 +33,9 @@ class CommandTarget {
   void OnRange(int first, int last, Handler handler);
   void OnUpdate(int id, UpdateHandler handler) { OnUpdateRange(id, id, std::move(handler)); }
   void OnUpdateRange(int first, int last, UpdateHandler handler);
+  // Disables first..last whenever allowed() answers false, after (and whatever) their update
+  // handler decided: for commands whose means are missing at the moment.
+  void EnableOnlyWhen(int first, int last, std::function<bool()> allowed);
 
   bool Handles(int id) const;
   bool HasUpdate(int id) const;
@@ -54,6 +57,11 @@ class CommandTarget {
 
   std::vector<Entry> entries_;
   std::vector<UpdateEntry> updates_;
+  struct Gate {
+    int first, last;
+    std::function<bool()> allowed;
+  };
+  std::vector<Gate> gates_;
 };
 
 // Where a target sits in the chain; the chain is walked in this order.

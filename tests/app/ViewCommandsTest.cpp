@@ -26,6 +26,7 @@
 #include "app/OrvaneEd2View.h"
 #include "app/OrvaneEditApp.h"
 #include "app/ViewCommands.h"
+#include "editctl/window/MessageTable.h"
 #include "editctl/frame/LibraryModes.h"
 #include "editctl/window/ColorInfo.h"
 #include "editctl/window/PrivateMessages.h"
@@ -104,6 +105,16 @@ class ControlSpy {
 class ViewCommandsTest : public test_support::ProgramFixture {
  protected:
   ViewCommandsTest() : ProgramFixture("viewcmd-") {}
+
+  // The stand-in control answers every message, so the commands are judged as served.
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    app::SetControlServesQuery([](UINT) { return true; });
+  }
+  void TearDown() override {
+    app::SetControlServesQuery(nullptr);
+    ProgramFixture::TearDown();
+  }
 
   bool Run(UINT id) {
     const bool served = Frame().ExecuteCommand(id);
@@ -618,3 +629,38 @@ TEST_F(ViewCommandsTest, CommandsAndKeysFollowAReplacedView) {
 }
 
 }  // namespace
+
+// With the real control, a command whose message it does not act on yet is offered disabled
+// (its check mark still shown), and neither its menu item nor a key runs it.
+TEST_F(ViewCommandsTest, CommandsTheControlDoesNotServeShowDisabled) {
+  app::SetControlServesQuery([](UINT message) { return message != QLM_SETFONTSIZE; });
+  ASSERT_TRUE(Start({Fixture()}));
+  for (UINT id : {ID_FONT_SIZE_FIRST, ID_FONT_SIZE_FIRST + 2, ID_FONT_SIZE_LAST, ID_FONT_SIZE_DOWN, ID_FONT_SIZE_UP}) {
+    EXPECT_FALSE(Enabled(id)) << id;
+  }
+  EXPECT_TRUE(Checked(ID_FONT_SIZE_FIRST + 2));  // the step in force is still shown
+  EXPECT_TRUE(Enabled(ID_FORMAT_BOLD));
+  app::SetControlServesQuery(nullptr);
+  // Whatever the library serves today, its answer decides.
+  const EditMessageRow* align = FindEditMessage(QLM_SETALIGN);
+  EXPECT_EQ(Enabled(ID_ALIGN_LEFT), align != nullptr && align->handler != nullptr);
+}
+
+// A key bound to a command its menu item shows disabled runs nothing.
+TEST_F(ViewCommandsTest, AKeyDoesNotRunADisabledCommand) {
+  ASSERT_TRUE(Start({Fixture()}, true));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+  Frame().activateWindow();
+  QWidget* host = Frame().GetActiveView()->Host();
+  host->setFocus(Qt::OtherFocusReason);
+  QApplication::processEvents();
+  ControlSpy spy(Control());
+  app::SetControlServesQuery([](UINT message) { return message != QLM_SETBOLD; });
+  QTest::keyClick(host, Qt::Key_B, Qt::ControlModifier);
+  win::DispatchWaitingMessages();
+  EXPECT_EQ(spy.Count(QLM_SETBOLD), 0);
+  app::SetControlServesQuery([](UINT) { return true; });
+  QTest::keyClick(host, Qt::Key_B, Qt::ControlModifier);
+  win::DispatchWaitingMessages();
+  EXPECT_EQ(spy.Count(QLM_SETBOLD), 1);
+}
