@@ -252,61 +252,6 @@ void CMainFrame::AdaptMenu() {
     speech->RemoveById(32858);
     while (!speech->Empty() && speech->At(speech->Count() - 1).IsSeparator()) speech->RemoveAt(speech->Count() - 1);
   }
-  // The switches, offered where a user looks for settings: the Tools menu.
-  if (ui::Menu* tools = menu_.FindMenuContaining(ID_TOOL_OPTIONS)) {
-    const bool ja = app_.IsJapanese();
-    struct Item {
-      int id;  // 0: separator
-      const char16_t* ja;
-      const char16_t* en;
-    };
-    const auto fill = [ja](ui::Menu& into, std::initializer_list<Item> items) {
-      for (const Item& item : items) {
-        if (item.id == 0) {
-          into.AppendSeparator();
-        } else {
-          into.AppendCommand(item.id, ja ? item.ja : item.en);
-        }
-      }
-    };
-    auto editing = std::make_shared<ui::Menu>();
-    fill(*editing, {{9500, u"数式モードの切り替えはCtrlキー", u"Switch to Math with Ctrl"},
-                    {9501, u"数式モードの切り替えはCtrl + スペースキー", u"Switch to Math with Ctrl+Space"},
-                    {0, nullptr, nullptr},
-                    {9504, u"テキスト中の \\ でコマンド入力", u"Backslash in Text Starts a Command"},
-                    {9505, u"テキスト中の \\ を文字として入力", u"Backslash in Text Types a Backslash"},
-                    {0, nullptr, nullptr},
-                    {9510, u"分数は分子から入力", u"Enter Fractions Numerator First"},
-                    {9511, u"分数は分母から入力", u"Enter Fractions Denominator First"},
-                    {0, nullptr, nullptr},
-                    {9520, u"テキストのスペースを表示", u"Show Spaces in Text"},
-                    {9522, u"数式のスペースを表示", u"Show Spaces in Formulas"},
-                    {9523, u"TeXの特殊スペースを表示", u"Show TeX Special Spaces"},
-                    {0, nullptr, nullptr},
-                    {9530, u"Ctrl+↑↓で添え字に移動", u"Ctrl+Up/Down Moves into Scripts"}});
-    auto conversions = std::make_shared<ui::Menu>();
-    fill(*conversions, {{9640, u"LaTeXファイルの読み込み", u"LaTeX File Import"},
-                        {9641, u"MathMLの読み込み", u"MathML Import"},
-                        {9642, u"PMLファイルの読み込み", u"PML File Import"},
-                        {9650, u"スキャナからの読み込み", u"Scanner Import"},
-                        {9651, u"画像ファイルからの読み込み", u"Image File Import"},
-                        {9652, u"認識後にPMLファイルを削除", u"Delete PML Files after Recognition"},
-                        {9653, u"認識する範囲を指定", u"Select the Area to Recognize"},
-                        {0, nullptr, nullptr},
-                        {9660, u"LaTeX出力", u"LaTeX Export"},
-                        {9661, u"HTML出力", u"HTML Export"},
-                        {9662, u"MathML出力", u"MathML Export"},
-                        {9663, u"Human Readable TeX出力", u"Human Readable TeX Export"},
-                        {9664, u"日本点字出力", u"Japan Braille Code Export"},
-                        {9665, u"Karlsruhe AMS-notation出力", u"Karlsruhe AMS-notation Export"},
-                        {9666, u"Unified Braille Code出力", u"Unified Braille Code Export"},
-                        {9667, u"UBCを2級点字で出力", u"UBC in Grade 2"}});
-    const int at = tools->PositionOf(ID_TOOL_OPTIONS);
-    tools->InsertAt(static_cast<std::size_t>(at),
-                    ui::MenuItem::Popup(ja ? u"編集の設定(&E)" : u"&Editing Settings", editing));
-    tools->InsertAt(static_cast<std::size_t>(at + 1),
-                    ui::MenuItem::Popup(ja ? u"変換の設定(&V)" : u"Con&version Settings", conversions));
-  }
   menu_.RemoveRedundantSeparators();
 }
 
