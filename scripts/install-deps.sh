@@ -29,6 +29,8 @@ PACKAGES=(
   speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev espeak-ng libespeak-ng-dev
   # fonts used for layout and drawing (mathematics, Japanese, everything else)
   fonts-noto-cjk fonts-stix fonts-dejavu-core fontconfig
+  # the real-window test: a virtual X server, keys typed into it, xwd for its screenshot
+  xvfb xdotool x11-apps
 )
 
 # A package counts as present when an installed package provides it too: a Node.js
