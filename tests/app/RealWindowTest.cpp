@@ -97,7 +97,9 @@ QImage ImageOfXwd(const QByteArray& data) {
     for (std::uint32_t x = 0; x < width; ++x) {
       const unsigned char* p = row + std::uint64_t{x} * bytes;
       std::uint32_t pixel = 0;
-      for (int i = 0; i < bytes; ++i) pixel |= static_cast<std::uint32_t>(p[i]) << (byteOrder == 0 ? 8 * i : 8 * (bytes - 1 - i));
+      for (int i = 0; i < bytes; ++i) {
+        pixel |= static_cast<std::uint32_t>(p[i]) << (byteOrder == 0 ? 8 * i : 8 * (bytes - 1 - i));
+      }
       image.setPixel(static_cast<int>(x), static_cast<int>(y),
                      qRgb(static_cast<int>(channel(pixel, redMask)), static_cast<int>(channel(pixel, greenMask)),
                           static_cast<int>(channel(pixel, blueMask))));
@@ -152,7 +154,9 @@ class RealWindowTest : public ::testing::Test {
                                             << tool.Process().readAllStandardError().toStdString();
     return tool.Process().readAllStandardOutput().toStdString();
   }
-  void Keys(const QStringList& keys) { Tool(xdotoolPath_, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + keys); }
+  void Keys(const QStringList& keys) {
+    Tool(xdotoolPath_, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + keys);
+  }
   void Type(const QString& text) {
     Tool(xdotoolPath_, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
   }
@@ -191,7 +195,8 @@ class RealWindowTest : public ::testing::Test {
       window_ = found.section(QLatin1Char('\n'), 0, 0);
       return !window_.isEmpty();
     }, 60s)) << "no window of the program within a minute";
-    ASSERT_EQ(program_->Process().state(), QProcess::Running) << "the program ended at start, code " << program_->Process().exitCode();
+    ASSERT_EQ(program_->Process().state(), QProcess::Running)
+        << "the program ended at start, code " << program_->Process().exitCode();
     Tool(xdotoolPath_, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window_});
   }
   // Ends the program through its File menu, as a keyboard user does; true when it ended cleanly.
@@ -204,7 +209,9 @@ class RealWindowTest : public ::testing::Test {
   std::vector<std::string> Spoken() const {
     std::vector<std::string> texts;
     std::ifstream in(spoken_, std::ios::binary);
-    for (std::string line; std::getline(in, line);) texts.push_back(screenreader::FileRecordingBackend::UnescapeLine(line));
+    for (std::string line; std::getline(in, line);) {
+      texts.push_back(screenreader::FileRecordingBackend::UnescapeLine(line));
+    }
     return texts;
   }
   // Waits until the program has been silent for a moment (echo and delayed reading done);
@@ -226,7 +233,8 @@ class RealWindowTest : public ::testing::Test {
   std::vector<std::string> SaidAfter(const QStringList& keys) {
     const std::size_t before = QuietCount();
     Keys(keys);
-    EXPECT_TRUE(WaitFor([&] { return Spoken().size() > before; }, 10s)) << "nothing said after " << keys.join(' ').toStdString();
+    EXPECT_TRUE(WaitFor([&] { return Spoken().size() > before; }, 10s))
+        << "nothing said after " << keys.join(' ').toStdString();
     QuietCount();
     const std::vector<std::string> all = Spoken();
     return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
@@ -244,7 +252,8 @@ class RealWindowTest : public ::testing::Test {
          {QStringLiteral("-silent"), QStringLiteral("-id"), window_, QStringLiteral("-out"), QString::fromStdString(dump.string())});
     const std::string bytes = ReadWholeFile(dump);
     QImage image = ImageOfXwd(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (!image.isNull()) image.save(QString::fromStdString((fs::path(SAYVANE_TEST_OUTPUT_DIR) / (name + ".png")).string()), "PNG");
+    const fs::path png = fs::path(SAYVANE_TEST_OUTPUT_DIR) / (name + ".png");
+    if (!image.isNull()) image.save(QString::fromStdString(png.string()), "PNG");
     return image;
   }
 
@@ -292,8 +301,10 @@ TEST_F(RealWindowTest, TypeAFormulaHearItSaveAndReopen) {
   // Ctrl+S writes the document in place; the program then ends without asking.
   const std::string before = ReadWholeFile(document_);
   Keys({QStringLiteral("ctrl+s")});
-  ASSERT_TRUE(WaitFor([&] { return ReadWholeFile(document_) != before && ReadWholeFile(document_).find("</OrvaneDocument>") != std::string::npos; }, 15s))
-      << "the document was not saved";
+  ASSERT_TRUE(WaitFor([&] {
+    const std::string now = ReadWholeFile(document_);
+    return now != before && now.find("</OrvaneDocument>") != std::string::npos;
+  }, 15s)) << "the document was not saved";
   EXPECT_TRUE(ExitProgram());
   const std::string saved = ReadWholeFile(document_);
   const auto area = saved.find("Area ");
