@@ -8,7 +8,7 @@
 //                          start-up with loading the libraries, and the end besides;
 //   BM_KeystrokeToBars     one character typed as a Qt key event to the focused document
 //                          until the LaTeX and braille bars show the changed line, at the
-//                          document's end (formula:0) and at the end of the last line
+//                          document's end (formula:0) and at its start, on a first line
 //                          with a formula (formula:1); the Backspace that takes it out
 //                          again is not timed.
 // The program's own folder holds its libraries and read settings, as beside the program;
@@ -164,24 +164,22 @@ void BM_KeystrokeToBars(benchmark::State& state) {
   host->activateWindow();
   host->setFocus(Qt::OtherFocusReason);
   QApplication::processEvents();
-  // The caret at the end of the document; with a formula, at the end of the last line
-  // that has one.
+  // The caret at the end of the document (a text paragraph); with a formula, at the start
+  // of the document, whose first line has one.
+  const bool formula = state.range(0) != 0;
   {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    const Qt::Key key = formula ? Qt::Key_Home : Qt::Key_End;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
     QApplication::sendEvent(host, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
     QApplication::sendEvent(host, &release);
     win::DispatchWaitingMessages();
   }
-  const bool formula = state.range(0) != 0;
-  for (int up = 0; formula && up < 40 && !frame.LatexBar()->Text().contains(QStringLiteral("\\frac")); ++up) {
-    SendKey(host, Qt::Key_Up, {});
-  }
-  if (formula) SendKey(host, Qt::Key_End, {});
   QApplication::processEvents();
   if (formula != frame.LatexBar()->Text().contains(QStringLiteral("\\frac"))) {
+    const std::string why = "the caret is not on the line asked for: " + frame.LatexBar()->Text().left(60).toStdString();
     EndProgram(app);
-    state.SkipWithError("the caret is not on the paragraph asked for");
+    state.SkipWithError(why.c_str());
     return;
   }
   const QString latexBefore = frame.LatexBar()->Text();
