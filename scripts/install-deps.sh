@@ -31,6 +31,8 @@ PACKAGES=(
   fonts-noto-cjk fonts-stix fonts-dejavu-core fontconfig
   # the shell layer: files, folders and links opened with the desktop (xdg-open, xdg-mime)
   xdg-utils
+  # the real-window test: a virtual X server, keys typed into it, xwd for its screenshot
+  xvfb xdotool x11-apps
 )
 
 # A package counts as present when an installed package provides it too: a Node.js

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/screenreader/EspeakWavBackend.h"
+#include "platform/screenreader/FileRecordingBackend.h"
 #include "platform/screenreader/RecordingBackend.h"
 #include "platform/screenreader/SpeechdBackend.h"
 
@@ -99,15 +100,20 @@ std::unique_ptr<Backend> MakeBackend(std::string_view setting, std::string* mess
   if (message) message->clear();
   const std::string_view value = Trim(setting);
   constexpr std::string_view kWavPrefix = "espeak-wav:";
+  constexpr std::string_view kRecordPrefix = "record:";
   if (value.empty() || EqualsIgnoringCase(value, "speechd")) return std::make_unique<SpeechdBackend>();
   if (EqualsIgnoringCase(value, "record")) return std::make_unique<RecordingBackend>();
   if (value.size() > kWavPrefix.size() && EqualsIgnoringCase(value.substr(0, kWavPrefix.size()), kWavPrefix)) {
     const std::string_view folder = Trim(value.substr(kWavPrefix.size()));
     if (!folder.empty()) return std::make_unique<EspeakWavBackend>(std::filesystem::path(folder));
   }
+  if (value.size() > kRecordPrefix.size() && EqualsIgnoringCase(value.substr(0, kRecordPrefix.size()), kRecordPrefix)) {
+    const std::string_view file = Trim(value.substr(kRecordPrefix.size()));
+    if (!file.empty()) return std::make_unique<FileRecordingBackend>(std::filesystem::path(file));
+  }
   if (message) {
     *message = "Speech output \"" + std::string(value) +
-               "\" is unknown (use speechd, espeak-wav:<folder> or record); speaking through speech-dispatcher.";
+               "\" is unknown (use speechd, espeak-wav:<folder>, record or record:<file>); speaking through speech-dispatcher.";
   }
   return std::make_unique<SpeechdBackend>();
 }

@@ -7,7 +7,8 @@
 //
 // A backend does the speaking: speech-dispatcher (the default, what Linux screen readers
 // speak through), espeak-ng writing numbered WAV files into a folder, or a recording
-// backend for tests. One backend is current per process; the free functions below talk
+// backend for tests (in memory, or into a file for a test that runs the program as its own
+// process). One backend is current per process; the free functions below talk
 // to it, and the first of them to run starts the default backend when none was chosen.
 //
 // Pitches use the scale of the voice settings dialog, 1 (lowest) to 9 (highest), 5 being
@@ -83,7 +84,8 @@ void Shutdown();
 // The backend a setting value names:
 //   "" or "speechd"          speech-dispatcher;
 //   "espeak-wav:<folder>"    espeak-ng writing WAV files into <folder>;
-//   "record"                 the recording backend.
+//   "record"                 the recording backend;
+//   "record:<file>"          the recording backend appending each utterance to <file>.
 // Keywords ignore case and surrounding blanks. Any other value gives speech-dispatcher and
 // sets *message (when given) to a one-line explanation; a known value clears it.
 std::unique_ptr<Backend> MakeBackend(std::string_view setting, std::string* message = nullptr);

@@ -227,9 +227,17 @@ BYTE QtWindowHost::VirtualKeyFor(int qtKey, Qt::KeyboardModifiers modifiers) {
 
 bool QtWindowHost::event(QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride && window_) {
-    // Keys the window wants are not taken by shortcuts of the surrounding program.
-    event->accept();
-    return true;
+    // Keys the window wants are not taken by shortcuts of the surrounding program; Alt
+    // with a letter or digit is left to the menu bar's mnemonics, as system keys go on
+    // to the menu (one no mnemonic takes still reaches the window as a key press).
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int k = key->key();
+    const bool menuKey = (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier &&
+                         ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9));
+    if (!menuKey) {
+      event->accept();
+      return true;
+    }
   }
   return QWidget::event(event);
 }

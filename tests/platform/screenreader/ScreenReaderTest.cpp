@@ -3,11 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/screenreader/EspeakWavBackend.h"
+#include "platform/screenreader/FileRecordingBackend.h"
 #include "platform/screenreader/RecordingBackend.h"
 #include "platform/screenreader/SpeechdBackend.h"
 
@@ -80,6 +85,10 @@ TEST_F(ScreenReaderTest, SettingValuesNameTheirBackends) {
       {"espeak-wav:  ", "speechd", false},
       {"espeak", "speechd", false},
       {"recorder", "speechd", false},
+      {"record:/tmp/spoken.txt", "record-file", true},
+      {"RECORD: spoken.txt ", "record-file", true},
+      {"record:", "speechd", false},
+      {"record: ", "speechd", false},
   };
   for (const Case& c : cases) {
     std::string message = "stale";
@@ -112,6 +121,38 @@ TEST_F(ScreenReaderTest, EnvironmentOverridesTheSetting) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(CurrentBackend().Name(), "speechd");
   EXPECT_THAT(err, ::testing::HasSubstr("\"loudspeaker\" is unknown"));
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+}
+
+TEST_F(ScreenReaderTest, FileRecordingWritesOneLinePerUtteranceAsItIsSpoken) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "screenreader-spoken.txt";
+  fs::create_directories(file.parent_path());
+  { std::ofstream(file) << "earlier run\n"; }
+  setenv(kBackendVariable, ("record:" + file.string()).c_str(), 1);
+  ChooseBackend("speechd");
+  ASSERT_EQ(CurrentBackend().Name(), "record-file");
+  const std::string texts[] = {"\a\x01x =", "two\nlines\r", "a\\nb", "", "日本語"};
+  std::vector<std::string> lines;
+  for (const std::string& text : texts) {
+    Speak(text);
+    // Each line is there before Speak returns: a test in another process reads it at once.
+    std::ifstream in(file, std::ios::binary);
+    lines.clear();
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(FileRecordingBackend::UnescapeLine(lines.back()), text);
+  }
+  EXPECT_THAT(lines, ::testing::ElementsAre("earlier run", "\a\x01x =", "two\\nlines\\r", "a\\\\nb", "", "日本語"));
+  EXPECT_FALSE(IsSpeaking());
+}
+
+TEST_F(ScreenReaderTest, FileRecordingIntoAnUnwritablePlaceSaysSoOnce) {
+  SetBackend(std::make_unique<FileRecordingBackend>("/nonexistent-folder/spoken.txt"));
+  ::testing::internal::CaptureStderr();
+  Speak("a");
+  Speak("b");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(err, ::testing::HasSubstr("could not be recorded"));
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 }
 

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
 
@@ -99,6 +102,39 @@ TEST_F(HostTest, JapaneseOemKeys) {
     EXPECT_EQ(downs[1].wParam, c.vk) << c.key;
     EXPECT_TRUE(rec().Of(WM_CHAR).empty()) << "Ctrl with these keys gives no character";
   }
+}
+
+// Alt with a letter opens the surrounding window's menu by its mnemonic; Ctrl keys and
+// Alt keys no mnemonic takes still reach the hosted window.
+TEST_F(HostTest, AltLetterOpensTheMenuOtherKeysReachTheWindow) {
+  QMainWindow frame;
+  QMenu* file = frame.menuBar()->addMenu(QStringLiteral("&File"));
+  file->addAction(QStringLiteral("E&xit"));
+  QAction* save = frame.addAction(QStringLiteral("Save"));
+  save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  int saves = 0;
+  QObject::connect(save, &QAction::triggered, [&saves] { ++saves; });
+  host_->setParent(&frame);
+  frame.setCentralWidget(host_.get());
+  frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  host_->setFocus();
+  QApplication::processEvents();
+  rec().log.clear();
+
+  QTest::keyClick(host_.get(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(saves, 0);
+  EXPECT_FALSE(rec().Of(WM_KEYDOWN).empty());
+  rec().log.clear();
+  QTest::keyClick(host_.get(), Qt::Key_Q, Qt::AltModifier);
+  bool qSeen = false;
+  for (const auto& [message, key] : Keys()) qSeen |= key == 'Q';
+  EXPECT_TRUE(qSeen) << "Alt+Q, no mnemonic, reaches the window";
+  EXPECT_FALSE(file->isVisible());
+  QTest::keyClick(host_.get(), Qt::Key_F, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }, 2000));
+  file->close();
+  host_->setParent(nullptr);
 }
 
 TEST_F(HostTest, ClickAndWheel) {

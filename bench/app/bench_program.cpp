@@ -1,0 +1,212 @@
+// The program as the user meets it, on a 5,000-paragraph document of Japanese and English
+// text with formulas (generated in a temporary folder):
+//   BM_StartToShownWindow  the application object started as main starts it (libraries,
+//                          settings, frame, the document from the command line) until its
+//                          main window is shown and painted; the end is not timed;
+//   BM_ProcessStartToExit  the built program run as a process on the document, told to end
+//                          as soon as its window is up (SAYVANE_QUIT_AFTER_START=0): the
+//                          start-up with loading the libraries, and the end besides;
+//   BM_KeystrokeToBars     one character typed as a Qt key event to the focused document
+//                          until the LaTeX and braille bars show the changed line, at the
+//                          document's end (formula:0) and at its start, on a first line
+//                          with a formula (formula:1); the Backspace that takes it out
+//                          again is not timed.
+// The program's own folder holds its libraries and read settings, as beside the program;
+// settings go to a private configuration folder, speech to the recording backend.
+// Run from a Release build: build-rel/bin/bench_program.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/AppSettings.h"
+#include "app/Bars.h"
+#include "app/MainFrame.h"
+#include "app/OrvaneEd2View.h"
+#include "app/OrvaneEditApp.h"
+#include "bench/support/MixedDocument.h"
+#include "platform/profile/AppProfile.h"
+#include "platform/screenreader/ScreenReader.h"
+#include "platform/ui/ScriptedMessageBoxPresenter.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/QtHost.h"
+#include "platform/win/Window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kParagraphs = 5000;
+
+// The temporary folder with the document and the configuration, made once.
+struct Workspace {
+  fs::path root;
+  fs::path document;
+
+  Workspace() {
+    root = fs::temp_directory_path() / ("sayvane-bench-program-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "config");
+    document = root / "long-notes.oml";
+    std::ofstream(document, std::ios::binary) << MixedDocument(kParagraphs);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv(screenreader::kBackendVariable, "record", 1);
+    profile::AppProfile settings(app::kProfileName, app::kProfileName);
+    settings.SetRegistryKey(app::kRegistryKey);
+    settings.WriteProfileInt(app::kSettingsSection, u"ShowCurrentLaTeXBar", 1);
+    settings.WriteProfileInt(app::kSettingsSection, u"ShowBrailleCodeBar", 1);
+  }
+  ~Workspace() { fs::remove_all(root); }
+};
+
+Workspace& TheWorkspace() {
+  static Workspace workspace;
+  return workspace;
+}
+
+// The program started on the document with its window shown; false when it did not start.
+bool StartProgram(std::unique_ptr<COrvaneEditApp>& app) {
+  AppStartOptions options;
+  options.arguments = {TheWorkspace().document.string()};
+  options.showWindow = true;
+  app = std::make_unique<COrvaneEditApp>(std::move(options));
+  if (!app->InitInstance() || app->MainFrame() == nullptr) return false;
+  if (!QTest::qWaitForWindowExposed(app->MainFrame())) return false;
+  QApplication::processEvents();  // the first paint
+  return true;
+}
+
+void EndProgram(std::unique_ptr<COrvaneEditApp>& app) {
+  if (app == nullptr) return;
+  // Whatever a benchmark typed is not saved.
+  ui::ScriptedMessageBoxPresenter boxes;
+  boxes.Answer(IDNO).Answer(IDNO);
+  ui::ScopedMessageBoxPresenter scope(boxes);
+  app->ExitInstance();
+  app.reset();
+  win::ResetWindowSystem();
+}
+
+void BM_StartToShownWindow(benchmark::State& state) {
+  TheWorkspace();
+  for (auto _ : state) {
+    std::unique_ptr<COrvaneEditApp> app;
+    const bool started = StartProgram(app);
+    state.PauseTiming();
+    if (!started) {
+      EndProgram(app);
+      state.SkipWithError("the program did not start");
+      state.ResumeTiming();
+      break;
+    }
+    EndProgram(app);
+    state.ResumeTiming();
+  }
+  state.SetLabel(std::to_string(kParagraphs) + " paragraphs, " +
+                 std::to_string(fs::file_size(TheWorkspace().document) / 1024) + " KiB");
+}
+BENCHMARK(BM_StartToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ProcessStartToExit(benchmark::State& state) {
+  TheWorkspace();
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error).parent_path() / "sayvane";
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("SAYVANE_QUIT_AFTER_START"), QStringLiteral("0"));
+  for (auto _ : state) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromStdString(program.string()), {QString::fromStdString(TheWorkspace().document.string())});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+      process.kill();
+      process.waitForFinished();
+      state.SkipWithError("the program did not run to its end");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_ProcessStartToExit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Sends a key press and release to the widget, as the window system delivers them.
+void SendKey(QWidget* widget, int key, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(widget, &release);
+  win::DispatchWaitingMessages();
+}
+
+void BM_KeystrokeToBars(benchmark::State& state) {
+  TheWorkspace();
+  std::unique_ptr<COrvaneEditApp> app;
+  if (!StartProgram(app)) {
+    EndProgram(app);
+    state.SkipWithError("the program did not start");
+    return;
+  }
+  CMainFrame& frame = *app->MainFrame();
+  auto* host = frame.findChild<win::QtWindowHost*>();
+  if (host == nullptr || frame.LatexBar()->isHidden() || frame.BrailleBar()->isHidden()) {
+    EndProgram(app);
+    state.SkipWithError("no document control or bars");
+    return;
+  }
+  host->activateWindow();
+  host->setFocus(Qt::OtherFocusReason);
+  QApplication::processEvents();
+  // The caret at the end of the document (a text paragraph); with a formula, at the start
+  // of the document, whose first line has one.
+  const bool formula = state.range(0) != 0;
+  {
+    const Qt::Key key = formula ? Qt::Key_Home : Qt::Key_End;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+    QApplication::sendEvent(host, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
+    QApplication::sendEvent(host, &release);
+    win::DispatchWaitingMessages();
+  }
+  QApplication::processEvents();
+  if (formula != frame.LatexBar()->Text().contains(QStringLiteral("\\frac"))) {
+    const std::string why = "the caret is not on the line asked for: " + frame.LatexBar()->Text().left(60).toStdString();
+    EndProgram(app);
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  const QString latexBefore = frame.LatexBar()->Text();
+  const QString brailleBefore = frame.BrailleBar()->Text();
+  std::int64_t stale = 0;
+  for (auto _ : state) {
+    SendKey(host, Qt::Key_A, QStringLiteral("a"));
+    if (frame.LatexBar()->Text() == latexBefore || frame.BrailleBar()->Text() == brailleBefore) ++stale;
+    state.PauseTiming();
+    SendKey(host, Qt::Key_Backspace, {});
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  if (stale != 0) state.SkipWithError("a keystroke left a bar unchanged");
+  state.SetLabel("LaTeX bar: " + latexBefore.left(40).toStdString());
+  EndProgram(app);
+}
+BENCHMARK(BM_KeystrokeToBars)->Unit(benchmark::kMicrosecond)->ArgName("formula")->Arg(0)->Arg(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Sayvane"));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,329 @@
+// The built program in a real X window: a private Xvfb server, the program started as the
+// user starts it (its own folder, its own start-up), keys typed into the window through
+// xdotool, what it says recorded into a file by the speech backend, the document saved and
+// opened again in a second run. Skips when Xvfb is not installed.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/screenreader/FileRecordingBackend.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const fs::path kFixture = fs::path(SAYVANE_FIXTURES_DIR) / "documents/algebra-notes.oml";
+
+std::string ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Polls until the condition holds or the time is up; true when it held.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// A child process that is always ended: killed when the test leaves early.
+class Child {
+ public:
+  ~Child() { Stop(0ms); }
+  QProcess& Process() { return process_; }
+  // Waits for the child to end by itself for at most the given time, then kills it;
+  // true when it ended by itself.
+  bool Stop(std::chrono::milliseconds grace) {
+    if (process_.state() == QProcess::NotRunning) return true;
+    if (grace > 0ms && process_.waitForFinished(static_cast<int>(grace.count()))) return true;
+    process_.kill();
+    process_.waitForFinished(5000);
+    return false;
+  }
+
+ private:
+  QProcess process_;
+};
+
+// An XWD dump (as xwd writes it: ZPixmap, 24 or 32 bits a pixel, either byte order) as an image.
+QImage ImageOfXwd(const QByteArray& data) {
+  auto card = [&data](int offset) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data.constData()) + offset;
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+  };
+  if (data.size() < 100) return {};
+  const std::uint32_t headerSize = card(0), format = card(8), width = card(16), height = card(20), byteOrder = card(28),
+                      bitsPerPixel = card(44), bytesPerLine = card(48), redMask = card(56), greenMask = card(60),
+                      blueMask = card(64), colors = card(76);
+  const std::uint64_t start = headerSize + std::uint64_t{colors} * 12;
+  if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24) || width == 0 || height == 0 ||
+      start + std::uint64_t{bytesPerLine} * height > static_cast<std::uint64_t>(data.size())) {
+    return {};
+  }
+  auto channel = [](std::uint32_t pixel, std::uint32_t mask) {
+    if (mask == 0) return 0u;
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0) ++shift;
+    return ((pixel & mask) >> shift) * 255u / (mask >> shift);
+  };
+  QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+  const int bytes = static_cast<int>(bitsPerPixel / 8);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const unsigned char*>(data.constData()) + start + std::uint64_t{y} * bytesPerLine;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const unsigned char* p = row + std::uint64_t{x} * bytes;
+      std::uint32_t pixel = 0;
+      for (int i = 0; i < bytes; ++i) {
+        pixel |= static_cast<std::uint32_t>(p[i]) << (byteOrder == 0 ? 8 * i : 8 * (bytes - 1 - i));
+      }
+      image.setPixel(static_cast<int>(x), static_cast<int>(y),
+                     qRgb(static_cast<int>(channel(pixel, redMask)), static_cast<int>(channel(pixel, greenMask)),
+                          static_cast<int>(channel(pixel, blueMask))));
+    }
+  }
+  return image;
+}
+
+class RealWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfbPath_ = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfbPath_.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    xdotoolPath_ = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    ASSERT_FALSE(xdotoolPath_.isEmpty()) << "xdotool is not installed (scripts/install-deps.sh)";
+    root_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "real-window";
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "config");
+    fs::create_directories(root_ / "docs");
+    document_ = root_ / "docs" / "notes.oml";
+    fs::copy_file(kFixture, document_);
+    spoken_ = root_ / "spoken.txt";
+    StartServer();
+  }
+
+  // Xvfb picks a free display itself and writes its number when it accepts connections.
+  void StartServer() {
+    QProcess& x = server_.Process();
+    x.start(xvfbPath_, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    ASSERT_TRUE(x.waitForStarted(10000)) << "Xvfb did not start";
+    QByteArray number;
+    ASSERT_TRUE(WaitFor([&] {
+      x.waitForReadyRead(50);
+      number += x.readAllStandardOutput();
+      return number.contains('\n') || x.state() == QProcess::NotRunning;
+    }, 15s)) << "Xvfb named no display";
+    ASSERT_TRUE(number.contains('\n')) << "Xvfb ended: " << x.readAllStandardError().toStdString();
+    display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+  }
+
+  // Runs xdotool (or another X tool) on the private display; its standard output.
+  std::string Tool(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit = 10s) {
+    Child tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display_);
+    tool.Process().setProcessEnvironment(environment);
+    tool.Process().start(program, arguments);
+    const bool ended = tool.Process().waitForFinished(static_cast<int>(limit.count()));
+    EXPECT_TRUE(ended) << program.toStdString() << " " << arguments.join(' ').toStdString() << " did not end";
+    EXPECT_EQ(tool.Process().exitCode(), 0) << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
+                                            << tool.Process().readAllStandardError().toStdString();
+    return tool.Process().readAllStandardOutput().toStdString();
+  }
+  void Keys(const QStringList& keys) {
+    Tool(xdotoolPath_, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + keys);
+  }
+  void Type(const QString& text) {
+    Tool(xdotoolPath_, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+  }
+
+  // The program from the build, on the document copy, speaking into the record file;
+  // returns once its main window is shown and has the keyboard.
+  void StartProgram() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display_);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((root_ / "config").string()));
+    environment.insert(QStringLiteral("SAYVANE_SPEECH"), QString::fromStdString("record:" + spoken_.string()));
+    environment.remove(QStringLiteral("SAYVANE_QUIT_AFTER_START"));
+    // libxkbcommon-x11 hands strndup an unterminated buffer with its length, which strict
+    // string checks take for an overflow.
+    if (environment.contains(QStringLiteral("ASAN_OPTIONS"))) {
+      environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                         environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
+    }
+    program_ = std::make_unique<Child>();
+    program_->Process().setProcessEnvironment(environment);
+    program_->Process().setProcessChannelMode(QProcess::ForwardedChannels);
+    program_->Process().start(QStringLiteral(SAYVANE_PROGRAM), {QString::fromStdString(document_.string())});
+    ASSERT_TRUE(program_->Process().waitForStarted(10000));
+    // The window titled with the document, looked for until it shows or the program ends.
+    ASSERT_TRUE(WaitFor([&] {
+      if (program_->Process().state() == QProcess::NotRunning) return true;
+      Child search;
+      QProcessEnvironment display = QProcessEnvironment::systemEnvironment();
+      display.insert(QStringLiteral("DISPLAY"), display_);
+      search.Process().setProcessEnvironment(display);
+      search.Process().start(xdotoolPath_, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                            QStringLiteral("\\[notes\\.oml\\]")});
+      search.Process().waitForFinished(5000);
+      const QString found = QString::fromLatin1(search.Process().readAllStandardOutput()).trimmed();
+      window_ = found.section(QLatin1Char('\n'), 0, 0);
+      return !window_.isEmpty();
+    }, 60s)) << "no window of the program within a minute";
+    ASSERT_EQ(program_->Process().state(), QProcess::Running)
+        << "the program ended at start, code " << program_->Process().exitCode();
+    Tool(xdotoolPath_, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window_});
+  }
+  // Ends the program through its File menu, as a keyboard user does; true when it ended cleanly.
+  bool ExitProgram() {
+    Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
+    const bool ended = program_->Stop(30s);
+    return ended && program_->Process().exitStatus() == QProcess::NormalExit && program_->Process().exitCode() == 0;
+  }
+
+  std::vector<std::string> Spoken() const {
+    std::vector<std::string> texts;
+    std::ifstream in(spoken_, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      texts.push_back(screenreader::FileRecordingBackend::UnescapeLine(line));
+    }
+    return texts;
+  }
+  // Waits until the program has been silent for a moment (echo and delayed reading done);
+  // the number of utterances then.
+  std::size_t QuietCount() {
+    std::size_t count = Spoken().size();
+    auto lastChange = std::chrono::steady_clock::now();
+    WaitFor([&] {
+      const std::size_t now = Spoken().size();
+      if (now != count) {
+        count = now;
+        lastChange = std::chrono::steady_clock::now();
+      }
+      return std::chrono::steady_clock::now() - lastChange >= 600ms;
+    }, 15s);
+    return count;
+  }
+  // What the program said in answer to the keys, once it has finished saying it.
+  std::vector<std::string> SaidAfter(const QStringList& keys) {
+    const std::size_t before = QuietCount();
+    Keys(keys);
+    EXPECT_TRUE(WaitFor([&] { return Spoken().size() > before; }, 10s))
+        << "nothing said after " << keys.join(' ').toStdString();
+    QuietCount();
+    const std::vector<std::string> all = Spoken();
+    return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
+  }
+  static std::string Joined(const std::vector<std::string>& texts) {
+    std::string all;
+    for (const auto& t : texts) all += t + "\n";
+    return all;
+  }
+
+  // Saves the window's picture into the test output as PNG; the image.
+  QImage Screenshot(const std::string& name) {
+    const fs::path dump = root_ / (name + ".xwd");
+    Tool(QStandardPaths::findExecutable(QStringLiteral("xwd")),
+         {QStringLiteral("-silent"), QStringLiteral("-id"), window_, QStringLiteral("-out"), QString::fromStdString(dump.string())});
+    const std::string bytes = ReadWholeFile(dump);
+    QImage image = ImageOfXwd(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const fs::path png = fs::path(SAYVANE_TEST_OUTPUT_DIR) / (name + ".png");
+    if (!image.isNull()) image.save(QString::fromStdString(png.string()), "PNG");
+    return image;
+  }
+
+  void TearDown() override {
+    program_.reset();  // the program before its display
+    server_.Stop(0ms);
+  }
+
+  QString xvfbPath_;
+  QString xdotoolPath_;
+  QString display_;
+  QString window_;
+  fs::path root_;
+  fs::path document_;
+  fs::path spoken_;
+  Child server_;
+  std::unique_ptr<Child> program_;
+};
+
+TEST_F(RealWindowTest, TypeAFormulaHearItSaveAndReopen) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+
+  // A new paragraph at the end: text, a formula in math input, text again.
+  Keys({QStringLiteral("ctrl+End"), QStringLiteral("Return")});
+  Type(QStringLiteral("Area "));
+  // Ctrl+Space switches between text and math input and says which.
+  const std::string toMath = Joined(SaidAfter({QStringLiteral("ctrl+space")}));
+  EXPECT_NE(toMath.find("数式入力モード"), std::string::npos) << toMath;
+  Type(QStringLiteral("x^2+1"));
+  const std::string toText = Joined(SaidAfter({QStringLiteral("ctrl+space")}));
+  EXPECT_NE(toText.find("テキスト入力モード"), std::string::npos) << toText;
+  Type(QStringLiteral(" end"));
+
+  // Ctrl+7 reads the caret's line.
+  const std::string line = Joined(SaidAfter({QStringLiteral("ctrl+7")}));
+  for (const char* part : {"Area", "数式開始", "x", "べき指数 2", "plus 1", "数式終了", "end"}) {
+    EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+  }
+
+  const QImage picture = Screenshot("real-window-typed");
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_GT(picture.width(), 300);
+  EXPECT_GT(picture.height(), 200);
+
+  // Ctrl+S writes the document in place; the program then ends without asking.
+  const std::string before = ReadWholeFile(document_);
+  Keys({QStringLiteral("ctrl+s")});
+  ASSERT_TRUE(WaitFor([&] {
+    const std::string now = ReadWholeFile(document_);
+    return now != before && now.find("</OrvaneDocument>") != std::string::npos;
+  }, 15s)) << "the document was not saved";
+  EXPECT_TRUE(ExitProgram());
+  const std::string saved = ReadWholeFile(document_);
+  const auto area = saved.find("Area ");
+  ASSERT_NE(area, std::string::npos) << saved;
+  const auto formula = saved.find("<mblock>", area);
+  ASSERT_NE(formula, std::string::npos) << saved;
+  // x with the superscript 2, then + 1, inside the formula, the text going on after it.
+  const auto superscript = saved.find("<mlink type=\"rsup\"><munit>2</munit></mlink>", formula);
+  EXPECT_NE(superscript, std::string::npos) << saved;
+  EXPECT_LT(saved.find(">x<", formula), superscript) << saved;
+  EXPECT_LT(superscript, saved.find("</mblock> end</p>", formula)) << saved;
+  EXPECT_NE(saved.find("Notes on linear equations."), std::string::npos);  // the rest kept
+
+  // Opened again, the last line reads as it did before saving.
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  Keys({QStringLiteral("ctrl+End")});
+  const std::string reopened = Joined(SaidAfter({QStringLiteral("ctrl+7")}));
+  EXPECT_EQ(reopened, line);
+  EXPECT_TRUE(ExitProgram());
+}
+
+}  // namespace
