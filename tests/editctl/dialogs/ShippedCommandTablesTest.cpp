@@ -173,7 +173,8 @@ TEST_F(ShippedCommandTablesTest, EveryMenuItemNamesACodeOrACommandAndEveryGroupI
       EXPECT_TRUE(IsCommand(extra));
     }
     const tagCODEDATA* record = Code(code, Attr(item, "style"));
-    if (Attr(item, "type") == "chemical") {
+    // Chemical items and the unit items a start of the library merges in name commands.
+    if (Attr(item, "type") == "chemical" || Attr(item, "type") == "unit") {
       EXPECT_TRUE(record != nullptr || IsCommand(code));
     } else {
       EXPECT_NE(record, nullptr);
