@@ -283,7 +283,7 @@ TEST_F(RealWindowTest, TypeAFormulaHearItSaveAndReopen) {
   const std::string toMath = Joined(SaidAfter({QStringLiteral("ctrl+space")}));
   EXPECT_NE(toMath.find("数式入力モード"), std::string::npos) << toMath;
   Type(QStringLiteral("x^2+1"));
-  const std::string toText = Joined(SaidAfter({QStringLiteral("ctrl+space")}));
+  const std::string toText = Joined(SaidAfter({QStringLiteral("ctrl+m")}));
   EXPECT_NE(toText.find("テキスト入力モード"), std::string::npos) << toText;
   Type(QStringLiteral(" end"));
 
