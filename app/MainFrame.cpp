@@ -1,6 +1,8 @@
 #include "app/MainFrame.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -226,6 +228,9 @@ void CMainFrame::BuildMenus() {
   });
   renderer_->RenderInto(menuBar());
   BuildToolBars();
+  // The paste button follows what the clipboard offers.
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ScheduleIdleUpdate(); });
+  ScheduleIdleUpdate();
   accelerators_ = sayvane::MainAcceleratorTable();
   sayvane::MergeMenuAccelerators(accelerators_, menu_, {});
   qApp->installEventFilter(this);
@@ -466,9 +471,20 @@ void CMainFrame::FocusBar(InfoBar* bar) {
   }
 }
 
+void CMainFrame::ScheduleIdleUpdate() {
+  if (idleUpdatePending_) return;
+  idleUpdatePending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    idleUpdatePending_ = false;
+    if (renderer_ != nullptr) renderer_->UpdateToolBar();
+    if (fontSizeRenderer_ != nullptr) fontSizeRenderer_->UpdateToolBar();
+  });
+}
+
 void CMainFrame::OnControlNotify(WORD code) {
   if (view_ == nullptr || view_->Control() == nullptr) return;
   HWND control = view_->Control();
+  ScheduleIdleUpdate();
   switch (code) {
     case EN_UPDATE:
       if (!view_->changeSeen) {

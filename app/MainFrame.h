@@ -84,6 +84,9 @@ class CMainFrame : public QMainWindow {
   // Refills the LaTeX and braille bars for the caret line when it changed (or always with
   // force) and the caret position pane.
   void RefreshBars(bool force);
+  // Brings the toolbar buttons' enabled and checked states up to date once the events now
+  // waiting are handled (as the class library does when the message queue runs empty).
+  void ScheduleIdleUpdate();
   // Title from the document: "<name> - Sayvane", with "*" when modified.
   void UpdateTitle();
   // Writes the bar and window settings (the frame's end).
@@ -162,5 +165,6 @@ class CMainFrame : public QMainWindow {
   ui::CommandTarget appTarget_;
   ui::QtMenuRenderer* renderer_ = nullptr;
   ui::QtMenuRenderer* fontSizeRenderer_ = nullptr;
+  bool idleUpdatePending_ = false;
   bool settingsSaved_ = false;
 };

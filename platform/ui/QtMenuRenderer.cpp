@@ -186,6 +186,11 @@ void QtMenuRenderer::UpdateAll() {
     if (action) ApplyUpdate(action.data(), id);
 }
 
+void QtMenuRenderer::UpdateToolBar() {
+  for (const auto& [id, action] : toolActions_)
+    if (action) ApplyUpdate(action.data(), id);
+}
+
 void QtMenuRenderer::Hovered(QAction* action) {
   if (!highlight_ || !action) return;
   const int id = action->data().isValid() ? action->data().toInt() : 0;

@@ -64,6 +64,8 @@ class QtMenuRenderer : public QObject {
   QAction* ToolActionFor(int id) const;
   // Updates every action from the router (the idle-time update).
   void UpdateAll();
+  // Updates the toolbar's buttons only (the idle-time update: menus update as they open).
+  void UpdateToolBar();
 
  private:
   void Connect(QAction* action);

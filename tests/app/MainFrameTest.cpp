@@ -400,6 +400,25 @@ TEST_F(MainFrameTest, RecreatedViewKeepsUnsavedEdits) {
   EXPECT_TRUE(Run(ID_SPEAK_LINE));
 }
 
+// The toolbar follows the document as the user works, without a menu being opened.
+TEST_F(MainFrameTest, ToolbarButtonsFollowTheEditing) {
+  ASSERT_TRUE(Start({Fixture()}));
+  QApplication::processEvents();
+  QAction* undo = nullptr;
+  for (QAction* action : Frame().MainToolBar()->actions()) {
+    if (action->data().toInt() == static_cast<int>(ID_EDIT_UNDO)) undo = action;
+  }
+  ASSERT_NE(undo, nullptr);
+  EXPECT_FALSE(undo->isEnabled());
+  Type(u"Zq");
+  QApplication::processEvents();
+  EXPECT_TRUE(undo->isEnabled());
+  ASSERT_TRUE(Run(ID_EDIT_UNDO));
+  ASSERT_TRUE(Run(ID_EDIT_UNDO));
+  QApplication::processEvents();
+  EXPECT_FALSE(undo->isEnabled());
+}
+
 // Pictures of the window for a look: the fixture document with every bar, and a menu open.
 TEST_F(MainFrameTest, Screenshots) {
   settings_.WriteProfileInt(app::kSettingsSection, u"ShowLastReadingBar", 1);
