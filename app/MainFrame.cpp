@@ -381,6 +381,13 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget != nullptr && widget->window() == this && qobject_cast<BarField*>(widget) == nullptr) {
       const auto* key = static_cast<QKeyEvent*>(event);
+      // F10 opens the menu bar's first menu, as on the desktops and on Windows, unless a
+      // key binding claims it.
+      if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier && CommandForKey(Qt::Key_F10, 0) == 0 &&
+          !menuBar()->actions().isEmpty()) {
+        menuBar()->setActiveAction(menuBar()->actions().first());
+        return true;
+      }
       const int id = CommandForKey(key->key(), static_cast<unsigned>(key->modifiers()));
       if (id != 0 && router_.IsHandled(id)) {
         // A key never runs a command its menu item shows disabled; the key is used up.

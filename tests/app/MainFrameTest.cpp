@@ -419,6 +419,18 @@ TEST_F(MainFrameTest, ToolbarButtonsFollowTheEditing) {
   EXPECT_FALSE(undo->isEnabled());
 }
 
+// F10 from the document opens the first menu, for a user without a mouse.
+TEST_F(MainFrameTest, F10OpensTheFirstMenu) {
+  ASSERT_TRUE(Start({Fixture()}, true));
+  QWidget* host = ShowAndFocus();
+  QTest::keyClick(host, Qt::Key_F10);
+  QApplication::processEvents();
+  QMenu* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open, Frame().menuBar()->actions().first()->menu());
+  open->close();
+}
+
 // Pictures of the window for a look: the fixture document with every bar, and a menu open.
 TEST_F(MainFrameTest, Screenshots) {
   settings_.WriteProfileInt(app::kSettingsSection, u"ShowLastReadingBar", 1);
