@@ -67,14 +67,6 @@ class FunctionKeysTest : public test_support::ProgramFixture {
     ASSERT_EQ(SendMessageW(Control(), QLM_GETINPUTMODE, 0, 0), mode);
   }
   // The window shown and active, the document focused: keys reach the frame as typed.
-  QWidget* ShowAndFocus() {
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
-    Frame().activateWindow();
-    QWidget* host = Frame().GetActiveView()->Host();
-    host->setFocus(Qt::OtherFocusReason);
-    QApplication::processEvents();
-    return host;
-  }
   void Key(BYTE vk) {
     SendMessageW(Control(), WM_KEYDOWN, vk, 0);
     SendMessageW(Control(), WM_KEYUP, vk, 0);

@@ -81,14 +81,6 @@ class MainFrameTest : public test_support::ProgramFixture {
     for (const ui::MenuItem& item : menu.Items()) ids.push_back(item.IsSeparator() ? 0 : item.id);
     return ids;
   }
-  QWidget* ShowAndFocus() {
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
-    Frame().activateWindow();
-    QWidget* host = Frame().GetActiveView()->Host();
-    host->setFocus(Qt::OtherFocusReason);
-    QApplication::processEvents();
-    return host;
-  }
 };
 
 TEST_F(MainFrameTest, MenuAndToolbarOfferWhatThisSystemHas) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,7 @@
 #include "platform/profile/AppProfile.h"
 #include "platform/screenreader/RecordingBackend.h"
 #include "platform/screenreader/ScreenReader.h"
+#include "platform/win/QtHost.h"
 #include "platform/win/Window.h"
 #include "tests/support/StartedLibraries.h"
 
@@ -76,6 +80,16 @@ class ProgramFixture : public ::testing::Test {
   }
   CMainFrame& Frame() { return *app_->MainFrame(); }
   HWND Control() { return Frame().GetActiveView()->Control(); }
+  // Waits for the shown main window, activates it and puts the focus into the document, as
+  // a user finds it; returns the view's widget that then receives keys.
+  QWidget* ShowAndFocus() {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    Frame().activateWindow();
+    QWidget* host = Frame().GetActiveView()->Host();
+    host->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    return host;
+  }
   // A copy of the fixture document in the documents folder; its path.
   std::string Fixture(const std::string& name = "notes.oml") {
     namespace fs = std::filesystem;

@@ -477,11 +477,7 @@ TEST_F(ViewCommandsTest, PrintFailureIsReportedAndLosesNothing) {
 // frame's table would read the whole document).
 TEST_F(ViewCommandsTest, ViewAcceleratorsWinOverTheFramesForKeysInTheView) {
   ASSERT_TRUE(Start({Fixture()}, true));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
-  Frame().activateWindow();
-  QWidget* host = Frame().GetActiveView()->Host();
-  host->setFocus(Qt::OtherFocusReason);
-  QApplication::processEvents();
+  QWidget* host = ShowAndFocus();
   ControlSpy spy(Control());
   struct Case {
     Qt::Key key;
@@ -617,11 +613,7 @@ TEST_F(ViewCommandsTest, CommandsAndKeysFollowAReplacedView) {
   spy.answers[QLM_GETFONTSIZE] = -2;
   EXPECT_FALSE(Enabled(ID_FONT_SIZE_DOWN));
 
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
-  Frame().activateWindow();
-  QWidget* host = Frame().GetActiveView()->Host();
-  host->setFocus(Qt::OtherFocusReason);
-  QApplication::processEvents();
+  QWidget* host = ShowAndFocus();
   spy.sent.clear();
   QTest::keyClick(host, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
   win::DispatchWaitingMessages();
@@ -649,11 +641,7 @@ TEST_F(ViewCommandsTest, CommandsTheControlDoesNotServeShowDisabled) {
 // A key bound to a command its menu item shows disabled runs nothing.
 TEST_F(ViewCommandsTest, AKeyDoesNotRunADisabledCommand) {
   ASSERT_TRUE(Start({Fixture()}, true));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
-  Frame().activateWindow();
-  QWidget* host = Frame().GetActiveView()->Host();
-  host->setFocus(Qt::OtherFocusReason);
-  QApplication::processEvents();
+  QWidget* host = ShowAndFocus();
   ControlSpy spy(Control());
   app::SetControlServesQuery([](UINT message) { return message != QLM_SETBOLD; });
   QTest::keyClick(host, Qt::Key_B, Qt::ControlModifier);
