@@ -1,5 +1,11 @@
 #include "app/Bars.h"
 
+#include <algorithm>
+
+#include <QStyle>
+
+#include <QFontMetrics>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -75,6 +81,18 @@ void InfoBar::SetText(const QString& text) {
 }
 
 QString InfoBar::Text() const { return field_->text(); }
+
+void InfoBar::SetFieldColumns(int columns) {
+  if (columns <= 0) {
+    field_->setMaximumWidth(QWIDGETSIZE_MAX);
+    return;
+  }
+  const QFontMetrics metrics(field_->font());
+  const int average = (metrics.horizontalAdvance(QLatin1Char('I')) + metrics.horizontalAdvance(QLatin1Char('W'))) / 2;
+  const int frame = field_->sizeHint().width() - field_->contentsRect().width();
+  const int scrollBar = field_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, field_);
+  field_->setMaximumWidth(average * columns + std::max(frame, 0) + scrollBar);
+}
 
 namespace {
 

@@ -50,6 +50,9 @@ class InfoBar : public QWidget {
   BarField* field() const { return field_; }
   void SetText(const QString& text);
   QString Text() const;
+  // Limits the field to the width of that many average characters (of "I" and "W") with a
+  // scroll bar's room; 0 or less lets it take the bar's width.
+  void SetFieldColumns(int columns);
 
  private:
   int id_;

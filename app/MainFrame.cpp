@@ -411,6 +411,7 @@ void CMainFrame::BuildBars() {
   const app::IntSetting* shown[] = {&app::settings::kShowLastReadingBar, &app::settings::kShowCurrentLaTeXBar,
                                     &app::settings::kShowBrailleCodeBar};
   InfoBar* bars[] = {readBar_, latexBar_, brailleBar_};
+  latexBar_->SetFieldColumns(app_.GetInt(app::settings::kTexBarWidth));
   for (int i = 0; i < 3; ++i) {
     layout->addWidget(bars[i]);
     bars[i]->setVisible(app_.GetInt(*shown[i]) != 0);

@@ -21,6 +21,7 @@
 #include "app/FrameSwitches.h"
 #include "app/FunctionKeyPalette.h"
 #include "app/FunctionKeys.h"
+#include "app/Bars.h"
 #include "app/MainFrame.h"
 #include "app/MainMenuData.h"
 #include "app/OptionalLibraries.h"
@@ -409,6 +410,22 @@ TEST_F(MainFrameTest, ToolbarButtonsFollowTheEditing) {
   ASSERT_TRUE(Run(ID_EDIT_UNDO));
   QApplication::processEvents();
   EXPECT_FALSE(undo->isEnabled());
+}
+
+// The LaTeX bar's field takes the columns the setting asks for, the other bars the whole width.
+TEST_F(MainFrameTest, LatexBarColumnsSettingNarrowsItsField) {
+  settings_.WriteProfileInt(app::kSettingsSection, u"TexBarWidth", 12);
+  settings_.WriteProfileInt(app::kSettingsSection, u"ShowCurrentLaTeXBar", 1);
+  settings_.WriteProfileInt(app::kSettingsSection, u"ShowLastReadingBar", 1);
+  ASSERT_TRUE(Start({Fixture()}, true));
+  Frame().resize(1000, 600);
+  ShowAndFocus();
+  const int latex = Frame().LatexBar()->field()->width();
+  const int read = Frame().ReadBar()->field()->width();
+  const QFontMetrics metrics(Frame().LatexBar()->field()->font());
+  EXPECT_GE(latex, metrics.horizontalAdvance(QStringLiteral("IW")) / 2 * 12);
+  EXPECT_LT(latex, read / 2);
+  EXPECT_GT(read, 700);
 }
 
 // F10 from the document opens the first menu, for a user without a mouse.
