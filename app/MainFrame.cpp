@@ -636,7 +636,8 @@ void CMainFrame::RefreshBars(bool force) {
     view_->lastBarLine = info.caretLine;
   }
   char position[64];
-  std::snprintf(position, sizeof position, kCaretPositionFormat, info.caretLine + 1, info.caretIndex + 1);
+  std::snprintf(position, sizeof position, app_.IsJapanese() ? kCaretPositionFormat : kCaretPositionFormatEnglish,
+                info.caretLine + 1, info.caretIndex + 1);
   caretPane_->setText(QString::fromUtf8(position));
 }
 

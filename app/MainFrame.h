@@ -58,6 +58,7 @@ inline constexpr UINT ID_FONT_SIZE_LARGER = 5421;
 
 // The caret position pane's format (line, column; both from 1).
 inline constexpr char kCaretPositionFormat[] = " %d行, %d列";
+inline constexpr char kCaretPositionFormatEnglish[] = " Ln %d, Col %d";
 
 class CMainFrame : public QMainWindow {
   Q_OBJECT

@@ -428,6 +428,16 @@ TEST_F(MainFrameTest, LatexBarColumnsSettingNarrowsItsField) {
   EXPECT_GT(read, 700);
 }
 
+// In English the menus, the input-mode pane and the caret position speak English.
+TEST_F(MainFrameTest, EnglishStatusPanes) {
+  settings_.WriteProfileString(app::settings::kLanguage.section, app::settings::kLanguage.name, u"English");
+  ASSERT_TRUE(Start({Fixture()}));
+  Frame().RefreshBars(true);
+  EXPECT_EQ(Frame().CaretPaneText(), QStringLiteral(" Ln 1, Col 1"));
+  EXPECT_EQ(Frame().menuBar()->actions().first()->text(), QStringLiteral("&File"));
+  EXPECT_FALSE(Frame().ModePane()->text().contains(QStringLiteral("テキスト")));
+}
+
 // F10 from the document opens the first menu, for a user without a mouse.
 TEST_F(MainFrameTest, F10OpensTheFirstMenu) {
   ASSERT_TRUE(Start({Fixture()}, true));

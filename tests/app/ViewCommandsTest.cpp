@@ -634,8 +634,10 @@ TEST_F(ViewCommandsTest, CommandsTheControlDoesNotServeShowDisabled) {
   EXPECT_TRUE(Enabled(ID_FORMAT_BOLD));
   app::SetControlServesQuery(nullptr);
   // Whatever the library serves today, its answer decides.
-  const EditMessageRow* align = FindEditMessage(QLM_SETALIGN);
-  EXPECT_EQ(Enabled(ID_ALIGN_LEFT), align != nullptr && align->handler != nullptr);
+  for (const auto& [command, message] : {std::pair{ID_ALIGN_LEFT, QLM_SETALIGN}, std::pair{ID_FILE_PRINT, QLM_PRINT}}) {
+    const EditMessageRow* row = FindEditMessage(message);
+    EXPECT_EQ(Enabled(command), row != nullptr && row->handler != nullptr) << command;
+  }
 }
 
 // A key bound to a command its menu item shows disabled runs nothing.
