@@ -405,9 +405,13 @@ void CMainFrame::BuildBars() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   if (view_->Host() != nullptr) layout->addWidget(view_->Host(), 1);
-  readBar_ = new InfoBar(kReadBarId, QStringLiteral("最後に読んだ文字列"), QStringLiteral("最後に読んだ文字列"), central);
-  latexBar_ = new InfoBar(kLatexBarId, QStringLiteral("現在行のLaTeXソース"), QStringLiteral("現在行のLaTeXソース"), central);
-  brailleBar_ = new InfoBar(kBrailleBarId, QStringLiteral("点字(Braille)バー"), QStringLiteral("点字"), central);
+  const bool ja = app_.IsJapanese();
+  readBar_ = new InfoBar(kReadBarId, ja ? QStringLiteral("最後に読んだ文字列") : QStringLiteral("Last Reading"),
+                         ja ? QStringLiteral("最後に読んだ文字列") : QStringLiteral("Last reading"), central);
+  latexBar_ = new InfoBar(kLatexBarId, ja ? QStringLiteral("現在行のLaTeXソース") : QStringLiteral("LaTeX of This Line"),
+                          ja ? QStringLiteral("現在行のLaTeXソース") : QStringLiteral("LaTeX of this line"), central);
+  brailleBar_ = new InfoBar(kBrailleBarId, ja ? QStringLiteral("点字(Braille)バー") : QStringLiteral("Braille"),
+                            ja ? QStringLiteral("点字") : QStringLiteral("Braille"), central);
   const app::IntSetting* shown[] = {&app::settings::kShowLastReadingBar, &app::settings::kShowCurrentLaTeXBar,
                                     &app::settings::kShowBrailleCodeBar};
   InfoBar* bars[] = {readBar_, latexBar_, brailleBar_};

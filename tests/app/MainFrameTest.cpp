@@ -403,6 +403,13 @@ TEST_F(MainFrameTest, ToolbarButtonsFollowTheEditing) {
   }
   ASSERT_NE(undo, nullptr);
   EXPECT_FALSE(undo->isEnabled());
+  // Buttons of the font-size group follow the same rule.
+  for (QToolBar* group : Frame().MainToolBar()->findChildren<QToolBar*>()) {
+    for (QAction* action : group->actions()) {
+      const int id = action->data().toInt();
+      if (id != 0) EXPECT_EQ(action->isEnabled(), Frame().Router().Update(id).Enabled().value_or(true)) << id;
+    }
+  }
   Type(u"Zq");
   QApplication::processEvents();
   EXPECT_TRUE(undo->isEnabled());
@@ -436,6 +443,8 @@ TEST_F(MainFrameTest, EnglishStatusPanes) {
   EXPECT_EQ(Frame().CaretPaneText(), QStringLiteral(" Ln 1, Col 1"));
   EXPECT_EQ(Frame().menuBar()->actions().first()->text(), QStringLiteral("&File"));
   EXPECT_FALSE(Frame().ModePane()->text().contains(QStringLiteral("テキスト")));
+  EXPECT_EQ(Frame().LatexBar()->accessibleName(), QStringLiteral("LaTeX of This Line"));
+  EXPECT_EQ(Frame().ReadBar()->field()->accessibleName(), QStringLiteral("Last reading"));
 }
 
 // F10 from the document opens the first menu, for a user without a mouse.
