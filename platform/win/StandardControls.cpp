@@ -76,7 +76,8 @@ int TextWidth(HFONT font, std::u16string_view text) {
   return size.cx;
 }
 
-int TextLeft(HWND hwnd) { return ((GetWindowLongW(hwnd, GWL_STYLE) & WS_BORDER) ? 1 : 0) + kEditMargin; }
+int BorderWidth(HWND hwnd) { return (GetWindowLongW(hwnd, GWL_STYLE) & WS_BORDER) ? 1 : 0; }
+int TextLeft(HWND hwnd) { return BorderWidth(hwnd) + kEditMargin; }
 
 // Keeps the caret inside the field (horizontal scrolling) and puts the system caret there.
 void PlaceEditCaret(HWND hwnd, EditState& s) {
@@ -146,18 +147,28 @@ void PaintEdit(HWND hwnd, EditState& s) {
   }
   HGDIOBJ oldFont = SelectObject(dc, FontOr(s.font));
   const int left = TextLeft(hwnd);
-  const int y = (client.bottom - FontHeight(s.font)) / 2;
-  RECT inner{left, 0, client.right - left, client.bottom};
+  const int border = BorderWidth(hwnd);
+  const int height = FontHeight(s.font);
+  const int y = (client.bottom - height) / 2;
+  // Text and highlight stay inside the frame.
+  RECT inner{left, border, client.right - left, client.bottom - border};
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   ExtTextOutW(dc, left - s.scroll, y, ETO_CLIPPED, &inner, s.text.data(), static_cast<int>(s.text.size()), nullptr);
   const int a = std::min(s.anchor, s.caret), b = std::max(s.anchor, s.caret);
   if (a != b && s.focused) {
+    // The highlight covers the selected characters only: an opaque box as wide as the
+    // field would paint over the unselected text before it (the "\" of a command).
     const std::u16string_view all(s.text);
     const int x = left - s.scroll + TextWidth(s.font, all.substr(0, static_cast<std::size_t>(a)));
-    SetBkMode(dc, OPAQUE);
-    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
-    ExtTextOutW(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &inner, s.text.data() + a, b - a, nullptr);
+    const int width = TextWidth(s.font, all.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a)));
+    RECT selected{std::max(x, inner.left), std::max(y, inner.top), std::min(x + width, inner.right),
+                  std::min(y + height, inner.bottom)};
+    if (selected.left < selected.right && selected.top < selected.bottom) {
+      SetBkMode(dc, OPAQUE);
+      SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+      SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+      ExtTextOutW(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &selected, s.text.data() + a, b - a, nullptr);
+    }
   }
   SetBkMode(dc, oldMode);
   SelectObject(dc, oldFont);

@@ -12,8 +12,10 @@
 //   selection; Backspace, Delete, Left, Right, Home, End, with Shift extending), EN_UPDATE
 //   then EN_CHANGE to the parent after every change (WM_SETTEXT included), EN_SETFOCUS /
 //   EN_KILLFOCUS, WM_SETFONT/WM_GETFONT; painted with the colours and the brush the parent
-//   gives for WM_CTLCOLOREDIT (the window's colours when it answers 0); WS_BORDER draws a
-//   one-pixel frame inside the client area (there is no non-client area).
+//   gives for WM_CTLCOLOREDIT (the window's colours when it answers 0), the selection (while
+//   focused) on a highlight box over its own characters only; WS_BORDER draws a one-pixel
+//   frame inside the client area (there is no non-client area), which text and highlight
+//   stay inside.
 // - ComboBox, CBS_DROPDOWN (an edit field and a list that drops down; CBS_SIMPLE and
 //   CBS_DROPDOWNLIST are not served): CB_ADDSTRING (sorted without regard to case with
 //   CBS_SORT), CB_DELETESTRING, CB_RESETCONTENT, CB_GETCOUNT, CB_SETITEMDATA /

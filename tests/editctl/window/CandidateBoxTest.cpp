@@ -273,6 +273,27 @@ TEST_F(CandidateScreenshotTest, ListPaintedWithKindsAndCaptions) {
     }
   EXPECT_GT(magenta, 10);
   EXPECT_GT(highlight, 200);
+
+  // The field holds the entry with its backslash, which stays readable in the command
+  // colour before the highlighted name.
+  char16_t text[64] = {};
+  GetWindowTextW(field, text, 64);
+  const std::u16string entry = text;
+  ASSERT_TRUE(entry.starts_with(u"\\fr")) << text::Utf16ToUtf8(entry);
+  const QImage* image = WindowBackingImage(field);
+  ASSERT_NE(image, nullptr);
+  const QRgb mark = qRgb(GetRValue(c_->commandInput), GetGValue(c_->commandInput), GetBValue(c_->commandInput));
+  const QRgb selected = qRgb(GetRValue(h), GetGValue(h), GetBValue(h));
+  int before = 0, after = 0;
+  for (int y = 0; y < image->height(); ++y) {
+    int x = 0;
+    while (x < image->width() && image->pixel(x, y) != selected) ++x;
+    if (x == image->width()) continue;  // a row the highlight does not reach
+    for (int i = 0; i < x; ++i) before += image->pixel(i, y) == mark;
+    for (int i = x; i < image->width(); ++i) after += image->pixel(i, y) == mark;
+  }
+  EXPECT_GT(before, 4) << "the backslash is seen";
+  EXPECT_EQ(after, 0);
 }
 
 }  // namespace

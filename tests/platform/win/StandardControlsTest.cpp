@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiQt.h"
 #include "platform/win/Focus.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Paint.h"
 #include "platform/win/StandardControls.h"
+#include "platform/win/SystemMetrics.h"
 #include "platform/win/VirtualKeys.h"
 #include "tests/platform/win/TestWindow.h"
 
@@ -133,6 +135,85 @@ TEST_F(StandardControlsTest, EditPaintsWithTheParentsColours) {
     for (int x = 0; x < 40; ++x) blue = blue || (qBlue(image->pixel(x, y)) > 200 && qRed(image->pixel(x, y)) < 80);
   EXPECT_TRUE(blue) << "the text in the parent's colour";
   DeleteObject(yellow);
+}
+
+// What a paint of the window drew, through a recording device context.
+std::vector<GdiRecord> recorded;
+std::vector<GdiRecord> RecordPaint(HWND hwnd) {
+  win::WindowDcProvider recording;
+  recording.acquire = [](HWND, QImage* image, const QRegion&) { return CreateRecordingDC(image->width(), image->height()); };
+  recording.release = [](HWND, HDC dc) {
+    recorded = *GdiRecordsOf(dc);
+    DeleteDC(dc);
+  };
+  recorded.clear();
+  win::SetWindowDcProvider(&recording);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  UpdateWindow(hwnd);
+  win::SetWindowDcProvider(nullptr);
+  return recorded;
+}
+
+int WidthOf(std::u16string_view text) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return size.cx;
+}
+
+// A selection after the command's backslash (as the candidate box selects the rest of an
+// entry): the backslash stays visible in the window's colours, the highlight covers only
+// the selected characters and leaves the frame whole.
+TEST_F(StandardControlsTest, EditHighlightsOnlyTheSelectedText) {
+  constexpr int kWidth = 160, kHeight = 24, kLeft = 3;  // one-pixel frame, two-pixel margin
+  HWND edit = CreateWindowExW(0, u"Edit", u"\\frac12", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, kWidth, kHeight,
+                              parent_, reinterpret_cast<HMENU>(static_cast<LONG_PTR>(5)), nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  SetFocus(edit);
+  SendMessageW(edit, EM_SETSEL, 1, -1);
+  const int start = kLeft + WidthOf(u"\\");
+  const int end = kLeft + WidthOf(u"\\frac12");
+  ASSERT_GT(start, kLeft);
+
+  // The whole text drawn once as it stands, then the selected part over its own box.
+  std::vector<GdiRecord> texts;
+  for (const GdiRecord& r : RecordPaint(edit))
+    if (r.call == "ExtTextOutW") texts.push_back(r);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].text, u"\\frac12");
+  EXPECT_EQ(texts[1].text, u"frac12");
+  ASSERT_EQ(texts[1].points.size(), 3u);  // the origin, then the box's corners
+  EXPECT_EQ(texts[1].points[1].x, start) << "the highlight begins after the backslash";
+  EXPECT_EQ(texts[1].points[2].x, end);
+  EXPECT_GE(texts[1].points[1].y, 1) << "inside the frame";
+  EXPECT_LE(texts[1].points[2].y, kHeight - 1);
+
+  // On the screen: the backslash in the text colour on white, the frame unbroken.
+  InvalidateRect(edit, nullptr, TRUE);
+  UpdateWindow(edit);
+  const QImage* image = WindowBackingImage(edit);
+  ASSERT_NE(image, nullptr);
+  const COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
+  const QRgb highlight = qRgb(GetRValue(h), GetGValue(h), GetBValue(h));
+  int ink = 0, highlighted = 0, outside = 0;
+  for (int y = 1; y < kHeight - 1; ++y)
+    for (int x = 1; x < kWidth - 1; ++x) {
+      const QRgb p = image->pixel(x, y);
+      if (x < start && p == highlight) ++outside;
+      if (x >= end + 2 && p == highlight) ++outside;
+      if (x >= kLeft && x < start && p != highlight && qGray(p) < 100) ++ink;
+      if (x >= start && x < end && p == highlight) ++highlighted;
+    }
+  EXPECT_GT(ink, 4) << "the backslash is seen";
+  EXPECT_GT(highlighted, 50);
+  EXPECT_EQ(outside, 0) << "no highlight before or after the selection";
+  for (int x = 0; x < kWidth; ++x) {
+    EXPECT_EQ(image->pixel(x, 0), qRgb(0, 0, 0)) << "top frame at " << x;
+    EXPECT_EQ(image->pixel(x, kHeight - 1), qRgb(0, 0, 0)) << "bottom frame at " << x;
+  }
 }
 
 TEST_F(StandardControlsTest, ComboListSortsFindsAndKeepsData) {
