@@ -348,6 +348,15 @@ void CUndoManager::CompleteLineBreak(UndoRecord* record, CCharNode* caret) {
   record->insertEndIndex = at.index;
 }
 
+void CUndoManager::CompleteDeleteNode(CCharNode* caret) {
+  UndoRecord* record = undo_.Top();
+  if (record == nullptr || record->kind != UNDO_DELETE_NODE || caret == nullptr) return;
+  owner_.lines.RebuildAllFlatNodes();
+  const NodePosition at = PositionOf(caret);
+  record->insertEndLine = at.line;
+  record->insertEndIndex = at.index;
+}
+
 void CUndoManager::ClearAll() {
   undo_.Clear();
   redo_.Clear();
@@ -615,7 +624,14 @@ bool CUndoManager::ReplayWholeLineDelete(UndoRecord& r, bool forwards, CCharNode
     }
     owner_.caretNode = owner_.anchorNode = h;
     if (!owner_.Delete(false, false, false)) return false;
+    // The caret goes where the deletion left it: a Backspace that emptied a script
+    // stood behind the structure, not on the placeholder the script keeps, which the
+    // next step would take for one the caret opened and drop.
     caret = owner_.caretNode;
+    if (r.insertEndLine >= 0) {
+      lines.RebuildAllFlatNodes();
+      if (CCharNode* left = owner_.GetNodeAt(r.insertEndLine, r.insertEndIndex)) caret = left;
+    }
     return true;
   }
   CLineBlock* line = lines.GetItem(r.startLine);

@@ -113,7 +113,8 @@ struct UndoRecord {
   const tagCODEDATA* code = nullptr;    // the new code (kind 15); not owned
   // Kinds 1 and 5: the selection as markup before it was deleted or replaced (null
   // when it was empty); kind 5: the fragment inserted, and the place, after the
-  // insertion, of the node that followed the inserted material (-1 when unset).
+  // insertion, of the node that followed the inserted material (-1 when unset); kinds
+  // 2 and 17: the place of the caret the change left.
   xml::Node markup;
   xml::Node insertedMarkup;
   int insertEndLine = -1;
@@ -192,6 +193,9 @@ class CUndoManager {
   // alignment and styles included. Complete it with the caret the break left.
   UndoRecord* RecordLineBreak(CCharNode* node, int breakKind);
   void CompleteLineBreak(UndoRecord* record, CCharNode* caret);
+  // After a deletion that recorded kind 2: the caret it left, which redo gives back
+  // (Backspace leaves it behind a structure, Delete on what followed the node).
+  void CompleteDeleteNode(CCharNode* caret);
   // Call while start..end is the selection about to be deleted; null when an end is null.
   UndoRecord* RecordDeleteRange(CCharNode* start, CCharNode* end);
   // Before an insertion over start..end (equal when nothing is selected); end becomes
@@ -259,6 +263,8 @@ class UndoTransaction {
   UndoTransaction(const UndoTransaction&) = delete;
   UndoTransaction& operator=(const UndoTransaction&) = delete;
   void Commit() { committed_ = true; }
+  // Something was recorded since the transaction began.
+  bool Recorded() const { return manager_.recorded_ != recordedAtBegin_; }
 
  private:
   CUndoManager& manager_;

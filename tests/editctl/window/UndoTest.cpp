@@ -467,4 +467,27 @@ TEST_F(UndoTest, RedoNeverDeletesANodeOtherThanTheRecordedOne) {
   EXPECT_EQ(BodyXml(), edited);
 }
 
+// Backspace behind x^2 takes the 2 and leaves the caret behind x, the superscript kept
+// empty; the space typed next is recorded with that placeholder counted. Redoing the
+// Backspace must leave the caret where it did, not on the placeholder, which the next
+// redo would close as one the caret had opened, and then find no place for the space.
+TEST_F(UndoTest, RedoOfABackspaceIntoAScriptLeavesTheCaretBehindTheStructure) {
+  Load("<p><mblock><munit>x</munit></mblock></p>");
+  SendMessageW(control_, QLM_SETINPUTMODE, IM_MATH, 0);
+  const std::string before = BodyXml();
+  test_support::PressKey(control_, VK_END, 0, false, false);
+  for (const char16_t ch : {u'^', u'2', u'\b', u' '}) {
+    const BYTE key = ch == u'^' ? VK_OEM_7 : ch == u'2' ? BYTE{'2'} : ch == u' ' ? VK_SPACE : VK_BACK;
+    test_support::PressKey(control_, key, ch, false, false);
+  }
+  const std::string edited = BodyXml();
+  ASSERT_NE(edited.find("<munit>x</munit><munit> </munit>"), std::string::npos) << edited;
+  int undone = 0;
+  for (; CanUndo(); ++undone) ASSERT_TRUE(Undo());
+  ASSERT_EQ(undone, 3);
+  EXPECT_EQ(BodyXml(), before);
+  for (int i = 0; i < undone; ++i) ASSERT_TRUE(Redo()) << "redo " << i + 1;
+  EXPECT_EQ(BodyXml(), edited);
+}
+
 }  // namespace
