@@ -23,6 +23,12 @@ void TakeWhole(CCharNode& dst, const CCharNode& src) {
   dst.flatIndex = flatIndex;
 }
 
+// Behind a node is the next one of its own sequence (not the first of its scripts, as
+// the flat order has it); null at the sequence's end.
+CCharNode* NodeBehind(const CCharNode& node) {
+  return node.parent != nullptr ? node.parent->GetItem(node.index + 1) : nullptr;
+}
+
 std::unique_ptr<CCharNode> CopyOf(const CCharNode& node) {
   auto copy = std::make_unique<CCharNode>();
   copy->AssignFrom(node);
@@ -425,29 +431,34 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
           break;
         }
         if (r.linkKind != -1) {
-          if (!ReplayNestedNode(r, forwards, h)) return false;
+          CCharNode* placed = nullptr;
+          if (!ReplayNestedNode(r, forwards, h, placed)) return false;
           lines.ApplyLineTags(r.values, true);
           lines.RebuildAllFlatNodes();
-          caret = owner_.GetNodeAt(r.startLine, forwards ? r.startIndex + 1 : r.startIndex);
+          caret = placed != nullptr ? NodeBehind(*placed) : nullptr;
+          if (caret == nullptr) caret = owner_.GetNodeAt(r.startLine, forwards ? r.startIndex + 1 : r.startIndex);
           break;
         }
       }
       if (!r.nodeCopy) return false;
       const bool insert = (r.kind == UNDO_DELETE_NODE) != forwards;
+      CCharNode* placed = nullptr;
       if (insert) {
-        CCharNode* node = h->InsertBefore(4, 0);
-        if (node == nullptr) return false;
-        TakeWhole(*node, *r.nodeCopy);
+        placed = h->InsertBefore(4, 0);
+        if (placed == nullptr) return false;
+        TakeWhole(*placed, *r.nodeCopy);
       } else {
         // Never a line end: that would need the line join of a real line deletion.
         if (h->HasCodeFlag0008()) return false;
+        if (r.kind == UNDO_INSERT_NODE) KeepForRedo(r, *h);
         if (owner_.caretNode == h || owner_.anchorNode == h) owner_.caretNode = owner_.anchorNode = nullptr;
         CCharNode::DeleteSelf(h, false, false);
       }
       lines.ApplyLineTags(r.values, true);
       lines.RebuildAllFlatNodes();
       // The caret goes behind the node when it exists, else onto the place it was.
-      caret = owner_.GetNodeAt(r.startLine, insert ? r.startIndex + 1 : r.startIndex);
+      caret = placed != nullptr ? NodeBehind(*placed) : nullptr;
+      if (caret == nullptr) caret = owner_.GetNodeAt(r.startLine, insert ? r.startIndex + 1 : r.startIndex);
       break;
     }
     case UNDO_LINE_CONTENTS: {
@@ -567,10 +578,19 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
   return true;
 }
 
-bool CUndoManager::ReplayNestedNode(UndoRecord& r, bool forwards, CCharNode* h) {
+// Undo of an inserted node takes the node as it is now: an empty script the caret
+// opened on it since (no step of its own) stays in the document and is counted by the
+// places of later records, so redo must give it back with the node.
+void CUndoManager::KeepForRedo(UndoRecord& r, const CCharNode& h) {
+  if (!r.nodeCopy || h.ch != r.nodeCopy->ch || h.codeData != r.nodeCopy->codeData) return;
+  r.nodeCopy = CopyOf(h);
+}
+
+bool CUndoManager::ReplayNestedNode(UndoRecord& r, bool forwards, CCharNode* h, CCharNode*& placed) {
   CLineBlocks& lines = owner_.lines;
   if (!forwards) {
     if (h == nullptr || h->GetParentNode() == nullptr || h->HasCodeFlag0008()) return false;
+    KeepForRedo(r, *h);
     if (owner_.caretNode == h || owner_.anchorNode == h) owner_.caretNode = owner_.anchorNode = h->GetParentNode();
     CCharNode::DeleteSelf(h, false, false);
     lines.RebuildAllFlatNodes();
@@ -580,7 +600,7 @@ bool CUndoManager::ReplayNestedNode(UndoRecord& r, bool forwards, CCharNode* h) 
   if (owner == nullptr) return false;
   CCharNodes* seq = owner->links.GetOrAddLink(r.linkKind);
   if (seq == nullptr || r.value < 0 || r.value > seq->GetCount()) return false;
-  CCharNode* placed = seq->InsertNodeCopy(r.value, *r.nodeCopy);
+  placed = seq->InsertNodeCopy(r.value, *r.nodeCopy);
   if (placed == nullptr) return false;
   TakeWhole(*placed, *r.nodeCopy);
   // A script or limit ends in its empty placeholder, as typing left it: the flat

@@ -232,7 +232,9 @@ class CUndoManager {
 
   // Kind 4 of a nested node (forwards: put back into its owner's sequence) and of a
   // line end (backwards: the line joins the next; forwards: it splits again).
-  bool ReplayNestedNode(UndoRecord& r, bool forwards, CCharNode* h);
+  bool ReplayNestedNode(UndoRecord& r, bool forwards, CCharNode* h, CCharNode*& placed);
+  // Undo of kind 4: the node about to go becomes the record's copy, for redo.
+  static void KeepForRedo(UndoRecord& r, const CCharNode& h);
   bool ReplayLineEnd(UndoRecord& r, bool forwards);
   // Kinds 1 and 5 (UndoRangeRecords.cpp).
   bool ReplayRange(UndoRecord& r, bool forwards, CCharNode* h, CCharNode*& caret);

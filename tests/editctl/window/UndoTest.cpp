@@ -490,4 +490,25 @@ TEST_F(UndoTest, RedoOfABackspaceIntoAScriptLeavesTheCaretBehindTheStructure) {
   EXPECT_EQ(BodyXml(), edited);
 }
 
+// Down on a typed Y opens its lower script (no step of its own); Shift+Down leaves the
+// caret on Y with the empty script kept, and text mode applied to the selection counts
+// it. Undoing the Y takes the script with it, so redoing must give both back, and
+// leave the caret behind Y, not in the script where the next redo would close it.
+TEST_F(UndoTest, RedoGivesAnInsertedNodeBackWithTheEmptyScriptItHad) {
+  Load("<p>1</p><p>q</p>");
+  SendMessageW(control_, QLM_SETINPUTMODE, IM_MATH, 0);
+  const std::string before = BodyXml();
+  test_support::PressKey(control_, 'Y', u'Y', true, false);
+  test_support::PressKey(control_, VK_DOWN, 0, false, false);
+  test_support::PressKey(control_, VK_DOWN, 0, true, false);
+  SendMessageW(control_, QLM_SETINPUTMODE, IM_TEXT, 0);
+  const std::string edited = BodyXml();
+  int undone = 0;
+  for (; CanUndo(); ++undone) ASSERT_TRUE(Undo());
+  ASSERT_EQ(undone, 2);
+  EXPECT_EQ(BodyXml(), before);
+  for (int i = 0; i < undone; ++i) ASSERT_TRUE(Redo()) << "redo " << i + 1;
+  EXPECT_EQ(BodyXml(), edited);
+}
+
 }  // namespace
