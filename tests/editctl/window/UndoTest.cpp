@@ -511,4 +511,24 @@ TEST_F(UndoTest, RedoGivesAnInsertedNodeBackWithTheEmptyScriptItHad) {
   EXPECT_EQ(BodyXml(), edited);
 }
 
+// x^ with Shift+Left selects x with the empty scripts the caret opened on it, and Delete
+// records the range with them counted. Undo gives x back without them (the markup has
+// no empty scripts), so redo must delete up to where the given-back x ends, not as
+// many nodes further as the scripts had.
+TEST_F(UndoTest, RedoOfADeletedRangeEndsWhereItsMarkupWasGivenBack) {
+  Load("<p>q ab</p>");
+  SendMessageW(control_, QLM_SETINPUTMODE, IM_MATH, 0);
+  const std::string before = BodyXml();
+  test_support::PressKey(control_, 'X', u'x', false, false);
+  test_support::PressKey(control_, VK_OEM_7, u'^', false, false);
+  test_support::PressKey(control_, VK_LEFT, 0, true, false);
+  test_support::PressKey(control_, VK_DELETE, 0, false, false);
+  const std::string edited = BodyXml();
+  ASSERT_EQ(edited, before);
+  while (CanUndo()) ASSERT_TRUE(Undo());
+  EXPECT_EQ(BodyXml(), before);
+  while (CanRedo()) ASSERT_TRUE(Redo());
+  EXPECT_EQ(BodyXml(), edited);
+}
+
 }  // namespace
