@@ -406,6 +406,11 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
     lines.RebuildAllFlatNodes();
   }
   CCharNode* h = owner_.GetNodeAt(r.startLine, r.startIndex);
+  // A line kept whole names its line, not a node: the node the change was recorded at
+  // may be gone with it (the caret's row of a deleted table row).
+  if (h == nullptr && r.kind == UNDO_LINE_CONTENTS && r.values.empty() && r.lineCopy) {
+    if (CLineBlock* line = lines.GetItem(r.startLine)) h = line->GetFirst();
+  }
   if (h == nullptr) {
     if (placeholderOwner != nullptr) {
       TakeWhole(*placeholderOwner, *ownerBefore);
@@ -476,6 +481,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
       line->MarkChanged();
       lines.RebuildAllFlatNodes();
       caret = owner_.GetNodeAt(r.startLine, r.startIndex);
+      if (caret == nullptr) caret = line->GetFirst();
       owner_.caretNode = owner_.anchorNode = caret;
       break;
     }

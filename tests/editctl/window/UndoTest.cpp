@@ -531,4 +531,28 @@ TEST_F(UndoTest, RedoOfADeletedRangeEndsWhereItsMarkupWasGivenBack) {
   EXPECT_EQ(BodyXml(), edited);
 }
 
+// Shift+Delete in the last cell deletes the table's last row (Ctrl+Shift+Delete its
+// last column), and with it the node the line was recorded at; the line kept whole
+// still comes back and goes again.
+TEST_F(UndoTest, DeletedLastTableRowOrColumnIsUndoneAndRedone) {
+  for (const bool ctrl : {false, true}) {
+    SCOPED_TRACE(ctrl ? "column" : "row");
+    Load("<p><table row_num=\"2\" column_num=\"2\" use_marray_data=\"1\">"
+         "<cell row=\"1\" col=\"1\" row_num=\"1\" column_num=\"1\"><p>of</p></cell>"
+         "<cell row=\"1\" col=\"2\" row_num=\"1\" column_num=\"1\"><p>x</p></cell>"
+         "<cell row=\"2\" col=\"1\" row_num=\"1\" column_num=\"1\"><p>the</p></cell>"
+         "<cell row=\"2\" col=\"2\" row_num=\"1\" column_num=\"1\"><p>sum</p></cell></table></p>");
+    const std::string before = BodyXml();
+    test_support::PressKey(control_, VK_END, 0, false, false);
+    test_support::PressKey(control_, VK_LEFT, 0, false, false);
+    test_support::PressKey(control_, VK_DELETE, 0, true, ctrl);
+    const std::string edited = BodyXml();
+    ASSERT_EQ(edited.find("sum"), std::string::npos) << edited;
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(BodyXml(), before);
+    ASSERT_TRUE(Redo());
+    EXPECT_EQ(BodyXml(), edited);
+  }
+}
+
 }  // namespace
