@@ -526,6 +526,9 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
       break;
     case UNDO_NODE_CODE:
       if (!r.nodeCopy) return false;
+      // A place that names a line end (what held the code could not be given back)
+      // refuses: the copy would overwrite the line's end.
+      if (h->HasCodeFlag0008() != r.nodeCopy->HasCodeFlag0008()) return false;
       if (forwards) {
         h->AssignCodeData(r.code);
       } else {

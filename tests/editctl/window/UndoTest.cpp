@@ -25,6 +25,7 @@
 #include "platform/xml/Document.h"
 #include "tests/editctl/window/EditControlFixture.h"
 #include "tests/support/KeySequences.h"
+#include "tests/support/ModelInvariants.h"
 
 namespace {
 
@@ -553,6 +554,22 @@ TEST_F(UndoTest, DeletedLastTableRowOrColumnIsUndoneAndRedone) {
     ASSERT_TRUE(Redo());
     EXPECT_EQ(BodyXml(), edited);
   }
+}
+
+// Delete on a table node makes it the Null character, its cells kept; typing over it
+// then records the deleted range as markup, which has no place for that node. Undoing
+// back past the range cannot give it back, so the code record finds the line end at
+// its place: it must refuse, not copy the table over the line's end.
+TEST_F(UndoTest, CodeRecordNeverOverwritesALineEnd) {
+  Load("<p><table row_num=\"1\" column_num=\"2\" use_marray_data=\"1\">"
+       "<cell row=\"1\" col=\"1\" row_num=\"1\" column_num=\"1\"><p>of</p></cell>"
+       "<cell row=\"1\" col=\"2\" row_num=\"1\" column_num=\"1\"><p>ab</p></cell></table></p><p>q</p>");
+  test_support::PressKey(control_, VK_DELETE, 0, false, false);
+  test_support::PressKey(control_, VK_RIGHT, 0, true, false);
+  test_support::PressKey(control_, VK_TAB, u'\t', false, false);
+  while (CanUndo() && Undo()) ASSERT_EQ(test_support::CheckModel(*c_), "");
+  EXPECT_EQ(test_support::CheckModel(*c_), "");
+  EXPECT_NE(BodyXml().find("<p>q</p>"), std::string::npos);
 }
 
 }  // namespace
