@@ -532,6 +532,7 @@ bool CEditCtrl::Delete(bool cut, bool record, bool backspace, TableDeletion whol
     if (!done && !HasSelection()) return false;  // refused; a selection set here is deleted below
     if (done) {
       lines.RefreshFlatNodes();
+      if (transaction && transaction->Recorded()) undoManager.CompleteDeleteNode(caretNode);
       if (transaction) transaction->Commit();
       Finish(*this, caretNode, joined);
       if (!said.empty()) OrvaneVXR_ReadTextW(said.c_str(), 0, 1);

@@ -23,6 +23,12 @@ void TakeWhole(CCharNode& dst, const CCharNode& src) {
   dst.flatIndex = flatIndex;
 }
 
+// Behind a node is the next one of its own sequence (not the first of its scripts, as
+// the flat order has it); null at the sequence's end.
+CCharNode* NodeBehind(const CCharNode& node) {
+  return node.parent != nullptr ? node.parent->GetItem(node.index + 1) : nullptr;
+}
+
 std::unique_ptr<CCharNode> CopyOf(const CCharNode& node) {
   auto copy = std::make_unique<CCharNode>();
   copy->AssignFrom(node);
@@ -348,6 +354,15 @@ void CUndoManager::CompleteLineBreak(UndoRecord* record, CCharNode* caret) {
   record->insertEndIndex = at.index;
 }
 
+void CUndoManager::CompleteDeleteNode(CCharNode* caret) {
+  UndoRecord* record = undo_.Top();
+  if (record == nullptr || record->kind != UNDO_DELETE_NODE || caret == nullptr) return;
+  owner_.lines.RebuildAllFlatNodes();
+  const NodePosition at = PositionOf(caret);
+  record->insertEndLine = at.line;
+  record->insertEndIndex = at.index;
+}
+
 void CUndoManager::ClearAll() {
   undo_.Clear();
   redo_.Clear();
@@ -391,6 +406,11 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
     lines.RebuildAllFlatNodes();
   }
   CCharNode* h = owner_.GetNodeAt(r.startLine, r.startIndex);
+  // A line kept whole names its line, not a node: the node the change was recorded at
+  // may be gone with it (the caret's row of a deleted table row).
+  if (h == nullptr && r.kind == UNDO_LINE_CONTENTS && r.values.empty() && r.lineCopy) {
+    if (CLineBlock* line = lines.GetItem(r.startLine)) h = line->GetFirst();
+  }
   if (h == nullptr) {
     if (placeholderOwner != nullptr) {
       TakeWhole(*placeholderOwner, *ownerBefore);
@@ -416,29 +436,34 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
           break;
         }
         if (r.linkKind != -1) {
-          if (!ReplayNestedNode(r, forwards, h)) return false;
+          CCharNode* placed = nullptr;
+          if (!ReplayNestedNode(r, forwards, h, placed)) return false;
           lines.ApplyLineTags(r.values, true);
           lines.RebuildAllFlatNodes();
-          caret = owner_.GetNodeAt(r.startLine, forwards ? r.startIndex + 1 : r.startIndex);
+          caret = placed != nullptr ? NodeBehind(*placed) : nullptr;
+          if (caret == nullptr) caret = owner_.GetNodeAt(r.startLine, forwards ? r.startIndex + 1 : r.startIndex);
           break;
         }
       }
       if (!r.nodeCopy) return false;
       const bool insert = (r.kind == UNDO_DELETE_NODE) != forwards;
+      CCharNode* placed = nullptr;
       if (insert) {
-        CCharNode* node = h->InsertBefore(4, 0);
-        if (node == nullptr) return false;
-        TakeWhole(*node, *r.nodeCopy);
+        placed = h->InsertBefore(4, 0);
+        if (placed == nullptr) return false;
+        TakeWhole(*placed, *r.nodeCopy);
       } else {
         // Never a line end: that would need the line join of a real line deletion.
         if (h->HasCodeFlag0008()) return false;
+        if (r.kind == UNDO_INSERT_NODE) KeepForRedo(r, *h);
         if (owner_.caretNode == h || owner_.anchorNode == h) owner_.caretNode = owner_.anchorNode = nullptr;
         CCharNode::DeleteSelf(h, false, false);
       }
       lines.ApplyLineTags(r.values, true);
       lines.RebuildAllFlatNodes();
       // The caret goes behind the node when it exists, else onto the place it was.
-      caret = owner_.GetNodeAt(r.startLine, insert ? r.startIndex + 1 : r.startIndex);
+      caret = placed != nullptr ? NodeBehind(*placed) : nullptr;
+      if (caret == nullptr) caret = owner_.GetNodeAt(r.startLine, insert ? r.startIndex + 1 : r.startIndex);
       break;
     }
     case UNDO_LINE_CONTENTS: {
@@ -456,6 +481,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
       line->MarkChanged();
       lines.RebuildAllFlatNodes();
       caret = owner_.GetNodeAt(r.startLine, r.startIndex);
+      if (caret == nullptr) caret = line->GetFirst();
       owner_.caretNode = owner_.anchorNode = caret;
       break;
     }
@@ -500,6 +526,9 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
       break;
     case UNDO_NODE_CODE:
       if (!r.nodeCopy) return false;
+      // A place that names a line end (what held the code could not be given back)
+      // refuses: the copy would overwrite the line's end.
+      if (h->HasCodeFlag0008() != r.nodeCopy->HasCodeFlag0008()) return false;
       if (forwards) {
         h->AssignCodeData(r.code);
       } else {
@@ -558,10 +587,19 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
   return true;
 }
 
-bool CUndoManager::ReplayNestedNode(UndoRecord& r, bool forwards, CCharNode* h) {
+// Undo of an inserted node takes the node as it is now: an empty script the caret
+// opened on it since (no step of its own) stays in the document and is counted by the
+// places of later records, so redo must give it back with the node.
+void CUndoManager::KeepForRedo(UndoRecord& r, const CCharNode& h) {
+  if (!r.nodeCopy || h.ch != r.nodeCopy->ch || h.codeData != r.nodeCopy->codeData) return;
+  r.nodeCopy = CopyOf(h);
+}
+
+bool CUndoManager::ReplayNestedNode(UndoRecord& r, bool forwards, CCharNode* h, CCharNode*& placed) {
   CLineBlocks& lines = owner_.lines;
   if (!forwards) {
     if (h == nullptr || h->GetParentNode() == nullptr || h->HasCodeFlag0008()) return false;
+    KeepForRedo(r, *h);
     if (owner_.caretNode == h || owner_.anchorNode == h) owner_.caretNode = owner_.anchorNode = h->GetParentNode();
     CCharNode::DeleteSelf(h, false, false);
     lines.RebuildAllFlatNodes();
@@ -571,7 +609,7 @@ bool CUndoManager::ReplayNestedNode(UndoRecord& r, bool forwards, CCharNode* h) 
   if (owner == nullptr) return false;
   CCharNodes* seq = owner->links.GetOrAddLink(r.linkKind);
   if (seq == nullptr || r.value < 0 || r.value > seq->GetCount()) return false;
-  CCharNode* placed = seq->InsertNodeCopy(r.value, *r.nodeCopy);
+  placed = seq->InsertNodeCopy(r.value, *r.nodeCopy);
   if (placed == nullptr) return false;
   TakeWhole(*placed, *r.nodeCopy);
   // A script or limit ends in its empty placeholder, as typing left it: the flat
@@ -615,7 +653,14 @@ bool CUndoManager::ReplayWholeLineDelete(UndoRecord& r, bool forwards, CCharNode
     }
     owner_.caretNode = owner_.anchorNode = h;
     if (!owner_.Delete(false, false, false)) return false;
+    // The caret goes where the deletion left it: a Backspace that emptied a script
+    // stood behind the structure, not on the placeholder the script keeps, which the
+    // next step would take for one the caret opened and drop.
     caret = owner_.caretNode;
+    if (r.insertEndLine >= 0) {
+      lines.RebuildAllFlatNodes();
+      if (CCharNode* left = owner_.GetNodeAt(r.insertEndLine, r.insertEndIndex)) caret = left;
+    }
     return true;
   }
   CLineBlock* line = lines.GetItem(r.startLine);

@@ -113,7 +113,8 @@ struct UndoRecord {
   const tagCODEDATA* code = nullptr;    // the new code (kind 15); not owned
   // Kinds 1 and 5: the selection as markup before it was deleted or replaced (null
   // when it was empty); kind 5: the fragment inserted, and the place, after the
-  // insertion, of the node that followed the inserted material (-1 when unset).
+  // insertion, of the node that followed the inserted material (-1 when unset); kinds
+  // 2 and 17: the place of the caret the change left.
   xml::Node markup;
   xml::Node insertedMarkup;
   int insertEndLine = -1;
@@ -192,6 +193,9 @@ class CUndoManager {
   // alignment and styles included. Complete it with the caret the break left.
   UndoRecord* RecordLineBreak(CCharNode* node, int breakKind);
   void CompleteLineBreak(UndoRecord* record, CCharNode* caret);
+  // After a deletion that recorded kind 2: the caret it left, which redo gives back
+  // (Backspace leaves it behind a structure, Delete on what followed the node).
+  void CompleteDeleteNode(CCharNode* caret);
   // Call while start..end is the selection about to be deleted; null when an end is null.
   UndoRecord* RecordDeleteRange(CCharNode* start, CCharNode* end);
   // Before an insertion over start..end (equal when nothing is selected); end becomes
@@ -228,7 +232,9 @@ class CUndoManager {
 
   // Kind 4 of a nested node (forwards: put back into its owner's sequence) and of a
   // line end (backwards: the line joins the next; forwards: it splits again).
-  bool ReplayNestedNode(UndoRecord& r, bool forwards, CCharNode* h);
+  bool ReplayNestedNode(UndoRecord& r, bool forwards, CCharNode* h, CCharNode*& placed);
+  // Undo of kind 4: the node about to go becomes the record's copy, for redo.
+  static void KeepForRedo(UndoRecord& r, const CCharNode& h);
   bool ReplayLineEnd(UndoRecord& r, bool forwards);
   // Kinds 1 and 5 (UndoRangeRecords.cpp).
   bool ReplayRange(UndoRecord& r, bool forwards, CCharNode* h, CCharNode*& caret);
@@ -259,6 +265,8 @@ class UndoTransaction {
   UndoTransaction(const UndoTransaction&) = delete;
   UndoTransaction& operator=(const UndoTransaction&) = delete;
   void Commit() { committed_ = true; }
+  // Something was recorded since the transaction began.
+  bool Recorded() const { return manager_.recorded_ != recordedAtBegin_; }
 
  private:
   CUndoManager& manager_;

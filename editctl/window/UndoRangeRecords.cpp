@@ -129,8 +129,19 @@ bool CUndoManager::ReplayRange(UndoRecord& r, bool forwards, CCharNode* h, CChar
     c.caretNode = c.anchorNode = h;
   }
   if (!r.markup.isNull()) {
+    CCharNode* following = c.caretNode;
     c.InsertFragment(CEditCtrl::kInsertAtCaret, r.markup, false, nullptr, false);
     lines.RefreshFlatNodes();
+    // The range ends where the material given back ends. The markup leaves out empty
+    // scripts the caret had opened in the range (no step of their own), which the
+    // recorded end counted: redo would select that many nodes too far.
+    if (following != nullptr) {
+      const NodePosition at = FindInLines(lines, following);
+      if (at.line >= 0) {
+        r.endLine = at.line;
+        r.endIndex = at.index;
+      }
+    }
   }
   lines.ApplyLineTags(r.values, true);
   // The range's lines are the same lines again (the record's start line stays the line

@@ -113,6 +113,12 @@ class KeySequenceProperty : public EditControlFixture {
     EXPECT_EQ(SendMessageW(control_, QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&out)), 1);
     return text::Utf16ToUtf8(out.documentElement().selectSingleNode("body").xml());
   }
+  void LeaveLonePlaceholder() {
+    CCharNode* caret = c_->GetCaretNode();
+    if (caret == nullptr || !caret->IsNull() || caret->GetParentNode() == nullptr) return;
+    if (caret->GetParentNodes()->GetCount() != 1) return;
+    c_->FinishKeyMove(0, caret->GetParentNode(), nullptr);
+  }
 };
 
 // The undo history holds 50 steps: a run is cut into stretches that stay below that,
@@ -158,7 +164,11 @@ TEST_F(KeySequenceProperty, RandomKeysKeepTheModelValidAndUndoGivesTheDocumentBa
       ASSERT_EQ(fault, "") << context();
       const bool last = k + 1 == keysPerSeed;
       if (!last && c_->undoManager.UndoRecords().Count() < kStretchRecords) continue;
-      // The round trip of the stretch: every step back, then forward again.
+      // The round trip of the stretch: every step back, then forward again. An empty
+      // script that ^ or _ opened under the caret is no edit of its own: undo drops it
+      // first, so redo cannot bring it back. The caret leaves it before the edited
+      // document is taken, as a caret move would.
+      LeaveLonePlaceholder();
       const std::string edited = BodyXml();
       int undone = 0;
       while (SendMessageW(control_, EM_CANUNDO, 0, 0)) {
@@ -179,3 +189,4 @@ TEST_F(KeySequenceProperty, RandomKeysKeepTheModelValidAndUndoGivesTheDocumentBa
 }
 
 }  // namespace
+

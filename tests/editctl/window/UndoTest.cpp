@@ -25,6 +25,7 @@
 #include "platform/xml/Document.h"
 #include "tests/editctl/window/EditControlFixture.h"
 #include "tests/support/KeySequences.h"
+#include "tests/support/ModelInvariants.h"
 
 namespace {
 
@@ -465,6 +466,110 @@ TEST_F(UndoTest, RedoNeverDeletesANodeOtherThanTheRecordedOne) {
   while (CanRedo() && Redo()) {
   }
   EXPECT_EQ(BodyXml(), edited);
+}
+
+// Backspace behind x^2 takes the 2 and leaves the caret behind x, the superscript kept
+// empty; the space typed next is recorded with that placeholder counted. Redoing the
+// Backspace must leave the caret where it did, not on the placeholder, which the next
+// redo would close as one the caret had opened, and then find no place for the space.
+TEST_F(UndoTest, RedoOfABackspaceIntoAScriptLeavesTheCaretBehindTheStructure) {
+  Load("<p><mblock><munit>x</munit></mblock></p>");
+  SendMessageW(control_, QLM_SETINPUTMODE, IM_MATH, 0);
+  const std::string before = BodyXml();
+  test_support::PressKey(control_, VK_END, 0, false, false);
+  for (const char16_t ch : {u'^', u'2', u'\b', u' '}) {
+    const BYTE key = ch == u'^' ? VK_OEM_7 : ch == u'2' ? BYTE{'2'} : ch == u' ' ? VK_SPACE : VK_BACK;
+    test_support::PressKey(control_, key, ch, false, false);
+  }
+  const std::string edited = BodyXml();
+  ASSERT_NE(edited.find("<munit>x</munit><munit> </munit>"), std::string::npos) << edited;
+  int undone = 0;
+  for (; CanUndo(); ++undone) ASSERT_TRUE(Undo());
+  ASSERT_EQ(undone, 3);
+  EXPECT_EQ(BodyXml(), before);
+  for (int i = 0; i < undone; ++i) ASSERT_TRUE(Redo()) << "redo " << i + 1;
+  EXPECT_EQ(BodyXml(), edited);
+}
+
+// Down on a typed Y opens its lower script (no step of its own); Shift+Down leaves the
+// caret on Y with the empty script kept, and text mode applied to the selection counts
+// it. Undoing the Y takes the script with it, so redoing must give both back, and
+// leave the caret behind Y, not in the script where the next redo would close it.
+TEST_F(UndoTest, RedoGivesAnInsertedNodeBackWithTheEmptyScriptItHad) {
+  Load("<p>1</p><p>q</p>");
+  SendMessageW(control_, QLM_SETINPUTMODE, IM_MATH, 0);
+  const std::string before = BodyXml();
+  test_support::PressKey(control_, 'Y', u'Y', true, false);
+  test_support::PressKey(control_, VK_DOWN, 0, false, false);
+  test_support::PressKey(control_, VK_DOWN, 0, true, false);
+  SendMessageW(control_, QLM_SETINPUTMODE, IM_TEXT, 0);
+  const std::string edited = BodyXml();
+  int undone = 0;
+  for (; CanUndo(); ++undone) ASSERT_TRUE(Undo());
+  ASSERT_EQ(undone, 2);
+  EXPECT_EQ(BodyXml(), before);
+  for (int i = 0; i < undone; ++i) ASSERT_TRUE(Redo()) << "redo " << i + 1;
+  EXPECT_EQ(BodyXml(), edited);
+}
+
+// x^ with Shift+Left selects x with the empty scripts the caret opened on it, and Delete
+// records the range with them counted. Undo gives x back without them (the markup has
+// no empty scripts), so redo must delete up to where the given-back x ends, not as
+// many nodes further as the scripts had.
+TEST_F(UndoTest, RedoOfADeletedRangeEndsWhereItsMarkupWasGivenBack) {
+  Load("<p>q ab</p>");
+  SendMessageW(control_, QLM_SETINPUTMODE, IM_MATH, 0);
+  const std::string before = BodyXml();
+  test_support::PressKey(control_, 'X', u'x', false, false);
+  test_support::PressKey(control_, VK_OEM_7, u'^', false, false);
+  test_support::PressKey(control_, VK_LEFT, 0, true, false);
+  test_support::PressKey(control_, VK_DELETE, 0, false, false);
+  const std::string edited = BodyXml();
+  ASSERT_EQ(edited, before);
+  while (CanUndo()) ASSERT_TRUE(Undo());
+  EXPECT_EQ(BodyXml(), before);
+  while (CanRedo()) ASSERT_TRUE(Redo());
+  EXPECT_EQ(BodyXml(), edited);
+}
+
+// Shift+Delete in the last cell deletes the table's last row (Ctrl+Shift+Delete its
+// last column), and with it the node the line was recorded at; the line kept whole
+// still comes back and goes again.
+TEST_F(UndoTest, DeletedLastTableRowOrColumnIsUndoneAndRedone) {
+  for (const bool ctrl : {false, true}) {
+    SCOPED_TRACE(ctrl ? "column" : "row");
+    Load("<p><table row_num=\"2\" column_num=\"2\" use_marray_data=\"1\">"
+         "<cell row=\"1\" col=\"1\" row_num=\"1\" column_num=\"1\"><p>of</p></cell>"
+         "<cell row=\"1\" col=\"2\" row_num=\"1\" column_num=\"1\"><p>x</p></cell>"
+         "<cell row=\"2\" col=\"1\" row_num=\"1\" column_num=\"1\"><p>the</p></cell>"
+         "<cell row=\"2\" col=\"2\" row_num=\"1\" column_num=\"1\"><p>sum</p></cell></table></p>");
+    const std::string before = BodyXml();
+    test_support::PressKey(control_, VK_END, 0, false, false);
+    test_support::PressKey(control_, VK_LEFT, 0, false, false);
+    test_support::PressKey(control_, VK_DELETE, 0, true, ctrl);
+    const std::string edited = BodyXml();
+    ASSERT_EQ(edited.find("sum"), std::string::npos) << edited;
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(BodyXml(), before);
+    ASSERT_TRUE(Redo());
+    EXPECT_EQ(BodyXml(), edited);
+  }
+}
+
+// Delete on a table node makes it the Null character, its cells kept; typing over it
+// then records the deleted range as markup, which has no place for that node. Undoing
+// back past the range cannot give it back, so the code record finds the line end at
+// its place: it must refuse, not copy the table over the line's end.
+TEST_F(UndoTest, CodeRecordNeverOverwritesALineEnd) {
+  Load("<p><table row_num=\"1\" column_num=\"2\" use_marray_data=\"1\">"
+       "<cell row=\"1\" col=\"1\" row_num=\"1\" column_num=\"1\"><p>of</p></cell>"
+       "<cell row=\"1\" col=\"2\" row_num=\"1\" column_num=\"1\"><p>ab</p></cell></table></p><p>q</p>");
+  test_support::PressKey(control_, VK_DELETE, 0, false, false);
+  test_support::PressKey(control_, VK_RIGHT, 0, true, false);
+  test_support::PressKey(control_, VK_TAB, u'\t', false, false);
+  while (CanUndo() && Undo()) ASSERT_EQ(test_support::CheckModel(*c_), "");
+  EXPECT_EQ(test_support::CheckModel(*c_), "");
+  EXPECT_NE(BodyXml().find("<p>q</p>"), std::string::npos);
 }
 
 }  // namespace
