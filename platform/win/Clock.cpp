@@ -20,8 +20,9 @@ class SystemClock final : public Clock {
 };
 
 SystemClock& TheSystemClock() {
-  static SystemClock clock;
-  return clock;
+  // Never destroyed, as the window system: timers of windows going at exit still ask it.
+  static auto* const clock = new SystemClock;
+  return *clock;
 }
 
 Clock* g_clock = nullptr;

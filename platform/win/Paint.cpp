@@ -12,8 +12,9 @@ using namespace win::detail;
 namespace {
 
 win::WindowDcProvider& Provider() {
-  static win::WindowDcProvider provider = win::GdiWindowDcProvider();
-  return provider;
+  // Never destroyed, as the window system: windows may still go at exit.
+  static auto* const provider = new win::WindowDcProvider(win::GdiWindowDcProvider());
+  return *provider;
 }
 
 QRect ClientQRect(const WindowData& w) { return QRect(0, 0, ClientWidth(w), ClientHeight(w)); }

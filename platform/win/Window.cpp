@@ -15,19 +15,22 @@ namespace win::detail {
 
 namespace {
 
-std::unique_ptr<WindowSystem>& SystemSlot() {
-  static std::unique_ptr<WindowSystem> system = std::make_unique<WindowSystem>();
-  return system;
+// The window system and its observer list live until the process ends, never destroyed:
+// windows and hosts held by other statics are destroyed at exit in an order nobody
+// controls, and DestroyWindow or a host's end then still finds the tables it works on.
+WindowSystem& SystemSlot() {
+  static WindowSystem* const system = new WindowSystem;
+  return *system;
 }
 
 std::vector<HostObserver*>& ObserverList() {
-  static std::vector<HostObserver*> observers;
-  return observers;
+  static auto* const observers = new std::vector<HostObserver*>;
+  return *observers;
 }
 
 }  // namespace
 
-WindowSystem& System() { return *SystemSlot(); }
+WindowSystem& System() { return SystemSlot(); }
 
 WindowData* Find(HWND hwnd) {
   auto& windows = System().windows;
