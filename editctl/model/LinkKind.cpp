@@ -118,3 +118,8 @@ int LinkKindFromType(std::u16string_view type, int mode, int fallback) {
   }
   return fallback;
 }
+
+bool IsOptionalScriptKind(int kind) {
+  return kind == LK_LSUB || kind == LK_LLSUB || kind == LK_LSUP || kind == LK_LLSUP || kind == LK_RSUB ||
+         kind == LK_RRSUB || kind == LK_RSUP || kind == LK_RRSUP;
+}

@@ -47,6 +47,9 @@ bool LinkKindMatches(int have, int wanted);
 bool IsLowerScriptKind(int kind);  // 16, 17, 64, 80, 112, 128, 129
 bool IsUpperScriptKind(int kind);  // 32, 33, 49, 97, 145, 146
 bool IsRightSupKind(int kind);     // 145, 146
+// The scripts a node may go without (left and right, both levels): typing opens them
+// and leaving one empty removes it.
+bool IsOptionalScriptKind(int kind);
 
 // The markup name of a kind. upperCase selects the version 2.4 form; secondLevelName
 // the "llsub"/"rrsup" form of a second-level kind. Unknown kinds: "<Unknown>" /

@@ -318,6 +318,21 @@ bool BecomeNull(CEditCtrl& control, CCharNode* node, bool record) {
 
 bool DeleteAtCaret(CEditCtrl& control, bool record, bool backspace, bool* joined);
 
+}  // namespace
+
+bool DropEmptiedScript(CCharNode* owner, int kind) {
+  if (owner == nullptr || !IsOptionalScriptKind(kind)) return false;
+  CCharNodes* script = owner->links.FindLink(kind);
+  if (script == nullptr || script->linkKind != kind || script->GetCount() != 1) return false;
+  CCharNode* lone = script->GetItem(0);
+  if (!lone->IsNull() || (lone->flags & NF_ARRAYCLOSE) != 0) return false;
+  if (CLineBlock* line = LineOf(owner)) line->MarkChanged();
+  CCharNode::DeleteSelf(lone, false, false);
+  return true;
+}
+
+namespace {
+
 // Backspace onto a structure with right scripts takes from the scripts first (the last
 // character of the first script that has one), then from a closing delimiter slot of an
 // array; the structure itself stays. True when something was taken; the caret then
@@ -326,8 +341,12 @@ bool BackspaceIntoScripts(CEditCtrl& control, bool record, bool* joined) {
   CCharNode* c = control.caretNode;
   if ((c->flags & (NF_BASELINE | NF_EXHISSAN)) != 0 || c->IsPicture()) return false;
   const auto tryAt = [&](CCharNode* target) {
+    const int kind = target->parent != nullptr ? target->parent->linkKind : LK_VOID;
     control.caretNode = control.anchorNode = target;
     if (DeleteAtCaret(control, record, false, joined)) {
+      // The caret stands behind the structure, so a script left with only its
+      // placeholder would stay behind as a slot no step of the history made.
+      if (DropEmptiedScript(c, kind) && record) control.undoManager.MarkScriptDropped();
       control.lines.RefreshFlatNodes();
       CCharNode* after = NextNode(c);
       control.caretNode = control.anchorNode = after != nullptr ? after : c;
@@ -377,9 +396,7 @@ bool DeleteAtCaret(CEditCtrl& control, bool record, bool backspace, bool* joined
     // would hold the removal of something it never made.
     CCharNode* after = NextNode(owner);
     const int kind = seq->linkKind;
-    const bool optionalScript = kind == LK_LSUB || kind == LK_LLSUB || kind == LK_LSUP || kind == LK_LLSUP ||
-                                kind == LK_RSUB || kind == LK_RRSUB || kind == LK_RSUP || kind == LK_RRSUP;
-    if (record && !optionalScript) undoManager.RecordDeleteNode(c);
+    if (record && !IsOptionalScriptKind(kind)) undoManager.RecordDeleteNode(c);
     CCharNode::DeleteSelf(c, false, false);
     caretNode = anchorNode = after != nullptr ? after : owner;
     line->MarkChanged();

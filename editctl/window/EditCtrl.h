@@ -608,3 +608,7 @@ class CEditCtrl : public CEditBase, public IPictureHost {
 
   bool updatingScroll_ = false;  // UpdateScrollInfo is running (its SetScrollInfo sends WM_SIZE)
 };
+
+// Removes owner's script of kind when it holds nothing but its empty placeholder
+// (Deletion.cpp). True when it went.
+bool DropEmptiedScript(CCharNode* owner, int kind);

@@ -443,9 +443,14 @@ LRESULT CEditCtrl::FinishKeyMove(UINT key, CCharNode* t, CCharNode* a) {
   if (a == nullptr) a = t;
   CCharNode* old = caretNode;
   const CLineBlock* oldLine = LineOf(old);
-  if (old != nullptr && old != t && old->IsNull() && (old->flags & NF_ARRAYCLOSE) == 0 &&
+  // A move that keeps the caret on such a placeholder (Shift extends from the anchor)
+  // still leaves it behind: the undo history counts no node the move made, so the caret
+  // steps past it rather than keep it.
+  CCharNode* past = old != nullptr && old == t ? old->GetNext(true, true) : nullptr;
+  if (old != nullptr && (old != t || past != nullptr) && old->IsNull() && (old->flags & NF_ARRAYCLOSE) == 0 &&
       old->GetParentNode() != nullptr && old->parent->GetCount() == 1) {
     // The caret leaves a placeholder a move made: it goes, and with it the empty link.
+    if (t == old) t = past;
     if (a == old) a = t;
     CLineBlock* line = LineOf(old);
     caretNode = anchorNode = t;

@@ -354,6 +354,11 @@ void CUndoManager::CompleteLineBreak(UndoRecord* record, CCharNode* caret) {
   record->insertEndIndex = at.index;
 }
 
+void CUndoManager::MarkScriptDropped() {
+  UndoRecord* record = undo_.Top();
+  if (record != nullptr && record->kind == UNDO_DELETE_NODE) record->value = 1;
+}
+
 void CUndoManager::CompleteDeleteNode(CCharNode* caret) {
   UndoRecord* record = undo_.Top();
   if (record == nullptr || record->kind != UNDO_DELETE_NODE || caret == nullptr) return;
@@ -651,11 +656,18 @@ bool CUndoManager::ReplayWholeLineDelete(UndoRecord& r, bool forwards, CCharNode
                        h->IsNull() != r.nodeCopy->IsNull())) {
       return false;
     }
+    CCharNode* scriptOwner = h->GetParentNode();
+    const int scriptKind = h->parent != nullptr ? h->parent->linkKind : LK_VOID;
     owner_.caretNode = owner_.anchorNode = h;
     if (!owner_.Delete(false, false, false)) return false;
-    // The caret goes where the deletion left it: a Backspace that emptied a script
-    // stood behind the structure, not on the placeholder the script keeps, which the
-    // next step would take for one the caret opened and drop.
+    if (r.value == 1 && scriptOwner != nullptr) {
+      // The deletion left the caret on the placeholder that goes now.
+      owner_.caretNode = owner_.anchorNode = scriptOwner;
+      DropEmptiedScript(scriptOwner, scriptKind);
+    }
+    // The caret goes where the deletion left it: a Backspace into a script stood behind
+    // the structure, not on a placeholder the script kept, which the next step would
+    // take for one the caret opened and drop.
     caret = owner_.caretNode;
     if (r.insertEndLine >= 0) {
       lines.RebuildAllFlatNodes();

@@ -109,7 +109,8 @@ struct UndoRecord {
   // command left them, one per flat position, which redo gives back (empty: every node
   // of the range takes value).
   std::vector<int> afterValues;
-  int value = 0;                        // the new value of the change (kind 5: the insertion mode of a new line)
+  int value = 0;                        // the new value of the change (kind 5: the insertion mode of a new line;
+                                        // kind 2: 1 when the deletion also took the script it emptied)
   const tagCODEDATA* code = nullptr;    // the new code (kind 15); not owned
   // Kinds 1 and 5: the selection as markup before it was deleted or replaced (null
   // when it was empty); kind 5: the fragment inserted, and the place, after the
@@ -196,6 +197,9 @@ class CUndoManager {
   // After a deletion that recorded kind 2: the caret it left, which redo gives back
   // (Backspace leaves it behind a structure, Delete on what followed the node).
   void CompleteDeleteNode(CCharNode* caret);
+  // After that deletion also took the script it emptied (a Backspace from behind the
+  // structure): redo takes it again.
+  void MarkScriptDropped();
   // Call while start..end is the selection about to be deleted; null when an end is null.
   UndoRecord* RecordDeleteRange(CCharNode* start, CCharNode* end);
   // Before an insertion over start..end (equal when nothing is selected); end becomes

@@ -468,8 +468,8 @@ TEST_F(UndoTest, RedoNeverDeletesANodeOtherThanTheRecordedOne) {
   EXPECT_EQ(BodyXml(), edited);
 }
 
-// Backspace behind x^2 takes the 2 and leaves the caret behind x, the superscript kept
-// empty; the space typed next is recorded with that placeholder counted. Redoing the
+// Backspace behind x^2 takes the 2 and leaves the caret behind x, the emptied
+// superscript going too; the space typed next is recorded after it. Redoing the
 // Backspace must leave the caret where it did, not on the placeholder, which the next
 // redo would close as one the caret had opened, and then find no place for the space.
 TEST_F(UndoTest, RedoOfABackspaceIntoAScriptLeavesTheCaretBehindTheStructure) {
@@ -570,6 +570,52 @@ TEST_F(UndoTest, CodeRecordNeverOverwritesALineEnd) {
   while (CanUndo() && Undo()) ASSERT_EQ(test_support::CheckModel(*c_), "");
   EXPECT_EQ(test_support::CheckModel(*c_), "");
   EXPECT_NE(BodyXml().find("<p>q</p>"), std::string::npos);
+}
+
+// _ opens an empty subscript on c (no step of its own); Ctrl+Shift+Right from there
+// keeps the caret end where it is, so the placeholder used to stay when the caret left
+// it. Undoing the Backspace then put the space back into the script it shifted to.
+TEST_F(UndoTest, ShiftMoveFromAnOpenedScriptLeavesNoPlaceholderBehind) {
+  Load("<p>ab</p>");
+  SendMessageW(control_, QLM_SETINPUTMODE, IM_MATH, 0);
+  const std::string before = BodyXml();
+  test_support::PressKey(control_, 'C', u'c', false, false);
+  test_support::PressKey(control_, VK_SPACE, u' ', false, false);
+  test_support::PressKey(control_, VK_BACK, u'\b', false, false);
+  test_support::PressKey(control_, VK_OEM_102, u'_', true, false);
+  test_support::PressKey(control_, VK_RIGHT, 0, true, true);
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(BodyXml().find("<mlink"), std::string::npos) << BodyXml();
+  test_support::PressKey(control_, '1', u'1', false, false);
+  const std::string edited = BodyXml();
+  int undone = 0;
+  for (; CanUndo(); ++undone) ASSERT_TRUE(Undo());
+  EXPECT_EQ(BodyXml(), before);
+  for (int i = 0; i < undone; ++i) ASSERT_TRUE(Redo()) << "redo " << i + 1;
+  EXPECT_EQ(BodyXml(), edited);
+}
+
+// Backspace behind !_{ } takes the space from the subscript; the script left with only
+// its placeholder goes with it, or the range typed over next would count a slot its
+// markup cannot give back, and every later undo would land one place off.
+TEST_F(UndoTest, BackspaceThatEmptiesAScriptTakesTheScriptAndRedoDoesToo) {
+  Load("<p>ab</p>");
+  SendMessageW(control_, QLM_SETINPUTMODE, IM_MATH, 0);
+  const std::string before = BodyXml();
+  test_support::PressKey(control_, '1', u'!', true, false);
+  test_support::PressKey(control_, VK_OEM_102, u'_', false, false);
+  test_support::PressKey(control_, VK_SPACE, u' ', false, false);
+  test_support::PressKey(control_, VK_BACK, u'\b', false, false);
+  test_support::PressKey(control_, 'Y', u'y', false, false);
+  test_support::PressKey(control_, VK_HOME, 0, true, false);
+  test_support::PressKey(control_, 'Y', u'y', false, false);
+  const std::string edited = BodyXml();
+  ASSERT_NE(edited.find("<munit italic=\"1\">y</munit></mblock>ab"), std::string::npos) << edited;
+  int undone = 0;
+  for (; CanUndo(); ++undone) ASSERT_TRUE(Undo()) << "undo " << undone + 1;
+  EXPECT_EQ(BodyXml(), before);
+  for (int i = 0; i < undone; ++i) ASSERT_TRUE(Redo()) << "redo " << i + 1;
+  EXPECT_EQ(BodyXml(), edited);
 }
 
 }  // namespace
