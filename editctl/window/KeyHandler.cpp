@@ -443,14 +443,10 @@ LRESULT CEditCtrl::FinishKeyMove(UINT key, CCharNode* t, CCharNode* a) {
   if (a == nullptr) a = t;
   CCharNode* old = caretNode;
   const CLineBlock* oldLine = LineOf(old);
-  // A move that keeps the caret on such a placeholder (Shift extends from the anchor)
-  // still leaves it behind: the undo history counts no node the move made, so the caret
-  // steps past it rather than keep it.
-  CCharNode* past = old != nullptr && old == t ? old->GetNext(true, true) : nullptr;
-  if (old != nullptr && (old != t || past != nullptr) && old->IsNull() && (old->flags & NF_ARRAYCLOSE) == 0 &&
-      old->GetParentNode() != nullptr && old->parent->GetCount() == 1) {
+  const bool oldLone = old != nullptr && old->IsNull() && (old->flags & NF_ARRAYCLOSE) == 0 &&
+                       old->GetParentNode() != nullptr && old->parent->GetCount() == 1;
+  if (oldLone && old != t) {
     // The caret leaves a placeholder a move made: it goes, and with it the empty link.
-    if (t == old) t = past;
     if (a == old) a = t;
     CLineBlock* line = LineOf(old);
     caretNode = anchorNode = t;
@@ -464,6 +460,16 @@ LRESULT CEditCtrl::FinishKeyMove(UINT key, CCharNode* t, CCharNode* a) {
     anchorNode = a;
   } else {
     SetSelection(t, a, 1, 0);
+    // A selection reaching out of the script takes its caret end to the script's owner:
+    // the placeholder is left all the same, and the undo history counts no node a move
+    // made.
+    if (oldLone && old == t && caretNode != old && anchorNode != old) {
+      CLineBlock* oldPlace = LineOf(old);
+      CCharNode::DeleteSelf(old, false, false);
+      if (oldPlace != nullptr) oldPlace->MarkChanged();
+      lines.RebuildAllFlatNodes();
+      Reformat(1, 1);
+    }
   }
   CLineBlock* line = LineOf(caretNode);
   if (line != oldLine) UpdateImeFont();
