@@ -4,6 +4,8 @@
 // Save As, the upgrade of an old-version document and the question before closing.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -133,6 +135,28 @@ class DocumentTest : public EditControlFixture {
   std::string saveAsAnswer_;
   std::vector<std::string> proposedPaths_;
 };
+
+// Characters beyond U+FFFF, a table and a picture beside the document survive an edit, a
+// save and a reload, and a second save writes the same bytes.
+TEST_F(DocumentTest, RichDocumentKeepsItsCharactersTablesAndPicturesThroughSaves) {
+  const std::string path = Place("documents/rich-notes.oml", "rich.oml");
+  QImage dot(4, 4, QImage::Format_RGB32);
+  dot.fill(Qt::red);
+  ASSERT_TRUE(dot.save(QString::fromStdString((folder_ / "dot.png").string()), "PNG"));
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  Type(u"Edited ");
+  ASSERT_TRUE(doc_->DoFileSave());
+  const std::string saved = ReadFile(path);
+  for (const char* kept : {"Edited ", "𝑥 and 𠀋", "<munit>𝑥</munit>", "<table", "𝔸", "数", "dot.png"}) {
+    EXPECT_TRUE(Contains(saved, kept)) << kept << "\n" << saved;
+  }
+  ASSERT_TRUE(doc_->CloseDocument());
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  doc_->SetModifiedFlag();
+  ASSERT_TRUE(doc_->DoFileSave());
+  EXPECT_EQ(ReadFile(path), saved);
+  ASSERT_TRUE(doc_->CloseDocument());
+}
 
 TEST_F(DocumentTest, OpenEditSaveReopenIsAFixedPointAndTheBackupLivesWhileTheFileIsOpen) {
   const std::string path = Place("documents/algebra-notes.oml", "paper.oml");
