@@ -65,6 +65,9 @@ inline constexpr TextSetting kOxPath{kSettingsSection, u"OxPath", u""};
 inline constexpr IntSetting kPmlSupport{kSettingsSection, u"PmlSupport", 0};
 // "Japanese" or "English": the user-interface language of the next start.
 inline constexpr TextSetting kLanguage{kSettingsSection, u"Language", u""};
+// The interface language the reading table was last chosen for: while it is the language
+// in force, the reading table the user chose since stays.
+inline constexpr TextSetting kReadSettingLanguage{kSettingsSection, u"ReadSettingLanguage", u""};
 
 // Values whose default is the library's current mode (no fixed default) or that are only
 // written: the caller passes the default.

@@ -17,7 +17,6 @@
 #include "editctl/frame/LibraryInitialize.h"
 #include "editctl/frame/LibraryModes.h"
 #include "editctl/frame/OmlTemplates.h"
-#include "editctl/frame/UiLanguage.h"
 #include "editctl/frame/QuorletLibrary.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/FileDialog.h"
@@ -26,6 +25,8 @@
 #include "platform/ui/UiConstants.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
+#include "platform/win/ThreadLocale.h"
+#include "speech/ReadSettingFiles.h"
 #include "speech/SpeechLibrary.h"
 #include "speech/SpeechOutput.h"
 #include "texinterp/TexInterpreterLibrary.h"
@@ -117,15 +118,18 @@ bool COrvaneEditApp::InitInstance() {
     static UnseenMessageBoxPresenter unseen;
     static ui::ScopedMessageBoxPresenter scope(unseen);
   }
+  // The language the user chose; on a first start the desktop's. It becomes the thread
+  // locale before the libraries start, so their messages, the texts they write (the
+  // document templates) and the reading table they choose are in that language too.
   const std::u16string storedLanguage =
       settings_.GetProfileString(app::settings::kLanguage.section, app::settings::kLanguage.name, u"");
-  language_ = storedLanguage == u"English" ? kLanguageEnglish : kLanguageJapanese;
-  if (!storedLanguage.empty()) {
-    // A language the user chose also decides the texts the libraries write (the document
-    // templates), so the files rewritten after a change come in that language.
-    SetJapaneseUiOverride(language_ == kLanguageJapanese);
-    languageOverridden_ = true;
+  if (storedLanguage == u"English" || storedLanguage == u"Japanese") {
+    language_ = storedLanguage == u"English" ? kLanguageEnglish : kLanguageJapanese;
+  } else {
+    language_ = IsJapaneseLocale(EnvironmentThreadLocale()) ? kLanguageJapanese : kLanguageEnglish;
   }
+  SetThreadLocale(language_ == kLanguageJapanese ? kLocaleJapanese : kLocaleEnglishUs);
+  localeSet_ = true;
   if (!AttachLibraries()) return false;
   if (!PushSettings()) return false;
   sayvane::LoadCommandImages();
@@ -162,6 +166,7 @@ bool COrvaneEditApp::AttachLibraries() {
   const std::filesystem::path& folder = options_.libraryFolder;
   Step("speech");
   speechAttached_ = folder.empty() ? OrvaneTalkerAttach() : OrvaneTalkerAttachAt(folder);
+  if (speechAttached_) ChooseReadSettingLanguage();
   Step("edit control");
   controlAttached_ = folder.empty() ? QuorletAttach() : QuorletAttachAt(folder);
   if (!controlAttached_) return false;  // no GUI application: nothing can be shown
@@ -185,6 +190,13 @@ bool COrvaneEditApp::AttachLibraries() {
   app::BindBrailleConverter();
   app::BindEpsConverter();
   return true;
+}
+
+void COrvaneEditApp::ChooseReadSettingLanguage() {
+  const app::TextSetting& setting = app::settings::kReadSettingLanguage;
+  const char16_t* language = IsJapanese() ? u"Japanese" : u"English";
+  if (settings_.GetProfileString(setting.section, setting.name, setting.defaultValue) == language) return;
+  if (SelectReadSettingForLanguage(IsJapanese())) settings_.WriteProfileString(setting.section, setting.name, language);
 }
 
 bool COrvaneEditApp::PushSettings() {
@@ -365,7 +377,7 @@ int COrvaneEditApp::ExitInstance() {
   if (interpreterAttached_) QXMLInterpreterDetach();
   if (controlAttached_) QuorletDetach();
   if (speechAttached_) OrvaneTalkerDetach();
-  if (languageOverridden_) SetJapaneseUiOverride(std::nullopt);
+  if (localeSet_) ResetThreadLocale();
   g_current = nullptr;
   return 0;
 }

@@ -83,6 +83,9 @@ class COrvaneEditApp {
   void Step(std::string name) { steps_.push_back(std::move(name)); }
   bool AttachLibraries();
   bool PushSettings();
+  // On a first start, and on the first start after the interface language changed, the
+  // speech library's reading table in that language.
+  void ChooseReadSettingLanguage();
   void WriteSettingsBack();
   bool ProcessCommandLine();
   std::filesystem::path ProgramFolder() const;
@@ -100,7 +103,7 @@ class COrvaneEditApp {
   bool interpreterAttached_ = false;
   bool started_ = false;
   bool languageChanged_ = false;    // the user chose a language during this run
-  bool languageOverridden_ = false;  // the libraries' language was set from the setting
+  bool localeSet_ = false;  // the libraries' language was set from the setting
   bool ended_ = false;
 };
 

@@ -4,12 +4,15 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/codetable/Glyphbank.h"
+#include "platform/profile/IniCache.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
 #include "speech/FormulaReadDefine.h"
 #include "speech/MathReadTable.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechContext.h"
+#include "speech/SpeechHelpers.h"
 
 namespace fs = std::filesystem;
 
@@ -73,6 +76,20 @@ fs::path ChooseRemembered() {
   }
   if (!s.readSettingFolders.empty()) return FirstReadSettingIn(s.readSettingFolders.front());
   return {};
+}
+
+// Without character readings every symbol would be spoken by its code-table name: the
+// user is told at once, instead of hearing "leftpar" later.
+void ReportUnreadableCharacters(const fs::path& file, bool codeTableLoaded) {
+  const bool japanese = IsJapaneseThreadLocale();
+  std::u16string message =
+      !codeTableLoaded
+          ? (japanese ? u"文字コード表を読み込めないため、記号の読みを使えません。\n"
+                      : u"The character code table cannot be loaded, so symbols cannot be read by their names.\n")
+          : (japanese ? u"読み上げ定義ファイルに文字の読み([MathReadingCharacters])がありません。\n"
+                      : u"The read-setting file holds no character readings ([MathReadingCharacters]).\n");
+  message += text::Utf8ToUtf16(file.string());
+  MessageBoxW(nullptr, message.c_str(), u"OrvaneTalker", MB_OK | MB_ICONERROR);
 }
 
 int CopyPath(const fs::path& path, auto* buffer, int size, auto convert) {
@@ -164,8 +181,12 @@ bool LoadReadSetting(const std::optional<fs::path>& path, bool remember) {
   }
   const std::u16string file = text::Utf8ToUtf16(s.currentReadSetting.string());
   LoadReadStrings(file, s.readMode);
-  LoadCharReadTables(s.currentReadSetting.string());  // with ChemicalRead.txt beside it
-  LoadFormulaReadDefines(s.currentReadSetting);       // the same two files
+  // Character readings are keyed by the code table's entity names: whoever loaded the
+  // table first, it must be there now, or every symbol would be read by its internal name.
+  const bool codeTable = GlyphbankPack_Initialize() == 1 && nCodeCount > 0;
+  const bool characters = codeTable && LoadCharReadTables(s.currentReadSetting.string());  // with ChemicalRead.txt
+  LoadFormulaReadDefines(s.currentReadSetting);  // the same two files
+  if (!characters) ReportUnreadableCharacters(s.currentReadSetting, codeTable);
   if (remember) {
     const std::u16string name = NameOf(s.currentReadSetting);
     std::error_code ec;
@@ -183,6 +204,45 @@ bool LoadReadSetting(const std::optional<fs::path>& path, bool remember) {
     }
   }
   return true;
+}
+
+std::u16string ReadSettingLanguage(const fs::path& file) {
+  const auto ini = profile::IniCache::Load(file);
+  if (!ini) return {};
+  const std::optional<std::u16string_view> value = ini->FindValue(kSettings, u"language");
+  return value ? std::u16string(*value) : std::u16string();
+}
+
+bool IsReadSettingLanguage(std::u16string_view language, bool japanese) {
+  const std::u16string folded = Folded(language);
+  const bool isJapanese = folded == u"日本語" || folded == u"japanese" || folded.starts_with(u"ja");
+  const bool isEnglish = folded == u"english" || folded.starts_with(u"en");
+  return japanese ? isJapanese : isEnglish;
+}
+
+bool SelectReadSettingForLanguage(bool japanese) {
+  SpeechContext& s = Speech();
+  if (!s.currentReadSetting.empty() && IsReadSettingLanguage(ReadSettingLanguage(s.currentReadSetting), japanese)) {
+    return true;
+  }
+  std::vector<ReadSettingFileStatus> list;
+  for (const fs::path& folder : s.readSettingFolders) {
+    // The library's own folder only at its top; ReadSettings/ with its sub-folders.
+    if (folder == s.libraryFolder) {
+      std::vector<ReadSettingFileStatus> top;
+      ScanReadSettingFiles(top, folder);
+      for (ReadSettingFileStatus& f : top) {
+        if (f.path.parent_path() == folder) list.push_back(std::move(f));
+      }
+    } else {
+      ScanReadSettingFiles(list, folder);
+    }
+  }
+  for (const ReadSettingFileStatus& f : list) {
+    if (f.path.extension() != ".txt" || !IsReadSettingLanguage(ReadSettingLanguage(f.path), japanese)) continue;
+    return LoadReadSetting(f.path, true);
+  }
+  return false;
 }
 
 bool SelectReadSettingByPattern(std::u16string_view pattern) {

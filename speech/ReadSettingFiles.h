@@ -53,3 +53,14 @@ int OrvaneVXR_ReadTableReload();
 // With a pattern: the first listed file whose name matches it becomes current. True when
 // one matched.
 bool SelectReadSettingByPattern(std::u16string_view pattern);
+
+// The language a read-setting file declares ([Settings] language: "日本語", "English"),
+// empty when it declares none.
+std::u16string ReadSettingLanguage(const std::filesystem::path& file);
+// Whether a declared language is Japanese ("日本語", "Japanese", "ja...") or English
+// ("English", "en...").
+bool IsReadSettingLanguage(std::u16string_view language, bool japanese);
+// Makes a read-setting file in the language current: the current file when it is in
+// that language, else the first one found (by path) that declares it. False when there
+// is none, and the current file stays.
+bool SelectReadSettingForLanguage(bool japanese);

@@ -11,6 +11,7 @@
 #include "platform/profile/PrivateProfile.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Encoding.h"
+#include "platform/win/ThreadLocale.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/DomError.h"
 
@@ -101,11 +102,6 @@ std::string VFormat(const char* format, va_list args) {
   return out;
 }
 
-unsigned& ThreadLocale() {
-  static unsigned locale = 1041;
-  return locale;
-}
-
 }  // namespace
 
 std::u16string GetAttributeText(const xml::Node& node, std::string_view name, std::u16string_view defaultText) {
@@ -169,8 +165,8 @@ std::u16string FormatStringW(const char* format, ...) {
 
 std::string FormatStringV(const char* format, va_list args) { return VFormat(format, args); }
 
-bool IsJapaneseThreadLocale() { return (ThreadLocale() & 0x3FF) == 0x11; }
-void SetSpeechThreadLocale(unsigned localeId) { ThreadLocale() = localeId; }
+bool IsJapaneseThreadLocale() { return IsJapaneseLocale(GetThreadLocale()); }
+void SetSpeechThreadLocale(unsigned localeId) { SetThreadLocale(localeId); }
 
 std::optional<std::u16string> LoadTextFileAsUnicode(const std::string& path, unsigned* codePage,
                                                     std::u16string* description) {

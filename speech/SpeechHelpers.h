@@ -31,8 +31,10 @@ std::u16string FormatStringW(const char* format, ...) __attribute__((format(prin
 // The same for a caller's own argument list.
 std::string FormatStringV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
-// The library's thread locale: 1041 (Japanese) from its start, unless a host sets
-// another. True while its primary language is Japanese (0x11).
+// The window system's thread locale (platform/win/ThreadLocale.h), which the host sets
+// from its interface language. True while its primary language is Japanese (0x11).
+// The edit-control library has a function of the same name on the same locale, so
+// either may answer for the other.
 bool IsJapaneseThreadLocale();
 void SetSpeechThreadLocale(unsigned localeId);
 

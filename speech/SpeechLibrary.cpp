@@ -106,7 +106,8 @@ bool OrvaneTalkerAttachAt(const std::filesystem::path& libraryFolder) {
                 u"OrvaneTalker", MB_OK | MB_ICONERROR);
     return false;
   }
-  SetSpeechThreadLocale(1041);
+  // The thread locale stays the host's: it follows the interface language the user chose,
+  // so the library's messages come in that language.
   M().textMarkReadMode = ReadInt(u"TextMarkReadMode", M().textMarkReadMode);
   nNewLineReadMode = ReadInt(u"NewlineHilightExclude", 0);
   nLastPauseMode = ReadInt(u"LastPauseMode", ORVANEVXR_LASTPAUSE_MERGE);

@@ -56,6 +56,9 @@ class ProgramFixture : public ::testing::Test {
     fs::create_directories(root_ / "docs");
     setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     settings_.SetRegistryKey(app::kRegistryKey);
+    // The Japanese interface, as a user who chose it has it; a test of the first start
+    // removes the setting, and the desktop's language then decides.
+    settings_.WriteProfileString(app::settings::kLanguage.section, app::settings::kLanguage.name, u"Japanese");
   }
   void TearDown() override {
     End();

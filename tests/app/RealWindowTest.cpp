@@ -170,6 +170,8 @@ class RealWindowTest : public ::testing::Test {
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((root_ / "config").string()));
     environment.insert(QStringLiteral("SAYVANE_SPEECH"), QString::fromStdString("record:" + spoken_.string()));
     environment.remove(QStringLiteral("SAYVANE_QUIT_AFTER_START"));
+    // A Japanese desktop: a first start takes its language for the menus and the readings.
+    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("ja"));
     // libxkbcommon-x11 hands strndup an unterminated buffer with its length, which strict
     // string checks take for an overflow.
     if (environment.contains(QStringLiteral("ASAN_OPTIONS"))) {
@@ -289,9 +291,11 @@ TEST_F(RealWindowTest, TypeAFormulaHearItSaveAndReopen) {
 
   // Ctrl+7 reads the caret's line.
   const std::string line = Joined(SaidAfter({QStringLiteral("ctrl+7")}));
-  for (const char* part : {"Area", "数式開始", "x", "べき指数 2", "plus 1", "数式終了", "end"}) {
-    EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
-  }
+  // Each symbol by its reading, never by the code table's name for it.
+  EXPECT_NE(line.find("Area 数式開始 小文字のエックス、べき指数 に べき指数終わり プラス記号 いち  数式終了 end"),
+            std::string::npos)
+      << line;
+  EXPECT_EQ(line.find("plus"), std::string::npos) << line;
 
   const QImage picture = Screenshot("real-window-typed");
   ASSERT_FALSE(picture.isNull());

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/ThreadLocale.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "speech/ReadSettingFiles.h"
@@ -27,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr UINT kOnTop = MB_TOPMOST | MB_TASKMODAL;
+// One character reading: a file without any is reported as broken when it is loaded.
+constexpr char kCharacters[] = "[MathReadingCharacters]\r\n\"plus\",,\"p\",\"p\",\"p\"\r\n";
 constexpr char16_t kEnable[] = u"この読み上げ定義ファイルを有効にしますか？";
 constexpr char16_t kOverwrite[] =
     u"同じ名前の定義ファイルが既に存在します。上書きしますか？\n[いいえ]をクリックすると、新しい名前でコピーします。\n";
@@ -40,6 +43,7 @@ class ReadSettingCommands : public ::testing::Test {
     fs::create_directories(folder_ / "ReadSettings");
     fs::create_directories(folder_ / "elsewhere");
     ResetSpeechContext(folder_);
+    SetSpeechThreadLocale(1041);  // the questions as a Japanese interface asks them
     if (const char* visual = std::getenv("VISUAL")) visual_ = visual;
   }
   void TearDown() override {
@@ -50,7 +54,7 @@ class ReadSettingCommands : public ::testing::Test {
     }
     SetProgramRunner({});
     SetHostProgramFolder({});
-    SetSpeechThreadLocale(1041);
+    ResetThreadLocale();
     FreeReadStrings();
     ResetSpeechContext({});
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
@@ -59,7 +63,7 @@ class ReadSettingCommands : public ::testing::Test {
   // A read-setting file whose InNumerator names it, last changed an hour ago.
   fs::path Write(const fs::path& relative, const std::string& numerator) {
     const fs::path path = folder_ / relative;
-    std::ofstream(path, std::ios::binary) << "[ReadStrings]\r\nInNumerator=" << numerator << "\r\n";
+    std::ofstream(path, std::ios::binary) << "[ReadStrings]\r\nInNumerator=" << numerator << "\r\n" << kCharacters;
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
     return path;
   }
@@ -183,7 +187,8 @@ TEST_F(ReadSettingCommands, AddingANewFile) {
 TEST_F(ReadSettingCommands, EditingReloadsOnlyAChangedFileWhenAsked) {
   const fs::path a = Write("ReadSettings/ReadSetting_A.txt", "ay");
   MakeCurrent(a);
-  const std::string rewrite = "printf '[ReadStrings]\\r\\nInNumerator=edited\\r\\n' > \"$1\"\n";
+  const std::string rewrite = std::string("printf '[ReadStrings]\\r\\nInNumerator=edited\\r\\n") +
+                              "[MathReadingCharacters]\\r\\n\"plus\",,\"p\",\"p\",\"p\"\\r\\n' > \"$1\"\n";
   const std::string keepTime = "touch -r \"$1\" \"$1.stamp\"\n" + rewrite + "touch -r \"$1.stamp\" \"$1\"\nrm \"$1.stamp\"\n";
   struct Case {
     const char* what;
@@ -204,7 +209,7 @@ TEST_F(ReadSettingCommands, EditingReloadsOnlyAChangedFileWhenAsked) {
     EXPECT_EQ(OrvaneVXR_ReadTableEdit(nullptr, c.reload), 0);
     EXPECT_TRUE(fs::exists(folder_ / "ran"));
     fs::remove(folder_ / "ran");
-    EXPECT_EQ(Read(a), "[ReadStrings]\r\nInNumerator=edited\r\n");
+    EXPECT_EQ(Read(a), std::string("[ReadStrings]\r\nInNumerator=edited\r\n") + kCharacters);
     EXPECT_EQ(Numerator(), c.numerator);
   }
 

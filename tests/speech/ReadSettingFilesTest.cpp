@@ -12,11 +12,17 @@
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
+#include "platform/codetable/Glyphbank.h"
+#include "speech/CharReading.h"
 #include "speech/MathReadTable.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechContext.h"
 
 namespace {
+
+// One character reading: a file without any is reported as broken when it is loaded.
+constexpr char kCharacters[] = "[MathReadingCharacters]\r\n\"plus\",,\"p\",\"p\",\"p\"\r\n";
+
 
 namespace fs = std::filesystem;
 
@@ -38,7 +44,7 @@ class ReadSettingFiles : public ::testing::Test {
   // A read-setting file whose InNumerator names it.
   fs::path Write(const fs::path& relative, const std::string& numerator = "n") {
     const fs::path path = folder_ / relative;
-    std::ofstream(path, std::ios::binary) << "[ReadStrings]\r\nInNumerator=" << numerator << "\r\n";
+    std::ofstream(path, std::ios::binary) << "[ReadStrings]\r\nInNumerator=" << numerator << "\r\n" << kCharacters;
     return path;
   }
   std::u16string Setting(const char16_t* key) { return Speech().profile.GetProfileString(u"Settings", key, u""); }
@@ -77,7 +83,7 @@ TEST_F(ReadSettingFiles, ChoosingAndRemembering) {
   ASSERT_TRUE(LoadReadSetting(std::nullopt, true));
   EXPECT_EQ(Speech().currentReadSetting.filename(), "ReadSetting_A.txt");
   EXPECT_EQ(std::u16string(QRDSTR_InNumerator), u"ay");
-  EXPECT_EQ(MainReadTable().Count(), 0) << "a file without characters gives an empty table";
+  EXPECT_EQ(MainReadTable().Count(), 1);
   EXPECT_EQ(Setting(u"ReadSettingFile"), u"ReadSetting_A.txt");
   EXPECT_EQ(Setting(u"ReadSettingPath"), u"./ReadSettings");
 
@@ -131,6 +137,62 @@ TEST_F(ReadSettingFiles, CurrentPathIntoBuffers) {
   EXPECT_EQ(OrvaneVXR_GetReadTableFileW(wide, 512), static_cast<int>(full.size()));
   EXPECT_EQ(std::u16string(wide), text::Utf8ToUtf16(full));
   EXPECT_EQ(OrvaneVXR_GetReadTableFileA(nullptr, 10), 0);
+}
+
+// Character readings are keyed by the code table's names: the load brings the table itself,
+// whoever started first, and a file that yields no readings is told, not read by names.
+TEST_F(ReadSettingFiles, CharacterReadingsNeedNobodyElseToLoadTheCodeTable) {
+  GlyphbankPack_Terminate();
+  Write("ReadSettings/ReadSetting_A.txt");
+  BuildReadSettingFolderList();
+  ASSERT_TRUE(LoadReadSetting(std::nullopt, false));
+  EXPECT_GT(nCodeCount, 0);
+  EXPECT_EQ(LookupCharReading(u"plus", u"", 0), u"p");
+
+  const fs::path bare = folder_ / "ReadSettings/ReadSetting_Bare.txt";
+  std::ofstream(bare, std::ios::binary) << "[ReadStrings]\r\nInNumerator=n\r\n";
+  ui::ScriptedMessageBoxPresenter presenter;
+  presenter.Answer(IDOK);
+  ui::ScopedMessageBoxPresenter scope(presenter);
+  ASSERT_TRUE(LoadReadSetting(bare, false));
+  ASSERT_EQ(presenter.Asked().size(), 1u);
+  EXPECT_NE(presenter.Asked()[0].text.find(u"ReadSetting_Bare.txt"), std::u16string::npos);
+  EXPECT_EQ(presenter.Asked()[0].type, MB_OK | MB_ICONERROR);
+}
+
+// The language a file declares chooses it for an interface language; the current file
+// stays while it is in that language.
+TEST_F(ReadSettingFiles, ChoosingByTheInterfaceLanguage) {
+  const auto withLanguage = [this](const fs::path& relative, const char* language) {
+    // In UTF-16 with its byte-order mark, as the shipped files are.
+    const fs::path path = folder_ / relative;
+    const std::u16string text = text::Utf8ToUtf16(std::string("[Settings]\r\nlanguage=") + language +
+                                                  "\r\n[ReadStrings]\r\nInNumerator=" + path.stem().string() + "\r\n" +
+                                                  kCharacters);
+    std::ofstream out(path, std::ios::binary);
+    out << "\xFF\xFE";
+    for (char16_t c : text) out << static_cast<char>(c & 0xFF) << static_cast<char>(c >> 8);
+    return path;
+  };
+  withLanguage("ReadSettings/ReadSetting_Nihongo.txt", "日本語");
+  withLanguage("ReadSettings/ReadSetting_Kids.txt", "日本語");
+  const fs::path english = withLanguage("ReadSettings/English/ReadSetting_English.txt", "English");
+  ASSERT_EQ(BuildReadSettingFolderList(), 1);
+  ASSERT_TRUE(LoadReadSetting(std::nullopt, true));
+  EXPECT_EQ(Speech().currentReadSetting.filename(), "ReadSetting_Kids.txt");
+
+  EXPECT_TRUE(SelectReadSettingForLanguage(true));
+  EXPECT_EQ(Speech().currentReadSetting.filename(), "ReadSetting_Kids.txt") << "already Japanese: kept";
+  EXPECT_TRUE(SelectReadSettingForLanguage(false));
+  EXPECT_EQ(Speech().currentReadSetting, english);
+  EXPECT_EQ(std::u16string(QRDSTR_InNumerator), u"ReadSetting_English");
+  EXPECT_EQ(Setting(u"ReadSettingFile"), u"ReadSetting_English.txt");
+  EXPECT_TRUE(SelectReadSettingForLanguage(true));
+  EXPECT_EQ(Speech().currentReadSetting.filename(), "ReadSetting_Kids.txt");
+
+  fs::remove(english);
+  EXPECT_FALSE(SelectReadSettingForLanguage(false)) << "no English file";
+  EXPECT_EQ(Speech().currentReadSetting.filename(), "ReadSetting_Kids.txt");
 }
 
 TEST(FilePattern, Wildcards) {

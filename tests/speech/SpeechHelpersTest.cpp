@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/text/CodePage.h"
+#include "platform/win/ThreadLocale.h"
 #include "platform/xml/Document.h"
 
 namespace {
@@ -44,11 +45,11 @@ TEST(SpeechHelpers, ParamWritersMakeWhatIsMissing) {
 TEST(SpeechHelpers, FormattingAndLocale) {
   EXPECT_EQ(FormatString("%d,%s", 3, "x"), "3,x");
   EXPECT_EQ(FormatStringW("(%d)", 12), u"(12)");
-  EXPECT_TRUE(IsJapaneseThreadLocale());
   SetSpeechThreadLocale(1033);
   EXPECT_FALSE(IsJapaneseThreadLocale());
   SetSpeechThreadLocale(1041);
   EXPECT_TRUE(IsJapaneseThreadLocale());
+  ResetThreadLocale();
 }
 
 // Text files in the code pages a read-setting file comes in, each decoded in its own:
