@@ -8,6 +8,7 @@
 #include "app/AppUtility.h"
 #include "app/CommandImages.h"
 #include "app/FunctionKeys.h"
+#include "app/LibraryStart.h"
 #include "app/OptionalLibraries.h"
 #include "app/OrvaneEd2Doc.h"
 #include "app/MainFrame.h"
@@ -163,16 +164,12 @@ bool COrvaneEditApp::InitInstance() {
 }
 
 bool COrvaneEditApp::AttachLibraries() {
-  const std::filesystem::path& folder = options_.libraryFolder;
-  Step("speech");
-  speechAttached_ = folder.empty() ? OrvaneTalkerAttach() : OrvaneTalkerAttachAt(folder);
-  if (speechAttached_) ChooseReadSettingLanguage();
-  Step("edit control");
-  controlAttached_ = folder.empty() ? QuorletAttach() : QuorletAttachAt(folder);
-  if (!controlAttached_) return false;  // no GUI application: nothing can be shown
-  Step("tex interpreter");
-  interpreterAttached_ = folder.empty() ? QXMLInterpreterAttach() : QXMLInterpreterAttachAt(folder);
-  if (!interpreterAttached_) {
+  sayvane::LibraryStartHooks hooks;
+  hooks.step = [this](const char* name) { Step(name); };
+  hooks.afterSpeech = [this] { ChooseReadSettingLanguage(); };
+  libraries_ = sayvane::StartLibraries(options_.libraryFolder, hooks);
+  if (!libraries_.editControl) return false;  // no GUI application: nothing can be shown
+  if (!libraries_.interpreter) {
     // The program goes on without TeX input; the user hears and sees why.
     const std::u16string why = QXMLInterpreterStartError();
     SpeakAppText(why);
@@ -368,15 +365,13 @@ int COrvaneEditApp::ExitInstance() {
     document_->OnCloseDocument();  // the hidden backup goes with the open document
     document_.reset();
   }
-  if (controlAttached_ && started_) {
+  if (libraries_.editControl && started_) {
     WriteSettingsBack();
     if (languageChanged_) StampLanguageFiles();
   }
   functionKeys_ = xml::Document::null();
   Step("libraries detached");
-  if (interpreterAttached_) QXMLInterpreterDetach();
-  if (controlAttached_) QuorletDetach();
-  if (speechAttached_) OrvaneTalkerDetach();
+  sayvane::StopLibraries(libraries_);
   if (localeSet_) ResetThreadLocale();
   g_current = nullptr;
   return 0;

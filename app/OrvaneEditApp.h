@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/AppSettings.h"
+#include "app/LibraryStart.h"
 #include "platform/profile/AppProfile.h"
 #include "platform/xml/Document.h"
 
@@ -98,9 +99,7 @@ class COrvaneEditApp {
   std::unique_ptr<CMainFrame> frame_;
   xml::Document functionKeys_ = xml::Document::null();
   int language_ = 17;
-  bool speechAttached_ = false;
-  bool controlAttached_ = false;
-  bool interpreterAttached_ = false;
+  sayvane::StartedLibraries libraries_;
   bool started_ = false;
   bool languageChanged_ = false;    // the user chose a language during this run
   bool localeSet_ = false;  // the libraries' language was set from the setting

@@ -274,6 +274,12 @@ bool LoadCharReadTables(const std::string& readSettingPath) {
     FreeCharReadTables();
     return false;
   }
+  // The lines are keyed by the code table's entity names: the table must be there,
+  // whichever library happened to start first.
+  if (GlyphbankPack_Initialize() != 1) {
+    FreeCharReadTables();
+    return false;
+  }
   const bool loaded = MainReadTable().Load(readSettingPath);
   const std::filesystem::path chemical = std::filesystem::path(readSettingPath).parent_path() / "ChemicalRead.txt";
   ChemicalReadTable().Load(chemical.string());

@@ -99,7 +99,8 @@ std::array<std::u16string, 4> ParseOldReadCharFields(std::u16string_view line);
 // chemical one from ChemicalRead.txt in the same folder.
 CMathReadTable& MainReadTable();
 CMathReadTable& ChemicalReadTable();
-// Loads both tables for a read-setting file; true when the main table has lines.
+// Loads both tables for a read-setting file, the code table first when nobody has loaded
+// it yet; true when the main table has lines.
 bool LoadCharReadTables(const std::string& readSettingPath);
 // Empties both tables (library exit).
 void FreeCharReadTables();

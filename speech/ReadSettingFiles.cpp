@@ -181,12 +181,9 @@ bool LoadReadSetting(const std::optional<fs::path>& path, bool remember) {
   }
   const std::u16string file = text::Utf8ToUtf16(s.currentReadSetting.string());
   LoadReadStrings(file, s.readMode);
-  // Character readings are keyed by the code table's entity names: whoever loaded the
-  // table first, it must be there now, or every symbol would be read by its internal name.
-  const bool codeTable = GlyphbankPack_Initialize() == 1 && nCodeCount > 0;
-  const bool characters = codeTable && LoadCharReadTables(s.currentReadSetting.string());  // with ChemicalRead.txt
-  LoadFormulaReadDefines(s.currentReadSetting);  // the same two files
-  if (!characters) ReportUnreadableCharacters(s.currentReadSetting, codeTable);
+  const bool characters = LoadCharReadTables(s.currentReadSetting.string());  // with ChemicalRead.txt beside it
+  LoadFormulaReadDefines(s.currentReadSetting);                                // the same two files
+  if (!characters) ReportUnreadableCharacters(s.currentReadSetting, nCodeCount > 0);
   if (remember) {
     const std::u16string name = NameOf(s.currentReadSetting);
     std::error_code ec;

@@ -1,5 +1,5 @@
-// The speech library and the edit-control library started once for a suite, as a host
-// starts them: on a library folder of the suite's own under the test output, holding the
+// The program's libraries started once for a suite through the program's own start (in
+// its order, nothing loaded beforehand): on a library folder of the suite's own under the test output, holding the
 // shipped read settings (SAYVANE_SPEECH_DATA_DIR), with the recording screen-reader
 // backend. A suite that needs more (speech started, a read mode) derives and adds it.
 #pragma once
@@ -10,10 +10,9 @@
 #include <filesystem>
 #include <string>
 
+#include "app/LibraryStart.h"
 #include "editctl/frame/LibraryInitialize.h"
-#include "editctl/frame/QuorletLibrary.h"
 #include "platform/screenreader/ScreenReader.h"
-#include "speech/SpeechLibrary.h"
 
 namespace test_support {
 
@@ -36,19 +35,20 @@ class StartedLibraries : public ::testing::Environment {
 
   void SetUp() override {
     PrepareLibraryFolder(folder_);
-    ASSERT_TRUE(OrvaneTalkerAttachAt(folder_));
-    ASSERT_TRUE(QuorletAttachAt(folder_));
+    started_ = sayvane::StartLibraries(folder_);
+    ASSERT_TRUE(started_.speech);
+    ASSERT_TRUE(started_.editControl);
     ASSERT_NE(Qlt_Initialize(), kQltInitializeFailed);
   }
   void TearDown() override {
-    QuorletDetach();
-    OrvaneTalkerDetach();
+    sayvane::StopLibraries(started_);
     unsetenv(screenreader::kBackendVariable);
     std::filesystem::remove_all(folder_);
   }
 
  private:
   std::filesystem::path folder_;
+  sayvane::StartedLibraries started_;
 };
 
 }  // namespace test_support
