@@ -1,0 +1,246 @@
+// What a user hears: the built program started as its own process on a document of
+// formulas a user writes, in the Japanese and the English interface, each line read with
+// Ctrl+7 and checked against the reading a mathematics teacher of that language would
+// give (tests/fixtures/acceptance/spoken-formulas.tsv). Nothing spoken may carry a code
+// table name ("leftpar", "infty") and, in the English interface, no Japanese at all.
+//
+// The keys are real key events of the program's own window (SAYVANE_KEYS), its speech is
+// recorded into a file (SAYVANE_SPEECH=record:), one utterance a line. Before each line's
+// reading Ctrl+F1 says where the caret is; that utterance, which holds the line number,
+// cuts the record into one part per line.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kTable = fs::path(SAYVANE_FIXTURES_DIR) / "acceptance/spoken-formulas.tsv";
+const fs::path kCodeTable = fs::path(SAYVANE_SOURCE_DIR) / "data/codetable/codes.tsv";
+const fs::path kReadSettings = fs::path(SAYVANE_SOURCE_DIR) / "data/speech/ReadSettings";
+
+struct Line {
+  std::string markup[2];   // the paragraph's content: Japanese, English document
+  std::string reading[2];  // what the Japanese and the English interface say for it
+  int number = 0;          // the line of the table file, for messages
+};
+
+enum Language { kJapanese = 0, kEnglish = 1 };
+
+std::string ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+    fields.push_back(line.substr(start, tab - start));
+  }
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
+// Runs of blanks as one: the readings put a blank on each side of a phrase, which no
+// synthesiser voices twice.
+std::string Collapsed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The table: markup, the Japanese document's markup ("=" for the same), the Japanese
+// reading, the English reading; '#' starts a comment line.
+std::vector<Line> ReadTable() {
+  std::vector<Line> lines;
+  int number = 0;
+  for (const std::string& text : SplitLines(ReadWholeFile(kTable))) {
+    ++number;
+    if (text.empty() || text[0] == '#') continue;
+    const std::vector<std::string> fields = SplitTabs(text);
+    if (fields.size() != 4) {
+      ADD_FAILURE() << kTable << ":" << number << ": four fields separated by tabs expected";
+      continue;
+    }
+    Line line;
+    line.markup[kEnglish] = fields[0];
+    line.markup[kJapanese] = fields[1] == "=" ? fields[0] : fields[1];
+    line.reading[kJapanese] = Collapsed(fields[2]);
+    line.reading[kEnglish] = Collapsed(fields[3]);
+    line.number = number;
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// Code-table names that are no word of the language's reading table: heard in a reading,
+// such a name is the program showing its internals ("leftpar", "infty", "equal").
+std::set<std::string> InternalNames(const fs::path& readSetting) {
+  std::set<std::string> words;
+  const std::string table = ReadWholeFile(readSetting);
+  // Words of the readings: the quoted fields of the character and formula sections and
+  // the values of the reading strings.
+  std::string word;
+  bool quoted = false;
+  for (char c : table) {
+    if (c == '"') quoted = !quoted;
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (quoted && letter) {
+      word += c;
+    } else {
+      if (!word.empty()) words.insert(word);
+      word.clear();
+    }
+  }
+  std::set<std::string> names;
+  for (const std::string& line : SplitLines(ReadWholeFile(kCodeTable))) {
+    const std::vector<std::string> fields = SplitTabs(line);
+    if (fields.size() < 2 || line[0] == '#') continue;
+    const std::string& name = fields[1];
+    if (name.size() >= 3 && words.count(name) == 0) names.insert(name);
+  }
+  return names;
+}
+
+bool HasJapanese(const QString& text) {
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if ((u >= 0x3000 && u <= 0x30FF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xFF61 && u <= 0xFF9F)) return true;
+  }
+  return false;
+}
+
+// The caret's place said by Ctrl+F1: "3行,1文字目", or in English with "line 3".
+int CaretLineNumber(const std::string& utterance) {
+  static const QRegularExpression japanese(QStringLiteral("^\\s*(\\d+)\\s*行"));
+  static const QRegularExpression english(QStringLiteral("\\b(?:line|ln)\\s*(\\d+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  const QString text = QString::fromStdString(utterance);
+  if (text.size() > 40) return 0;
+  QRegularExpressionMatch match = japanese.match(text);
+  if (!match.hasMatch()) match = english.match(text);
+  return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+class SpokenFormulasTest : public ::testing::TestWithParam<Language> {
+ protected:
+  // Writes the document, starts the program on it in the language with a fresh
+  // configuration (a first start), reads every line and returns what was said.
+  std::vector<std::string> ReadAloud(const std::vector<Line>& lines, Language language) {
+    const fs::path root = fs::path(SAYVANE_TEST_OUTPUT_DIR) / (language == kJapanese ? "spoken-ja" : "spoken-en");
+    fs::remove_all(root);
+    fs::create_directories(root / "config/Brisvale");
+    std::ofstream(root / "config/Brisvale/Sayvane.ini", std::ios::binary)
+        << "[Settings]\r\nLanguage=" << (language == kJapanese ? "Japanese" : "English") << "\r\n";
+    const fs::path document = root / "formulas.oml";
+    {
+      std::ofstream out(document, std::ios::binary);
+      out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head><title>formulas</title>"
+             "</head><body>\n";
+      for (const Line& line : lines) out << "<p>" << line.markup[language] << "</p>\n";
+      out << "</body></OrvaneDocument>\n";
+    }
+    QStringList keys;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      keys << QStringLiteral("Ctrl+F1") << QStringLiteral("Ctrl+7") << QStringLiteral("Down");
+    }
+    const fs::path said = root / "said.txt";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((root / "config").string()));
+    environment.insert(QStringLiteral("SAYVANE_SPEECH"), QString::fromStdString("record:" + said.string()));
+    environment.insert(QStringLiteral("SAYVANE_KEYS"), keys.join(QLatin1Char(';')));
+    environment.insert(QStringLiteral("SAYVANE_QUIT_AFTER_START"), QStringLiteral("0"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(SAYVANE_PROGRAM), {QString::fromStdString(document.string())});
+    EXPECT_TRUE(program.waitForStarted(10000));
+    if (!program.waitForFinished(300000)) {
+      program.kill();
+      program.waitForFinished(5000);
+      ADD_FAILURE() << "the program did not end";
+    }
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    return SplitLines(ReadWholeFile(said));
+  }
+};
+
+TEST_P(SpokenFormulasTest, EachLineIsReadAsATeacherWouldReadIt) {
+  const Language language = GetParam();
+  const std::vector<Line> lines = ReadTable();
+  ASSERT_GE(lines.size(), 40u);
+  const std::vector<std::string> said = ReadAloud(lines, language);
+  ASSERT_FALSE(said.empty()) << "nothing was said";
+
+  // One part of the record per line, from its caret report on.
+  std::vector<std::vector<std::string>> parts(lines.size());
+  int current = 0;
+  for (const std::string& utterance : said) {
+    if (const int number = CaretLineNumber(utterance); number > 0) {
+      current = number;
+      continue;
+    }
+    if (current >= 1 && current <= static_cast<int>(lines.size())) parts[current - 1].push_back(Collapsed(utterance));
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& expected = lines[i].reading[language];
+    bool heard = false;
+    for (const std::string& utterance : parts[i]) heard = heard || utterance == expected;
+    std::string got;
+    for (const std::string& utterance : parts[i]) got += "\n    " + utterance;
+    EXPECT_TRUE(heard) << kTable.filename().string() << ":" << lines[i].number << " (document line " << i + 1
+                       << ")\n  expected: " << expected << "\n  heard:" << got;
+  }
+
+  // Whatever was said, at start and in between: no internal names, and English only in
+  // the English interface.
+  const std::set<std::string> internal = InternalNames(
+      language == kJapanese ? kReadSettings / "ReadSetting_日本語.utf8.txt" : kReadSettings / "English/ReadSetting_English.utf8.txt");
+  static const QRegularExpression wordPattern(QStringLiteral("[A-Za-z]+"));
+  for (const std::string& utterance : said) {
+    const QString text = QString::fromStdString(utterance);
+    for (auto it = wordPattern.globalMatch(text); it.hasNext();) {
+      const std::string word = it.next().captured().toStdString();
+      EXPECT_EQ(internal.count(word), 0u) << "\"" << word << "\" is a code-table name, in: " << utterance;
+    }
+    if (language == kEnglish) EXPECT_FALSE(HasJapanese(text)) << "Japanese in the English interface: " << utterance;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, SpokenFormulasTest, ::testing::Values(kJapanese, kEnglish),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                           return info.param == kJapanese ? std::string("Japanese") : std::string("English");
+                         });
+
+}  // namespace
