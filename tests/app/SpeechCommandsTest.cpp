@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,9 @@
 #include "platform/win/Window.h"
 #include "platform/xml/Document.h"
 #include "platform/shell/Shell.h"
+#include "speech/ReadSettingFiles.h"
 #include "speech/ReadStrings.h"
+#include "speech/SpeechContext.h"
 #include "speech/SpeechLibrary.h"
 #include "tests/app/ProgramFixture.h"
 #include "tests/support/StartedLibraries.h"
@@ -37,6 +40,26 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// An environment variable set for a scope, the old value (or its absence) restored after.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
 
 class SpeechCommandsTest : public test_support::ProgramFixture {
  protected:
@@ -48,6 +71,7 @@ class SpeechCommandsTest : public test_support::ProgramFixture {
 
   bool Start(std::vector<std::string> arguments = {}) { return ProgramFixture::Start(std::move(arguments)); }
   bool Run(int id) { return Frame().ExecuteCommand(static_cast<UINT>(id)); }
+  static const fs::path& CurrentReadSetting() { return Speech().currentReadSetting; }
   int CheckOf(int id) { return Frame().Router().Update(id).Check().value_or(-1); }
   std::string Fixture(const std::string& name) {
     return fs::absolute(ProgramFixture::Fixture(name)).lexically_normal().string();
@@ -165,11 +189,48 @@ TEST_F(SpeechCommandsTest, LanguageChoiceIsStoredAndTakesEffectAtTheNextStart) {
   ASSERT_TRUE(Start());
   EXPECT_FALSE(app_->IsJapanese());
   EXPECT_EQ(Frame().MainMenu().FindById(57665)->text, u"E&xit");
+  // The reading table follows the language: formulas are now read in English.
+  EXPECT_EQ(CurrentReadSetting().filename(), "ReadSetting_English.txt");
   Run(app::ID_LANGUAGE_JAPANESE);
   ASSERT_EQ(boxes.Asked().size(), 3u);
   EXPECT_EQ(boxes.Asked()[2].text, u"Restart the program to change the language.");
   End();
   EXPECT_EQ(settings_.GetProfileString(app::kSettingsSection, u"Language"), u"Japanese");
+}
+
+// A first start has no language of its own: the desktop's decides the menus, the messages
+// and the reading table; a reading table the user chooses later is kept while the language
+// stays, and a change of language brings that language's table again.
+TEST_F(SpeechCommandsTest, FirstStartFollowsTheDesktopAndAChosenTableStays) {
+  struct Desktop {
+    const char* language;
+    bool japanese;
+    const char* table;
+    const char16_t* exit;
+  };
+  const Desktop desktops[] = {{"en_US.UTF-8", false, "ReadSetting_English.txt", u"E&xit"},
+                              {"ja_JP.UTF-8", true, "ReadSetting_日本語.txt", u"アプリケーションの終了(&X)"}};
+  for (const Desktop& desktop : desktops) {
+    SCOPED_TRACE(desktop.language);
+    settings_.WriteProfileString(app::kSettingsSection, u"Language", nullptr);
+    settings_.WriteProfileString(app::kSettingsSection, u"ReadSettingLanguage", nullptr);
+    ScopedEnvironment locale("LANGUAGE", desktop.language);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(app_->IsJapanese(), desktop.japanese);
+    EXPECT_EQ(Frame().MainMenu().FindById(57665)->text, desktop.exit);
+    EXPECT_EQ(CurrentReadSetting().filename(), fs::u8path(desktop.table));
+    End();
+  }
+
+  // The user picks the Japanese table in the English interface: it stays at the next start.
+  settings_.WriteProfileString(app::kSettingsSection, u"Language", u"English");
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(CurrentReadSetting().filename(), "ReadSetting_English.txt");
+  ASSERT_TRUE(LoadReadSetting(libraries_ / "ReadSettings" / fs::u8path("ReadSetting_日本語.txt"), true));
+  End();
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(CurrentReadSetting().filename(), fs::u8path("ReadSetting_日本語.txt"));
+  End();
 }
 
 TEST_F(SpeechCommandsTest, CommandsWithoutWhatTheyOpenAreDisabled) {
