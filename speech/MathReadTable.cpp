@@ -94,7 +94,9 @@ bool CMathReadTable::SetSortOrder(int order) {
 
 bool CMathReadTable::Load(const std::string& path) {
   RemoveAll();
-  if (nCodeCount <= 0 || !FileExists(path)) return false;
+  // Lines are bound to code records by entity name: the code table must be there,
+  // whichever library happened to start first.
+  if (GlyphbankPack_Initialize() != 1 || nCodeCount <= 0 || !FileExists(path)) return false;
   ConvertReadingCharacters(path);
   const auto file = IniCache::Load(std::filesystem::path(path));
   if (!file) return false;
@@ -271,12 +273,6 @@ CMathReadTable& ChemicalReadTable() {
 
 bool LoadCharReadTables(const std::string& readSettingPath) {
   if (readSettingPath.empty()) {
-    FreeCharReadTables();
-    return false;
-  }
-  // The lines are keyed by the code table's entity names: the table must be there,
-  // whichever library happened to start first.
-  if (GlyphbankPack_Initialize() != 1) {
     FreeCharReadTables();
     return false;
   }

@@ -46,8 +46,9 @@ class CMathReadTable {
 
   // Replaces the table by the file's section (converting an old ReadingCharacters
   // section first). Comment lines are skipped; of several lines with the same entity and
-  // style names the first in the file stays. False, with an empty table, when the code
-  // table has no records, the file cannot be read or the section has no lines.
+  // style names the first in the file stays. The code table is loaded first when nobody
+  // has loaded it yet. False, with an empty table, when the code table cannot be loaded,
+  // the file cannot be read or the section has no lines.
   bool Load(const std::string& path);
   // Rewrites the section of the file (the table's own when path is empty): an empty
   // table deletes it. A missing file is made as UTF-16. False, with the file unchanged,
@@ -99,8 +100,7 @@ std::array<std::u16string, 4> ParseOldReadCharFields(std::u16string_view line);
 // chemical one from ChemicalRead.txt in the same folder.
 CMathReadTable& MainReadTable();
 CMathReadTable& ChemicalReadTable();
-// Loads both tables for a read-setting file, the code table first when nobody has loaded
-// it yet; true when the main table has lines.
+// Loads both tables for a read-setting file; true when the main table has lines.
 bool LoadCharReadTables(const std::string& readSettingPath);
 // Empties both tables (library exit).
 void FreeCharReadTables();
