@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <array>
 #include <charconv>
 #include <cstdlib>
@@ -17,6 +16,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowPlacement.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/UiText.h"
+#include "platform/xml/ParseErrorText.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -42,10 +43,10 @@ void ShowErrorBox(const std::u16string& text, const char16_t* caption, UINT type
   MessageBoxW(nullptr, text.c_str(), caption, type);
 }
 
-// The system's own text for "file not found", in the user's language.
+// The system's own text for "file not found", in the interface language.
 std::u16string FileNotFoundText() {
-  if (QLocale::system().language() == QLocale::Japanese) return u"指定されたファイルが見つかりません。";
-  return u"The system cannot find the file specified.";
+  constexpr UiText kFileNotFound = {u"指定されたファイルが見つかりません。", u"The system cannot find the file specified."};
+  return std::u16string(kFileNotFound.Current());
 }
 
 std::u16string WithoutLineBreaks(std::u16string text) {
@@ -222,8 +223,10 @@ xml::Document LoadXmlDocumentFile(const fs::path& path, bool reportErrors, bool 
   if (document.load(path.string()) && document.parseError().errorCode == 0) return document;
   if (reportErrors) {
     const xml::ParseError& error = document.parseError();
+    // The reason in the interface language, as the system's parser gives it.
+    const std::u16string reason = xml::DescribeParseProblem(error, IsJapaneseLocale(GetThreadLocale()));
     std::u16string message = u"File=\"" + fileName + u"\"\nReason=\"" +
-                             text::CutAtAnsiBytes(WithoutLineBreaks(error.reason), kReasonBytes) +
+                             text::CutAtAnsiBytes(WithoutLineBreaks(reason), kReasonBytes) +
                              u"\"\nSource=\"" + text::CutAtAnsiBytes(error.srcText, kSourceBytes) + u"\"";
     if (error.line != 0) {
       message += text::Utf8ToUtf16("\nLine=" + std::to_string(error.line) + " Pos=" + std::to_string(error.linepos));

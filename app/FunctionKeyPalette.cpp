@@ -4,11 +4,22 @@
 #include <QPushButton>
 
 #include "app/FunctionKeys.h"
+#include "platform/ui/QtText.h"
+#include "platform/win/UiText.h"
+
+namespace {
+
+// The palette's name and the name of a key the table leaves empty, for the screen reader.
+constexpr UiText kPaletteName = {u"ファンクションキー", u"Function keys"};
+constexpr UiText kNoKey = {u"(なし)", u"(none)"};
+
+
+}  // namespace
 
 FunctionKeyPalette::FunctionKeyPalette(std::function<void(unsigned)> run, bool japanese, QWidget* parent)
     : QWidget(parent), run_(std::move(run)), japanese_(japanese) {
   setObjectName(QStringLiteral("FunctionKeyPalette"));
-  setAccessibleName(japanese_ ? QStringLiteral("ファンクションキー") : QStringLiteral("Function keys"));
+  setAccessibleName(ui::ToQString(kPaletteName.In(japanese_)));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
@@ -42,7 +53,7 @@ void FunctionKeyPalette::Update(const xml::Document& table, bool mathMode) {
     button->setText(label.present ? QString::fromStdU16String(label.label) + caption : QString());
     button->setEnabled(label.present);
     // Screen readers say the key and what it inserts; a key the table lacks says so.
-    const QString none = japanese_ ? QStringLiteral("(なし)") : QStringLiteral("(none)");
+    const QString none = ui::ToQString(kNoKey.In(japanese_));
     button->setAccessibleName(key + QLatin1Char(' ') + (label.present ? caption : none));
   }
   setVisible(mathMode);

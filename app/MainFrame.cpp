@@ -38,6 +38,7 @@
 #include "platform/converter/Converter.h"
 #include "app/MainMenuData.h"
 #include "platform/ui/QtMenuRenderer.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/UiConstants.h"
 #include "platform/ui/WindowPlacement.h"
 #include "platform/win/Focus.h"
@@ -45,6 +46,7 @@
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/QtHost.h"
+#include "platform/win/UiText.h"
 #include "platform/win/Window.h"
 #include "speech/ReadSettingCommands.h"
 #include "speech/ReadingExports.h"
@@ -56,9 +58,40 @@ constexpr char kProgramTitle[] = "Sayvane";
 constexpr int kBarBufferSize = 1024;
 
 // The input modes' status texts, by QLM_GETINPUTMODE.
-constexpr const char16_t* kModeTexts[] = {u"テキスト", u"テキスト+TeX", u"脚注書式(上)", u"脚注書式(下)", u"数式", u"数式+TeX"};
-constexpr const char16_t* kModeTextsEnglish[] = {u"Text",           u"Text+TeX", u"Superscript Text",
-                                                 u"Subscript Text", u"Math",     u"Math+TeX"};
+constexpr UiText kModeTexts[] = {{u"テキスト", u"Text"},         {u"テキスト+TeX", u"Text+TeX"},
+                                 {u"脚注書式(上)", u"Superscript Text"}, {u"脚注書式(下)", u"Subscript Text"},
+                                 {u"数式", u"Math"},             {u"数式+TeX", u"Math+TeX"}};
+
+// The frame's own texts: names of the buttons without a menu item, of the bars and the
+// status panes for the screen reader, the bars' captions, the untitled window's name and
+// the caret position pane's format (line, column; both from 1).
+enum class Text {
+  BoxesButton, FontSizeButton, ToolBarTitle, ToolBarName, FontSizeBarName, ReadBarCaption, ReadBarName,
+  LatexBarCaption, LatexBarName, BrailleBarCaption, BrailleBarName, ProgressName, CaretPaneName, StatusBarName,
+  Untitled, InputModeName, CaretPosition
+};
+constexpr UiText kTexts[] = {
+    {u"囲み", u"Boxes"},
+    {u"文字サイズ", u"Font Size"},
+    {u"標準", u"Standard"},
+    {u"標準ツールバー", u"Standard toolbar"},
+    {u"フォントサイズ", u"Font size"},
+    {u"最後に読んだ文字列", u"Last Reading"},
+    {u"最後に読んだ文字列", u"Last reading"},
+    {u"現在行のLaTeXソース", u"LaTeX of This Line"},
+    {u"現在行のLaTeXソース", u"LaTeX of this line"},
+    {u"点字(Braille)バー", u"Braille"},
+    {u"点字", u"Braille"},
+    {u"進行状況", u"Progress"},
+    {u"カーソルの位置", u"Caret position"},
+    {u"ステータスバー", u"Status bar"},
+    {u"無題", u"Untitled"},
+    {u"入力モード ", u"Input mode "},
+    {u" %1行, %2列", u" Ln %1, Col %2"},
+};
+
+// In the interface language of the run (the thread locale the application set).
+QString Words(Text which) { return ui::ToQString(UiTextOf(kTexts, which).Current()); }
 
 std::function<void(const std::filesystem::path&)> g_folderOpener;
 
@@ -289,15 +322,13 @@ void CMainFrame::BuildToolBars() {
   for (int id : removed) bar.Remove(id);
   bar.RemoveRedundantSeparators();
   // Buttons without a menu item of their own are named after what they open.
-  const bool ja = app_.IsJapanese();
-  const std::pair<int, const char16_t*> names[] = {{5300, ja ? u"囲み" : u"Boxes"},
-                                                   {static_cast<int>(ID_FONT_SIZE), ja ? u"文字サイズ" : u"Font Size"}};
+  const std::pair<int, Text> names[] = {{5300, Text::BoxesButton}, {static_cast<int>(ID_FONT_SIZE), Text::FontSizeButton}};
   for (const auto& [id, name] : names)
-    if (ui::ToolButton* button = bar.Find(id)) button->text = name;
+    if (ui::ToolButton* button = bar.Find(id)) button->text = Words(name).toStdU16String();
 
-  toolbar_ = addToolBar(QStringLiteral("標準"));
+  toolbar_ = addToolBar(Words(Text::ToolBarTitle));
   toolbar_->setObjectName(QStringLiteral("MainToolBar"));
-  toolbar_->setAccessibleName(app_.IsJapanese() ? QStringLiteral("標準ツールバー") : QStringLiteral("Standard toolbar"));
+  toolbar_->setAccessibleName(Words(Text::ToolBarName));
   toolbar_->setAllowedAreas(Qt::AllToolBarAreas);
   renderer_->RenderToolBar(toolbar_, toolbarModel_);
 
@@ -307,7 +338,7 @@ void CMainFrame::BuildToolBars() {
                             ui::ToolButton::Button(static_cast<int>(ID_FONT_SIZE_SMALLER), 43)};
   fontSizeBar_ = new QToolBar(toolbar_);
   fontSizeBar_->setObjectName(QStringLiteral("FontSizeBar"));
-  fontSizeBar_->setAccessibleName(app_.IsJapanese() ? QStringLiteral("フォントサイズ") : QStringLiteral("Font size"));
+  fontSizeBar_->setAccessibleName(Words(Text::FontSizeBarName));
   fontSizeBar_->setMovable(false);
   fontSizeBar_->setFloatable(false);
   fontSizeRenderer_ = new ui::QtMenuRenderer(menu_, router_, this);
@@ -405,13 +436,9 @@ void CMainFrame::BuildBars() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   if (view_->Host() != nullptr) layout->addWidget(view_->Host(), 1);
-  const bool ja = app_.IsJapanese();
-  readBar_ = new InfoBar(kReadBarId, ja ? QStringLiteral("最後に読んだ文字列") : QStringLiteral("Last Reading"),
-                         ja ? QStringLiteral("最後に読んだ文字列") : QStringLiteral("Last reading"), central);
-  latexBar_ = new InfoBar(kLatexBarId, ja ? QStringLiteral("現在行のLaTeXソース") : QStringLiteral("LaTeX of This Line"),
-                          ja ? QStringLiteral("現在行のLaTeXソース") : QStringLiteral("LaTeX of this line"), central);
-  brailleBar_ = new InfoBar(kBrailleBarId, ja ? QStringLiteral("点字(Braille)バー") : QStringLiteral("Braille"),
-                            ja ? QStringLiteral("点字") : QStringLiteral("Braille"), central);
+  readBar_ = new InfoBar(kReadBarId, Words(Text::ReadBarCaption), Words(Text::ReadBarName), central);
+  latexBar_ = new InfoBar(kLatexBarId, Words(Text::LatexBarCaption), Words(Text::LatexBarName), central);
+  brailleBar_ = new InfoBar(kBrailleBarId, Words(Text::BrailleBarCaption), Words(Text::BrailleBarName), central);
   const app::IntSetting* shown[] = {&app::settings::kShowLastReadingBar, &app::settings::kShowCurrentLaTeXBar,
                                     &app::settings::kShowBrailleCodeBar};
   InfoBar* bars[] = {readBar_, latexBar_, brailleBar_};
@@ -432,7 +459,7 @@ void CMainFrame::BuildBars() {
   OrvaneVXR_SetLastReadingCtrl(readBarWindow_);
 
   progressPane_ = new ProgressPane(this);
-  progressPane_->setAccessibleName(app_.IsJapanese() ? QStringLiteral("進行状況") : QStringLiteral("Progress"));
+  progressPane_->setAccessibleName(Words(Text::ProgressName));
   modePane_ = new QToolButton(this);
   modePane_->setObjectName(QStringLiteral("InputModePane"));
   modePane_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -445,14 +472,14 @@ void CMainFrame::BuildBars() {
   modeMenu_->setObjectName(QStringLiteral("InputModePopup"));
   if (formatPopups_.Empty()) formatPopups_ = sayvane::BuildFormatPopups(app_.IsJapanese() ? sayvane::kLanguageJapanese : sayvane::kLanguageEnglish);
   caretPane_ = new QLabel(this);
-  caretPane_->setAccessibleName(QStringLiteral("カーソルの位置"));
+  caretPane_->setAccessibleName(Words(Text::CaretPaneName));
   caretPane_->setMinimumWidth(110);
   statusBar()->addWidget(progressPane_, 1);
   statusBar()->addPermanentWidget(
       new FunctionKeyPalette([this](unsigned id) { ExecuteCommand(id); }, app_.IsJapanese(), this));
   statusBar()->addPermanentWidget(modePane_);
   statusBar()->addPermanentWidget(caretPane_);
-  statusBar()->setAccessibleName(QStringLiteral("ステータスバー"));
+  statusBar()->setAccessibleName(Words(Text::StatusBarName));
   OnControlNotify(QLN_MODECHANGE);
 }
 
@@ -460,7 +487,7 @@ QString CMainFrame::CaretPaneText() const { return caretPane_->text(); }
 
 void CMainFrame::UpdateTitle() {
   std::u16string name = document_.GetTitle();
-  if (name.empty()) name = app_.IsJapanese() ? u"無題" : u"Untitled";
+  if (name.empty()) name = Words(Text::Untitled).toStdU16String();
   QString title = QString::fromStdU16String(name);
   if (document_.IsModified()) title += QStringLiteral(" *");
   setWindowTitle(title + QStringLiteral(" - ") + QString::fromUtf8(kProgramTitle));
@@ -540,9 +567,8 @@ void CMainFrame::OnControlNotify(WORD code) {
 void CMainFrame::UpdateModePane(int mode) {
   if (mode < 0 || mode > 5) mode = 0;
   const bool math = mode == app::kMathInputMode || mode == 5;
-  modePane_->setText(QString::fromStdU16String(app_.IsJapanese() ? kModeTexts[mode] : kModeTextsEnglish[mode]));
-  modePane_->setAccessibleName((app_.IsJapanese() ? QStringLiteral("入力モード ") : QStringLiteral("Input mode ")) +
-                               modePane_->text());
+  modePane_->setText(ui::ToQString(kModeTexts[mode].In(app_.IsJapanese())));
+  modePane_->setAccessibleName(Words(Text::InputModeName) + modePane_->text());
   // The mode's command image when the command images have one.
   QAction* action = renderer_ != nullptr ? renderer_->ActionFor(math ? 5001 : 5000) : nullptr;
   modePane_->setIcon(action != nullptr && !action->icon().isNull() ? action->icon() : ModeIcon(math));
@@ -639,10 +665,7 @@ void CMainFrame::RefreshBars(bool force) {
     }
     view_->lastBarLine = info.caretLine;
   }
-  char position[64];
-  std::snprintf(position, sizeof position, app_.IsJapanese() ? kCaretPositionFormat : kCaretPositionFormatEnglish,
-                info.caretLine + 1, info.caretIndex + 1);
-  caretPane_->setText(QString::fromUtf8(position));
+  caretPane_->setText(Words(Text::CaretPosition).arg(info.caretLine + 1).arg(info.caretIndex + 1));
 }
 
 void CMainFrame::SaveFrameSettings() {

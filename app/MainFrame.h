@@ -56,9 +56,6 @@ inline constexpr UINT ID_FONT_SIZE_SMALLEST = 5411;  // .. 5415, steps -2 .. 2
 inline constexpr UINT ID_FONT_SIZE_SMALLER = 5420;
 inline constexpr UINT ID_FONT_SIZE_LARGER = 5421;
 
-// The caret position pane's format (line, column; both from 1).
-inline constexpr char kCaretPositionFormat[] = " %d行, %d列";
-inline constexpr char kCaretPositionFormatEnglish[] = " Ln %d, Col %d";
 
 class CMainFrame : public QMainWindow {
   Q_OBJECT

@@ -19,6 +19,8 @@
 #include "platform/braille/BrailleLine.h"
 #include "platform/module/Module.h"
 #include "platform/text/Encoding.h"
+#include "platform/ui/QtText.h"
+#include "platform/win/UiText.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -175,7 +177,9 @@ bool HasAllEntries(Lib lib) {
 class BrailleLoadWaitDialog : public QDialog {
  public:
   explicit BrailleLoadWaitDialog(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    const QString text = QStringLiteral("点字コンバーターを読み込んでいます・・・\n\nしばらくお待ちください。");
+    constexpr UiText kLoading = {u"点字コンバーターを読み込んでいます・・・\n\nしばらくお待ちください。",
+                                 u"Loading the braille converter...\n\nPlease wait."};
+    const QString text = ui::ToQString(kLoading.Current());
     setWindowTitle(QApplication::applicationDisplayName());
     setAccessibleName(text);
     auto* label = new QLabel(text, this);

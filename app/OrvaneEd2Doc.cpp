@@ -19,28 +19,55 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
+#include "platform/win/UiText.h"
 #include "platform/xml/DomError.h"
+#include "platform/xml/ParseErrorText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr char16_t kCaption[] = u"Sayvane";
-constexpr char16_t kUntitled[] = u"新規ドキュメント";
 constexpr char16_t kSettings[] = u"Settings";
 constexpr char16_t kTexSettings[] = u"TexSettings";
 
-constexpr char16_t kRestoreNotice[] =
-    u"ファイル「%s」は存在しませんが、バックアップファイルが残っています。\nバックアップファイルを復元してコンテンツを開きます。"
-    u"\n\n※注意\nバックアップは編集作業中に保存したものです。最新の状態ではない可能性があります。";
-constexpr char16_t kRestoreFailed[] = u"バックアップファイルからコンテンツを復元することができませんでした。";
-constexpr char16_t kNewerBackupQuestion[] =
-    u"このコンテンツは正常に保存されなかった可能性があります。\nバックアップファイルに%s前の編集状態が保存されています。\n"
-    u"(元ファイルよりも%s新しいバックアップです)\n\nバックアップファイルの内容をこのコンテンツに復元しますか？";
-constexpr char16_t kUnsupportedVersion[] =
-    u"指定されたファイルはサポートされていないバージョンです。\n最新版のSayvaneに更新してください";
-constexpr char16_t kSaveQuestionJapanese[] = u"\"%s\" への変更を保存しますか?";
-constexpr char16_t kSaveQuestionEnglish[] = u"\"%s\" Do you want to save change?";
+// The document's texts ("%s" a file's name or a duration).
+enum class Text {
+  Untitled, RestoreNotice, RestoreFailed, NewerBackupQuestion, BackupKept, KeptBackupName, UnsupportedVersion,
+  SaveQuestion
+};
+constexpr UiText kTexts[] = {
+    {u"新規ドキュメント", u"Untitled"},
+    {u"ファイル「%s」は存在しませんが、バックアップファイルが残っています。\nバックアップファイルを復元してコンテンツを開きます。"
+     u"\n\n※注意\nバックアップは編集作業中に保存したものです。最新の状態ではない可能性があります。",
+     u"The file \"%s\" does not exist, but its backup file remains.\nThe backup file is restored and opened."
+     u"\n\nNote:\nThe backup was saved while you were editing. It may not hold your latest changes."},
+    {u"バックアップファイルからコンテンツを復元することができませんでした。",
+     u"The contents could not be restored from the backup file."},
+    {u"このコンテンツは正常に保存されなかった可能性があります。\nバックアップファイルに%s前の編集状態が保存されています。\n"
+     u"(元ファイルよりも%s新しいバックアップです)\n\nバックアップファイルの内容をこのコンテンツに復元しますか？",
+     u"This document may not have been saved correctly.\nThe backup file holds your editing as it was %s ago\n"
+     u"(the backup is %s newer than the file).\n\nDo you want to restore the backup's contents into this document?"},
+    {u"バックアップファイルの内容は「%s」として残しました。", u"The backup's contents were kept as \"%s\"."},
+    {u"%s (バックアップ)", u"%s (backup)"},
+    {u"指定されたファイルはサポートされていないバージョンです。\n最新版のSayvaneに更新してください",
+     u"The file is of a version this program does not support.\nPlease update Sayvane to the latest version."},
+    {u"\"%s\" への変更を保存しますか?", u"\"%s\" Do you want to save change?"},
+};
+
+// The interface language: the thread locale the program set at its start.
+std::u16string Words(Text which) { return std::u16string(UiTextOf(kTexts, which).In(IsJapaneseThreadLocale())); }
+
+// A duration: a Japanese text, and the English for one and for more.
+struct DurationWords {
+  std::u16string_view japanese;
+  std::u16string_view englishOne;
+  std::u16string_view englishMany;
+};
+constexpr DurationWords kSeconds = {u"%d秒", u"%d second", u"%d seconds"};
+constexpr DurationWords kMinutes = {u"約%d分", u"about %d minute", u"about %d minutes"};
+constexpr DurationWords kHours = {u"約%d時間", u"about %d hour", u"about %d hours"};
+constexpr DurationWords kDays = {u"約%d日", u"about %d day", u"about %d days"};
 
 // `pattern` with each "%s" replaced by the next argument, "%d" likewise.
 std::u16string Format(std::u16string_view pattern, std::initializer_list<std::u16string> args) {
@@ -125,12 +152,18 @@ std::u16string VersionText(int code) {
   }
 }
 
-// "%d秒", "約%d分", "約%d時間" or "約%d日" for a duration in seconds.
+// "%d秒", "約%d分", "約%d時間" or "約%d日" (in English "about 2 hours") for a duration in
+// seconds.
 std::u16string DurationText(long long seconds) {
-  if (seconds < 60) return Format(u"%d秒", {Number(seconds)});
-  if (seconds < 3600) return Format(u"約%d分", {Number(seconds / 60)});
-  if (seconds < 86400) return Format(u"約%d時間", {Number(seconds / 3600)});
-  return Format(u"約%d日", {Number(seconds / 86400)});
+  const auto say = [](const DurationWords& words, long long n) {
+    const std::u16string_view pattern =
+        IsJapaneseThreadLocale() ? words.japanese : n == 1 ? words.englishOne : words.englishMany;
+    return Format(pattern, {Number(n)});
+  };
+  if (seconds < 60) return say(kSeconds, seconds);
+  if (seconds < 3600) return say(kMinutes, seconds / 60);
+  if (seconds < 86400) return say(kHours, seconds / 3600);
+  return say(kDays, seconds / 86400);
 }
 
 long long SecondsBetween(fs::file_time_type later, fs::file_time_type earlier) {
@@ -352,7 +385,7 @@ void COrvaneEd2Doc::DeleteContents() {
   dom_ = xml::Document::null();
   sheets_ = xml::Node();
   pathName_.clear();
-  SetTitle(kUntitled);
+  SetTitle(Words(Text::Untitled));
   useDoubleNewline_ = SettingInt(kTexSettings, u"UseDoubleNewline", 0) != 0;
   wysiwyg_ = SettingInt(kTexSettings, u"WYSIWYG", 0) != 0;
   texPath_.clear();
@@ -385,12 +418,12 @@ bool COrvaneEd2Doc::OnOpenDocument(const std::string& path) {
   if (!IsFile(path)) {
     const std::string backup = BackupPathOf(path);
     if (IsFile(backup)) {
-      Box(Format(kRestoreNotice, {FileNamePart(path)}), MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+      Box(Format(Words(Text::RestoreNotice), {FileNamePart(path)}), MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
       // One rename: the file is either still missing (and the backup intact) or restored.
       std::error_code ec;
       fs::rename(backup, path, ec);
       if (ec) {
-        Box(kRestoreFailed, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        Box(Words(Text::RestoreFailed), MB_OK | MB_ICONERROR | MB_TASKMODAL);
         return false;
       }
       fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
@@ -401,8 +434,7 @@ bool COrvaneEd2Doc::OnOpenDocument(const std::string& path) {
   xml::Document loaded;
   loaded.setPreserveWhiteSpace(true);
   if (!loaded.load(path)) {
-    const xml::ParseError& error = loaded.parseError();
-    Box(FileNamePart(path) + u"\n" + error.reason, MB_OK | MB_ICONERROR);
+    Box(xml::ParseErrorNotice(FileNamePart(path), loaded.parseError(), IsJapaneseThreadLocale()), MB_OK | MB_ICONERROR);
     return false;
   }
 
@@ -515,20 +547,12 @@ void COrvaneEd2Doc::OnCloseDocument() {
   DeleteContents();
 }
 
-bool COrvaneEd2Doc::JapaneseQuestions() const {
-  const std::u16string language = profile_.GetProfileString(kSettings, u"Language");
-  if (language == u"English") return false;
-  if (language == u"Japanese") return true;
-  return IsJapaneseThreadLocale();
-}
-
 bool COrvaneEd2Doc::SaveModified() {
   if (!IsModified()) return true;
   std::u16string name = pathName_.empty() ? title_ : FileNamePart(pathName_);
-  if (name.empty()) name = kUntitled;
-  const int answer =
-      Box(Format(JapaneseQuestions() ? kSaveQuestionJapanese : kSaveQuestionEnglish, {name}),
-          MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+  if (name.empty()) name = Words(Text::Untitled);
+  // In the language of the interface the user sees now, not the one chosen for the next start.
+  const int answer = Box(Format(Words(Text::SaveQuestion), {name}), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
   if (answer == IDCANCEL) return false;
   if (answer == IDNO) return true;
   return DoFileSave();
@@ -546,7 +570,7 @@ int COrvaneEd2Doc::PrepareDocument(xml::Document loaded) {
 
   omlVersion_ = Qlt_GetOmlVersion(loaded.asNode());
   if (omlVersion_ == -1) {
-    Box(kUnsupportedVersion, MB_OK | MB_ICONERROR);
+    Box(Words(Text::UnsupportedVersion), MB_OK | MB_ICONERROR);
     return 0;
   }
   const int current = Qlt_GetCurrentOmlVersion();
@@ -651,6 +675,19 @@ void COrvaneEd2Doc::UpgradeDocumentVersion(int hint) {
   }
 }
 
+void COrvaneEd2Doc::KeepBackupAside(const std::string& path, const std::string& backup) {
+  const fs::path document(path);
+  const std::string stem = text::Utf16ToUtf8(Format(Words(Text::KeptBackupName), {text::Utf8ToUtf16(document.stem().string())}));
+  fs::path kept = document.parent_path() / (stem + ".oml");
+  std::error_code ec;
+  for (int n = 2; fs::exists(kept, ec); ++n) kept = document.parent_path() / (stem + "(" + std::to_string(n) + ").oml");
+  // One rename: the edits are in the backup or in the kept file, never lost between.
+  fs::rename(backup, kept, ec);
+  if (ec) return;  // the backup stays where it is
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+  Box(Format(Words(Text::BackupKept), {FileNamePart(kept.string())}), MB_OK | MB_ICONINFORMATION);
+}
+
 std::string COrvaneEd2Doc::BackupPathOf(const std::string& path) {
   const fs::path p(path);
   return (p.parent_path() / ("." + p.stem().string() + ".~backup.oml")).string();
@@ -691,7 +728,11 @@ bool COrvaneEd2Doc::OfferNewerBackup(const std::string& path) {
   if (backupTime < fileTime) return false;
   const long long age = SecondsBetween(fs::file_time_type::clock::now(), backupTime);
   const long long lead = SecondsBetween(backupTime, fileTime);
-  if (Box(Format(kNewerBackupQuestion, {DurationText(age), DurationText(lead)}), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+  if (Box(Format(Words(Text::NewerBackupQuestion), {DurationText(age), DurationText(lead)}), MB_YESNO | MB_ICONQUESTION) !=
+      IDYES) {
+    // The file opens as it was saved; the backup would be replaced by a copy of it, so the
+    // edits it holds go to a file of their own beside the document, and the user is told.
+    KeepBackupAside(path, backup);
     return false;
   }
   // One rename replaces the file: it is never missing, whatever happens in between.

@@ -132,6 +132,10 @@ class COrvaneEd2Doc {
   void DeleteBackupCopy();
   // Offers a backup newer than the file; true when it replaced the file.
   bool OfferNewerBackup(const std::string& path);
+  // Moves a backup the user chose not to restore to a file of its own beside the document
+  // (named after it, "(backup)" added, numbered when taken) and says so; a backup that
+  // cannot be moved stays where it is.
+  void KeepBackupAside(const std::string& path, const std::string& backup);
   // The hidden backup's path of a document path: ".paper.~backup.oml" for "paper.oml".
   static std::string BackupPathOf(const std::string& path);
 
@@ -160,7 +164,6 @@ class COrvaneEd2Doc {
   // Writes `dom` to `path` as a save does (line layout, texsetting, bare sheet images);
   // false when it could not (with an error box unless quiet).
   bool WriteDom(const xml::Document& dom, const std::string& path, bool quiet);
-  bool JapaneseQuestions() const;
 
   profile::AppProfile& profile_;
   DocumentViewLink* view_ = nullptr;

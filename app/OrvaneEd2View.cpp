@@ -18,6 +18,7 @@
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
+#include "platform/text/Encoding.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiConstants.h"
@@ -108,7 +109,7 @@ COrvaneEd2View::COrvaneEd2View(COrvaneEd2Doc& document, CMainFrame* frame) : doc
     window_ = nullptr;
     return;
   }
-  ownedHost_ = std::make_unique<win::QtWindowHost>(window_, QStringLiteral("文書"));
+  ownedHost_ = std::make_unique<win::QtWindowHost>(window_, QString::fromStdString(ViewWords(ViewText::DocumentName)));
   host_ = ownedHost_.get();
   document_.SetView(this);
   InstallKeyFilter();
@@ -229,7 +230,8 @@ void COrvaneEd2View::Print() {
       if (!wasModified) document.SetModifiedFlag(false);
     }
   } catch (const std::exception&) {
-    MessageBoxW(nullptr, kPrintFailedText, kMessageCaption, MB_OK | MB_ICONERROR);
+    const std::u16string text = text::Utf8ToUtf16(ViewWords(ViewText::PrintFailed));
+    MessageBoxW(nullptr, text.c_str(), kMessageCaption, MB_OK | MB_ICONERROR);
   }
 }
 
@@ -237,7 +239,7 @@ void COrvaneEd2View::SpeakCaretPosition() {
   QLCARETINFO info;
   if (SendMessageW(control_, QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&info)) == 0) return;
   char text[64];
-  std::snprintf(text, sizeof text, kCaretPositionSpeechFormat, info.caretLine + 1, info.caretIndex + 1);
+  std::snprintf(text, sizeof text, ViewWords(ViewText::CaretPosition).c_str(), info.caretLine + 1, info.caretIndex + 1);
   OrvaneVXR_ReadTextA(text, 0, 1);
 }
 

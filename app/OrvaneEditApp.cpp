@@ -27,6 +27,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/ThreadLocale.h"
+#include "platform/win/UiText.h"
 #include "speech/ReadSettingFiles.h"
 #include "speech/SpeechLibrary.h"
 #include "speech/SpeechOutput.h"
@@ -41,10 +42,19 @@ constexpr char16_t kAppTitle[] = u"Sayvane";
 constexpr int kLanguageJapanese = 17;
 constexpr int kLanguageEnglish = 9;
 
-const char16_t* DocumentFilter(bool japanese) {
-  return japanese ? u"OrvaneEditor文書 (*.oml)|*.oml|すべてのファイル (*.*)|*.*||"
-                  : u"OrvaneEditor documents (*.oml)|*.oml|All files (*.*)|*.*||";
-}
+// The application's texts: the file dialogs' filter and the question about a document
+// named on the command line that does not exist ("%s" its name).
+enum class Text { DocumentFilter, MissingFile };
+constexpr UiText kTexts[] = {
+    {u"OrvaneEditor文書 (*.oml)|*.oml|すべてのファイル (*.*)|*.*||",
+     u"OrvaneEditor documents (*.oml)|*.oml|All files (*.*)|*.*||"},
+    {u"指定されたファイル(%s)は存在しません!\nアプリケーションの起動を続行しますか？",
+     u"The file (%s) does not exist.\nDo you want to go on starting the program?"},
+};
+
+std::u16string Words(Text which, bool japanese) { return std::u16string(UiTextOf(kTexts, which).In(japanese)); }
+
+std::u16string DocumentFilter(bool japanese) { return Words(Text::DocumentFilter, japanese); }
 
 // The save dialog of the file-dialog presenter (tests answer it like the open dialog).
 std::optional<std::string> AskSavePath(const std::string& current) {
@@ -129,7 +139,8 @@ bool COrvaneEditApp::InitInstance() {
   } else {
     language_ = IsJapaneseLocale(EnvironmentThreadLocale()) ? kLanguageJapanese : kLanguageEnglish;
   }
-  SetThreadLocale(language_ == kLanguageJapanese ? kLocaleJapanese : kLocaleEnglishUs);
+  interfaceJapanese_ = language_ == kLanguageJapanese;
+  SetThreadLocale(interfaceJapanese_ ? kLocaleJapanese : kLocaleEnglishUs);
   localeSet_ = true;
   if (!AttachLibraries()) return false;
   if (!PushSettings()) return false;
@@ -171,7 +182,7 @@ bool COrvaneEditApp::AttachLibraries() {
   if (!libraries_.editControl) return false;  // no GUI application: nothing can be shown
   if (!libraries_.interpreter) {
     // The program goes on without TeX input; the user hears and sees why.
-    const std::u16string why = QXMLInterpreterStartError();
+    const std::u16string why = QXMLInterpreterStartError(IsJapanese());
     SpeakAppText(why);
     MessageBoxW(nullptr, why.c_str(), kAppTitle, MB_ICONERROR);
   }
@@ -242,10 +253,7 @@ bool COrvaneEditApp::ProcessCommandLine() {
   }
   if (!path.empty() && !std::filesystem::exists(path)) {
     const std::u16string name = text::Utf8ToUtf16(std::filesystem::path(path).filename().string());
-    const std::u16string question =
-        IsJapanese() ? u"指定されたファイル(%s)は存在しません!\nアプリケーションの起動を続行しますか？"
-                     : u"The file (%s) does not exist.\nDo you want to go on starting the program?";
-    if (Ask(Format(question, name), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    if (Ask(Format(Words(Text::MissingFile, IsJapanese()), name), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     path.clear();
   }
   if (path.empty()) return document_->NewDocument();

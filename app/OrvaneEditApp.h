@@ -55,9 +55,13 @@ class COrvaneEditApp {
   void WriteInt(const app::IntSetting& setting, int value);
   // The steps of the start and end, in the order they ran (for the log and tests).
   const std::vector<std::string>& Steps() const { return steps_; }
-  bool IsJapanese() const { return language_ == 17; }
-  // The user-interface language (17 Japanese, 9 English), stored at once; the menus take
-  // it at the next start. The end of the run then dates the language's data files back
+  // Whether the interface of this run is Japanese: the language the run started in, which
+  // every text shown or spoken follows until the end of the run.
+  bool IsJapanese() const { return interfaceJapanese_; }
+  // Whether Japanese is the language chosen for the next start (the language menu's check).
+  bool JapaneseChosen() const { return language_ == 17; }
+  // The user-interface language (17 Japanese, 9 English), stored at once; the menus and
+  // every other text take it at the next start. The end of the run then dates the language's data files back
   // (CodeMenu.tbl, the two document templates, FunctionKey.tbl) so the next start
   // writes them again in the language then in force.
   void SetLanguage(int language);
@@ -99,6 +103,7 @@ class COrvaneEditApp {
   std::unique_ptr<CMainFrame> frame_;
   xml::Document functionKeys_ = xml::Document::null();
   int language_ = 17;
+  bool interfaceJapanese_ = true;
   sayvane::StartedLibraries libraries_;
   bool started_ = false;
   bool languageChanged_ = false;    // the user chose a language during this run

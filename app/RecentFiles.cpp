@@ -5,6 +5,7 @@
 
 #include "platform/text/Encoding.h"
 #include "platform/ui/Menu.h"
+#include "platform/win/UiText.h"
 
 namespace app {
 namespace {
@@ -73,7 +74,8 @@ bool FillRecentFileMenu(ui::Menu& menu, const std::vector<std::string>& entries,
   for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id) popup->RemoveById(id);
   auto at = static_cast<std::size_t>(position);
   if (entries.empty()) {
-    ui::MenuItem placeholder = ui::MenuItem::Command(ID_FILE_MRU_FIRST, japanese ? u"最近使ったファイル" : u"Recent File");
+    constexpr UiText kPlaceholder = {u"最近使ったファイル", u"Recent File"};
+    ui::MenuItem placeholder = ui::MenuItem::Command(ID_FILE_MRU_FIRST, std::u16string(kPlaceholder.In(japanese)));
     placeholder.enabled = false;
     popup->InsertAt(at, placeholder);
     return true;

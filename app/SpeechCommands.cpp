@@ -20,6 +20,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
+#include "platform/win/UiText.h"
 #include "speech/ReadSettingCommands.h"
 #include "speech/ReadSettingFiles.h"
 #include "speech/SpeechLibrary.h"
@@ -102,9 +103,21 @@ void UpdateSpeechOption(ui::CommandUpdate& update) {
   }
 }
 
+// The notices of the language and recent-file commands ("%s" a file's path).
+enum class Text { RestartForLanguage, RecentFileGone };
+constexpr UiText kTexts[] = {
+    {u"言語を変更するにはアプリケーションの再起動が必要です。", u"Restart the program to change the language."},
+    {u"ファイル %s が見つかりません。最近使ったファイルの一覧から削除します。",
+     u"The file %s was not found. It is removed from the recent-file list."},
+};
+
+// In the language of this run's interface, whatever language was chosen for the next.
+std::u16string Words(const COrvaneEditApp& app, Text which) {
+  return std::u16string(UiTextOf(kTexts, which).In(app.IsJapanese()));
+}
+
 void OnLanguage(COrvaneEditApp& app, int id) {
-  const std::u16string notice = app.IsJapanese() ? u"言語を変更するにはアプリケーションの再起動が必要です。"
-                                                 : u"Restart the program to change the language.";
+  const std::u16string notice = Words(app, Text::RestartForLanguage);
   app.SetLanguage(id == ID_LANGUAGE_JAPANESE ? kLanguageIdJapanese : kLanguageIdEnglish);
   MessageBoxW(nullptr, notice.c_str(), u"Sayvane", MB_OK);
 }
@@ -128,10 +141,8 @@ void OnRecentFile(COrvaneEditApp& app, int id) {
   }
   std::error_code error;
   if (!fs::exists(path, error) && !fs::exists(COrvaneEd2Doc::BackupPathOf(path), error)) {
-    const std::u16string name = text::Utf8ToUtf16(path);
-    const std::u16string text = app.IsJapanese()
-                                    ? u"ファイル " + name + u" が見つかりません。最近使ったファイルの一覧から削除します。"
-                                    : u"The file " + name + u" was not found. It is removed from the recent-file list.";
+    std::u16string text = Words(app, Text::RecentFileGone);
+    text.replace(text.find(u"%s"), 2, text::Utf8ToUtf16(path));
     MessageBoxW(nullptr, text.c_str(), u"Sayvane", MB_OK | MB_ICONEXCLAMATION);
     RemoveRecentFile(app.Settings(), index);
     return;
@@ -168,9 +179,9 @@ void AddAppCommands(ui::CommandTarget& target, COrvaneEditApp& app) {
   target.OnRange(ID_LANGUAGE_JAPANESE, ID_LANGUAGE_ENGLISH, [&app](int id) { OnLanguage(app, id); });
   target.OnUpdate(ID_LANGUAGE_JAPANESE, [&app](ui::CommandUpdate& update) {
     update.Enable(true);
-    Check(update, app.IsJapanese());
+    Check(update, app.JapaneseChosen());
   });
-  target.OnUpdate(ID_LANGUAGE_ENGLISH, [&app](ui::CommandUpdate& update) { Check(update, !app.IsJapanese()); });
+  target.OnUpdate(ID_LANGUAGE_ENGLISH, [&app](ui::CommandUpdate& update) { Check(update, !app.JapaneseChosen()); });
 
   // The manual and the quick reference are not installed with this program: their
   // commands stay disabled unless the files lie in the program's folder.

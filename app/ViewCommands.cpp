@@ -130,12 +130,13 @@ bool ClipboardOffers(UINT format) { return IsClipboardFormatAvailable(format) !=
 void ToggleTextMarkReading() {
   const int next = OrvaneVXR_GetTextMarkReadMode() != 0 ? 0 : -1;
   if (OrvaneVXR_SetTextMarkReadMode(next) == 0) return;
-  OrvaneVXR_ReadTextA(OrvaneVXR_GetTextMarkReadMode() != 0 ? kTextMarksOffText : kTextMarksOnText, 1, 1);
+  OrvaneVXR_ReadTextA(
+      ViewWords(OrvaneVXR_GetTextMarkReadMode() != 0 ? ViewText::TextMarksOff : ViewText::TextMarksOn).c_str(), 1, 1);
 }
 
 void ToggleYomizaMode() {
   CallYomizaSetEnable(CallYomizaIsEnable() == 0 ? 1 : 0);
-  OrvaneVXR_ReadTextA(CallYomizaIsEnable() != 0 ? kYomizaOnText : kYomizaOffText, 1, 1);
+  OrvaneVXR_ReadTextA(ViewWords(CallYomizaIsEnable() != 0 ? ViewText::YomizaOn : ViewText::YomizaOff).c_str(), 1, 1);
 }
 
 void ToggleReadingHighlight(const ViewSource& view) {

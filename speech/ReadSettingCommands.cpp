@@ -11,6 +11,7 @@
 
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/win/UiText.h"
 #include "speech/FormulaReadDefine.h"
 #include "speech/ReadSettingFiles.h"
 #include "speech/SpeechContext.h"
@@ -27,7 +28,25 @@ constexpr char16_t kCaption[] = u"OrvaneTalker";
 // The questions about the library's files come before anything else on the screen.
 constexpr UINT kOnTop = MB_TOPMOST | MB_TASKMODAL;
 
-int Ask(const std::u16string& text, UINT type) { return MessageBoxW(nullptr, text.c_str(), kCaption, type); }
+// The questions and notices about the read-setting files.
+enum class Message { AddFile, AlreadyCurrent, Overwrite, OpenReadOnly, Enable, NoFiles };
+constexpr UiText kMessages[] = {
+    {u"この読み上げ定義ファイルを追加しますか？", u"Do you want to add this read-setting file?"},
+    {u"この定義ファイルは、現在選択中の読み上げ定義ファイルです。", u"This is the read-setting file in use now."},
+    {u"同じ名前の定義ファイルが既に存在します。上書きしますか？\n"
+     u"[いいえ]をクリックすると、新しい名前でコピーします。\n",
+     u"A read-setting file with the same name already exists. Do you want to replace it?\n"
+     u"Choose [No] to copy it under a new name.\n"},
+    {u"この定義ファイルは読み取り専用です。\nユーザーが編集することはできません。\n\n読み取り専用で開きますか？",
+     u"This Setting file is read-only.\nuser can not be edited!\n\nOpen as read-only mode?"},
+    {u"この読み上げ定義ファイルを有効にしますか？", u"Do you want to enable this Read-Setting?"},
+    {u"読み上げ設定ファイルが見つかりません", u"Not Found Read Setting Files!"},
+};
+
+int Ask(Message message, UINT type) {
+  const std::u16string text(UiTextOf(kMessages, message).In(IsJapaneseThreadLocale()));
+  return MessageBoxW(nullptr, text.c_str(), kCaption, type);
+}
 
 std::u16string FoldedName(const fs::path& p) {
   std::u16string name = text::Utf8ToUtf16(p.filename().string());
@@ -100,20 +119,18 @@ fs::path ChooseTarget(const fs::path& source, const std::vector<ReadSettingFileS
   const auto same =
       std::find_if(list.begin(), list.end(), [&](const ReadSettingFileStatus& r) { return FoldedName(r.path) == name; });
   if (same == list.end()) {
-    if (Ask(u"この読み上げ定義ファイルを追加しますか？", MB_YESNO | MB_ICONQUESTION | kOnTop) != IDYES) return {};
+    if (Ask(Message::AddFile, MB_YESNO | MB_ICONQUESTION | kOnTop) != IDYES) return {};
     return FolderForNewFile(list) / source.filename();
   }
   if (SameFile(same->path, source)) {
     if (!SameFile(source, Speech().currentReadSetting)) {
       result = OfferReadSettingFile(same->path, true) ? 1 : 0;
     } else {
-      Ask(u"この定義ファイルは、現在選択中の読み上げ定義ファイルです。", MB_OK | MB_ICONINFORMATION | kOnTop);
+      Ask(Message::AlreadyCurrent, MB_OK | MB_ICONINFORMATION | kOnTop);
     }
     return {};
   }
-  const int answer = Ask(u"同じ名前の定義ファイルが既に存在します。上書きしますか？\n"
-                         u"[いいえ]をクリックすると、新しい名前でコピーします。\n",
-                         MB_YESNOCANCEL | MB_ICONQUESTION | kOnTop);
+  const int answer = Ask(Message::Overwrite, MB_YESNOCANCEL | MB_ICONQUESTION | kOnTop);
   if (answer == IDYES) return same->path;
   if (answer == IDNO) return NumberedCopyName(same->path);
   return {};
@@ -127,11 +144,7 @@ int EditFile(const fs::path& path, int reload) {
   const fs::file_status status = fs::status(file, ec);
   if (ec || !fs::is_regular_file(status)) return 0;
   if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) {
-    const char16_t* question = IsJapaneseThreadLocale()
-                                   ? u"この定義ファイルは読み取り専用です。\nユーザーが編集することはできません。\n\n"
-                                     u"読み取り専用で開きますか？"
-                                   : u"This Setting file is read-only.\nuser can not be edited!\n\nOpen as read-only mode?";
-    if (Ask(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
+    if (Ask(Message::OpenReadOnly, MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
   }
   std::vector<std::string> argv = ReadSettingEditorCommand();
   const bool waits = fs::path(argv.front()).filename() != "xdg-open";
@@ -153,9 +166,7 @@ int EditFile(const fs::path& path, int reload) {
 
 bool OfferReadSettingFile(const fs::path& path, bool ask) {
   if (ask) {
-    const char16_t* question =
-        IsJapaneseThreadLocale() ? u"この読み上げ定義ファイルを有効にしますか？" : u"Do you want to enable this Read-Setting?";
-    if (Ask(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | kOnTop) != IDYES) return false;
+    if (Ask(Message::Enable, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | kOnTop) != IDYES) return false;
   }
   return LoadReadSetting(path, true);
 }
@@ -244,8 +255,7 @@ bool OrvaneVXR_ReadTableSelect(HWND owner, const char16_t* pattern) {
   if (pattern != nullptr && owner == nullptr) return SelectReadSettingByPattern(pattern);
   std::vector<ReadSettingFileStatus> list;
   if (ScanReadSettingFiles(list) == 0) {
-    Ask(IsJapaneseThreadLocale() ? u"読み上げ設定ファイルが見つかりません" : u"Not Found Read Setting Files!",
-        MB_OK | MB_ICONERROR | kOnTop);
+    Ask(Message::NoFiles, MB_OK | MB_ICONERROR | kOnTop);
     return false;
   }
   // The file select dialog is not part of the library yet: nothing is chosen.

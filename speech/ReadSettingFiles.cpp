@@ -8,6 +8,7 @@
 #include "platform/profile/IniCache.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/win/UiText.h"
 #include "speech/FormulaReadDefine.h"
 #include "speech/MathReadTable.h"
 #include "speech/ReadStrings.h"
@@ -78,18 +79,26 @@ fs::path ChooseRemembered() {
   return {};
 }
 
+// The messages of this unit, each followed by a file's path.
+enum class Message { NoCodeTable, NoCharacterReadings, MissingFile };
+constexpr UiText kMessages[] = {
+    {u"文字コード表を読み込めないため、記号の読みを使えません。\n",
+     u"The character code table cannot be loaded, so symbols cannot be read by their names.\n"},
+    {u"読み上げ定義ファイルに文字の読み([MathReadingCharacters])がありません。\n",
+     u"The read-setting file holds no character readings ([MathReadingCharacters]).\n"},
+    {u"指定された読み上げ定義ファイルは存在しません。\n", u"The read-setting file does not exist:\n"},
+};
+
+void ShowPathError(Message message, const fs::path& file) {
+  const std::u16string text =
+      std::u16string(UiTextOf(kMessages, message).In(IsJapaneseThreadLocale())) + text::Utf8ToUtf16(file.string());
+  MessageBoxW(nullptr, text.c_str(), u"OrvaneTalker", MB_OK | MB_ICONERROR);
+}
+
 // Without character readings every symbol would be spoken by its code-table name: the
 // user is told at once, instead of hearing "leftpar" later.
 void ReportUnreadableCharacters(const fs::path& file, bool codeTableLoaded) {
-  const bool japanese = IsJapaneseThreadLocale();
-  std::u16string message =
-      !codeTableLoaded
-          ? (japanese ? u"文字コード表を読み込めないため、記号の読みを使えません。\n"
-                      : u"The character code table cannot be loaded, so symbols cannot be read by their names.\n")
-          : (japanese ? u"読み上げ定義ファイルに文字の読み([MathReadingCharacters])がありません。\n"
-                      : u"The read-setting file holds no character readings ([MathReadingCharacters]).\n");
-  message += text::Utf8ToUtf16(file.string());
-  MessageBoxW(nullptr, message.c_str(), u"OrvaneTalker", MB_OK | MB_ICONERROR);
+  ShowPathError(codeTableLoaded ? Message::NoCharacterReadings : Message::NoCodeTable, file);
 }
 
 int CopyPath(const fs::path& path, auto* buffer, int size, auto convert) {
@@ -168,8 +177,7 @@ bool LoadReadSetting(const std::optional<fs::path>& path, bool remember) {
   SpeechContext& s = Speech();
   if (path && *path != s.currentReadSetting) {
     if (!IsFile(*path)) {
-      const std::u16string message = u"指定された読み上げ定義ファイルは存在しません。\n" + text::Utf8ToUtf16(path->string());
-      MessageBoxW(nullptr, message.c_str(), u"OrvaneTalker", MB_OK | MB_ICONERROR);
+      ShowPathError(Message::MissingFile, *path);
       return false;
     }
     s.currentReadSetting = *path;

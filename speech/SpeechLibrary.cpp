@@ -7,6 +7,7 @@
 #include "platform/screenreader/ScreenReader.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/win/UiText.h"
 #include "speech/FormulaReadDefine.h"
 #include "speech/HighlightSplitPars.h"
 #include "speech/MathReadTable.h"
@@ -101,9 +102,11 @@ bool OrvaneTalkerAttachAt(const std::filesystem::path& libraryFolder) {
   ResetSpeechContext(libraryFolder);
   M() = Modes();
   if (BuildReadSettingFolderList() == 0) {
-    MessageBoxW(nullptr,
-                u"読み上げ定義ファイルが見つかりません\nこのアプリケーションは正しくインストールされていない可能性があります。",
-                u"OrvaneTalker", MB_OK | MB_ICONERROR);
+    constexpr UiText kNoReadSetting = {
+        u"読み上げ定義ファイルが見つかりません\nこのアプリケーションは正しくインストールされていない可能性があります。",
+        u"No read-setting file was found.\nThe application may not be installed correctly."};
+    MessageBoxW(nullptr, std::u16string(kNoReadSetting.In(IsJapaneseThreadLocale())).c_str(), u"OrvaneTalker",
+                MB_OK | MB_ICONERROR);
     return false;
   }
   // The thread locale stays the host's: it follows the interface language the user chose,
@@ -203,7 +206,7 @@ int OrvaneVXR_SetKeyEchoMode(int on, int announce) {
 
 int OrvaneVXR_SetReturnReadMode(int mode, int announce) {
   M().returnReadMode = mode;
-  if (announce != 0) SpeakWideText(mode != 0 ? u"行末の改行を読み上げます" : u"行末の改行を読みません");
+  if (announce != 0) SpeakWideText(mode != 0 ? QRDSTR_ReturnReadModeOn : QRDSTR_ReturnReadModeOff);
   return mode;
 }
 

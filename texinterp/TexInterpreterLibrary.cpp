@@ -18,8 +18,16 @@ namespace {
 // An object of the library itself, whose address names the library's file.
 const char kLibraryMarker = 0;
 
-std::u16string& StartError() {
-  static std::u16string error;
+// Why the last start was refused: no reason, the library's folder unknown, or a table
+// file unreadable (its path kept for the message).
+enum class Refusal { None, NoFolder, UnreadableTable };
+struct StartRefusal {
+  Refusal reason = Refusal::None;
+  std::u16string path;
+};
+
+StartRefusal& StartError() {
+  static StartRefusal error;
   return error;
 }
 
@@ -77,11 +85,16 @@ const TableFile kTableFiles[] = {
      [](const fs::path& file, texinterp::TexTables& t) { return texinterp::loadWordSet(file, t.layoutCommands); }},
 };
 
-std::u16string UnreadableTableMessage(const fs::path& file) {
-  const std::u16string path = text::Utf8ToUtf16(file.string());
-  return u"TeX 変換の表ファイル「" + path + u"」を読めないため、TeX 変換を開始できません。\n" +
-         u"The TeX interpreter cannot start: its table file \"" + path + u"\" cannot be read.";
-}
+// The refusals' texts, Japanese and English; "%s" a table file's path.
+struct RefusalText {
+  std::u16string_view japanese;
+  std::u16string_view english;
+};
+constexpr RefusalText kNoFolderText = {u"TeX 変換ライブラリの置き場所が分からないため、TeX 変換を開始できません。",
+                                       u"The TeX interpreter cannot start: the folder of its library is unknown."};
+constexpr RefusalText kUnreadableTableText = {
+    u"TeX 変換の表ファイル「%s」を読めないため、TeX 変換を開始できません。",
+    u"The TeX interpreter cannot start: its table file \"%s\" cannot be read."};
 
 }  // namespace
 
@@ -89,9 +102,7 @@ bool QXMLInterpreterAttach() {
   const fs::path folder = module::PathOfModuleContaining(&kLibraryMarker).parent_path();
   if (folder.empty()) {
     texinterp::ResetTables();
-    StartError() =
-        u"TeX 変換ライブラリの置き場所が分からないため、TeX 変換を開始できません。\n"
-        u"The TeX interpreter cannot start: the folder of its library is unknown.";
+    StartError() = {Refusal::NoFolder, {}};
     return false;
   }
   return QXMLInterpreterAttachAt(folder);
@@ -99,7 +110,7 @@ bool QXMLInterpreterAttach() {
 
 bool QXMLInterpreterAttachAt(const fs::path& libraryFolder) {
   texinterp::ResetTables();
-  StartError().clear();
+  StartError() = {};
   const fs::path libraryFile = module::PathOfModuleContaining(&kLibraryMarker);
 
   // Filled aside and taken over whole, so that a refused start leaves no half-loaded
@@ -109,7 +120,7 @@ bool QXMLInterpreterAttachAt(const fs::path& libraryFolder) {
     const fs::path file = libraryFolder / table.name;
     RefreshTable(file, EmbeddedTable(table.name), libraryFile);
     if (!table.load(file, tables)) {
-      StartError() = UnreadableTableMessage(file);
+      StartError() = {Refusal::UnreadableTable, text::Utf8ToUtf16(file.string())};
       return false;
     }
   }
@@ -119,7 +130,14 @@ bool QXMLInterpreterAttachAt(const fs::path& libraryFolder) {
 
 void QXMLInterpreterDetach() {
   texinterp::ResetTables();
-  StartError().clear();
+  StartError() = {};
 }
 
-std::u16string QXMLInterpreterStartError() { return StartError(); }
+std::u16string QXMLInterpreterStartError(bool japanese) {
+  const StartRefusal& refusal = StartError();
+  if (refusal.reason == Refusal::None) return {};
+  const RefusalText& words = refusal.reason == Refusal::NoFolder ? kNoFolderText : kUnreadableTableText;
+  std::u16string text(japanese ? words.japanese : words.english);
+  if (const std::size_t at = text.find(u"%s"); at != std::u16string::npos) text.replace(at, 2, refusal.path);
+  return text;
+}

@@ -14,5 +14,6 @@ bool QXMLInterpreterAttach();
 // The same start on the given folder as the library's own (a test's folder).
 bool QXMLInterpreterAttachAt(const std::filesystem::path& libraryFolder);
 void QXMLInterpreterDetach();
-// Why the last start was refused, in the user's words (empty after a good start).
-std::u16string QXMLInterpreterStartError();
+// Why the last start was refused, in the user's words in the host's interface language
+// (empty after a good start).
+std::u16string QXMLInterpreterStartError(bool japanese);

@@ -25,41 +25,56 @@
 #include <charconv>
 #include <string_view>
 
+#include "editctl/frame/ResourceStrings.h"
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/markup/PrinterList.h"
 #include "platform/ui/OwnerWindow.h"
 #include "platform/ui/QtText.h"
+#include "platform/win/UiText.h"
 
 using namespace page_setup;
 
 namespace {
 
-// Texts of the dialog resource.
-constexpr char16_t kCaption[] = u"ﾍﾟｰｼﾞ設定";
-constexpr char16_t kTitleGroupText[] = u"ﾀｲﾄﾙ設定(&T)";
-constexpr char16_t kFontLabel[] = u"ﾌｫﾝﾄ設定(&F)";
+// Texts of the dialog resource, and names for the screen reader where the resource gives
+// a control no label of its own.
+enum class Text {
+  Caption, TitleGroup, FontLabel, PrinterLabel, Settings, MarginGroup, MarginLeft, MarginRight, MarginTop,
+  MarginBottom, TwoColumns, PageNumbers, RightToLeft, PaperInfoGroup, TitleLimit, Cancel, Portrait, Landscape,
+  TitleName, ItalicName, BoldName, PaperName
+};
+constexpr UiText kTexts[] = {
+    {u"ﾍﾟｰｼﾞ設定", u"Page Setup"},
+    {u"ﾀｲﾄﾙ設定(&T)", u"&Title"},
+    {u"ﾌｫﾝﾄ設定(&F)", u"&Font"},
+    {u"ﾌﾟﾘﾝﾀ(&P)", u"&Printer"},
+    {u"設定(&S)", u"&Settings..."},
+    {u"余白", u"Margins"},
+    {u"左(&L)", u"&Left"},
+    {u"右(&R)", u"&Right"},
+    {u"上(&U)", u"T&op"},
+    {u"下(&D)", u"Botto&m"},
+    {u"用紙を左右２段組で印刷する(&N)", u"Print in two colum&ns side by side"},
+    {u"ページ番号を印刷する", u"Print page numbers"},
+    {u"右段から左段へ入力する(&V)", u"&Enter the right column first"},
+    {u"用紙情報", u"Paper"},
+    {u"ﾀｲﾄﾙは最大で全角15文字です", u"The title holds up to 15 full-width characters."},
+    {u"ｷｬﾝｾﾙ", u"Cancel"},
+    {u"(ﾀﾃ)", u" (portrait)"},
+    {u"(ﾖｺ)", u" (landscape)"},
+    {u"ﾀｲﾄﾙ", u"Title"},
+    {u"斜体", u"Italic"},
+    {u"太字", u"Bold"},
+    {u"用紙", u"Paper size"},
+};
 constexpr char16_t kItalicText[] = u"&I";
 constexpr char16_t kBoldText[] = u"&B";
-constexpr char16_t kPrinterLabel[] = u"ﾌﾟﾘﾝﾀ(&P)";
-constexpr char16_t kSettingsText[] = u"設定(&S)";
-constexpr char16_t kMarginGroupText[] = u"余白";
-constexpr std::array<const char16_t*, 4> kMarginLabels{u"左(&L)", u"右(&R)", u"上(&U)", u"下(&D)"};
 constexpr char16_t kMillimetres[] = u"mm";
-constexpr char16_t kTwoColumnsText[] = u"用紙を左右２段組で印刷する(&N)";
-constexpr char16_t kPageNumbersText[] = u"ページ番号を印刷する";
-constexpr char16_t kRightToLeftText[] = u"右段から左段へ入力する(&V)";
-constexpr char16_t kPaperInfoGroupText[] = u"用紙情報";
-constexpr char16_t kTitleLimitText[] = u"ﾀｲﾄﾙは最大で全角15文字です";
-constexpr char16_t kCancelText[] = u"ｷｬﾝｾﾙ";
-// String resources.
-constexpr char16_t kSizeNames[] = u"最小;小;中;大;最大";
-constexpr char16_t kNoPrinters[] = u"利用可能なプリンタは有りません";
-constexpr char16_t kPortraitWord[] = u"ﾀﾃ";
-constexpr char16_t kLandscapeWord[] = u"ﾖｺ";
-// Names for the screen reader where the resource gives a control no label of its own.
-constexpr char16_t kTitleName[] = u"ﾀｲﾄﾙ";
-constexpr char16_t kItalicName[] = u"斜体";
-constexpr char16_t kBoldName[] = u"太字";
-constexpr char16_t kPaperName[] = u"用紙";
+// String resources (the interface language's text).
+constexpr unsigned kNoPrintersString = 57647;
+constexpr unsigned kSizeNamesString = 57648;
+
+std::u16string Words(Text which) { return std::u16string(UiTextOf(kTexts, which).In(IsJapaneseThreadLocale())); }
 
 constexpr int kNoPrinterData = -1;
 constexpr int kDefaultSizeItem = 2;
@@ -244,9 +259,8 @@ RECT PaperPictureRect(const RECT& item, const PaperEntry& paper) {
 
 std::u16string PaperInfoText(const PaperEntry& paper) {
   std::u16string text = paper.name != nullptr ? paper.name : u"";
-  text += u'(';
-  text += paper.width >= paper.height ? kLandscapeWord : kPortraitWord;
-  text += u")\n";
+  text += Words(paper.width >= paper.height ? Text::Landscape : Text::Portrait);
+  text += u'\n';
   text += Number(paper.width / 10) + u"mm×" + Number(paper.height / 10) + u"mm";
   return text;
 }
@@ -260,7 +274,7 @@ PrinterSettingsPresenter SetPrinterSettingsPresenter(PrinterSettingsPresenter pr
 }  // namespace page_setup
 
 CPageSetupDialog::CPageSetupDialog(CPageSettings* settings, QWidget* parent) : ui::Dialog(parent), settings_(settings) {
-  SetCaption(kCaption);
+  SetCaption(Words(Text::Caption));
   BuildControls();
 
   OnCommand(kIdPaperList, LBN_SELCHANGE, [this] { ShowPaperInfo(); });
@@ -284,16 +298,16 @@ CPageSetupDialog::~CPageSetupDialog() = default;
 
 void CPageSetupDialog::BuildControls() {
   // The title section.
-  QGroupBox* titleGroup = AddGroupBox(kIdTitleGroup, kTitleGroupText);
+  QGroupBox* titleGroup = AddGroupBox(kIdTitleGroup, Words(Text::TitleGroup));
   QWidget* title = AddEdit(kIdTitle);
-  SetAccessibleName(kIdTitle, kTitleName);
-  QLabel* fontLabel = AddStatic(ui::IDC_STATIC, kFontLabel);
+  SetAccessibleName(kIdTitle, Words(Text::TitleName));
+  QLabel* fontLabel = AddStatic(ui::IDC_STATIC, Words(Text::FontLabel));
   QComboBox* size = AddComboBox(kIdTitleSize);
   SetLabel(kIdTitleSize, fontLabel);
   QCheckBox* italic = AddCheckBox(kIdItalic, kItalicText);
   QCheckBox* bold = AddCheckBox(kIdBold, kBoldText);
-  SetAccessibleName(kIdItalic, kItalicName);
-  SetAccessibleName(kIdBold, kBoldName);
+  SetAccessibleName(kIdItalic, Words(Text::ItalicName));
+  SetAccessibleName(kIdBold, Words(Text::BoldName));
   for (auto [box, iconName] : {std::pair{italic, "format-text-italic"}, std::pair{bold, "format-text-bold"}}) {
     const QIcon icon = QIcon::fromTheme(QString::fromLatin1(iconName));
     if (!icon.isNull()) {
@@ -301,7 +315,7 @@ void CPageSetupDialog::BuildControls() {
       box->setIconSize(QSize(kIconPixels, kIconPixels));
     }
   }
-  QLabel* limit = AddStatic(ui::IDC_STATIC, kTitleLimitText);
+  QLabel* limit = AddStatic(ui::IDC_STATIC, Words(Text::TitleLimit));
   limit->hide();
   auto* titleLayout = new QGridLayout(titleGroup);
   titleLayout->addWidget(title, 0, 0, 1, 4);
@@ -312,11 +326,11 @@ void CPageSetupDialog::BuildControls() {
   titleLayout->addWidget(limit, 2, 0, 1, 4);
 
   // The printer row.
-  QLabel* printerLabel = AddStatic(ui::IDC_STATIC, kPrinterLabel);
+  QLabel* printerLabel = AddStatic(ui::IDC_STATIC, Words(Text::PrinterLabel));
   QComboBox* printer = AddComboBox(kIdPrinterBox);
   SetLabel(kIdPrinterBox, printerLabel);
   printer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  QPushButton* settings = AddButton(kIdPrinterSettings, kSettingsText);
+  QPushButton* settings = AddButton(kIdPrinterSettings, Words(Text::Settings));
   auto* printerRow = new QHBoxLayout;
   printerRow->addWidget(printerLabel);
   printerRow->addWidget(printer, 1);
@@ -324,7 +338,7 @@ void CPageSetupDialog::BuildControls() {
 
   // The paper list, the margins and the paper information.
   QListWidget* paper = AddListBox(kIdPaperList);
-  SetAccessibleName(kIdPaperList, kPaperName);
+  SetAccessibleName(kIdPaperList, Words(Text::PaperName));
   paper->setItemDelegate(new PaperDelegate(*this, paper));
   paper->setUniformItemSizes(true);
   paper->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -332,10 +346,10 @@ void CPageSetupDialog::BuildControls() {
   paper->setMinimumSize(kPaperListMinWidth, kPaperListMinHeight);
   new PaperListSizer(paper);
 
-  QGroupBox* marginGroup = AddGroupBox(ui::IDC_STATIC, kMarginGroupText);
+  QGroupBox* marginGroup = AddGroupBox(ui::IDC_STATIC, Words(Text::MarginGroup));
   auto* marginLayout = new QGridLayout(marginGroup);
   for (int i = 0; i < 4; ++i) {
-    const char16_t* labelText = kMarginLabels[static_cast<std::size_t>(i)];
+    const std::u16string labelText = Words(static_cast<Text>(static_cast<int>(Text::MarginLeft) + i));
     QLabel* label = AddStatic(ui::IDC_STATIC, labelText);
     QWidget* edit = AddEdit(kIdMarginLeft + i, ui::EditOptions{.numberOnly = true});
     if (auto* line = qobject_cast<QLineEdit*>(edit)) line->setMaxLength(3);
@@ -352,9 +366,9 @@ void CPageSetupDialog::BuildControls() {
     marginLayout->addWidget(unit, row, column + 3);
   }
 
-  QGroupBox* infoGroup = AddGroupBox(ui::IDC_STATIC, kPaperInfoGroupText);
+  QGroupBox* infoGroup = AddGroupBox(ui::IDC_STATIC, Words(Text::PaperInfoGroup));
   QLabel* info = AddStatic(kIdPaperInfo, u"");
-  SetAccessibleName(kIdPaperInfo, kPaperInfoGroupText);
+  SetAccessibleName(kIdPaperInfo, Words(Text::PaperInfoGroup));
   auto* infoLayout = new QVBoxLayout(infoGroup);
   infoLayout->addWidget(info);
 
@@ -365,13 +379,13 @@ void CPageSetupDialog::BuildControls() {
   middle->addWidget(paper);
   middle->addLayout(rightColumn, 1);
 
-  QCheckBox* twoColumns = AddCheckBox(kIdTwoColumns, kTwoColumnsText);
-  QCheckBox* pageNumbers = AddCheckBox(kIdPageNumbers, kPageNumbersText);
-  QCheckBox* rightToLeft = AddCheckBox(kIdRightToLeft, kRightToLeftText);
+  QCheckBox* twoColumns = AddCheckBox(kIdTwoColumns, Words(Text::TwoColumns));
+  QCheckBox* pageNumbers = AddCheckBox(kIdPageNumbers, Words(Text::PageNumbers));
+  QCheckBox* rightToLeft = AddCheckBox(kIdRightToLeft, Words(Text::RightToLeft));
   rightToLeft->hide();
 
   QPushButton* ok = AddButton(IDOK, u"OK", true);
-  QPushButton* cancel = AddButton(IDCANCEL, kCancelText);
+  QPushButton* cancel = AddButton(IDCANCEL, Words(Text::Cancel));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok);
@@ -396,7 +410,7 @@ bool CPageSetupDialog::OnInitDialog() {
 
   ui::DialogItem size = Item(kIdTitleSize);
   size.ResetContent();
-  for (const std::u16string& name : SplitNames(kSizeNames)) size.AddString(name);
+  for (const std::u16string& name : SplitNames(LoadResourceStringW(kSizeNamesString))) size.AddString(name);
   if (size.SetCurSel(settings_->titleFontSize) == CB_ERR) size.SetCurSel(kDefaultSizeItem);
 
   ui::DialogItem paper = Item(kIdPaperList);
@@ -445,7 +459,7 @@ void CPageSetupDialog::FillPrinters() {
     if (record == settings_->printer) box.SetCurSel(index);
   }
   if (printers_.empty()) {
-    box.SetItemData(box.AddString(kNoPrinters), kNoPrinterData);
+    box.SetItemData(box.AddString(LoadResourceStringW(kNoPrintersString)), kNoPrinterData);
     box.SetCurSel(0);
     box.Enable(false);
   }

@@ -16,17 +16,26 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/OwnerWindow.h"
 #include "platform/ui/DialogItem.h"
+#include "platform/win/UiText.h"
 
 namespace {
 
 using namespace mono_convert;
 
 constexpr int kTemplateId = 149;
-constexpr char16_t kCaption[] = u"白黒画像変換";
-constexpr char16_t kLevelLabel[] = u"しきい値(&L)";
-constexpr char16_t kDitherText[] = u"デザリング処理する(&D)";
-constexpr char16_t kExecuteText[] = u"実行";
-constexpr char16_t kCancelText[] = u"ｷｬﾝｾﾙ";
+// The dialog's texts: caption, threshold label, dithering box, the two buttons and the
+// message for a threshold out of range.
+enum class Text { Caption, Level, Dither, Execute, Cancel, Range };
+constexpr UiText kTexts[] = {
+    {u"白黒画像変換", u"Convert to Black and White"},
+    {u"しきい値(&L)", u"&Threshold"},
+    {u"デザリング処理する(&D)", u"&Dither"},
+    {u"実行", u"Convert"},
+    {u"ｷｬﾝｾﾙ", u"Cancel"},
+    {u"0 から 255 までの整数を入力してください。", u"Enter an integer between 0 and 255."},
+};
+
+std::u16string Words(Text which) { return std::u16string(UiTextOf(kTexts, which).In(IsJapaneseThreadLocale())); }
 
 // The threshold's up and down arrows: a step within 0-255 for the edit beside them.
 class LevelUpDown : public QWidget {
@@ -49,12 +58,6 @@ class LevelUpDown : public QWidget {
   }
 };
 
-// The class library's range message for an integer field.
-std::u16string RangeMessage() {
-  return IsJapaneseThreadLocale() ? u"0 から 255 までの整数を入力してください。"
-                                  : u"Enter an integer between 0 and 255.";
-}
-
 }  // namespace
 
 CPictureMonoConvertDialog::CPictureMonoConvertDialog(QWidget* parent)
@@ -64,17 +67,17 @@ CPictureMonoConvertDialog::CPictureMonoConvertDialog(QWidget* parent)
   level_ = static_cast<int>(settings.GetProfileInt(kPictureConvertSection, kPictureConvertLevelKey,
                                                    kDefaultMonochromeLevel));
 
-  SetCaption(kCaption);
-  QLabel* label = AddStatic(ui::IDC_STATIC, kLevelLabel);
+  SetCaption(Words(Text::Caption));
+  QLabel* label = AddStatic(ui::IDC_STATIC, Words(Text::Level));
   QWidget* edit = AddEdit(kIdLevel, ui::EditOptions{.numberOnly = true});
   if (auto* line = qobject_cast<QLineEdit*>(edit)) line->setAlignment(Qt::AlignRight);
   SetLabel(kIdLevel, label);
   auto* upDown = new LevelUpDown(*this, this);
   AddCustom(kIdLevelUpDown, upDown, u"msctls_updown32");
-  SetAccessibleName(kIdLevelUpDown, ui::StripMnemonic(kLevelLabel));
-  QCheckBox* dither = AddCheckBox(kIdDither, kDitherText);
-  QPushButton* execute = AddButton(IDOK, kExecuteText, true);
-  QPushButton* cancel = AddButton(IDCANCEL, kCancelText);
+  SetAccessibleName(kIdLevelUpDown, ui::StripMnemonic(Words(Text::Level)));
+  QCheckBox* dither = AddCheckBox(kIdDither, Words(Text::Dither));
+  QPushButton* execute = AddButton(IDOK, Words(Text::Execute), true);
+  QPushButton* cancel = AddButton(IDCANCEL, Words(Text::Cancel));
   OnClicked(IDOK, [this] { Execute(); });
 
   auto* levelRow = new QHBoxLayout;
@@ -103,7 +106,7 @@ void CPictureMonoConvertDialog::Execute() {
   if (!ok || level < 0 || level > kMaxMonochromeLevel) {
     ui::MessageBoxRequest box;
     box.ownerWidget = this;
-    box.text = RangeMessage();
+    box.text = Words(Text::Range);
     box.caption = Caption();
     box.type = MB_OK | MB_ICONEXCLAMATION;
     ui::ShowMessageBox(std::move(box));

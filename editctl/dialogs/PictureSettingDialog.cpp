@@ -28,6 +28,7 @@
 #include "editctl/dialogs/ReadingEditorHost.h"
 #include "editctl/frame/FrameUi.h"
 #include "editctl/frame/OmlTemplates.h"
+#include "editctl/frame/ResourceStrings.h"
 #include "editctl/frame/UiLanguage.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/NodeWriter.h"
@@ -59,7 +60,6 @@ constexpr char16_t kSettingsSection[] = u"Settings";
 constexpr char16_t kImageUnitEntry[] = u"ImageUnit";
 constexpr char16_t kPlacementSection[] = u"PictureSettingDialog";
 constexpr char16_t kPlacementEntry[] = u"Position";
-constexpr char16_t kOpenTitle[] = u"画像の挿入";
 constexpr char16_t kReadingFont[] = u"Times New Roman";
 constexpr int kReadingFontPoints = 12;
 constexpr char kEditorFont[] = "MS UI Gothic";
@@ -102,36 +102,33 @@ constexpr FormTexts kEnglish{u"Setting Graphic", u"L&ayout",      u"&Size",     
                              u"A&lt Text",       u"&Read Text",   u"Read Test",    u"Image Change",
                              u"cancel",          u"Unit",         u"Width up-down", u"Height up-down",
                              u"Layout",          u"Reading editor"};
+// Only the Japanese form has them.
 constexpr char16_t kTextGroupText[] = u"テキスト";
 constexpr char16_t kVoiceText[] = u"読上話者(&V)";
 
 struct Placement {
-  int data;
-  const char16_t* text;
+  int data;  // also the number of its text's string resource
 };
 // In list order: the list fills its columns top to bottom, so the in-line placements
 // stand in the first row and the wrapping ones below them.
-constexpr std::array<Placement, 5> kPlacements{{{kPlacementTop, u"行内(上端)"},
-                                                {kPlacementLeft, u"折り返し(左端)"},
-                                                {kPlacementMiddle, u"行内(中央)"},
-                                                {kPlacementRight, u"折り返し(右端)"},
-                                                {kPlacementBottom, u"行内(下端)"}}};
+constexpr std::array<Placement, 5> kPlacements{
+    {{kPlacementTop}, {kPlacementLeft}, {kPlacementMiddle}, {kPlacementRight}, {kPlacementBottom}}};
 constexpr int kDefaultPlacementRow = 2;
 
 struct ModeBox {
   int id;
-  const char16_t* text;
-  const char16_t* name;
+  const char16_t* text;  // shown only in the Japanese form
+  UiText name;
 };
-constexpr std::array<ModeBox, 3> kModeBoxes{{{kIdTextMode, u"文", u"テキストモード"},
-                                             {kIdMathMode, u"数", u"数式モード"},
-                                             {kIdChemMode, u"化", u"化学式モード"}}};
+constexpr std::array<ModeBox, 3> kModeBoxes{{{kIdTextMode, u"文", {u"テキストモード", u"Text mode"}},
+                                             {kIdMathMode, u"数", {u"数式モード", u"Math mode"}},
+                                             {kIdChemMode, u"化", {u"化学式モード", u"Chemical formula mode"}}}};
 
 constexpr std::array<SizeUnit, 4> kUnits{{
-    {u"ポイント", u"pt", 1, 72.0, 10, 150000},
-    {u"ミリメートル", u"mm", 2, 25.4, 50, 60000},
-    {u"インチ", u"in", 2, 1.0, 10, 20083},
-    {u"ピクセル", u"px", 0, 96.0, 100, 200000},
+    {{u"ポイント", u"Points"}, u"pt", 1, 72.0, 10, 150000},
+    {{u"ミリメートル", u"Millimeters"}, u"mm", 2, 25.4, 50, 60000},
+    {{u"インチ", u"Inches"}, u"in", 2, 1.0, 10, 20083},
+    {{u"ピクセル", u"Pixels"}, u"px", 0, 96.0, 100, 200000},
 }};
 
 constexpr int kEditorWidth = 300;
@@ -333,7 +330,7 @@ void CPictureSettingDlg::BuildControls() {
   for (const ModeBox& box : kModeBoxes) {
     QCheckBox* check = AddCheckBox(box.id, box.text);
     check->setMinimumHeight(kModeBoxSize);
-    SetAccessibleName(box.id, box.name);
+    SetAccessibleName(box.id, box.name.In(japanese_));
     modeColumn->addWidget(check);
     OnClicked(box.id, [this, id = box.id] { ChooseMode(id); });
     if (!japanese_) check->hide();
@@ -426,7 +423,7 @@ bool CPictureSettingDlg::OnInitDialog() {
   const ui::DialogItem unit = Item(kIdUnit);
   unit.ResetContent();
   for (std::size_t k = 0; k < kUnits.size(); ++k) {
-    unit.AddString(kUnits[k].name);
+    unit.AddString(kUnits[k].name.In(japanese_));
     unit.SetItemData(static_cast<int>(k), static_cast<LPARAM>(k));
   }
   unit.SetCurSel(unitKey_);
@@ -473,7 +470,7 @@ void CPictureSettingDlg::FillPlacements() {
   const ui::DialogItem list = Item(kIdPlacementList);
   list.ResetContent();
   for (const Placement& placement : kPlacements) {
-    const int row = list.AddString(placement.text);
+    const int row = list.AddString(LoadResourceStringW(static_cast<unsigned>(placement.data)));
     list.SetItemData(row, placement.data);
     static_cast<QListWidget*>(list.Widget())->item(row)->setData(Qt::UserRole, placement.data);
   }
@@ -633,8 +630,8 @@ void CPictureSettingDlg::SpeakReading() {
 void CPictureSettingDlg::ChangePicture() {
   ui::OpenFileRequest request;
   request.owner = parent_;
-  request.title = kOpenTitle;
-  request.filter = kPictureFileFilter;
+  request.title = PictureOpenTitle();
+  request.filter = PictureFileFilter();
   request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
   const ui::OpenFileAnswer answer = ui::ShowOpenFileDialog(request);
   if (!answer.ok || answer.paths.empty()) return;

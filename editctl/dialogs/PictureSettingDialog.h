@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "platform/ui/DialogRs.h"
+#include "platform/win/UiText.h"
 #include "platform/win/types.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/Node.h"
@@ -68,7 +69,7 @@ inline constexpr int kPlacementRight = 1145;
 enum SizeUnitKey : int { kUnitPoint = 0, kUnitMillimetre = 1, kUnitInch = 2, kUnitPixel = 3 };
 
 struct SizeUnit {
-  const char16_t* name;
+  UiText name;
   const char16_t* suffix;
   int decimals;
   double unitsPerInch;

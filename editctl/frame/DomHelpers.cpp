@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "editctl/frame/LineText.h"
 #include "editctl/frame/UiLanguage.h"
 #include "platform/codetable/Glyphbank.h"
 #include "platform/text/CharClass.h"
@@ -153,7 +154,7 @@ void AppendElementPlainText(std::u16string& out, const xml::Node& element) {
     // A formula with structure (a script, fraction or root link, or an array) has no
     // faithful plain text; a run of plain units has.
     if (element.selectSingleNode(std::string_view("./munit/mlink|.//marray")))
-      out += IsJapaneseThreadLocale() ? u"《数式》" : u"<<Math>>";
+      out += FormulaPlaceholder();
     else
       AppendPlainText(out, element);
   }

@@ -16,6 +16,7 @@
 #include "platform/module/Module.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/win/UiText.h"
 #include "platform/xml/XslPattern.h"
 #include "speech/SpeechLibrary.h"
 
@@ -40,8 +41,9 @@ LibraryData& Data() {
   return data;
 }
 
-constexpr std::u16string_view kUnitsGroupName = u"単位";
-constexpr std::u16string_view kOthersGroupName = u"その他";
+// The code menu's groups of the units merged in (its submenus' texts).
+constexpr UiText kUnitsGroupName = {u"単位", u"Units"};
+constexpr UiText kOthersGroupName = {u"その他", u"Others"};
 constexpr std::u16string_view kUnitType = u"unit";
 constexpr char16_t kParenthesisFontFace[] = u"Times New Roman";
 constexpr std::string_view kParenthesisEntities[] = {"leftpar",  "rightpar",      "bigleftpar",
@@ -201,8 +203,9 @@ void MergeUnitCommands(const xml::Document& table, const fs::path& codeMenuPath)
     group.setAttribute(std::u16string_view(u"type"), type);
     return group;
   };
-  xml::Node unitsGroup = root.appendChild(makeGroup(kUnitsGroupName, kUnitType));
-  xml::Node othersGroup = makeGroup(kOthersGroupName, kUnitType);
+  const bool japanese = IsJapaneseThreadLocale();
+  xml::Node unitsGroup = root.appendChild(makeGroup(kUnitsGroupName.In(japanese), kUnitType));
+  xml::Node othersGroup = makeGroup(kOthersGroupName.In(japanese), kUnitType);
   for (const xml::Node& command : units) {
     const std::u16string type = ReadAttributeText(command, "type");
     const std::u16string name = ReadAttributeText(command, "name");

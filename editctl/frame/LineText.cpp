@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "editctl/frame/DomHelpers.h"
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/model/LineBlock.h"
@@ -12,6 +13,7 @@
 #include "editctl/model/TextStyleEncode.h"
 #include "platform/converter/Converter.h"
 #include "platform/text/Encoding.h"
+#include "platform/win/UiText.h"
 
 namespace {
 
@@ -50,14 +52,23 @@ void RemoveWrapper(std::u16string& text, std::u16string_view wrapper) {
 
 void AppendLineText(std::u16string& out, const xml::Node& node, bool tex);
 
+}  // namespace
+
+std::u16string FormulaPlaceholder() {
+  constexpr UiText kPlaceholder = {u"《数式》", u"<<Math>>"};
+  return std::u16string(kPlaceholder.In(IsJapaneseThreadLocale()));
+}
+
+namespace {
+
 void AppendMathBlockText(std::u16string& out, const xml::Node& block, bool tex) {
   if (tex) {
     std::u16string texText;
-    out += MathBlockTexText(block, texText) ? CleanTexText(texText) : std::u16string(kFormulaPlaceholder);
+    out += MathBlockTexText(block, texText) ? CleanTexText(texText) : FormulaPlaceholder();
     return;
   }
   if (block.selectSingleNode(std::string_view("./munit/mlink|.//marray")))
-    out += kFormulaPlaceholder;
+    out += FormulaPlaceholder();
   else
     AppendLineText(out, block, false);
 }

@@ -11,8 +11,9 @@
 
 #include "platform/xml/Dom.h"
 
-// What stands for a formula whose text cannot be given.
-inline constexpr std::u16string_view kFormulaPlaceholder = u"《数式》";
+// What stands for a formula whose text cannot be given, in the interface language
+// ("《数式》", "<<Math>>").
+std::u16string FormulaPlaceholder();
 
 // The text of node's children: text nodes; `char`/`munit` as their character; the
 // content of span, i, b, u, s, box, table, cell and read; a `p` between "[" and "]"; a

@@ -4,8 +4,10 @@
 #include <system_error>
 
 #include "editctl/frame/Format.h"
+#include "editctl/frame/UiLanguage.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/xml/ParseErrorText.h"
 
 namespace {
 
@@ -29,7 +31,9 @@ std::u16string_view Prefix(std::u16string_view text, std::size_t count) {
 
 std::u16string ParseErrorReport(const xml::ParseError& error) {
   const std::u16string source = WithoutLineEnds(error.srcText);
-  return FormatBstr(u"Reason=%s[L=%d/P=%d]\nSource=%s", WithoutLineEnds(error.reason), error.line, error.linepos,
+  // The reason in the interface language, as the system's parser gives it.
+  const std::u16string reason = xml::DescribeParseProblem(error, IsJapaneseThreadLocale());
+  return FormatBstr(u"Reason=%s[L=%d/P=%d]\nSource=%s", WithoutLineEnds(reason), error.line, error.linepos,
                     Prefix(source, kReportedSourceLength));
 }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "editctl/frame/ResourceStringData.h"
+#include "editctl/frame/UiLanguage.h"
 #include "platform/text/Encoding.h"
 
 namespace {
@@ -38,14 +39,28 @@ ResourceStringTable::ResourceStringTable(std::string_view rest) {
     unsigned id = 0;
     if (tab == std::string_view::npos || std::from_chars(line.data(), line.data() + tab, id).ptr != line.data() + tab)
       continue;
-    strings_[id] = text::Utf8ToUtf16(line.substr(tab + 1));
+    const std::string_view texts = line.substr(tab + 1);
+    const std::size_t second = texts.find('\t');
+    Texts& entry = strings_[id];
+    entry.japanese = text::Utf8ToUtf16(texts.substr(0, second));
+    // A text the same in both languages ("[TeX]") may stand alone.
+    entry.english = second == std::string_view::npos ? entry.japanese : text::Utf8ToUtf16(texts.substr(second + 1));
   }
 }
 
-std::u16string_view ResourceStringTable::Find(unsigned id) const {
+std::u16string_view ResourceStringTable::Text(unsigned id, bool japanese) const {
   const auto found = strings_.find(id);
-  return found != strings_.end() ? std::u16string_view(found->second) : std::u16string_view();
+  if (found == strings_.end()) return {};
+  return japanese ? std::u16string_view(found->second.japanese) : std::u16string_view(found->second.english);
 }
+
+std::vector<unsigned> ResourceStringTable::Ids() const {
+  std::vector<unsigned> ids;
+  for (const auto& [id, texts] : strings_) ids.push_back(id);
+  return ids;
+}
+
+std::u16string_view ResourceStringTable::Find(unsigned id) const { return Text(id, IsJapaneseThreadLocale()); }
 
 std::string ResourceStringTable::LoadA(unsigned id) const { return CutAtAnsiBytes(Find(id), kNarrowStringBytes); }
 

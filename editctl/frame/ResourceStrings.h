@@ -1,5 +1,6 @@
 // The library's string resources (data/strings/QuorletStrings.txt, embedded), loaded by
-// number and used as printf-style formats (Format.h).
+// number and used as printf-style formats (Format.h). Each string has a Japanese and an
+// English text; a load gives the one of the interface language (UiLanguage.h).
 //
 // The lengths are those of the buffers the strings were always read into, counted as the
 // ANSI code page (CP932) counts them for narrow text and in UTF-16 units for wide text;
@@ -10,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editctl/frame/Format.h"
 
@@ -18,17 +20,26 @@ class ResourceStringTable {
   // Reads a table in the format of QuorletStrings.txt; lines that do not fit it are skipped.
   explicit ResourceStringTable(std::string_view tableText);
 
-  // The string, at most 127 bytes / 255 units.
+  // The string in the interface language, at most 127 bytes / 255 units.
   std::string LoadA(unsigned id) const;
   std::u16string LoadW(unsigned id) const;
   // The string as the format; the result at most 255 bytes / 511 units.
   std::string FormatA(unsigned id, std::span<const FormatArg> args) const;
   std::u16string FormatW(unsigned id, std::span<const FormatArg> args) const;
 
+  // The text of one language as the table holds it, whole (for checks of the data).
+  std::u16string_view Text(unsigned id, bool japanese) const;
+  // The numbers the table holds, in increasing order.
+  std::vector<unsigned> Ids() const;
+
  private:
+  struct Texts {
+    std::u16string japanese;
+    std::u16string english;
+  };
   std::u16string_view Find(unsigned id) const;
 
-  std::map<unsigned, std::u16string> strings_;
+  std::map<unsigned, Texts> strings_;
 };
 
 // The library's own table.

@@ -24,9 +24,6 @@ using ReadString = const char16_t* const*;
 
 std::u16string Text(ReadString string) { return *string != nullptr ? std::u16string(*string) : std::u16string(); }
 
-// "ｼﾞｮｳｺﾝ終了" (end of the root index), in half-width katakana.
-constexpr std::u16string_view kRootIndexEnd = u"\uFF7C\uFF9E\uFF6E\uFF73\uFF7A\uFF9D終了";
-constexpr std::u16string_view kLeftSuperEnd = u"の左上終了";
 constexpr std::u16string_view kBigStyle = u"big";
 constexpr int kSymbolReadingSize = 32;
 
@@ -253,7 +250,7 @@ std::u16string BuildInsidePhrase(const CCharNode* node) {
   std::u16string symbol;
   if (owner != nullptr) {
     symbol = OwnerName(*owner);
-    if (!symbol.empty()) symbol += kSymbolPartJoiner;
+    if (!symbol.empty()) symbol += Text(&QRDSTR_SymbolPartJoiner);
   }
   const int kind = node->GetLinkKind();
   if (const PartPhrase* part = FindPart(kPlainPartPhrases, kind)) return Text(part->inside);
@@ -293,7 +290,7 @@ std::u16string BuildEndPhrase(const CCharNode* node) {
     if (!symbol.empty()) symbol += u' ';
     if (const PartPhrase* part = FindPart(kPlainPartPhrases, kind)) return Text(part->end);
     if (kind == LK_LSUP || kind == LK_LLSUP) {
-      return IsRootSymbol(*owner) ? std::u16string(kRootIndexEnd) : symbol + std::u16string(kLeftSuperEnd);
+      return IsRootSymbol(*owner) ? Text(&QRDSTR_EndRootIndex) : symbol + Text(&QRDSTR_EndLeftSuperOf);
     }
     if (const PartPhrase* part = FindPart(kSymbolPartPhrases, kind); part != nullptr && part->end != nullptr) {
       return symbol + Text(part->end);

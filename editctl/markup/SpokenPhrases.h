@@ -3,8 +3,10 @@
 // part it is leaving (end phrase), the reading of the node or the word at the caret, and
 // the reading of a line from a node to the end of that line's current stretch.
 //
-// The phrases are built from the speech library's reading strings (QRDSTR_*), read at
-// the moment of use so that a read-setting file chosen later takes effect at once; the
+// The phrases are built from the speech library's reading strings (QRDSTR_*) alone, never
+// from words of their own, so that they are said in the language of the read-setting file
+// (the joiner between a symbol and its part included); the strings are read at the
+// moment of use so that a read-setting file chosen later takes effect at once; the
 // readings are markup written here (a fresh document per reading, never the caller's)
 // and handed to the speech library, which reads it and speaks. Nothing here changes the
 // model.
@@ -20,10 +22,6 @@
 class CCharNode;
 class CLineBlock;
 struct WriterOptions;
-
-// What joins the reading of a structure's symbol to the part the caret is in
-// (a blank, the half-width katakana NO, a blank).
-inline constexpr std::u16string_view kSymbolPartJoiner = u" \uFF89 ";
 
 // The phrase for a caret that has entered the part of a structure that holds node; empty
 // for a null node, a node at display level 0, and the parts without a phrase.

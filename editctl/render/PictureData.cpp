@@ -11,12 +11,17 @@
 #include "editctl/frame/FrameUi.h"
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/frame/ResourceIcons.h"
+#include "editctl/frame/ResourceStrings.h"
 #include "editctl/frame/WindowHelpers.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiHandles.h"
 #include "platform/text/Encoding.h"
 
 namespace {
+
+// String resources of the picture file dialog.
+constexpr unsigned kPictureFilterString = 57645;
+constexpr unsigned kPictureOpenTitleString = 57646;
 
 MonochromeSettingsAsker& MonochromeAsker() {
   static MonochromeSettingsAsker asker;
@@ -419,6 +424,9 @@ std::u16string CPictureData::GetReadMarkup() {
 }
 
 // ---- shared helpers ----
+
+std::u16string PictureFileFilter() { return LoadResourceStringW(kPictureFilterString); }
+std::u16string PictureOpenTitle() { return LoadResourceStringW(kPictureOpenTitleString); }
 
 std::string FormatNumberWithUnit(double value, std::string_view unit) {
   std::string out;

@@ -201,9 +201,10 @@ class CPictureData final : public IPictureData, public IPictureInfo {
 
 // --- shared helpers ---
 // The open-file dialog's filter for picture files ("name|patterns|...|" pairs, ended by
-// an empty pair), as the commands that choose a picture file offer it.
-inline constexpr char16_t kPictureFileFilter[] =
-    u"画像ファイル|*.bmp;*.gif;*.wmf;*.emf;*.jpeg;*.jpg;*.png;*.tiff;*.tif;*.pcx|全てのﾌｧｲﾙ|*.*||";
+// an empty pair) and its caption, in the interface language, as the commands that choose
+// a picture file offer them.
+std::u16string PictureFileFilter();
+std::u16string PictureOpenTitle();
 // "0mm" for 0; else %.05lf with trailing zeros and point removed, then the unit.
 std::string FormatNumberWithUnit(double value, std::string_view unit);
 // Base64 of the bytes without line breaks after the prefix; empty for no bytes.

@@ -34,6 +34,7 @@
 #include "editctl/frame/MessageBoxes.h"
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/frame/QuorletLibrary.h"
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/NodeWriter.h"
 #include "editctl/markup/PicturePaths.h"
@@ -43,6 +44,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/win/UiText.h"
 #include "platform/xml/Document.h"
 
 namespace {
@@ -72,11 +74,20 @@ constexpr char16_t kFullwidthLowLine[] = u"\uFF3F";
 
 constexpr const char* kAlignWords[] = {"top", "middle", "bottom", "left", "right"};
 
-constexpr char kAnimationCaption[] = "確認";
-constexpr char kAnimationQuestion[] =
-    "アニメーションは縦横が1000ピクセル以内に制限されます。\n現在のサイズ(%dx%d)は、%dx%dに縮小されます。";
-constexpr char kAnimationCheckThisContent[] = "このコンテンツでは、これ以降メッセージを表示しない。";
-constexpr char kAnimationCheckAllContents[] = "全てのコンテンツで、これ以降メッセージを表示しない。";
+// The notice of a reduced animation: caption, text (the old and the new size) and the
+// two check boxes.
+enum class AnimationText { Caption, Question, CheckThisContent, CheckAllContents };
+constexpr UiTextA kAnimationTexts[] = {
+    {"確認", "Confirmation"},
+    {"アニメーションは縦横が1000ピクセル以内に制限されます。\n現在のサイズ(%dx%d)は、%dx%dに縮小されます。",
+     "An animation may be at most 1000 pixels wide and high.\nIts size (%dx%d) is reduced to %dx%d."},
+    {"このコンテンツでは、これ以降メッセージを表示しない。", "Do not show this message again for this document."},
+    {"全てのコンテンツで、これ以降メッセージを表示しない。", "Do not show this message again for any document."},
+};
+
+std::string AnimationWords(AnimationText which) {
+  return std::string(UiTextOf(kAnimationTexts, which).In(IsJapaneseThreadLocale()));
+}
 constexpr char16_t kSettingsSection[] = u"Settings";
 constexpr char16_t kAnimationResizeKey[] = u"AnimetionResizeCheck";
 constexpr char16_t kDisable[] = u"disable";
@@ -194,11 +205,11 @@ void TellAnimationResize(IKImage image, int width, int height, int newWidth, int
   profile::AppProfile& settings = QuorletProfile();
   if (settings.GetProfileString(kSettingsSection, kAnimationResizeKey, u"") == kDisable) return;
   tagMSGBOXCHECKINFOA options;
-  options.checkText = kAnimationCheckThisContent;
-  options.secondCheckText = kAnimationCheckAllContents;
+  options.checkText = AnimationWords(AnimationText::CheckThisContent);
+  options.secondCheckText = AnimationWords(AnimationText::CheckAllContents);
   HICON icon = MessageIconOf(image, width, height);
-  const std::string text = Format(kAnimationQuestion, width, height, newWidth, newHeight);
-  MessageBoxCheckIconA(nullptr, text.c_str(), kAnimationCaption, MB_OK | MB_ICONINFORMATION, nullptr, icon, &options);
+  const std::string text = Format(AnimationWords(AnimationText::Question).c_str(), width, height, newWidth, newHeight);
+  MessageBoxCheckIconA(nullptr, text.c_str(), AnimationWords(AnimationText::Caption).c_str(), MB_OK | MB_ICONINFORMATION, nullptr, icon, &options);
   if (icon != nullptr) DestroyIcon(icon);
   if (options.checked != 0) noAnimationResizeMessage = true;
   if (options.secondChecked != 0) settings.WriteProfileString(kSettingsSection, kAnimationResizeKey, kDisable);

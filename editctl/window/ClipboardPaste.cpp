@@ -45,6 +45,7 @@
 #include "platform/win/Messages.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/DomError.h"
+#include "speech/ReadStrings.h"
 #include "speech/SpeechOutput.h"
 #include "texinterp/TexExports.h"
 
@@ -53,8 +54,6 @@ namespace {
 constexpr char kMarkupDecodeError[] = "Paste Error!(Phase-2)";
 constexpr char kMarkupParseError[] = "Paste Error!(Phase-3)";
 constexpr char kEmfPasteError[] = "EMF Paste Error!";
-// Said after a text that the TeX reading would have cut was pasted as it stands.
-constexpr char kLiteralTextNote[] = "TeXとして読むと文字が消えるため,テキストのまま貼り付け,";
 
 // A 24-bit picture is stored as JPEG only when that saves at least 15 % over PNG.
 constexpr double kJpegSizeRatio = 0.85;
@@ -368,7 +367,9 @@ bool CEditCtrl::Paste(UINT format) {
       pasted = false;
     }
   }
-  if (pasted && literalTextPasted && echo && IsSpeechStarted()) OrvaneVXR_ReadTextA(kLiteralTextNote, 1, 1);
+  // Said after a text that the TeX reading would have cut was pasted as it stands.
+  if (pasted && literalTextPasted && echo && IsSpeechStarted() && *QRDSTR_PastedAsText != u'\0')
+    OrvaneVXR_ReadTextW(QRDSTR_PastedAsText, 1, 1);
   return pasted;
 }
 

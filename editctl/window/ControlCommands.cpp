@@ -75,8 +75,9 @@ constexpr std::array<int, 8> kHostCommands{9100, 9102, 9103, 9104, 9107, 9108, 9
 constexpr char kVoiceSelectText[] = "VoiceSelect";
 // The vertical-reading mark drawn at the top-left corner of a tab table.
 constexpr int kVerticalReadMarkSize = 16;
-// What precedes the reading of an accepted candidate.
-constexpr char kCandidateSpeechPrefix[] = ",インプット,";
+// What precedes the reading of an accepted candidate: a reading string, said in the
+// language of the read-setting file.
+std::string CandidateSpeechPrefix() { return text::Utf16ToUtf8(QRDSTR_CandidateInput); }
 
 LRESULT DefaultAnswer(const CEditCtrl& c, int id, int code, HWND control) {
   if (c.hwnd == nullptr) return 0;
@@ -499,7 +500,7 @@ bool CEditCtrl::InsertCandidateText(const std::string& text) {
       const bool math = inputMode == IM_MATH || inputMode == IM_OTHER;
       SetInputMode(math ? IM_OTHER : IM_TEXTTEX, false, false, false);
       const std::string source = name.substr(4, name.size() - 5);
-      if (speechEcho && IsSpeechStarted()) OrvaneVXR_ReadEntityA(source.c_str(), kCandidateSpeechPrefix, 1);
+      if (speechEcho && IsSpeechStarted()) OrvaneVXR_ReadEntityA(source.c_str(), CandidateSpeechPrefix().c_str(), 1);
       xml::Document document;
       document.setPreserveWhiteSpace(true);
       xml::Node tex = document.appendChild(document.createElement(oml::kTex));
@@ -513,6 +514,6 @@ bool CEditCtrl::InsertCandidateText(const std::string& text) {
     if (command.empty()) return false;
     spoken = command.front() == '\\' ? command.substr(1) : command;
   }
-  if (speechEcho && IsSpeechStarted()) OrvaneVXR_ReadEntityA(spoken.c_str(), kCandidateSpeechPrefix, 1);
+  if (speechEcho && IsSpeechStarted()) OrvaneVXR_ReadEntityA(spoken.c_str(), CandidateSpeechPrefix().c_str(), 1);
   return TextToFragment(command.c_str());
 }

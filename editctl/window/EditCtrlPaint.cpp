@@ -14,6 +14,7 @@
 #include "editctl/frame/ResourceIcons.h"
 #include "editctl/frame/StyleTags.h"
 #include "editctl/frame/TextHelpers.h"
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/render/LineDecorations.h"
@@ -27,6 +28,7 @@
 #include "platform/win/Paint.h"
 #include "platform/win/Rect.h"
 #include "platform/win/SystemMetrics.h"
+#include "platform/win/UiText.h"
 #include "platform/win/Window.h"
 
 namespace {
@@ -39,7 +41,7 @@ constexpr int kColumnHalfGap = 30;  // the columns' marks stand this far either 
 constexpr int kIconSize = 16;
 constexpr int kIconMargin = 2;
 constexpr int kGroupBoxInset = 4;
-constexpr std::u16string_view kPageBreakText = u"<改ページ>";
+constexpr UiText kPageBreakText = {u"<改ページ>", u"<Page Break>"};
 
 // One solid brush of the desk colour for the whole library.
 HBRUSH DeskBrush() {
@@ -132,10 +134,11 @@ void DrawPageBreakMark(HDC dc, const RECT& line, const CEditCtrl& control) {
   SetBkMode(dc, TRANSPARENT);
   const int height = GuiTextHeight(dc);
   SIZE size{};
-  GetTextExtentPoint32W(dc, kPageBreakText.data(), static_cast<int>(kPageBreakText.size()), &size);
+  const std::u16string_view mark = kPageBreakText.In(IsJapaneseThreadLocale());
+  GetTextExtentPoint32W(dc, mark.data(), static_cast<int>(mark.size()), &size);
   const int top = line.bottom - height * 3 / 2;
   const int left = (line.left + line.right - size.cx) / 2;
-  TextOutW(dc, left, top, kPageBreakText.data(), static_cast<int>(kPageBreakText.size()));
+  TextOutW(dc, left, top, mark.data(), static_cast<int>(mark.size()));
   HPEN dotted = CreatePen(PS_DOT, 1, control.controlChars);
   SelectObject(dc, dotted);
   const int middle = top + size.cy / 2;

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/tables/TableMarkup.h"
 #include "editctl/window/DocumentIO.h"
 #include "editctl/window/EditCtrl.h"
@@ -14,6 +15,7 @@
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/UiText.h"
 #include "platform/xml/Document.h"
 
 #include <unistd.h>
@@ -35,13 +37,22 @@ std::map<UINT, EditMessageHandler>& Overrides() {
   return overrides;
 }
 
-constexpr char16_t kFailureCaption[] = u"アプリケーションエラー";
-constexpr char16_t kFailureText[] =
-    u"アプリケーションのエラーが発生したため、直前の編集操作\nが正常に実行できなかった可能性があります。\n"
-    u"このまま編集作業を続けることは可能ですが、編集中の文章\nをいったん保存してからアプリケーションを終了し、再実行\n"
-    u"することをお薦めします。";
-constexpr char16_t kContinueLabel[] = u"作業を続ける";
-constexpr char16_t kSaveAndQuitLabel[] = u"保存して終了";
+// The internal-failure box: caption, text, and the labels of its Yes and No buttons.
+enum class FailureText { Caption, Text, Continue, SaveAndQuit };
+constexpr UiText kFailureTexts[] = {
+    {u"アプリケーションエラー", u"Application Error"},
+    {u"アプリケーションのエラーが発生したため、直前の編集操作\nが正常に実行できなかった可能性があります。\n"
+     u"このまま編集作業を続けることは可能ですが、編集中の文章\nをいったん保存してからアプリケーションを終了し、再実行\n"
+     u"することをお薦めします。",
+     u"An error occurred in the application, so the last editing\noperation may not have been carried out correctly.\n"
+     u"You can go on editing, but we recommend that you save\nthe document, quit the application and start it again."},
+    {u"作業を続ける", u"Continue Working"},
+    {u"保存して終了", u"Save and Quit"},
+};
+
+std::u16string FailureWords(FailureText which) {
+  return std::u16string(UiTextOf(kFailureTexts, which).In(IsJapaneseThreadLocale()));
+}
 
 // Keeps the library-wide failure flag up, and the control's redraw off, for its life.
 class FailureScope {
@@ -109,10 +120,10 @@ LRESULT InternalFailure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 static_cast<unsigned>(wParam), static_cast<unsigned>(lParam));
   ui::MessageBoxRequest request;
   request.owner = hwnd;
-  request.text = std::u16string(kFailureText) + text::Utf8ToUtf16(detail);
-  request.caption = kFailureCaption;
+  request.text = FailureWords(FailureText::Text) + text::Utf8ToUtf16(detail);
+  request.caption = FailureWords(FailureText::Caption);
   request.type = MB_ICONERROR | MB_YESNO;
-  request.buttonTexts = {{IDYES, kContinueLabel}, {IDNO, kSaveAndQuitLabel}};
+  request.buttonTexts = {{IDYES, FailureWords(FailureText::Continue)}, {IDNO, FailureWords(FailureText::SaveAndQuit)}};
   int answer = 0;
   try {
     answer = ui::ShowMessageBox(std::move(request)).id;

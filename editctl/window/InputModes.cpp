@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "editctl/frame/LibraryModes.h"
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
@@ -14,6 +15,7 @@
 #include "platform/text/Encoding.h"
 #include "platform/win/Ime.h"
 #include "platform/win/Messages.h"
+#include "platform/win/UiText.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechOutput.h"
 
@@ -21,19 +23,32 @@ namespace {
 
 constexpr const char* kReadModeAttribute = "read_mode";
 
-// The spoken name of a mode: the reading string, or the built-in text when it is empty.
+// The spoken name of a mode: the reading string, or, when the read-setting file gives
+// none, the built-in name in the interface language.
+enum class ModeWord { Text, TextTeX, Super, Sub, Math, Chemical, MathTeX };
+constexpr UiText kModeWords[] = {
+    {u"テキスト入力モード", u"text input mode"},
+    {u"テフコマンド入力モード", u"TeX command input mode"},
+    {u"上付き添え字入力モード", u"superscript input mode"},
+    {u"下付き添え字入力モード", u"subscript input mode"},
+    {u"数式入力モード", u"math input mode"},
+    {u"化学式入力モード", u"chemical formula input mode"},
+    {u"数式テフコマンド入力モード", u"math TeX command input mode"},
+};
+
 std::u16string ModeName(int mode, bool chemical) {
-  const auto pick = [](const char16_t* s, const char16_t* builtIn) {
-    return std::u16string(s != nullptr && *s != 0 ? s : builtIn);
+  const auto pick = [](const char16_t* s, ModeWord builtIn) {
+    return s != nullptr && *s != 0 ? std::u16string(s)
+                                   : std::u16string(UiTextOf(kModeWords, builtIn).In(IsJapaneseThreadLocale()));
   };
   switch (mode) {
-    case IM_TEXT: return pick(QRDSTR_InputModeText, u"テキスト入力モード");
-    case IM_TEXTTEX: return pick(QRDSTR_InputModeTextTeX, u"テフコマンド入力モード");
-    case IM_SUPERSCRIPT: return pick(QRDSTR_InputModeTextSuper, u"上付き添え字入力モード");
-    case IM_SUBSCRIPT: return pick(QRDSTR_InputModeTextSub, u"下付き添え字入力モード");
+    case IM_TEXT: return pick(QRDSTR_InputModeText, ModeWord::Text);
+    case IM_TEXTTEX: return pick(QRDSTR_InputModeTextTeX, ModeWord::TextTeX);
+    case IM_SUPERSCRIPT: return pick(QRDSTR_InputModeTextSuper, ModeWord::Super);
+    case IM_SUBSCRIPT: return pick(QRDSTR_InputModeTextSub, ModeWord::Sub);
     case IM_MATH:
-      return chemical ? pick(QRDSTR_InputModeChemical, u"化学式入力モード") : pick(QRDSTR_InputModeMath, u"数式入力モード");
-    default: return pick(QRDSTR_InputModeMathTeX, u"数式テフコマンド入力モード");
+      return chemical ? pick(QRDSTR_InputModeChemical, ModeWord::Chemical) : pick(QRDSTR_InputModeMath, ModeWord::Math);
+    default: return pick(QRDSTR_InputModeMathTeX, ModeWord::MathTeX);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/SystemMetrics.h"
 #include "platform/win/VirtualKeys.h"
+#include "speech/ReadStrings.h"
 #include "speech/SpeechOutput.h"
 
 namespace {
@@ -244,25 +245,26 @@ LRESULT OnRedo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.Redo())
 LRESULT OnClear(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.ClearCommand()); }
 
 // --- clipboard ---
-// The confirmation of a clipboard command that did something.
-void SayDone(const CEditCtrl& c, const char* text) {
-  if (c.speechEcho && IsSpeechStarted()) OrvaneVXR_ReadTextA(text, 1, 1);
+// The confirmation of a clipboard command that did something: a reading string, so that
+// it is said in the language of the read-setting file.
+void SayDone(const CEditCtrl& c, const char16_t* text) {
+  if (c.speechEcho && IsSpeechStarted() && text != nullptr && *text != u'\0') OrvaneVXR_ReadTextW(text, 1, 1);
 }
 // wParam and lParam both -1: the whole document.
 LRESULT OnCopy(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
   if (!c.CopySelection(static_cast<int>(wParam), static_cast<int>(lParam))) return FALSE;
-  SayDone(c, "編集,コピー,");
+  SayDone(c, QRDSTR_EditCopy);
   return TRUE;
 }
 LRESULT OnCut(CEditCtrl& c, WPARAM, LPARAM) {
   if (!c.Delete(true, true, false)) return FALSE;
-  SayDone(c, "編集,切り取り,");
+  SayDone(c, QRDSTR_EditCut);
   return TRUE;
 }
 // Confirmed only when the clipboard's contents went into the document.
 LRESULT OnPaste(CEditCtrl& c, WPARAM wParam, LPARAM) {
   if (!c.Paste(static_cast<UINT>(wParam))) return FALSE;
-  SayDone(c, "編集,貼り付け,");
+  SayDone(c, QRDSTR_EditPaste);
   return TRUE;
 }
 LRESULT OnCanUndo(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.undoManager.CanUndo()); }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "editctl/frame/Base64.h"
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
@@ -31,13 +32,21 @@
 #include "platform/win/Focus.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Rect.h"
+#include "platform/win/UiText.h"
 #include "platform/xml/Document.h"
 
 namespace {
 
-constexpr char16_t kCannotInsertHere[] = u"ここに画像を挿入することは出来ません。";
-constexpr char kBadPictureFormat[] = "%sは画像のフォーマットが不正です。";
-constexpr char kFrameAltFormat[] = "フレーム %d,";
+// The picture commands' messages, and the alternative text given to each frame of an
+// animation ("%s" a file's name, "%d" the frame's number).
+enum class Text { CannotInsertHere, BadPictureFormat, FrameAlt };
+constexpr UiTextA kTexts[] = {
+    {"ここに画像を挿入することは出来ません。", "A picture cannot be inserted here."},
+    {"%sは画像のフォーマットが不正です。", "%s is not a picture of a format that can be read."},
+    {"フレーム %d,", "frame %d,"},
+};
+
+std::string Words(Text which) { return std::string(UiTextOf(kTexts, which).In(IsJapaneseThreadLocale())); }
 constexpr char kMillimetres[] = "mm";
 constexpr char kFileTypeError[] = "File Type Error\n";
 constexpr std::size_t kBase64LineLength = 80;
@@ -57,7 +66,7 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
 
 std::string FrameAlt(int number) {
   char text[64];
-  std::snprintf(text, sizeof text, kFrameAltFormat, number);
+  std::snprintf(text, sizeof text, Words(Text::FrameAlt).c_str(), number);
   return text;
 }
 
@@ -204,7 +213,7 @@ void CEditCtrl::PictureChanged(CPictureData& picture, std::unique_ptr<CPictureDa
 bool CEditCtrl::ChoosePictureFiles(std::vector<std::string>* paths) {
   ui::OpenFileRequest request;
   request.owner = hwnd;
-  request.filter = std::u16string(kPictureFileFilter) + u"|";
+  request.filter = PictureFileFilter() + u"|";
   request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ALLOWMULTISELECT;
   const ui::OpenFileAnswer answer = ui::ShowOpenFileDialog(request);
   if (!answer.ok) return false;
@@ -215,7 +224,8 @@ bool CEditCtrl::ChoosePictureFiles(std::vector<std::string>* paths) {
       continue;
     }
     char text[1024];
-    std::snprintf(text, sizeof text, kBadPictureFormat, std::filesystem::path(path).filename().string().c_str());
+    std::snprintf(text, sizeof text, Words(Text::BadPictureFormat).c_str(),
+                  std::filesystem::path(path).filename().string().c_str());
     if (AskPictureError(hwnd, text::Utf8ToUtf16(text)) == IDCANCEL) return false;
   }
   return true;
@@ -224,7 +234,7 @@ bool CEditCtrl::ChoosePictureFiles(std::vector<std::string>* paths) {
 int CEditCtrl::InsertPicture(const char* path, double widthMm, double heightMm) {
   if ((styleFlags & QLS_READONLY) != 0) return 0;
   if (caretNode == nullptr || caretNode->GetDisplayLevel() != 0) {
-    AskPictureError(hwnd, kCannotInsertHere);
+    AskPictureError(hwnd, text::Utf8ToUtf16(Words(Text::CannotInsertHere)));
     return 0;
   }
   xml::Document doc;

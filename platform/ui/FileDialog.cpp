@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/ui/MessageBox.h"
+#include "platform/win/UiText.h"
 #include "platform/ui/OwnerWindow.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScriptError.h"
@@ -107,12 +108,14 @@ std::string WithDefaultExtension(const std::string& path, std::u16string_view ex
 }
 
 bool AskOverwrite(const SaveFileRequest& request, const std::string& path) {
+  // The caption when the request has none, and the question after the file's name.
+  constexpr UiText kCaption = {u"名前を付けて保存", u"Save As"};
+  constexpr UiText kQuestion = {u" は既に存在します。\n上書きしますか？", u" already exists.\nDo you want to replace it?"};
   const std::u16string name = QString::fromStdString(std::filesystem::path(path).filename().string()).toStdU16String();
   MessageBoxRequest box;
   box.owner = request.owner;
-  box.caption = request.title.empty() ? (request.japanese ? u"名前を付けて保存" : u"Save As") : request.title;
-  box.text = request.japanese ? name + u" は既に存在します。\n上書きしますか？"
-                              : name + u" already exists.\nDo you want to replace it?";
+  box.caption = request.title.empty() ? std::u16string(kCaption.In(request.japanese)) : request.title;
+  box.text = name + std::u16string(kQuestion.In(request.japanese));
   box.type = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
   return ShowMessageBox(std::move(box)).id == IDYES;
 }

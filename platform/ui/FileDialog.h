@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/ThreadLocale.h"
 #include "platform/win/types.h"
 
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
@@ -33,7 +34,8 @@ struct OpenFileRequest {
   std::u16string defaultExtension;
   std::u16string fileName;
   DWORD flags = 0;
-  bool japanese = true;  // the language of texts this layer adds (the overwrite question)
+  // The language of texts this layer adds (the overwrite question): the interface's.
+  bool japanese = IsJapaneseLocale(GetThreadLocale());
 };
 
 struct OpenFileAnswer {

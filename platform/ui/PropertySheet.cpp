@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/ui/QtText.h"
+#include "platform/win/UiText.h"
 #include "platform/ui/ScriptError.h"
 #include "platform/ui/UiConstants.h"
 
@@ -58,11 +59,15 @@ PropertySheet::PropertySheet(std::u16string_view caption, QWidget* parent, int s
   tabs_->setFocusPolicy(Qt::TabFocus);
   tabs_->setDrawBase(false);
   AddCustom(AFX_IDC_TAB_CONTROL, tabs_, u"SysTabControl32");
-  SetAccessibleName(AFX_IDC_TAB_CONTROL, japanese ? u"ページ" : u"Pages");
+  // The sheet's own texts: the tab row's name and the Cancel and Apply buttons.
+  constexpr UiText kPages = {u"ページ", u"Pages"};
+  constexpr UiText kCancel = {u"キャンセル", u"Cancel"};
+  constexpr UiText kApply = {u"適用(&A)", u"&Apply"};
+  SetAccessibleName(AFX_IDC_TAB_CONTROL, kPages.In(japanese));
   stack_ = new QStackedWidget(this);
   QPushButton* ok = AddButton(IDOK, u"OK", true);
-  QPushButton* cancel = AddButton(IDCANCEL, japanese ? u"キャンセル" : u"Cancel");
-  QPushButton* apply = AddButton(ID_APPLY_NOW, japanese ? u"適用(&A)" : u"&Apply");
+  QPushButton* cancel = AddButton(IDCANCEL, kCancel.In(japanese));
+  QPushButton* apply = AddButton(ID_APPLY_NOW, kApply.In(japanese));
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

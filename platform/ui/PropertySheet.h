@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win/ThreadLocale.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogRunner.h"
 
@@ -84,9 +85,9 @@ class PropertyPage : public Dialog {
 
 class PropertySheet : public Dialog {
  public:
-  // japanese: the language of the sheet's own button texts.
+  // japanese: the language of the sheet's own button texts (by default the interface's).
   explicit PropertySheet(std::u16string_view caption, QWidget* parent = nullptr, int startPage = 0,
-                         bool japanese = true);
+                         bool japanese = IsJapaneseLocale(GetThreadLocale()));
   ~PropertySheet() override;
 
   void AddPage(PropertyPage& page);

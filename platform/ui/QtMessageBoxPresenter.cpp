@@ -9,33 +9,34 @@
 #include <map>
 
 #include "platform/ui/OwnerWindow.h"
+#include "platform/ui/QtText.h"
+#include "platform/win/UiText.h"
 
 namespace ui {
 
 namespace {
 
-QString ToQString(const std::u16string& text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
+// The buttons of the message-box types with their labels in the interface language, as
+// the system's boxes label them: the toolkit's own labels would stay English under a
+// Japanese interface.
 struct StandardButtonEntry {
   int id;
-  QMessageBox::StandardButton standard;  // NoButton: the toolkit has none, use `text`
-  const char* text;
+  QMessageBox::StandardButton standard;  // NoButton: the toolkit has none
+  UiText label;
 };
 
 constexpr StandardButtonEntry kStandardButtons[] = {
-    {IDOK, QMessageBox::Ok, nullptr},
-    {IDCANCEL, QMessageBox::Cancel, nullptr},
-    {IDABORT, QMessageBox::Abort, nullptr},
-    {IDRETRY, QMessageBox::Retry, nullptr},
-    {IDIGNORE, QMessageBox::Ignore, nullptr},
-    {IDYES, QMessageBox::Yes, nullptr},
-    {IDNO, QMessageBox::No, nullptr},
-    {IDCLOSE, QMessageBox::Close, nullptr},
-    {IDHELP, QMessageBox::Help, nullptr},
-    {IDTRYAGAIN, QMessageBox::NoButton, QT_TRANSLATE_NOOP("MessageBox", "&Try Again")},
-    {IDCONTINUE, QMessageBox::NoButton, QT_TRANSLATE_NOOP("MessageBox", "&Continue")},
+    {IDOK, QMessageBox::Ok, {u"OK", u"OK"}},
+    {IDCANCEL, QMessageBox::Cancel, {u"キャンセル", u"Cancel"}},
+    {IDABORT, QMessageBox::Abort, {u"中止(&A)", u"&Abort"}},
+    {IDRETRY, QMessageBox::Retry, {u"再試行(&R)", u"&Retry"}},
+    {IDIGNORE, QMessageBox::Ignore, {u"無視(&I)", u"&Ignore"}},
+    {IDYES, QMessageBox::Yes, {u"はい(&Y)", u"&Yes"}},
+    {IDNO, QMessageBox::No, {u"いいえ(&N)", u"&No"}},
+    {IDCLOSE, QMessageBox::Close, {u"閉じる(&C)", u"&Close"}},
+    {IDHELP, QMessageBox::Help, {u"ヘルプ", u"Help"}},
+    {IDTRYAGAIN, QMessageBox::NoButton, {u"再試行(&T)", u"&Try Again"}},
+    {IDCONTINUE, QMessageBox::NoButton, {u"続行(&C)", u"&Continue"}},
 };
 
 struct IconEntry {
@@ -84,14 +85,15 @@ class TwoCheckBoxMessageBox : public QMessageBox {
 QPushButton* AddButton(QMessageBox& box, int id) {
   for (const StandardButtonEntry& entry : kStandardButtons) {
     if (entry.id != id) continue;
-    if (entry.standard == QMessageBox::NoButton) {
-      return box.addButton(QCoreApplication::translate("MessageBox", entry.text), QMessageBox::ActionRole);
-    }
-    // Take the standard button's translated text, then give it a neutral role so that
-    // the buttons stay in the box type's order and Escape follows the Windows rule.
+    const QString text = ToQString(entry.label.Current());
+    if (entry.standard == QMessageBox::NoButton) return box.addButton(text, QMessageBox::ActionRole);
+    // The standard button keeps its role in the toolkit's accessibility; it gets a neutral
+    // role in the box so that the buttons stay in the box type's order and Escape follows
+    // the Windows rule.
     QPushButton* button = box.addButton(entry.standard);
     box.removeButton(button);
     box.addButton(button, QMessageBox::ActionRole);
+    button->setText(text);
     return button;
   }
   return nullptr;

@@ -18,6 +18,7 @@
 #include "platform/win/Paint.h"
 #include "platform/win/ScrollBar.h"
 #include "platform/win/SystemMetrics.h"
+#include "platform/win/UiText.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
@@ -168,8 +169,15 @@ QtWindowHost::QtWindowHost(HWND window, const QString& accessibleName, QWidget* 
 
   vertical_ = new QScrollBar(Qt::Vertical, this);
   horizontal_ = new QScrollBar(Qt::Horizontal, this);
-  vertical_->setAccessibleName(tr("Vertical scroll bar"));
-  horizontal_->setAccessibleName(tr("Horizontal scroll bar"));
+  // Named in the interface language, as everything the user hears.
+  constexpr UiText kVertical = {u"垂直スクロールバー", u"Vertical scroll bar"};
+  constexpr UiText kHorizontal = {u"水平スクロールバー", u"Horizontal scroll bar"};
+  const auto named = [](const UiText& text) {
+    const std::u16string_view words = text.Current();
+    return QString::fromUtf16(words.data(), static_cast<qsizetype>(words.size()));
+  };
+  vertical_->setAccessibleName(named(kVertical));
+  horizontal_->setAccessibleName(named(kHorizontal));
   vertical_->setFocusPolicy(Qt::NoFocus);
   horizontal_->setFocusPolicy(Qt::NoFocus);
   connect(vertical_, &QScrollBar::actionTriggered, this, [this](int action) { ScrollAction(SB_VERT, action); });

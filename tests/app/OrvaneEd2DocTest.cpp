@@ -19,6 +19,7 @@
 
 #include "app/OrvaneEd2Doc.h"
 #include "editctl/frame/OmlTemplates.h"
+#include "editctl/frame/UiLanguage.h"
 #include "platform/profile/AppProfile.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
@@ -94,6 +95,8 @@ class DocumentTest : public EditControlFixture {
     fs::create_directories(folder_);
     profile_.UseIniFile((folder_ / "Sayvane.ini").u16string());
     profile_.WriteProfileString(u"Settings", u"Language", u"English");
+    // The Japanese interface, whatever language the setting chose for the next start.
+    SetJapaneseUiOverride(true);
     view_.control = control_;
     doc_ = std::make_unique<COrvaneEd2Doc>(profile_);
     doc_->SetView(&view_);
@@ -104,6 +107,7 @@ class DocumentTest : public EditControlFixture {
   }
   void TearDown() override {
     doc_.reset();
+    SetJapaneseUiOverride(std::nullopt);
     Qlt_SetCurrentOmlVersion(260);
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
     EXPECT_TRUE(boxes_.Failures().empty());
@@ -242,13 +246,48 @@ TEST_F(DocumentTest, ABackupIsOfferedOnlyWhenItIsNewerThanTheFile) {
   fs::last_write_time(path, now);
   EXPECT_FALSE(doc_->OfferNewerBackup(path));  // older than the file
   fs::last_write_time(path, now - std::chrono::hours(2) - std::chrono::seconds(90));
-  boxes_.Answer(IDNO);
+  boxes_.Answer(IDNO).Answer(IDOK);
   EXPECT_FALSE(doc_->OfferNewerBackup(path));
-  ASSERT_EQ(boxes_.Asked().size(), 1u);
+  ASSERT_EQ(boxes_.Asked().size(), 2u);
   const std::string question = text::Utf16ToUtf8(boxes_.Asked()[0].text);
   EXPECT_TRUE(Contains(question, "約2時間前の編集状態")) << question;
   EXPECT_TRUE(Contains(question, "約1分新しい")) << question;
-  EXPECT_TRUE(fs::exists(backup));
+  // Declined, the backup is kept aside under a name of its own, and the user is told.
+  EXPECT_FALSE(fs::exists(backup));
+  EXPECT_TRUE(fs::exists(folder_ / "paper (バックアップ).oml"));
+  EXPECT_EQ(text::Utf16ToUtf8(boxes_.Asked()[1].text), "バックアップファイルの内容は「paper (バックアップ).oml」として残しました。");
+}
+
+TEST_F(DocumentTest, DecliningANewerBackupOpensTheFileAndKeepsTheEditsOfTheBackup) {
+  const std::string path = Place("documents/algebra-notes.oml", "paper.oml");
+  const fs::path backup = folder_ / ".paper.~backup.oml";
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  Type(u"Unsaved ");
+  doc_->OnEditTimer();
+  doc_.reset();  // the program ended without saving
+  doc_ = std::make_unique<COrvaneEd2Doc>(profile_);
+  doc_->SetView(&view_);
+  fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(10) - std::chrono::seconds(30));
+  // A kept copy from an earlier time is not replaced either.
+  WriteFile(folder_ / "paper (backup).oml", "earlier");
+  SetJapaneseUiOverride(false);
+  boxes_.Answer(IDNO).Answer(IDOK);
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  ASSERT_EQ(boxes_.Asked().size(), 2u);
+  const std::string question = text::Utf16ToUtf8(boxes_.Asked()[0].text);
+  EXPECT_EQ(question.rfind("This document may not have been saved correctly.\n", 0), 0u) << question;
+  EXPECT_TRUE(Contains(question, "(the backup is about 10 minutes newer than the file)")) << question;
+  EXPECT_EQ(text::Utf16ToUtf8(boxes_.Asked()[1].text), "The backup's contents were kept as \"paper (backup)(2).oml\".");
+  EXPECT_FALSE(Contains(ReadFile(path), "Unsaved "));
+  EXPECT_TRUE(Contains(ReadFile(folder_ / "paper (backup)(2).oml"), "Unsaved "));
+  EXPECT_EQ(ReadFile(folder_ / "paper (backup).oml"), "earlier");
+  // Editing and closing the reopened document touch neither.
+  Type(u"More ");
+  doc_->OnEditTimer();
+  boxes_.Answer(IDNO);
+  ASSERT_TRUE(doc_->CloseDocument());
+  EXPECT_FALSE(fs::exists(backup));
+  EXPECT_TRUE(Contains(ReadFile(folder_ / "paper (backup)(2).oml"), "Unsaved "));
 }
 
 TEST_F(DocumentTest, AMissingFileIsRestoredFromItsBackupByOneRename) {
@@ -424,24 +463,25 @@ TEST_F(DocumentTest, AnUnsupportedVersionIsRefusedAndTheControlShowsTheResetDocu
   EXPECT_FALSE(fs::exists(folder_ / ".paper.~backup.oml"));
 }
 
-TEST_F(DocumentTest, TheQuestionBeforeClosingFollowsTheAnswerAndTheLanguageSetting) {
+TEST_F(DocumentTest, TheQuestionBeforeClosingFollowsTheAnswerAndTheInterfaceLanguage) {
   struct Case {
     int answer;
-    const char16_t* language;
+    bool japanese;
     bool closes;
     bool written;
     const char* text;
   };
   const Case cases[] = {
-      {IDYES, u"English", true, true, "\"paper.oml\" Do you want to save change?"},
-      {IDNO, u"English", true, false, "\"paper.oml\" Do you want to save change?"},
-      {IDCANCEL, u"Japanese", false, false, "\"paper.oml\" への変更を保存しますか?"},
+      {IDYES, false, true, true, "\"paper.oml\" Do you want to save change?"},
+      {IDNO, false, true, false, "\"paper.oml\" Do you want to save change?"},
+      // The setting names English for the next start: this run's interface decides.
+      {IDCANCEL, true, false, false, "\"paper.oml\" への変更を保存しますか?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const std::string path = Place("documents/algebra-notes.oml", "paper.oml");
     const std::string original = ReadFile(path);
-    profile_.WriteProfileString(u"Settings", u"Language", c.language);
+    SetJapaneseUiOverride(c.japanese);
     ASSERT_TRUE(doc_->OpenDocument(path));
     Type(u"Typed ");
     const std::size_t asked = boxes_.Asked().size();
@@ -465,11 +505,14 @@ TEST_F(DocumentTest, TheQuestionBeforeClosingFollowsTheAnswerAndTheLanguageSetti
 TEST_F(DocumentTest, AnUntitledDocumentAsksUnderItsTitleAndSavesThroughTheDialog) {
   ASSERT_TRUE(doc_->NewDocument());
   EXPECT_EQ(doc_->GetTitle(), u"新規ドキュメント");
+  SetJapaneseUiOverride(false);  // the English interface's name for it
+  ASSERT_TRUE(doc_->NewDocument());
+  EXPECT_EQ(doc_->GetTitle(), u"Untitled");
   Type(u"Fresh");
   saveAsAnswer_ = (folder_ / "fresh.oml").string();
   boxes_.Answer(IDYES);
   ASSERT_TRUE(doc_->CloseDocument());
-  EXPECT_EQ(text::Utf16ToUtf8(boxes_.Asked()[0].text), "\"新規ドキュメント\" Do you want to save change?");
+  EXPECT_EQ(text::Utf16ToUtf8(boxes_.Asked()[0].text), "\"Untitled\" Do you want to save change?");
   EXPECT_TRUE(Contains(ReadFile(saveAsAnswer_), "Fresh"));
 }
 

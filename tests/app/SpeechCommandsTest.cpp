@@ -176,6 +176,8 @@ TEST_F(SpeechCommandsTest, LanguageChoiceIsStoredAndTakesEffectAtTheNextStart) {
   Run(app::ID_LANGUAGE_ENGLISH);
   ASSERT_EQ(boxes.Asked().size(), 2u);
   EXPECT_EQ(boxes.Asked()[0].text, u"言語を変更するにはアプリケーションの再起動が必要です。");
+  // The run goes on in the language it started in: the second notice is Japanese too.
+  EXPECT_EQ(boxes.Asked()[1].text, u"言語を変更するにはアプリケーションの再起動が必要です。");
   EXPECT_EQ(boxes.Asked()[0].type & 0xF, static_cast<UINT>(MB_OK));
   EXPECT_EQ(settings_.GetProfileString(app::kSettingsSection, u"Language"), u"English");
   EXPECT_EQ(CheckOf(app::ID_LANGUAGE_ENGLISH), BST_CHECKED);

@@ -465,7 +465,7 @@ TEST_F(ViewCommandsTest, PrintFailureIsReportedAndLosesNothing) {
   spy.throwOn = QLM_PRINT;
   EXPECT_TRUE(Run(ID_FILE_PRINT));
   ASSERT_EQ(boxes.Asked().size(), 1u);
-  EXPECT_EQ(boxes.Asked()[0].text, kPrintFailedText);
+  EXPECT_EQ(boxes.Asked()[0].text, u"印刷命令でエラーが発生しました。\nドキュメントを保存してください");
   EXPECT_EQ(boxes.Asked()[0].type & 0xF0, static_cast<UINT>(MB_ICONERROR));
   spy.throwOn = 0;
   xml::Document after;

@@ -17,6 +17,8 @@
 #include "speech/MathReadTable.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechContext.h"
+#include "speech/SpeechHelpers.h"
+#include "platform/win/ThreadLocale.h"
 
 namespace {
 
@@ -116,11 +118,17 @@ TEST_F(ReadSettingFiles, MissingPathIsToldAndChangesNothing) {
   BuildReadSettingFolderList();
   ASSERT_TRUE(LoadReadSetting(std::nullopt, true));
   ui::ScriptedMessageBoxPresenter presenter;
-  presenter.Answer(IDOK);
+  presenter.Answer(IDOK).Answer(IDOK);
   ui::ScopedMessageBoxPresenter scope(presenter);
+  // In the interface's language, whichever it is.
+  SetSpeechThreadLocale(1041);
   EXPECT_FALSE(LoadReadSetting(folder_ / "ReadSettings/ReadSetting_Gone.txt", true));
-  ASSERT_EQ(presenter.Asked().size(), 1u);
+  SetSpeechThreadLocale(1033);
+  EXPECT_FALSE(LoadReadSetting(folder_ / "ReadSettings/ReadSetting_Gone.txt", true));
+  ResetThreadLocale();
+  ASSERT_EQ(presenter.Asked().size(), 2u);
   EXPECT_EQ(presenter.Asked()[0].text.rfind(u"指定された読み上げ定義ファイルは存在しません。\n", 0), 0u);
+  EXPECT_EQ(presenter.Asked()[1].text.rfind(u"The read-setting file does not exist:\n", 0), 0u);
   EXPECT_EQ(Speech().currentReadSetting.filename(), "ReadSetting_A.txt");
   EXPECT_EQ(std::u16string(QRDSTR_InNumerator), u"ay");
 }

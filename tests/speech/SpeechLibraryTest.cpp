@@ -18,6 +18,8 @@
 #include "speech/MathReadTable.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechContext.h"
+#include "speech/SpeechHelpers.h"
+#include "platform/win/ThreadLocale.h"
 #include "tests/speech/SpeechTestFolder.h"
 
 namespace {
@@ -94,15 +96,20 @@ TEST_F(SpeechLibrary, StartsOnTheShippedFilesAndKeepsItsModes) {
   OrvaneVXR_SetReadSeparateMode(0x000E0100);
 }
 
-TEST_F(SpeechLibrary, RefusesToStartWithoutAReadSettingFile) {
+TEST_F(SpeechLibrary, RefusesToStartWithoutAReadSettingFileSayingWhyInTheInterfaceLanguage) {
   const fs::path empty = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "speech-empty-library";
   fs::create_directories(empty);
   ui::ScriptedMessageBoxPresenter presenter;
-  presenter.Answer(IDOK);
+  presenter.Answer(IDOK).Answer(IDOK);
   ui::ScopedMessageBoxPresenter scope(presenter);
+  SetSpeechThreadLocale(1041);
   EXPECT_FALSE(OrvaneTalkerAttachAt(empty));
-  ASSERT_EQ(presenter.Asked().size(), 1u);
+  SetSpeechThreadLocale(1033);
+  EXPECT_FALSE(OrvaneTalkerAttachAt(empty));
+  ResetThreadLocale();
+  ASSERT_EQ(presenter.Asked().size(), 2u);
   EXPECT_EQ(presenter.Asked()[0].text.rfind(u"読み上げ定義ファイルが見つかりません\n", 0), 0u);
+  EXPECT_EQ(presenter.Asked()[1].text, u"No read-setting file was found.\nThe application may not be installed correctly.");
   fs::remove_all(empty);
 }
 

@@ -181,7 +181,7 @@ protected:
     folder_ = std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) / "texinterp-library-import";
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    ASSERT_TRUE(QXMLInterpreterAttachAt(folder_)) << text::Utf16ToUtf8(QXMLInterpreterStartError());
+    ASSERT_TRUE(QXMLInterpreterAttachAt(folder_)) << text::Utf16ToUtf8(QXMLInterpreterStartError(false));
   }
   void TearDown() override { QXMLInterpreterDetach(); }
   std::filesystem::path folder_;

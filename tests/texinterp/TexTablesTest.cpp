@@ -48,7 +48,7 @@ class TexTablesStart : public ::testing::Test {
   void TearDown() override { QXMLInterpreterDetach(); }
 
   // A start on the test folder that must succeed.
-  void Start() { ASSERT_TRUE(QXMLInterpreterAttachAt(folder_)) << text::Utf16ToUtf8(QXMLInterpreterStartError()); }
+  void Start() { ASSERT_TRUE(QXMLInterpreterAttachAt(folder_)) << text::Utf16ToUtf8(QXMLInterpreterStartError(false)); }
   void Age(const char* name) {
     fs::last_write_time(folder_ / name, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20));
   }
@@ -61,7 +61,7 @@ TEST_F(TexTablesStart, FirstStartWritesTheShippedFilesAndLoadsThem) {
   for (const char* name : kTableFiles) {
     EXPECT_EQ(ReadBytes(folder_ / name), ReadBytes(fs::path(SAYVANE_SOURCE_DIR) / "data/texinterp" / name)) << name;
   }
-  EXPECT_TRUE(QXMLInterpreterStartError().empty());
+  EXPECT_TRUE(QXMLInterpreterStartError(false).empty());
 
   EXPECT_GE(Tables().texToEntity.size(), 346u);
   EXPECT_GE(Tables().italicNames.size(), 81u);
@@ -150,13 +150,12 @@ TEST_F(TexTablesStart, AnUnreadableTableRefusesTheStartNamingTheFile) {
   Age("ItalicFlag.dat");  // so the start tries to replace it, and cannot
 
   EXPECT_FALSE(QXMLInterpreterAttachAt(folder_));
-  const std::string message = text::Utf16ToUtf8(QXMLInterpreterStartError());
+  // In the host's language, one language at a time.
+  const std::string japanese = text::Utf16ToUtf8(QXMLInterpreterStartError(true));
+  const std::string english = text::Utf16ToUtf8(QXMLInterpreterStartError(false));
   const std::string path = (folder_ / "ItalicFlag.dat").string();
-  const std::size_t lineEnd = message.find('\n');
-  ASSERT_NE(lineEnd, std::string::npos) << message;
-  EXPECT_NE(message.substr(0, lineEnd).find(path), std::string::npos) << message;  // Japanese first
-  EXPECT_NE(message.substr(lineEnd + 1).find("cannot be read"), std::string::npos) << message;
-  EXPECT_NE(message.substr(lineEnd + 1).find(path), std::string::npos) << message;
+  EXPECT_EQ(japanese, "TeX 変換の表ファイル「" + path + "」を読めないため、TeX 変換を開始できません。");
+  EXPECT_EQ(english, "The TeX interpreter cannot start: its table file \"" + path + "\" cannot be read.");
   EXPECT_TRUE(Tables().texToEntity.empty());
   EXPECT_TRUE(Tables().italicNames.empty());
   EXPECT_TRUE(Tables().ignoredCommands.empty());
@@ -169,14 +168,14 @@ TEST_F(TexTablesStart, AnUnreadableTableRefusesTheStartNamingTheFile) {
   // Mended, the next start succeeds and the message is gone.
   fs::remove_all(folder_ / "ItalicFlag.dat");
   Start();
-  EXPECT_TRUE(QXMLInterpreterStartError().empty());
+  EXPECT_TRUE(QXMLInterpreterStartError(false).empty());
   EXPECT_EQ(Entity("\\alpha"), "alpha");
 }
 
 TEST_F(TexTablesStart, TheLibrarysOwnStartUsesItsFolder) {
   const fs::path library = module::PathOfModuleContaining(reinterpret_cast<const void*>(&QXMLInterpreterAttach));
   ASSERT_EQ(library.filename(), "libQXMLInterpreter.so");
-  ASSERT_TRUE(QXMLInterpreterAttach()) << text::Utf16ToUtf8(QXMLInterpreterStartError());
+  ASSERT_TRUE(QXMLInterpreterAttach()) << text::Utf16ToUtf8(QXMLInterpreterStartError(false));
   for (const char* name : kTableFiles) EXPECT_TRUE(fs::is_regular_file(library.parent_path() / name)) << name;
   EXPECT_EQ(Entity("\\alpha"), "alpha");
 }

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest/QTest>
 
 #include "editctl/dialogs/PageSetupDialog.h"
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/markup/PrinterList.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/MessageTable.h"
@@ -33,8 +35,13 @@ CPageSettings ResetSettings() {
 
 class PageSetupDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetPrinterList(CPrinterList({{"Office", "USB001", false, {}}, {"Lab", "LPT1", true, {}}})); }
+  // The Japanese interface unless a test says otherwise.
+  void SetUp() override {
+    SetJapaneseUiOverride(true);
+    SetPrinterList(CPrinterList({{"Office", "USB001", false, {}}, {"Lab", "LPT1", true, {}}}));
+  }
   void TearDown() override {
+    SetJapaneseUiOverride(std::nullopt);
     FreePrinterList();
     SetPrinterSettingsPresenter(nullptr);
     Qlt_ShowPageTitleControl(1);
@@ -245,6 +252,28 @@ TEST_F(PageSetupDialogTest, EveryControlHasAnAccessibleName) {
   for (const ui::DialogItem& item : dialog.UnnamedItems()) ADD_FAILURE() << "unnamed control " << item.Id();
   EXPECT_EQ(run.Item(kIdPrinterBox).AccessibleName(), u"ﾌﾟﾘﾝﾀ");
   EXPECT_EQ(run.Item(kIdMarginLeft).AccessibleName(), u"左");
+}
+
+// The English interface's dialog: every text and name English, the papers' information too.
+TEST_F(PageSetupDialogTest, TheEnglishInterfaceShowsAndNamesEverythingInEnglish) {
+  SetJapaneseUiOverride(false);
+  FreePrinterList();
+  CPageSettings s = ResetSettings();
+  CPageSetupDialog dialog(&s);
+  DialogRunner run(dialog);
+  EXPECT_EQ(dialog.Caption(), u"Page Setup");
+  EXPECT_EQ(run.Item(kIdPaperInfo).Text(), u"A4 (portrait)\n210mm×297mm");
+  EXPECT_EQ(run.Item(kIdPrinterBox).Text(), u"No printer is available");
+  EXPECT_EQ(run.Item(kIdMarginLeft).AccessibleName(), u"Left");
+  const auto japanese = [](std::u16string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char16_t c) { return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFFEF); });
+  };
+  for (const ui::DialogItem& item : dialog.Items()) {
+    EXPECT_FALSE(japanese(item.Text())) << item.Id();
+    EXPECT_FALSE(japanese(item.AccessibleName())) << item.Id();
+    for (int i = 0; i < item.Count(); ++i) EXPECT_FALSE(japanese(item.ItemText(i))) << item.Id() << " item " << i;
+  }
 }
 
 // The page setup message runs the dialog on the control's settings and rebuilds the

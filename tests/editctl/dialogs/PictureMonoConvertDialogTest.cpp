@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "editctl/dialogs/PictureMonoConvertDialog.h"
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/frame/FrameUi.h"
 #include "editctl/render/PictureData.h"
 #include "platform/imagekit/ImageKitQt.h"
@@ -26,7 +27,9 @@ class PictureMonoConvertDialogTest : public ::testing::Test {
     fs::remove_all(folder);
     fs::create_directories(folder);
     ResetFrameUi(folder);
+    SetJapaneseUiOverride(true);
   }
+  void TearDown() override { SetJapaneseUiOverride(std::nullopt); }
 
   static int Stored(const char16_t* key, int missing = -1) {
     return static_cast<int>(FrameUi().profile.GetProfileInt(kPictureConvertSection, key, missing));
@@ -78,6 +81,21 @@ TEST_F(PictureMonoConvertDialogTest, ThresholdOutOfRangeKeepsTheDialogOpenAndSto
   run.Click(IDCANCEL);
   EXPECT_EQ(run.Result(), IDCANCEL);
   EXPECT_EQ(Stored(kPictureConvertLevelKey), -1);
+}
+
+TEST_F(PictureMonoConvertDialogTest, TheEnglishInterfaceAsksInEnglish) {
+  SetJapaneseUiOverride(false);
+  CPictureMonoConvertDialog dialog;
+  DialogRunner run(dialog);
+  EXPECT_EQ(dialog.Caption(), u"Convert to Black and White");
+  EXPECT_EQ(run.Item(kIdDither).Text(), u"&Dither");
+  EXPECT_EQ(run.Item(IDCANCEL).Text(), u"Cancel");
+  boxes_.Answer(IDOK);
+  run.Type(kIdLevel, u"256").Click(IDOK);
+  ASSERT_EQ(boxes_.Asked().size(), 1u);
+  EXPECT_EQ(boxes_.Asked()[0].text, u"Enter an integer between 0 and 255.");
+  EXPECT_EQ(boxes_.Asked()[0].caption, u"Convert to Black and White");
+  run.Click(IDCANCEL);
 }
 
 // A picture converted with "ask the user" goes through the dialog: Cancel converts

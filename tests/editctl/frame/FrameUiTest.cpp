@@ -8,6 +8,7 @@
 #include "editctl/frame/FrameUi.h"
 #include "editctl/frame/LibraryModes.h"
 #include "editctl/frame/ResourceStrings.h"
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/frame/WindowHelpers.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiQt.h"
@@ -57,12 +58,34 @@ TEST_F(ResourceMessages, DefaultsWithoutDocumentOrMessage) {
   EXPECT_FALSE(GetResourceMessageTextW(u"Empty", wide, u"d"));
 }
 
-TEST(ResourceStrings, TheLibrarysTableByNumber) {
+TEST(ResourceStrings, TheLibrarysTableByNumberInTheInterfaceLanguage) {
+  SetJapaneseUiOverride(true);
   EXPECT_EQ(LoadResourceStringA(57648), "最小;小;中;大;最大");
   EXPECT_EQ(LoadResourceStringW(2006), u"[数式]");
   EXPECT_EQ(FormatResourceStringW(57646), u"画像の挿入");
+  EXPECT_EQ(FormatResourceStringA(23105, 2, 7), "2ページ 7行目");
+  SetJapaneseUiOverride(false);
+  EXPECT_EQ(LoadResourceStringA(57648), "Smallest;Small;Medium;Large;Largest");
+  EXPECT_EQ(LoadResourceStringW(2006), u"[Math]");
+  EXPECT_EQ(FormatResourceStringA(23105, 2, 7), "Page 2, line 7");
+  SetJapaneseUiOverride(std::nullopt);
   EXPECT_EQ(LoadResourceStringA(1), "");  // missing: empty
   EXPECT_EQ(FormatResourceStringA(1, 5), "");
+}
+
+TEST(ResourceStrings, EveryShippedStringHasAnEnglishTextWithoutJapanese) {
+  for (const unsigned id : LibraryStrings().Ids()) {
+    const std::u16string_view english = LibraryStrings().Text(id, false);
+    EXPECT_FALSE(english.empty()) << id;
+    for (const char16_t c : english) {
+      EXPECT_FALSE((c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFFEF)) << id << ": " << text::Utf16ToUtf8(english);
+    }
+  }
+  // A string without an English column is the same in both languages.
+  const ResourceStringTable table("1\t[TeX]\n2\t日本語\tEnglish\n");
+  EXPECT_EQ(table.Text(1, false), u"[TeX]");
+  EXPECT_EQ(table.Text(2, true), u"日本語");
+  EXPECT_EQ(table.Text(2, false), u"English");
 }
 
 TEST(ResourceStrings, LongStringsAndResultsAreCutBetweenCharacters) {

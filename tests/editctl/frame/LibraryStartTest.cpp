@@ -11,6 +11,7 @@
 #include <string>
 
 #include "editctl/dialogs/EntityInsertMarkup.h"
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/frame/LibraryInitialize.h"
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/frame/OptionalLibraries.h"
@@ -54,10 +55,13 @@ std::size_t Count(const xml::Document& document, const std::string& pattern) {
 // edit-control library and ended after it.
 class Host {
  public:
+  // The Japanese interface, whose code menu the shipped one is.
   explicit Host(const std::string& name) : folder_(fs::path(SAYVANE_TEST_OUTPUT_DIR) / "librarystart" / name) {
     test_support::PrepareLibraryFolder(folder_);
+    SetJapaneseUiOverride(true);
   }
   ~Host() {
+    SetJapaneseUiOverride(std::nullopt);
     Detach();
     unsetenv(screenreader::kBackendVariable);
     fs::remove_all(folder_);

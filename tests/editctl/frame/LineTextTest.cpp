@@ -320,7 +320,8 @@ TEST_F(MarkupLoading, ParseErrorIsReportedAndTheDocumentStillHandedOut) {
   const ui::MessageBoxRequest& box = boxes_.Asked()[0];
   EXPECT_EQ(box.type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
   const std::string text = Utf8(box.text);
-  const std::string expected = "Reason=" + Utf8(document.parseError().reason) + "[L=2/P=" +
+  // The reason in the interface's words, not the parser's.
+  const std::string expected = std::string("Reason=終了タグが開始タグと対応していません") + "[L=2/P=" +
                                std::to_string(document.parseError().linepos) + "]\nSource=<body><p>" +
                                longText.substr(0, 100 - 9);
   EXPECT_EQ(text, expected);

@@ -13,6 +13,7 @@
 #include "editctl/frame/LibraryInitialize.h"
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/frame/QuorletLibrary.h"
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/markup/LoadProblem.h"
 #include "editctl/markup/NodeWriter.h"
 #include "editctl/render/PictureData.h"
@@ -356,7 +357,9 @@ TEST_F(PictureDocuments, LargeAnimationsAreReducedAfterOneMessage) {
   const std::string large = Base64(Encoded(1200, 900));
   const std::string document = "<p><img>" + large + "<img>" + large + "</img></img></p>";
   boxes_.Answer(IDOK);
+  SetJapaneseUiOverride(true);
   LoadFile(document);
+  SetJapaneseUiOverride(std::nullopt);
   ASSERT_EQ(boxes_.Asked().size(), 1u);
   EXPECT_NE(Utf8(boxes_.Asked()[0].text).find("(1200x900)は、1000x750"), std::string::npos);
   const CPictureData* animation = PictureAt(0, 0);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/EditCtrl.h"
@@ -404,6 +405,7 @@ class ProbingPresenter : public ui::MessageBoxPresenter {
 };
 
 TEST_F(EditProcTest, FailureBoxContinueKeepsEditingAndGuardsDispatchMeanwhile) {
+  SetJapaneseUiOverride(true);
   HWND control = CreateControl();
   ScopedEditMessageOverride failing(QLM_GETZOOM, Fails);
   ProbingPresenter presenter(control, IDYES);
@@ -418,6 +420,15 @@ TEST_F(EditProcTest, FailureBoxContinueKeepsEditingAndGuardsDispatchMeanwhile) {
   EXPECT_EQ(box.buttonTexts[0].id, IDYES);
   EXPECT_EQ(box.buttonTexts[0].text, u"作業を続ける");
   EXPECT_EQ(box.buttonTexts[1].text, u"保存して終了");
+  // The English interface's box says the same in English.
+  SetJapaneseUiOverride(false);
+  EXPECT_EQ(Send(control, QLM_GETZOOM, 0x12, 0x34), 0);
+  SetJapaneseUiOverride(std::nullopt);
+  ASSERT_EQ(presenter.asked.size(), 2u);
+  EXPECT_EQ(presenter.asked[1].caption, u"Application Error");
+  EXPECT_EQ(presenter.asked[1].text.rfind(u"An error occurred in the application", 0), 0u);
+  EXPECT_EQ(presenter.asked[1].buttonTexts[0].text, u"Continue Working");
+  EXPECT_EQ(presenter.asked[1].buttonTexts[1].text, u"Save and Quit");
 
   // While the box was up only the saving messages (and the instance query) got through.
   EXPECT_TRUE(presenter.flagDuringBox);

@@ -48,7 +48,7 @@ TEST(FormulaTexText, TheLineTextCarriesTheFormulasCleanedTexText) {
 TEST(FormulaTexText, AFormulaPastTheLineBufferReadsAsThePlaceholderWithoutOverflow) {
   std::string units;
   for (int i = 0; i < 1100; ++i) units += "<munit>x</munit><munit>+</munit>";
-  EXPECT_EQ(LineText(Doc("<p>long <mblock>" + units + "</mblock></p>")), std::u16string(u"long ") + kFormulaPlaceholder.data());
+  EXPECT_EQ(LineText(Doc("<p>long <mblock>" + units + "</mblock></p>")), std::u16string(u"long ") + FormulaPlaceholder());
 }
 
 TEST(FormulaTexText, AFormulaPictureCarriesItsTexText) {

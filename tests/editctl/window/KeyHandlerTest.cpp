@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
 #include "editctl/frame/LibraryModes.h"
 #include "editctl/model/CharLinks.h"
@@ -458,6 +459,7 @@ class KeyHandlerSpeechTest : public SpeakingControl<KeyHandlerTest> {
 };
 
 TEST_F(KeyHandlerSpeechTest, CtrlF1SaysThePageAndTheLineOnIt) {
+  SetJapaneseUiOverride(true);  // the words of the Japanese interface
   Load("<p>1</p><page/><p>a</p><p>b</p><p>c</p>");
   Place(3, 0);
   speech_test::Said();
@@ -470,6 +472,10 @@ TEST_F(KeyHandlerSpeechTest, CtrlF1SaysThePageAndTheLineOnIt) {
   Press(VK_F1, true);
   EXPECT_EQ(speech_test::Said(),
             (std::vector<std::string>{"2ページ 3行目 " + text::Utf16ToUtf8(QRDSTR_ReadOptLineReadPlain)}));
+  SetJapaneseUiOverride(false);
+  Press(VK_F1, true, true);
+  EXPECT_EQ(speech_test::Said(), (std::vector<std::string>{"Line 4 " + text::Utf16ToUtf8(QRDSTR_ReadOptLineReadPlain)}));
+  SetJapaneseUiOverride(std::nullopt);
 }
 
 TEST_F(KeyHandlerSpeechTest, AMoveIsReadTwoHundredMillisecondsAfterTheKeyIsReleased) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/markup/TableReading.h"
 #include "editctl/render/PictureData.h"
 #include "editctl/render/PictureMarkup.h"
@@ -293,10 +294,15 @@ TEST_F(PictureCommandsTest, NoPictureInsideAFormulaOrInAReadOnlyControl) {
   }
   ASSERT_NE(inside, nullptr);
   c_->SetSelection(inside, nullptr, 0, 0);
-  boxes.Answer(IDOK);
+  boxes.Answer(IDOK).Answer(IDOK);
+  SetJapaneseUiOverride(true);
   EXPECT_EQ(c_->InsertPicture(path.c_str(), 0, 0), 0);
-  ASSERT_EQ(boxes.Asked().size(), 1u);
+  SetJapaneseUiOverride(false);
+  EXPECT_EQ(c_->InsertPicture(path.c_str(), 0, 0), 0);
+  SetJapaneseUiOverride(std::nullopt);
+  ASSERT_EQ(boxes.Asked().size(), 2u);
   EXPECT_EQ(boxes.Asked()[0].text, u"ここに画像を挿入することは出来ません。");
+  EXPECT_EQ(boxes.Asked()[1].text, u"A picture cannot be inserted here.");
   EXPECT_NE(boxes.Asked()[0].type & MB_ICONERROR, 0u);
   EXPECT_EQ(boxes.Asked()[0].type & MB_TYPEMASK, static_cast<UINT>(MB_OKCANCEL));
   EXPECT_TRUE(Pictures().empty());
@@ -307,7 +313,7 @@ TEST_F(PictureCommandsTest, NoPictureInsideAFormulaOrInAReadOnlyControl) {
   EXPECT_EQ(SendMessageW(control_, QLM_INSERTPICTURE, 0, 0), 0);
   EXPECT_EQ(c_->InsertPicture(path.c_str(), 0, 0), 0);
   EXPECT_TRUE(dialogs.Asked().empty());
-  EXPECT_EQ(boxes.Asked().size(), 1u);  // read-only refuses silently
+  EXPECT_EQ(boxes.Asked().size(), 2u);  // read-only refuses silently
   EXPECT_TRUE(Pictures().empty());
 }
 
@@ -319,7 +325,9 @@ TEST_F(PictureCommandsTest, SeveralFilesBecomeOneAnimationInNameOrder) {
   const std::string c = WriteGif("c.gif");
   dialogs.Choose({b, a, c});
   Load("<p>ab</p>");
+  SetJapaneseUiOverride(true);  // the frames' texts are the interface's
   ASSERT_EQ(SendMessageW(control_, QLM_INSERTPICTURE, 0, 0), 1);
+  SetJapaneseUiOverride(std::nullopt);
   ASSERT_EQ(dialogs.Asked().size(), 1u);
   EXPECT_EQ(dialogs.Asked()[0].flags, 0x206u);
   EXPECT_EQ(ui::ParseFileFilter(dialogs.Asked()[0].filter).size(), 2u);
@@ -358,7 +366,9 @@ TEST_F(PictureCommandsTest, AFileOfNoPictureFormatIsSkippedOrStopsTheCommand) {
   Load("<p>ab</p>");
   dialogs.Choose({good, bad});
   boxes.Answer(IDOK);
+  SetJapaneseUiOverride(true);
   ASSERT_EQ(SendMessageW(control_, QLM_INSERTPICTURE, 0, 0), 1);
+  SetJapaneseUiOverride(std::nullopt);
   ASSERT_EQ(boxes.Asked().size(), 1u);
   EXPECT_EQ(boxes.Asked()[0].text, u"notes.pngは画像のフォーマットが不正です。");
   ASSERT_EQ(ReadImgs().size(), 1u);

@@ -71,18 +71,20 @@ constexpr const char16_t* kJapanese = u"ReadSetting_日本語.txt";
 constexpr const char16_t* kEnglish = u"ReadSetting_English.txt";
 
 // A line of text and a formula (x squared plus one half), an empty line, a line of text
-// and a formula line (the nth root of 8). Flat positions of the first line:
+// and two formula lines (the nth root of 8; y with a left superscript). Flat positions of the first line:
 //   0 a  1 b  2 blank  3 1  4 2  5 blank  6 x  7 2 (superscript)  8 placeholder
 //   9 +  10 fraction  11 1 (numerator)  12 placeholder  13 2 (denominator)
 //   14 placeholder  15 line end
-// and of the last (the nth root of 8): 0 root  1 n (index)  2 placeholder  3 8 (radicand)  4 placeholder
-//   5 line end.
+// and of the fourth (the nth root of 8): 0 root  1 n (index)  2 placeholder  3 8 (radicand)
+//   4 placeholder  5 line end; and of the last (y with a left superscript 3): 0 y  1 3
+//   2 placeholder.
 constexpr const char* kDocument =
     "<p>ab 12 <mblock><munit>x<mlink type=\"rsup\"><munit>2</munit></mlink></munit><munit>+</munit>"
     "<munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink><mlink type=\"under\"><munit>2</munit>"
     "</mlink></munit></mblock></p><p/><p>cd</p>"
     "<p><mblock><munit entity=\"1\">sqrt<mlink type=\"lsup\"><munit>n</munit></mlink><mlink type=\"under\">"
-    "<munit>8</munit></mlink></munit></mblock></p>";
+    "<munit>8</munit></mlink></munit></mblock></p>"
+    "<p><mblock><munit>y<mlink type=\"lsup\"><munit>3</munit></mlink></munit></mblock></p>";
 
 // Where the caret arrives, by which command, and what is heard in Japanese and English.
 struct Heard {
@@ -104,7 +106,7 @@ TEST_F(SpokenTexts, CaretMovingByCharacterSaysWhatItReaches) {
       {0, 3, VK_RIGHT, false, "1", "1"},
       {0, 6, VK_RIGHT, false, "エックス", "x"},
       // Into a superscript from its left: the part, then the character.
-      {0, 7, VK_RIGHT, false, "エックス ﾉ 右上添え字 2", "x ﾉ superscript 2"},
+      {0, 7, VK_RIGHT, false, "エックス ﾉ 右上添え字 2", "x superscript 2"},
       // Onto the placeholder that closes it: the part's end.
       {0, 8, VK_RIGHT, false, "エックス 右上添え字終わり", "x end superscript"},
       {0, 9, VK_RIGHT, false, "プラス", "plus"},
@@ -117,15 +119,17 @@ TEST_F(SpokenTexts, CaretMovingByCharacterSaysWhatItReaches) {
       {1, 0, VK_RIGHT, false, "空行", "blank line"},
       // Back onto a closing placeholder from its right: the part the caret is in.
       {0, 12, VK_LEFT, false, "分子", "numerator"},
-      {0, 8, VK_LEFT, false, "エックス ﾉ 右上添え字", "x ﾉ superscript"},
+      {0, 8, VK_LEFT, false, "エックス ﾉ 右上添え字", "x superscript"},
       {0, 11, VK_LEFT, false, "1", "1"},
       // Back onto a line's end from the next line: silence replaces the last reading.
       {0, 15, VK_LEFT, false, "", ""},
-      // The root's index is named as such, and left with its own words.
+      // The root's index is named as such, and left with its own words, each in the
+      // language of the read-setting file (the joiner above included).
       {3, 1, VK_RIGHT, false, "累乗根の指数 エヌ", "root index n"},
-      {3, 2, VK_RIGHT, false, "ｼﾞｮｳｺﾝ終了", "ｼﾞｮｳｺﾝ終了"},
+      {3, 2, VK_RIGHT, false, "ｼﾞｮｳｺﾝ終了", "end root index"},
       {3, 3, VK_RIGHT, false, "ルートの中 8", "radicand 8"},
       {3, 4, VK_RIGHT, false, "ルートの中終わり", "end radicand"},
+      {4, 2, VK_RIGHT, false, "ワイ の左上終了", "y end left superscript"},
   };
   ExpectHeard(*this, cases, std::size(cases));
 }

@@ -168,7 +168,7 @@ TEST_F(PropertySheetTest, APageRefusingToApplyIsShownAndTheSheetStays) {
 }
 
 TEST_F(PropertySheetTest, EveryControlHasASpokenNameAndTheFontReachesThePages) {
-  ui::PropertySheet sheet(u"オプション設定");
+  ui::PropertySheet sheet(u"オプション設定", nullptr, 0, true);
   sheet.AddPage(text_);
   sheet.AddPage(size_);
   presenter_.Expect([&](ui::DialogRunner& runner) {
