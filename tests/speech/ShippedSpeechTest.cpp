@@ -622,24 +622,24 @@ const Heard kLayouts[] = {
      M("<marray type=\"times\">" ROW(U("2") U("3")) BASEROW(U("4") U("5")) ROW(U("1") U("1") U("5"))
            ROW(U("9") U("2") U(" ")) ROW(U("1") U("0") U("3") U("5")) "</marray>"),
 
-     {"23 かける 45 1段目,1 1 5 2段目,92 スペース こたえ 1035",
-      "に さん かける、掛け算 よん ご 途中の計算、1段目,いち いち ご 途中の計算、2段目,きゅう に 空白 計算の答えは "
+     {"23 かける 45 1段目, 1 1 5 2段目, 92 スペース こたえ 1035",
+      "に さん かける、掛け算 よん ご 途中の計算、1段目, いち いち ご 途中の計算、2段目, きゅう に 空白 計算の答えは "
       "いち ゼロ さん ご",
-      "23 かける 45 1段目,1 1 5 2段目,92 スペース こたえ 1035"},
-     {"23 times 45 step 1,1 1 5 step 2,9 2 space result 1035",
-      "two three times, multiplication four five working line 1,one one five working line 2,nine two blank space the "
+      "23 かける 45 1段目, 1 1 5 2段目, 92 スペース こたえ 1035"},
+     {"23 times 45 step 1, 1 1 5 step 2, 9 2 space result 1035",
+      "two three times, multiplication four five working line 1, one one five working line 2, nine two blank space the "
       "result is one zero three five",
-      "23 times 45 step 1,1 1 5 step 2,9 2 space result 1035"}},
+      "23 times 45 step 1, 1 1 5 step 2, 9 2 space result 1035"}},
     {"long division",
      M("<marray type=\"div\">" ROW(U("4")) ROW(U("1") U("4")) ROW(U("3")) BASEROW(U("1") U("2"))
            ROW(U("2")) "</marray>"),
 
-     {"14 わる 4 1段目 1 2 こたえ 3 あまり 2",
-      "いち よん わる、割り算 よん 途中の計算、1段目 いち に 計算の答えは さん 割り算のあまりは に",
-      "14 わる 4 1段目 1 2 こたえ 3 あまり 2"},
-     {"14 divided by 4 step 1 1 2 result 3 remainder 2",
-      "one four divided by, division four working line 1 one two the result is three the remainder is two",
-      "14 divided by 4 step 1 1 2 result 3 remainder 2"}},
+     {"14 わる 4 1段目, 1 2 こたえ 3 あまり 2",
+      "いち よん わる、割り算 よん 途中の計算、1段目, いち に 計算の答えは さん 割り算のあまりは に",
+      "14 わる 4 1段目, 1 2 こたえ 3 あまり 2"},
+     {"14 divided by 4 step 1, 1 2 result 3 remainder 2",
+      "one four divided by, division four working line 1, one two the result is three the remainder is two",
+      "14 divided by 4 step 1, 1 2 result 3 remainder 2"}},
     {"table of two rows and three columns",
      "<p>x<table row_num='2' column_num='3'><cell row='1' col='1'><p>a</p></cell><cell row='1' col='2'><p>b</p>"
      "</cell><cell row='1' col='3'><p>c</p></cell><cell row='2' col='1'><p>1</p></cell><cell row='2' col='2'><p>2"
@@ -683,18 +683,29 @@ TEST_F(ShippedSpeech, StyledWordsAndBoxesInEnglish) { ExpectHeard(kEnglish, kSty
 TEST_F(ShippedSpeech, WrittenCalculationsAndTablesInJapanese) { ExpectHeard(kJapanese, kLayouts, std::size(kLayouts)); }
 TEST_F(ShippedSpeech, WrittenCalculationsAndTablesInEnglish) { ExpectHeard(kEnglish, kLayouts, std::size(kLayouts)); }
 
-// A numbered equation array is read as a table of its equations and their numbers. (The
-// table reader closes it with the end-of-table words although it never announced a
-// table; only the equations are checked here.)
-TEST_F(ShippedSpeech, EquationArraysReadEachEquationWithItsNumber) {
-  const std::string equations = M("<marray type=\"eqnarray\">" ROW(U("x") U("+") U("y") U("=") U("3"))
-                                      ROW(U("x") E("minus") U("y") U("=") U("1")) "</marray>");
-  const std::pair<Language, const char*> heard[] = {
-      {kJapanese, "エックス プラス ワイ イコール 3、(1)、 エックス マイナス ワイ イコール 1、(2)、"},
-      {kEnglish, "x plus y equals 3, (1), x minus y equals 1, (2),"}};
-  for (const auto& [language, words] : heard) {
-    Use(language);
-    EXPECT_TRUE(Hear(equations, 1).starts_with(words)) << Hear(equations, 1);
+// An array of equations is read as its equations, each whole, its sides and relation
+// joined as one phrase even where their columns are separated, each followed by its
+// number when it has one; no table is announced at either end.
+TEST_F(ShippedSpeech, EquationArraysReadEachEquationWhole) {
+#define TAB E("Tab")
+  const std::string numbered = M("<marray type=\"eqnarray\">" ROW(U("x") U("+") U("y") U("=") U("3"))
+                                     ROW(U("x") E("minus") U("y") U("=") U("1")) "</marray>");
+  const std::string aligned = "<p>a<mblock><marray type=\"eqnarray*\">" ROW(U("x") U("+") U("y") TAB U("=") TAB U(
+      "3")) ROW(U("x") E("minus") U("y") TAB U("=") TAB U("1")) "</marray></mblock>b</p>";
+#undef TAB
+  const struct {
+    Language language;
+    const std::string& markup;
+    const char* heard;
+  } cases[] = {
+      {kJapanese, numbered, "エックス プラス ワイ イコール 3、(1)、 エックス マイナス ワイ イコール 1、(2)、"},
+      {kEnglish, numbered, "x plus y equals 3, (1), x minus y equals 1, (2),"},
+      {kJapanese, aligned, "a エックス プラス ワイ イコール 3、 エックス マイナス ワイ イコール 1、b"},
+      {kEnglish, aligned, "a x plus y equals 3, x minus y equals 1, b"},
+  };
+  for (const auto& c : cases) {
+    Use(c.language);
+    EXPECT_EQ(Hear(c.markup, 1), c.heard);
   }
 }
 
