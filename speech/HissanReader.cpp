@@ -88,6 +88,12 @@ std::u16string RepeatText(std::u16string_view text, int count) {
 
 std::u16string FormatStepLabel(std::u16string_view format, int number) { return FormatRowLabel(format, number); }
 
+std::u16string StepPrefix(int step) {
+  // The comma and the blank after it keep the label's number apart from the row's first
+  // digit: "step 1,1 1 5" is heard as one number run into the next.
+  return u" " + FormatStepLabel(QRDSTR_ReadHissanStep, step) + u", ";
+}
+
 bool CountPaddingSpaces(const xml::Node& row, tagHISSANROW& data) {
   const xml::NodeList units = row.selectNodes(".//munit");
   std::vector<bool> isSpace;
@@ -186,7 +192,7 @@ bool ReadHissanColumns(const xml::Node& array, int operatorCode, std::u16string&
     } else if (!last || step % 2 == 1) {
       ++step;
       row.kind = kStepRow;
-      row.prefix = u" " + FormatStepLabel(QRDSTR_ReadHissanStep, step) + u",";
+      row.prefix = StepPrefix(step);
       elementType = u"step";
     }
     if (!entry.isNull() && !elementType.empty()) entry.setAttribute(u"element_type", elementType);
@@ -242,7 +248,7 @@ bool ReadHissanDivision(const xml::Node& array, std::u16string& output, int chem
     for (std::size_t j = 2; j < n - 1; ++j) {
       std::swap(elements[j], elements[j + 1]);
       std::swap(rows[j], rows[j + 1]);
-      rows[j].prefix = FormatStepLabel(QRDSTR_ReadHissanStep, static_cast<int>(j) - 1);
+      rows[j].prefix = StepPrefix(static_cast<int>(j) - 1);
     }
   } else if (n == 3) {
     rows[2].prefix = QRDSTR_ReadHissanEqual;

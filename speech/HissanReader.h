@@ -47,3 +47,5 @@ void ApplyStepSpaces(std::vector<tagHISSANROW>& rows, bool trailingMode);
 std::u16string RepeatText(std::u16string_view text, int count);
 // A step label from its reading string, by the rule of FormatRowLabel.
 std::u16string FormatStepLabel(std::u16string_view format, int number);
+// What is said before a step row: a blank, the step label, a comma and a blank.
+std::u16string StepPrefix(int step);

@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/codetable/CodeData.h"
 #include "platform/codetable/Glyphbank.h"
+#include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/NodeList.h"
@@ -114,6 +116,124 @@ class DetachedLinks {
   std::vector<xml::Node> links_;
   std::size_t restored_ = 0;
 };
+
+// --- One row in brackets ---
+//
+// An array of one row, with brackets and without a column separator, is what \left( ...
+// \right) makes: a bracketed expression, not a matrix. It is read as if its brackets had
+// been typed as units around the row, so that it says what typed brackets say: "open
+// paren x plus 1 close paren squared"; bars as an absolute value or a norm, through the
+// definitions of the groups "vert" and "Vert"; a mixed pair (a half-open interval) with
+// each bracket of its own kind; and the array's scripts as scripts of its closing
+// bracket, which is where they are drawn. A closing bar without an opening one (an
+// evaluation bar) keeps its limits the same way.
+
+// Whether the row holds a Tab unit, which separates the entries of a matrix row: (1 2)
+// with a separator stays a row vector.
+bool HoldsColumnSeparator(const xml::Node& row) {
+  for (xml::Node child = row.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (IsTabUnit(child)) return true;
+  }
+  return false;
+}
+
+// Whether bars around the row enclose more than one plain term: an operator, or letters
+// and digits together, among its units (the rule by which typed bars are paired).
+bool EnclosesPolynomial(const xml::Node& row) {
+  bool roman = false, numeric = false, operators = false;
+  for (xml::Node child = row.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (child.nodeType() != xml::NodeType::Element) continue;
+    const std::u16string category = child.getAttribute(u"category");
+    roman = roman || category == u"roman";
+    numeric = numeric || category == u"numeric";
+    operators = operators || category == u"binary operator";
+  }
+  return (roman && numeric) || operators;
+}
+
+// The marks that typed units carry for the shape of their scripts, given to a bracket
+// unit made here from the links it takes: per link type, "digit" (digits only),
+// "simple" (letters and digits) or "polynomial" (with an operator or a nested script),
+// the joined run texts of the script as "<type>_text", and "prime" for a prime.
+void MarkScriptShapes(xml::Node& unit) {
+  for (xml::Node link = unit.firstChild(); !link.isNull(); link = link.nextSibling()) {
+    if (!link.isElementNamed(u"mlink") && !link.isElementNamed(u"MathLink")) continue;
+    const std::u16string type = text::ToLower(link.getAttribute(u"type"));
+    if (type.empty()) continue;
+    int seen = 0, letters = 0, digits = 0;
+    bool polynomial = false;
+    std::u16string joined;
+    for (xml::Node part = link.firstChild(); !part.isNull(); part = part.nextSibling()) {
+      if (!IsMathUnitElement(part)) continue;
+      const std::u16string category = part.getAttribute(u"category");
+      ++seen;
+      letters += category == u"roman" ? 1 : 0;
+      digits += category == u"numeric" ? 1 : 0;
+      polynomial = polynomial || category == u"relative operator" || category == u"binary operator" ||
+                   !part.selectSingleNode("mlink").isNull();
+      joined += part.getAttribute(u"uniform_text");
+    }
+    if (polynomial) {
+      unit.setAttribute(type, u"polynomial");
+    } else if (digits == seen) {
+      unit.setAttribute(type, u"digit");
+    } else if (letters + digits == seen) {
+      unit.setAttribute(type, u"simple");
+    }
+    if (!joined.empty()) unit.setAttribute(type + u"_text", joined);
+    const xml::Node first = link.firstChild();
+    if (type == u"rsup" && !first.isNull()) {
+      const std::u16string t = UnitOwnText(first);
+      if (t == u"prime" || t == u"doubleprime" || t == u"tripleprime") unit.setAttribute(type, u"prime");
+    }
+  }
+}
+
+// A bracket as a typed unit of the array's document; null for a code the table lacks.
+xml::Node BracketUnit(const xml::Node& array, unsigned code) {
+  const tagCODEDATA* record = FindCodeData(code);
+  if (record == nullptr) return {};
+  xml::Node unit = array.ownerDocument().createElement(u"munit");
+  unit.setAttribute("entity", "1");
+  unit.setAttribute("category", text::ToLower(std::string_view(record->CategoryName())));
+  unit.setAttribute("entity_text", record->entityName);
+  unit.appendNewText(std::string_view(record->entityName));
+  return unit;
+}
+
+bool IsBar(unsigned code) { return code == kVert || code == kNorm; }
+
+void ReadBracketedRow(const xml::Node& array, const xml::Node& row, unsigned left, unsigned right,
+                      std::u16string& output, int chemical, xml::Node& readElement) {
+  // The units are made on a copy of the row; the caller's document is not changed.
+  xml::Node sequence = row.cloneNode(true);
+  const bool pairedBars = left == right && IsBar(left);
+  const bool polynomial = pairedBars && EnclosesPolynomial(row);
+  if (xml::Node open = BracketUnit(array, left); !open.isNull()) {
+    if (pairedBars) {
+      open.setAttribute(u"leftpar", open.getAttribute(u"entity_text"));
+      if (polynomial) open.setAttribute("type", "polynomial");
+    }
+    sequence.insertBefore(open, sequence.firstChild());
+  }
+  xml::Node close = BracketUnit(array, right);
+  if (close.isNull()) close = array.ownerDocument().createElement(u"munit");
+  if (pairedBars) {
+    close.setAttribute(u"rightpar", close.getAttribute(u"entity_text"));
+    if (polynomial) close.setAttribute("type", "polynomial");
+  }
+  const xml::NodeList links = array.selectNodes("./mlink|./MathLink");
+  for (const xml::Node& link : links) close.appendChild(link.cloneNode(true));
+  MarkScriptShapes(close);
+  // Without a closing bracket the unit stands only to carry the scripts.
+  if (right != kNoCode || links.length() > 0) sequence.appendChild(close);
+
+  if (!readElement.isNull()) {
+    if (left != kNoCode) readElement.setAttribute(u"read_begin", ReadBracket(left, chemical));
+    if (right != kNoCode) readElement.setAttribute(u"read_end", ReadBracket(right, chemical));
+  }
+  ReadMathSequence(sequence, output, chemical, xml::Node());
+}
 
 // Spaces, tabs and commas off both ends (the framing texts of a definition's template).
 std::u16string TrimFraming(std::u16string_view text) {
@@ -246,9 +366,14 @@ bool ReadMathArray(const xml::Node& array, std::u16string& output, int useDefini
     return ReadHissanColumns(array, static_cast<int>(left), output, chemical, readElementIn);
   }
 
+  xml::Node readElement = readElementIn;
+  if (rows.length() == 1 && (left != kNoCode || right != kNoCode) && !HoldsColumnSeparator(rows.item(0))) {
+    ReadBracketedRow(array, rows.item(0), left, right, output, chemical, readElement);
+    return true;
+  }
+
   const tagREADGROUP* group = definitions.FindGroup("array");
   const tagREADDEFINE* match = group != nullptr ? FindConditionalDefine(group, array) : nullptr;
-  xml::Node readElement = readElementIn;
   const bool hasRead = !readElement.isNull();
 
   std::u16string acc;
@@ -302,7 +427,8 @@ bool ReadMathArray(const xml::Node& array, std::u16string& output, int useDefini
   }
 
   if (match == nullptr) {
-    output += acc;
+    // The scripts were read to be spoken: an array's limits or power are part of it.
+    output += acc + scripts;
     return true;
   }
 

@@ -28,16 +28,6 @@ constexpr int kBlinkLower = 3;
 // take the words the text reader gives them.
 const StyleWords kMathBoxWords{u"box", &QRDSTR_ReadMathBoxStart, &QRDSTR_ReadMathBoxEnd};
 
-bool IsUnit(const xml::Node& node) { return node.isElementNamed(u"munit") || node.isElementNamed(u"MathUnit"); }
-
-// The text of the unit's own text nodes (not of its links).
-std::u16string OwnText(const xml::Node& unit) {
-  std::u16string text;
-  for (xml::Node child = unit.firstChild(); !child.isNull(); child = child.nextSibling()) {
-    if (child.nodeType() == xml::NodeType::Text) text += child.nodeValue();
-  }
-  return text;
-}
 
 void ReadFramed(const xml::Node& element, std::u16string& output, int chemical, const char16_t* start,
                 const char16_t* end) {
@@ -138,6 +128,47 @@ void ReadBox(const xml::Node& box, std::u16string& output, int chemical) {
   for (const xml::Node& link : box.selectNodes(".//mlink[@read_proc_temp]")) link.parentNode().removeChild(link);
 }
 
+// The next sibling that is an element, or null.
+xml::Node NextElement(const xml::Node& node) {
+  xml::Node next = node.nextSibling();
+  while (!next.isNull() && next.nodeType() != xml::NodeType::Element) next = next.nextSibling();
+  return next;
+}
+
+bool IsClosingBracket(const xml::Node& unit) {
+  static constexpr std::array<std::u16string_view, 5> kClosing = {u"rangle", u"rfloor", u"rceil", u"urcorner",
+                                                                  u"lrcorner"};
+  if (unit.hasAttribute(u"rightpar")) return true;
+  if (unit.hasAttribute(u"leftpar")) return false;
+  const std::u16string name = unit.getAttribute(u"entity_text");
+  if (name == u"vert" || name == u"Vert") return true;  // a bar that opens nothing
+  if (name.find(u"right") != std::u16string::npos || name.find(u"Right") != std::u16string::npos) return true;
+  for (std::u16string_view closing : kClosing) {
+    if (name == closing) return true;
+  }
+  return false;
+}
+
+// Whether an element of a formula multiplies what stands before it: a letter, digit,
+// function, big operator, symbol, opening bracket, array or box. Operators, relations,
+// arrows, punctuation, closing brackets and spaces do not; neither does a unit without a
+// category, of which nothing is known.
+bool IsFactor(const xml::Node& element) {
+  static constexpr std::array<std::u16string_view, 6> kNoFactor = {
+      u"relative operator", u"binary operator", u"arrow", u"point", u"control key", u"structure"};
+  if (element.isNull()) return false;
+  if (element.isElementNamed(u"marray") || element.isElementNamed(u"MathArray") || element.isElementNamed(u"box")) {
+    return true;
+  }
+  if (!IsMathUnitElement(element)) return false;
+  const std::u16string category = element.getAttribute(u"category");
+  if (category.empty()) return false;
+  for (std::u16string_view no : kNoFactor) {
+    if (category == no) return false;
+  }
+  return category != u"parenthesis" || !IsClosingBracket(element);
+}
+
 // Splits the reading among the holder's `element` entries at every Tab unit: the reading
 // before a Tab goes to the current entry, the Tab's own reading to none, and a new entry
 // (same element_id, next sub_id) takes what follows.
@@ -200,8 +231,11 @@ void ReadMathSequence(const xml::Node& element, std::u16string& output, int chem
     } else if (name == u"ruby") {
       const xml::Node base = child.selectSingleNode("rb");
       if (!base.isNull()) ReadMathInline(base, output, chemical);
-    } else if (IsUnit(child)) {
-      const bool tab = splitter.Active() && GetAttributeInt(child, "entity", 0) != 0 && OwnText(child) == u"Tab";
+    } else if (IsMathUnitElement(child)) {
+      // What follows a unit can decide how it is said: a root followed by a factor must
+      // be closed, or the factor is heard inside it. The mark lives on this copy only.
+      if (IsFactor(NextElement(child))) child.setAttribute(u"followed_by", u"factor");
+      const bool tab = splitter.Active() && IsTabUnit(child);
       if (tab) splitter.BeforeTab(child, output);
       ReadMathUnit(child, output, 1, chemical);
       if (tab) splitter.AfterTab(output);
@@ -236,7 +270,7 @@ void ReadMathInline(const xml::Node& element, std::u16string& output, int chemic
       output += line != nullptr ? line->GetReading(-1) : text;
     } else if (name == u"br") {
       output += QRDSTR_ReadNewLine;
-    } else if (IsUnit(child)) {
+    } else if (IsMathUnitElement(child)) {
       ReadMathUnit(child, output, 1, chemical);
     } else if (name == u"mblock" || name == u"MathBlock") {
       const bool framedMath = OrvaneVXR_GetMathReadMode() != 0;

@@ -29,6 +29,16 @@ constexpr std::array<unsigned, 6> kBondCodes = {5303, 5304, 5305, 13495, 13496, 
 constexpr std::array<std::pair<std::u16string_view, unsigned>, 6> kArrayBracketCodes = {{
     {u"parenthesis", 6528}, {u"curly", 6530}, {u"bracket", 6532}, {u"angle", 6564}, {u"vert", 6524}, {u"norm", 6525}}};
 
+// A sign that the editor's classifier made part of a number ("-" or "+", category
+// numeric) keeps its text as its reading but takes the code of its operator, so that
+// the definitions of that operator's group can say it as a word: a synthesiser drops a
+// hyphen that stands alone, and "- 3" is heard as "3". Null for any other text.
+const tagCODEDATA* NumberSignCode(std::u16string_view t) {
+  if (t == u"-") return FindEntity("minus", 0, 0, nullptr, 0);
+  if (t == u"+") return FindEntity("plus", 0, 0, nullptr, 0);
+  return nullptr;
+}
+
 // The option strings around a letter (their positions in CategoryOptionStrings()).
 constexpr std::size_t kAlphabetBefore = 10;
 constexpr std::size_t kAlphabetAfter = 11;
@@ -39,10 +49,6 @@ bool OneOf(unsigned code, const std::array<unsigned, N>& codes) {
     if (c == code) return true;
   }
   return false;
-}
-
-bool IsUnitElement(const xml::Node& node) {
-  return node.isElementNamed(u"munit") || node.isElementNamed(u"MathUnit");
 }
 
 bool IsArrayElement(const xml::Node& node) {
@@ -104,7 +110,7 @@ std::u16string ReadEntityText(tagMATHUNITDATA& record, const xml::Node& unit, co
     const bool bond = OneOf(record.codeData->code, kBondCodes);
     return ReadOperatorChar(record.codeData, SecondName(record.codeData), chemical, !bond);
   }
-  if (t == u"-" && category == u"numeric") return u"-";
+  if (category == u"numeric" && (record.codeData = NumberSignCode(t)) != nullptr) return t;
   return record.reading;
 }
 
@@ -124,12 +130,15 @@ std::u16string ReadSingleCharacter(tagMATHUNITDATA& record, const xml::Node& uni
     return options[kAlphabetBefore] + reading + options[kAlphabetAfter];
   }
   if (category == u"numeric") {
-    if (t == u"." && OrvaneVXR_GetReadMode() == kReadModeDetailed) {
-      if (const tagCODEDATA* point = FindUnicode(u'.', 0, 0, nullptr)) {
-        return ReadOperatorChar(point, SecondName(point), chemical, true);
+    // In detailed reading the separators inside a number are named ("point", "comma"):
+    // spoken as a bare mark they are at most a pause, and "1,2" would sound like "1 2".
+    if ((t == u"." || t == u",") && OrvaneVXR_GetReadMode() == kReadModeDetailed) {
+      if (const tagCODEDATA* separator = FindUnicode(t[0], 0, 0, nullptr)) {
+        return ReadOperatorChar(separator, SecondName(separator), chemical, true);
       }
     }
     if (record.codeData != nullptr) return ReadOperatorChar(record.codeData, SecondName(record.codeData), chemical, true);
+    record.codeData = NumberSignCode(t);
     return t;
   }
   if (t.empty()) {
@@ -181,6 +190,17 @@ void TakeLink(tagMATHUNITDATA& record, const xml::Node& link) {
   }
 }
 
+// Whether the unit is a digit (or a point or comma) that continues the number written
+// by the numeric units before it. A definition frames a unit with scripts in blanks;
+// such a unit's reading must join the digits before it instead, or 10 squared is heard
+// as "1 0 squared" and 90 degrees as "9 0 degrees".
+bool ContinuesNumber(const xml::Node& unit) {
+  if (unit.getAttribute(u"category") != u"numeric") return false;
+  const xml::Node before = unit.previousSibling();
+  return IsMathUnitElement(before) && before.getAttribute(u"category") == u"numeric" &&
+         before.selectSingleNode("mlink").isNull();
+}
+
 bool IsNumberPiece(const std::u16string& reading) {
   return reading.size() == 1 && ((reading[0] >= u'0' && reading[0] <= u'9') || reading[0] == u'.' || reading[0] == u',');
 }
@@ -205,6 +225,22 @@ std::u16string ReadLimits(const std::u16string& sign, const xml::Node& lower, co
 }
 
 }  // namespace
+
+bool IsMathUnitElement(const xml::Node& node) {
+  return node.isElementNamed(u"munit") || node.isElementNamed(u"MathUnit");
+}
+
+std::u16string UnitOwnText(const xml::Node& unit) {
+  std::u16string text;
+  for (xml::Node child = unit.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (child.nodeType() == xml::NodeType::Text) text += child.nodeValue();
+  }
+  return text;
+}
+
+bool IsTabUnit(const xml::Node& unit) {
+  return IsMathUnitElement(unit) && GetAttributeInt(unit, "entity", 0) != 0 && UnitOwnText(unit) == u"Tab";
+}
 
 std::uint16_t tagMATHUNITDATA::LinkSet() const {
   std::uint16_t set = 0;
@@ -271,7 +307,7 @@ void AnalyseMathUnit(tagMATHUNITDATA& record, const xml::Node& unit, int chemica
 }
 
 bool ReadMathUnit(const xml::Node& unit, std::u16string& output, int useDefinitions, int chemical) {
-  if (!IsUnitElement(unit) && !IsArrayElement(unit)) return false;
+  if (!IsMathUnitElement(unit) && !IsArrayElement(unit)) return false;
   const CFormulaReadDefine& defines = chemical == 1 ? ChemicalFormulaDefines() : MainFormulaDefines();
   tagMATHUNITDATA record;
   AnalyseMathUnit(record, unit, chemical);
@@ -318,6 +354,7 @@ bool ReadMathUnit(const xml::Node& unit, std::u16string& output, int useDefiniti
   }
   if (const tagREADGROUP* fallback = defines.FindGroup("default")) {
     std::u16string r = ApplyFormulaReadDefine(fallback, record, useDefinitions, 1, chemical, 1);
+    if (ContinuesNumber(unit)) r.erase(0, r.find_first_not_of(u' '));
     // An operator's or accent's reading is kept apart from what follows.
     const bool spaced = code != nullptr && code->category != nullptr &&
                         (code->category->flags & (CODECAT_OPERATOR | CODECAT_ACCENT)) != 0;

@@ -40,6 +40,14 @@ struct tagMATHUNITDATA {
   const xml::Node& Link(std::uint16_t bit) const;
 };
 
+// Whether a node is a math unit (`munit`, or its long form `MathUnit`).
+bool IsMathUnitElement(const xml::Node& node);
+// The text of the unit's own text nodes, not of its links.
+std::u16string UnitOwnText(const xml::Node& unit);
+// Whether the unit is a Tab unit (an entity unit whose text is "Tab"), which separates the
+// entries of an array row.
+bool IsTabUnit(const xml::Node& unit);
+
 void AnalyseMathUnit(tagMATHUNITDATA& record, const xml::Node& unit, int chemical);
 // Appends the unit's reading; false, with the output unchanged, for a node that is not a
 // unit or array. useDefinitions 0 speaks the base reading only; chemical 1 reads with the

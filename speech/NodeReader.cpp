@@ -226,13 +226,15 @@ void ReadParagraph(const xml::Node& p, std::u16string& text, int useDefinitions,
 
 // ---- Ruby, spans, read units.
 
+// A ruby says how its base is read (今日 with the ruby こんにち is "konnichi", which a
+// synthesiser given the base would say "kyou"), so its text is spoken in place of the
+// base, whatever kind of ruby it is; the base is read only when the ruby text is empty.
 void ReadRuby(const xml::Node& ruby, std::u16string& text, int useDefinitions, const xml::Node& extra) {
   const xml::Node rt = FirstChildElement(ruby, u"rt");
   const xml::Node rb = FirstChildElement(ruby, u"rb");
-  const std::u16string type = ruby.getAttribute(std::string_view("type"));
-  const bool readingRuby = type == u"yomi" || type == u"yomy";
-  if (rt && (readingRuby || OrvaneVXR_GetRubyReadMode() == 0)) {
-    text += rt.text();
+  const std::u16string reading = rt ? rt.text() : std::u16string();
+  if (!reading.empty()) {
+    text += reading;
   } else if (rb) {
     ReadChildren(rb, text, useDefinitions, extra);
   }

@@ -137,6 +137,19 @@ struct TableReading {
   }
 };
 
+void ReadCell(const xml::Node& cell, std::u16string& text, int useDefinitions, CellGrid* grid, bool announce,
+              bool vertical, bool rowEmpty, bool columnEmpty, bool noAnnouncements, std::u16string_view after);
+
+// Whether the cell after position (row, col) in its row is another part of the same
+// equation of an equation array (its left side, relation or right side; the number of
+// a numbered array is a cell of the table only).
+bool EquationGoesOn(const TableReading& t, int row, int col) {
+  for (int c = col + 1; c <= t.columns; ++c) {
+    if (const xml::Node next = t.CellAt(row, c)) return GetAttributeInt(next, "eqnarray", 0) != 0;
+  }
+  return false;
+}
+
 // Reads position (row, col): the row or column announcement at its first position, then
 // the cell that starts there unless a spanning cell already covered it. 1 when a cell
 // was read.
@@ -160,8 +173,11 @@ int ReadTableHeader(TableReading& t, int row, int col, bool& cellRead, bool rowE
     announce = true;
   }
   if (t.eqnarray || t.matharray || t.hissan || t.division) announce = false;
-  ReadTableCell(cell, *t.text, t.useDefinitions, &t.grid, announce, t.vertical, rowEmpty, columnEmpty,
-                t.noAnnouncements);
+  // The sides of an equation are cells only for the layout: one equation is said as one
+  // phrase, and the separator's pause comes after it (and after its number).
+  const bool equationGoesOn = t.eqnarray && EquationGoesOn(t, row, col);
+  ReadCell(cell, *t.text, t.useDefinitions, &t.grid, announce, t.vertical, rowEmpty, columnEmpty, t.noAnnouncements,
+           equationGoesOn ? std::u16string_view(u" ") : std::u16string_view(QRDSTR_ReadTableCellSeparater));
   if (unit && cellRead && !t.eqnarray) SetIntAttribute(unit, "before_pause", 500);
   cellRead = true;
   return 1;
@@ -263,7 +279,10 @@ bool ReadTableCells(const xml::Node& tableNode, std::u16string& text, int useDef
 
   const xml::NodeList cells = table.selectNodes(std::string_view("./cell[p]"));
   if (cells.length() == 0 || declaredRows <= 0 || declaredColumns <= 0) return false;
-  if (!withoutStartAndEnd && !t.eqnarray && !t.matharray) text += TableStartWords(declaredRows, declaredColumns);
+  // An array of equations or a mathematical array is read as formulas, not as a table:
+  // neither its start nor its end is announced.
+  const bool framed = !withoutStartAndEnd && !t.eqnarray && !t.matharray;
+  if (framed) text += TableStartWords(declaredRows, declaredColumns);
   if (startOnly) return true;
 
   std::int64_t coveredRows = 1;
@@ -294,7 +313,7 @@ bool ReadTableCells(const xml::Node& tableNode, std::u16string& text, int useDef
       for (int r = 1; r <= t.rows; ++r) ReadTableHeader(t, r, c, cellRead, false, empty);
     }
   }
-  if (!withoutStartAndEnd) text += QRDSTR_ReadTableEnd;
+  if (framed) text += QRDSTR_ReadTableEnd;
   for (const xml::Node& cell : table.selectNodes(std::string_view("./cell[(@ref_row)||(@ref_column)]"))) {
     xml::Node(cell).removeAttribute(std::string_view("ref_row"));
     xml::Node(cell).removeAttribute(std::string_view("ref_column"));
@@ -304,6 +323,15 @@ bool ReadTableCells(const xml::Node& tableNode, std::u16string& text, int useDef
 
 void ReadTableCell(const xml::Node& cell, std::u16string& text, int useDefinitions, CellGrid* grid, bool announce,
                    bool vertical, bool rowEmpty, bool columnEmpty, bool noAnnouncements) {
+  ReadCell(cell, text, useDefinitions, grid, announce, vertical, rowEmpty, columnEmpty, noAnnouncements,
+           QRDSTR_ReadTableCellSeparater);
+}
+
+namespace {
+
+// ReadTableCell, with the words said after the cell's content.
+void ReadCell(const xml::Node& cell, std::u16string& text, int useDefinitions, CellGrid* grid, bool announce,
+              bool vertical, bool rowEmpty, bool columnEmpty, bool noAnnouncements, std::u16string_view after) {
   if (!Named(cell, u"cell")) return;
   const int row = GetAttributeInt(cell, "row", 0);
   const int col = GetAttributeInt(cell, "col", 0);
@@ -350,10 +378,12 @@ void ReadTableCell(const xml::Node& cell, std::u16string& text, int useDefinitio
                                       announcement + ownUnit.getAttribute(std::string_view("read_text")));
     }
   }
-  text += QRDSTR_ReadTableCellSeparater;
+  text += after;
   if (announced && GetAttributeInt(cell, "last_cell", 0) != 0) text += QRDSTR_ReadTableEnd;
   if (grid != nullptr) MarkGrid(cell, *grid);
 }
+
+}  // namespace
 
 std::u16string CellName(int row, int column) {
   std::u16string letters;

@@ -80,6 +80,18 @@ void SetInt(xml::Node e, std::u16string_view name, int value) {
   e.setAttribute(name, text::Utf8ToUtf16(std::to_string(value)));
 }
 
+// Whether an odd number of single bars stands before the bar in its row, so that the bar
+// closes the last of them. Bars merged into a double bar no longer count.
+bool ClosesAnOpenBar(xml::Node bar) {
+  bool open = false;
+  for (xml::Node before = bar.previousSibling(); before; before = before.previousSibling()) {
+    if (IsUnit(before) && CategoryOf(before) == u"parenthesis" && before.getAttribute(kEntityText) == u"vert") {
+      open = !open;
+    }
+  }
+  return open;
+}
+
 struct Walk {
   xml::Node e;
   int flag;
@@ -167,8 +179,11 @@ struct Walk {
         }
       }
     } else if (entity == u"vert") {
+      // Two bars side by side are a norm's double bar, unless the first closes a bar
+      // opened before it: |a||b| is two absolute values.
       xml::Node next = unit.nextSibling();
-      if (IsUnit(next) && CategoryOf(next) == u"parenthesis" && next.getAttribute(kEntityText) == u"vert") {
+      if (IsUnit(next) && CategoryOf(next) == u"parenthesis" && next.getAttribute(kEntityText) == u"vert" &&
+          !ClosesAnOpenBar(unit)) {
         unit.setAttribute(kEntityText, u"Vert");
         SetOwnText(unit, u"Vert");
         e.removeChild(next);

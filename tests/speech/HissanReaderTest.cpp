@@ -115,12 +115,14 @@ TEST_F(HissanReader, MultiplicationStepsThenResult) {
   ASSERT_TRUE(ReadHissanColumns(array, kTimes, out, 0, read));
   // A partial product is read digit by digit ("92" and its space unit: "9 2" and the
   // unit's two blanks); as every row reads as digits, the steps are spaced out once more.
-  EXPECT_EQ(out, u"23 TIMES 45 STEP1,1  1  5   STEP2,9  2    EQ1035");
+  // Its label ends in a comma and a blank, so that the label's number never runs into the
+  // row's first digit ("STEP1,1 1 5" is heard as the number 1,115 before the rest).
+  EXPECT_EQ(out, u"23 TIMES 45 STEP1, 1  1  5   STEP2, 9  2    EQ1035");
   EXPECT_EQ(Entries(read),
             "1/1 valie|23\n"
             "2/1 baseline=1 valie| TIMES 45\n"
-            "3/1 step| STEP1,1 1 5 \n"
-            "4/1 step| STEP2,9 2   \n"
+            "3/1 step| STEP1, 1 1 5 \n"
+            "4/1 step| STEP2, 9 2   \n"
             "5/1 result|EQ1035\n");
 
   // Once the file gives the step-space words, a step row shifted by trailing space units
@@ -128,8 +130,8 @@ TEST_F(HissanReader, MultiplicationStepsThenResult) {
   LoadStrings("ReadHissanStepSpace=SP\n");
   read = NewRead();
   ASSERT_TRUE(ReadHissanColumns(array, kTimes, out, 0, read));
-  EXPECT_EQ(out, u"23 TIMES 45 STEP1,1  1  5 STEP2,9  2,SPEQ1035");
-  EXPECT_EQ(Narrow(read.selectSingleNode("element[3]").text()), " STEP2,9 2   ");
+  EXPECT_EQ(out, u"23 TIMES 45 STEP1, 1  1  5 STEP2, 9  2,SPEQ1035");
+  EXPECT_EQ(Narrow(read.selectSingleNode("element[3]").text()), " STEP2, 9 2   ");
 }
 
 TEST_F(HissanReader, ColumnRowClassification) {
@@ -141,7 +143,7 @@ TEST_F(HissanReader, ColumnRowClassification) {
     std::string types;
   } cases[] = {
       {"two rows below the baseline are two steps", Row("1") + Row("2", "baseline='1'") + Row("3") + Row("4"), kPlus,
-       u"1 PLUS 2 STEP1,3   STEP2,4  ", "valie valie step step "},
+       u"1 PLUS 2 STEP1, 3   STEP2, 4  ", "valie valie step step "},
       {"a single row below the baseline is the result", Row("1", "baseline='1'") + Row("2"), kMinus, u"1EQ2",
        "valie result "},
       {"an empty result row is a result without its word", Row("1") + Row("2", "baseline='1'") + "<melem/>", kPlus,
@@ -153,10 +155,10 @@ TEST_F(HissanReader, ColumnRowClassification) {
       {"an unknown operator has no word", Row("1") + Row("2"), 0, u"1  2", "valie valie "},
       {"three steps, the third not the last row, then the result",
        Row("1") + Row("2", "baseline='1'") + Row("3") + Row("4") + Row("5") + Row("6"), kTimes,
-       u"1 TIMES 2 STEP1,3   STEP2,4   STEP3,5  EQ6", "valie valie step step step result "},
+       u"1 TIMES 2 STEP1, 3   STEP2, 4   STEP3, 5  EQ6", "valie valie step step step result "},
       {"every row below the baseline but the last is a step",
        Row("1") + Row("2", "baseline='1'") + Row("3") + Row("4") + Row("5") + Row("6") + Row("7"), kTimes,
-       u"1 TIMES 2 STEP1,3   STEP2,4   STEP3,5   STEP4,6  EQ7", "valie valie step step step step result "},
+       u"1 TIMES 2 STEP1, 3   STEP2, 4   STEP3, 5   STEP4, 6  EQ7", "valie valie step step step step result "},
   };
   for (const auto& c : cases) {
     xml::Node array = Parse("<marray>" + c.rows + "</marray>");
@@ -195,10 +197,10 @@ TEST_F(HissanReader, DivisionRowOrderByRowCount) {
       {1, u"1", "1/1 "},
       {2, u"2DIV1", "1/1 2/1 "},
       {3, u"2DIV1EQ3", "1/1 2/1 3/1 "},
-      {4, u"2DIV1STEP14 EQ3", "1/1 2/1 3/2 3/1 "},
-      {5, u"2DIV1STEP14 EQ3MOD5", "1/1 2/1 4/1 3/1 3/2 "},
-      {6, u"2DIV1STEP14 STEP25 STEP36 EQ3", "1/1 2/1 4/1 5/1 3/2 3/1 "},
-      {7, u"2DIV1STEP14 STEP25 STEP36 EQ3MOD7", "1/1 2/1 4/1 5/1 6/1 3/1 3/2 "},
+      {4, u"2DIV1 STEP1, 4 EQ3", "1/1 2/1 3/2 3/1 "},
+      {5, u"2DIV1 STEP1, 4 EQ3MOD5", "1/1 2/1 4/1 3/1 3/2 "},
+      {6, u"2DIV1 STEP1, 4  STEP2, 5  STEP3, 6 EQ3", "1/1 2/1 4/1 5/1 3/2 3/1 "},
+      {7, u"2DIV1 STEP1, 4  STEP2, 5  STEP3, 6 EQ3MOD7", "1/1 2/1 4/1 5/1 6/1 3/1 3/2 "},
   };
   for (const auto& c : cases) {
     std::string markup = "<marray type='div'>";
@@ -225,7 +227,7 @@ TEST_F(HissanReader, DivisionEntriesCarryBaselineAndText) {
   EXPECT_EQ(Entries(read),
             "1/1|12\n"
             "2/1|DIV4\n"
-            "3/2 baseline=1|STEP11 2 \n"
+            "3/2 baseline=1| STEP1, 1 2 \n"
             "3/1|EQ3\n");
 }
 
@@ -247,11 +249,11 @@ TEST_F(HissanReader, RemainderAfterTheQuotientGetsItsOwnRow) {
   out.clear();
   ASSERT_TRUE(ReadHissanDivision(Parse("<marray>" + Row("4") + Row("14") + quotient + Row("12") + "</marray>"), out,
                                  0, xml::Node()));
-  EXPECT_EQ(out, u"14DIV4STEP11 2 EQ3MOD2");
+  EXPECT_EQ(out, u"14DIV4 STEP1, 1 2 EQ3MOD2");
   read = NewRead();
   const xml::Node five = Parse("<marray>" + Row("4") + Row("14") + quotient + Row("12") + Row("2") + "</marray>");
   ASSERT_TRUE(ReadHissanDivision(five, out, 0, read));
-  EXPECT_EQ(out, u"14DIV4STEP11 2 EQ3MOD2") << "the quotient's own remainder goes: the last line says it";
+  EXPECT_EQ(out, u"14DIV4 STEP1, 1 2 EQ3MOD2") << "the quotient's own remainder goes: the last line says it";
   EXPECT_EQ(read.selectNodes("element").length(), 5u);
 }
 
@@ -260,7 +262,7 @@ TEST_F(HissanReader, DivisionStepShiftIsSpokenBeforeTheStep) {
   const xml::Node array = Parse("<marray type='div'>" + Row("4") + Row("14") + Row("3") + Row("__12_") + "</marray>");
   std::u16string out;
   ASSERT_TRUE(ReadHissanDivision(array, out, 0, xml::Node()));
-  EXPECT_EQ(out, u"14DIV4STEP1SPSP,1 2EQ3") << "leading space units, once each, then a comma";
+  EXPECT_EQ(out, u"14DIV4 STEP1, SPSP,1 2EQ3") << "leading space units, once each, then a comma";
 }
 
 TEST_F(HissanReader, LongDivisionWithRemainder) {
@@ -270,13 +272,13 @@ TEST_F(HissanReader, LongDivisionWithRemainder) {
                                 Row("17") + Row("15", "baseline='1'") + Row("2") + "</marray>");
   std::u16string out;
   ASSERT_TRUE(ReadHissanDivision(array, out, 0, xml::Node()));
-  EXPECT_EQ(out, u"47DIV3STEP13 STEP21 7 STEP31 5 EQ15MOD2");
+  EXPECT_EQ(out, u"47DIV3 STEP1, 3  STEP2, 1 7  STEP3, 1 5 EQ15MOD2");
 
   // Nothing left over: the remainder's words alone.
   const xml::Node even = Parse("<marray type='div'>" + Row("3") + Row("45") + Row("15") + Row("3", "baseline='1'") +
                                Row("15") + Row("15", "baseline='1'") + Row("0") + "</marray>");
   ASSERT_TRUE(ReadHissanDivision(even, out, 0, xml::Node()));
-  EXPECT_EQ(out, u"45DIV3STEP13 STEP21 5 STEP31 5 EQ15MODZERO");
+  EXPECT_EQ(out, u"45DIV3 STEP1, 3  STEP2, 1 5  STEP3, 1 5 EQ15MODZERO");
 }
 
 TEST_F(HissanReader, DataBlockGoesBeforeTheRowWords) {

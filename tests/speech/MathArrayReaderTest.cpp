@@ -110,40 +110,109 @@ TEST_F(MathArrayReader, OnlyArraysAreRead) {
   EXPECT_FALSE(ReadMathArray(Parse("<munit>x</munit>"), out, 1, 0, xml::Node()));
   EXPECT_FALSE(ReadMathArray(Parse("<MathArrays type='parenthesis'/>"), out, 1, 0, xml::Node()));
   EXPECT_EQ(out, u"kept");
-  EXPECT_TRUE(ReadMathArray(Parse("<MathArray type='parenthesis'><MathElem/></MathArray>"), out, 1, 0, xml::Node()))
+  EXPECT_TRUE(ReadMathArray(Parse("<MathArray type='parenthesis'><MathElem/><MathElem/></MathArray>"), out, 1, 0,
+                            xml::Node()))
       << "the long form too";
-  EXPECT_EQ(out, u"kept <LP>  <RP>   ") << "an array appends to the output";
+  EXPECT_EQ(out, u"kept <LP> FIRST1  NL ROW2   <RP>   ") << "an array appends to the output";
 }
 
 TEST_F(MathArrayReader, BracketsByTypeAndRightpar) {
+  // Two empty rows: the left bracket, the row labels and line word, the right bracket (or
+  // the box end) and the array read as a unit.
+  const std::u16string rows = u"FIRST1  NL ROW2  ";
   const struct {
     const char* attributes;
-    std::u16string spoken;
+    std::u16string left, right;
   } cases[] = {
-      {"type='parenthesis'", u" <LP>  <RP>   "},
-      {"type='curly'", u" <LC>  <RC>   "},
-      {"type='bracket'", u" <LB>  <RB>   "},
-      {"type='angle'", u" <LA>  <RA>   "},
-      {"type='vert'", u" <VB>  <VB>   "},  // the same code on both sides
-      {"type='norm'", u" <NB>  <NB>   "},
-      {"type='empty'", u"END  "},
-      {"type='unknown'", u"END  "},
-      {"", u"END  "},
-      {"type='Parenthesis'", u"END  "},  // compared exactly
-      {"type='parenthesis' rightpar='empty'", u" <LP> END  "},
-      {"type='parenthesis' rightpar='curly'", u" <LP>  <RC>   "},
-      {"type='parenthesis' rightpar='norm'", u" <LP>  <NB>   "},
-      {"type='parenthesis' rightpar='unknown'", u" <LP>  <RP>   "},
-      {"type='parenthesis' rightpar='plus'", u" <LP>  <RP>   "},  // not a bracket: kept
-      {"type='parenthesis' rightpar=''", u" <LP>  <RP>   "},
-      {"type='empty' rightpar='angle'", u" <RA>   "},
+      {"type='parenthesis'", u" <LP> ", u" <RP>   "},
+      {"type='curly'", u" <LC> ", u" <RC>   "},
+      {"type='bracket'", u" <LB> ", u" <RB>   "},
+      {"type='angle'", u" <LA> ", u" <RA>   "},
+      {"type='vert'", u" <VB> ", u" <VB>   "},  // the same code on both sides
+      {"type='norm'", u" <NB> ", u" <NB>   "},
+      {"type='empty'", u"", u"END  "},
+      {"type='unknown'", u"", u"END  "},
+      {"", u"", u"END  "},
+      {"type='Parenthesis'", u"", u"END  "},  // compared exactly
+      {"type='parenthesis' rightpar='empty'", u" <LP> ", u"END  "},
+      {"type='parenthesis' rightpar='curly'", u" <LP> ", u" <RC>   "},
+      {"type='parenthesis' rightpar='norm'", u" <LP> ", u" <NB>   "},
+      {"type='parenthesis' rightpar='unknown'", u" <LP> ", u" <RP>   "},
+      {"type='parenthesis' rightpar='plus'", u" <LP> ", u" <RP>   "},  // not a bracket: kept
+      {"type='parenthesis' rightpar=''", u" <LP> ", u" <RP>   "},
+      {"type='empty' rightpar='angle'", u"", u" <RA>   "},
   };
   for (const auto& c : cases) {
     std::u16string out;
-    const std::string markup = std::string("<marray ") + c.attributes + "><melem/></marray>";
+    const std::string markup = std::string("<marray ") + c.attributes + "><melem/><melem/></marray>";
     EXPECT_TRUE(ReadMathArray(Parse(markup), out, 1, 0, xml::Node())) << markup;
-    EXPECT_EQ(out, c.spoken) << markup;
+    EXPECT_EQ(out, c.left + rows + c.right) << markup;
   }
+}
+
+// One row in brackets, without a column separator, is a bracketed expression (what
+// \left( ... \right) makes): its brackets are read as typed bracket units around the row,
+// each of its own kind, and the array's scripts as scripts of the closing bracket, with
+// the marks typed units carry. Definitions here make those marks audible.
+TEST_F(MathArrayReader, OneRowReadsAsTypedBrackets) {
+  LoadSetting("", "[MathReading:rightpar]\n{@rsup==digit;@rsup_text==2;\"RP-SQUARED#RSUP\"}\n"
+                  "{@rsup==polynomial;\"RP-POWER(%RSUP)\"}\n"
+                  "[MathReading:vert]\n{@leftpar==vert;@type==polynomial;\"ABS-OF \"}\n{@leftpar==vert;\"ABS \"}\n"
+                  "{@rightpar==vert;\" END-ABS\"}\n{@rightpar!=vert;@leftpar!=vert;\" FROM %RSUB TO %RSUP\"}\n"
+                  "[MathReading:Vert]\n{@leftpar==Vert;\"NORM \"}\n{@rightpar==Vert;\" END-NORM(%RSUB)\"}\n");
+  const std::string one = "<munit category='numeric' uniform_text='1'>1</munit>";
+  const std::string xPlus1 =
+      "<munit category='roman'>x</munit><munit category='binary operator'>+</munit>" + one;
+  const std::string two = "<munit category='numeric' uniform_text='2'>2</munit>";
+  const struct {
+    const char* name;
+    std::string markup;
+    std::u16string spoken;
+  } cases[] = {
+      {"parentheses", "<marray type='parenthesis'><melem>" + one + "</melem></marray>", u"<LP> 1<RP> "},
+      {"a mixed pair keeps the closing bracket's kind",
+       "<marray type='bracket' rightpar='parenthesis'><melem>" + one + "</melem></marray>", u"<LB> 1<RP> "},
+      {"no closing bracket", "<marray type='parenthesis' rightpar='empty'><melem>" + one + "</melem></marray>",
+       u"<LP> 1"},
+      {"a digit power on the closing bracket",
+       "<marray type='parenthesis'><melem>" + xPlus1 + "</melem><mlink type='rsup'>" + two + "</mlink></marray>",
+       u"<LP>  x  { plus } 1RP-SQUARED"},
+      {"a power with an operator",
+       "<marray type='parenthesis'><melem>" + one + "</melem><mlink type='rsup'>" + two +
+           "<munit category='binary operator'>+</munit>" + one + "</mlink></marray>",
+       u"<LP> 1RP-POWER(2{ plus } 1)"},
+      {"bars around one term", "<marray type='vert'><melem>" + one + "</melem></marray>", u"ABS 1 END-ABS"},
+      {"bars around an operator", "<marray type='vert'><melem>" + xPlus1 + "</melem></marray>",
+       u"ABS-OF  x  { plus } 1 END-ABS"},
+      {"norm bars with a subscript",
+       "<marray type='norm'><melem>" + one + "</melem><mlink type='rsub'>" + two + "</mlink></marray>",
+       u"NORM 1 END-NORM(2)"},
+      {"a closing bar alone, with limits: an evaluation bar",
+       "<marray type='empty' rightpar='vert'><melem>" + one + "</melem><mlink type='rsub'>" + two +
+           "</mlink><mlink type='rsup'>" + one + "</mlink></marray>",
+       u"1 FROM 2 TO 1"},
+      {"a row with a column separator stays a row of a matrix",
+       "<marray type='parenthesis'><melem>" + one + "<munit entity='1'>Tab</munit>" + two + "</melem></marray>",
+       u" <LP> 1TAB 2 <RP>   "},
+  };
+  std::array<std::u16string, 12> options;
+  options[0] = u"{";
+  options[1] = u"}";
+  options[4] = u"<";
+  options[5] = u">";
+  SetCategoryOptionStrings(options);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const xml::Node array = Parse(c.markup);
+    const std::u16string before = array.xml();
+    std::u16string out;
+    ASSERT_TRUE(ReadMathArray(array, out, 1, 0, xml::Node()));
+    EXPECT_EQ(out, c.spoken);
+    EXPECT_EQ(array.xml(), before) << "the units are made on a copy";
+  }
+  // With a read element the spoken brackets are recorded, and a single row has no entry.
+  EXPECT_EQ(ReadWithReadElement("<marray type='bracket'><melem element_id='3'/></marray>"), u"<LB> <RB> ");
+  EXPECT_EQ(Narrow(read_.xml()), "<read read_begin=\"&lt;LB&gt;\" read_end=\"&lt;RB&gt;\"/>");
 }
 
 TEST_F(MathArrayReader, RowsWithLabelsAndReadingEntries) {
@@ -154,10 +223,6 @@ TEST_F(MathArrayReader, RowsWithLabelsAndReadingEntries) {
             "<read read_begin=\"&lt;LP&gt;\" read_end=\"&lt;RP&gt;\"><element element_id=\"7\" sub_id=\"1\"/>"
             "<element element_id=\"8\" sub_id=\"1\"/><element sub_id=\"1\"/></read>")
       << "the spoken brackets, and one entry per row, in order; a row without an id gives none";
-
-  EXPECT_EQ(ReadWithReadElement("<marray type='bracket'><melem element_id='3'/></marray>"), u" <LB>  <RB>   ");
-  EXPECT_EQ(Narrow(read_.xml()), "<read read_begin=\"&lt;LB&gt;\" read_end=\"&lt;RB&gt;\"/>")
-      << "a single row has no label and no entry";
 
   EXPECT_EQ(ReadWithReadElement("<marray type='bracket'/>"), u" <LB>  <RB>   ") << "no rows: the brackets and the unit";
 
@@ -172,7 +237,8 @@ TEST_F(MathArrayReader, OwnLinksArePutBackAfterTheRows) {
       "<mlink type='rsub'><munit>i</munit></mlink><melem/><melem><mlink type='upper'/></melem></marray>");
   std::u16string out;
   ASSERT_TRUE(ReadMathArray(array, out, 1, 0, xml::Node()));
-  EXPECT_EQ(out, u" <LP> FIRST1  NL ROW2  NL ROW3   <RP>   ") << "without a definition the scripts are not spoken";
+  EXPECT_EQ(out, u" <LP> FIRST1  NL ROW2  NL ROW3   <RP>   " u" 2  i    ")
+      << "without a definition the scripts follow, read on a unit of their own";
   EXPECT_EQ(Narrow(array.xml()),
             "<marray type=\"parenthesis\"><melem/><melem/><melem><mlink type=\"upper\"/></melem>"
             "<mlink type=\"rsup\"><munit>2</munit></mlink><mlink type=\"rsub\"><munit>i</munit></mlink></marray>")
@@ -252,12 +318,12 @@ TEST_F(MathArrayReader, ArrayDefinitionFramesTheRows) {
   ASSERT_TRUE(ReadMathArray(Parse(markup), out, 1, 0, xml::Node()));
   EXPECT_EQ(out, u"before OPEN " + rows + u" CLOSE" + scripts);
 
-  // The condition does not hold for braces: their brackets, and no scripts.
+  // The condition does not hold for braces: their brackets, and the scripts after them.
   out.clear();
   ASSERT_TRUE(ReadMathArray(Parse("<marray type='curly'><mlink type='rsup'><munit>2</munit></mlink>"
-                                  "<melem><munit>1</munit></melem></marray>"),
+                                  "<melem><munit>1</munit></melem><melem><munit>3</munit></melem></marray>"),
                             out, 1, 0, xml::Node()));
-  EXPECT_EQ(out, u" <LC> 1 <RC>   ");
+  EXPECT_EQ(out, u" <LC> FIRST1 1 NL ROW2 3  <RC>    POW<2>POW ");
 }
 
 TEST_F(MathArrayReader, CalculationsIgnoreArrayAndHissanDefinitions) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/xml/Document.h"
+#include "speech/FormulaReadDefine.h"
 #include "speech/SpeechContext.h"
 #include "speech/SpeechLibrary.h"
 #include "tests/speech/SpeechTestFolder.h"
@@ -71,8 +72,15 @@ class MathReaderTest : public ::testing::Test {
     OrvaneVXR_SetReadMode(1, 0);  // plain, whatever an earlier run left in the settings
   }
   void TearDown() override {
+    MainFormulaDefines().Free();
     library_.reset();
     ResetSpeechContext({});
+  }
+  // Formula reading definitions of the test's own (sections of a read-setting file),
+  // loaded as the main definitions until the test ends.
+  void LoadDefinitions(const std::string& sections) {
+    library_->Write("Definitions.txt", sections);
+    ASSERT_TRUE(MainFormulaDefines().Load((library_->Path() / "Definitions.txt").string()));
   }
   // The first element of a document parsed from markup (white space kept, as typed).
   static xml::Node Parse(const std::string& markup) {

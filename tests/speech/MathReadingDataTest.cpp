@@ -53,6 +53,20 @@ const std::map<std::string, unsigned> kPlaceholders = {
 
 constexpr std::u16string_view kPrefix = u"MathReading:";
 
+// The lines of one section. Section names compare without regard to case, so a lookup of
+// [MathReading:Vert] finds [MathReading:vert] when that stands first; the library reads
+// every section on its own, and so does this: the sections of the same folded name
+// before it are dropped from a copy first.
+std::vector<std::u16string> OwnSectionLines(const profile::IniFile& ini, const std::u16string& section) {
+  profile::IniFile work = ini;
+  bool reached = false;
+  work.EraseSectionsIf([&](std::u16string_view name) {
+    reached = reached || name == section;
+    return !reached && profile::FoldName(name) == profile::FoldName(section);
+  });
+  return work.SectionLines(section);
+}
+
 // One definition as the file writes it: its conditions and a template per read mode
 // (0 plain, 1 detailed, 2 smooth; empty when the definition does not set it).
 struct Definition {
@@ -193,7 +207,7 @@ TEST_P(ShippedDefinitions, EveryDefinitionFitsAlikeInAllModes) {
     if (!section.starts_with(kPrefix)) continue;
     std::vector<std::string> faults;
     const std::string name = U8(section);
-    for (const Definition& d : ReadDefinitions(file->ini.SectionLines(section), name, faults)) {
+    for (const Definition& d : ReadDefinitions(OwnSectionLines(file->ini, section), name, faults)) {
       ++definitions;
       // The reader's fall-backs: plain from detailed, then smooth; the others from plain.
       std::array<std::optional<std::string>, 3> t = d.templates;
@@ -226,8 +240,8 @@ const char* const kMainGroups[] = {"default",   "extension",  "array",       "fr
                                    "lim",       "max",        "sum",         "prod", "bigcup", "int",   "iint",
                                    "oint",      "hat",        "overline",    "vec",  "dot",    "tilde", "underline",
                                    "overbrace", "underbrace", "xrightarrow", "fbox", "vert",   "Vert",  "mid",
-                                   "Tab",       "HalfSpace",  "NewLine"};
-const char* const kChemicalGroups[] = {"default", "extension", "array", "xrightarrow"};
+                                   "Tab",       "HalfSpace",  "NewLine",     "minus", "plus"};
+const char* const kChemicalGroups[] = {"default", "extension", "array", "xrightarrow", "log"};
 
 namespace fs = std::filesystem;
 
@@ -258,7 +272,7 @@ TEST(ShippedDefinitionsLoaded, ThroughTheLibrarysStartInBothLanguages) {
       for (const std::u16string& section : shipped->ini.SectionNames()) {
         if (!section.starts_with(kPrefix)) continue;
         std::vector<std::string> faults;
-        const std::size_t written = ReadDefinitions(shipped->ini.SectionLines(section), U8(section), faults).size();
+        const std::size_t written = ReadDefinitions(OwnSectionLines(shipped->ini, section), U8(section), faults).size();
         const std::string owner = U8(section.substr(kPrefix.size(), section.find(u',') - kPrefix.size()));
         const tagREADGROUP* group = defines->FindGroup(owner);
         ASSERT_NE(group, nullptr) << owner;

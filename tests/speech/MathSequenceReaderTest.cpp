@@ -63,6 +63,38 @@ TEST_F(MathSequenceReader, ElementsOfASequence) {
   }
 }
 
+// A unit directly followed by a factor is marked so for the definitions while it is
+// read (a root must then be closed); the caller's formula is not changed.
+TEST_F(MathSequenceReader, UnitFollowedByAFactorIsMarkedForTheDefinitions) {
+  LoadDefinitions("[MathReading:sqrt]\n{@followed_by==factor;\"CLOSED(%UNDER)\"}\n\"ROOT(%UNDER)\"\n");
+  const std::string root = "<munit category=\"bigsymbol\" entity=\"1\">sqrt<mlink type=\"under\">" + Digit("2") +
+                           "</mlink></munit>";
+  const std::string parenthesis = "<munit category=\"parenthesis\" entity=\"1\" entity_text=\"";
+  const struct {
+    const char* name;
+    std::string after;
+    std::u16string expected;
+  } cases[] = {
+      {"a letter", Roman("x"), u"CLOSED(2)ex "},
+      {"a digit", Digit("3"), u"CLOSED(2)3"},
+      {"an opening parenthesis", parenthesis + "leftpar\">leftpar</munit>", u"CLOSED(2) leftpar  "},
+      {"an array", "<marray type=\"empty\"><melem>" + Roman("x") + "</melem><melem/></marray>", u"CLOSED(2)"},
+      {"an operator", "<munit category=\"binary operator\">+</munit>", u"ROOT(2) plus  "},
+      {"a relation", "<munit category=\"relative operator\">=</munit>", u"ROOT(2) equal  "},
+      {"a closing parenthesis", parenthesis + "rightpar\">rightpar</munit>", u"ROOT(2) rightpar  "},
+      {"a closing bar", parenthesis + "vert\" rightpar=\"vert\">vert</munit>", u"ROOT(2) vert  "},
+      {"a unit of no known category", "<munit>x</munit>", u"ROOT(2)ex "},
+      {"nothing", "", u"ROOT(2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const xml::Node block = Parse("<mblock>" + root + c.after + "</mblock>");
+    const std::u16string before = block.xml();
+    EXPECT_TRUE(ReadSequence(block).starts_with(c.expected)) << text::Utf16ToUtf8(ReadSequence(block));
+    EXPECT_EQ(block.xml(), before);
+  }
+}
+
 TEST_F(MathSequenceReader, InlineContentOfABox) {
   const xml::Node block = Parse(
       "<mblock><box><i>a</i><b>b</b><u>c</u><s>d</s><tex>e</tex><sup>f</sup><sub>g</sub><br/>"

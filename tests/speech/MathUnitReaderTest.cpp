@@ -86,6 +86,9 @@ TEST_F(MathUnitReader, BuiltInReadings) {
       {"chemical entity text reads by the chemical table", Entity("chemical", "Na"), 1, 0, u"SODIUM "},
       {"other character found in the table", "<munit>\xE2\x98\x85</munit>", 1, 0, u"STAR "},
       {"other character not in the table", "<munit>\xE2\x98\x86</munit>", 1, 0, u"☆ "},
+      {"a comma in a number, plain", "<munit category=\"numeric\">,</munit>", 1, 0, u","},
+      {"a comma in a number, detailed: named by its record", "<munit category=\"numeric\">,</munit>", 0, 0,
+       u" comma  "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,6 +112,60 @@ TEST_F(MathUnitReader, CategoryWordsAroundLettersAndOperators) {
   std::u16string out;
   EXPECT_TRUE(ReadMathUnit(Parse(Roman("x")), out, 1, 1));
   EXPECT_EQ(out, u"ex ") << "in a chemical formula a letter is no alphabet letter";
+}
+
+// The sign the classifier made part of a number keeps its text but takes its operator's
+// code, so that the definitions of the operator's group can say it as a word.
+TEST_F(MathUnitReader, SignOfANumberTakesItsOperatorsCode) {
+  const struct {
+    std::string markup;
+    const char* entity;  // of the record taken, or null
+  } cases[] = {
+      {"<munit category=\"numeric\" entity=\"1\">-</munit>", "minus"},
+      {"<munit category=\"numeric\">-</munit>", "minus"},
+      {"<munit category=\"numeric\">+</munit>", "plus"},
+      {"<munit category=\"numeric\">3</munit>", "3"},
+      {"<munit category=\"numeric\" entity=\"1\">--</munit>", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.markup);
+    tagMATHUNITDATA record;
+    AnalyseMathUnit(record, Parse(c.markup), 0);
+    if (c.entity == nullptr) {
+      EXPECT_EQ(record.codeData, nullptr);
+      continue;
+    }
+    ASSERT_NE(record.codeData, nullptr);
+    EXPECT_STREQ(record.codeData->entityName, c.entity);
+  }
+  tagMATHUNITDATA record;
+  AnalyseMathUnit(record, Parse("<munit category=\"numeric\" entity=\"1\">-</munit>"), 0);
+  EXPECT_EQ(record.reading, u"-") << "its own reading stays the sign";
+}
+
+// A digit with scripts that continues a number joins the digits before it: a definition's
+// blanks before it are dropped, so that 10 squared is not heard as "1 0 squared".
+TEST_F(MathUnitReader, ScriptedDigitJoinsTheNumberBeforeIt) {
+  LoadDefinitions("[MathReading:default]\n{@category==numeric;\"%DATA\"}\n\" %DATA \"\n"
+                  "\" %DATA SQUARED#RSUP \"\n");
+  const std::string squaredZero = "<munit category=\"numeric\">0" + Link("rsup", Digit("2")) + "</munit>";
+  const struct {
+    const char* name;
+    std::string before;
+    std::u16string expected;
+  } cases[] = {
+      {"after a digit", Digit("1"), u"0 SQUARED "},
+      {"after a decimal point", "<munit category=\"numeric\">.</munit>", u"0 SQUARED "},
+      {"alone", "", u" 0 SQUARED "},
+      {"after a letter", Roman("x"), u" 0 SQUARED "},
+      {"after a digit with scripts of its own", "<munit category=\"numeric\">1" + Link("rsub", Digit("2")) + "</munit>",
+       u" 0 SQUARED "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const xml::Node block = Parse("<mblock>" + c.before + squaredZero + "</mblock>");
+    EXPECT_EQ(Read(block.lastChild()), c.expected);
+  }
 }
 
 TEST_F(MathUnitReader, BaseReadingOnlyAndRefusals) {

@@ -73,9 +73,12 @@ TEST_F(NodeReader, StyledRunsRubySpansAndFormulas) {
        "I<x>Ib-plain<y>BU<z>US<w>SSUP<1>SUPSUB<2>SUBTEX<t>TEX"},
       {"<ruby type=\"yomi\"><rb>\xe6\xbc\xa2</rb><rt>kan</rt></ruby>", "kan"},
       {"<ruby type=\"yomy\"><rt>kan</rt><rb>\xe6\xbc\xa2</rb></ruby>", "kan"},
-      // Ruby readings stay off: the base is read.
-      {"<ruby><rb>\xe6\xbc\xa2<b>x</b></rb><rt>kan</rt></ruby>", "\xe6\xbc\xa2" "b-plain<x>B"},
-      {"<ruby><rt>kan</rt></ruby>", ""},
+      // A ruby says how its base is read: its text is spoken in place of the base; the
+      // base only when the ruby text is empty.
+      {"<ruby><rb>\xe6\xbc\xa2<b>x</b></rb><rt>kan</rt></ruby>", "kan"},
+      {"<ruby><rt>kan</rt></ruby>", "kan"},
+      {"<ruby><rb>\xe6\xbc\xa2<b>x</b></rb><rt></rt></ruby>", "\xe6\xbc\xa2" "b-plain<x>B"},
+      {"<ruby><rb>\xe6\xbc\xa2</rb></ruby>", "\xe6\xbc\xa2"},
       {"<span yomi=\"ei\">b</span>", "ei"},
       {"<span yomi=\"!NoRead\">b</span>", ""},
       {"<span yomi=\"\">b</span>", ""},

@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/codetable/CodeTable.h"
@@ -81,14 +83,19 @@ codetable::CodeTable& Codes() {
   return table;
 }
 
-// A character that can stand in a formula: every plain record (its italic and bold
-// variants are read through it, the table keys on entity and style) of a category that
-// the reading-table editor offers, and the space-like records of the hidden categories
-// (the named spaces of formulas). Hidden records otherwise are structure and control
-// codes, which the reading strings speak.
-bool IsFormulaCharacter(const tagCODEDATA& record) {
+// A character that can stand in a document, in its text or in a formula: the plain
+// record of every entity and style (its italic and bold variants are read through it; the
+// table keys on entity and style), the control characters a user types or recognition
+// leaves (spaces, tab, line breaks, reject marks, the inline-style mark) included. Not:
+// the structure records (pages, tables, cells, the operators of written calculations),
+// which are elements of the markup and never characters; the line end, which the reading
+// strings speak; and the null character, which the formula reader silences by its code.
+// Any other character without a line is spoken by its internal name ("leftpar").
+bool CanStandInADocument(const tagCODEDATA& record) {
   if (record.variantKind != CODEVAR_PLAIN) return false;
-  return (record.category->flags & CODECAT_HIDDEN) == 0 || (record.attribute & CODEATTR_SPACE) != 0;
+  if (std::string_view(record.CategoryName()) == "Structure") return false;
+  if ((record.attribute & CODEATTR_LINEEND) != 0) return false;
+  return std::string_view(record.entityName) != "Null";
 }
 
 class ReadSettingData : public testing::TestWithParam<LanguageFiles> {};
@@ -153,13 +160,13 @@ TEST_P(ReadSettingData, PlaceholdersAndVoiceMarksWhereTheReaderExpectsThem) {
   }
 }
 
-TEST_P(ReadSettingData, EveryFormulaCharacterHasAReadingInEveryMode) {
+TEST_P(ReadSettingData, EveryCharacterOfADocumentHasAReadingInEveryMode) {
   const auto& file = Loaded(GetParam().readSetting);
   auto& codes = Codes();
   int covered = 0;
   for (int i = 0; i < codes.RecordCount(); ++i) {
     const tagCODEDATA& record = codes.Records()[i];
-    if (!IsFormulaCharacter(record)) continue;
+    if (!CanStandInADocument(record)) continue;
     auto entity = text::Utf8ToUtf16(record.entityName);
     auto style = text::Utf8ToUtf16(record.styleName);
     const auto* line = FindReadChar(file, entity, style);
@@ -171,7 +178,53 @@ TEST_P(ReadSettingData, EveryFormulaCharacterHasAReadingInEveryMode) {
       EXPECT_FALSE((*line)[field].empty()) << record.entityName << " / " << record.styleName << " field " << field;
     ++covered;
   }
-  EXPECT_GT(covered, 1150);
+  EXPECT_GT(covered, 1170);
+}
+
+// What a synthesiser would spell out or drop instead of saying: half-width katakana ("ﾉ"
+// is read as a letter name, not as the syllable), control characters other than the
+// voice marks of the formula frame and line breaks, replacement and private-use
+// characters; in the English file anything but printable ASCII. Checked in every reading
+// string, character reading and formula definition of both files and their chemical
+// readings.
+std::string JunkIn(std::u16string_view text, bool english) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\a' && i + 1 < text.size() && text[i + 1] >= 1 && text[i + 1] <= 6) {
+      ++i;  // a voice mark: BEL and its code
+      continue;
+    }
+    if (c == u'\r' || c == u'\n') continue;
+    const bool halfWidthKana = c >= 0xFF61 && c <= 0xFF9F;
+    const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+    const bool replacementOrPrivate = c == 0xFFFD || (c >= 0xE000 && c <= 0xF8FF);
+    if (halfWidthKana || control || replacementOrPrivate || (english && c >= 0x7F)) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+      return code;
+    }
+  }
+  return {};
+}
+
+TEST_P(ReadSettingData, ReadingsHoldNothingASynthesiserSpellsOut) {
+  const bool english = std::string_view(GetParam().name) == "English";
+  for (const char* relative : {GetParam().readSetting, GetParam().chemical}) {
+    const auto& file = Loaded(relative);
+    std::vector<std::pair<std::u16string, std::u16string>> readings;  // where, text
+    for (const auto& line : file.strings)
+      for (const auto& variant : line.variants) readings.emplace_back(line.key, variant);
+    for (const auto& line : file.chars)
+      for (int field = 2; field < 8; ++field) readings.emplace_back(line[0], line[field]);
+    for (const auto& section : file.ini.SectionNames()) {
+      if (!section.starts_with(u"MathReading:")) continue;
+      for (const auto& line : file.ini.SectionLines(section)) readings.emplace_back(section, line);
+    }
+    for (const auto& [where, text] : readings) {
+      const std::string junk = JunkIn(text, english);
+      EXPECT_TRUE(junk.empty()) << relative << ": " << junk << " in " << U8(where) << ": " << U8(text);
+    }
+  }
 }
 
 TEST_P(ReadSettingData, EveryCharacterLineNamesOneCodeRecord) {

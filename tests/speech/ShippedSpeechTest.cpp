@@ -8,123 +8,26 @@
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
-#include <optional>
 #include <string>
-#include <string_view>
+#include <utility>
 
-#include "editctl/frame/OmlTemplates.h"
-#include "editctl/markup/LineBodyIO.h"
-#include "editctl/markup/ParagraphWriter.h"
-#include "editctl/markup/TableReading.h"
-#include "editctl/model/LineBlock.h"
-#include "editctl/model/LineBlocks.h"
-#include "editctl/tables/TableMarkup.h"
-#include "platform/screenreader/RecordingBackend.h"
 #include "platform/text/Encoding.h"
-#include "speech/ReadSettingCommands.h"
 #include "speech/ReadingExports.h"
-#include "speech/SpeechLibrary.h"
 #include "speech/SpeechOutput.h"
-#include "tests/speech/SpeechTestFolder.h"
+#include "tests/speech/ShippedSpeechFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using shipped_speech::Heard;
+using shipped_speech::kEnglish;
+using shipped_speech::kJapanese;
+using shipped_speech::kModes;
+using shipped_speech::Language;
 
-// Markup as the editor stores formulas: units, entity units and links.
-#define U(x) "<munit>" x "</munit>"
-#define E(x) "<munit entity=\"1\">" x "</munit>"
-#define L(type, x) "<mlink type=\"" type "\">" x "</mlink>"
-#define M(x) "<p><mblock>" x "</mblock></p>"
-#define CHEM(x) "<p><mblock type=\"chemical\">" x "</mblock></p>"
-
-enum Language { kJapanese, kEnglish };
-constexpr int kModes[] = {1, 0, 2};  // plain, detailed, smooth: the order of the texts below
-
-// One formula and what is heard of it in each language and mode (plain, detailed, smooth).
-struct Heard {
-  const char* name;
-  const char* markup;  // one paragraph
-  std::array<const char*, 3> japanese;
-  std::array<const char*, 3> english;
-};
-
-class ShippedSpeech : public ::testing::Test {
+class ShippedSpeech : public shipped_speech::ShippedSpeechFixture {
  protected:
-  // The library starts as the product starts it, on a folder of its own that holds the
-  // shipped files as the build puts them beside the library (its settings file is
-  // written there, away from the other tests).
-  static void SetUpTestSuite() {
-    library_.emplace("shippedspeech");
-    InstallTableMarkupHooks();
-    const fs::path shipped = SAYVANE_SPEECH_DATA_DIR;
-    fs::copy(shipped / "ReadSettings", library_->Path() / "ReadSettings", fs::copy_options::recursive);
-    fs::copy_file(shipped / "HighlightSplitPars.txt", library_->Path() / "HighlightSplitPars.txt");
-  }
-  static void TearDownTestSuite() {
-    RemoveTableMarkupHooks();
-    library_.reset();
-  }
-  // Every test starts the library afresh, with its modes as at load (formulas without the
-  // words that frame them) in plain reading, and says no line-end word.
-  void SetUp() override {
-    ASSERT_TRUE(library_->Attach());
-    OrvaneVXR_Initialize(0);
-    OrvaneVXR_SetReturnReadMode(0, 0);
-    OrvaneVXR_SetReadMode(1, 0);  // the mode a test before left in the settings file
-  }
-  void TearDown() override { OrvaneTalkerDetach(); }
-
-  static void Use(Language language) {
-    ASSERT_TRUE(OrvaneVXR_ReadTableSelect(
-        nullptr, language == kJapanese ? u"ReadSetting_日本語.txt" : u"ReadSetting_English.txt"));
-  }
-
-  static screenreader::RecordingBackend& Recorder() {
-    return dynamic_cast<screenreader::RecordingBackend&>(screenreader::CurrentBackend());
-  }
-
-  // The paragraph read by the edit control's body reader and written for reading, as the
-  // edit control hands a line to the speech library.
-  static xml::Node ReadingMarkup(const std::string& paragraph, xml::Document& doc) {
-    Qlt_SetCurrentOmlVersion(260);
-    EXPECT_TRUE(doc.loadXML("<body>" + paragraph + "</body>")) << paragraph;
-    CLineBlocks lines;
-    EXPECT_TRUE(ReadBody(lines, doc.documentElement()));
-    EXPECT_EQ(lines.GetCount(), 1) << paragraph;
-    WriterOptions o;
-    o.readMode = 1;
-    xml::Node p;
-    EXPECT_EQ(WriteParagraphAttributes(*lines.GetItem(0), p, xml::Document(), 0, -1, o), 0);
-    return p;
-  }
-
-  // What the user hears of the paragraph in a read mode.
-  static std::string Hear(const std::string& paragraph, int mode) {
-    OrvaneVXR_SetReadMode(mode, 0);
-    xml::Document doc;
-    const xml::Node p = ReadingMarkup(paragraph, doc);
-    Recorder().Clear();
-    EXPECT_EQ(OrvaneVXR_ReadW(p, 0, nullptr, 1), 1) << paragraph;
-    const auto& said = Recorder().Utterances();
-    return said.empty() ? std::string("<nothing>") : said.back().text;
-  }
-
-  static void ExpectHeard(Language language, const Heard* cases, std::size_t count) {
-    Use(language);
-    for (std::size_t k = 0; k < count; ++k) {
-      const Heard& c = cases[k];
-      SCOPED_TRACE(c.name);
-      const auto& expected = language == kJapanese ? c.japanese : c.english;
-      for (int m = 0; m < 3; ++m) EXPECT_EQ(Hear(c.markup, kModes[m]), expected[m]) << "mode " << kModes[m];
-    }
-  }
-
-  static std::optional<speech_test::SpeechTestFolder> library_;
+  static void SetUpTestSuite() { StartOn("shippedspeech"); }
 };
-
-std::optional<speech_test::SpeechTestFolder> ShippedSpeech::library_;
 
 }  // namespace
 
@@ -226,12 +129,12 @@ const Heard kFormulas[] = {
            U("+") "<munit>f" L("rsup", E("minus") U("1")) "</munit>"),
 
      {"サイン 2じょう エックス プラス サイン インバース エックス プラス エフ インバース",
-      "関数サイン 、べき指数 に べき指数終わり 小文字のエックス プラス記号 関数サイン 、べき指数 - いち べき指数終わり "
-      "小文字のエックス プラス記号 小文字のエフ、べき指数 - いち べき指数終わり",
+      "関数サイン 、べき指数 に べき指数終わり 小文字のエックス プラス記号 関数サイン 、べき指数 マイナス いち "
+      "べき指数終わり 小文字のエックス プラス記号 小文字のエフ、べき指数 マイナス いち べき指数終わり",
       "サイン 2じょう エックス プラス サイン インバース エックス プラス エフ インバース"},
      {"sine squared x plus inverse sine x plus f inverse",
-      "sine function superscript two end superscript lowercase x plus sign sine function superscript - one end "
-      "superscript lowercase x plus sign lowercase f superscript - one end superscript",
+      "sine function superscript two end superscript lowercase x plus sign sine function superscript minus one end "
+      "superscript lowercase x plus sign lowercase f superscript minus one end superscript",
       "sine squared x plus inverse sine x plus f inverse"}},
     {"sum",
      M(E("sum" L("upper", U("n")) L("under", U("k") U("=") U("1"))) "<munit>a" L("rsub", U("k")) "</munit>"),
@@ -361,10 +264,10 @@ const Heard kFormulas[] = {
     {"interval",
      M(U("a") E("in") E("bigleftpar") U("0") U(",") U("1") E("rightpar")),
      {"エー 属する 大かっこ 0 , 1 かっことじ",
-      "小文字のエー 要素として属する 左角かっこ、大かっこ開き ゼロ, いち 右丸かっこ、かっこ閉じ",
+      "小文字のエー 要素として属する 左角かっこ、大かっこ開き ゼロ カンマ、区切り いち 右丸かっこ、かっこ閉じ",
       "エー 属する 大かっこ 0 , 1 とじ"},
      {"a is an element of open bracket 0 , 1 close paren",
-      "lowercase a is an element of, belongs to left square bracket zero, one right parenthesis",
+      "lowercase a is an element of, belongs to left square bracket zero comma one right parenthesis",
       "a in open bracket 0 , 1 close"}},
     {"logarithm to a base",
      M(E("log" L("rsub", U("2"))) U("8") U("=") U("3")),
@@ -448,9 +351,87 @@ const Heard kFormulas[] = {
      {"x bar squared", "lowercase x with overline, bar, superscript two end superscript", "x bar squared"}},
     {"absolute value of a negative number",
      M(E("vert") E("minus") U("3") E("vert") U("=") U("3")),
-     {"絶対値 -3、 イコール 3", "絶対値開始 - さん 絶対値終わり イコール記号、等号 さん", "-3 の絶対値 イコール 3"},
-     {"absolute value of -3, equals 3", "start absolute value - three end absolute value is equal to three",
-      "the absolute value of -3, equals 3"}},
+     {"絶対値 マイナス 3、 イコール 3", "絶対値開始 マイナス さん 絶対値終わり イコール記号、等号 さん",
+      "マイナス 3 の絶対値 イコール 3"},
+     {"absolute value of minus 3, equals 3", "start absolute value minus three end absolute value is equal to three",
+      "the absolute value of minus 3, equals 3"}},
+    {"negative number",
+     M(U("x") U("=") E("minus") U("3")),
+     {"エックス イコール マイナス 3", "小文字のエックス イコール記号、等号 マイナス さん", "エックス イコール マイナス 3"},
+     {"x equals minus 3", "lowercase x is equal to minus three", "x equals minus 3"}},
+    {"numbers with a power or degrees on their last digit",
+     M(U("1") "<munit>0" L("rsup", U("2")) "</munit>" U("+") U("9") "<munit>0" L("rsup", E("circ")) "</munit>" U("+")
+           U("3") U(".") "<munit>1" L("rsup", U("2")) "</munit>"),
+     {"10 の 2じょう プラス 90度 プラス 3.1 の 2じょう",
+      "いち ゼロ、べき指数 に べき指数終わり プラス記号 きゅう ゼロ度 プラス記号 さん ピリオド、小数点 いち、べき指数 に "
+      "べき指数終わり",
+      "10 の 2じょう プラス 90度 プラス 3.1 の 2じょう"},
+     {"10 squared plus 90 degrees plus 3.1 squared",
+      "one zero superscript two end superscript plus sign nine zero degrees plus sign three period, decimal point one "
+      "superscript two end superscript",
+      "10 squared plus 90 degrees plus 3.1 squared"}},
+    {"numbers in braces",
+     M(E("middleleftpar") U("1") U(",") U("2") E("middlerightpar")),
+     {"中かっこ 1 , 2 中かっことじ", "左波かっこ、中かっこ開き いち カンマ、区切り に 右波かっこ、中かっこ閉じ",
+      "中かっこ 1 , 2 中かっことじ"},
+     {"open brace 1 , 2 close brace", "left curly brace one comma two right curly brace", "open brace 1 , 2 close brace"}},
+    {"root followed by a factor",
+     M(ROOT(U("2") E("pi")) E("sigma")),
+     {"ルート 2 パイ ルート終わり シグマ", "根号開始、に ギリシャ文字のパイ 、根号終わり ギリシャ文字のシグマ",
+      "ルート、2 パイ 、 シグマ"},
+     {"square root of 2 pi end root sigma", "start root, two Greek pi, end root Greek sigma",
+      "the square root of 2 pi, end root, sigma"}},
+    {"two absolute values side by side",
+     M(E("vert") U("a") E("vert") E("vert") U("b") E("vert")),
+     {"絶対値 エー 、 絶対値 ビー 、", "絶対値開始 小文字のエー 絶対値終わり 絶対値開始 小文字のビー 絶対値終わり",
+      "エー の絶対値 ビー の絶対値"},
+     {"absolute value of a, absolute value of b,",
+      "start absolute value lowercase a end absolute value start absolute value lowercase b end absolute value",
+      "the absolute value of a, the absolute value of b,"}},
+    {"norm with a subscript",
+     M(E("Vert") U("x") E("Vert" L("rsub", U("2")))),
+     {"ノルム エックス ノルム終わり 下付き 2", "ノルム開始 小文字のエックス ノルム終わり、右下添え字 に 右下添え字終わり",
+      "エックス のノルム 下付き 2"},
+     {"norm of x end norm, sub 2", "start norm lowercase x end norm, subscript two end subscript",
+      "the norm of x end norm, sub 2"}},
+    // Brackets made with \left and \right around one row: a bracketed expression, with the
+    // script on its closing bracket, not a matrix.
+    {"brackets around one row, squared",
+     M("<marray type=\"parenthesis\"><melem>" XPLUS1 "</melem>" L("rsup", U("2")) "</marray>"),
+     {"かっこ エックス プラス 1 かっことじ の 2じょう",
+      "左丸かっこ、かっこ開き 小文字のエックス プラス記号 いち 右丸かっこ、かっこ閉じ 、べき指数 に べき指数終わり",
+      "かっこ エックス プラス 1 とじ の 2じょう"},
+     {"open paren x plus 1 close paren squared",
+      "left parenthesis lowercase x plus sign one right parenthesis superscript two end superscript",
+      "open x plus 1 close squared"}},
+    {"half-open interval",
+     M(U("x") E("in") "<marray type=\"bracket\" rightpar=\"parenthesis\"><melem>" U("0") U(",") U("1") "</melem></marray>"),
+     {"エックス 属する 大かっこ 0 , 1 かっことじ",
+      "小文字のエックス 要素として属する 左角かっこ、大かっこ開き ゼロ カンマ、区切り いち 右丸かっこ、かっこ閉じ",
+      "エックス 属する 大かっこ 0 , 1 とじ"},
+     {"x is an element of open bracket 0 , 1 close paren",
+      "lowercase x is an element of, belongs to left square bracket zero comma one right parenthesis",
+      "x in open bracket 0 , 1 close"}},
+    {"absolute values in bars around one row",
+     M("<marray type=\"vert\"><melem>" XPLUS1 "</melem></marray>" U("+") "<marray type=\"vert\"><melem>" U(
+         "x") "</melem>" L("rsup", U("2")) "</marray>"),
+     {"絶対値 エックス プラス 1 絶対値終わり プラス 絶対値 エックス 絶対値終わり の 2じょう",
+      "絶対値開始 小文字のエックス プラス記号 いち 絶対値終わり プラス記号 絶対値開始 小文字のエックス 絶対値終わり、"
+      "べき指数 に べき指数終わり",
+      "絶対値 エックス プラス 1 絶対値終わり プラス エックス の絶対値 の 2じょう"},
+     {"absolute value of x plus 1 end absolute value plus absolute value of x end absolute value, squared",
+      "start absolute value lowercase x plus sign one end absolute value plus sign start absolute value lowercase x end "
+      "absolute value, superscript two end superscript",
+      "the absolute value of x plus 1 end absolute value plus the absolute value of x end absolute value, squared"}},
+    {"evaluation bar",
+     M("<marray type=\"empty\" rightpar=\"vert\"><melem><munit>x" L("rsup", U("2")) "</munit></melem>" L(
+         "rsub", U("0")) L("rsup", U("1")) "</marray>"),
+     {"エックス の 2じょう の 0 から 1 まで、",
+      "小文字のエックス、べき指数 に べき指数終わり 縦棒、下端 ゼロ 、上端 いち 、端の終わり、",
+      "エックス の 2じょう の 0 から 1 まで、"},
+     {"x squared, evaluated from 0 to 1,",
+      "lowercase x superscript two end superscript, evaluation bar, lower limit zero, upper limit one, end limits,",
+      "x squared, evaluated from 0 to 1,"}},
     {"row vector",
      M("<marray type=\"parenthesis\"><melem>" U("1") E("Tab") U("2") "</melem></marray>"),
      {"行列 1、2 ここまで", "行列開始、いち 、に ここまでが一つのまとまり", "行列、1、2 ここまで"},
@@ -592,6 +573,17 @@ const Heard kChemistry[] = {
       "N, nitrogen subscript two end subscript plus three H, hydrogen subscript two end subscript equilibrium "
       "harpoons, is in equilibrium with two N, nitrogen H, hydrogen subscript three end subscript",
       "N 2 plus 3 H 2 equilibrium 2 N H 3"}},
+    {"logarithm with a base",
+     CHEM(U("p") U("H") U("=") E("minus") E("log" L("rsub", U("1") U("0"))) E("bigleftpar") "<munit>H" L(
+         "rsup", U("+")) "</munit>" E("bigrightpar")),
+     {"ピーエイチ イコール マイナス ログ 底 10 の 大かっこ エイチプラス 大かっことじ",
+      "小文字のピー エイチ、水素 イコール記号、等号 マイナス 関数ログ 、底 いち ゼロ 底終わり、 "
+      "左角かっこ、大かっこ開き エイチ、水素、電荷 プラス 、 右角かっこ、大かっこ閉じ",
+      "ピーエイチ イコール マイナス ログ 10 の 大かっこ エイチプラス 大かっことじ"},
+     {"p H equals minus log base 10 of open bracket H plus close bracket",
+      "lowercase p H, hydrogen is equal to minus log function, base one zero, end base, left square bracket H, "
+      "hydrogen, charge plus, right square bracket",
+      "p H equals minus log base 10 of open bracket H plus close bracket"}},
     {"reaction on heating",
      CHEM(U("C") U("a") U("C") "<munit>O" L("rsub", U("3")) "</munit>" E("xrightarrow" L("upper", E("Delta"))) U("C")
               U("a") U("O") U("+") U("C") "<munit>O" L("rsub", U("2")) "</munit>"),
@@ -622,24 +614,24 @@ const Heard kLayouts[] = {
      M("<marray type=\"times\">" ROW(U("2") U("3")) BASEROW(U("4") U("5")) ROW(U("1") U("1") U("5"))
            ROW(U("9") U("2") U(" ")) ROW(U("1") U("0") U("3") U("5")) "</marray>"),
 
-     {"23 かける 45 1段目,1 1 5 2段目,92 スペース こたえ 1035",
-      "に さん かける、掛け算 よん ご 途中の計算、1段目,いち いち ご 途中の計算、2段目,きゅう に 空白 計算の答えは "
+     {"23 かける 45 1段目, 1 1 5 2段目, 92 スペース こたえ 1035",
+      "に さん かける、掛け算 よん ご 途中の計算、1段目, いち いち ご 途中の計算、2段目, きゅう に 空白 計算の答えは "
       "いち ゼロ さん ご",
-      "23 かける 45 1段目,1 1 5 2段目,92 スペース こたえ 1035"},
-     {"23 times 45 step 1,1 1 5 step 2,9 2 space result 1035",
-      "two three times, multiplication four five working line 1,one one five working line 2,nine two blank space the "
+      "23 かける 45 1段目, 1 1 5 2段目, 92 スペース こたえ 1035"},
+     {"23 times 45 step 1, 1 1 5 step 2, 9 2 space result 1035",
+      "two three times, multiplication four five working line 1, one one five working line 2, nine two blank space the "
       "result is one zero three five",
-      "23 times 45 step 1,1 1 5 step 2,9 2 space result 1035"}},
+      "23 times 45 step 1, 1 1 5 step 2, 9 2 space result 1035"}},
     {"long division",
      M("<marray type=\"div\">" ROW(U("4")) ROW(U("1") U("4")) ROW(U("3")) BASEROW(U("1") U("2"))
            ROW(U("2")) "</marray>"),
 
-     {"14 わる 4 1段目 1 2 こたえ 3 あまり 2",
-      "いち よん わる、割り算 よん 途中の計算、1段目 いち に 計算の答えは さん 割り算のあまりは に",
-      "14 わる 4 1段目 1 2 こたえ 3 あまり 2"},
-     {"14 divided by 4 step 1 1 2 result 3 remainder 2",
-      "one four divided by, division four working line 1 one two the result is three the remainder is two",
-      "14 divided by 4 step 1 1 2 result 3 remainder 2"}},
+     {"14 わる 4 1段目, 1 2 こたえ 3 あまり 2",
+      "いち よん わる、割り算 よん 途中の計算、1段目, いち に 計算の答えは さん 割り算のあまりは に",
+      "14 わる 4 1段目, 1 2 こたえ 3 あまり 2"},
+     {"14 divided by 4 step 1, 1 2 result 3 remainder 2",
+      "one four divided by, division four working line 1, one two the result is three the remainder is two",
+      "14 divided by 4 step 1, 1 2 result 3 remainder 2"}},
     {"table of two rows and three columns",
      "<p>x<table row_num='2' column_num='3'><cell row='1' col='1'><p>a</p></cell><cell row='1' col='2'><p>b</p>"
      "</cell><cell row='1' col='3'><p>c</p></cell><cell row='2' col='1'><p>1</p></cell><cell row='2' col='2'><p>2"
@@ -683,18 +675,29 @@ TEST_F(ShippedSpeech, StyledWordsAndBoxesInEnglish) { ExpectHeard(kEnglish, kSty
 TEST_F(ShippedSpeech, WrittenCalculationsAndTablesInJapanese) { ExpectHeard(kJapanese, kLayouts, std::size(kLayouts)); }
 TEST_F(ShippedSpeech, WrittenCalculationsAndTablesInEnglish) { ExpectHeard(kEnglish, kLayouts, std::size(kLayouts)); }
 
-// A numbered equation array is read as a table of its equations and their numbers. (The
-// table reader closes it with the end-of-table words although it never announced a
-// table; only the equations are checked here.)
-TEST_F(ShippedSpeech, EquationArraysReadEachEquationWithItsNumber) {
-  const std::string equations = M("<marray type=\"eqnarray\">" ROW(U("x") U("+") U("y") U("=") U("3"))
-                                      ROW(U("x") E("minus") U("y") U("=") U("1")) "</marray>");
-  const std::pair<Language, const char*> heard[] = {
-      {kJapanese, "エックス プラス ワイ イコール 3、(1)、 エックス マイナス ワイ イコール 1、(2)、"},
-      {kEnglish, "x plus y equals 3, (1), x minus y equals 1, (2),"}};
-  for (const auto& [language, words] : heard) {
-    Use(language);
-    EXPECT_TRUE(Hear(equations, 1).starts_with(words)) << Hear(equations, 1);
+// An array of equations is read as its equations, each whole, its sides and relation
+// joined as one phrase even where their columns are separated, each followed by its
+// number when it has one; no table is announced at either end.
+TEST_F(ShippedSpeech, EquationArraysReadEachEquationWhole) {
+#define TAB E("Tab")
+  const std::string numbered = M("<marray type=\"eqnarray\">" ROW(U("x") U("+") U("y") U("=") U("3"))
+                                     ROW(U("x") E("minus") U("y") U("=") U("1")) "</marray>");
+  const std::string aligned = "<p>a<mblock><marray type=\"eqnarray*\">" ROW(U("x") U("+") U("y") TAB U("=") TAB U(
+      "3")) ROW(U("x") E("minus") U("y") TAB U("=") TAB U("1")) "</marray></mblock>b</p>";
+#undef TAB
+  const struct {
+    Language language;
+    const std::string& markup;
+    const char* heard;
+  } cases[] = {
+      {kJapanese, numbered, "エックス プラス ワイ イコール 3、(1)、 エックス マイナス ワイ イコール 1、(2)、"},
+      {kEnglish, numbered, "x plus y equals 3, (1), x minus y equals 1, (2),"},
+      {kJapanese, aligned, "a エックス プラス ワイ イコール 3、 エックス マイナス ワイ イコール 1、b"},
+      {kEnglish, aligned, "a x plus y equals 3, x minus y equals 1, b"},
+  };
+  for (const auto& c : cases) {
+    Use(c.language);
+    EXPECT_EQ(Hear(c.markup, 1), c.heard);
   }
 }
 
@@ -719,17 +722,17 @@ TEST_F(ShippedSpeech, ParagraphsWithRubyFormulaAndAnnotation) {
       {kJapanese,
        "<p>二次方程式の<ruby><rb>解</rb><rt>かい</rt></ruby>の公式は、<mblock>" QUADRATIC_FORMULA "</mblock>です。"
        "<span yomi=\"ただし\">但し</span>、<mblock>" U("a") E("neq") U("0") "</mblock>。</p>",
-       {"二次方程式の解の公式は、 数式 エックス イコール 分数 2 エー ぶんの マイナス ビー プラスマイナス ルート ビー "
+       {"二次方程式のかいの公式は、 数式 エックス イコール 分数 2 エー ぶんの マイナス ビー プラスマイナス ルート ビー "
         "の "
         "2じょう マイナス 4 エー シー ルート終わり 分数終わり  数式終わりです。ただし、 数式 エー ノットイコール 0 "
         "数式終わり。",
-        "二次方程式の解の公式は、 数式開始 小文字のエックス イコール記号、等号 分数、分母 に 小文字のエー "
+        "二次方程式のかいの公式は、 数式開始 小文字のエックス イコール記号、等号 分数、分母 に 小文字のエー "
         "分母終わり、分子 "
         "マイナス記号 小文字のビー プラスマイナス記号 根号開始、 小文字のビー、べき指数 に べき指数終わり マイナス記号 "
         "よん "
         "小文字のエー 小文字のシー 、根号終わり 分子終わり、分数終わり  数式終了です。ただし、 数式開始 小文字のエー "
         "ノットイコール記号、等しくない ゼロ  数式終了。",
-        "二次方程式の解の公式は、 数式 エックス イコール 分数、2 エー ぶんの マイナス ビー プラマイ ルート、 ビー の "
+        "二次方程式のかいの公式は、 数式 エックス イコール 分数、2 エー ぶんの マイナス ビー プラマイ ルート、 ビー の "
         "2じょう "
         "マイナス 4 エー シー 、 、  数式終わりです。ただし、 数式 エー ノットイコール 0 数式終わり。"}},
       {kEnglish,

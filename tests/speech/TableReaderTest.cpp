@@ -110,8 +110,8 @@ TEST_F(TableReader, ArraysAndCalculationsSwitchWordsOff) {
     const char* attributes;
     const char* reading;
   } cases[] = {
-      {" eqnarray=\"2\"", "a|b|c|d|>TABLE"},          // no start, rows, cells or pauses
-      {" matharray=\"1\"", "a|b|c|d|>TABLE"},         // no start, rows or cells
+      {" eqnarray=\"2\"", "a|b|c|d|"},                // no start, rows, cells, pauses or end
+      {" matharray=\"1\"", "a|b|c|d|"},               // no start, rows, cells or end
       {" hissan=\"1\"", "TABLE 2*2<a|b|c|d|>TABLE"},  // no rows or cells
       {" type=\"div\"", "TABLE 2*2<ROW1 a|b|ROW2 c|d|>TABLE"},
       {" no_info_read=\"1\"", "TABLE 2*2<a|b|c|d|>TABLE"},
@@ -126,6 +126,23 @@ TEST_F(TableReader, ArraysAndCalculationsSwitchWordsOff) {
   }
 }
 
+// An array of equations is read as its equations, not as a table: the cells of an
+// equation (its sides and relation, which carry the table's `eqnarray`) run together as
+// one phrase, the separator's pause follows the equation and its number, and no table is
+// announced at either end.
+TEST_F(TableReader, EquationArrayReadsEachEquationWhole) {
+  const std::string part = " eqnarray=\"2\"";
+  const std::string cells = Cell(1, 1, "x+y", part) + Cell(1, 2, "=", part) + Cell(1, 3, "3", part) +
+                            Cell(1, 4, "(1)") + Cell(2, 1, "x-y", part) + Cell(2, 2, "=", part) + Cell(2, 3, "1", part) +
+                            Cell(2, 4, "(2)");
+  EXPECT_EQ(Utf8(Read(Table(" row_num=\"2\" column_num=\"4\" eqnarray=\"2\"", cells))),
+            "x+y = 3|(1)|x-y = 1|(2)|");
+  // Unnumbered: each equation ends its row.
+  const std::string unnumbered = Cell(1, 1, "a", " eqnarray=\"1\"") + Cell(1, 2, "=b", " eqnarray=\"1\"") +
+                                 Cell(2, 1, "c", " eqnarray=\"1\"") + Cell(2, 2, "=d", " eqnarray=\"1\"");
+  EXPECT_EQ(Utf8(Read(Table(" row_num=\"2\" column_num=\"2\" eqnarray=\"1\"", unnumbered))), "a =b|c =d|");
+}
+
 TEST_F(TableReader, AnnotationThatSpeaksItselfSilencesTheAnnouncements) {
   for (const char* yomi : {"%a{x}", "%A{x}"}) {
     const std::string cells = Cell(1, 1, std::string("<span yomi=\"") + yomi + "\">1</span>") + Cell(1, 2, "b");
@@ -136,7 +153,7 @@ TEST_F(TableReader, AnnotationThatSpeaksItselfSilencesTheAnnouncements) {
 
 TEST_F(TableReader, ClosingCellOfAMathematicalArrayMovesToTheEnd) {
   const std::string cells = Cell(1, 3, ")", " class=\"matharrayend\"") + Cell(1, 1, "(") + Cell(1, 2, "x");
-  EXPECT_EQ(Utf8(Read(Table(" row_num=\"1\" column_num=\"3\" matharray=\"1\"", cells))), "(|x|)|>TABLE");
+  EXPECT_EQ(Utf8(Read(Table(" row_num=\"1\" column_num=\"3\" matharray=\"1\"", cells))), "(|x|)|");
   EXPECT_EQ(Positions(), (Strings{"1,1", "1,2", "1,3"}));
 }
 

@@ -107,6 +107,16 @@ TEST(FormulaClass, ThreePrimesMergeAndTwoBarsMerge) {
 
   Fixture single(Paren("vert") + R("a") + Paren("vert"));
   EXPECT_EQ(single.Attr(0, "type"), "");
+
+  // A bar that closes an absolute value does not merge with the one that opens the next.
+  Fixture twoAbsoluteValues(Paren("vert") + R("a") + Paren("vert") + Paren("vert") + R("b") + Paren("vert"));
+  EXPECT_EQ(twoAbsoluteValues.Count(), 6);
+  for (int i : {0, 2, 3, 5}) EXPECT_EQ(twoAbsoluteValues.Text(i), "vert") << i;
+
+  Fixture norm(Paren("vert") + Paren("vert") + R("x") + Paren("vert") + Paren("vert"));
+  EXPECT_EQ(norm.Count(), 3);
+  EXPECT_EQ(norm.Text(0), "Vert");
+  EXPECT_EQ(norm.Text(2), "Vert");
 }
 
 TEST(FormulaClass, RunsCapitalsAndSymbols) {
