@@ -44,6 +44,7 @@ constexpr int kDeleteGap = 8;
 constexpr int kListToButtons = 2;
 constexpr int kBelowList = 4;  // the list ends this far above the button row's bottom
 constexpr QSize kStartSize(640, 320);
+constexpr int kMinimumHeight = 160;
 // The popup's name in the resource texts.
 constexpr char16_t kMenuResourceName[] = u"Read Table Property";
 
@@ -156,7 +157,13 @@ void CReadTableSelectDlg::BuildControls() {
   for (int id : {kIdProperty, kIdCreateClone}) {
     OnUpdate(id, [this](ui::CommandUpdate& update) { update.Enable(SelectedRow() >= 0); });
   }
-  resize(kStartSize);
+  // Never so narrow that the two groups of buttons run into each other.
+  int buttonsWidth = 3 * kButtonGap + 2 * kDeleteGap;
+  for (int id : {+kIdProperty, +kIdCreateClone, +kIdImport, +kIdDelete, IDOK, IDCANCEL}) {
+    buttonsWidth += Item(id).Widget()->sizeHint().width();
+  }
+  setMinimumSize(buttonsWidth, kMinimumHeight);
+  resize(std::max(kStartSize.width(), buttonsWidth), kStartSize.height());
 }
 
 bool CReadTableSelectDlg::OnInitDialog() {
