@@ -200,11 +200,22 @@ bool COrvaneEditApp::AttachLibraries() {
   return true;
 }
 
+namespace {
+const char16_t* ReadSettingLanguageName(bool japanese) { return japanese ? u"Japanese" : u"English"; }
+}  // namespace
+
 void COrvaneEditApp::ChooseReadSettingLanguage() {
   const app::TextSetting& setting = app::settings::kReadSettingLanguage;
-  const char16_t* language = IsJapanese() ? u"Japanese" : u"English";
-  if (settings_.GetProfileString(setting.section, setting.name, setting.defaultValue) == language) return;
-  if (SelectReadSettingForLanguage(IsJapanese())) settings_.WriteProfileString(setting.section, setting.name, language);
+  if (settings_.GetProfileString(setting.section, setting.name, setting.defaultValue) ==
+      ReadSettingLanguageName(IsJapanese())) {
+    return;
+  }
+  if (SelectReadSettingForLanguage(IsJapanese())) RememberReadSettingChoice();
+}
+
+void COrvaneEditApp::RememberReadSettingChoice() {
+  const app::TextSetting& setting = app::settings::kReadSettingLanguage;
+  settings_.WriteProfileString(setting.section, setting.name, ReadSettingLanguageName(IsJapanese()));
 }
 
 bool COrvaneEditApp::PushSettings() {

@@ -79,6 +79,10 @@ class COrvaneEditApp {
   // The function-key table, loaded (and written beside the program when due) on first
   // use; null when it could not be. The application keeps it for the run.
   xml::Document GetFunctionKeyTable();
+  // The user chose a reading table: it stays across starts while the interface keeps the
+  // language it was chosen in (ReadSettingLanguage names that language).
+  void RememberReadSettingChoice();
+
   // Fraction entry: 0 numerator first, 1 denominator first (other values do nothing).
   // Moves F5's caret mark in the table (in memory), sets the edit control's mode and
   // stores it as FracMode when the control took it. Always 0.

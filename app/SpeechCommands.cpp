@@ -86,6 +86,15 @@ void OnSpeechOption(int id) {
   }
 }
 
+// The reading tables' dialog. A table made current reaches the edit control's words at
+// once (its library re-syncs with the speech library), and the choice is the user's from
+// now on: the next start keeps it while the interface language stays.
+void ChooseReadingTable(COrvaneEditApp& app) {
+  if (!OrvaneVXR_ReadTableSelect(OwnerWindow(app), nullptr)) return;
+  Qlt_Initialize();
+  app.RememberReadSettingChoice();
+}
+
 void UpdateSpeechOption(ui::CommandUpdate& update) {
   const int id = update.Id();
   switch (id) {
@@ -164,8 +173,7 @@ void AddAppCommands(ui::CommandTarget& target, COrvaneEditApp& app) {
   target.OnRange(9103, 9109, OnSpeechOption);
   target.OnRange(9400, 9499, OnSpeechOption);
   target.OnUpdateRange(9400, 9499, UpdateSpeechOption);
-  // The speech library has no reading-table settings dialog to open.
-  target.OnUpdate(ID_SPEECH_TABLE_SETTING, [](ui::CommandUpdate& update) { update.Enable(false); });
+  target.On(ID_SPEECH_TABLE_SETTING, [&app](int) { ChooseReadingTable(app); });
   target.On(ID_SPEECH_EDIT_MATH_READING, [&app](int) {
     if (CtrlHeld()) {
       OrvaneVXR_OpenReadTableDirectory(OwnerWindow(app));

@@ -11,9 +11,11 @@
 
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/OwnerWindow.h"
 #include "platform/win/UiText.h"
 #include "speech/FormulaReadDefine.h"
 #include "speech/ReadSettingFiles.h"
+#include "speech/ReadTableSelectDialog.h"
 #include "speech/SpeechContext.h"
 #include "speech/SpeechHelpers.h"
 #include "speech/SpeechLibrary.h"
@@ -258,8 +260,12 @@ bool OrvaneVXR_ReadTableSelect(HWND owner, const char16_t* pattern) {
     Ask(Message::NoFiles, MB_OK | MB_ICONERROR | kOnTop);
     return false;
   }
-  // The file select dialog is not part of the library yet: nothing is chosen.
-  return false;
+  // An import the user enabled makes a file current as OK does, even when the dialog
+  // is then cancelled: the caller takes over the new file either way.
+  const fs::path before = Speech().currentReadSetting;
+  CReadTableSelectDlg dialog(ui::ResolveOwner(owner));
+  const bool chosen = dialog.DoModal() == IDOK;
+  return chosen || Speech().currentReadSetting != before;
 }
 
 bool OrvaneVXR_ReloadMathReading() {

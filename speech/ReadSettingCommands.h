@@ -51,8 +51,8 @@ int OrvaneVXR_ChemicalReadTableEdit(HWND owner, int reload);
 // Opens the current file's folder in the desktop's file manager. Always 1.
 int OrvaneVXR_OpenReadTableDirectory(HWND owner);
 // With a pattern and no owner: the first listed file whose name matches becomes current.
-// Otherwise the file select dialog; without any file the user is told. True when a file
-// was chosen or already current.
+// Otherwise the read table select dialog (ReadTableSelectDialog.h); without any file the
+// user is told. True when a file was made current (or, by pattern, already was).
 bool OrvaneVXR_ReadTableSelect(HWND owner, const char16_t* pattern);
 // Reloads the formula reading definitions of the current file; true when they hold a group.
 bool OrvaneVXR_ReloadMathReading();

@@ -133,6 +133,19 @@ bool MatchesFilePattern(std::u16string_view name, std::u16string_view pattern) {
   return p == pattern.size();
 }
 
+std::optional<ReadSettingFileStatus> ReadSettingFileStatusOf(const fs::path& path) {
+  std::error_code error;
+  ReadSettingFileStatus status;
+  status.path = path;
+  status.modified = fs::last_write_time(path, error);
+  if (!error) status.size = fs::file_size(path, error);
+  if (error) return std::nullopt;
+  const fs::file_status file = fs::status(path, error);
+  if (error) return std::nullopt;
+  status.readOnly = (file.permissions() & fs::perms::owner_write) == fs::perms::none;
+  return status;
+}
+
 int BuildReadSettingFolderList() {
   SpeechContext& s = Speech();
   s.readSettingFolders.clear();
@@ -152,19 +165,14 @@ int ScanReadSettingFiles(std::vector<ReadSettingFileStatus>& list, const std::op
     const fs::directory_entry& e = *it;
     std::error_code fileError;
     if (!e.is_regular_file(fileError) || !IsReadSettingName(NameOf(e.path()), true)) continue;
-    ReadSettingFileStatus status;
-    status.path = e.path();
-    status.modified = e.last_write_time(fileError);
-    status.size = e.file_size(fileError);
-    const fs::perms perms = e.status(fileError).permissions();
-    if (fileError) continue;
-    status.readOnly = (perms & fs::perms::owner_write) == fs::perms::none;
-    const std::u16string key = Folded(text::Utf8ToUtf16(status.path.string()));
+    std::optional<ReadSettingFileStatus> status = ReadSettingFileStatusOf(e.path());
+    if (!status) continue;
+    const std::u16string key = Folded(text::Utf8ToUtf16(status->path.string()));
     const bool known = std::any_of(list.begin(), list.end(), [&](const ReadSettingFileStatus& r) {
       return Folded(text::Utf8ToUtf16(r.path.string())) == key;
     });
     if (known) continue;
-    list.push_back(std::move(status));
+    list.push_back(std::move(*status));
     ++added;
   }
   std::sort(list.begin(), list.end(), [](const ReadSettingFileStatus& a, const ReadSettingFileStatus& b) {

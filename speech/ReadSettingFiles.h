@@ -24,6 +24,9 @@ struct ReadSettingFileStatus {
   bool readOnly = false;
 };
 
+// The status of a file as the scan records it; none when it cannot be read.
+std::optional<ReadSettingFileStatus> ReadSettingFileStatusOf(const std::filesystem::path& path);
+
 // Fills the context's folder list from the library's folder: the folder itself when it
 // holds ReadSetting.txt, again when it holds a ReadSetting_*.txt, then ReadSettings/
 // when that holds one. The number of folders; 0 when no read-setting file was found.

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "platform/ui/DialogPresenter.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/QtText.h"
 
 namespace ui {
@@ -115,6 +116,12 @@ QComboBox* Dialog::AddComboBox(int id, ComboStyle style) {
   return combo;
 }
 
+ListView* Dialog::AddListView(int id) {
+  auto* view = new ListView(this);
+  Register(id, ControlKind::ListView, u"SysListView32", view);
+  return view;
+}
+
 void Dialog::AddCustom(int id, QWidget* widget, std::u16string_view className) {
   if (widget->parentWidget() == nullptr) widget->setParent(this);
   Register(id, ControlKind::Custom, className, widget);
@@ -150,6 +157,9 @@ void Dialog::ConnectNotifications(const detail::DialogControl& control) {
       if (QLineEdit* edit = combo->lineEdit()) connect(edit, &QLineEdit::textEdited, this, notify(CBN_EDITCHANGE));
       break;
     }
+    case ControlKind::ListView:
+      static_cast<ListView*>(widget)->SetNotify([this, id](int code) { NotifyFromControl(id, code); });
+      break;
     case ControlKind::Static:
     case ControlKind::GroupBox:
     case ControlKind::Custom:

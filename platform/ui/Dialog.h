@@ -46,6 +46,8 @@ class QRadioButton;
 
 namespace ui {
 
+class ListView;
+
 // The id of statics that code never addresses; any number of controls may share it.
 inline constexpr int IDC_STATIC = -1;
 
@@ -74,6 +76,8 @@ class Dialog : public QDialog {
   QGroupBox* AddGroupBox(int id, std::u16string_view text);
   QListWidget* AddListBox(int id);
   QComboBox* AddComboBox(int id, ComboStyle style = ComboStyle::DropDownList);
+  // A list view in report style ("SysListView32"); its notifications come by id and code.
+  ListView* AddListView(int id);
   // Any other widget (an embedded window, a tab control, ...) under a Windows class name.
   void AddCustom(int id, QWidget* widget, std::u16string_view className);
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/ui/Dialog.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/QtText.h"
 
 namespace ui {
@@ -95,6 +96,7 @@ std::u16string DialogItem::Text() const {
     case ControlKind::ComboBox:
       return ToU16(static_cast<QComboBox*>(w)->currentText());
     case ControlKind::ListBox:
+    case ControlKind::ListView:
       return {};
     case ControlKind::Custom: {
       QVariant text = w->property("text");
@@ -133,6 +135,7 @@ void DialogItem::SetText(std::u16string_view text) const {
       return;
     }
     case ControlKind::ListBox:
+    case ControlKind::ListView:
       return;
     case ControlKind::Custom:
       if (w->property("text").isValid()) w->setProperty("text", ToQString(text));
@@ -266,6 +269,10 @@ QListWidget* AsList(const detail::DialogControl* c) {
   return c != nullptr && c->kind == ControlKind::ListBox ? static_cast<QListWidget*>(c->widget.data()) : nullptr;
 }
 
+ListView* AsListView(const detail::DialogControl* c) {
+  return c != nullptr && c->kind == ControlKind::ListView ? static_cast<ListView*>(c->widget.data()) : nullptr;
+}
+
 QComboBox* AsCombo(const detail::DialogControl* c) {
   return c != nullptr && c->kind == ControlKind::ComboBox ? static_cast<QComboBox*>(c->widget.data()) : nullptr;
 }
@@ -294,6 +301,10 @@ int DialogItem::InsertString(int index, std::u16string_view text) const {
     list->insertItem(index, item);
     return index;
   }
+  if (ListView* view = AsListView(control_)) {
+    if (index < 0) index = view->ItemCount();
+    return index > view->ItemCount() ? kErr : view->InsertItem(index, text);
+  }
   if (QComboBox* combo = AsCombo(control_)) {
     QSignalBlocker block(combo);
     if (index < 0) index = combo->count();
@@ -316,6 +327,7 @@ int DialogItem::DeleteString(int index) const {
     if (wasSelected) ListClearSelection(list);
     return list->count();
   }
+  if (ListView* view = AsListView(control_)) return view->DeleteItem(index) ? view->ItemCount() : kErr;
   if (QComboBox* combo = AsCombo(control_)) {
     QSignalBlocker block(combo);
     if (index < 0 || index >= combo->count()) return kErr;
@@ -332,6 +344,8 @@ void DialogItem::ResetContent() const {
   if (QListWidget* list = AsList(control_)) {
     QSignalBlocker block(list);
     list->clear();
+  } else if (ListView* view = AsListView(control_)) {
+    view->DeleteAllItems();
   } else if (QComboBox* combo = AsCombo(control_)) {
     QSignalBlocker block(combo);
     combo->clear();
@@ -341,12 +355,14 @@ void DialogItem::ResetContent() const {
 
 int DialogItem::Count() const {
   if (QListWidget* list = AsList(control_)) return list->count();
+  if (ListView* view = AsListView(control_)) return view->ItemCount();
   if (QComboBox* combo = AsCombo(control_)) return combo->count();
   return kErr;
 }
 
 int DialogItem::CurSel() const {
   if (QListWidget* list = AsList(control_)) return ListCurSel(list);
+  if (ListView* view = AsListView(control_)) return view->SelectedItem() >= 0 ? view->SelectedItem() : kErr;
   if (QComboBox* combo = AsCombo(control_)) return combo->currentIndex() >= 0 ? combo->currentIndex() : kErr;
   return kErr;
 }
@@ -360,6 +376,12 @@ int DialogItem::SetCurSel(int index) const {
     }
     list->setCurrentRow(index);
     return index;
+  }
+  if (ListView* view = AsListView(control_)) {
+    const bool inRange = index >= 0 && index < view->ItemCount();
+    view->SelectItem(inRange ? index : -1);
+    if (inRange) view->EnsureVisible(index);
+    return inRange ? index : kErr;
   }
   if (QComboBox* combo = AsCombo(control_)) {
     QSignalBlocker block(combo);
@@ -376,6 +398,7 @@ std::u16string DialogItem::ItemText(int index) const {
     QListWidgetItem* item = list->item(index);
     return item != nullptr ? ToU16(item->text()) : std::u16string();
   }
+  if (ListView* view = AsListView(control_)) return view->ItemText(index, 0);
   if (QComboBox* combo = AsCombo(control_)) {
     return index >= 0 && index < combo->count() ? ToU16(combo->itemText(index)) : std::u16string();
   }
@@ -386,6 +409,9 @@ LPARAM DialogItem::ItemData(int index) const {
   if (QListWidget* list = AsList(control_)) {
     QListWidgetItem* item = list->item(index);
     return item != nullptr ? static_cast<LPARAM>(item->data(Qt::UserRole).toLongLong()) : kErr;
+  }
+  if (ListView* view = AsListView(control_)) {
+    return index >= 0 && index < view->ItemCount() ? view->ItemData(index) : kErr;
   }
   if (QComboBox* combo = AsCombo(control_)) {
     return index >= 0 && index < combo->count() ? static_cast<LPARAM>(combo->itemData(index).toLongLong()) : kErr;
@@ -401,6 +427,7 @@ int DialogItem::SetItemData(int index, LPARAM data) const {
     item->setData(Qt::UserRole, value);
     return 0;
   }
+  if (ListView* view = AsListView(control_)) return view->SetItemData(index, data) ? 0 : kErr;
   if (QComboBox* combo = AsCombo(control_)) {
     if (index < 0 || index >= combo->count()) return kErr;
     combo->setItemData(index, value);

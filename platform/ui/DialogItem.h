@@ -14,6 +14,8 @@
 // - Lists and combos answer LB_ERR/CB_ERR for an index out of range; selecting -1 or an index
 //   out of range clears the selection and answers the error value. Deleting the selected
 //   entry leaves nothing selected; adding to an empty drop-down list selects nothing.
+// - A list view (ListView.h) answers the list calls with its rows; a row's value is its
+//   item data, and its other columns are the list view's own calls.
 // - "Visible" and "enabled" are the control's own flags, so they can be read and set while
 //   the dialog is not shown (as WS_VISIBLE and WS_DISABLED).
 #pragma once
@@ -33,7 +35,7 @@ namespace ui {
 
 class Dialog;
 
-enum class ControlKind { Static, Edit, Button, CheckBox, RadioButton, GroupBox, ListBox, ComboBox, Custom };
+enum class ControlKind { Static, Edit, Button, CheckBox, RadioButton, GroupBox, ListBox, ComboBox, ListView, Custom };
 
 namespace detail {
 // A registered control. Owned by its dialog; the widget is owned by Qt's parent chain.
@@ -90,7 +92,8 @@ class DialogItem {
   void SetToolTip(std::u16string_view text) const;
   std::u16string AccessibleName() const;
 
-  // List-box and combo-box entries. Indices are 0-based; -1 for InsertString appends.
+  // List-box and combo-box entries, and the rows of a list view (their first column).
+  // Indices are 0-based; -1 for InsertString appends.
   int AddString(std::u16string_view text) const;
   int InsertString(int index, std::u16string_view text) const;
   int DeleteString(int index) const;  // the remaining count, or LB_ERR

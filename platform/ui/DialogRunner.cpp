@@ -2,11 +2,15 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QValidator>
 
+#include "platform/ui/ListView.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScriptError.h"
 
@@ -45,6 +49,10 @@ void DialogRunner::Notify(int id, int code) {
   } catch (const std::exception& error) {
     Fail("command " + std::to_string(id) + ": " + error.what());
   }
+  AfterAction();
+}
+
+void DialogRunner::AfterAction() {
   if (std::string error = dialog_.TakeHandlerError(); !error.empty()) Fail(error);
   dialog_.RunIdleUpdate();
   if (std::string error = dialog_.TakeHandlerError(); !error.empty()) Fail(error);
@@ -110,13 +118,18 @@ DialogRunner& DialogRunner::SetCheck(int id, int state) {
 
 DialogRunner& DialogRunner::Select(int id, int index) {
   DialogItem item = Reachable(id, "select in");
-  bool isList = item.Kind() == ControlKind::ListBox;
-  if (!isList && item.Kind() != ControlKind::ComboBox) Fail("cannot select in control " + std::to_string(id) + ": it is no list");
+  int code = 0;
+  switch (item.Kind()) {
+    case ControlKind::ListBox: code = LBN_SELCHANGE; break;
+    case ControlKind::ListView: code = LVN_ITEMCHANGED; break;
+    case ControlKind::ComboBox: code = CBN_SELCHANGE; break;
+    default: Fail("cannot select in control " + std::to_string(id) + ": it is no list");
+  }
   if (index < 0 || index >= item.Count()) {
     Fail("control " + std::to_string(id) + " has no entry " + std::to_string(index));
   }
   item.SetCurSel(index);
-  Notify(id, isList ? LBN_SELCHANGE : CBN_SELCHANGE);
+  Notify(id, code);
   return *this;
 }
 
@@ -127,11 +140,38 @@ DialogRunner& DialogRunner::SelectString(int id, std::u16string_view text) {
 }
 
 DialogRunner& DialogRunner::DoubleClick(int id, int index) {
-  if (Reachable(id, "double-click").Kind() != ControlKind::ListBox) {
-    Fail("cannot double-click control " + std::to_string(id) + ": it is no list box");
+  const ControlKind kind = Reachable(id, "double-click").Kind();
+  if (kind != ControlKind::ListBox && kind != ControlKind::ListView) {
+    Fail("cannot double-click control " + std::to_string(id) + ": it is no list");
   }
   Select(id, index);
-  if (!Ended()) Notify(id, LBN_DBLCLK);
+  if (!Ended()) Notify(id, kind == ControlKind::ListBox ? LBN_DBLCLK : NM_DBLCLK);
+  return *this;
+}
+
+DialogRunner& DialogRunner::PressKey(int id, int qtKey, Qt::KeyboardModifiers modifiers) {
+  QWidget* widget = Reachable(id, "press a key in").Widget();
+  // A printable key carries its character, as the keyboard gives it (a list searches by it).
+  QString text;
+  if (qtKey >= Qt::Key_Space && qtKey <= Qt::Key_AsciiTilde && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+    const QChar c(qtKey);
+    text = (modifiers & Qt::ShiftModifier) ? QString(c) : QString(c.toLower());
+  }
+  QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
+  QCoreApplication::sendEvent(widget, &press);
+  if (!Ended()) {
+    QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, text);
+    QCoreApplication::sendEvent(widget, &release);
+  }
+  AfterAction();
+  return *this;
+}
+
+DialogRunner& DialogRunner::ContextMenu(int id) {
+  QWidget* widget = Reachable(id, "ask for the shortcut menu of").Widget();
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0), widget->mapToGlobal(QPoint(0, 0)));
+  QCoreApplication::sendEvent(widget, &event);
+  AfterAction();
   return *this;
 }
 

@@ -37,12 +37,19 @@ class DialogRunner {
   DialogRunner& Click(int id);
   // Clicks a check box until it shows `state` (nothing when it already does).
   DialogRunner& SetCheck(int id, int state);
-  // Chooses entry `index` of a list (LBN_SELCHANGE) or combo (CBN_SELCHANGE).
+  // Chooses entry `index` of a list (LBN_SELCHANGE), list view (LVN_ITEMCHANGED) or combo
+  // (CBN_SELCHANGE).
   DialogRunner& Select(int id, int index);
   // Chooses the entry with this text (compared as FindStringExact does).
   DialogRunner& SelectString(int id, std::u16string_view text);
-  // Chooses entry `index` of a list and double-clicks it (LBN_SELCHANGE, LBN_DBLCLK).
+  // Chooses entry `index` of a list and double-clicks it (LBN_SELCHANGE, LBN_DBLCLK; a
+  // list view's NM_DBLCLK).
   DialogRunner& DoubleClick(int id, int index);
+  // Presses a Qt key with modifiers in the control, as the user does with the focus there:
+  // the control's own key handling runs (and what it notifies).
+  DialogRunner& PressKey(int id, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // Asks for the control's shortcut menu from the keyboard (the menu key).
+  DialogRunner& ContextMenu(int id);
   // The Escape key: the IDCANCEL command.
   DialogRunner& Escape();
 
@@ -55,6 +62,8 @@ class DialogRunner {
   DialogItem Reachable(int id, const char* action) const;
   [[noreturn]] void Fail(const std::string& why) const;
   void Notify(int id, int code);
+  // What follows every action: a handler's failure is the script's, then the idle update.
+  void AfterAction();
 
   Dialog& dialog_;
 };

@@ -19,9 +19,12 @@
 #include "app/OrvaneEditApp.h"
 #include "app/RecentFiles.h"
 #include "app/SpeechCommands.h"
+#include "app/ViewCommands.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/screenreader/RecordingBackend.h"
 #include "platform/text/Encoding.h"
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "platform/ui/UiConstants.h"
@@ -33,6 +36,7 @@
 #include "speech/ReadSettingFiles.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechContext.h"
+#include "speech/ReadTableSelectDialog.h"
 #include "speech/SpeechLibrary.h"
 #include "tests/app/ProgramFixture.h"
 #include "tests/support/StartedLibraries.h"
@@ -240,8 +244,51 @@ TEST_F(SpeechCommandsTest, CommandsWithoutWhatTheyOpenAreDisabled) {
   ASSERT_TRUE(app::ManualPath().empty());
   EXPECT_FALSE(Frame().Router().Update(app::ID_HELP_MANUAL).Enabled().value_or(true));
   EXPECT_FALSE(Frame().Router().Update(app::ID_HELP_QUICK_REFERENCE).Enabled().value_or(true));
-  EXPECT_FALSE(Frame().Router().Update(app::ID_SPEECH_TABLE_SETTING).Enabled().value_or(true));
   EXPECT_TRUE(Frame().Router().Update(app::ID_SPEECH_RELOAD_TABLE).Enabled().value_or(true));
+}
+
+// The reading table chosen in its dialog reads the next line, and stays the user's
+// choice at the next start in the same interface language.
+TEST_F(SpeechCommandsTest, ReadingTableSettingsChooseTheTableTheNextLineIsReadWith) {
+  const std::string notes = Fixture("notes.oml");
+  ASSERT_TRUE(Start({notes}));
+  EXPECT_TRUE(Frame().Router().Update(app::ID_SPEECH_TABLE_SETTING).Enabled().value_or(false));
+  const auto readSecondLine = [this] {
+    ClearSpoken();
+    Run(ID_SPEAK_LINE);  // "Solve x+1=3 for x."
+    std::string all;
+    for (const std::string& text : Spoken()) all += text;
+    return all;
+  };
+  Run(ID_MOVE_DOWN);
+  EXPECT_NE(readSecondLine().find("プラス"), std::string::npos);
+
+  ui::ScriptedDialogPresenter dialogs;
+  ui::ScopedDialogPresenter dialogScope(dialogs);
+  ui::ScriptedMessageBoxPresenter boxes;
+  ui::ScopedMessageBoxPresenter boxScope(boxes);
+  dialogs.Expect([](ui::DialogRunner& run) {
+    const auto& dialog = static_cast<CReadTableSelectDlg&>(run.dialog());
+    int english = -1;
+    for (int row = 0; row < dialog.List().ItemCount(); ++row) {
+      if (dialog.List().ItemText(row, read_table_select::kColumnFileName) == u"ReadSetting_English.txt") english = row;
+    }
+    ASSERT_NE(english, -1);
+    run.Select(read_table_select::kIdList, english).Click(IDOK);
+  });
+  boxes.Answer(IDYES);
+  ASSERT_TRUE(Run(app::ID_SPEECH_TABLE_SETTING));
+  EXPECT_EQ(dialogs.PendingScripts(), 0u);
+  const std::string english = readSecondLine();
+  EXPECT_NE(english.find("plus"), std::string::npos) << english;
+  EXPECT_EQ(english.find("プラス"), std::string::npos) << english;
+  EXPECT_EQ(settings_.GetProfileString(app::kSettingsSection, u"ReadSettingLanguage"), u"Japanese");
+
+  End();
+  ASSERT_TRUE(Start({notes}));
+  char16_t current[260] = {};
+  OrvaneVXR_GetReadTableFileW(current, 260);
+  EXPECT_NE(std::u16string(current).find(u"ReadSetting_English.txt"), std::u16string::npos);
 }
 
 TEST_F(SpeechCommandsTest, RecentFilesFollowTheOpensAndReopen) {
