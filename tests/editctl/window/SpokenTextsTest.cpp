@@ -106,7 +106,7 @@ TEST_F(SpokenTexts, CaretMovingByCharacterSaysWhatItReaches) {
       {0, 3, VK_RIGHT, false, "1", "1"},
       {0, 6, VK_RIGHT, false, "エックス", "x"},
       // Into a superscript from its left: the part, then the character.
-      {0, 7, VK_RIGHT, false, "エックス ﾉ 右上添え字 2", "x superscript 2"},
+      {0, 7, VK_RIGHT, false, "エックス の 右上添え字 2", "x superscript 2"},
       // Onto the placeholder that closes it: the part's end.
       {0, 8, VK_RIGHT, false, "エックス 右上添え字終わり", "x end superscript"},
       {0, 9, VK_RIGHT, false, "プラス", "plus"},
@@ -119,14 +119,14 @@ TEST_F(SpokenTexts, CaretMovingByCharacterSaysWhatItReaches) {
       {1, 0, VK_RIGHT, false, "空行", "blank line"},
       // Back onto a closing placeholder from its right: the part the caret is in.
       {0, 12, VK_LEFT, false, "分子", "numerator"},
-      {0, 8, VK_LEFT, false, "エックス ﾉ 右上添え字", "x superscript"},
+      {0, 8, VK_LEFT, false, "エックス の 右上添え字", "x superscript"},
       {0, 11, VK_LEFT, false, "1", "1"},
       // Back onto a line's end from the next line: silence replaces the last reading.
       {0, 15, VK_LEFT, false, "", ""},
       // The root's index is named as such, and left with its own words, each in the
       // language of the read-setting file (the joiner above included).
       {3, 1, VK_RIGHT, false, "累乗根の指数 エヌ", "root index n"},
-      {3, 2, VK_RIGHT, false, "ｼﾞｮｳｺﾝ終了", "end root index"},
+      {3, 2, VK_RIGHT, false, "乗根の指数終わり", "end root index"},
       {3, 3, VK_RIGHT, false, "ルートの中 8", "radicand 8"},
       {3, 4, VK_RIGHT, false, "ルートの中終わり", "end radicand"},
       {4, 2, VK_RIGHT, false, "ワイ の左上終了", "y end left superscript"},
