@@ -15,6 +15,7 @@
 #include "app/MainFrame.h"
 #include "app/OrvaneEditApp.h"
 #include "editctl/frame/LibraryModes.h"
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
@@ -108,7 +109,9 @@ COrvaneEd2View::COrvaneEd2View(COrvaneEd2Doc& document, CMainFrame* frame) : doc
     window_ = nullptr;
     return;
   }
-  ownedHost_ = std::make_unique<win::QtWindowHost>(window_, QStringLiteral("文書"));
+  // Screen readers name the document's text in the interface language.
+  ownedHost_ = std::make_unique<win::QtWindowHost>(
+      window_, IsJapaneseThreadLocale() ? QStringLiteral("文書") : QStringLiteral("Document"));
   host_ = ownedHost_.get();
   document_.SetView(this);
   InstallKeyFilter();
