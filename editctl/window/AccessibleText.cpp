@@ -15,6 +15,9 @@
 
 namespace {
 
+// The lines kept to be read again after edits, the latest ones.
+constexpr std::size_t kMostForcedLines = 8;
+
 // How far ahead in a run's text a node's character is looked for: past the longest
 // TeX command that stands before the character it writes ("\begin{pmatrix}").
 constexpr std::size_t kAlignReach = 32;
@@ -106,54 +109,71 @@ std::shared_ptr<const DocumentAccessibleText::LineText> DocumentAccessibleText::
 }
 
 void DocumentAccessibleText::Refresh() {
-  const int count = control_.lines.GetCount();
-  const auto current = [](const Entry& e, const CLineBlock& line) {
-    return e.line == &line && e.revision == line.GetRevision();
+  const std::size_t count = static_cast<std::size_t>(control_.lines.GetCount());
+  const auto lineAt = [this](std::size_t i) -> const CLineBlock* { return control_.lines.GetItem(static_cast<int>(i)); };
+  const auto kept = [&](const Entry& e, std::size_t i) {
+    return e.line == lineAt(i) && e.text && e.revision == e.line->GetRevision();
   };
-  bool stale = count != static_cast<int>(lines_.size());
-  for (int i = 0; i < count && !stale; ++i) stale = !current(lines_[static_cast<std::size_t>(i)], *control_.lines.GetItem(i));
-  if (stale) {
-    // Lines that moved (a line added or removed above them) keep their text.
-    std::unordered_map<const CLineBlock*, const Entry*> kept;
-    for (const Entry& e : lines_) kept.emplace(e.line, &e);
-    std::vector<Entry> next;
-    next.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-      const CLineBlock& line = *control_.lines.GetItem(i);
-      const auto it = kept.find(&line);
-      if (it != kept.end() && current(*it->second, line)) {
-        next.push_back(*it->second);
-      } else {
-        next.push_back(Entry{&line, line.GetRevision(), Build(line)});
-        ++linesBuilt;
-      }
+  // Without news from the control the lines stand as they were; a document replaced
+  // without news (a new document) shows at its ends, whose lines are new.
+  if (!stale_ && count == lines_.size() && (count == 0 || (kept(lines_.front(), 0) && kept(lines_.back(), count - 1))))
+    return;
+  stale_ = false;
+  bool changed = lineStarts_.empty();
+  // The entries at both ends that still stand for the same lines stay where they are;
+  // between them, where lines were added, removed or moved, a line that moved keeps its
+  // text. An edit costs a look at each line, not a walk through a map of them all.
+  const std::size_t shorter = std::min(count, lines_.size());
+  std::size_t head = 0;
+  while (head < shorter && lines_[head].line == lineAt(head)) ++head;
+  std::size_t tail = 0;
+  while (tail < shorter - head && lines_[lines_.size() - 1 - tail].line == lineAt(count - 1 - tail)) ++tail;
+  if (head + tail != count || head + tail != lines_.size()) {
+    std::unordered_map<const CLineBlock*, Entry> moved;
+    for (std::size_t i = head; i + tail < lines_.size(); ++i) moved.emplace(lines_[i].line, std::move(lines_[i]));
+    std::vector<Entry> middle;
+    middle.reserve(count - head - tail);
+    for (std::size_t i = head; i + tail < count; ++i) {
+      const auto it = moved.find(lineAt(i));
+      middle.push_back(it != moved.end() ? std::move(it->second) : Entry{lineAt(i)});
     }
-    lines_ = std::move(next);
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(head),
+                 lines_.end() - static_cast<std::ptrdiff_t>(tail));
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(head), std::make_move_iterator(middle.begin()),
+                  std::make_move_iterator(middle.end()));
+    changed = true;
   }
-  if (stale || lineStarts_.empty()) {
+  for (Entry& e : lines_) {
+    const bool forced = std::find(forced_.begin(), forced_.end(), e.line) != forced_.end();
+    if (e.text && !forced && e.revision == e.line->GetRevision()) continue;
+    e.revision = e.line->GetRevision();
+    e.text = Build(*e.line);
+    ++linesBuilt;
+    changed = true;
+  }
+  forced_.clear();
+  if (changed) {
     lineStarts_.assign(1, 0);
     for (const Entry& e : lines_) lineStarts_.push_back(lineStarts_.back() + static_cast<int>(e.text->text.size()) + 1);
     if (lines_.empty()) lineStarts_.push_back(1);  // one empty line
   }
   if (!hasPublished_) {
-    published_ = CurrentTexts();
+    for (const Entry& e : lines_) published_.push_back(e.text);
     hasPublished_ = true;
   }
 }
 
-DocumentAccessibleText::Texts DocumentAccessibleText::CurrentTexts() const {
-  Texts texts;
-  texts.reserve(lines_.size());
-  for (const Entry& e : lines_) texts.push_back(e.text);
-  return texts;
-}
-
 void DocumentAccessibleText::NoteChange(bool textChanged) {
-  if (!textChanged) return;
+  if (!textChanged) return;  // a caret move changes no text
+  stale_ = true;
   // An edit at the caret is read again even where a change left the revision alone.
   for (const CCharNode* node : {control_.caretNode, control_.anchorNode}) {
-    const NodePosition at = PositionOf(node);
-    if (at.line >= 0 && at.line < static_cast<int>(lines_.size())) lines_[static_cast<std::size_t>(at.line)].revision = 0;
+    if (node == nullptr || node->parent == nullptr) continue;
+    const auto* line = static_cast<const CLineBlock*>(node->parent->GetLineBlock());
+    if (line == nullptr || std::find(forced_.begin(), forced_.end(), line) != forced_.end()) continue;
+    forced_.push_back(line);
+    // Edits while nothing asks (a screen reader gone) keep only the latest lines.
+    if (forced_.size() > kMostForcedLines) forced_.erase(forced_.begin());
   }
 }
 
@@ -269,32 +289,34 @@ bool DocumentAccessibleText::IsReadOnly() { return (control_.styleFlags & QLS_RE
 
 bool DocumentAccessibleText::TakeTextChange(win::AccessibleTextChange* change) {
   Refresh();
-  Texts now = CurrentTexts();
-  const Texts& before = published_;
-  const auto same = [](const std::shared_ptr<const LineText>& a, const std::shared_ptr<const LineText>& b) {
+  const auto same = [this](std::size_t published, std::size_t current) {
+    const std::shared_ptr<const LineText>& a = published_[published];
+    const std::shared_ptr<const LineText>& b = lines_[current].text;
     return a == b || a->text == b->text;
   };
   // Whole lines alike at both ends are skipped; at least one line stays in each middle,
-  // so every skipped line keeps its line break on the middle's side in both texts.
-  const std::size_t shorter = std::min(before.size(), now.size());
-  const std::size_t most = shorter > 0 ? shorter - 1 : 0;
+  // so every skipped line keeps its line break on the middle's side in both texts, and
+  // the lines before the middle stand at the same offsets in both.
+  const std::size_t before = published_.size();
+  const std::size_t now = lines_.size();
+  const std::size_t most = std::min(before, now) > 0 ? std::min(before, now) - 1 : 0;
   std::size_t head = 0;
-  while (head < most && same(before[head], now[head])) ++head;
+  while (head < most && same(head, head)) ++head;
   std::size_t tail = 0;
-  while (head + tail < most && same(before[before.size() - 1 - tail], now[now.size() - 1 - tail])) ++tail;
-  int position = 0;
-  for (std::size_t i = 0; i < head; ++i) position += static_cast<int>(now[i]->text.size()) + 1;
-  const auto middle = [head, tail](const Texts& texts) {
-    std::u16string joined;
-    for (std::size_t i = head; i + tail < texts.size(); ++i) {
-      if (i > head) joined += u'\n';
-      joined += texts[i]->text;
-    }
-    return joined;
-  };
-  const std::u16string a = middle(before);
-  const std::u16string b = middle(now);
-  published_ = std::move(now);
+  while (head + tail < most && same(before - 1 - tail, now - 1 - tail)) ++tail;
+  std::u16string a, b;
+  for (std::size_t i = head; i + tail < before; ++i) a += (i > head ? u"\n" : u"") + published_[i]->text;
+  for (std::size_t i = head; i + tail < now; ++i) b += (i > head ? u"\n" : u"") + lines_[i].text->text;
+  // The middle is published as it now stands (in place when as many lines stand there).
+  if (before == now) {
+    for (std::size_t i = head; i + tail < now; ++i) published_[i] = lines_[i].text;
+  } else {
+    published_.erase(published_.begin() + static_cast<std::ptrdiff_t>(head),
+                     published_.end() - static_cast<std::ptrdiff_t>(tail));
+    std::vector<std::shared_ptr<const LineText>> middle;
+    for (std::size_t i = head; i + tail < now; ++i) middle.push_back(lines_[i].text);
+    published_.insert(published_.begin() + static_cast<std::ptrdiff_t>(head), middle.begin(), middle.end());
+  }
   if (a == b) return false;
   std::size_t prefix = 0;
   while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
@@ -302,7 +324,7 @@ bool DocumentAccessibleText::TakeTextChange(win::AccessibleTextChange* change) {
   while (suffix < a.size() - prefix && suffix < b.size() - prefix && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
     ++suffix;
   if (change != nullptr) {
-    change->position = position + static_cast<int>(prefix);
+    change->position = lineStarts_[head] + static_cast<int>(prefix);
     change->removed = a.substr(prefix, a.size() - prefix - suffix);
     change->inserted = b.substr(prefix, b.size() - prefix - suffix);
   }

@@ -13,8 +13,10 @@
 //
 // Cost: nothing is built until an assistive technology asks. The text is kept per line
 // and rebuilt only for lines whose revision (CLineBlock::GetRevision) changed, or that
-// held the caret when the control reported an edit; a question costs a look at each
-// line's revision, and a keystroke the rebuild of its line.
+// held the caret when the control reported an edit. The control reports every edit
+// (NoteChange); the first question after one looks at each line (its place and
+// revision) and builds the changed ones again, the other questions cost nothing more.
+// A document replaced without news shows at its first or last line, which are new.
 #pragma once
 
 #include <cstdint>
@@ -65,21 +67,21 @@ class DocumentAccessibleText final : public win::AccessibleTextProvider {
   };
   struct Entry {
     const CLineBlock* line = nullptr;
-    std::uint64_t revision = 0;  // 0: to be rebuilt
-    std::shared_ptr<const LineText> text;
+    std::uint64_t revision = 0;
+    std::shared_ptr<const LineText> text;  // null: to be built
   };
-  using Texts = std::vector<std::shared_ptr<const LineText>>;
-
   // Brings the kept lines up to date with the control's lines.
   void Refresh();
   static std::shared_ptr<const LineText> Build(const CLineBlock& line);
-  Texts CurrentTexts() const;
   // The flat position of the node at a line-local offset.
   static int FlatAt(const LineText& line, int local);
 
   CEditCtrl& control_;
   std::vector<Entry> lines_;
   std::vector<int> lineStarts_;  // each line's offset, then CharacterCount() + 1
-  Texts published_;              // the text as the last TakeTextChange left it
+  // The lines' texts as the last TakeTextChange left them.
+  std::vector<std::shared_ptr<const LineText>> published_;
   bool hasPublished_ = false;
+  std::vector<const CLineBlock*> forced_;  // lines an edit asks to read again
+  bool stale_ = true;  // the control told of an edit since the last Refresh
 };

@@ -161,6 +161,16 @@ TEST_F(AccessibleTextTest, TheAssistiveTechnologyMovesTheCaretAndSelects) {
   EXPECT_EQ(Text()->cursorPosition(), 8);
 }
 
+// A braille display's routing keys and a screen magnifier go by character boxes.
+TEST_F(AccessibleTextTest, ACharacterBoxLeadsBackToItsOffset) {
+  Load(kNotes);
+  const QRect box = Text()->characterRect(28);  // the o of "Solve"
+  ASSERT_FALSE(box.isEmpty());
+  EXPECT_LT(Text()->characterRect(27).left(), box.left());
+  EXPECT_LT(Text()->characterRect(1).top(), box.top());  // the line above
+  EXPECT_EQ(Text()->offsetAtPoint(box.topLeft() + QPoint(1, box.height() / 2)), 28);
+}
+
 TEST_F(AccessibleTextTest, TypingPostsTheChangeThenTheCaret) {
   Load(kNotes);
   win::SetAccessibleEventSink(&test_support::RecordPostedEvent);
