@@ -87,7 +87,7 @@ def main():
             events.append([event.type, event.detail1, event.any_data if isinstance(event.any_data, str) else ""])
 
     pyatspi.Registry.registerEventListener(heard, "object:text-changed", "object:text-caret-moved")
-    pump(0.5)  # the program learns that something listens
+    pump(1.0)  # the program learns that something listens
 
     text = document.queryText()
     states = document.getState()
