@@ -21,6 +21,7 @@
 #include "platform/win/QtHostAccessible.h"
 #include "platform/win/ScrollBar.h"
 #include "platform/win/SystemMetrics.h"
+#include "platform/win/ThreadLocale.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
@@ -191,8 +192,10 @@ QtWindowHost::QtWindowHost(HWND window, const QString& accessibleName, QWidget* 
 
   vertical_ = new QScrollBar(Qt::Vertical, this);
   horizontal_ = new QScrollBar(Qt::Horizontal, this);
-  vertical_->setAccessibleName(tr("Vertical scroll bar"));
-  horizontal_->setAccessibleName(tr("Horizontal scroll bar"));
+  // Named in the interface language, as a screen reader says them.
+  const bool japanese = IsJapaneseLocale(GetThreadLocale());
+  vertical_->setAccessibleName(japanese ? QStringLiteral("垂直スクロールバー") : QStringLiteral("Vertical scroll bar"));
+  horizontal_->setAccessibleName(japanese ? QStringLiteral("水平スクロールバー") : QStringLiteral("Horizontal scroll bar"));
   vertical_->setFocusPolicy(Qt::NoFocus);
   horizontal_->setFocusPolicy(Qt::NoFocus);
   connect(vertical_, &QScrollBar::actionTriggered, this, [this](int action) { ScrollAction(SB_VERT, action); });

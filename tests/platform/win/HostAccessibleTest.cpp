@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/QtHost.h"
 #include "platform/win/QtHostAccessible.h"
+#include "platform/win/ThreadLocale.h"
 #include "tests/platform/win/TestWindow.h"
 #include "tests/support/PostedAccessibleEvents.h"
 
@@ -148,6 +150,23 @@ TEST_F(HostAccessibleTest, AWindowWithATextMakesTheHostAnEditableMultiLineText) 
   text_.readOnly = true;
   EXPECT_TRUE(a->state().readOnly);
   EXPECT_FALSE(a->state().editable);
+}
+
+// Its scroll bars are named in the interface language.
+TEST_F(HostAccessibleTest, ScrollBarsAreNamedInTheInterfaceLanguage) {
+  for (const auto& [locale, vertical, horizontal] :
+       {std::tuple{kLocaleJapanese, "垂直スクロールバー", "水平スクロールバー"},
+        std::tuple{kLocaleEnglishUs, "Vertical scroll bar", "Horizontal scroll bar"}}) {
+    SetThreadLocale(locale);
+    win::QtWindowHost host(hwnd_);
+    QStringList names;
+    for (const QScrollBar* bar : host.findChildren<QScrollBar*>()) names << bar->accessibleName();
+    names.sort();
+    QStringList expected{QString::fromUtf8(vertical), QString::fromUtf8(horizontal)};
+    expected.sort();
+    EXPECT_EQ(names, expected);
+  }
+  ResetThreadLocale();
 }
 
 TEST_F(HostAccessibleTest, AHostWithoutTextIsAClientArea) {
