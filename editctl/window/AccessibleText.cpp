@@ -135,7 +135,7 @@ void DocumentAccessibleText::Refresh() {
     middle.reserve(count - head - tail);
     for (std::size_t i = head; i + tail < count; ++i) {
       const auto it = moved.find(lineAt(i));
-      middle.push_back(it != moved.end() ? std::move(it->second) : Entry{lineAt(i)});
+      middle.push_back(it != moved.end() ? std::move(it->second) : Entry{lineAt(i), 0, nullptr});
     }
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(head),
                  lines_.end() - static_cast<std::ptrdiff_t>(tail));

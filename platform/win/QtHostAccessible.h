@@ -39,6 +39,7 @@ class QtHostAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
  public:
   explicit QtHostAccessible(QtWindowHost* host);
 
+  using QAccessibleWidget::text;  // the name and description beside the text's ranges
   QAccessible::Role role() const override;
   QAccessible::State state() const override;
   void* interface_cast(QAccessible::InterfaceType type) override;
