@@ -7,8 +7,8 @@
 // (LineTextWithTex), so a formula reads as its linear TeX text, "x+1=3" or
 // "frac{1}{2}". Caret positions (line, flat position) map to offsets: a plain
 // character to its own place; a node inside a run to where its character stands in the
-// run's text (looked for from the place of the node before it, a short way ahead), else
-// to the place of the node before it, so offsets never go back within a line. An offset
+// run's text (looked for a short way ahead of the character found last), else to just
+// after the character found last, so offsets never go back within a line. An offset
 // maps back to the first node at it, else to the last node before it.
 //
 // Cost: nothing is built until an assistive technology asks. The text is kept per line

@@ -103,7 +103,7 @@ TEST_F(AccessibleTextTest, CaretPlacesMapToOffsetsAndBack) {
   ASSERT_EQ(Whole(), u"a x^{2}+frac{1}{2}\nb");
   // Flat positions of kFormula (EditControlFixture.h) and where each stands in
   // "a x^{2}+frac{1}{2}": characters at their own place, a structure's nodes where their
-  // characters stand in its TeX, placeholders with the node before them.
+  // characters stand in its TeX, placeholders just after the character found before.
   struct Case {
     int line;
     int flat;
