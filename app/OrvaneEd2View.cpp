@@ -15,6 +15,7 @@
 #include "app/MainFrame.h"
 #include "app/OrvaneEditApp.h"
 #include "editctl/frame/LibraryModes.h"
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"

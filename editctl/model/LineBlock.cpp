@@ -28,6 +28,12 @@ constexpr std::array<const char*, kLineStyleMaxBuiltIn> kBuiltInStyles = {
 // Font-size step a heading or the page title sets with its style.
 constexpr std::array<int, 5> kStepOfStyle = {0, 2, 1, 0, -2};
 
+// The next line revision: one counter for every line, so that no two revisions agree.
+std::uint64_t NextRevision() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
 int LastTagStyle() { return 11 + lineTagNameNumber + undefineLineTagNumber; }
 
 // How a "prefix.tag" name marks its line: 0 begin, 2 end, -1 any other prefix.
@@ -147,7 +153,7 @@ bool IsLineEndNode(const CCharNode* node) {
 
 // --- construction ---
 
-CLineBlock::CLineBlock(CLineBlocks* owner) : owner_(owner) { isLine = true; }
+CLineBlock::CLineBlock(CLineBlocks* owner) : owner_(owner), revision_(NextRevision()) { isLine = true; }
 
 CLineBlock::~CLineBlock() {
   flatNodes_.clear();
@@ -164,12 +170,14 @@ CLineBlock* CLineBlock::GetPrevLine() const { return owner_ != nullptr ? owner_-
 ILineBlockHolder* CLineBlock::Holder() const { return owner_ != nullptr ? owner_->owner : nullptr; }
 
 void CLineBlock::MarkChanged() {
+  revision_ = NextRevision();
   if (changed_) return;
   changed_ = true;
   if (owner_ != nullptr) owner_->NoteLineChanged(*this);
 }
 
 void CLineBlock::ClearFlatNodes() {
+  revision_ = NextRevision();
   const bool laidOut = !flatNodes_.empty() || flatIsItems_ || !rowStarts.empty();
   flatNodes_.clear();
   flatIsItems_ = false;

@@ -133,6 +133,10 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   void SetLayoutEnabled(bool enabled) { layoutEnabled_ = enabled; }
   bool IsChanged() const { return changed_; }
   void ClearChanged() { changed_ = false; }
+  // Changes with every change below the line and every mark for layout (MarkChanged,
+  // ClearFlatNodes), and is never the same for two lines (one counter serves them all,
+  // starting at 1): what a reader built from a line is current while this stays.
+  std::uint64_t GetRevision() const { return revision_; }
   std::intptr_t GetItemData() const { return itemData_; }
   std::intptr_t SetItemData(std::intptr_t value);
   void Reset();
@@ -229,6 +233,7 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   int layoutPage_ = 0;
   bool layoutPageFlag_ = false;
   bool changed_ = false;
+  std::uint64_t revision_;
   int sectionNumbers_[3] = {0, 0, 0};
   POINT labelPosition_{};
   int groupMark_ = kGroupMarkNone;

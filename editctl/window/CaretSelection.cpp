@@ -193,6 +193,7 @@ bool CEditCtrl::SetSelection(CCharNode* caret, CCharNode* anchor, int notify, in
   if (anchor == nullptr) anchor = caret;
   caretNode = caret;
   anchorNode = anchor;
+  NotifyAccessibility(false);
 
   if (noScrolling == 0) ScrollAnchorIntoView();
 

@@ -4,6 +4,7 @@
 
 #include "editctl/model/ModelServices.h"
 #include "editctl/render/FontFaces.h"
+#include "editctl/window/AccessibleText.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
@@ -129,6 +130,7 @@ bool CEditCtrl::IsBoldInput() const { return (styleWord & (inputMode == IM_MATH 
 void CEditCtrl::NotifyParent(int code) {
   InvalidateRect(nullptr, true);
   if (notificationsSuppressed) return;
+  if (code == EN_UPDATE) NotifyAccessibility(true);
   // Changes of the content or of a line's format mark the document modified; focus,
   // scrolling and selection codes do not.
   if (code == EN_UPDATE || code == QLN_ALIGNCHANGE || code == QLN_FONTSIZECHANGE) styleWord |= SW_MODIFIED;

@@ -24,6 +24,7 @@
 #include "platform/xml/Node.h"
 
 class CCharNodes;
+class DocumentAccessibleText;
 
 // Input modes.
 enum InputMode : int {
@@ -331,6 +332,15 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // Where "save and quit" wrote the recovery copy (UTF-8); empty when none was written.
   std::string recoveryPath;
 
+  // --- accessibility (AccessibleText.cpp) ---
+  // The document as screen readers and braille displays read it; made when a host first
+  // asks for it (WM_GETOBJECT).
+  DocumentAccessibleText& AccessibleText();
+  // After an edit (textChanged) or a caret or selection move: when a host has asked for
+  // the text, keeps it current and tells the host, which posts the accessibility events.
+  // Costs nothing while no host has asked.
+  void NotifyAccessibility(bool textChanged);
+
   // --- page settings (PageSetup.cpp) ---
   // Printer (the default one), title, its style, split mode and page numbers when the
   // first switch is on; the margins when the second is; always A4 portrait and title size 4.
@@ -607,6 +617,7 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool EditSelectedPictureSettings();
 
   bool updatingScroll_ = false;  // UpdateScrollInfo is running (its SetScrollInfo sends WM_SIZE)
+  std::unique_ptr<DocumentAccessibleText> accessibleText_;  // null until a host asks
 };
 
 // Removes owner's script of kind when it holds nothing but its empty placeholder

@@ -8,6 +8,7 @@
 
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
+#include "editctl/window/AccessibleText.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/ControlQueries.h"
 #include "editctl/window/DocumentIO.h"
@@ -510,6 +511,12 @@ LRESULT OnInsertPicture(CEditCtrl& c, WPARAM, LPARAM) { return c.InsertPicture(n
 
 LRESULT OnGetInstance(CEditCtrl&, WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(EditControlInstance()); }
 
+// The document's text for the host's accessibility; 0 for any other object.
+LRESULT OnGetObject(CEditCtrl& c, WPARAM, LPARAM lParam) {
+  if (static_cast<LONG>(lParam) != win::kObjIdTextProvider) return 0;
+  return reinterpret_cast<LRESULT>(static_cast<win::AccessibleTextProvider*>(&c.AccessibleText()));
+}
+
 // One row per number: name, parameters, result and the handler (null: not served yet).
 constexpr EditMessageRow kRows[] = {
     // --- standard messages ---
@@ -530,6 +537,7 @@ constexpr EditMessageRow kRows[] = {
     {WM_CONTEXTMENU, EditMessageKind::Standard, "WM_CONTEXTMENU", "-", "", "0", nullptr},
     {WM_STYLECHANGED, EditMessageKind::Standard, "WM_STYLECHANGED", "STYLESTRUCT*", "", "0", OnStyleChanged},
     {WM_GETDLGCODE, EditMessageKind::Standard, "WM_GETDLGCODE", "MSG*", "", "DLGC_*", OnGetDlgCode},
+    {WM_GETOBJECT, EditMessageKind::Standard, "WM_GETOBJECT", "flags", "object id", "the text provider for kObjIdTextProvider, else 0", OnGetObject},
     {EM_GETSEL, EditMessageKind::Standard, "EM_GETSEL", "out DWORD* caret, out DWORD* anchor", "", "BOOL; -1 when a position passes 16 bits (QLM_GETSELRANGE)", QueryGetSel},
     {EM_SETSEL, EditMessageKind::Standard, "EM_SETSEL", "MAKELONG(line, index) caret, anchor", "", "BOOL", OnSetSel},
     {EM_GETMODIFY, EditMessageKind::Standard, "EM_GETMODIFY", "0", "", "BOOL", OnGetModify},

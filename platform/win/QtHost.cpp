@@ -1,5 +1,6 @@
 #include "platform/win/QtHost.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/win/AccessibleText.h"
 #include "platform/win/Caret.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Focus.h"
@@ -16,6 +18,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Paint.h"
+#include "platform/win/QtHostAccessible.h"
 #include "platform/win/ScrollBar.h"
 #include "platform/win/SystemMetrics.h"
 #include "platform/win/UiText.h"
@@ -101,6 +104,19 @@ std::u16string KeyText(const QString& text) {
   return ToU16(text);
 }
 
+// The windows below hwnd, depth first.
+std::vector<HWND> Descendants(HWND hwnd) {
+  std::vector<HWND> out;
+  EnumChildWindows(
+      hwnd,
+      [](HWND child, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&out));
+  return out;
+}
+
 LPARAM PointParam(int x, int y) {
   return MAKELPARAM(static_cast<WORD>(static_cast<std::int16_t>(x)), static_cast<WORD>(static_cast<std::int16_t>(y)));
 }
@@ -137,6 +153,9 @@ class QtWindowHost::Observer final : public detail::HostObserver {
       default: host_->unsetCursor(); break;
     }
   }
+  void WinEvent(DWORD, HWND hwnd, LONG idObject, LONG) override {
+    if (idObject == kObjIdTextProvider && host_->InTree(hwnd) && AccessibleEventsWanted()) host_->accessibleSync_.start();
+  }
   void WindowDestroyed(HWND hwnd) override {
     if (hwnd == host_->window_) {
       host_->window_ = nullptr;
@@ -154,6 +173,10 @@ QtWindowHost::QtWindowHost(HWND window, const QString& accessibleName, QWidget* 
   setAttribute(Qt::WA_InputMethodEnabled);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
+  InstallHostAccessibleFactory();
+  accessibleSync_.setSingleShot(true);
+  accessibleSync_.setInterval(0);
+  connect(&accessibleSync_, &QTimer::timeout, this, &QtWindowHost::SyncAccessible);
 
   QString name = accessibleName;
   if (name.isEmpty() && window_) {
@@ -258,6 +281,30 @@ bool QtWindowHost::focusNextPrevChild(bool next) {
     if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
   }
   return QWidget::focusNextPrevChild(next);
+}
+
+AccessibleTextProvider* QtWindowHost::TextProvider(HWND* owner) const {
+  if (!window_) return nullptr;
+  auto answer = [&](HWND hwnd) {
+    AccessibleTextProvider* provider = GetAccessibleTextProvider(hwnd);
+    if (provider) {
+      textOwner_ = hwnd;
+      if (owner) *owner = hwnd;
+    }
+    return provider;
+  };
+  if (InTree(textOwner_))
+    if (AccessibleTextProvider* p = answer(textOwner_)) return p;
+  if (AccessibleTextProvider* p = answer(window_)) return p;
+  if (InTree(GetFocus()))
+    if (AccessibleTextProvider* p = answer(GetFocus())) return p;
+  for (HWND child : Descendants(window_))
+    if (AccessibleTextProvider* p = answer(child)) return p;
+  return nullptr;
+}
+
+void QtWindowHost::SyncAccessible() {
+  if (auto* accessible = dynamic_cast<QtHostAccessible*>(QAccessible::queryAccessibleInterface(this))) accessible->Sync();
 }
 
 void QtWindowHost::DispatchInput() {
@@ -518,15 +565,7 @@ void QtWindowHost::PaintTree(QPainter& painter, HWND hwnd) {
   POINT top{0, 0};
   ClientToScreen(window_, &top);
   painter.drawImage(QPoint(origin.x - top.x, origin.y - top.y), *image);
-  std::vector<HWND> children;
-  EnumChildWindows(
-      hwnd,
-      [](HWND child, LPARAM list) {
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&children));
-  for (HWND child : children)
+  for (HWND child : Descendants(hwnd))
     if (GetParent(child) == hwnd) PaintTree(painter, child);
 }
 

@@ -16,6 +16,8 @@
 //   WM_IME_ENDCOMPOSITION;
 // - Qt focus into SetFocus, and SetFocus on a hosted window into Qt focus. A click does not
 //   focus the window by itself: as on Windows, the window procedure calls SetFocus.
+// A window that answers WM_GETOBJECT with a text provider makes the host an accessible
+// text for screen readers and braille displays (QtHostAccessible.h).
 // Input is queued and then dispatched at once, unless a GetMessage loop (a mouse drag, a
 // modal box) is waiting, which then takes it.
 #pragma once
@@ -30,6 +32,8 @@
 class QScrollBar;
 
 namespace win {
+
+class AccessibleTextProvider;
 
 inline constexpr BYTE VK_PACKET = 0xE7;
 
@@ -47,6 +51,10 @@ class QtWindowHost : public QWidget {
   static BYTE VirtualKeyFor(int qtKey, Qt::KeyboardModifiers modifiers);
 
   QSize sizeHint() const override;
+
+  // The text provider of the hosted window, or else of a window below it (the focused
+  // one first); null when none has one. *owner receives the window that answered.
+  AccessibleTextProvider* TextProvider(HWND* owner = nullptr) const;
 
  protected:
   bool event(QEvent* event) override;
@@ -79,6 +87,7 @@ class QtWindowHost : public QWidget {
   QRect CaretRect() const;
   void PaintTree(QPainter& painter, HWND hwnd);
   void DispatchInput();
+  void SyncAccessible();
 
   HWND window_;
   std::unique_ptr<Observer> observer_;
@@ -87,6 +96,8 @@ class QtWindowHost : public QWidget {
   QTimer blink_;
   bool blinkOn_ = true;
   bool composing_ = false;
+  QTimer accessibleSync_;        // posts the accessibility events of a window's changes
+  mutable HWND textOwner_ = nullptr;  // the window that answered TextProvider last
 };
 
 }  // namespace win

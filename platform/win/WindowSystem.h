@@ -106,6 +106,8 @@ class HostObserver {
   virtual void MessagePosted() {}
   virtual void TimersChanged() {}
   virtual void CursorChanged(HCURSOR) {}
+  // NotifyWinEvent (AccessibleText.h).
+  virtual void WinEvent(DWORD /*event*/, HWND, LONG /*idObject*/, LONG /*idChild*/) {}
 };
 
 struct WindowSystem {

@@ -445,6 +445,7 @@ TEST_F(MainFrameTest, EnglishStatusPanes) {
   EXPECT_FALSE(Frame().ModePane()->text().contains(QStringLiteral("テキスト")));
   EXPECT_EQ(Frame().LatexBar()->accessibleName(), QStringLiteral("LaTeX of This Line"));
   EXPECT_EQ(Frame().ReadBar()->field()->accessibleName(), QStringLiteral("Last reading"));
+  EXPECT_EQ(Frame().GetActiveView()->Host()->accessibleName(), QStringLiteral("Document"));
 }
 
 // F10 from the document opens the first menu, for a user without a mouse.

@@ -97,6 +97,7 @@ TEST_F(ProgramTest, StartsInOrderPushesSettingsAndWritesThemBack) {
   EXPECT_TRUE(Frame().ReadBar()->isHidden());
   EXPECT_TRUE(Frame().BrailleBar()->isHidden());
   EXPECT_EQ(Frame().LatexBar()->field()->accessibleName(), QStringLiteral("現在行のLaTeXソース"));
+  EXPECT_EQ(Frame().GetActiveView()->Host()->accessibleName(), QStringLiteral("文書"));
 
   // What the user changed during the run is what the next start gets.
   Qlt_SetDisplayLevel(3);

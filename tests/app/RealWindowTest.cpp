@@ -16,21 +16,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/screenreader/FileRecordingBackend.h"
+#include "tests/app/RealProgram.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test_support::WaitFor;
 
 namespace {
-
-const fs::path kFixture = fs::path(SAYVANE_FIXTURES_DIR) / "documents/algebra-notes.oml";
 
 std::string ReadWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -38,35 +36,6 @@ std::string ReadWholeFile(const fs::path& path) {
   out << in.rdbuf();
   return out.str();
 }
-
-// Polls until the condition holds or the time is up; true when it held.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-// A child process that is always ended: killed when the test leaves early.
-class Child {
- public:
-  ~Child() { Stop(0ms); }
-  QProcess& Process() { return process_; }
-  // Waits for the child to end by itself for at most the given time, then kills it;
-  // true when it ended by itself.
-  bool Stop(std::chrono::milliseconds grace) {
-    if (process_.state() == QProcess::NotRunning) return true;
-    if (grace > 0ms && process_.waitForFinished(static_cast<int>(grace.count()))) return true;
-    process_.kill();
-    process_.waitForFinished(5000);
-    return false;
-  }
-
- private:
-  QProcess process_;
-};
 
 // An XWD dump (as xwd writes it: ZPixmap, 24 or 32 bits a pixel, either byte order) as an image.
 QImage ImageOfXwd(const QByteArray& data) {
@@ -108,104 +77,21 @@ QImage ImageOfXwd(const QByteArray& data) {
   return image;
 }
 
-class RealWindowTest : public ::testing::Test {
+class RealWindowTest : public test_support::RealProgramTest {
  protected:
   void SetUp() override {
-    xvfbPath_ = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfbPath_.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-    xdotoolPath_ = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    ASSERT_FALSE(xdotoolPath_.isEmpty()) << "xdotool is not installed (scripts/install-deps.sh)";
-    root_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "real-window";
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "config");
-    fs::create_directories(root_ / "docs");
-    document_ = root_ / "docs" / "notes.oml";
-    fs::copy_file(kFixture, document_);
+    ASSERT_NO_FATAL_FAILURE(SetUpProgram("real-window"));
+    if (IsSkipped()) return;
     spoken_ = root_ / "spoken.txt";
-    StartServer();
   }
 
-  // Xvfb picks a free display itself and writes its number when it accepts connections.
-  void StartServer() {
-    QProcess& x = server_.Process();
-    x.start(xvfbPath_, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ASSERT_TRUE(x.waitForStarted(10000)) << "Xvfb did not start";
-    QByteArray number;
-    ASSERT_TRUE(WaitFor([&] {
-      x.waitForReadyRead(50);
-      number += x.readAllStandardOutput();
-      return number.contains('\n') || x.state() == QProcess::NotRunning;
-    }, 15s)) << "Xvfb named no display";
-    ASSERT_TRUE(number.contains('\n')) << "Xvfb ended: " << x.readAllStandardError().toStdString();
-    display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-  }
-
-  // Runs xdotool (or another X tool) on the private display; its standard output.
-  std::string Tool(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit = 10s) {
-    Child tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display_);
-    tool.Process().setProcessEnvironment(environment);
-    tool.Process().start(program, arguments);
-    const bool ended = tool.Process().waitForFinished(static_cast<int>(limit.count()));
-    EXPECT_TRUE(ended) << program.toStdString() << " " << arguments.join(' ').toStdString() << " did not end";
-    EXPECT_EQ(tool.Process().exitCode(), 0) << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
-                                            << tool.Process().readAllStandardError().toStdString();
-    return tool.Process().readAllStandardOutput().toStdString();
-  }
-  void Keys(const QStringList& keys) {
-    Tool(xdotoolPath_, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + keys);
-  }
-  void Type(const QString& text) {
-    Tool(xdotoolPath_, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
-  }
-
-  // The program from the build, on the document copy, speaking into the record file;
-  // returns once its main window is shown and has the keyboard.
-  void StartProgram() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display_);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((root_ / "config").string()));
+  // Speaking into the record file, on a Japanese desktop: a first start takes its
+  // language for the menus and the readings.
+  QProcessEnvironment ProgramEnvironment() const override {
+    QProcessEnvironment environment = RealProgramTest::ProgramEnvironment();
     environment.insert(QStringLiteral("SAYVANE_SPEECH"), QString::fromStdString("record:" + spoken_.string()));
-    environment.remove(QStringLiteral("SAYVANE_QUIT_AFTER_START"));
-    // A Japanese desktop: a first start takes its language for the menus and the readings.
     environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("ja"));
-    // libxkbcommon-x11 hands strndup an unterminated buffer with its length, which strict
-    // string checks take for an overflow.
-    if (environment.contains(QStringLiteral("ASAN_OPTIONS"))) {
-      environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                         environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
-    }
-    program_ = std::make_unique<Child>();
-    program_->Process().setProcessEnvironment(environment);
-    program_->Process().setProcessChannelMode(QProcess::ForwardedChannels);
-    program_->Process().start(QStringLiteral(SAYVANE_PROGRAM), {QString::fromStdString(document_.string())});
-    ASSERT_TRUE(program_->Process().waitForStarted(10000));
-    // The window titled with the document, looked for until it shows or the program ends.
-    ASSERT_TRUE(WaitFor([&] {
-      if (program_->Process().state() == QProcess::NotRunning) return true;
-      Child search;
-      QProcessEnvironment display = QProcessEnvironment::systemEnvironment();
-      display.insert(QStringLiteral("DISPLAY"), display_);
-      search.Process().setProcessEnvironment(display);
-      search.Process().start(xdotoolPath_, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                            QStringLiteral("\\[notes\\.oml\\]")});
-      search.Process().waitForFinished(5000);
-      const QString found = QString::fromLatin1(search.Process().readAllStandardOutput()).trimmed();
-      window_ = found.section(QLatin1Char('\n'), 0, 0);
-      return !window_.isEmpty();
-    }, 60s)) << "no window of the program within a minute";
-    ASSERT_EQ(program_->Process().state(), QProcess::Running)
-        << "the program ended at start, code " << program_->Process().exitCode();
-    Tool(xdotoolPath_, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window_});
-  }
-  // Ends the program through its File menu, as a keyboard user does; true when it ended cleanly.
-  bool ExitProgram() {
-    Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
-    const bool ended = program_->Stop(30s);
-    return ended && program_->Process().exitStatus() == QProcess::NormalExit && program_->Process().exitCode() == 0;
+    return environment;
   }
 
   std::vector<std::string> Spoken() const {
@@ -259,20 +145,7 @@ class RealWindowTest : public ::testing::Test {
     return image;
   }
 
-  void TearDown() override {
-    program_.reset();  // the program before its display
-    server_.Stop(0ms);
-  }
-
-  QString xvfbPath_;
-  QString xdotoolPath_;
-  QString display_;
-  QString window_;
-  fs::path root_;
-  fs::path document_;
   fs::path spoken_;
-  Child server_;
-  std::unique_ptr<Child> program_;
 };
 
 TEST_F(RealWindowTest, TypeAFormulaHearItSaveAndReopen) {

@@ -122,7 +122,7 @@ TEST_F(EditProcTest, EveryPrivateMessageHasOneRowAndTheNumbersAreFixed) {
     }
   }
   EXPECT_EQ(privateRows, 150);
-  EXPECT_EQ(standardRows, 48);
+  EXPECT_EQ(standardRows, 49);  // WM_GETOBJECT among them, for screen readers
   EXPECT_EQ(notificationRows, 30);
   EXPECT_EQ(QLM_NEWDOCUMENT, WM_USER + 300);
   EXPECT_EQ(QLM_GETINSTANCE, WM_USER + 9999);

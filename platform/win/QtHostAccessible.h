@@ -1,0 +1,94 @@
+// The host widget as assistive technology sees it. A host whose window (or a window
+// below it) has an AccessibleTextProvider is an editable multi-line text: Qt's text
+// interface reads the provider, and the host posts Qt's text events (inserted, removed,
+// caret moved, selection changed) after the window raises NotifyWinEvent, so that Orca
+// and braille displays follow the caret beside the program's own speech. A host without
+// a provider is a plain client area.
+//
+// The events are posted once the window's own handling is over (the next turn of the
+// event loop), so that one keystroke that changes the text, moves the caret and selects
+// gives one consistent set of events: the text change first, then the selection, then
+// the caret. Nothing of this runs while no assistive technology listens: the provider
+// builds its text only when asked.
+#pragma once
+
+#include <QAccessibleWidget>
+
+#include "platform/win/types.h"
+
+class QAccessibleEvent;
+
+namespace win {
+
+class AccessibleTextProvider;
+class QtWindowHost;
+
+// Where hosts send their accessibility events: Qt's accessibility (which passes them to
+// the platform's bridge only while an assistive technology listens) when null, the
+// default. Tests hand in a recorder, since the offscreen platform has no bridge; while
+// one is set the hosts keep their text state as if something listened.
+using AccessibleEventSink = void (*)(QAccessibleEvent* event);
+void SetAccessibleEventSink(AccessibleEventSink sink);
+// Whether hosts post events: an assistive technology listens, or a sink is set.
+bool AccessibleEventsWanted();
+
+// Registers the interface below as the one for QtWindowHost; done by the first host.
+void InstallHostAccessibleFactory();
+
+class QtHostAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit QtHostAccessible(QtWindowHost* host);
+
+  using QAccessibleWidget::text;  // the name and description beside the text's ranges
+  QAccessible::Role role() const override;
+  QAccessible::State state() const override;
+  void* interface_cast(QAccessible::InterfaceType type) override;
+
+  // --- QAccessibleTextInterface: offsets of the provider's text, screen coordinates ---
+  void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+  int selectionCount() const override;
+  void addSelection(int startOffset, int endOffset) override;
+  void removeSelection(int selectionIndex) override;
+  void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+  int cursorPosition() const override;
+  void setCursorPosition(int position) override;
+  QString text(int startOffset, int endOffset) const override;
+  // Lines and paragraphs are the provider's lines with their '\n'; characters, words and
+  // sentences are found within the line that holds the offset, so that no question
+  // builds the whole text.
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                           int* endOffset) const override;
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                          int* endOffset) const override;
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                       int* endOffset) const override;
+  int characterCount() const override;
+  QRect characterRect(int offset) const override;
+  int offsetAtPoint(const QPoint& point) const override;
+  // The window keeps its caret in view by itself; nothing scrolls to a range it does not
+  // select.
+  void scrollToSubstring(int startIndex, int endIndex) override;
+  // No text attributes are offered: the range is the offset alone.
+  QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+  // Posts what changed since the last call: the text, then the selection, then the caret.
+  void Sync();
+
+ private:
+  QtWindowHost* Host() const;
+  AccessibleTextProvider* Provider(HWND* owner = nullptr) const;
+  // The unit of the boundary type that holds offset, as [*start, *end); false (both -1)
+  // when there is none.
+  bool UnitAt(AccessibleTextProvider& provider, int offset, QAccessible::TextBoundaryType type, int* start,
+              int* end) const;
+  // The unit at offset (step 0), or the one before (-1) or after (1) it.
+  QString TextNear(int offset, QAccessible::TextBoundaryType type, int step, int* startOffset, int* endOffset) const;
+  // Between the owner window's client coordinates and the screen.
+  QPoint ClientOrigin(HWND owner) const;
+
+  int postedCaret_ = -1;
+  int postedSelectionStart_ = -1;
+  int postedSelectionEnd_ = -1;
+};
+
+}  // namespace win

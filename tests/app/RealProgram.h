@@ -1,0 +1,192 @@
+// What the tests of the built program in a real X window share: child processes that are
+// always ended, polling with a time limit, a private Xvfb display, and the program
+// started there on a copy of a fixture document, driven by xdotool. A suite derives from
+// RealProgramTest and adds to the program's environment what it needs. The target
+// defines SAYVANE_PROGRAM (the built program) and SAYVANE_FIXTURES_DIR.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace test_support {
+
+// Polls until the condition holds or the time is up; true when it held.
+inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// A child process that is always ended: killed when the test leaves early.
+class Child {
+ public:
+  ~Child() { Stop(std::chrono::milliseconds(0)); }
+  QProcess& Process() { return process_; }
+  // Waits for the child to end by itself for at most the given time, then kills it;
+  // true when it ended by itself.
+  bool Stop(std::chrono::milliseconds grace) {
+    if (process_.state() == QProcess::NotRunning) return true;
+    if (grace.count() > 0 && process_.waitForFinished(static_cast<int>(grace.count()))) return true;
+    process_.kill();
+    process_.waitForFinished(5000);
+    return false;
+  }
+
+ private:
+  QProcess process_;
+};
+
+// The first line a process just started writes (Xvfb its display, dbus-daemon its
+// address), trimmed; a fatal failure when it does not start, ends or stays silent.
+inline void ReadFirstLine(QProcess& process, const char* what, QString* line) {
+  ASSERT_TRUE(process.waitForStarted(10000)) << what << " did not start";
+  QByteArray output;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        process.waitForReadyRead(50);
+        output += process.readAllStandardOutput();
+        return output.contains('\n') || process.state() == QProcess::NotRunning;
+      },
+      std::chrono::seconds(15)))
+      << what << " wrote nothing";
+  ASSERT_TRUE(output.contains('\n')) << what << " ended: " << process.readAllStandardError().toStdString();
+  *line = QString::fromLatin1(output.left(output.indexOf('\n')).trimmed());
+}
+
+class RealProgramTest : public ::testing::Test {
+ protected:
+  // A fresh folder `name` under the test output with a configuration folder and a copy of
+  // the fixture document as docs/notes.oml, and a private X display. Skips when Xvfb is
+  // not installed.
+  void SetUpProgram(const std::string& name) {
+    namespace fs = std::filesystem;
+    xvfbPath_ = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfbPath_.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    xdotoolPath_ = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    ASSERT_FALSE(xdotoolPath_.isEmpty()) << "xdotool is not installed (scripts/install-deps.sh)";
+    root_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / name;
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "config");
+    fs::create_directories(root_ / "docs");
+    document_ = root_ / "docs" / "notes.oml";
+    fs::copy_file(fs::path(SAYVANE_FIXTURES_DIR) / "documents/algebra-notes.oml", document_);
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+  }
+
+  // Xvfb picks a free display itself and writes its number when it accepts connections.
+  void StartServer() {
+    server_.Process().start(xvfbPath_, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                        QStringLiteral("tcp")});
+    QString number;
+    ASSERT_NO_FATAL_FAILURE(ReadFirstLine(server_.Process(), "Xvfb", &number));
+    display_ = QStringLiteral(":") + number;
+  }
+
+  // The environment of the private display: the system's with DISPLAY set.
+  QProcessEnvironment DisplayEnvironment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display_);
+    return environment;
+  }
+  // What the program runs with: the display, X11, the configuration folder, no quitting
+  // after start. A suite adds its own.
+  virtual QProcessEnvironment ProgramEnvironment() const {
+    QProcessEnvironment environment = DisplayEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((root_ / "config").string()));
+    environment.remove(QStringLiteral("SAYVANE_QUIT_AFTER_START"));
+    // libxkbcommon-x11 hands strndup an unterminated buffer with its length, which strict
+    // string checks take for an overflow.
+    if (environment.contains(QStringLiteral("ASAN_OPTIONS"))) {
+      environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                         environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
+    }
+    return environment;
+  }
+
+  // Runs xdotool (or another X tool) on the private display; its standard output.
+  std::string Tool(const QString& program, const QStringList& arguments,
+                   std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    Child tool;
+    tool.Process().setProcessEnvironment(DisplayEnvironment());
+    tool.Process().start(program, arguments);
+    const bool ended = tool.Process().waitForFinished(static_cast<int>(limit.count()));
+    EXPECT_TRUE(ended) << program.toStdString() << " " << arguments.join(' ').toStdString() << " did not end";
+    EXPECT_EQ(tool.Process().exitCode(), 0) << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
+                                            << tool.Process().readAllStandardError().toStdString();
+    return tool.Process().readAllStandardOutput().toStdString();
+  }
+  void Keys(const QStringList& keys) {
+    Tool(xdotoolPath_, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + keys);
+  }
+  void Type(const QString& text) {
+    Tool(xdotoolPath_, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+  }
+
+  // The program from the build, on the document copy; returns once its main window is
+  // shown and has the keyboard.
+  void StartProgram() {
+    program_ = std::make_unique<Child>();
+    program_->Process().setProcessEnvironment(ProgramEnvironment());
+    program_->Process().setProcessChannelMode(QProcess::ForwardedChannels);
+    program_->Process().start(QStringLiteral(SAYVANE_PROGRAM), {QString::fromStdString(document_.string())});
+    ASSERT_TRUE(program_->Process().waitForStarted(10000));
+    // The window titled with the document, looked for until it shows or the program ends.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          if (program_->Process().state() == QProcess::NotRunning) return true;
+          Child search;
+          search.Process().setProcessEnvironment(DisplayEnvironment());
+          search.Process().start(xdotoolPath_, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                QStringLiteral("--name"), QStringLiteral("\\[notes\\.oml\\]")});
+          search.Process().waitForFinished(5000);
+          const QString found = QString::fromLatin1(search.Process().readAllStandardOutput()).trimmed();
+          window_ = found.section(QLatin1Char('\n'), 0, 0);
+          return !window_.isEmpty();
+        },
+        std::chrono::seconds(60)))
+        << "no window of the program within a minute";
+    ASSERT_EQ(program_->Process().state(), QProcess::Running)
+        << "the program ended at start, code " << program_->Process().exitCode();
+    Tool(xdotoolPath_, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window_});
+  }
+  // Ends the program through its File menu, as a keyboard user does; true when it ended cleanly.
+  bool ExitProgram() {
+    Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
+    const bool ended = program_->Stop(std::chrono::seconds(30));
+    return ended && program_->Process().exitStatus() == QProcess::NormalExit && program_->Process().exitCode() == 0;
+  }
+
+  void TearDown() override {
+    program_.reset();  // the program before its display
+    server_.Stop(std::chrono::milliseconds(0));
+  }
+
+  QString xvfbPath_;
+  QString xdotoolPath_;
+  QString display_;
+  QString window_;
+  std::filesystem::path root_;
+  std::filesystem::path document_;
+  Child server_;
+  std::unique_ptr<Child> program_;
+};
+
+}  // namespace test_support
