@@ -68,6 +68,8 @@ inline constexpr TextSetting kLanguage{kSettingsSection, u"Language", u""};
 // The interface language the reading table was last chosen for: while it is the language
 // in force, the reading table the user chose since stays.
 inline constexpr TextSetting kReadSettingLanguage{kSettingsSection, u"ReadSettingLanguage", u""};
+// The name of the reading table chosen then (the file in the speech library's folders).
+inline constexpr TextSetting kReadSettingFile{kSettingsSection, u"ReadSettingFile", u""};
 
 // Values whose default is the library's current mode (no fixed default) or that are only
 // written: the caller passes the default.

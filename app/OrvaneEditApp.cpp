@@ -205,17 +205,23 @@ const char16_t* ReadSettingLanguageName(bool japanese) { return japanese ? u"Jap
 }  // namespace
 
 void COrvaneEditApp::ChooseReadSettingLanguage() {
-  const app::TextSetting& setting = app::settings::kReadSettingLanguage;
-  if (settings_.GetProfileString(setting.section, setting.name, setting.defaultValue) ==
+  // The choice is the user's own, kept with the program's settings: the speech library's
+  // settings lie beside it and are shared by everyone who starts this copy of it.
+  const app::TextSetting& language = app::settings::kReadSettingLanguage;
+  const app::TextSetting& file = app::settings::kReadSettingFile;
+  const std::u16string chosenFile = settings_.GetProfileString(file.section, file.name, file.defaultValue);
+  if (settings_.GetProfileString(language.section, language.name, language.defaultValue) ==
       ReadSettingLanguageName(IsJapanese())) {
-    return;
+    if (chosenFile.empty() || SelectReadSettingByName(chosenFile)) return;
   }
   if (SelectReadSettingForLanguage(IsJapanese())) RememberReadSettingChoice();
 }
 
 void COrvaneEditApp::RememberReadSettingChoice() {
-  const app::TextSetting& setting = app::settings::kReadSettingLanguage;
-  settings_.WriteProfileString(setting.section, setting.name, ReadSettingLanguageName(IsJapanese()));
+  const app::TextSetting& language = app::settings::kReadSettingLanguage;
+  const app::TextSetting& file = app::settings::kReadSettingFile;
+  settings_.WriteProfileString(language.section, language.name, ReadSettingLanguageName(IsJapanese()));
+  settings_.WriteProfileString(file.section, file.name, CurrentReadSettingName().c_str());
 }
 
 bool COrvaneEditApp::PushSettings() {

@@ -258,6 +258,16 @@ bool SelectReadSettingForLanguage(bool japanese) {
   return false;
 }
 
+bool SelectReadSettingByName(std::u16string_view fileName) {
+  if (fileName.empty() || fileName.find_first_of(u"*?") != std::u16string_view::npos) return false;
+  if (Folded(NameOf(Speech().currentReadSetting)) == Folded(fileName)) return true;
+  return SelectReadSettingByPattern(fileName);
+}
+
+std::u16string CurrentReadSettingName() {
+  return Speech().currentReadSetting.empty() ? std::u16string() : NameOf(Speech().currentReadSetting);
+}
+
 bool SelectReadSettingByPattern(std::u16string_view pattern) {
   std::vector<ReadSettingFileStatus> list;
   ScanReadSettingFiles(list);

@@ -67,3 +67,8 @@ bool IsReadSettingLanguage(std::u16string_view language, bool japanese);
 // that language, else the first one found (by path) that declares it. False when there
 // is none, and the current file stays.
 bool SelectReadSettingForLanguage(bool japanese);
+// Makes the listed read-setting file of that file name (ASCII case-free) current; true
+// when it is current now.
+bool SelectReadSettingByName(std::u16string_view fileName);
+// The current read-setting file's name without its folder; empty when none.
+std::u16string CurrentReadSettingName();

@@ -233,7 +233,12 @@ TEST_F(SpeechCommandsTest, FirstStartFollowsTheDesktopAndAChosenTableStays) {
   ASSERT_TRUE(Start());
   ASSERT_EQ(CurrentReadSetting().filename(), "ReadSetting_English.txt");
   ASSERT_TRUE(LoadReadSetting(libraries_ / "ReadSettings" / fs::u8path("ReadSetting_日本語.txt"), true));
+  app_->RememberReadSettingChoice();  // as the reading-table command does
   End();
+  // Someone else's run of this copy of the program leaves the library on another table.
+  ASSERT_TRUE(OrvaneTalkerAttachAt(libraries_));
+  ASSERT_TRUE(LoadReadSetting(libraries_ / "ReadSettings" / "English" / "ReadSetting_English.txt", true));
+  OrvaneTalkerDetach();
   ASSERT_TRUE(Start());
   EXPECT_EQ(CurrentReadSetting().filename(), fs::u8path("ReadSetting_日本語.txt"));
   End();
