@@ -227,7 +227,10 @@ bool COrvaneEditApp::PushSettings() {
   if (readMode >= 0 && readMode <= 2) OrvaneVXR_SetReadMode(readMode, 0);
   // Again, so that the edit-control library takes over the read mode now in force.
   Qlt_Initialize();
-  OrvaneVXR_SetMathReadMode(1, 0);
+  // The formula reading the user chose last time; a stored value that is no mode gives
+  // the default.
+  const int mathRead = GetInt(app::settings::kVxrMathReadMode);
+  OrvaneVXR_SetMathReadMode(mathRead >= 0 && mathRead <= 2 ? mathRead : app::settings::kVxrMathReadMode.defaultValue, 0);
   OrvaneVXR_SetFracReadMode(fraction, 0);
   OrvaneVXR_SetReadPullDownList(pullDown);
   OrvaneVXR_SetReturnReadMode(lineEnd, 0);
@@ -333,7 +336,7 @@ void COrvaneEditApp::WriteSettingsBack() {
   const std::pair<const char16_t*, int> speech[] = {
       {app::settings::kVxrKeyEchoMode.name, OrvaneVXR_GetKeyEchoMode()},
       {app::settings::kVxrReadMode.name, OrvaneVXR_GetReadMode()},
-      {app::settings::kVxrMathReadMode, OrvaneVXR_GetMathReadMode()},
+      {app::settings::kVxrMathReadMode.name, OrvaneVXR_GetMathReadMode()},
       {app::settings::kVxrFracReadMode.name, OrvaneVXR_GetFracReadMode()},
       {app::settings::kVxrPullDownRead.name, OrvaneVXR_GetReadPullDownList()},
       {app::settings::kVxrLineEndReturnRead.name, OrvaneVXR_GetReturnReadMode()},

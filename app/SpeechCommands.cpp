@@ -60,7 +60,7 @@ void OnSpeechOption(int id) {
       OrvaneVXR_SetReadMode(mode == 0 ? 1 : mode == 1 ? 2 : 0, 1);
       break;
     }
-    case ID_SPEECH_NEXT_MATH_READ_MODE: OrvaneVXR_SetMathReadMode(OrvaneVXR_GetMathReadMode() + 1, 1); break;
+    case ID_SPEECH_NEXT_MATH_READ_MODE: OrvaneVXR_SetMathReadMode((OrvaneVXR_GetMathReadMode() + 1) % 3, 1); break;
     case ID_SPEECH_LINE_END: {
       const int on = OrvaneVXR_GetReturnReadMode() != 0 ? 0 : 1;
       OrvaneVXR_SetReturnReadMode(on, 1);

@@ -22,6 +22,7 @@
 #include "editctl/tables/TableMarkup.h"
 #include "platform/screenreader/RecordingBackend.h"
 #include "platform/text/Encoding.h"
+#include "speech/MathReadMode.h"
 #include "speech/ReadSettingCommands.h"
 #include "speech/ReadingExports.h"
 #include "speech/SpeechLibrary.h"
@@ -705,7 +706,7 @@ TEST_F(ShippedSpeech, EquationArraysReadEachEquationWithItsNumber) {
 // with a blank after their voice mark, so that a final digit never runs into them; after
 // a word the blank is doubled, which speech does not hear.)
 TEST_F(ShippedSpeech, ParagraphsWithRubyFormulaAndAnnotation) {
-  OrvaneVXR_SetMathReadMode(1, 0);
+  OrvaneVXR_SetMathReadMode(kMathReadAnnounced, 0);
 #define QUADRATIC_FORMULA                                                                                       \
   U("x")                                                                                                        \
   U("=")                                                                                                        \
