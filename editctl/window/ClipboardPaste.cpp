@@ -35,6 +35,7 @@
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/clipboard/Clipboard.h"
@@ -53,8 +54,6 @@ namespace {
 constexpr char kMarkupDecodeError[] = "Paste Error!(Phase-2)";
 constexpr char kMarkupParseError[] = "Paste Error!(Phase-3)";
 constexpr char kEmfPasteError[] = "EMF Paste Error!";
-// Said after a text that the TeX reading would have cut was pasted as it stands.
-constexpr char kLiteralTextNote[] = "TeXとして読むと文字が消えるため,テキストのまま貼り付け,";
 
 // A 24-bit picture is stored as JPEG only when that saves at least 15 % over PNG.
 constexpr double kJpegSizeRatio = 0.85;
@@ -368,7 +367,10 @@ bool CEditCtrl::Paste(UINT format) {
       pasted = false;
     }
   }
-  if (pasted && literalTextPasted && echo && IsSpeechStarted()) OrvaneVXR_ReadTextA(kLiteralTextNote, 1, 1);
+  // Said after a text that the TeX reading would have cut was pasted as it stands.
+  if (pasted && literalTextPasted && echo && IsSpeechStarted()) {
+    OrvaneVXR_ReadTextW(EchoWord(EchoText::PastedAsText).c_str(), 1, 1);
+  }
   return pasted;
 }
 

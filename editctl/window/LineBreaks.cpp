@@ -19,15 +19,14 @@
 #include "editctl/tables/TabNavigation.h"
 #include "editctl/tables/TabTable.h"
 #include "editctl/tables/TabTableEdits.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
-#include "editctl/window/SpokenTexts.h"
 #include "editctl/window/UndoManager.h"
 #include "platform/codetable/CodeData.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/Input.h"
 #include "platform/win/Messages.h"
-#include "speech/SpeechOutput.h"
 
 namespace {
 
@@ -74,9 +73,6 @@ std::vector<int> LinkOrder(const CCharNode* node) {
   return kinds;
 }
 
-void Say(const CEditCtrl& c, const char* word) {
-  if (c.speechEcho && IsSpeechStarted()) OrvaneVXR_ReadTextA(word, 0, 1);
-}
 
 }  // namespace
 
@@ -197,7 +193,7 @@ LRESULT CEditCtrl::TopLevelEnter(CCharNode* c, bool ctrl, bool shift) {
   if (line == nullptr) return 0;
   lines.RebuildAllFlatNodes();
   CCharNode* caret = nullptr;
-  const char* word = nullptr;
+  EchoText word = EchoText::LineBreak;
   UndoTransaction transaction(undoManager);
   if (shift) {
     UndoRecord* record = undoManager.RecordLineBreak(c, LINE_BREAK_SOFT);
@@ -205,11 +201,11 @@ LRESULT CEditCtrl::TopLevelEnter(CCharNode* c, bool ctrl, bool shift) {
     line->MarkChanged();
     caret = c;
     undoManager.CompleteLineBreak(record, caret);
-    word = "折り返し";
+    word = EchoText::SoftLineBreak;
   } else if (ctrl) {
     if (!SplitForPageBreak(c)) return 0;
     caret = caretNode;
-    word = "改ページ";
+    word = EchoText::PageBreak;
   } else {
     UndoRecord* record = undoManager.RecordLineBreak(c, LINE_BREAK_SPLIT);
     if (record == nullptr) return 0;
@@ -221,11 +217,11 @@ LRESULT CEditCtrl::TopLevelEnter(CCharNode* c, bool ctrl, bool shift) {
     lines.RebuildAllFlatNodes();
     caret = next->GetFirst();
     undoManager.CompleteLineBreak(record, caret);
-    word = "改行";
+    word = EchoText::LineBreak;
   }
   transaction.Commit();
   lines.RebuildAllFlatNodes();
-  Say(*this, word);
+  SayEcho(*this, EchoWord(word));
   Reformat(0, 1);
   SetSelection(caret, caret, 0, 1);
   NotifyParent(EN_UPDATE);
@@ -305,7 +301,7 @@ bool CEditCtrl::InsertPageBreak() {
     if (!SplitForPageBreak(p)) return false;
     transaction.Commit();
   }
-  Say(*this, "改ページ");
+  SayEcho(*this, EchoWord(EchoText::PageBreak));
   Reformat(1, 1);
   SetSelection(caretNode, caretNode, 0, 1);
   NotifyParent(EN_UPDATE);

@@ -10,6 +10,7 @@
 #include "editctl/markup/SpokenPhrases.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "platform/codetable/CodeData.h"
 #include "platform/text/Encoding.h"
@@ -40,10 +41,6 @@ constexpr std::array<ReadCase, 41> kReadCases = [] {
   return cases;
 }();
 
-constexpr std::u16string_view kHighlightSplit = u"ハイライト分割";
-constexpr std::u16string_view kHighlightCombine = u"ハイライト連結";
-constexpr std::u16string_view kShortPauseWord = u"ショートポーズ";
-constexpr std::u16string_view kLongPauseWord = u"ロングポーズ";
 // What joins the lines of the whole-document reading: a pause.
 constexpr std::u16string_view kLineJoiner = u" ,,, ";
 
@@ -60,9 +57,7 @@ int ReadTable(CCharNode* caret, int command) {
 std::u16string RunText(const CCharNode& node) {
   if (const tagCODEDATA* record = node.GetCodeDataForDisplay(false);
       record != nullptr && record->entityName != nullptr && std::string_view(record->entityName) == "HalfSpace") {
-    const bool inFormula = node.kind == NK_MATHTEX;
-    std::u16string pause = Text(inFormula ? QRDSTR_ReadLongPause : QRDSTR_ReadShortPause);
-    return pause.empty() ? std::u16string(inFormula ? kLongPauseWord : kShortPauseWord) : pause;
+    return EchoWord(node.kind == NK_MATHTEX ? EchoText::LongPause : EchoText::ShortPause);
   }
   if (node.GetCharCode() != U'\\') {
     if (const tagCODEDATA* display = node.GetCodeDataForDisplay(true)) return OrvaneVXR_CodeToString(display->code);
@@ -119,9 +114,9 @@ void SayEnteredFromLeft(CCharNode* caret) {
 // A highlight mark at the caret by its kind; false when the node is none.
 bool SayHighlightMark(const CCharNode& node) {
   if (node.GetReadControl(nullptr)) {
-    Say(std::u16string(kHighlightSplit));
+    Say(EchoWord(EchoText::HighlightSplit));
   } else if (node.HasFlagBit26()) {
-    Say(std::u16string(kHighlightCombine));
+    Say(EchoWord(EchoText::HighlightCombine));
   } else {
     return false;
   }

@@ -22,6 +22,7 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/render/PictureMarkup.h"
 #include "editctl/tables/TableMarkup.h"
+#include "editctl/window/EchoTexts.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
@@ -212,7 +213,7 @@ TEST_F(ClipboardPasteTest, TextTheTexReadingWouldCutIsPastedAsItStands) {
     EXPECT_EQ(Document(), "<p>" + text::Utf16ToUtf8(text) + "x</p>");
     const std::vector<std::string> said = speech_test::Said();
     ASSERT_EQ(said.size(), 2u);
-    EXPECT_NE(said[0].find("テキストのまま"), std::string::npos) << said[0];
+    EXPECT_EQ(said[0], text::Utf16ToUtf8(EchoWord(EchoText::PastedAsText)));
     EXPECT_EQ(said[1], kConfirmation[0]);
   }
 }
