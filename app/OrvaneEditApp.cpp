@@ -12,6 +12,7 @@
 #include "app/OrvaneEd2Doc.h"
 #include "app/MainFrame.h"
 #include "app/RecentFiles.h"
+#include "app/SpokenConfirmations.h"
 #include "app/OrvaneEd2View.h"
 #include "editctl/frame/FractionMode.h"
 #include "editctl/frame/LibraryInitialize.h"
@@ -297,11 +298,14 @@ bool COrvaneEditApp::OnCommand(unsigned id) {
       if (answer.ok && !answer.paths.empty()) OpenDocumentFile(answer.paths.front());
       return true;
     }
-    case ID_FILE_SAVE: document_->DoFileSave(); return true;
+    case ID_FILE_SAVE:
+      if (document_->DoFileSave()) SaySaved();
+      return true;
     case ID_FILE_SAVE_AS: {
       const std::string before = document_->GetPathName();
-      document_->OnFileSaveAs();
+      const bool saved = document_->OnFileSaveAs();
       if (document_->GetPathName() != before) app::AddRecentFile(settings_, document_->GetPathName());
+      if (saved) SaySaved();
       return true;
     }
     case ID_APP_EXIT:
@@ -309,6 +313,12 @@ bool COrvaneEditApp::OnCommand(unsigned id) {
       return true;
     default: return false;
   }
+}
+
+// A save happens out of sight: the user hears that it was done, and under which name.
+void COrvaneEditApp::SaySaved() const {
+  const std::filesystem::path saved(document_->GetPathName());
+  app::SayConfirmation(app::Confirmation::Saved, saved.filename().u16string());
 }
 
 xml::Document COrvaneEditApp::GetFunctionKeyTable() {

@@ -8,6 +8,7 @@
 #include "app/OptionalLibraries.h"
 #include "app/OrvaneEd2View.h"
 #include "app/OrvaneEditApp.h"
+#include "app/SpokenConfirmations.h"
 #include "editctl/frame/LibraryModes.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/MessageTable.h"
@@ -130,12 +131,13 @@ bool ClipboardOffers(UINT format) { return IsClipboardFormatAvailable(format) !=
 void ToggleTextMarkReading() {
   const int next = OrvaneVXR_GetTextMarkReadMode() != 0 ? 0 : -1;
   if (OrvaneVXR_SetTextMarkReadMode(next) == 0) return;
-  OrvaneVXR_ReadTextA(OrvaneVXR_GetTextMarkReadMode() != 0 ? kTextMarksOffText : kTextMarksOnText, 1, 1);
+  SayConfirmation(OrvaneVXR_GetTextMarkReadMode() != 0 ? Confirmation::TextMarksNotRead : Confirmation::TextMarksRead,
+                  {}, true);
 }
 
 void ToggleYomizaMode() {
   CallYomizaSetEnable(CallYomizaIsEnable() == 0 ? 1 : 0);
-  OrvaneVXR_ReadTextA(CallYomizaIsEnable() != 0 ? kYomizaOnText : kYomizaOffText, 1, 1);
+  SayConfirmation(CallYomizaIsEnable() != 0 ? Confirmation::YomizaOn : Confirmation::YomizaOff, {}, true);
 }
 
 void ToggleReadingHighlight(const ViewSource& view) {

@@ -103,12 +103,6 @@ inline constexpr UINT ID_SPEAK_NOTHING = 5922;
 inline constexpr UINT ID_SPEAK_RESERVED_FIRST = 5950;  // reach the reading handler, do nothing
 inline constexpr UINT ID_SPEAK_RESERVED_LAST = 5999;
 
-// What the reading commands speak.
-inline constexpr char kTextMarksOffText[] = "●テキスト中の記号を読み上げません。●";
-inline constexpr char kTextMarksOnText[] = "●テキスト中の記号を読み上げます。●";
-inline constexpr char kYomizaOnText[] = "●<ヨミザ＿ヨミ’>をオンにしました。カーソル移動で漢字の詳細を読み上げます。●";
-inline constexpr char kYomizaOffText[] = "●<ヨミザ＿ヨミ’>をオフにしました。●";
-inline constexpr char kCaretPositionSpeechFormat[] = "%d行,%d文字目";
 // The print command's failure (message 9300).
 inline constexpr char16_t kPrintFailedText[] = u"印刷命令でエラーが発生しました。\nドキュメントを保存してください";
 
