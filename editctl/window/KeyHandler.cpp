@@ -145,8 +145,17 @@ KeyResult PageKey(const KeyPress& k) {
   const int x = (r.left + r.right) / 2;
   const int y = (r.top + r.bottom) / 2 + (k.key == VK_PRIOR ? -height : height);
   CCharNode* target = c.NodeFromPoint(x, y, false);
-  if (target == nullptr) return 0;
-  return c.FinishKeyMove(k.key, target, target);
+  if (target == nullptr) {
+    // No line a page further on: the caret stays, and the user hears why.
+    SayEcho(c, EchoWord(k.key == VK_PRIOR ? EchoText::DocumentStart : EchoText::DocumentEnd));
+    return 0;
+  }
+  const LRESULT result = c.FinishKeyMove(k.key, target, target);
+  // The line reached is read as after Up or Down.
+  c.readAfterKey = true;
+  c.readAfterKeyKey = k.key == VK_PRIOR ? VK_UP : VK_DOWN;
+  c.readByWord = false;
+  return result;
 }
 
 KeyResult EndKey(const KeyPress& k) {
@@ -289,6 +298,7 @@ KeyResult VerticalKey(const KeyPress& k) {
   }
   if (anchor == nullptr) {
     c.ReportEdge(k.key == VK_UP ? QLN_TOPEDGE : QLN_BOTTOMEDGE);
+    SayEcho(c, EchoWord(k.key == VK_UP ? EchoText::DocumentStart : EchoText::DocumentEnd));
     return static_cast<LRESULT>(k.key);
   }
   return c.FinishKeyMove(k.key, caret, anchor);

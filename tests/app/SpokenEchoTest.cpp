@@ -155,6 +155,31 @@ TEST_P(SpokenEchoTest, LineBreaksAndDeletionsSayTheirWords) {
   for (const auto& k : keys) EXPECT_EQ(AfterKey(k.key, k.modifiers), Words({k.heard})) << k.key;
 }
 
+// Moves say where the caret went, once; at the document's edges, that it is there.
+TEST_P(SpokenEchoTest, MovesSayWhereTheCaretWentOnce) {
+  StartOn();
+  const Heard firstLine = {"Notes on linear equations. 改行", "Notes on linear equations. new line"};
+  const struct {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    Heard heard;
+  } keys[] = {
+      {Qt::Key_Up, Qt::NoModifier, {"文書の先頭", "top of document"}},
+      {Qt::Key_Right, Qt::NoModifier, {"o", "o"}},
+      {Qt::Key_Right, Qt::ControlModifier, {"on", "on"}},
+      {Qt::Key_Home, Qt::NoModifier, firstLine},
+      {Qt::Key_End, Qt::ControlModifier, {"文書の末尾", "end of document"}},
+      {Qt::Key_Down, Qt::NoModifier, {"文書の末尾", "end of document"}},
+      {Qt::Key_Home, Qt::ControlModifier, firstLine},
+  };
+  for (const auto& k : keys) EXPECT_EQ(AfterKey(k.key, k.modifiers), Words({k.heard})) << k.key;
+  // A page down reads the line it reaches (which one depends on the window's height).
+  const Said paged = AfterKey(Qt::Key_PageDown);
+  ASSERT_EQ(paged.size(), 1u);
+  EXPECT_NE(paged[0], In(firstLine));
+  EXPECT_EQ(paged[0].substr(paged[0].size() - In({" 改行", " new line"}).size()), In({" 改行", " new line"}));
+}
+
 // Shift with the arrows, Home and End says what the selection gained or lost; a quick run
 // of keys is heard once, after its last key.
 TEST_P(SpokenEchoTest, ShiftMovesSayTheChangeOfTheSelection) {
