@@ -224,6 +224,13 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool readAfterKey = false;        // the caret moved: read its surroundings at key up
   UINT readAfterKeyKey = 0;         // the key that moved it
   bool readByWord = false;          // Ctrl went with it: the reading takes the word
+  // A key other than an arrow moved the caret: it is read when the key is let go, as
+  // after the arrow given.
+  void ReadAfterKeyAs(UINT arrow) {
+    readAfterKey = true;
+    readAfterKeyKey = arrow;
+    readByWord = false;
+  }
   UINT_PTR readTimer = 0;           // the pending delayed reading, 0 when none
   UINT readTimerKey = 0;            // the key that started it
   // The selection change of Shift moves, heard by the delayed reading (SelectionEcho.cpp).

@@ -151,10 +151,7 @@ KeyResult PageKey(const KeyPress& k) {
     return 0;
   }
   const LRESULT result = c.FinishKeyMove(k.key, target, target);
-  // The line reached is read as after Up or Down.
-  c.readAfterKey = true;
-  c.readAfterKeyKey = k.key == VK_PRIOR ? VK_UP : VK_DOWN;
-  c.readByWord = false;
+  c.ReadAfterKeyAs(k.key == VK_PRIOR ? VK_UP : VK_DOWN);  // the line reached
   return result;
 }
 

@@ -27,6 +27,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/win/Input.h"
 #include "platform/win/Messages.h"
+#include "speech/ReadStrings.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ LRESULT CEditCtrl::NestedEnter(CCharNode* n, bool ctrl, bool shift) {
     Reformat(1, 1);
     SetSelection(caretNode, caretNode, 0, 1);
     NotifyParent(EN_UPDATE);
+    SayEcho(*this, ctrl ? QRDSTR_ReadTableColumnInsert : QRDSTR_ReadTableRowInsert);
     return 0;
   }
   if (arrayBody && !body->IsSpecialArrayBody() && shift && !ctrl) {
@@ -146,6 +148,7 @@ LRESULT CEditCtrl::NestedEnter(CCharNode* n, bool ctrl, bool shift) {
     Reformat(1, 1);
     SetSelection(caret, caret, 0, 1);
     NotifyParent(EN_UPDATE);
+    SayEcho(*this, QRDSTR_ReadTableRowInsert);
     return 0;
   }
   if (arrayBody && body->IsSpecialArrayBody()) {
@@ -156,10 +159,12 @@ LRESULT CEditCtrl::NestedEnter(CCharNode* n, bool ctrl, bool shift) {
     Reformat(1, 1);
     SetSelection(next, next, 0, 1);
     NotifyParent(EN_UPDATE);
+    ReadAfterKeyAs(VK_RIGHT);
     return 0;
   }
   if (arrayBody && parent->IsCode3976Node() && !ctrl) {
     CCharNode* next = GetTabTableBoundaryNode(n, true, false);
+    ReadAfterKeyAs(VK_RIGHT);
     return FinishKeyMove(VK_RETURN, next != nullptr ? next : MoveHorizontal(n, VK_RIGHT, false, false), nullptr);
   }
   // Out of or through the structure.
@@ -180,9 +185,11 @@ LRESULT CEditCtrl::NestedEnter(CCharNode* n, bool ctrl, bool shift) {
   }
   if (target >= 0) {
     if (CCharNodes* seq = FindOrAddLink(parent, target, true); seq != nullptr && seq->GetLast() != nullptr) {
+      ReadAfterKeyAs(VK_LEFT);  // at a part's end the part is named, as after Left
       return FinishKeyMove(VK_RETURN, seq->GetLast(), nullptr);
     }
   }
+  ReadAfterKeyAs(VK_RIGHT);
   return FinishKeyMove(VK_RETURN, AfterOrSelf(parent), nullptr);
 }
 

@@ -180,6 +180,17 @@ TEST_P(SpokenEchoTest, MovesSayWhereTheCaretWentOnce) {
   EXPECT_EQ(paged[0].substr(paged[0].size() - In({" 改行", " new line"}).size()), In({" 改行", " new line"}));
 }
 
+// Enter inside a formula moves on through it and says where the caret went.
+TEST_P(SpokenEchoTest, EnterInAFormulaSaysWhereItWent) {
+  StartOn(Document("fraction.oml",
+                   "<p>A <mblock><munit entity=\"1\">frac<mlink type=\"upper\"><munit>a</munit></mlink>"
+                   "<mlink type=\"under\"><munit>b</munit></mlink></munit></mblock> z</p>"));
+  for (int i = 0; i < 2; ++i) AfterKey(Qt::Key_Right);
+  EXPECT_EQ(AfterKey(Qt::Key_Right), Words({{"分数の分子 小文字のエー", "numerator of the fraction lowercase a"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Return), Words({{"分数の分母", "denominator of the fraction"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Return), Words({{"空白", "blank space"}}));
+}
+
 // Shift with the arrows, Home and End says what the selection gained or lost; a quick run
 // of keys is heard once, after its last key.
 TEST_P(SpokenEchoTest, ShiftMovesSayTheChangeOfTheSelection) {
