@@ -29,7 +29,7 @@ struct EchoEntry {
   std::u16string_view english;
 };
 
-constexpr std::array<EchoEntry, 23> kEchoEntries{{
+constexpr std::array<EchoEntry, 24> kEchoEntries{{
     {&QRDSTR_Enter, u"改行", u"new line"},
     {nullptr, u"折り返し", u"line wrap"},
     {&QRDSTR_ReadNewPage, u"改ページ", u"page break"},
@@ -44,6 +44,7 @@ constexpr std::array<EchoEntry, 23> kEchoEntries{{
     {nullptr, u"やり直し", u"redo"},
     {nullptr, u"挿入", u"inserted"},
     {nullptr, u"テフコマンド", u"TeX command"},
+    {nullptr, u"インプット", u"input"},
     {nullptr, u"TeXとして読むと文字が消えるため,テキストのまま貼り付け,",
      u"pasted as text, since read as TeX some characters would be lost,"},
     {nullptr, u"ハイライト分割", u"highlight split"},
@@ -55,6 +56,8 @@ constexpr std::array<EchoEntry, 23> kEchoEntries{{
     {nullptr, u"文書の先頭", u"top of document"},
     {nullptr, u"文書の末尾", u"end of document"},
 }};
+
+static_assert(kEchoEntries.size() == static_cast<std::size_t>(EchoText::DocumentEnd) + 1, "one entry a word");
 
 bool WordGoesLast(EchoText word) { return word == EchoText::Selected || word == EchoText::Unselected; }
 
@@ -128,6 +131,23 @@ std::u16string ReadingOfParagraphs(std::vector<xml::Node> paragraphs) {
   return reading;
 }
 
+// A character the markup names by an entity reference (as a typed command inserts it)
+// becomes the character element the reading engine reads; a reference it would skip.
+void NameReferencedCharacters(xml::Node node) {
+  for (xml::Node child = node.firstChild(); !child.isNull();) {
+    xml::Node next = child.nextSibling();
+    if (child.nodeType() == xml::NodeType::EntityReference) {
+      xml::Node named = node.ownerDocument().createElement(std::string_view("char"));
+      named.setText(child.nodeName());
+      node.insertBefore(named, child);
+      node.removeChild(child);
+    } else if (child.nodeType() == xml::NodeType::Element) {
+      NameReferencedCharacters(child);
+    }
+    child = next;
+  }
+}
+
 std::vector<xml::Node> ParagraphChildren(const xml::Node& body) {
   std::vector<xml::Node> paragraphs;
   for (xml::Node child = body.firstChild(); !child.isNull(); child = child.nextSibling()) {
@@ -158,6 +178,7 @@ std::u16string ReadingOfMarkup(const xml::Node& markup) {
   try {
     // A copy: reading marks what it read, and the markup is kept for a later replay.
     const xml::Node copy = markup.cloneNode(true);
+    NameReferencedCharacters(copy);
     if (copy.isElementNamed(oml::kBody)) return ReadingOfParagraphs(ParagraphChildren(copy));
     if (copy.isElementNamed(oml::kParagraph)) return ReadingOfParagraphs({copy});
     return ReadingOf(copy);

@@ -19,6 +19,7 @@ namespace xml {
 class Node;
 }
 
+// One entry each in EchoTexts.cpp's table, in this order; DocumentEnd stays last.
 enum class EchoText : std::uint8_t {
   LineBreak,       // Enter: the line split
   SoftLineBreak,   // Shift+Enter: a break inside the line
@@ -34,6 +35,7 @@ enum class EchoText : std::uint8_t {
   Redone,          // put before what Redo made again
   Inserted,        // put before what a command inserted (a picture)
   TexCommand,      // put before the name of a TeX command offered in the command list
+  CandidateInput,  // put before the reading of a command chosen there
   PastedAsText,    // a text pasted as it stands, since read as TeX it would lose characters
   HighlightSplit,  // the reading cues at the caret
   HighlightCombine,

@@ -131,6 +131,19 @@ TEST_P(SpokenEchoTest, TypedCharactersAreEchoedOnce) {
   EXPECT_EQ(AfterTyping("y"), Said{});
 }
 
+// What a key or a chosen command inserts is heard once: the symbol, or the slot of a
+// skeleton the caret went into, never the character behind it that the caret reached.
+TEST_P(SpokenEchoTest, InsertedSymbolsAndSkeletonsSayWhatWentIn) {
+  StartOn();
+  AfterKey(Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(AfterKey(Qt::Key_Slash, Qt::ControlModifier), Words({{"わる記号", "division sign"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_F5), Words({{"分数の分子", "numerator of the fraction"}}));
+  AfterKey(Qt::Key_End, Qt::ControlModifier);
+  AfterTyping("\\");
+  AfterTyping("times");
+  EXPECT_EQ(AfterKey(Qt::Key_Return), Words({{",インプット,かける記号", ",input,multiplication sign"}}));
+}
+
 // Line breaks and deletions say their word, with what went, once.
 TEST_P(SpokenEchoTest, LineBreaksAndDeletionsSayTheirWords) {
   StartOn();
