@@ -13,7 +13,6 @@
 #include <string>
 
 #include "editctl/frame/LibraryModes.h"
-#include "editctl/markup/SpokenPhrases.h"
 #include "editctl/model/CharLinks.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
@@ -83,17 +82,11 @@ void TakeOwnersChemicalMark(CCharNode& node) {
   }
 }
 
-// The key echo: the typed node read as the caret reads it; a blank (as markup it reads
-// as nothing) and the prime made of the apostrophe by their words.
+// The key echo: the typed node as a deletion or an undo names it; the prime made of the
+// apostrophe by its word.
 void EchoTypedNode(CEditCtrl& c, CCharNode* node) {
   if (!c.speechEcho || !IsSpeechStarted() || OrvaneVXR_GetKeyEchoMode() == 0) return;
-  const auto* line = static_cast<const CLineBlock*>(node->GetLineBlock());
-  if (line == nullptr) return;
-  if (node->GetCharCode() == U' ' || node->GetCharCode() == kPrime) {
-    SayEcho(c, EchoWord(node->GetCharCode() == kPrime ? EchoText::Prime : EchoText::Space));
-    return;
-  }
-  ReadNodeAtCaret(node, *line, false, false, false);
+  SayEcho(c, node->GetCharCode() == kPrime ? EchoWord(EchoText::Prime) : ReadingOfNode(*node));
 }
 
 void FinishTyping(CEditCtrl& c, CCharNode* caret) {

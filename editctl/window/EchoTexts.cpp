@@ -29,11 +29,12 @@ struct EchoEntry {
   std::u16string_view english;
 };
 
-constexpr std::array<EchoEntry, 24> kEchoEntries{{
+constexpr std::array<EchoEntry, 25> kEchoEntries{{
     {&QRDSTR_Enter, u"改行", u"new line"},
     {nullptr, u"折り返し", u"line wrap"},
     {&QRDSTR_ReadNewPage, u"改ページ", u"page break"},
     {&QRDSTR_Space, u"スペース", u"space"},
+    {nullptr, u"タブ", u"tab"},
     {&QRDSTR_ReadOptPrime, u"ダッシュ", u"prime"},
     {&QRDSTR_EndOfLine, u"行末", u"end of line"},
     {nullptr, u"削除", u"deleted"},
@@ -99,9 +100,20 @@ std::u16string ReadingOfNode(const CCharNode& node) {
   // A line's end is written as no element at all: it is heard as what it does.
   if (node.HasCodeFlag0008()) return EchoWord(EchoText::LineBreak);
   if (node.GetCharCode() == U' ') return EchoWord(EchoText::Space);
+  if (node.GetCharCode() == U'\t') return EchoWord(EchoText::Tab);
   xml::Node written;
   try {
     if (GetNodeXml(node, written, xml::Document::null(), true, DocumentReadingOptions()) != 0) return {};
+    // A sign of the text is written by its code's name (a comma as "comma"), which the
+    // reading engine would say as it stands: the character table reads it.
+    if (written.isElementNamed(u"char") && written.getAttribute(std::string_view("entity")) == u"1") {
+      const std::u16string name = written.text();
+      std::array<char16_t, 256> reading{};
+      if (name.size() > 1 && OrvaneVXR_CodeToReadStringW(name.c_str(), nullptr, reading.data(),
+                                                         static_cast<int>(reading.size()), 0) != 0) {
+        return Trimmed(reading.data());
+      }
+    }
     return ReadingOf(written);
   } catch (const xml::DomError&) {
     return {};

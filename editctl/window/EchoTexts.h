@@ -25,6 +25,7 @@ enum class EchoText : std::uint8_t {
   SoftLineBreak,   // Shift+Enter: a break inside the line
   PageBreak,       // Ctrl+Enter
   Space,           // a typed blank
+  Tab,             // a typed tab
   Prime,           // the prime typed in mathematics
   EndOfLine,       // the caret at the end of its line
   Deleted,         // put before what a deletion took

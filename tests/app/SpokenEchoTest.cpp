@@ -117,12 +117,15 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenEchoTest, ::testing::Values(Language::
 
 using Said = std::vector<std::string>;
 
-// Each typed character is heard once, by its reading: text, a blank, mathematics, and
-// the prime that the apostrophe makes in mathematics.
+// Each typed character is heard once, by its reading: text, a blank, a sign, a tab,
+// mathematics, and the prime that the apostrophe makes in mathematics.
 TEST_P(SpokenEchoTest, TypedCharactersAreEchoedOnce) {
   StartOn();
   EXPECT_EQ(AfterTyping("a"), Words({{"a", "a"}}));
   EXPECT_EQ(AfterKey(Qt::Key_Space), Words({{"空白", "blank space"}}));
+  // Signs of the text by the character table, not by their codes' names.
+  EXPECT_EQ(AfterTyping("."), Words({{"ピリオド、小数点", "period, decimal point"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Tab), Words({{"タブ", "tab"}}));
   EXPECT_EQ(AfterKey(Qt::Key_Space, Qt::ControlModifier), Words({{"数式入力モード", "mathematics input mode"}}));
   EXPECT_EQ(AfterTyping("x"), Words({{"小文字のエックス", "lowercase x"}}));
   EXPECT_EQ(AfterTyping("'"), Words({{"ダッシュ", "prime"}}));
