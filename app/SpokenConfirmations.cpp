@@ -3,6 +3,9 @@
 #include <cctype>
 #include <string>
 
+#include <QAction>
+
+#include "app/MainFrame.h"
 #include "app/OrvaneEditApp.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/Menu.h"
@@ -27,8 +30,19 @@ std::u16string ConfirmationText(Confirmation confirmation, std::u16string_view d
       return japanese ? u"●<ヨミザ＿ヨミ’>をオンにしました。カーソル移動で漢字の詳細を読み上げます。●"
                       : u"Yomiza reading on. Moving the caret reads the kanji in detail.";
     case Confirmation::YomizaOff: return japanese ? u"●<ヨミザ＿ヨミ’>をオフにしました。●" : u"Yomiza reading off.";
+    case Confirmation::SwitchedOn: return japanese ? what + u" オン" : what + u" on";
+    case Confirmation::SwitchedOff: return japanese ? what + u" オフ" : what + u" off";
+    case Confirmation::Chosen: return what;
+    case Confirmation::SelectedAll: return japanese ? u"すべて選択しました" : u"All selected";
   }
   return {};
+}
+
+std::u16string CommandName(unsigned id) {
+  const COrvaneEditApp* app = COrvaneEditApp::Current();
+  const CMainFrame* frame = app != nullptr ? app->MainFrame() : nullptr;
+  const QAction* action = frame != nullptr ? frame->Action(id) : nullptr;
+  return action != nullptr ? SpokenMenuText(action->text().toStdU16String()) : std::u16string();
 }
 
 std::u16string CaretPositionText(int line, int character, bool japanese) {

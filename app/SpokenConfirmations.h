@@ -17,6 +17,10 @@ enum class Confirmation {
   TextMarksNotRead,
   YomizaOn,         // the reading-text library reads the kanji at the caret in detail
   YomizaOff,
+  SwitchedOn,       // detail: the name of a style switched on (bold)
+  SwitchedOff,
+  Chosen,           // detail: the name of a setting now in force (centred)
+  SelectedAll,
 };
 
 // The text of a confirmation in the language (japanese or not) of the interface.
@@ -24,6 +28,10 @@ std::u16string ConfirmationText(Confirmation confirmation, std::u16string_view d
 // Says the confirmation in the program's language, remembered as the last reading;
 // wait: returns once it has been said.
 void SayConfirmation(Confirmation confirmation, std::u16string_view detail = {}, bool wait = false);
+
+// The name of a menu command as it is heard, in the interface's language; empty for a
+// command without a menu item.
+std::u16string CommandName(unsigned id);
 
 // "line, character" of the caret (both counted from 1), as Ctrl+F1 says it.
 std::u16string CaretPositionText(int line, int character, bool japanese);

@@ -331,6 +331,20 @@ TEST_P(SpokenEchoTest, CaretPositionIsSaidInTheInterfaceLanguage) {
   EXPECT_EQ(AfterKey(Qt::Key_F1, Qt::ControlModifier), Words({{"2行,2文字目", "line 2, character 2"}}));
 }
 
+// Styles, alignments and Select All change what is seen: the user hears what they did.
+TEST_P(SpokenEchoTest, FormatCommandsSayWhatTheyDid) {
+  StartOn();
+  const struct {
+    int key;
+    Heard heard;
+  } keys[] = {
+      {Qt::Key_B, {"太字 オン", "Bold on"}},   {Qt::Key_B, {"太字 オフ", "Bold off"}},
+      {Qt::Key_I, {"斜体 オン", "Italic on"}}, {Qt::Key_E, {"中央寄せ", "Center"}},
+      {Qt::Key_L, {"左寄せ", "Align Left"}},   {Qt::Key_A, {"すべて選択しました", "All selected"}},
+  };
+  for (const auto& k : keys) EXPECT_EQ(AfterKey(k.key, Qt::ControlModifier), Words({k.heard})) << k.key;
+}
+
 // A speech option chosen again changes nothing and still says the mode in force.
 TEST_P(SpokenEchoTest, ASpeechOptionChosenAgainSaysTheModeInForce) {
   StartOn();
