@@ -61,6 +61,9 @@ inline constexpr IntSetting kVxrFracReadMode{kSettingsSection, u"VXR_FracReadMod
 inline constexpr IntSetting kVxrPullDownRead{kSettingsSection, u"VXR_PullDownRead", 1};
 inline constexpr IntSetting kVxrLineEndReturnRead{kSettingsSection, u"VXR_LineEndReturnRead", 1};
 inline constexpr IntSetting kVxrMathSpaceRead{kSettingsSection, u"VXR_MathSpaceRead", 1};
+// How formulas in the text are read (speech/MathReadMode.h): announced unless the user
+// chose another mode.
+inline constexpr IntSetting kVxrMathReadMode{kSettingsSection, u"VXR_MathReadMode", 2};
 inline constexpr TextSetting kOxPath{kSettingsSection, u"OxPath", u""};
 inline constexpr IntSetting kPmlSupport{kSettingsSection, u"PmlSupport", 0};
 // "Japanese" or "English": the user-interface language of the next start.
@@ -77,7 +80,6 @@ inline constexpr char16_t kDisplayLevel[] = u"DisplayLevel";
 inline constexpr char16_t kMathChangeKey[] = u"MathChangeKey";
 inline constexpr char16_t kTextBackslashMode[] = u"TextBackslashMode";
 inline constexpr char16_t kFracMode[] = u"FracMode";
-inline constexpr char16_t kVxrMathReadMode[] = u"VXR_MathReadMode";
 inline constexpr char16_t kVxrHighlightMode[] = u"VXR_HighlightMode";
 inline constexpr char16_t kMathMLExtension[] = u"MathMLExtension";
 

@@ -32,6 +32,7 @@
 #include "app/OrvaneEditApp.h"
 #include "app/RecentFiles.h"
 #include "app/SpeechCommands.h"
+#include "app/SpokenConfirmations.h"
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/PrivateMessages.h"
@@ -421,8 +422,13 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
       }
       const int id = CommandForKey(key->key(), static_cast<unsigned>(key->modifiers()));
       if (id != 0 && router_.IsHandled(id)) {
-        // A key never runs a command its menu item shows disabled; the key is used up.
-        if (router_.Update(id).Enabled().value_or(true)) router_.Route(id);
+        // A key never runs a command its menu item shows disabled; the key is used up,
+        // and the user hears why nothing happened.
+        if (router_.Update(id).Enabled().value_or(true)) {
+          router_.Route(id);
+        } else if (const QAction* action = Action(static_cast<UINT>(id)); action != nullptr) {
+          app::SayConfirmation(app::Confirmation::Unavailable, app::SpokenMenuText(action->text().toStdU16String()));
+        }
         return true;
       }
     }

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "app/KeyBindings.h"
 #include "app/MainFrame.h"
 #include "app/OrvaneEditApp.h"
+#include "app/SpokenConfirmations.h"
 #include "editctl/frame/LibraryModes.h"
 #include "editctl/frame/UiLanguage.h"
 #include "editctl/window/CaretInfo.h"
@@ -29,7 +29,9 @@
 #include "platform/win/Timers.h"
 #include "platform/win/Window.h"
 #include "platform/xml/Document.h"
+#include "speech/ReadStrings.h"
 #include "speech/ReadingExports.h"
+#include "speech/SpeechLibrary.h"
 #include "speech/SpeechOutput.h"
 
 namespace {
@@ -239,13 +241,16 @@ void COrvaneEd2View::Print() {
 void COrvaneEd2View::SpeakCaretPosition() {
   QLCARETINFO info;
   if (SendMessageW(control_, QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&info)) == 0) return;
-  char text[64];
-  std::snprintf(text, sizeof text, ViewWords(ViewText::CaretPosition).c_str(), info.caretLine + 1, info.caretIndex + 1);
-  OrvaneVXR_ReadTextA(text, 0, 1);
+  const COrvaneEditApp* application = COrvaneEditApp::Current();
+  const std::u16string text =
+      app::CaretPositionText(info.caretLine + 1, info.caretIndex + 1, application == nullptr || application->IsJapanese());
+  OrvaneVXR_ReadTextW(text.c_str(), 0, 1);
 }
 
-// Reads a range aloud as one paragraph: the caret marker unwrapped, the later paragraphs'
-// contents appended to the first behind a "▲".
+// Reads a range aloud as one utterance: the caret marker unwrapped, the range's
+// paragraphs read one after the other, each with its own end (a blank line as a blank
+// line) as the reading strings and the line-end setting have it. Where the line ends are
+// not read, a pause of the reading strings keeps two paragraphs' words apart.
 void COrvaneEd2View::ReadRange(int rangeKind) {
   xml::Document range;
   if (SendMessageW(control_, QLM_GETRANGEDOCUMENT, static_cast<WPARAM>(rangeKind), reinterpret_cast<LPARAM>(&range)) ==
@@ -263,13 +268,23 @@ void COrvaneEd2View::ReadRange(int rangeKind) {
   }
   const xml::NodeList paragraphs = range.selectNodes(u"//p");
   if (paragraphs.length() == 0) return;
-  xml::Node clone = paragraphs.item(0).cloneNode(true);
-  for (std::size_t i = 1; i < paragraphs.length(); ++i) {
-    clone.appendChild(range.createTextNode(std::u16string_view(u"▲")));
-    const xml::Node later = paragraphs.item(i);
-    for (xml::Node child = later.firstChild(); !child.isNull(); child = later.firstChild()) clone.appendChild(child);
+  const std::u16string joiner = ParagraphJoiner();
+  xml::Node body = range.createElement(std::u16string_view(u"body"));
+  for (std::size_t i = 0; i < paragraphs.length(); ++i) {
+    xml::Node p = paragraphs.item(i);
+    // A paragraph with nothing in it, or only a line break, is read as a blank line:
+    // a text put in front would make it a line of words.
+    const xml::Node first = p.firstChild();
+    if (i > 0 && !first.isNull() && !first.isElementNamed(u"br")) p.insertBefore(range.createTextNode(joiner), first);
+    body.appendChild(p);
   }
-  OrvaneVXR_ReadA(clone, 0, nullptr, 1);
+  OrvaneVXR_ReadA(body, 0, nullptr, 1);
+}
+
+std::u16string COrvaneEd2View::ParagraphJoiner() {
+  if (OrvaneVXR_GetReturnReadMode() != 0) return u" ";  // the paragraph's end is heard
+  const std::u16string pause = QRDSTR_ReadPause != nullptr ? QRDSTR_ReadPause : u"";
+  return u" " + (pause.empty() ? std::u16string(u",") : pause) + u" ";
 }
 
 void COrvaneEd2View::StartEditTimer() {

@@ -56,8 +56,12 @@ class COrvaneEd2View : public DocumentViewLink {
 
   // Speaks "line, character" of the caret.
   void SpeakCaretPosition();
-  // Reads a range of the document (QLM_GETRANGEDOCUMENT kind) aloud as one paragraph.
+  // Reads a range of the document (QLM_GETRANGEDOCUMENT kind) aloud in one utterance,
+  // paragraph after paragraph.
   void ReadRange(int rangeKind);
+  // What goes between two paragraphs of such a reading, beside their own ends: a blank
+  // where the line ends are read, else the pause of the reading strings.
+  static std::u16string ParagraphJoiner();
   // Prints through the control with the page frame shown for the time of printing.
   void Print();
 

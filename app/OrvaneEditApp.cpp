@@ -13,6 +13,7 @@
 #include "app/OrvaneEd2Doc.h"
 #include "app/MainFrame.h"
 #include "app/RecentFiles.h"
+#include "app/SpokenConfirmations.h"
 #include "app/OrvaneEd2View.h"
 #include "editctl/frame/FractionMode.h"
 #include "editctl/frame/LibraryInitialize.h"
@@ -252,7 +253,10 @@ bool COrvaneEditApp::PushSettings() {
   if (readMode >= 0 && readMode <= 2) OrvaneVXR_SetReadMode(readMode, 0);
   // Again, so that the edit-control library takes over the read mode now in force.
   Qlt_Initialize();
-  OrvaneVXR_SetMathReadMode(1, 0);
+  // The formula reading the user chose last time; a stored value that is no mode gives
+  // the default.
+  const int mathRead = GetInt(app::settings::kVxrMathReadMode);
+  OrvaneVXR_SetMathReadMode(mathRead >= 0 && mathRead <= 2 ? mathRead : app::settings::kVxrMathReadMode.defaultValue, 0);
   OrvaneVXR_SetFracReadMode(fraction, 0);
   OrvaneVXR_SetReadPullDownList(pullDown);
   OrvaneVXR_SetReturnReadMode(lineEnd, 0);
@@ -316,11 +320,14 @@ bool COrvaneEditApp::OnCommand(unsigned id) {
       if (answer.ok && !answer.paths.empty()) OpenDocumentFile(answer.paths.front());
       return true;
     }
-    case ID_FILE_SAVE: document_->DoFileSave(); return true;
+    case ID_FILE_SAVE:
+      if (document_->DoFileSave()) SaySaved();
+      return true;
     case ID_FILE_SAVE_AS: {
       const std::string before = document_->GetPathName();
-      document_->OnFileSaveAs();
+      const bool saved = document_->OnFileSaveAs();
       if (document_->GetPathName() != before) app::AddRecentFile(settings_, document_->GetPathName());
+      if (saved) SaySaved();
       return true;
     }
     case ID_APP_EXIT:
@@ -328,6 +335,12 @@ bool COrvaneEditApp::OnCommand(unsigned id) {
       return true;
     default: return false;
   }
+}
+
+// A save happens out of sight: the user hears that it was done, and under which name.
+void COrvaneEditApp::SaySaved() const {
+  const std::filesystem::path saved(document_->GetPathName());
+  app::SayConfirmation(app::Confirmation::Saved, saved.filename().u16string());
 }
 
 xml::Document COrvaneEditApp::GetFunctionKeyTable() {
@@ -355,7 +368,7 @@ void COrvaneEditApp::WriteSettingsBack() {
   const std::pair<const char16_t*, int> speech[] = {
       {app::settings::kVxrKeyEchoMode.name, OrvaneVXR_GetKeyEchoMode()},
       {app::settings::kVxrReadMode.name, OrvaneVXR_GetReadMode()},
-      {app::settings::kVxrMathReadMode, OrvaneVXR_GetMathReadMode()},
+      {app::settings::kVxrMathReadMode.name, OrvaneVXR_GetMathReadMode()},
       {app::settings::kVxrFracReadMode.name, OrvaneVXR_GetFracReadMode()},
       {app::settings::kVxrPullDownRead.name, OrvaneVXR_GetReadPullDownList()},
       {app::settings::kVxrLineEndReturnRead.name, OrvaneVXR_GetReturnReadMode()},

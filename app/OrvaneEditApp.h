@@ -99,6 +99,8 @@ class COrvaneEditApp {
   bool ProcessCommandLine();
   std::filesystem::path ProgramFolder() const;
   void StampLanguageFiles();
+  // Says that the document was saved, with its file's name.
+  void SaySaved() const;
 
   AppStartOptions options_;
   profile::AppProfile settings_{app::kProfileName, app::kProfileName};

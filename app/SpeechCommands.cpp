@@ -10,6 +10,7 @@
 #include "app/OrvaneEd2View.h"
 #include "app/OrvaneEditApp.h"
 #include "app/RecentFiles.h"
+#include "app/SpokenConfirmations.h"
 #include "editctl/frame/LibraryInitialize.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/shell/Shell.h"
@@ -23,7 +24,9 @@
 #include "platform/win/UiText.h"
 #include "speech/ReadSettingCommands.h"
 #include "speech/ReadSettingFiles.h"
+#include "speech/ReadStrings.h"
 #include "speech/SpeechLibrary.h"
+#include "speech/SpeechOutput.h"
 
 namespace app {
 namespace {
@@ -51,6 +54,12 @@ HWND OwnerWindow(COrvaneEditApp& app) {
 
 void Check(ui::CommandUpdate& update, bool on) { update.SetCheck(on ? BST_CHECKED : BST_UNCHECKED); }
 
+// The library announces a change only: a mode chosen again is said as well, so that no
+// choice goes unheard.
+void SayUnchanged(bool changed, const char16_t* announcement) {
+  if (!changed && announcement != nullptr && *announcement != u'\0') OrvaneVXR_ReadTextW(announcement, 1, 0);
+}
+
 // One handler for both ranges, as the commands share the speech library's state. The
 // second argument 1 makes the library announce the change.
 void OnSpeechOption(int id) {
@@ -61,7 +70,7 @@ void OnSpeechOption(int id) {
       OrvaneVXR_SetReadMode(mode == 0 ? 1 : mode == 1 ? 2 : 0, 1);
       break;
     }
-    case ID_SPEECH_NEXT_MATH_READ_MODE: OrvaneVXR_SetMathReadMode(OrvaneVXR_GetMathReadMode() + 1, 1); break;
+    case ID_SPEECH_NEXT_MATH_READ_MODE: OrvaneVXR_SetMathReadMode((OrvaneVXR_GetMathReadMode() + 1) % 3, 1); break;
     case ID_SPEECH_LINE_END: {
       const int on = OrvaneVXR_GetReturnReadMode() != 0 ? 0 : 1;
       OrvaneVXR_SetReturnReadMode(on, 1);
@@ -69,18 +78,22 @@ void OnSpeechOption(int id) {
       break;
     }
     case ID_SPEECH_PULL_DOWN: OrvaneVXR_SetReadPullDownList(OrvaneVXR_GetReadPullDownList() != 0 ? 0 : 1); break;
-    case ID_SPEECH_FRAC_DENOMINATOR: OrvaneVXR_SetFracReadMode(0, 1); break;
-    case ID_SPEECH_FRAC_NUMERATOR: OrvaneVXR_SetFracReadMode(1, 1); break;
+    case ID_SPEECH_FRAC_DENOMINATOR: SayUnchanged(OrvaneVXR_SetFracReadMode(0, 1) != 0, QRDSTR_ReadOptFracModeOff); break;
+    case ID_SPEECH_FRAC_NUMERATOR: SayUnchanged(OrvaneVXR_SetFracReadMode(1, 1) != 0, QRDSTR_ReadOptFracModeOn); break;
     case ID_SPEECH_MATH_READ_0:
     case ID_SPEECH_MATH_READ_0 + 1:
     case ID_SPEECH_MATH_READ_0 + 2: OrvaneVXR_SetMathReadMode(id - ID_SPEECH_MATH_READ_0, 1); break;
     case ID_SPEECH_READ_PLAIN:
     case ID_SPEECH_READ_DETAILED:
-    case ID_SPEECH_READ_SMOOTH:
-      OrvaneVXR_SetReadMode(id == ID_SPEECH_READ_PLAIN ? 1 : id == ID_SPEECH_READ_DETAILED ? 0 : 2, 1);
+    case ID_SPEECH_READ_SMOOTH: {
+      const int mode = id == ID_SPEECH_READ_PLAIN ? 1 : id == ID_SPEECH_READ_DETAILED ? 0 : 2;
+      const char16_t* const names[] = {QRDSTR_ReadOptReadDetailMode, QRDSTR_ReadOptReadPlainMode,
+                                       QRDSTR_ReadOptReadSmoothMode};
+      SayUnchanged(OrvaneVXR_SetReadMode(mode, 1) != 0, names[mode]);
       // The edit-control library takes over the read mode only when started again.
       Qlt_Initialize();
       break;
+    }
     case ID_SPEECH_KEY_ECHO: OrvaneVXR_SetKeyEchoMode(OrvaneVXR_GetKeyEchoMode() != 0 ? 0 : 1, 1); break;
     default: break;
   }
@@ -181,8 +194,15 @@ void AddAppCommands(ui::CommandTarget& target, COrvaneEditApp& app) {
       OrvaneVXR_ReadTableEdit(OwnerWindow(app), 1);
     }
   });
-  target.On(ID_SPEECH_RELOAD_TABLE, [](int) { OrvaneVXR_ReadTableReload(); });
-  target.On(ID_SPEECH_RELOAD_MATH_READING, [](int) { OrvaneVXR_ReloadMathReading(); });
+  // Reading the tables again changes nothing the user sees: the user hears it was done.
+  target.On(ID_SPEECH_RELOAD_TABLE, [](int) {
+    OrvaneVXR_ReadTableReload();
+    SayConfirmation(Confirmation::ReadingReloaded);
+  });
+  target.On(ID_SPEECH_RELOAD_MATH_READING, [](int) {
+    OrvaneVXR_ReloadMathReading();
+    SayConfirmation(Confirmation::ReadingReloaded);
+  });
 
   target.OnRange(ID_LANGUAGE_JAPANESE, ID_LANGUAGE_ENGLISH, [&app](int id) { OnLanguage(app, id); });
   target.OnUpdate(ID_LANGUAGE_JAPANESE, [&app](ui::CommandUpdate& update) {

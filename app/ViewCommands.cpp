@@ -8,6 +8,7 @@
 #include "app/OptionalLibraries.h"
 #include "app/OrvaneEd2View.h"
 #include "app/OrvaneEditApp.h"
+#include "app/SpokenConfirmations.h"
 #include "editctl/frame/LibraryModes.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/MessageTable.h"
@@ -44,7 +45,6 @@ constexpr SentCommand kSentCommands[] = {
     {ID_EDIT_COPY, WM_COPY, 0, 0},
     {ID_EDIT_PASTE, WM_PASTE, 0, 0},
     {ID_EDIT_CLEAR, WM_CLEAR, 0, 0},
-    {ID_EDIT_SELECT_ALL, EM_SETSEL, static_cast<WPARAM>(-1), -1},
     {ID_EDIT_PASTE_ENHMETAFILE, WM_PASTE, 14, 0},
     {ID_EDIT_PASTE_PICTURE, WM_PASTE, kClipboardMetafilePicture, 0},
     // Fine copy; lParam 0 lets the page display lay the copy out to the page's text width.
@@ -58,9 +58,6 @@ constexpr SentCommand kSentCommands[] = {
     {ID_EDIT_REPLACE_FORMULA, QLM_REPLACEDIALOG, 0, 0},
     {ID_EDIT_PAGE_JUMP, QLM_PAGEJUMP, 0, 0},
     {ID_FILE_PAGE_SETUP, QLM_PAGESETUP, 0, 0},
-    {ID_ALIGN_LEFT, QLM_SETALIGN, 0, 0},
-    {ID_ALIGN_CENTER, QLM_SETALIGN, 1, 0},
-    {ID_ALIGN_RIGHT, QLM_SETALIGN, 2, 0},
     {ID_EDIT_RUBY, QLM_RUBY, 0, 0},
     {ID_EDIT_YOMI, QLM_YOMI, 0, 0},
     {ID_MOVE_DOWN, WM_KEYDOWN, VK_DOWN, 0},
@@ -130,13 +127,13 @@ bool ClipboardOffers(UINT format) { return IsClipboardFormatAvailable(format) !=
 void ToggleTextMarkReading() {
   const int next = OrvaneVXR_GetTextMarkReadMode() != 0 ? 0 : -1;
   if (OrvaneVXR_SetTextMarkReadMode(next) == 0) return;
-  OrvaneVXR_ReadTextA(
-      ViewWords(OrvaneVXR_GetTextMarkReadMode() != 0 ? ViewText::TextMarksOff : ViewText::TextMarksOn).c_str(), 1, 1);
+  SayConfirmation(OrvaneVXR_GetTextMarkReadMode() != 0 ? Confirmation::TextMarksNotRead : Confirmation::TextMarksRead,
+                  {}, true);
 }
 
 void ToggleYomizaMode() {
   CallYomizaSetEnable(CallYomizaIsEnable() == 0 ? 1 : 0);
-  OrvaneVXR_ReadTextA(ViewWords(CallYomizaIsEnable() != 0 ? ViewText::YomizaOn : ViewText::YomizaOff).c_str(), 1, 1);
+  SayConfirmation(CallYomizaIsEnable() != 0 ? Confirmation::YomizaOn : Confirmation::YomizaOff, {}, true);
 }
 
 void ToggleReadingHighlight(const ViewSource& view) {
@@ -159,6 +156,10 @@ void AddEditCommands(const ViewSource& view, ui::CommandTarget& target) {
   for (const SentCommand& c : kSentCommands) {
     target.On(static_cast<int>(c.id), [view, c](int) { Ask(view, c.message, c.wParam, c.lParam); });
   }
+  target.On(static_cast<int>(ID_EDIT_SELECT_ALL), [view](int) {
+    Ask(view, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+    SayConfirmation(Confirmation::SelectedAll);
+  });
   target.OnUpdate(static_cast<int>(ID_EDIT_UNDO),
                   [view](ui::CommandUpdate& update) { update.Enable(Ask(view, EM_CANUNDO) != 0); });
   target.OnUpdate(static_cast<int>(ID_EDIT_REDO),
@@ -194,8 +195,18 @@ void AddFormatCommands(const ViewSource& view, ui::CommandTarget& target) {
   target.On(static_cast<int>(ID_MODE_MATH_TEXT_TOGGLE),
             [view](int id) { ApplyInputMode(view, static_cast<UINT>(id)); });
 
+  // The style's state and the alignment are seen, not heard: the user hears them.
   for (const ToggleCommand& c : kToggleCommands) {
-    target.On(static_cast<int>(c.id), [view, c](int) { Ask(view, c.set, Ask(view, c.get) != 0 ? 0 : 1); });
+    target.On(static_cast<int>(c.id), [view, c](int) {
+      Ask(view, c.set, Ask(view, c.get) != 0 ? 0 : 1);
+      SayConfirmation(Ask(view, c.get) != 0 ? Confirmation::SwitchedOn : Confirmation::SwitchedOff, CommandName(c.id));
+    });
+  }
+  for (const UINT id : {ID_ALIGN_LEFT, ID_ALIGN_CENTER, ID_ALIGN_RIGHT}) {
+    target.On(static_cast<int>(id), [view, id](int) {
+      Ask(view, QLM_SETALIGN, id - ID_ALIGN_LEFT);
+      SayConfirmation(Confirmation::Chosen, CommandName(id));
+    });
   }
   target.OnUpdate(static_cast<int>(ID_FORMAT_ITALIC), [view](ui::CommandUpdate& update) {
     Check(update, Ask(view, QLM_GETCHEMICALMODE) == 0 && Ask(view, QLM_GETITALIC) == 1);

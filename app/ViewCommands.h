@@ -105,17 +105,10 @@ inline constexpr UINT ID_SPEAK_NOTHING = 5922;
 inline constexpr UINT ID_SPEAK_RESERVED_FIRST = 5950;  // reach the reading handler, do nothing
 inline constexpr UINT ID_SPEAK_RESERVED_LAST = 5999;
 
-// What the view's commands speak and show: the text-mark and Yomiza switches, the caret
-// position (Ctrl+F1: line and character), the print command's failure (message 9300),
-// and the name of the document window.
-enum class ViewText { TextMarksOff, TextMarksOn, YomizaOn, YomizaOff, CaretPosition, PrintFailed, DocumentName };
+// What the view shows: the print command's failure (message 9300) and the name of the
+// document window. What it says is in SpokenConfirmations.
+enum class ViewText { PrintFailed, DocumentName };
 inline constexpr UiTextA kViewTexts[] = {
-    {"●テキスト中の記号を読み上げません。●", "Symbols in text are not read."},
-    {"●テキスト中の記号を読み上げます。●", "Symbols in text are read."},
-    {"●<ヨミザ＿ヨミ’>をオンにしました。カーソル移動で漢字の詳細を読み上げます。●",
-     "Yomiza reading is on. Moving the caret reads out the details of each kanji."},
-    {"●<ヨミザ＿ヨミ’>をオフにしました。●", "Yomiza reading is off."},
-    {"%d行,%d文字目", "line %d, character %d"},
     {"印刷命令でエラーが発生しました。\nドキュメントを保存してください", "An error occurred while printing.\nPlease save the document."},
     {"文書", "Document"},
 };

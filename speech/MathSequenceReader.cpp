@@ -9,6 +9,7 @@
 #include "platform/xml/XslPattern.h"
 #include "speech/CharReading.h"
 #include "speech/MathArrayReader.h"
+#include "speech/MathReadMode.h"
 #include "speech/MathReadTable.h"
 #include "speech/MathTextRules.h"
 #include "speech/MathUnitReader.h"
@@ -273,10 +274,9 @@ void ReadMathInline(const xml::Node& element, std::u16string& output, int chemic
     } else if (IsMathUnitElement(child)) {
       ReadMathUnit(child, output, 1, chemical);
     } else if (name == u"mblock" || name == u"MathBlock") {
-      const bool framedMath = OrvaneVXR_GetMathReadMode() != 0;
-      if (framedMath) output += QRDSTR_ReadMathStart;
-      ReadMathSequence(child, output, chemical, xml::Node());
-      if (framedMath) output += QRDSTR_ReadMathEnd;
+      std::u16string reading;
+      ReadMathSequence(child, reading, chemical, xml::Node());
+      AppendFormulaReading(output, reading);
     } else if (name == u"yomi" || (name == u"span" && child.hasAttribute(u"yomi"))) {
       ReadYomiInline(child, output, chemical);
     } else if (name == u"ruby") {

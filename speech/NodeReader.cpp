@@ -12,6 +12,7 @@
 #include "platform/xml/NodeList.h"
 #include "speech/CharReading.h"
 #include "speech/MathArrayReader.h"
+#include "speech/MathReadMode.h"
 #include "speech/MathSequenceReader.h"
 #include "speech/MathTextRules.h"
 #include "speech/MathUnitReader.h"
@@ -312,12 +313,9 @@ void ReadBox(const xml::Node& box, std::u16string& text, int useDefinitions, con
 }
 
 void ReadMathBlock(const xml::Node& block, std::u16string& text, int, const xml::Node&) {
-  const bool announce = OrvaneVXR_GetMathReadMode() != 0;
-  if (announce) text += QRDSTR_ReadMathStart;
   std::u16string reading;
   ReadMathSequence(block, reading, block.getAttribute(std::string_view("type")) == u"chemical" ? 1 : 0, xml::Node());
-  text += reading;
-  if (announce) text += QRDSTR_ReadMathEnd;
+  AppendFormulaReading(text, reading);
 }
 
 // The reading of a picture's own markup (an OML paragraph), or nothing when the markup

@@ -10,6 +10,7 @@
 #include "platform/win/UiText.h"
 #include "speech/FormulaReadDefine.h"
 #include "speech/HighlightSplitPars.h"
+#include "speech/MathReadMode.h"
 #include "speech/MathReadTable.h"
 #include "speech/NodeReader.h"
 #include "speech/ReadSettingFiles.h"
@@ -35,7 +36,7 @@ struct Modes {
   int returnReadMode = 1;
   int mathSpaceReadMode = 1;
   int rubyReadMode = 1;
-  int mathReadMode = 0;
+  int mathReadMode = kMathReadOn;
   int fracReadMode = 0;
   int keyEchoMode = 0;
   bool readPullDownList = false;
@@ -211,7 +212,15 @@ int OrvaneVXR_SetReturnReadMode(int mode, int announce) {
 }
 
 int OrvaneVXR_SetMathSpaceReadMode(int mode, int) { return M().mathSpaceReadMode = mode; }
-int OrvaneVXR_SetMathReadMode(int, int) { return M().mathReadMode = 1; }
+int OrvaneVXR_SetMathReadMode(int mode, int announce) {
+  const char16_t* announcement = MathReadModeAnnouncement(mode);
+  if (announcement == nullptr) return 0;
+  const bool changed = mode != M().mathReadMode;
+  M().mathReadMode = mode;
+  // Said also when the mode stays: the user hears which mode is in force.
+  if (announce != 0) Announce(announcement);
+  return changed ? 1 : 0;
+}
 
 int OrvaneVXR_SetRubyReadMode(int mode) {
   if (mode != 0 && mode != 1) return 0;

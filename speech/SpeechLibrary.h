@@ -58,7 +58,9 @@ int OrvaneVXR_SetFracReadMode(int on, int announce);
 int OrvaneVXR_SetKeyEchoMode(int on, int announce);
 int OrvaneVXR_SetReturnReadMode(int mode, int announce);
 int OrvaneVXR_SetMathSpaceReadMode(int mode, int ignored);
-int OrvaneVXR_SetMathReadMode(int ignored1, int ignored2);
+// mode 0 to 2 (speech/MathReadMode.h); announce: say the mode in force. 1 when it
+// changed, 0 when it stayed or is no mode (then nothing changes).
+int OrvaneVXR_SetMathReadMode(int mode, int announce);
 int OrvaneVXR_SetRubyReadMode(int mode);
 int OrvaneVXR_SetReadPullDownList(int on);
 int OrvaneVXR_SetReadSeparateMode(std::uint32_t word);

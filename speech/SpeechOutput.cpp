@@ -110,10 +110,7 @@ const std::string& LastReadingText() { return State().lastReading; }
 
 void RememberLastReading(std::string utf8, std::u16string_view windowText) {
   State().lastReading = std::move(utf8);
-  HWND window = LiveWindow();
-  if (window == nullptr) return;
-  const std::u16string shown(windowText);
-  SetWindowTextW(window, shown.c_str());
+  ShowInWindow(text::Utf16ToUtf8(windowText));
 }
 
 void ResetSpeechOutput() {

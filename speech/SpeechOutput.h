@@ -64,8 +64,9 @@ int OrvaneVXR_Reset();
 
 // The last reading (UTF-8, marks kept): what OrvaneVXR_LastReading says again.
 const std::string& LastReadingText();
-// Makes a reading the last one (no callback is told) and shows windowText, as it stands,
-// in the last-reading window while that is still a window.
+// Makes a reading the last one (no callback is told) and shows windowText in the
+// last-reading window while that is still a window, without its marks: the window, and
+// whoever watches it change, only ever gets words.
 void RememberLastReading(std::string utf8, std::u16string_view windowText);
 // Forgets the last reading, the window and the callback, and turns voice switching off.
 void ResetSpeechOutput();

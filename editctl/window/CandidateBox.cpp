@@ -11,6 +11,7 @@
 #include "editctl/frame/ResourceStrings.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/window/CandidateItems.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "platform/codetable/CodeGlyphDrawing.h"
@@ -149,7 +150,8 @@ void SpeakEntry(std::uint64_t data, const std::u16string& entry) {
   const std::u16string name = WithoutBackslash(entry);
   const std::string kind = text::Utf16ToUtf8(KindText(CandidateKind(data)));
   if (text::EqualsIgnoreCase(kind, std::string_view("[TeX]"))) {
-    OrvaneVXR_ReadTextW((std::u16string(QRDSTR_CandidateTexCommand) + name).c_str(), 0, 1);
+    const std::u16string said = EchoWord(EchoText::TexCommand) + u' ' + name;
+    OrvaneVXR_ReadTextW(said.c_str(), 0, 1);
     return;
   }
   if (text::EqualsIgnoreCase(kind, std::string_view("[括弧]")) || text::EqualsIgnoreCase(kind, std::string_view("[Pars]"))) {

@@ -13,13 +13,13 @@
 #include <string>
 
 #include "editctl/frame/LibraryModes.h"
-#include "editctl/markup/LineBodyIO.h"
 #include "editctl/model/CharLinks.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/model/LinkKind.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/codetable/Glyphbank.h"
@@ -36,6 +36,8 @@
 namespace {
 
 constexpr std::size_t kKeyTextUnits = 32;
+// What the apostrophe becomes in mathematics.
+constexpr char32_t kPrime = 0x2032;
 
 bool Held(int virtualKey) { return GetKeyState(virtualKey) < 0; }
 
@@ -80,14 +82,11 @@ void TakeOwnersChemicalMark(CCharNode& node) {
   }
 }
 
-// The key echo: the typed node read as markup.
+// The key echo: the typed node as a deletion or an undo names it; the prime made of the
+// apostrophe by its word.
 void EchoTypedNode(CEditCtrl& c, CCharNode* node) {
   if (!c.speechEcho || !IsSpeechStarted() || OrvaneVXR_GetKeyEchoMode() == 0) return;
-  xml::Node body;
-  CCharNode* end = node->GetNext(true, true);
-  if (end != nullptr && WriteBody(c.lines, body, node, end) != 0 && !body.isNull()) {
-    OrvaneVXR_ReadA(body, 0, nullptr, 0);
-  }
+  SayEcho(c, node->GetCharCode() == kPrime ? EchoWord(EchoText::Prime) : ReadingOfNode(*node));
 }
 
 void FinishTyping(CEditCtrl& c, CCharNode* caret) {
@@ -176,6 +175,7 @@ bool CEditCtrl::UpdateKeyText(UINT virtualKey, UINT scanCode) {
 
 LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
   char32_t c = static_cast<char32_t>(character);
+  const char32_t typed = c;
   // 1. A dead key's accent composes with the key's text.
   if (!combiningText.empty() && !keyText.empty()) {
     std::u16string joined = (keyText + combiningText).substr(0, kKeyTextUnits);
@@ -253,10 +253,7 @@ LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
     }
   }
   // 10. The prime.
-  if (c == U'\'' && inputMode == IM_MATH) {
-    if (speechEcho && IsSpeechStarted()) OrvaneVXR_ReadTextA("prime", 1, 1);
-    c = 0x2032;
-  }
+  if (c == U'\'' && inputMode == IM_MATH) c = kPrime;
   // 11. Delimiter slots of fences.
   if (caretNode != nullptr && temporaryBox == nullptr && caretNode->IsNull() &&
       (caretNode->flags & (NF_ARRAYOPEN | NF_ARRAYCLOSE)) != 0 && c <= 0xFFFF) {
@@ -307,7 +304,8 @@ LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
   }
   // 15. A dead key's character; the node before may take it into its own text.
   CCharNode* node = nullptr;
-  if (!keyText.empty() && static_cast<char32_t>(keyText.front()) != c) c = keyText.front();
+  // (Only for the character as typed: the prime made of the apostrophe stays.)
+  if (c == typed && !keyText.empty() && static_cast<char32_t>(keyText.front()) != c) c = keyText.front();
   // 16. In front of a ruby, not inside it.
   CCharNode* before = caretNode;
   if (CCharNode* owner = before->GetParentNode(); owner != nullptr && owner->IsRubyBox() &&

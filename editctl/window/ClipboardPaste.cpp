@@ -12,6 +12,8 @@
 // - Ordinary text is read as TeX only when the TeX reading keeps every character: text
 //   with a comment sign or an unpaired dollar is pasted as it stands, and the user is
 //   told why it did not become formulas.
+// - A text that marks no formula ("$", "\(", "\[", an environment) may still be one: a
+//   line that only makes sense as mathematics (x_1^2+\frac{a}{b}) becomes a formula.
 // - Pictures travel through files in a directory of this paste's own (mkdtemp), removed
 //   with everything in it when the paste ends.
 #include <stdlib.h>
@@ -35,6 +37,7 @@
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/clipboard/Clipboard.h"
@@ -106,6 +109,66 @@ bool TexReadingLosesText(std::u16string_view text) {
     }
   }
   return dollars % 2 != 0;
+}
+
+// Whether the text marks its formulas itself ("$", "\(", "\[" or an environment):
+// then it is read as its writer marked it.
+bool MarksItsFormulas(std::string_view text) {
+  for (std::string_view mark : {"$", "\\(", "\\[", "\\begin"}) {
+    if (text.find(mark) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+bool Holds(const xml::Node& body, std::string_view pattern) {
+  return !body.isNull() && !body.selectSingleNode(pattern).isNull();
+}
+
+// A line of TeX written without "$" that is a formula: read as text, some of it is left
+// as TeX source (a script sign or a command of mathematics has no meaning in text),
+// while read as a formula every part of it is understood.
+bool IsUnmarkedFormula(std::string_view line) {
+  const auto first = line.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return false;
+  xml::Node asText;
+  if (!interpretTEXSTRtoXMLDOM(std::string(line).c_str(), &asText) || !Holds(asText, ".//tex") ||
+      Holds(asText, ".//mblock")) {
+    return false;
+  }
+  xml::Node asFormula;
+  const std::string formula = "$" + std::string(line.substr(first)) + "$";
+  return interpretTEXSTRtoXMLDOM(formula.c_str(), &asFormula) && Holds(asFormula, ".//mblock") &&
+         !Holds(asFormula, ".//tex");
+}
+
+// Pasted TeX (UTF-8) as paragraphs: each line that is a formula written without "$"
+// becomes that formula, not text with TeX commands in it.
+bool InterpretPastedTex(const std::string& text, xml::Node* body) {
+  if (MarksItsFormulas(text)) return interpretTEXSTRtoXMLDOM(text.c_str(), body);
+  std::string source;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t lf = text.find('\n', start);
+    std::string_view line = std::string_view(text).substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+    std::string_view ending;
+    if (!line.empty() && line.back() == '\r') {
+      ending = "\r";
+      line.remove_suffix(1);
+    }
+    if (IsUnmarkedFormula(line)) {
+      const std::size_t from = line.find_first_not_of(" \t");
+      const std::size_t to = line.find_last_not_of(" \t") + 1;
+      source.append(line.substr(0, from)).append("$").append(line.substr(from, to - from)).append("$");
+      source.append(line.substr(to));
+    } else {
+      source.append(line);
+    }
+    source.append(ending);
+    if (lf == std::string::npos) break;
+    source.push_back('\n');
+    start = lf + 1;
+  }
+  return interpretTEXSTRtoXMLDOM(source.c_str(), body);
 }
 
 // One `p` per line: CR LF counts as LF, a final LF gives an empty last paragraph.
@@ -368,8 +431,9 @@ bool CEditCtrl::Paste(UINT format) {
     }
   }
   // Said after a text that the TeX reading would have cut was pasted as it stands.
-  if (pasted && literalTextPasted && echo && IsSpeechStarted() && *QRDSTR_PastedAsText != u'\0')
-    OrvaneVXR_ReadTextW(QRDSTR_PastedAsText, 1, 1);
+  if (pasted && literalTextPasted && echo && IsSpeechStarted()) {
+    OrvaneVXR_ReadTextW(EchoWord(EchoText::PastedAsText).c_str(), 1, 1);
+  }
   return pasted;
 }
 
@@ -409,7 +473,7 @@ bool CEditCtrl::PasteUnicodeText() {
   if (Qlt_GetUseTexInterpreter() != 0 && text::IsAnsiRepresentable(*text)) {
     if (!TexReadingLosesText(*text)) {
       xml::Node body;
-      return interpretTEXSTRtoXMLDOM(text::Utf16ToUtf8(*text).c_str(), &body) && InsertPasted(*this, body, false);
+      return InterpretPastedTex(text::Utf16ToUtf8(*text), &body) && InsertPasted(*this, body, false);
     }
     literalTextPasted = true;
   }
@@ -421,7 +485,7 @@ bool CEditCtrl::PasteText() {
   const std::optional<std::string> text = NarrowText(CF_TEXT);
   if (!text || text->empty()) return false;
   xml::Node body;
-  return interpretTEXSTRtoXMLDOM(text->c_str(), &body) && InsertPasted(*this, body, false);
+  return InterpretPastedTex(*text, &body) && InsertPasted(*this, body, false);
 }
 
 bool CEditCtrl::PasteBitmap() {

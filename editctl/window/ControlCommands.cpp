@@ -29,6 +29,7 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/tables/TabTableEdits.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
 #include "editctl/window/SpokenTexts.h"
@@ -75,9 +76,8 @@ constexpr std::array<int, 8> kHostCommands{9100, 9102, 9103, 9104, 9107, 9108, 9
 constexpr char kVoiceSelectText[] = "VoiceSelect";
 // The vertical-reading mark drawn at the top-left corner of a tab table.
 constexpr int kVerticalReadMarkSize = 16;
-// What precedes the reading of an accepted candidate: a reading string, said in the
-// language of the read-setting file.
-std::string CandidateSpeechPrefix() { return text::Utf16ToUtf8(QRDSTR_CandidateInput); }
+// What goes before the reading of a command chosen in the candidate box.
+std::u16string CandidatePrefix() { return u"," + EchoWord(EchoText::CandidateInput) + u","; }
 
 LRESULT DefaultAnswer(const CEditCtrl& c, int id, int code, HWND control) {
   if (c.hwnd == nullptr) return 0;
@@ -500,7 +500,10 @@ bool CEditCtrl::InsertCandidateText(const std::string& text) {
       const bool math = inputMode == IM_MATH || inputMode == IM_OTHER;
       SetInputMode(math ? IM_OTHER : IM_TEXTTEX, false, false, false);
       const std::string source = name.substr(4, name.size() - 5);
-      if (speechEcho && IsSpeechStarted()) OrvaneVXR_ReadEntityA(source.c_str(), CandidateSpeechPrefix().c_str(), 1);
+      if (speechEcho && IsSpeechStarted()) {
+        OrvaneVXR_ReadEntityW(text::Utf8ToUtf16(source).c_str(), CandidatePrefix().c_str(), 1);
+      }
+      const EchoSilence silence(*this);
       xml::Document document;
       document.setPreserveWhiteSpace(true);
       xml::Node tex = document.appendChild(document.createElement(oml::kTex));
@@ -514,6 +517,9 @@ bool CEditCtrl::InsertCandidateText(const std::string& text) {
     if (command.empty()) return false;
     spoken = command.front() == '\\' ? command.substr(1) : command;
   }
-  if (speechEcho && IsSpeechStarted()) OrvaneVXR_ReadEntityA(spoken.c_str(), CandidateSpeechPrefix().c_str(), 1);
+  if (speechEcho && IsSpeechStarted()) {
+    OrvaneVXR_ReadEntityW(text::Utf8ToUtf16(spoken).c_str(), CandidatePrefix().c_str(), 1);
+  }
+  const EchoSilence silence(*this);  // what was chosen has been said
   return TextToFragment(command.c_str());
 }

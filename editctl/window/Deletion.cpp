@@ -17,19 +17,16 @@
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
-#include "editctl/markup/NodeWriter.h"
-#include "editctl/markup/SpokenPhrases.h"
 #include "editctl/model/CodeTableServices.h"
 #include "editctl/tables/TabTableEdits.h"
 #include "editctl/window/CaretInfo.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/SpokenTexts.h"
 #include "editctl/window/UndoManager.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/Messages.h"
-#include "platform/xml/Document.h"
-#include "speech/ReadingExports.h"
-#include "speech/SpeechOutput.h"
+#include "speech/ReadStrings.h"
 
 namespace {
 
@@ -489,21 +486,6 @@ void Finish(CEditCtrl& control, CCharNode* caret, bool joined) {
 }
 
 
-// What a deletion of one node says: "削除 " and the node's reading; empty when the
-// speech library gives none (the deletion then goes on silently).
-std::u16string DeletedNodeSpeech(CCharNode& node) {
-  xml::Node written;
-  if (GetNodeXml(node, written, xml::Document::null(), true, DocumentReadingOptions()) != 0 || written.isNull()) {
-    return {};
-  }
-  xml::Node reading;
-  if (!OrvaneVXR_GetReadString(written, &reading, 1) || reading.isNull()) return {};
-  const xml::Node value = reading.selectSingleNode(std::string_view("text()"));
-  const std::u16string text = value.isNull() ? reading.text() : value.nodeValue();
-  if (text.empty()) return {};
-  return u"削除 " + text;
-}
-
 // The row or the column of a tab table that node lies in goes whole; the line is kept for
 // undo first. False when node is in no tab table or the table refuses (its only row or
 // column).
@@ -543,8 +525,6 @@ bool CEditCtrl::Delete(bool cut, bool record, bool backspace, TableDeletion whol
   if (record) transaction.emplace(undoManager);
   bool joined = false;
   if (!HasSelection()) {
-    // The reading is taken while the node exists, and said once it is gone.
-    const std::u16string said = record && speechEcho && IsSpeechStarted() ? DeletedNodeSpeech(*caretNode) : std::u16string();
     const bool done = DeleteAtCaret(*this, record, backspace, &joined);
     if (!done && !HasSelection()) return false;  // refused; a selection set here is deleted below
     if (done) {
@@ -552,7 +532,6 @@ bool CEditCtrl::Delete(bool cut, bool record, bool backspace, TableDeletion whol
       if (transaction && transaction->Recorded()) undoManager.CompleteDeleteNode(caretNode);
       if (transaction) transaction->Commit();
       Finish(*this, caretNode, joined);
-      if (!said.empty()) OrvaneVXR_ReadTextW(said.c_str(), 0, 1);
       return true;
     }
   }
@@ -565,8 +544,32 @@ bool CEditCtrl::Delete(bool cut, bool record, bool backspace, TableDeletion whol
   return true;
 }
 
+// What a deletion at the caret would take, as it is heard: the row or column word of a
+// whole table part, the reading of the selection, or of the node at the caret. Taken
+// while the nodes exist.
+std::u16string CEditCtrl::DeletionReading(TableDeletion whole) {
+  if (caretNode == nullptr) return {};
+  if (whole != TableDeletion::None && caretNode->IsInCode3976Node()) {
+    const char16_t* word = whole == TableDeletion::Column ? QRDSTR_ReadTableColumnDelete : QRDSTR_ReadTableRowDelete;
+    return word != nullptr ? std::u16string(word) : std::u16string();
+  }
+  if (HasSelection()) return ReadingOfRange(lines, GetSelectionStart(), GetSelectionEnd());
+  return ReadingOfNode(*caretNode);
+}
+
+bool CEditCtrl::DeleteAndSay(bool backspace, TableDeletion whole) {
+  const bool speaking = speechEcho && IsSpeechStarted();
+  const std::u16string reading = speaking ? DeletionReading(whole) : std::u16string();
+  const bool tablePart = whole != TableDeletion::None && caretNode != nullptr && caretNode->IsInCode3976Node();
+  if (!Delete(false, true, backspace, whole)) return false;
+  if (speaking) SayEcho(*this, tablePart ? reading : EchoWithReading(EchoText::Deleted, reading));
+  return true;
+}
+
 bool CEditCtrl::ClearCommand() {
+  const bool speaking = speechEcho && IsSpeechStarted();
+  const std::u16string reading = speaking ? DeletionReading(TableDeletion::None) : std::u16string();
   if (!Delete(false, true, false)) return false;
-  if (speechEcho && IsSpeechStarted()) OrvaneVXR_ReadTextA("編集,削除,", 1, 1);
+  if (speaking) SayEcho(*this, EchoWithReading(EchoText::EditDeleted, reading));
   return true;
 }

@@ -186,8 +186,14 @@ class CEditCtrl : public CEditBase, public IPictureHost {
 
   enum class TableDeletion { None, Row, Column };
   // WM_CLEAR: deletes the selection (or the node at the caret) without copying, with an
-  // undo record, and says "編集,削除," when something went.
+  // undo record, and says the Edit menu's delete word with what went.
   bool ClearCommand();
+  // The Delete and Backspace keys: Delete with an undo record, then the delete word with
+  // what went (a whole table row or column by its own word); false and silent when
+  // nothing went.
+  bool DeleteAndSay(bool backspace, TableDeletion whole = TableDeletion::None);
+  // What a deletion at the caret would take, as it is heard.
+  std::u16string DeletionReading(TableDeletion whole);
 
   // --- key handler (KeyHandler.cpp) ---
   // Style-word bit 11: Ctrl went down and no other key since (Ctrl pressed alone).
@@ -217,8 +223,30 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // The IME composition font follows the caret line's font size.
   void UpdateImeFont();
   bool readAfterKey = false;        // the caret moved: read its surroundings at key up
+  UINT readAfterKeyKey = 0;         // the key that moved it
+  bool readByWord = false;          // Ctrl went with it: the reading takes the word
+  // A key other than an arrow moved the caret: it is read when the key is let go, as
+  // after the arrow given.
+  void ReadAfterKeyAs(UINT arrow) {
+    readAfterKey = true;
+    readAfterKeyKey = arrow;
+    readByWord = false;
+  }
   UINT_PTR readTimer = 0;           // the pending delayed reading, 0 when none
   UINT readTimerKey = 0;            // the key that started it
+  // The selection change of Shift moves, heard by the delayed reading (SelectionEcho.cpp).
+  struct NodePlace {
+    int line = -1;
+    int index = -1;  // flat index in the line
+  };
+  NodePlace echoBaseStart;  // the selection before the first Shift move not heard yet
+  NodePlace echoBaseEnd;
+  bool selectionEchoPending = false;
+  // Before a Shift move: keeps the selection as it is, unless a run of moves not yet
+  // heard has kept it already.
+  void NoteSelectionForEcho();
+  // Says what the selection gained and lost since NoteSelectionForEcho; ends the run.
+  void SaySelectionChange();
   int lastNotifiedLine = -1;        // where QLN_LINECHANGE last reported the caret
   int lastNotifiedRow = -1;
   bool shiftAlone = false;          // the last key down was Shift

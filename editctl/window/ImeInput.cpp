@@ -14,6 +14,7 @@
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LinkKind.h"
 #include "editctl/model/SpanData.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/text/CharClass.h"
@@ -137,20 +138,6 @@ void WidenToSilentSpan(CEditCtrl& c, std::u16string_view text) {
   c.SetSelection(after, span, 0, 0);
 }
 
-// The control's speech echo is off while something is inserted, and back as it was
-// however the insertion ends.
-class SilentInsertion {
- public:
-  explicit SilentInsertion(CEditCtrl& c) : c_(c), echo_(c.speechEcho) { c_.speechEcho = false; }
-  ~SilentInsertion() { c_.speechEcho = echo_; }
-  SilentInsertion(const SilentInsertion&) = delete;
-  SilentInsertion& operator=(const SilentInsertion&) = delete;
-
- private:
-  CEditCtrl& c_;
-  bool echo_;
-};
-
 // The whole result string of the context. Its length is asked first and the buffer made
 // to fit, so a result of any length (also beyond the 2047 units a fixed buffer of 2048
 // would hold) is read whole: nothing the user committed is cut off.
@@ -178,7 +165,7 @@ LRESULT CEditCtrl::OnImeComposition(WPARAM wParam, LPARAM lParam) {
   if (text.empty()) return 0;
   bool inserted = false;
   {
-    const SilentInsertion silent(*this);
+    const EchoSilence silent(*this);
     WidenToSilentSpan(*this, text);
     inserted = InsertImeText(text);
   }

@@ -21,7 +21,9 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/window/CaretInfo.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
+#include "editctl/window/SpokenTexts.h"
 #include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
@@ -29,6 +31,7 @@
 #include "platform/win/VirtualKeys.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/DomError.h"
+#include "speech/SpeechOutput.h"
 
 namespace {
 
@@ -104,6 +107,31 @@ ChangedNodes NodesTheInsertionChanges(Fragment kind, CCharNode* start, CCharNode
 }
 
 bool IsInDocument(const CEditCtrl& c, const CCharNode* node) { return FindInLines(c.lines, node).line >= 0; }
+
+// What an insertion says, in place of the character behind it that the caret reached:
+// where the caret stands when it went into what was inserted (the first slot of a
+// skeleton), else what went in, read from the document (the markup as given may name a
+// structure in an older form), else from the markup; as after the Left key when none of
+// these reads as anything.
+void SayInserted(CEditCtrl& c, const UndoRecord* record, const xml::Node& markup) {
+  if (!IsSpeechStarted()) return;
+  std::u16string inserted;
+  if (c.caretNode == nullptr || c.caretNode->GetDisplayLevel() == 0) {
+    if (record != nullptr && record->insertEndLine >= 0) {
+      const CCharNode* first = c.GetNodeAt(record->startLine, record->startIndex);
+      const CCharNode* end = c.GetNodeAt(record->insertEndLine, record->insertEndIndex);
+      if (first != nullptr && end != nullptr && CCharNode::IsBefore(first, end)) {
+        inserted = ReadingOfRange(c.lines, first, end);
+      }
+    }
+    if (inserted.empty()) inserted = ReadingOfMarkup(markup);
+  }
+  if (inserted.empty()) {
+    c.ReadAloud(VK_LEFT, false, false);
+  } else {
+    OrvaneVXR_ReadTextW(inserted.c_str(), 0, 1);
+  }
+}
 
 // The state an insertion takes over and gives back however it ends: the speech echo
 // is silent and line layout off while nodes are placed; window redraw is off for a
@@ -683,7 +711,7 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
   }
   SetSelection(caretNode, caretNode, 0, interactive ? 0 : 1);
   NotifyParent(EN_UPDATE);
-  if (scope.EchoWasOn()) ReadAloud(VK_LEFT, false, false);  // read at the caret as after the Left key
+  if (scope.EchoWasOn()) SayInserted(*this, record, element);
   if (interactive) {
     scope.RestoreRedraw();
     InvalidateRect(nullptr, true);

@@ -17,6 +17,7 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/tables/TabNavigation.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
 #include "editctl/window/SpokenTexts.h"
@@ -144,8 +145,14 @@ KeyResult PageKey(const KeyPress& k) {
   const int x = (r.left + r.right) / 2;
   const int y = (r.top + r.bottom) / 2 + (k.key == VK_PRIOR ? -height : height);
   CCharNode* target = c.NodeFromPoint(x, y, false);
-  if (target == nullptr) return 0;
-  return c.FinishKeyMove(k.key, target, target);
+  if (target == nullptr) {
+    // No line a page further on: the caret stays, and the user hears why.
+    SayEcho(c, EchoWord(k.key == VK_PRIOR ? EchoText::DocumentStart : EchoText::DocumentEnd));
+    return 0;
+  }
+  const LRESULT result = c.FinishKeyMove(k.key, target, target);
+  c.ReadAfterKeyAs(k.key == VK_PRIOR ? VK_UP : VK_DOWN);  // the line reached
+  return result;
 }
 
 KeyResult EndKey(const KeyPress& k) {
@@ -164,6 +171,8 @@ KeyResult EndKey(const KeyPress& k) {
   if (target == nullptr) return 0;
   const LRESULT result = c.FinishKeyMove(k.key, k.shift ? c.caretNode : target, target);
   if (!k.ctrl) c.caretAtRowEnd = true;
+  // Nothing stands at the caret to be read: the user hears where it went.
+  if (!k.shift) SayEcho(c, EchoWord(k.ctrl ? EchoText::DocumentEnd : EchoText::EndOfLine));
   return result;
 }
 
@@ -182,7 +191,7 @@ KeyResult HomeKey(const KeyPress& k) {
   }
   if (target == nullptr) return 0;
   const LRESULT result = c.FinishKeyMove(k.key, k.shift ? c.caretNode : target, target);
-  if (SpeechOn(c)) c.ReadAloud(VK_HOME, k.ctrl, false);
+  if (SpeechOn(c) && !k.shift) c.ReadAloud(VK_HOME, k.ctrl, false);
   return result;
 }
 
@@ -286,6 +295,7 @@ KeyResult VerticalKey(const KeyPress& k) {
   }
   if (anchor == nullptr) {
     c.ReportEdge(k.key == VK_UP ? QLN_TOPEDGE : QLN_BOTTOMEDGE);
+    SayEcho(c, EchoWord(k.key == VK_UP ? EchoText::DocumentStart : EchoText::DocumentEnd));
     return static_cast<LRESULT>(k.key);
   }
   return c.FinishKeyMove(k.key, caret, anchor);
@@ -295,7 +305,11 @@ KeyResult DeleteKey(const KeyPress& k) {
   // Only this key means a whole tab-table row (Shift) or column (Ctrl+Shift).
   using TD = CEditCtrl::TableDeletion;
   const TD whole = !k.shift ? TD::None : (k.ctrl ? TD::Column : TD::Row);
-  k.c.Delete(false, true, false, whole);
+  CEditCtrl& c = k.c;
+  if (!c.DeleteAndSay(false, whole) && !c.HasSelection() && After(c.caretNode) == nullptr &&
+      c.caretNode->GetParentNode() == nullptr) {
+    SayEcho(c, EchoWord(EchoText::DocumentEnd));  // nothing after the caret to delete
+  }
   return 0;
 }
 
@@ -413,10 +427,24 @@ LRESULT CEditCtrl::OnKeyDown(UINT key, int repeat, UINT scanCode, bool ctrl, boo
 
   const KeyPress press{*this, key, repeat, scanCode, ctrl, shift, alt};
   if (caretNode == nullptr || anchorNode == nullptr) return PassOn(press);
+  // Shift with a key that extends the selection is heard as the change of the selection
+  // (a tab table's cells and rows say their own words); any other key ends such a run.
+  const bool selecting = shift && (key == VK_END || key == VK_HOME || (key >= VK_LEFT && key <= VK_DOWN)) &&
+                         GetTabContentLevelNode(caretNode) == nullptr;
+  if (selecting) {
+    NoteSelectionForEcho();
+  } else if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) {
+    selectionEchoPending = false;
+  }
   for (const KeyRow& row : kKeyTable) {
     if (row.key != key) continue;
-    if (const KeyResult result = row.handler(press)) return *result;
-    break;
+    const KeyResult result = row.handler(press);
+    if (!result) break;
+    if (selecting) {
+      readAfterKey = true;
+      readAfterKeyKey = key;
+    }
+    return *result;
   }
   UpdateKeyText(key, scanCode);
   return PassOn(press);
@@ -432,10 +460,13 @@ void CEditCtrl::Backspace() {
     if (previous != nullptr && caret->flatIndex != 0 && previous->parent != caret->parent) {
       previous = caret->GetPrev(false, false);
     }
-    if (previous == nullptr) return;
+    if (previous == nullptr) {
+      SayEcho(*this, EchoWord(EchoText::DocumentStart));  // nothing before the caret to delete
+      return;
+    }
     caretNode = anchorNode = previous;
   }
-  if (!Delete(false, true, true)) SetSelection(caretNode, anchorNode, 1, 0);
+  if (!DeleteAndSay(true)) SetSelection(caretNode, anchorNode, 1, 0);
 }
 
 LRESULT CEditCtrl::FinishKeyMove(UINT key, CCharNode* t, CCharNode* a) {
@@ -474,7 +505,11 @@ LRESULT CEditCtrl::FinishKeyMove(UINT key, CCharNode* t, CCharNode* a) {
   CLineBlock* line = LineOf(caretNode);
   if (line != oldLine) UpdateImeFont();
   UpdateWindow();
-  if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) readAfterKey = true;
+  if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) {
+    readAfterKey = true;
+    readAfterKeyKey = key;
+    readByWord = GetKeyState(VK_CONTROL) < 0;
+  }
   if (line != nullptr) {
     line->GetFlatCount();
     const int row = line->GetRowOfNode(caretNode->flatIndex, true);
@@ -545,12 +580,18 @@ LRESULT CEditCtrl::MoveToDocumentEdge(bool end) {
 
 LRESULT CEditCtrl::OnKeyUp(UINT key, LPARAM) {
   if ((styleFlags & QLS_READONLY) != 0) return 0;
-  if (readTimer != 0 && hwnd != nullptr) KillTimer(hwnd, kReadTimerId);
-  readTimer = 0;
+  // Letting go of Shift, Ctrl or Alt after the key they went with is part of that key:
+  // the reading it started stays.
+  const bool modifier = key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU;
+  if (!modifier) {
+    if (readTimer != 0 && hwnd != nullptr) KillTimer(hwnd, kReadTimerId);
+    readTimer = 0;
+  }
   if (readAfterKey) {
     readAfterKey = false;
     if (SpeechOn(*this) && hwnd != nullptr) {
-      readTimerKey = key;
+      if (readTimer != 0) KillTimer(hwnd, kReadTimerId);
+      readTimerKey = readAfterKeyKey;
       readTimer = SetTimer(hwnd, kReadTimerId, kReadDelay, nullptr);
     }
   }
@@ -592,7 +633,13 @@ void CEditCtrl::OnReadTimer(UINT_PTR) {
   if (hwnd != nullptr) KillTimer(hwnd, kReadTimerId);
   if (readTimer == 0) return;
   readTimer = 0;
-  if (SpeechOn(*this)) ReadAloud(static_cast<int>(readTimerKey), GetKeyState(VK_CONTROL) < 0, false);
+  if (!SpeechOn(*this)) {
+    selectionEchoPending = false;
+  } else if (selectionEchoPending) {
+    SaySelectionChange();
+  } else {
+    ReadAloud(static_cast<int>(readTimerKey), readByWord, false);
+  }
 }
 
 LRESULT CEditCtrl::OnSysKeyDown(WPARAM wParam, LPARAM lParam) {

@@ -19,15 +19,15 @@
 #include "editctl/tables/TabNavigation.h"
 #include "editctl/tables/TabTable.h"
 #include "editctl/tables/TabTableEdits.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
-#include "editctl/window/SpokenTexts.h"
 #include "editctl/window/UndoManager.h"
 #include "platform/codetable/CodeData.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/Input.h"
 #include "platform/win/Messages.h"
-#include "speech/SpeechOutput.h"
+#include "speech/ReadStrings.h"
 
 namespace {
 
@@ -74,9 +74,6 @@ std::vector<int> LinkOrder(const CCharNode* node) {
   return kinds;
 }
 
-void Say(const CEditCtrl& c, const char* word) {
-  if (c.speechEcho && IsSpeechStarted()) OrvaneVXR_ReadTextA(word, 0, 1);
-}
 
 }  // namespace
 
@@ -125,6 +122,7 @@ LRESULT CEditCtrl::NestedEnter(CCharNode* n, bool ctrl, bool shift) {
     Reformat(1, 1);
     SetSelection(caretNode, caretNode, 0, 1);
     NotifyParent(EN_UPDATE);
+    SayEcho(*this, ctrl ? QRDSTR_ReadTableColumnInsert : QRDSTR_ReadTableRowInsert);
     return 0;
   }
   if (arrayBody && !body->IsSpecialArrayBody() && shift && !ctrl) {
@@ -150,6 +148,7 @@ LRESULT CEditCtrl::NestedEnter(CCharNode* n, bool ctrl, bool shift) {
     Reformat(1, 1);
     SetSelection(caret, caret, 0, 1);
     NotifyParent(EN_UPDATE);
+    SayEcho(*this, QRDSTR_ReadTableRowInsert);
     return 0;
   }
   if (arrayBody && body->IsSpecialArrayBody()) {
@@ -160,10 +159,12 @@ LRESULT CEditCtrl::NestedEnter(CCharNode* n, bool ctrl, bool shift) {
     Reformat(1, 1);
     SetSelection(next, next, 0, 1);
     NotifyParent(EN_UPDATE);
+    ReadAfterKeyAs(VK_RIGHT);
     return 0;
   }
   if (arrayBody && parent->IsCode3976Node() && !ctrl) {
     CCharNode* next = GetTabTableBoundaryNode(n, true, false);
+    ReadAfterKeyAs(VK_RIGHT);
     return FinishKeyMove(VK_RETURN, next != nullptr ? next : MoveHorizontal(n, VK_RIGHT, false, false), nullptr);
   }
   // Out of or through the structure.
@@ -184,9 +185,11 @@ LRESULT CEditCtrl::NestedEnter(CCharNode* n, bool ctrl, bool shift) {
   }
   if (target >= 0) {
     if (CCharNodes* seq = FindOrAddLink(parent, target, true); seq != nullptr && seq->GetLast() != nullptr) {
+      ReadAfterKeyAs(VK_LEFT);  // at a part's end the part is named, as after Left
       return FinishKeyMove(VK_RETURN, seq->GetLast(), nullptr);
     }
   }
+  ReadAfterKeyAs(VK_RIGHT);
   return FinishKeyMove(VK_RETURN, AfterOrSelf(parent), nullptr);
 }
 
@@ -197,7 +200,7 @@ LRESULT CEditCtrl::TopLevelEnter(CCharNode* c, bool ctrl, bool shift) {
   if (line == nullptr) return 0;
   lines.RebuildAllFlatNodes();
   CCharNode* caret = nullptr;
-  const char* word = nullptr;
+  EchoText word = EchoText::LineBreak;
   UndoTransaction transaction(undoManager);
   if (shift) {
     UndoRecord* record = undoManager.RecordLineBreak(c, LINE_BREAK_SOFT);
@@ -205,11 +208,11 @@ LRESULT CEditCtrl::TopLevelEnter(CCharNode* c, bool ctrl, bool shift) {
     line->MarkChanged();
     caret = c;
     undoManager.CompleteLineBreak(record, caret);
-    word = "折り返し";
+    word = EchoText::SoftLineBreak;
   } else if (ctrl) {
     if (!SplitForPageBreak(c)) return 0;
     caret = caretNode;
-    word = "改ページ";
+    word = EchoText::PageBreak;
   } else {
     UndoRecord* record = undoManager.RecordLineBreak(c, LINE_BREAK_SPLIT);
     if (record == nullptr) return 0;
@@ -221,11 +224,11 @@ LRESULT CEditCtrl::TopLevelEnter(CCharNode* c, bool ctrl, bool shift) {
     lines.RebuildAllFlatNodes();
     caret = next->GetFirst();
     undoManager.CompleteLineBreak(record, caret);
-    word = "改行";
+    word = EchoText::LineBreak;
   }
   transaction.Commit();
   lines.RebuildAllFlatNodes();
-  Say(*this, word);
+  SayEcho(*this, EchoWord(word));
   Reformat(0, 1);
   SetSelection(caret, caret, 0, 1);
   NotifyParent(EN_UPDATE);
@@ -305,7 +308,7 @@ bool CEditCtrl::InsertPageBreak() {
     if (!SplitForPageBreak(p)) return false;
     transaction.Commit();
   }
-  Say(*this, "改ページ");
+  SayEcho(*this, EchoWord(EchoText::PageBreak));
   Reformat(1, 1);
   SetSelection(caretNode, caretNode, 0, 1);
   NotifyParent(EN_UPDATE);

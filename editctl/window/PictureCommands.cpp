@@ -22,6 +22,7 @@
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/text/Encoding.h"
@@ -269,6 +270,12 @@ int CEditCtrl::InsertPicture(const char* path, double widthMm, double heightMm) 
     }
   }
   paragraph.appendChild(img);
-  InsertFragment(kInsertAtCaret, paragraph, true, nullptr, true);
+  {
+    // The picture is named below, not the character after it that the caret reaches.
+    const EchoSilence silence(*this);
+    InsertFragment(kInsertAtCaret, paragraph, true, nullptr, true);
+  }
+  const CCharNode* picture = caretNode != nullptr ? caretNode->GetPrev(false, false) : nullptr;
+  SayEcho(*this, EchoWithReading(EchoText::Inserted, picture != nullptr ? ReadingOfNode(*picture) : u""));
   return 1;
 }

@@ -10,11 +10,10 @@
 #include "editctl/markup/SpokenPhrases.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "platform/codetable/CodeData.h"
 #include "platform/text/Encoding.h"
-#include "platform/win/UiText.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/xml/Document.h"
 #include "speech/ReadStrings.h"
@@ -42,8 +41,6 @@ constexpr std::array<ReadCase, 41> kReadCases = [] {
   return cases;
 }();
 
-// The words for a pause of a TeX run when the read-setting file gives none (short, long).
-constexpr UiText kPauseWords[] = {{u"ショートポーズ", u"short pause"}, {u"ロングポーズ", u"long pause"}};
 // What joins the lines of the whole-document reading: a pause.
 constexpr std::u16string_view kLineJoiner = u" ,,, ";
 
@@ -60,9 +57,7 @@ int ReadTable(CCharNode* caret, int command) {
 std::u16string RunText(const CCharNode& node) {
   if (const tagCODEDATA* record = node.GetCodeDataForDisplay(false);
       record != nullptr && record->entityName != nullptr && std::string_view(record->entityName) == "HalfSpace") {
-    const bool inFormula = node.kind == NK_MATHTEX;
-    std::u16string pause = Text(inFormula ? QRDSTR_ReadLongPause : QRDSTR_ReadShortPause);
-    return pause.empty() ? std::u16string(kPauseWords[inFormula ? 1 : 0].In(IsJapaneseThreadLocale())) : pause;
+    return EchoWord(node.kind == NK_MATHTEX ? EchoText::LongPause : EchoText::ShortPause);
   }
   if (node.GetCharCode() != U'\\') {
     if (const tagCODEDATA* display = node.GetCodeDataForDisplay(true)) return OrvaneVXR_CodeToString(display->code);
@@ -119,9 +114,9 @@ void SayEnteredFromLeft(CCharNode* caret) {
 // A highlight mark at the caret by its kind; false when the node is none.
 bool SayHighlightMark(const CCharNode& node) {
   if (node.GetReadControl(nullptr)) {
-    Say(Text(QRDSTR_HighlightSplit));
+    Say(EchoWord(EchoText::HighlightSplit));
   } else if (node.HasFlagBit26()) {
-    Say(Text(QRDSTR_HighlightCombine));
+    Say(EchoWord(EchoText::HighlightCombine));
   } else {
     return false;
   }

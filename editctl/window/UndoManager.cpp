@@ -8,6 +8,7 @@
 #include "editctl/model/LineBlocks.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/EditCtrl.h"
+#include "editctl/window/UndoEcho.h"
 #include "platform/win/Messages.h"
 
 namespace {
@@ -770,7 +771,11 @@ bool CUndoManager::Redo() { return Step(redo_, undo_, true); }
 
 bool CUndoManager::Step(UndoStack& from, UndoStack& to, bool forwards) {
   UndoRecord* r = from.Top();
-  if (r == nullptr) return false;
+  if (r == nullptr) {
+    UndoEcho::SayNothingLeft(owner_, forwards);
+    return false;
+  }
+  UndoEcho echo(owner_, *r, forwards);
   const int mode = owner_.inputMode;  // the shown input mode never changes through undo or redo
   const bool done = Replay(*r, forwards);
   owner_.inputMode = mode;
@@ -781,6 +786,7 @@ bool CUndoManager::Step(UndoStack& from, UndoStack& to, bool forwards) {
   owner_.Reformat(1, 1);  // replayed lines are marked changed
   owner_.SetSelection(owner_.caretNode, owner_.anchorNode, 0, 1);
   owner_.NotifyParent(EN_UPDATE);
+  echo.Say(*to.Top());  // r went with the old stack's top
   return true;
 }
 

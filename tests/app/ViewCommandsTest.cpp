@@ -30,6 +30,7 @@
 #include "editctl/frame/LibraryModes.h"
 #include "editctl/window/ColorInfo.h"
 #include "editctl/window/PrivateMessages.h"
+#include "platform/text/Encoding.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "platform/ui/UiConstants.h"
@@ -37,6 +38,7 @@
 #include "platform/win/QtHost.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
+#include "speech/ReadStrings.h"
 #include "speech/SpeechLibrary.h"
 #include "tests/app/ProgramFixture.h"
 
@@ -592,8 +594,15 @@ TEST_F(ViewCommandsTest, ReadingCommandsSpeakTheirRange) {
   ASSERT_NE(first, std::string::npos) << all;
   ASSERT_NE(last, std::string::npos) << all;
   EXPECT_LT(first, last) << all;
-  const std::string bar = Frame().ReadBar()->field()->text().toStdString();
-  EXPECT_NE(bar.find("▲"), std::string::npos) << bar;
+  // The paragraphs are heard apart by their ends, as the reading strings say them; no
+  // sign stands between them, and the bar shows the words alone.
+  ASSERT_EQ(Spoken().size(), 1u);
+  const std::string end = text::Utf16ToUtf8(QRDSTR_ReadReturn);
+  EXPECT_NE(all.find("equations. " + end + " Solve"), std::string::npos) << all;
+  EXPECT_EQ(all.find("▲"), std::string::npos) << all;
+  const std::u16string bar = Frame().ReadBar()->field()->text().toStdU16String();
+  EXPECT_EQ(text::Utf16ToUtf8(bar) + "|", all);
+  EXPECT_TRUE(std::none_of(bar.begin(), bar.end(), [](char16_t c) { return c < u' '; })) << text::Utf16ToUtf8(bar);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/text/Encoding.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/NodeList.h"
+#include "speech/MathReadMode.h"
 #include "speech/NodeReader.h"
 
 namespace {
@@ -132,7 +133,7 @@ TEST_F(MathSequenceReader, AnnotationsAndRubyInline) {
 TEST_F(MathSequenceReader, NestedBlockFramedByMathReadMode) {
   const xml::Node block = Parse("<mblock><box><mblock>" + Roman("x") + "</mblock></box></mblock>");
   EXPECT_EQ(ReadSequence(block), u"BOX<ex >BOX");
-  OrvaneVXR_SetMathReadMode(1, 0);
+  OrvaneVXR_SetMathReadMode(kMathReadAnnounced, 0);
   EXPECT_EQ(ReadSequence(block), u"BOX<MATH<ex >MATH>BOX");
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/xml/DomError.h"
+#include "speech/MathReadMode.h"
 #include "speech/ReadStrings.h"
 #include "tests/speech/ReadingFixture.h"
 
@@ -93,7 +94,7 @@ TEST_F(NodeReader, StyledRunsRubySpansAndFormulas) {
   ExpectReadings(cases, std::size(cases));
   OrvaneVXR_SetReturnReadMode(0, 0);
   EXPECT_EQ(Utf8(Read("<a>a<br/>b</a>")), "ab");
-  OrvaneVXR_SetMathReadMode(0, 0);  // from here on formulas are announced
+  OrvaneVXR_SetMathReadMode(kMathReadAnnounced, 0);  // from here on formulas are announced
   EXPECT_EQ(Utf8(Read("<mblock><munit>y</munit></mblock>")), "MATH<WHY >MATH");
 }
 
@@ -264,8 +265,17 @@ TEST_F(NodeReader, FormulasInParagraphs) {
   ASSERT_TRUE(ReadNode(Load(paragraph), plain, 0, xml::Node()));
   EXPECT_EQ(Utf8(plain), "a WHY ZEDPOW<2>POW  and ZED RET") << "the block always reads with definitions";
 
-  OrvaneVXR_SetMathReadMode(0, 0);
-  EXPECT_EQ(Utf8(Read("<p><mblock><munit>y</munit></mblock><mblock/></p>")), "MATH<WHY >MATHMATH<>MATH RET");
+  // The math read mode: a formula announced, read alone, or only named.
+  const struct {
+    int mode;
+    const char* heard;
+  } modes[] = {{kMathReadAnnounced, "MATH<WHY >MATHMATH<>MATH RET"}, {kMathReadOn, "WHY  RET"},
+               {kMathReadOff, "MATH<>MATHMATH<>MATH RET"}};
+  for (const auto& m : modes) {
+    OrvaneVXR_SetMathReadMode(m.mode, 0);
+    EXPECT_EQ(Utf8(Read("<p><mblock><munit>y</munit></mblock><mblock/></p>")), m.heard) << m.mode;
+  }
+  OrvaneVXR_SetMathReadMode(kMathReadAnnounced, 0);
 }
 
 TEST_F(NodeReader, PictureMarkupReadThroughTheReadString) {

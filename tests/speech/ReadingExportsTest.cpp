@@ -14,6 +14,7 @@
 #include "platform/text/Encoding.h"
 #include "platform/xml/Document.h"
 #include "speech/CharReading.h"
+#include "speech/MathReadMode.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechLibrary.h"
 #include "speech/SpeechOutput.h"
@@ -96,7 +97,7 @@ TEST_F(ReadingExports, ParagraphReadAndSpokenEndToEnd) {
   const std::u16string block = u"\a\u0003-1,-1,-1,-1,-1,-1,-1,-1,-1,-1\a";
   paragraph.firstChild().setNodeValue(block + u"Sum: ");
   const std::u16string before = document.xml();
-  OrvaneVXR_SetMathReadMode(0, 0);
+  OrvaneVXR_SetMathReadMode(kMathReadAnnounced, 0);
   library_.Said();
 
   ASSERT_EQ(OrvaneVXR_ReadW(paragraph, 0, nullptr, 1), 1);

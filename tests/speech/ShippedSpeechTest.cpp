@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "platform/text/Encoding.h"
+#include "speech/MathReadMode.h"
+#include "speech/ReadSettingCommands.h"
 #include "speech/ReadingExports.h"
 #include "speech/SpeechOutput.h"
 #include "tests/speech/ShippedSpeechFixture.h"
@@ -708,7 +710,7 @@ TEST_F(ShippedSpeech, EquationArraysReadEachEquationWhole) {
 // with a blank after their voice mark, so that a final digit never runs into them; after
 // a word the blank is doubled, which speech does not hear.)
 TEST_F(ShippedSpeech, ParagraphsWithRubyFormulaAndAnnotation) {
-  OrvaneVXR_SetMathReadMode(1, 0);
+  OrvaneVXR_SetMathReadMode(kMathReadAnnounced, 0);
 #define QUADRATIC_FORMULA                                                                                       \
   U("x")                                                                                                        \
   U("=")                                                                                                        \

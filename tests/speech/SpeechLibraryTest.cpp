@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/codetable/Glyphbank.h"
@@ -15,6 +16,7 @@
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
+#include "speech/MathReadMode.h"
 #include "speech/MathReadTable.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechContext.h"
@@ -82,6 +84,20 @@ TEST_F(SpeechLibrary, StartsOnTheShippedFilesAndKeepsItsModes) {
   EXPECT_EQ(OrvaneVXR_SetRubyReadMode(2), 0);
   EXPECT_EQ(OrvaneVXR_SetKeyEchoMode(3, 1), 1);
   EXPECT_EQ(Said(), std::vector<std::string>{text::Utf16ToUtf8(QRDSTR_KeyEchoModeOn)});
+  // The math read mode: each of its three values announced, also when it stays; a
+  // value that is no mode changes nothing and says nothing.
+  for (const auto& [mode, announced] : {std::pair{kMathReadOff, &QRDSTR_ReadOptMathReadOff},
+                                        std::pair{kMathReadAnnounced, &QRDSTR_ReadOptMathReadOn2},
+                                        std::pair{kMathReadOn, &QRDSTR_ReadOptMathReadOn}}) {
+    EXPECT_EQ(OrvaneVXR_SetMathReadMode(mode, 1), 1) << mode;
+    EXPECT_EQ(OrvaneVXR_GetMathReadMode(), mode);
+    EXPECT_EQ(Said(), std::vector<std::string>{text::Utf16ToUtf8(*announced)}) << mode;
+  }
+  EXPECT_EQ(OrvaneVXR_SetMathReadMode(kMathReadOn, 1), 0) << "no change";
+  EXPECT_EQ(Said(), std::vector<std::string>{text::Utf16ToUtf8(QRDSTR_ReadOptMathReadOn)});
+  EXPECT_EQ(OrvaneVXR_SetMathReadMode(3, 1), 0);
+  EXPECT_TRUE(Said().empty());
+  EXPECT_EQ(OrvaneVXR_GetMathReadMode(), kMathReadOn);
   EXPECT_EQ(OrvaneVXR_SetReadSeparateMode(0x42), 1);
   EXPECT_EQ(OrvaneVXR_GetReadSeparateMode()[0], 0x42u);
   EXPECT_EQ(OrvaneVXR_DestroySpeech(), 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,28 @@ TEST_F(SpeechOutput, LastReadingWindowAndCallback) {
   EXPECT_EQ(OrvaneVXR_ReadTextIME("ime", 1, 0), 1);
   EXPECT_EQ(OrvaneVXR_SoundStatus(), 0);
   OrvaneVXR_SetReadTextProc(nullptr, 0);
+}
+
+// A reading's marks never reach the last-reading window, not even for the moment before
+// it is spoken: whoever watches the window change hears words only.
+TEST_F(SpeechOutput, TheLastReadingWindowIsOnlyEverGivenWords) {
+  std::vector<std::u16string> given;
+  rec().on[WM_SETTEXT] = [&given](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    given.emplace_back(reinterpret_cast<const char16_t*>(lParam));
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  };
+  HWND window = wintest::CreateTestWindow(nullptr, 0, WS_VISIBLE, 100, 50);
+  OrvaneVXR_SetLastReadingCtrl(window);
+  const std::u16string reading = u"Solve \a\u0002 x \a\u0001 now\a\u0005 \a\u0003-1,-1\a.";
+  RememberLastReading(text::Utf16ToUtf8(reading), reading);
+  OrvaneVXR_ReadTextW(reading.c_str(), 0, 1);
+  ASSERT_FALSE(given.empty());
+  for (const std::u16string& text : given) {
+    EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](char16_t c) { return c < u' '; })) << text::Utf16ToUtf8(text);
+  }
+  EXPECT_EQ(given.back(), u"Solve  x  now .");
+  EXPECT_EQ(LastReadingText(), text::Utf16ToUtf8(reading)) << "the last reading keeps its marks";
+  DestroyWindow(window);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "editctl/frame/LibraryModes.h"
 #include "editctl/model/LinkKind.h"
 #include "editctl/window/CandidateItems.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Encoding.h"
@@ -172,7 +173,7 @@ TEST_F(CandidateBoxTest, MovingSpeaksEachEntry) {
   const std::vector<std::string> said = speech_test::Said();
   ASSERT_EQ(said.size(), 1u);
   const std::string name = text::Utf16ToUtf8(EntryOf(box_, tex).substr(1));
-  EXPECT_NE(said[0].find("テフコマンド"), std::string::npos) << said[0];
+  EXPECT_EQ(said[0].find(text::Utf16ToUtf8(EchoWord(EchoText::TexCommand))), 0u) << said[0];
   EXPECT_NE(said[0].find(name), std::string::npos) << said[0];
 
   // Every kind of entry says something: a symbol, a bracket, a fraction, a unit.

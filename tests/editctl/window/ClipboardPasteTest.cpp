@@ -22,6 +22,7 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/render/PictureMarkup.h"
 #include "editctl/tables/TableMarkup.h"
+#include "editctl/window/EchoTexts.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
@@ -203,6 +204,40 @@ TEST_F(ClipboardPasteTest, TexTextBecomesFormulas) {
   EXPECT_EQ(document.find('$'), std::string::npos) << document;
 }
 
+// TeX written without "$" is a formula where a line only makes sense as mathematics;
+// a line of text, and a text that marks its formulas itself, stay as their writer meant.
+TEST_F(ClipboardPasteTest, UnmarkedTexLinesThatAreFormulasBecomeFormulas) {
+  const struct {
+    const char16_t* pasted;
+    const char* document;
+  } cases[] = {
+      {u"x_1^2+\\frac{a}{b}",
+       "<p><mblock><munit italic=\"1\">x<mlink type=\"rsub\"><munit>1</munit></mlink><mlink type=\"rsup\">"
+       "<munit>2</munit></mlink></munit><munit>+</munit><munit entity=\"1\">frac<mlink type=\"upper\">"
+       "<munit italic=\"1\">a</munit></mlink><mlink type=\"under\"><munit italic=\"1\">b</munit></mlink></munit>"
+       "</mblock>x</p>"},
+      {u"Let\r\n  a^2\r\nend",
+       "<p>Let</p>|<p>  <mblock><munit italic=\"1\">a<mlink type=\"rsup\"><munit>2</munit></mlink></munit></mblock>"
+       "</p>|<p>endx</p>"},
+      {u"plain words", "<p>plain wordsx</p>"},
+      {u"\\section{Intro}", ""},
+      {u"$a$ and b_1", ""},
+  };
+  for (const auto& c : cases) {
+    Start("<p>x</p>");
+    OfferText(c.pasted);
+    EXPECT_EQ(Paste(), TRUE);
+    const std::string document = Document();
+    if (*c.document != '\0') {
+      EXPECT_EQ(document, c.document) << text::Utf16ToUtf8(c.pasted);
+    } else {
+      // Read as it is written: as text with TeX commands, and the marked formula alone.
+      EXPECT_NE(document.find("<tex>"), std::string::npos) << document;
+      EXPECT_EQ(document.find("<mblock>"), document.rfind("<mblock>")) << document;
+    }
+  }
+}
+
 // Text that the TeX reading would cut keeps every character, and the user hears why.
 TEST_F(ClipboardPasteTest, TextTheTexReadingWouldCutIsPastedAsItStands) {
   for (const std::u16string text : {u"50% off, today only", u"costs $5 each"}) {
@@ -212,7 +247,7 @@ TEST_F(ClipboardPasteTest, TextTheTexReadingWouldCutIsPastedAsItStands) {
     EXPECT_EQ(Document(), "<p>" + text::Utf16ToUtf8(text) + "x</p>");
     const std::vector<std::string> said = speech_test::Said();
     ASSERT_EQ(said.size(), 2u);
-    EXPECT_NE(said[0].find("テキストのまま"), std::string::npos) << said[0];
+    EXPECT_EQ(said[0], text::Utf16ToUtf8(EchoWord(EchoText::PastedAsText)));
     EXPECT_EQ(said[1], kConfirmation[0]);
   }
 }

@@ -13,6 +13,7 @@
 #include "editctl/markup/TableReading.h"
 #include "editctl/render/PictureData.h"
 #include "editctl/render/PictureMarkup.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/SpokenTexts.h"
 #include "editctl/tables/TableMarkup.h"
 #include "platform/imagekit/ImageKit.h"
@@ -328,12 +329,12 @@ TEST_F(CandidateTextTest, AcceptedEntriesAreInsertedSaidAndUndone) {
     int mode;
     const char* text;
     const char* expected;  // the document afterwards
-    const char* said;      // the first utterance; "" nothing; null: not ours to say
+    const char* said;      // the reading said after the input word; "" nothing; null: not ours to say
     LRESULT answer;
   } cases[] = {
       {"two backslashes: the yen sign", IM_TEXT, "\\\\", "<p>a<char entity=\"1\">yen</char></p>", "", 0},
       {"an entity", IM_MATH, "\\alpha", "<p>a<mblock><munit entity=\"1\">alpha</munit></mblock></p>",
-       ",インプット,アルファ", 0},
+       "アルファ", 0},
       // The structure goes in whole: the caret mark is the cursor, not markup.
       {"a written calculation", IM_MATH, "\\H+",
        "<p>a<mblock><marray type=\"plus\" rightpar=\"empty\"><melem/><melem baseline=\"1\"/><melem/></marray>"
@@ -343,8 +344,8 @@ TEST_F(CandidateTextTest, AcceptedEntriesAreInsertedSaidAndUndone) {
        "<p>a<mblock><marray type=\"minus\" rightpar=\"empty\"><melem/><melem baseline=\"1\"/><melem/></marray>"
        "</mblock></p>",
        nullptr, 1},
-      {"bold and a letter", IM_TEXT, "\\boldx", "<p>a<b>x</b></p>", ",インプット,エックス", 0},
-      {"italic and a letter", IM_TEXT, "\\italic y", "<p>a<i>y</i></p>", ",インプット,ワイ", 0},
+      {"bold and a letter", IM_TEXT, "\\boldx", "<p>a<b>x</b></p>", "エックス", 0},
+      {"italic and a letter", IM_TEXT, "\\italic y", "<p>a<i>y</i></p>", "ワイ", 0},
       {"upright text in math", IM_MATH, "\\text abc",
        "<p>a<mblock><munit>a</munit><munit>b</munit><munit>c</munit></mblock></p>", "", 0},
       {"a command of its own", IM_MATH, "\\textdegree", "<p>a<mblock><munit entity=\"1\">degree</munit></mblock></p>",
@@ -366,7 +367,11 @@ TEST_F(CandidateTextTest, AcceptedEntriesAreInsertedSaidAndUndone) {
     EXPECT_EQ(after, t.expected);
     const std::vector<std::string> said = speech_test::Said();
     if (t.said != nullptr) {
-      EXPECT_EQ(said.empty() ? std::string() : said.front(), t.said);
+      // Said once, in the interface's language: the insertion adds nothing of its own.
+      const std::string expected =
+          *t.said == '\0' ? "" : text::Utf16ToUtf8(u"," + EchoWord(EchoText::CandidateInput) + u",") + t.said;
+      EXPECT_EQ(said.empty() ? std::string() : said.front(), expected);
+      EXPECT_LE(said.size(), 1u);
     }
     EXPECT_FALSE(c_->candidatePending);
     // Everything switched for the insertion is switched back.

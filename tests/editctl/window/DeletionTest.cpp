@@ -9,6 +9,7 @@
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LinkKind.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
@@ -406,27 +407,43 @@ class SpokenDeletion : public SpeakingControl<DeletionTest> {
   static void SetUpTestSuite() { OpenLibrary("spokendeletion"); }
 };
 
-// The deleted node is said after it went; a refusal and a selection deletion say
-// nothing; WM_CLEAR says its word only when something went.
-TEST_F(SpokenDeletion, WhatWentIsSaidAfterwards) {
-  Load("<p>abc</p>");
+// What went is said once, after it went, by the command that deleted: the delete word
+// with the node or the selection; a refusal says nothing; the deletion itself (which
+// typing over a selection, undo and the insertion core use too) is silent.
+TEST_F(SpokenDeletion, WhatWentIsSaidOnceByItsCommand) {
+  const auto said = [](EchoText word, std::u16string_view what) {
+    return std::vector<std::string>{text::Utf16ToUtf8(EchoWithReading(word, what))};
+  };
+  Load("<p>abc</p><p>d</p>");
   Select(0, 0, 0, 0);
   speech_test::Said();
-  ASSERT_TRUE(c_->Delete(false, true, false));
-  const std::vector<std::string> said = speech_test::Said();
-  ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0].rfind("削除 ", 0), 0u) << said[0];
-  EXPECT_GT(said[0].size(), std::string("削除 ").size()) << said[0];
+  ASSERT_TRUE(c_->DeleteAndSay(false));
+  EXPECT_EQ(speech_test::Said(), said(EchoText::Deleted, u"a"));
+  Select(0, 0, 0, 2);
+  ASSERT_TRUE(c_->DeleteAndSay(false));
+  EXPECT_EQ(speech_test::Said(), said(EchoText::Deleted, u"bc"));
+  // A line's end is heard as what it does, not as the empty line it leaves.
+  Select(0, 0, 0, 0);
+  ASSERT_TRUE(c_->DeleteAndSay(false));
+  EXPECT_EQ(speech_test::Said(), said(EchoText::Deleted, EchoWord(EchoText::LineBreak)));
+  EXPECT_EQ(Document(), "<p>d</p>");
 
-  Select(0, 2, 0, 2);  // the document's last line end: refused
-  speech_test::Said();
+  Select(0, 1, 0, 1);  // the document's last line end: refused
+  EXPECT_FALSE(c_->DeleteAndSay(false));
   EXPECT_FALSE(c_->Delete(false, true, false));
   EXPECT_TRUE(speech_test::Said().empty());
+  Select(0, 0, 0, 0);
+  ASSERT_TRUE(c_->Delete(false, true, false));
+  EXPECT_TRUE(speech_test::Said().empty());
 
+  Load("<p>abc</p>");
   Select(0, 0, 0, 2);
+  speech_test::Said();
   EXPECT_EQ(SendMessageW(control_, WM_CLEAR, 0, 0), TRUE);
-  EXPECT_EQ(speech_test::Said(), (std::vector<std::string>{"編集,削除,"}));
-  EXPECT_EQ(Document(), "<p/>");
+  EXPECT_EQ(speech_test::Said(), said(EchoText::EditDeleted, u"ab"));
+  EXPECT_EQ(Document(), "<p>c</p>");
+  Load("<p/>");
+  speech_test::Said();
   EXPECT_EQ(SendMessageW(control_, WM_CLEAR, 0, 0), FALSE);  // nothing left to delete
   EXPECT_TRUE(speech_test::Said().empty());
 }

@@ -18,6 +18,7 @@
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LinkKind.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
 #include "editctl/window/SpokenTexts.h"
@@ -495,8 +496,10 @@ TEST_F(KeyHandlerSpeechTest, AMoveIsReadTwoHundredMillisecondsAfterTheKeyIsRelea
   clock->Advance(1000);
   win::DispatchWaitingMessages();
   EXPECT_TRUE(speech_test::Said().empty()) << "the timer fires once";
-  // End does not read; Home reads at once.
+  // End says at once where the caret went (nothing stands there to read), and nothing
+  // later; Home reads at once.
   Press(VK_END);
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{text::Utf16ToUtf8(EchoWord(EchoText::EndOfLine))});
   clock->Advance(500);
   win::DispatchWaitingMessages();
   EXPECT_TRUE(speech_test::Said().empty());
@@ -504,20 +507,67 @@ TEST_F(KeyHandlerSpeechTest, AMoveIsReadTwoHundredMillisecondsAfterTheKeyIsRelea
   EXPECT_FALSE(speech_test::Said().empty());
 }
 
+// Shift moves are heard as what they added to the selection and took out of it, once,
+// after the last key of a quick run; letting go of Shift keeps the reading.
+TEST_F(KeyHandlerSpeechTest, ShiftMovesAreHeardAsTheChangeOfTheSelection) {
+  win::ScopedFakeClock clock;
+  Load("<p>abcd</p>");
+  Place(0, 1);
+  const auto words = [](std::u16string_view unselected, std::u16string_view selected) {
+    std::u16string said;
+    if (!unselected.empty()) said = EchoWithReading(EchoText::Unselected, unselected);
+    if (!selected.empty()) said += (said.empty() ? u"" : u" ") + EchoWithReading(EchoText::Selected, selected);
+    return std::vector<std::string>{text::Utf16ToUtf8(said)};
+  };
+  const struct {
+    std::vector<UINT> keys;  // pressed with Shift, one run
+    std::vector<std::string> heard;
+  } runs[] = {
+      {{VK_RIGHT}, words(u"", u"b")},
+      {{VK_LEFT}, words(u"b", u"")},
+      {{VK_LEFT}, words(u"", u"a")},
+      {{VK_RIGHT, VK_RIGHT}, words(u"a", u"b")},  // across the fixed end: all of both
+      {{VK_RIGHT, VK_RIGHT, VK_LEFT}, words(u"", u"c")},
+      {{VK_END}, words(u"", u"d")},
+      {{VK_HOME}, words(u"bcd", u"a")},
+  };
+  speech_test::Said();
+  for (const auto& run : runs) {
+    for (const UINT key : run.keys) Press(key, false, true);
+    EXPECT_TRUE(speech_test::Said().empty()) << "heard only after the run";
+    clock->Advance(CEditCtrl::kReadDelay);
+    win::DispatchWaitingMessages();
+    EXPECT_EQ(speech_test::Said(), run.heard) << run.keys.front();
+  }
+  // Shift let go after the arrow, as a keyboard does.
+  Place(0, 0);
+  Hold(false, true);
+  SendMessageW(control_, WM_KEYDOWN, VK_RIGHT, 1);
+  SendMessageW(control_, WM_KEYUP, VK_RIGHT, static_cast<LPARAM>(0xC0000001u));
+  Hold(false, false);
+  SendMessageW(control_, WM_KEYUP, VK_SHIFT, static_cast<LPARAM>(0xC0000001u));
+  clock->Advance(CEditCtrl::kReadDelay);
+  win::DispatchWaitingMessages();
+  EXPECT_EQ(speech_test::Said(), words(u"", u"a"));
+}
+
 TEST_F(KeyHandlerSpeechTest, DeleteSpeaksOnlyWhatItDeleted) {
   Load("<p>ab</p>");
   Place(0, 0);
   speech_test::Said();
   Press(VK_DELETE);
-  const std::vector<std::string> said = speech_test::Said();
-  ASSERT_FALSE(said.empty());
-  EXPECT_EQ(said.front().rfind("削除 ", 0), 0u);
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{text::Utf16ToUtf8(EchoWithReading(EchoText::Deleted, u"a"))});
   EXPECT_EQ(LineText(0), u"b");
-  // Delete at the document's end deletes nothing and says nothing.
+  // Delete at the document's end deletes nothing and says where the caret is; so does
+  // Backspace at its start.
   Press(VK_END, true);
   speech_test::Said();
   Press(VK_DELETE);
-  EXPECT_TRUE(speech_test::Said().empty());
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{text::Utf16ToUtf8(EchoWord(EchoText::DocumentEnd))});
+  Press(VK_HOME, true);
+  speech_test::Said();
+  Press(VK_BACK);
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{text::Utf16ToUtf8(EchoWord(EchoText::DocumentStart))});
   EXPECT_EQ(LineText(0), u"b");
 }
 

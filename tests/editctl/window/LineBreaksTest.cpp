@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
@@ -36,18 +37,19 @@ struct EnterCase {
   int line, flat;
   bool ctrl, shift;
   const char* expected;  // the document afterwards
-  const char* word;      // what was said; empty: nothing
+  EchoText word;         // what was said
 };
 
 TEST_F(LineBreaksTest, EnterCasesWriteSayAndUndoExactly) {
   const EnterCase cases[] = {
       {"split middle carries alignment", "<p align=\"center\">abc</p>", 0, 1, false, false,
-       "<p align=\"center\">a</p>|<p align=\"center\">bc</p>", "改行"},
-      {"split at start", "<p align=\"right\">abc</p>", 0, 0, false, false, "<p/>|<p align=\"right\">abc</p>", "改行"},
+       "<p align=\"center\">a</p>|<p align=\"center\">bc</p>", EchoText::LineBreak},
+      {"split at start", "<p align=\"right\">abc</p>", 0, 0, false, false, "<p/>|<p align=\"right\">abc</p>",
+       EchoText::LineBreak},
       {"split at end", "<p align=\"center\">abc</p><p>d</p>", 0, 3, false, false,
-       "<p align=\"center\">abc</p>|<p/>|<p>d</p>", "改行"},
-      {"soft break", "<p>abc</p>", 0, 1, false, true, "", "折り返し"},
-      {"page break", "<p>abc</p>", 0, 2, true, false, "", "改ページ"},
+       "<p align=\"center\">abc</p>|<p/>|<p>d</p>", EchoText::LineBreak},
+      {"soft break", "<p>abc</p>", 0, 1, false, true, "", EchoText::SoftLineBreak},
+      {"page break", "<p>abc</p>", 0, 2, true, false, "", EchoText::PageBreak},
   };
   for (const EnterCase& t : cases) {
     SCOPED_TRACE(t.name);
@@ -61,7 +63,7 @@ TEST_F(LineBreaksTest, EnterCasesWriteSayAndUndoExactly) {
       EXPECT_EQ(after, t.expected);
     }
     EXPECT_NE(after, before);
-    EXPECT_EQ(speech_test::Said(), (std::vector<std::string>{t.word}));
+    EXPECT_EQ(speech_test::Said(), (std::vector<std::string>{text::Utf16ToUtf8(EchoWord(t.word))}));
     RoundTrip(before, after);
   }
 }

@@ -4,9 +4,11 @@
 // product ships, in Japanese and English.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/window/EditCtrl.h"
@@ -254,13 +256,23 @@ TEST_F(SpokenTexts, TeXRunsAndPausesAreAnnounced) {
   ExpectHeard(*this, cases, std::size(cases));
 }
 
-TEST_F(SpokenTexts, HighlightMarksAreNamed) {
+// The reading cues have no reading string: they are named in the interface's language.
+TEST_F(SpokenTexts, HighlightMarksAreNamedInTheInterfaceLanguage) {
   LoadQuietly("<p>a b</p>");
   Node(0, 0)->flags |= 1u << NF_SPLIT_SHIFT;
   Node(0, 1)->flags |= NF_COMBINE;
-  EXPECT_EQ(Arrive(0, 0, VK_LEFT), Said{"ハイライト分割"});
-  EXPECT_EQ(Arrive(0, 1, VK_RIGHT), Said{"ハイライト連結"});
-  EXPECT_EQ(Arrive(0, 1, VK_LEFT), Said{"ハイライト連結"});
+  const struct {
+    bool japanese;
+    const char* split;
+    const char* combine;
+  } languages[] = {{true, "ハイライト分割", "ハイライト連結"}, {false, "highlight split", "highlight join"}};
+  for (const auto& l : languages) {
+    SetJapaneseUiOverride(l.japanese);
+    EXPECT_EQ(Arrive(0, 0, VK_LEFT), Said{l.split});
+    EXPECT_EQ(Arrive(0, 1, VK_RIGHT), Said{l.combine});
+    EXPECT_EQ(Arrive(0, 1, VK_LEFT), Said{l.combine});
+  }
+  SetJapaneseUiOverride(std::nullopt);
 }
 
 TEST_F(SpokenTexts, TextsOfRubiesReadingsAndBoxesSayWhereTheCaretIs) {

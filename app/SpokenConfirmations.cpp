@@ -1,0 +1,71 @@
+#include "app/SpokenConfirmations.h"
+
+#include <cctype>
+#include <string>
+
+#include <QAction>
+
+#include "app/MainFrame.h"
+#include "app/OrvaneEditApp.h"
+#include "platform/text/Encoding.h"
+#include "platform/ui/Menu.h"
+#include "speech/ReadStrings.h"
+#include "speech/SpeechOutput.h"
+
+namespace app {
+
+std::u16string ConfirmationText(Confirmation confirmation, std::u16string_view detail, bool japanese) {
+  const std::u16string what(detail);
+  switch (confirmation) {
+    case Confirmation::Saved: return japanese ? what + u" を保存しました" : u"Saved " + what;
+    case Confirmation::ReadingReloaded:
+      if (QRDSTR_TableUpdate != nullptr && *QRDSTR_TableUpdate != u'\0') return QRDSTR_TableUpdate;
+      return japanese ? u"読み上げ表を読み込み直しました" : u"Reading table reloaded";
+    case Confirmation::Unavailable: return japanese ? u"「" + what + u"」は使用できません" : what + u" is not available";
+    case Confirmation::TextMarksRead:
+      return japanese ? u"●テキスト中の記号を読み上げます。●" : u"Symbols in the text are read.";
+    case Confirmation::TextMarksNotRead:
+      return japanese ? u"●テキスト中の記号を読み上げません。●" : u"Symbols in the text are not read.";
+    case Confirmation::YomizaOn:
+      return japanese ? u"●<ヨミザ＿ヨミ’>をオンにしました。カーソル移動で漢字の詳細を読み上げます。●"
+                      : u"Yomiza reading on. Moving the caret reads the kanji in detail.";
+    case Confirmation::YomizaOff: return japanese ? u"●<ヨミザ＿ヨミ’>をオフにしました。●" : u"Yomiza reading off.";
+    case Confirmation::SwitchedOn: return japanese ? what + u" オン" : what + u" on";
+    case Confirmation::SwitchedOff: return japanese ? what + u" オフ" : what + u" off";
+    case Confirmation::Chosen: return what;
+    case Confirmation::SelectedAll: return japanese ? u"すべて選択しました" : u"All selected";
+  }
+  return {};
+}
+
+std::u16string CommandName(unsigned id) {
+  const COrvaneEditApp* app = COrvaneEditApp::Current();
+  const CMainFrame* frame = app != nullptr ? app->MainFrame() : nullptr;
+  const QAction* action = frame != nullptr ? frame->Action(id) : nullptr;
+  return action != nullptr ? SpokenMenuText(action->text().toStdU16String()) : std::u16string();
+}
+
+std::u16string CaretPositionText(int line, int character, bool japanese) {
+  const std::u16string l = text::Utf8ToUtf16(std::to_string(line));
+  const std::u16string c = text::Utf8ToUtf16(std::to_string(character));
+  return japanese ? l + u"行," + c + u"文字目" : u"line " + l + u", character " + c;
+}
+
+void SayConfirmation(Confirmation confirmation, std::u16string_view detail, bool wait) {
+  const COrvaneEditApp* app = COrvaneEditApp::Current();
+  const std::u16string text = ConfirmationText(confirmation, detail, app == nullptr || app->IsJapanese());
+  OrvaneVXR_ReadTextW(text.c_str(), wait ? 1 : 0, 1);
+}
+
+std::u16string SpokenMenuText(std::u16string_view menuText) {
+  std::u16string spoken = ui::PlainLabel(menuText);
+  // A Japanese item shows its mnemonic letter in brackets after the text: "元に戻す(U)".
+  if (const std::size_t n = spoken.size(); n >= 3 && spoken[n - 3] == u'(' && spoken[n - 1] == u')' &&
+                                           spoken[n - 2] < 0x80 && std::isalnum(spoken[n - 2])) {
+    spoken.resize(n - 3);
+  }
+  while (!spoken.empty() && (spoken.back() == u'.' || spoken.back() == u' ')) spoken.pop_back();
+  return spoken;
+}
+
+}  // namespace app

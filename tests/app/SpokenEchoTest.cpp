@@ -1,0 +1,391 @@
+// What the running program says as a user edits: keys pressed in the document window as
+// the keyboard gives them, through the program's own start, in each interface language.
+// Every utterance is compared whole, so that a word said twice, a word in the other
+// language, or a sign that is no word (a "▲", a voice mark) shows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AppSettings.h"
+#include "app/Bars.h"
+#include "app/MainFrame.h"
+#include "app/SpeechCommands.h"
+#include "app/ViewCommands.h"
+#include "platform/text/Encoding.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/UiConstants.h"
+#include "platform/win/Clock.h"
+#include "platform/win/MessageQueue.h"
+#include "speech/SpeechLibrary.h"
+#include "tests/app/ProgramFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One thing heard, in the Japanese and in the English interface.
+struct Heard {
+  const char* ja;
+  const char* en;
+};
+
+enum class Language { Japanese, English };
+
+class SpokenEchoTest : public test_support::ProgramFixture, public ::testing::WithParamInterface<Language> {
+ protected:
+  SpokenEchoTest() : ProgramFixture("spoken-echo-") {}
+
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    if (GetParam() == Language::English) {
+      settings_.WriteProfileString(app::settings::kLanguage.section, app::settings::kLanguage.name, u"English");
+    }
+    // The reading after a move comes a moment after the key: the test moves the time on.
+    clock_.emplace();
+  }
+  void TearDown() override {
+    ProgramFixture::TearDown();
+    clock_.reset();
+  }
+
+  std::string In(const Heard& heard) const { return GetParam() == Language::English ? heard.en : heard.ja; }
+  std::vector<std::string> Words(std::initializer_list<Heard> heard) const {
+    std::vector<std::string> words;
+    for (const Heard& h : heard) words.push_back(In(h));
+    return words;
+  }
+
+  // Starts the program on a document (the fixture's unless given), shown and focused.
+  void StartOn(const std::string& path = {}) {
+    ASSERT_TRUE(Start({path.empty() ? Fixture() : path}, true));
+    ShowAndFocus();
+    Settle();
+  }
+  void Settle() {
+    win::DispatchWaitingMessages();
+    QApplication::processEvents();
+    (*clock_)->Advance(300);
+    win::DispatchWaitingMessages();
+    QApplication::processEvents();
+  }
+  // Keys go where the keyboard's would: to the widget that has the focus.
+  static QWidget* Focused() {
+    QWidget* widget = QApplication::focusWidget();
+    return widget != nullptr ? widget : QApplication::activeWindow();
+  }
+  // What one action makes the program say.
+  std::vector<std::string> After(const std::function<void()>& action) {
+    Settle();
+    ClearSpoken();
+    action();
+    Settle();
+    return Spoken();
+  }
+  std::vector<std::string> AfterKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    return After([&] { QTest::keyClick(Focused(), static_cast<Qt::Key>(key), modifiers); });
+  }
+  std::vector<std::string> AfterTyping(const char* text) {
+    return After([&] { QTest::keyClicks(Focused(), QString::fromUtf8(text)); });
+  }
+  std::vector<std::string> AfterCommand(UINT id) {
+    return After([&] { Frame().ExecuteCommand(id); });
+  }
+  // A document of the test's own.
+  std::string Document(const std::string& name, const std::string& body) {
+    const fs::path path = root_ / "docs" / name;
+    std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head/><body>"
+                        << body << "</body></OrvaneDocument>";
+    return path.string();
+  }
+
+  std::optional<win::ScopedFakeClock> clock_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, SpokenEchoTest, ::testing::Values(Language::Japanese, Language::English),
+                         [](const auto& info) { return info.param == Language::English ? "English" : "Japanese"; });
+
+using Said = std::vector<std::string>;
+
+// Each typed character is heard once, by its reading: text, a blank, a sign, a tab,
+// mathematics, and the prime that the apostrophe makes in mathematics.
+TEST_P(SpokenEchoTest, TypedCharactersAreEchoedOnce) {
+  StartOn();
+  EXPECT_EQ(AfterTyping("a"), Words({{"a", "a"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Space), Words({{"空白", "blank space"}}));
+  // Signs of the text by the character table, not by their codes' names.
+  EXPECT_EQ(AfterTyping("."), Words({{"ピリオド、小数点", "period, decimal point"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Tab), Words({{"タブ", "tab"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Space, Qt::ControlModifier), Words({{"数式入力モード", "mathematics input mode"}}));
+  EXPECT_EQ(AfterTyping("x"), Words({{"小文字のエックス", "lowercase x"}}));
+  EXPECT_EQ(AfterTyping("'"), Words({{"ダッシュ", "prime"}}));
+  // With key echo off, typing is silent.
+  Frame().ExecuteCommand(app::ID_SPEECH_KEY_ECHO);
+  EXPECT_EQ(AfterTyping("y"), Said{});
+}
+
+// What a key or a chosen command inserts is heard once: the symbol, or the slot of a
+// skeleton the caret went into, never the character behind it that the caret reached.
+TEST_P(SpokenEchoTest, InsertedSymbolsAndSkeletonsSayWhatWentIn) {
+  StartOn();
+  AfterKey(Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(AfterKey(Qt::Key_Slash, Qt::ControlModifier), Words({{"わる記号", "division sign"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_F5), Words({{"分数の分子", "numerator of the fraction"}}));
+  AfterKey(Qt::Key_End, Qt::ControlModifier);
+  AfterTyping("\\");
+  AfterTyping("times");
+  EXPECT_EQ(AfterKey(Qt::Key_Return), Words({{",インプット,かける記号", ",input,multiplication sign"}}));
+}
+
+// Line breaks and deletions say their word, with what went, once.
+TEST_P(SpokenEchoTest, LineBreaksAndDeletionsSayTheirWords) {
+  StartOn();
+  const struct {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    Heard heard;
+  } keys[] = {
+      {Qt::Key_Delete, Qt::NoModifier, {"削除 N", "deleted N"}},
+      {Qt::Key_Backspace, Qt::NoModifier, {"文書の先頭", "top of document"}},
+      {Qt::Key_End, Qt::NoModifier, {"行の終わり", "end of the line"}},
+      {Qt::Key_Delete, Qt::NoModifier, {"削除 段落の区切り", "deleted new paragraph"}},
+      {Qt::Key_Return, Qt::NoModifier, {"段落の区切り", "new paragraph"}},
+      {Qt::Key_Backspace, Qt::NoModifier, {"削除 段落の区切り", "deleted new paragraph"}},
+      {Qt::Key_Return, Qt::ShiftModifier, {"折り返し", "line wrap"}},
+      {Qt::Key_Return, Qt::ControlModifier, {"ページの区切り", "new page"}},
+      {Qt::Key_End, Qt::ControlModifier, {"文書の末尾", "end of document"}},
+      {Qt::Key_Delete, Qt::NoModifier, {"文書の末尾", "end of document"}},
+      {Qt::Key_Home, Qt::ShiftModifier, {"Empty characters: gone, kept. 選択", "Empty characters: gone, kept. selected"}},
+      {Qt::Key_Delete, Qt::NoModifier, {"削除 Empty characters: gone, kept.", "deleted Empty characters: gone, kept."}},
+  };
+  for (const auto& k : keys) EXPECT_EQ(AfterKey(k.key, k.modifiers), Words({k.heard})) << k.key;
+}
+
+// Moves say where the caret went, once; at the document's edges, that it is there.
+TEST_P(SpokenEchoTest, MovesSayWhereTheCaretWentOnce) {
+  StartOn();
+  const Heard firstLine = {"Notes on linear equations. 改行", "Notes on linear equations. new line"};
+  const struct {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    Heard heard;
+  } keys[] = {
+      {Qt::Key_Up, Qt::NoModifier, {"文書の先頭", "top of document"}},
+      {Qt::Key_Right, Qt::NoModifier, {"o", "o"}},
+      {Qt::Key_Right, Qt::ControlModifier, {"on", "on"}},
+      {Qt::Key_Home, Qt::NoModifier, firstLine},
+      {Qt::Key_End, Qt::ControlModifier, {"文書の末尾", "end of document"}},
+      {Qt::Key_Down, Qt::NoModifier, {"文書の末尾", "end of document"}},
+      {Qt::Key_Home, Qt::ControlModifier, firstLine},
+  };
+  for (const auto& k : keys) EXPECT_EQ(AfterKey(k.key, k.modifiers), Words({k.heard})) << k.key;
+  // A page down reads the line it reaches (which one depends on the window's height).
+  const Said paged = AfterKey(Qt::Key_PageDown);
+  ASSERT_EQ(paged.size(), 1u);
+  EXPECT_NE(paged[0], In(firstLine));
+  EXPECT_EQ(paged[0].substr(paged[0].size() - In({" 改行", " new line"}).size()), In({" 改行", " new line"}));
+}
+
+// Enter inside a formula moves on through it and says where the caret went.
+TEST_P(SpokenEchoTest, EnterInAFormulaSaysWhereItWent) {
+  StartOn(Document("fraction.oml",
+                   "<p>A <mblock><munit entity=\"1\">frac<mlink type=\"upper\"><munit>a</munit></mlink>"
+                   "<mlink type=\"under\"><munit>b</munit></mlink></munit></mblock> z</p>"));
+  for (int i = 0; i < 2; ++i) AfterKey(Qt::Key_Right);
+  EXPECT_EQ(AfterKey(Qt::Key_Right), Words({{"分数の分子 小文字のエー", "numerator of the fraction lowercase a"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Return), Words({{"分数の分母", "denominator of the fraction"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Return), Words({{"空白", "blank space"}}));
+}
+
+// Shift with the arrows, Home and End says what the selection gained or lost; a quick run
+// of keys is heard once, after its last key.
+TEST_P(SpokenEchoTest, ShiftMovesSayTheChangeOfTheSelection) {
+  StartOn();
+  EXPECT_EQ(After([] {
+              for (int i = 0; i < 3; ++i) QTest::keyClick(Focused(), Qt::Key_Right, Qt::ShiftModifier);
+            }),
+            Words({{"Not 選択", "Not selected"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Left, Qt::ShiftModifier), Words({{"t 選択解除", "t unselected"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier),
+            Words({{"tes 選択", "tes selected"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_End, Qt::ShiftModifier),
+            Words({{"on linear equations. 選択", "on linear equations. selected"}}));
+  // A move without Shift reads as moves do.
+  EXPECT_EQ(AfterKey(Qt::Key_Home), Words({{"Notes on linear equations. 改行", "Notes on linear equations. new line"}}));
+}
+
+// Undo and Redo say their word and what they took back or made again; with nothing left,
+// the key says that the command is not available.
+TEST_P(SpokenEchoTest, UndoAndRedoSayWhatTheyChanged) {
+  StartOn();
+  AfterTyping("ab");
+  AfterKey(Qt::Key_Return);
+  const struct {
+    int key;
+    Heard heard;
+  } keys[] = {
+      {Qt::Key_Z, {"元に戻す 段落の区切り", "undo new paragraph"}},
+      {Qt::Key_Z, {"元に戻す b", "undo b"}},
+      {Qt::Key_Y, {"やり直し b", "redo b"}},
+      {Qt::Key_Z, {"元に戻す b", "undo b"}},
+      {Qt::Key_Z, {"元に戻す a", "undo a"}},
+      {Qt::Key_Z, {"「元に戻す」は使用できません", "Undo is not available"}},
+  };
+  for (const auto& k : keys) EXPECT_EQ(AfterKey(k.key, Qt::ControlModifier), Words({k.heard})) << k.key;
+}
+
+// The program's own commands that work out of sight say that they did.
+TEST_P(SpokenEchoTest, SaveReloadAndInsertPictureSayThatTheyDid) {
+  StartOn();
+  EXPECT_EQ(AfterKey(Qt::Key_S, Qt::ControlModifier), Words({{"notes.oml を保存しました", "Saved notes.oml"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier),
+            Words({{"文字の読み上げ表を更新しました", "the character reading table has been updated"}}));
+  EXPECT_EQ(AfterCommand(app::ID_SPEECH_RELOAD_TABLE),
+            Words({{"文字の読み上げ表を更新しました", "the character reading table has been updated"}}));
+
+  const fs::path picture = root_ / "docs" / "dot.png";
+  QImage dot(8, 8, QImage::Format_RGB32);
+  dot.fill(Qt::red);
+  ASSERT_TRUE(dot.save(QString::fromStdString(picture.string())));
+  ui::ScriptedFileDialogPresenter dialogs;
+  ui::ScopedFileDialogPresenter scope(dialogs);
+  dialogs.Choose({picture.string()});
+  EXPECT_EQ(AfterCommand(ID_INSERT_PICTURE), Words({{"挿入 画像があります", "inserted there is an image"}}));
+}
+
+// A range read aloud is one utterance whose paragraphs are kept apart by their ends (a
+// blank line by its own word); the last-reading bar shows its words without the voice
+// marks that frame the formula.
+TEST_P(SpokenEchoTest, ReadingARangeKeepsParagraphsApartWithoutJunk) {
+  StartOn(Document("range.oml", "<p>one <mblock><munit>x</munit></mblock></p><p/><p>three</p>"));
+  const Said read = AfterCommand(ID_SPEAK_DOCUMENT);
+  const Heard heard = {"one 数式開始 小文字のエックス  数式終了 改行 空の行 three 改行",
+                       "one start of math lowercase x  end of math new line empty line three new line"};
+  EXPECT_EQ(read, Words({heard}));
+  const std::string bar = Frame().ReadBar()->field()->text().toStdString();
+  EXPECT_EQ(bar, In(heard));
+}
+
+// The formula read modes change how a formula in a line is read, say so, and show which
+// is in force; Ctrl+F6 goes through them in turn.
+TEST_P(SpokenEchoTest, FormulaReadModesChangeTheReadingAndSaySo) {
+  StartOn();
+  AfterKey(Qt::Key_Down);
+  const Heard announced = {"Solve 数式開始 小文字のエックス プラス記号 いち イコール記号、等号 さん  数式終了 for x. 改行",
+                           "Solve start of math lowercase x plus sign one is equal to three  end of math for x. new line"};
+  const Heard off = {"Solve 数式開始 数式終了 for x. 改行", "Solve start of math end of math for x. new line"};
+  const Heard on = {"Solve 小文字のエックス プラス記号 いち イコール記号、等号 さん for x. 改行",
+                    "Solve lowercase x plus sign one is equal to three for x. new line"};
+  EXPECT_EQ(AfterKey(Qt::Key_7, Qt::ControlModifier), Words({announced})) << "announced unless chosen otherwise";
+  const struct {
+    std::function<void()> choose;
+    int mode;
+    Heard said;
+    Heard line;
+  } steps[] = {
+      {[this] { Frame().ExecuteCommand(app::ID_SPEECH_MATH_READ_0); }, 0,
+       {"数式を読み上げない設定にしました", "math will not be read aloud"}, off},
+      {[this] { Frame().ExecuteCommand(app::ID_SPEECH_MATH_READ_0 + 1); }, 1,
+       {"数式を読み上げる設定にしました", "math will be read aloud"}, on},
+      {[] { QTest::keyClick(Focused(), Qt::Key_F6, Qt::ControlModifier); }, 2,
+       {"数式を読み上げ、数式の開始と終わりを知らせる設定にしました",
+        "math will be read aloud with its start and end announced"},
+       announced},
+      {[] { QTest::keyClick(Focused(), Qt::Key_F6, Qt::ControlModifier); }, 0,
+       {"数式を読み上げない設定にしました", "math will not be read aloud"}, off},
+      {[this] { Frame().ExecuteCommand(app::ID_SPEECH_MATH_READ_0 + 2); }, 2,
+       {"数式を読み上げ、数式の開始と終わりを知らせる設定にしました",
+        "math will be read aloud with its start and end announced"},
+       announced},
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(After(step.choose), Words({step.said})) << step.mode;
+    for (int mode = 0; mode < 3; ++mode) {
+      EXPECT_EQ(Frame().Router().Update(app::ID_SPEECH_MATH_READ_0 + mode).Check().value_or(-1),
+                mode == step.mode ? BST_CHECKED : BST_UNCHECKED);
+    }
+    EXPECT_EQ(AfterKey(Qt::Key_7, Qt::ControlModifier), Words({step.line})) << step.mode;
+  }
+  // The mode chosen is the next start's.
+  Frame().ExecuteCommand(app::ID_SPEECH_MATH_READ_0 + 1);
+  End();
+  ASSERT_TRUE(Start({Fixture()}));
+  EXPECT_EQ(OrvaneVXR_GetMathReadMode(), 1);
+}
+
+// Where the caret is, said in the interface's language.
+TEST_P(SpokenEchoTest, CaretPositionIsSaidInTheInterfaceLanguage) {
+  StartOn();
+  AfterKey(Qt::Key_Down);
+  AfterKey(Qt::Key_Right);
+  EXPECT_EQ(AfterKey(Qt::Key_F1, Qt::ControlModifier), Words({{"2行,2文字目", "line 2, character 2"}}));
+}
+
+// Styles, alignments and Select All change what is seen: the user hears what they did.
+TEST_P(SpokenEchoTest, FormatCommandsSayWhatTheyDid) {
+  StartOn();
+  const struct {
+    int key;
+    Heard heard;
+  } keys[] = {
+      {Qt::Key_B, {"太字 オン", "Bold on"}},   {Qt::Key_B, {"太字 オフ", "Bold off"}},
+      {Qt::Key_I, {"斜体 オン", "Italic on"}}, {Qt::Key_E, {"中央寄せ", "Center"}},
+      {Qt::Key_L, {"左寄せ", "Align Left"}},   {Qt::Key_A, {"すべて選択しました", "All selected"}},
+  };
+  for (const auto& k : keys) EXPECT_EQ(AfterKey(k.key, Qt::ControlModifier), Words({k.heard})) << k.key;
+}
+
+// A speech option chosen again changes nothing and still says the mode in force.
+TEST_P(SpokenEchoTest, ASpeechOptionChosenAgainSaysTheModeInForce) {
+  StartOn();
+  const struct {
+    int command;
+    Heard heard;
+  } options[] = {
+      {app::ID_SPEECH_READ_DETAILED, {"詳細読みモードにしました", "switched to detailed reading mode"}},
+      {app::ID_SPEECH_FRAC_DENOMINATOR,
+       {"分数を分母、分子の順に読む設定にしました", "fractions will be read denominator first, then numerator"}},
+      {app::ID_SPEECH_MATH_READ_0 + 2,
+       {"数式を読み上げ、数式の開始と終わりを知らせる設定にしました",
+        "math will be read aloud with its start and end announced"}},
+  };
+  for (const auto& option : options) {
+    EXPECT_EQ(AfterCommand(static_cast<UINT>(option.command)), Words({option.heard})) << option.command;
+  }
+}
+
+// The command list that the backslash opens reads each symbol by its reading, never by
+// the code table's name for it.
+TEST_P(SpokenEchoTest, CommandListReadsSymbolsByTheirReadings) {
+  StartOn();
+  AfterTyping("\\");
+  AfterTyping("frac");
+  EXPECT_EQ(AfterKey(Qt::Key_Down), Words({{"分数、にぶんのいち", "vulgar fraction one half"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Down), Words({{"分数、よんぶんのいち", "vulgar fraction one quarter"}}));
+  AfterKey(Qt::Key_Escape);
+}
+
+// TeX pasted without "$" that is a formula becomes that formula and reads as one.
+TEST_P(SpokenEchoTest, PastedTexWithoutDollarsReadsAsTheFormulaItIs) {
+  StartOn(Document("paste.oml", "<p>end</p>"));
+  QApplication::clipboard()->setText(QStringLiteral("x_1^2+\\frac{a}{b}"));
+  AfterKey(Qt::Key_V, Qt::ControlModifier);
+  const Said line = AfterKey(Qt::Key_7, Qt::ControlModifier);
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_EQ(line[0].find(In({"テフ", "TeX"})), std::string::npos) << line[0];
+  EXPECT_EQ(line[0].rfind(In({"数式開始 小文字のエックス、右下添え字 いち", "start of math lowercase x"}), 0), 0u)
+      << line[0];
+  EXPECT_NE(line[0].find(In({"分数", "fraction"})), std::string::npos) << line[0];
+}
+
+}  // namespace
