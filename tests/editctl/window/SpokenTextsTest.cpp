@@ -256,23 +256,17 @@ TEST_F(SpokenTexts, TeXRunsAndPausesAreAnnounced) {
   ExpectHeard(*this, cases, std::size(cases));
 }
 
-// The reading cues have no reading string: they are named in the interface's language.
-TEST_F(SpokenTexts, HighlightMarksAreNamedInTheInterfaceLanguage) {
+// The reading cues are named by the reading table's words.
+TEST_F(SpokenTexts, HighlightMarksAreNamedByTheReadingTable) {
   LoadQuietly("<p>a b</p>");
   Node(0, 0)->flags |= 1u << NF_SPLIT_SHIFT;
   Node(0, 1)->flags |= NF_COMBINE;
-  const struct {
-    bool japanese;
-    const char* split;
-    const char* combine;
-  } languages[] = {{true, "ハイライト分割", "ハイライト連結"}, {false, "highlight split", "highlight join"}};
-  for (const auto& l : languages) {
-    SetJapaneseUiOverride(l.japanese);
-    EXPECT_EQ(Arrive(0, 0, VK_LEFT), Said{l.split});
-    EXPECT_EQ(Arrive(0, 1, VK_RIGHT), Said{l.combine});
-    EXPECT_EQ(Arrive(0, 1, VK_LEFT), Said{l.combine});
-  }
-  SetJapaneseUiOverride(std::nullopt);
+  const Heard cases[] = {
+      {0, 0, VK_LEFT, false, "ハイライト分割", "highlight split"},
+      {0, 1, VK_RIGHT, false, "ハイライト連結", "highlight join"},
+      {0, 1, VK_LEFT, false, "ハイライト連結", "highlight join"},
+  };
+  ExpectHeard(*this, cases, std::size(cases));
 }
 
 TEST_F(SpokenTexts, TextsOfRubiesReadingsAndBoxesSayWhereTheCaretIs) {
