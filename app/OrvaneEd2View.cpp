@@ -15,6 +15,7 @@
 #include "app/OrvaneEditApp.h"
 #include "app/SpokenConfirmations.h"
 #include "editctl/frame/LibraryModes.h"
+#include "editctl/frame/LineText.h"
 #include "editctl/frame/UiLanguage.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/EditProc.h"
@@ -266,12 +267,24 @@ void COrvaneEd2View::ReadRange(int rangeKind) {
     }
     parent.removeChild(marker);
   }
-  const xml::NodeList paragraphs = range.selectNodes(u"//p");
+  // The range's own paragraphs (a table's cells hold paragraphs of their own, which
+  // their table reads).
+  const xml::NodeList paragraphs = range.selectNodes(u"/*/body/p");
   if (paragraphs.length() == 0) return;
   const std::u16string joiner = ParagraphJoiner();
   xml::Node body = range.createElement(std::u16string_view(u"body"));
   for (std::size_t i = 0; i < paragraphs.length(); ++i) {
+    // Read as the control reads its own lines: the reading markup, whose formulas carry
+    // the classes the readings need (a number is read whole, a bar as an absolute value).
+    // A paragraph with nothing in it, or only a line break, stays as it is: it is read as
+    // a blank line.
     xml::Node p = paragraphs.item(i);
+    const xml::Node content = p.firstChild();
+    xml::Document reading = xml::Document::null();
+    if (!content.isNull() && !(content.isElementNamed(u"br") && content.nextSibling().isNull()) &&
+        Qlt_ConvertReadOml(p, &reading) != 0 && !reading.isNull() && !reading.documentElement().isNull()) {
+      p = reading.documentElement();
+    }
     // A paragraph with nothing in it, or only a line break, is read as a blank line:
     // a text put in front would make it a line of words.
     const xml::Node first = p.firstChild();

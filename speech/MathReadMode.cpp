@@ -5,8 +5,14 @@
 
 void AppendFormulaReading(std::u16string& text, std::u16string_view reading) {
   const int mode = OrvaneVXR_GetMathReadMode();
-  if (mode != kMathReadOn) text += QRDSTR_ReadMathStart;
-  if (mode != kMathReadOff) text += reading;
+  const std::u16string_view start = mode != kMathReadOn ? QRDSTR_ReadMathStart : u"";
+  text += start;
+  if (mode != kMathReadOff) {
+    // A formula that begins with a number begins without a blank (its digits join without
+    // them): it needs one after the start word, or "math" and "12" are one word.
+    if (!start.empty() && start.back() != u' ' && !reading.empty() && reading.front() != u' ') text += u' ';
+    text += reading;
+  }
   if (mode != kMathReadOn) text += QRDSTR_ReadMathEnd;
 }
 

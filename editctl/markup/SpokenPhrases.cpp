@@ -241,6 +241,12 @@ WriterOptions DocumentReadingOptions() {
   return options;
 }
 
+WriterOptions ParagraphReadingOptions() {
+  WriterOptions options = DocumentReadingOptions();
+  options.readMode = 1;
+  return options;
+}
+
 bool SpokenReadingTextEnabled() { return false; }
 std::string SpokenReadingTextOf(std::string_view) { return {}; }
 
@@ -324,7 +330,7 @@ void ReadLineFromNode(const CCharNode* node, bool leadingEmptyText) {
   }
 
   xml::Node p;
-  if (WriteParagraphAttributes(line, p, doc, from->index, end, DocumentReadingOptions()) != 0 || p.isNull()) return;
+  if (WriteParagraphAttributes(line, p, doc, from->index, end, ParagraphReadingOptions()) != 0 || p.isNull()) return;
   if (lineEnd != nullptr) p.setAttribute(std::string_view("lineend"), std::string_view(lineEnd));
   if (leadingEmptyText) p.insertBefore(doc.createTextNode(u""), p.firstChild());
   OrvaneVXR_ReadA(p, 0, nullptr, 1);

@@ -44,6 +44,11 @@ void ReadNodeAtCaret(const CCharNode* caret, const CLineBlock& line, bool byWord
 // markup (the speech library makes its own reading units), data of recognition kept,
 // pictures embedded.
 WriterOptions DocumentReadingOptions();
+// The writer options of a paragraph or part of one that is read aloud: reading markup,
+// whose formulas carry the classes the readings depend on (a number read whole, a bar
+// as an absolute value, a degree sign), with data of recognition kept and pictures
+// embedded. Document markup would be read character by character.
+WriterOptions ParagraphReadingOptions();
 
 // The optional reading-text library, as the spoken texts ask it: whether its readings are
 // switched on, and the reading of a UTF-8 text (empty: none). The library's start binds

@@ -112,7 +112,7 @@ void ReadRestOfLine(CEditCtrl& c) {
   CLineBlock* line = LineOf(top);
   if (line == nullptr) return;
   xml::Node p;
-  if (WriteParagraphAttributes(*line, p, xml::Document::null(), top->index, -1, DocumentReadingOptions()) != 0 ||
+  if (WriteParagraphAttributes(*line, p, xml::Document::null(), top->index, -1, ParagraphReadingOptions()) != 0 ||
       p.isNull()) {
     return;
   }

@@ -280,7 +280,7 @@ int CEditCtrl::ReadWholeDocument() {
   for (int i = 0; i < lines.GetCount(); ++i) {
     const CLineBlock* line = lines.GetItem(i);
     xml::Node p;
-    if (line == nullptr || WriteParagraphAttributes(*line, p, doc, -1, -1, DocumentReadingOptions()) != 0 ||
+    if (line == nullptr || WriteParagraphAttributes(*line, p, doc, -1, -1, ParagraphReadingOptions()) != 0 ||
         p.isNull()) {
       continue;
     }
@@ -292,9 +292,16 @@ int CEditCtrl::ReadWholeDocument() {
     while (const xml::Node child = p.firstChild()) whole.appendChild(child);
   }
   if (whole.isNull() || whole.firstChild().isNull()) return 0;
+  // The lines are one reading: only the last says the end of its line (the joiner
+  // pauses between the others).
+  const xml::NodeList lineEnds = whole.selectNodes(std::string_view("./read[@end_of_line]"));
+  for (std::size_t k = 0; k + 1 < lineEnds.length(); ++k) {
+    xml::Node unit = lineEnds.item(k);
+    unit.removeAttribute(std::string_view("end_of_line"));
+  }
   // A long run of pauses would hold the reading up: past the first ones they read as
   // line breaks.
-  const xml::NodeList halfSpaces = whole.selectNodes(std::string_view(".//char[text()='HalfSpace']"));
+  const xml::NodeList halfSpaces = whole.selectNodes(std::string_view(".//pause | .//char[text()='HalfSpace']"));
   for (std::size_t k = kMostHalfSpacesRead; k < halfSpaces.length(); ++k) {
     const xml::Node halfSpace = halfSpaces.item(k);
     halfSpace.parentNode().replaceChild(doc.createElement(std::string_view("br")), halfSpace);
@@ -316,7 +323,7 @@ int CEditCtrl::ReadSelectionInLine() {
     if (const CCharNode* next = first->GetNext(false, false)) end = next->index;
   }
   xml::Node p;
-  const int written = WriteParagraphAttributes(*line, p, xml::Document::null(), start, end, DocumentReadingOptions());
+  const int written = WriteParagraphAttributes(*line, p, xml::Document::null(), start, end, ParagraphReadingOptions());
   if (written != 0 || p.isNull()) return 0;
   OrvaneVXR_ReadA(p, 0, nullptr, 1);
   return 0;

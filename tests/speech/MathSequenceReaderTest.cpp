@@ -134,7 +134,7 @@ TEST_F(MathSequenceReader, NestedBlockFramedByMathReadMode) {
   const xml::Node block = Parse("<mblock><box><mblock>" + Roman("x") + "</mblock></box></mblock>");
   EXPECT_EQ(ReadSequence(block), u"BOX<ex >BOX");
   OrvaneVXR_SetMathReadMode(kMathReadAnnounced, 0);
-  EXPECT_EQ(ReadSequence(block), u"BOX<MATH<ex >MATH>BOX");
+  EXPECT_EQ(ReadSequence(block), u"BOX<MATH< ex >MATH>BOX");
 }
 
 // A box link is read as the script of the unit it names, whatever quotes its id holds;

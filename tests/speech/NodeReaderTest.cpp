@@ -95,7 +95,7 @@ TEST_F(NodeReader, StyledRunsRubySpansAndFormulas) {
   OrvaneVXR_SetReturnReadMode(0, 0);
   EXPECT_EQ(Utf8(Read("<a>a<br/>b</a>")), "ab");
   OrvaneVXR_SetMathReadMode(kMathReadAnnounced, 0);  // from here on formulas are announced
-  EXPECT_EQ(Utf8(Read("<mblock><munit>y</munit></mblock>")), "MATH<WHY >MATH");
+  EXPECT_EQ(Utf8(Read("<mblock><munit>y</munit></mblock>")), "MATH< WHY >MATH");
 }
 
 TEST_F(NodeReader, Boxes) {
@@ -269,7 +269,7 @@ TEST_F(NodeReader, FormulasInParagraphs) {
   const struct {
     int mode;
     const char* heard;
-  } modes[] = {{kMathReadAnnounced, "MATH<WHY >MATHMATH<>MATH RET"}, {kMathReadOn, "WHY  RET"},
+  } modes[] = {{kMathReadAnnounced, "MATH< WHY >MATHMATH<>MATH RET"}, {kMathReadOn, "WHY  RET"},
                {kMathReadOff, "MATH<>MATHMATH<>MATH RET"}};
   for (const auto& m : modes) {
     OrvaneVXR_SetMathReadMode(m.mode, 0);

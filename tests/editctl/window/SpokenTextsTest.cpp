@@ -153,8 +153,8 @@ TEST_F(SpokenTexts, CaretMovingByWordSaysTheWordThatBeginsThere) {
 TEST_F(SpokenTexts, CaretMovingByLineReadsTheLine) {
   LoadQuietly(kDocument);
   const Heard cases[] = {
-      {0, 0, VK_DOWN, false, "ab 12 エックス の 2 じょう プラス 2 ぶんの 1 改行",
-       "ab 12 x to the power 2, plus 1 over 2 new line"},
+      {0, 0, VK_DOWN, false, "ab 12 エックス の 2じょう プラス 2 ぶんの 1 改行",
+       "ab 12 x squared plus 1 over 2 new line"},
       {1, 0, VK_DOWN, false, "改行", "new line"},
       {2, 0, VK_UP, false, "cd 改行", "cd new line"},
       // A formula line, from a caret anywhere on it.
@@ -175,10 +175,10 @@ TEST_F(SpokenTexts, LineReadingStartsAtTheWrappedRowOfTheCaret) {
   LoadQuietly(kDocument);
   // The first line wrapped before its "1" (layout leaves these row starts).
   c_->lines.GetItem(0)->rowStarts = {0, 3, 16};
-  EXPECT_EQ(Arrive(0, 4, VK_DOWN), Said{"12 エックス の 2 じょう プラス 2 ぶんの 1 改行"});
-  EXPECT_EQ(Arrive(0, 3, VK_HOME), Said{"12 エックス の 2 じょう プラス 2 ぶんの 1 改行"});
+  EXPECT_EQ(Arrive(0, 4, VK_DOWN), Said{"12 エックス の 2じょう プラス 2 ぶんの 1 改行"});
+  EXPECT_EQ(Arrive(0, 3, VK_HOME), Said{"12 エックス の 2じょう プラス 2 ぶんの 1 改行"});
   // A click reads from where it lands.
-  EXPECT_EQ(Arrive(0, 4, VK_LBUTTON), Said{"2 エックス の 2 じょう プラス 2 ぶんの 1 改行"});
+  EXPECT_EQ(Arrive(0, 4, VK_LBUTTON), Said{"2 エックス の 2じょう プラス 2 ぶんの 1 改行"});
 }
 
 void ExpectHeard(SpokenTexts& t, const Heard* cases, std::size_t count) {
@@ -316,7 +316,7 @@ TEST_F(SpokenTexts, WholeDocumentKeepsEightyPausesAndBreaksTheRest) {
     for (std::size_t at = said[0].find(word); at != std::string::npos; at = said[0].find(word, at + word.size())) ++n;
     return n;
   };
-  EXPECT_EQ(count("半スペース"), 80u) << said[0];
+  EXPECT_EQ(count("半スペース"), 0u) << said[0];  // a pause is heard, not named
   EXPECT_EQ(count("改行"), 21u) << said[0];  // 20 breaks and the line's end
 }
 
