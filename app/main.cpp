@@ -6,7 +6,8 @@
 // program starts and ends cleanly where nobody can close it.
 // SAYVANE_KEYS=<key>[;<key>...] (environment): keys pressed in the window once it is up,
 // each a key in Qt's portable text ("Ctrl+7", "Down", "Shift+Right") or "text:" and
-// characters to type; the quit delay above starts after the last key. Used to walk the
+// characters to type, or "wait:" and milliseconds to rest (a moving key is read once the
+// keys rest); the quit delay above starts after the last key. Used to walk the
 // program as a user does where no keyboard is attached (tests, benchmarks).
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,6 +50,14 @@ void WaitUntilActive(QWidget* window) {
 
 void PressKeys(const QString& script) {
   for (const QString& item : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    if (item.startsWith(QLatin1String("wait:"))) {
+      // A person's pause: readings that wait for the keys to rest are heard.
+      QElapsedTimer waited;
+      waited.start();
+      const int ms = item.mid(5).toInt();
+      while (waited.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+      continue;
+    }
     if (item.startsWith(QLatin1String("text:"))) {
       for (const QChar ch : item.mid(5)) PressKey(QKeyCombination(Qt::Key_unknown), QString(ch));
       continue;

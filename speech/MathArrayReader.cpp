@@ -350,6 +350,20 @@ std::u16string FormatRowLabel(std::u16string_view format, int number) {
   return label;
 }
 
+namespace {
+
+// Whether the array's template of the current read mode says its own end ("end matrix"
+// after %DATA): then the rows end without the general end of a group.
+bool TemplateClosesItself(const tagREADDEFINE* match) {
+  if (match == nullptr) return false;
+  const std::string spoken = match->GetTemplate(OrvaneVXR_GetReadMode());
+  const std::size_t data = spoken.find("%DATA");
+  if (data == std::string::npos) return false;
+  return spoken.find_first_not_of(" \t", data + 5) != std::string::npos;
+}
+
+}  // namespace
+
 bool ReadMathArray(const xml::Node& array, std::u16string& output, int useDefinitions, int chemical,
                    const xml::Node& readElementIn) {
   if (!IsArrayElement(array)) return false;
@@ -407,8 +421,10 @@ bool ReadMathArray(const xml::Node& array, std::u16string& output, int useDefini
     const std::u16string bracket = ReadBracket(right, chemical);
     acc += u" " + bracket + u" ";
     if (hasRead && !bracket.empty()) readElement.setAttribute(u"read_end", bracket);
-  } else {
+  } else if (!TemplateClosesItself(match)) {
     acc += QRDSTR_ReadOptBoxEnd;
+  } else {
+    while (!acc.empty() && acc.back() == u' ') acc.pop_back();
   }
 
   // The array read as a unit of its bracket's code, without its links; the links are then

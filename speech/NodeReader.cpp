@@ -258,12 +258,11 @@ void ReadReadUnit(const xml::Node& unit, std::u16string& text, int useDefinition
   if (unit.hasAttribute(std::string_view("yomi"))) {
     reading = NormaliseYomi(unit.getAttribute(std::string_view("yomi")));
   } else if (GetAttributeInt(unit, "table_start", 0) != 0) {
-    // The unit speaks the table's start; reading the cells only marks their units, whose
-    // own readings the host follows afterwards.
+    // The unit speaks the table's start and its cells (which marks their units); the
+    // unit after the table speaks its end.
     if (const xml::Node table = FirstChildElement(unit, u"table")) {
       ReadTableCells(table, reading, useDefinitions, true, false);
-      std::u16string dropped;
-      ReadTableCells(table, dropped, useDefinitions, false, true);
+      ReadTableCells(table, reading, useDefinitions, false, true);
     }
   } else if (GetAttributeInt(unit, "table_end", 0) != 0) {
     reading = QRDSTR_ReadTableEnd;
@@ -273,7 +272,9 @@ void ReadReadUnit(const xml::Node& unit, std::u16string& text, int useDefinition
       reading = unit.getAttribute(std::string_view("read_text"));
     }
   }
-  if (GetAttributeInt(unit, "end_of_line", 0) != 0 && OrvaneVXR_GetReturnReadMode() != 0) {
+  // A table's line ends after its end, which the unit after it says.
+  if (GetAttributeInt(unit, "end_of_line", 0) != 0 && OrvaneVXR_GetReturnReadMode() != 0 &&
+      GetAttributeInt(unit, "table_start", 0) == 0) {
     const bool parentPage = GetAttributeInt(unit.parentNode(), "page", 0) != 0;
     reading += u' ';
     if (parentPage) {

@@ -13,9 +13,11 @@
 
 #include "platform/text/CharClass.h"
 #include "platform/xml/NodeList.h"
+#include "speech/MathReadMode.h"
 #include "speech/NodeReader.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechHelpers.h"
+#include "speech/SpeechLibrary.h"
 
 namespace {
 
@@ -139,6 +141,28 @@ struct TableReading {
 
 void ReadCell(const xml::Node& cell, std::u16string& text, int useDefinitions, CellGrid* grid, bool announce,
               bool vertical, bool rowEmpty, bool columnEmpty, bool noAnnouncements, std::u16string_view after);
+
+// While alive, read units are read without their line ends (a cell's paragraph ends with
+// its cell, whose separator follows) and, for the parts of one formula standing in
+// several cells, formulas without their math words.
+class CellReadingModes {
+ public:
+  explicit CellReadingModes(bool partsOfOneFormula)
+      : mathReadMode_(OrvaneVXR_GetMathReadMode()), returnReadMode_(OrvaneVXR_GetReturnReadMode()) {
+    if (partsOfOneFormula) OrvaneVXR_SetMathReadMode(kMathReadOn, 0);
+    OrvaneVXR_SetReturnReadMode(0, 0);
+  }
+  ~CellReadingModes() {
+    OrvaneVXR_SetMathReadMode(mathReadMode_, 0);
+    OrvaneVXR_SetReturnReadMode(returnReadMode_, 0);
+  }
+  CellReadingModes(const CellReadingModes&) = delete;
+  CellReadingModes& operator=(const CellReadingModes&) = delete;
+
+ private:
+  int mathReadMode_;
+  int returnReadMode_;
+};
 
 // Whether the cell after position (row, col) in its row is another part of the same
 // equation of an equation array (its left side, relation or right side; the number of
@@ -296,6 +320,11 @@ bool ReadTableCells(const xml::Node& tableNode, std::u16string& text, int useDef
   t.grid.assign(static_cast<std::size_t>(t.rows), std::vector<char>(static_cast<std::size_t>(t.columns), 0));
   t.IndexCells();
 
+  // An array of equations is one formula: its sides are heard between one pair of math
+  // words, without line ends of their own.
+  std::u16string equations;
+  std::optional<CellReadingModes> cellModes(std::in_place, t.eqnarray);
+  if (t.eqnarray) t.text = &equations;
   if (!t.vertical) {
     bool previousEmpty = false;
     for (int r = 1; r <= t.rows; ++r) {
@@ -312,6 +341,16 @@ bool ReadTableCells(const xml::Node& tableNode, std::u16string& text, int useDef
       bool cellRead = false;
       for (int r = 1; r <= t.rows; ++r) ReadTableHeader(t, r, c, cellRead, false, empty);
     }
+  }
+  cellModes.reset();
+  if (t.eqnarray) {
+    // The last equation ends the formula, not a row: no separator's pause before the
+    // words that end it (without them, the pause parts it from what follows).
+    const std::u16string_view separator = QRDSTR_ReadTableCellSeparater;
+    if (OrvaneVXR_GetMathReadMode() != kMathReadOn && equations.ends_with(separator)) {
+      equations.resize(equations.size() - separator.size());
+    }
+    AppendFormulaReading(text, equations);
   }
   if (framed) text += QRDSTR_ReadTableEnd;
   for (const xml::Node& cell : table.selectNodes(std::string_view("./cell[(@ref_row)||(@ref_column)]"))) {
@@ -359,7 +398,9 @@ void ReadCell(const xml::Node& cell, std::u16string& text, int useDefinitions, C
   }
 
   const xml::Node ownUnit = cell.selectSingleNode(std::string_view("./p/read[@table_cell=1]"));
-  if (empty || !cell.selectSingleNode(std::string_view("./p/*|./p/text()"))) {
+  if ((empty || !cell.selectSingleNode(std::string_view("./p/*|./p/text()"))) && eqnarray > 0) {
+    // A side left empty in an array of equations is layout, nothing to hear.
+  } else if (empty || !cell.selectSingleNode(std::string_view("./p/*|./p/text()"))) {
     if (text.find(announcement) == std::u16string::npos) text += announcement;
     const std::u16string word = (rowEmpty || columnEmpty) ? QRDSTR_ReadTableAllEmpty : QRDSTR_ReadTableEmptyCell;
     text += word;

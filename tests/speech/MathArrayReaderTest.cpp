@@ -302,9 +302,10 @@ TEST_F(MathArrayReader, ArrayDefinitionFramesTheRows) {
       "<marray type='parenthesis'><mlink type='rsup'><munit>2</munit></mlink>"
       "<melem element_id='7'><munit>1</munit></melem><melem element_id='8'><munit>3</munit></melem></marray>";
   // The definition replaces the brackets: %DATA is the rows' reading, which ends with the
-  // box end and the array as a unit; the array's scripts follow, read on a unit of their
-  // own (a blank, the power, the closing blank).
-  const std::u16string rows = u"FIRST1 1 NL ROW2 3 END  ";
+  // array as a unit (the template says its own end after %DATA, so not the box end); the
+  // array's scripts follow, read on a unit of their own (a blank, the power, the closing
+  // blank).
+  const std::u16string rows = u"FIRST1 1 NL ROW2 3  ";
   const std::u16string scripts = u" POW<2>POW ";
   EXPECT_EQ(ReadWithReadElement(markup), u"OPEN " + rows + u" CLOSE" + scripts);
   EXPECT_EQ(Narrow(read_.xml()),
@@ -324,6 +325,12 @@ TEST_F(MathArrayReader, ArrayDefinitionFramesTheRows) {
                                   "<melem><munit>1</munit></melem><melem><munit>3</munit></melem></marray>"),
                             out, 1, 0, xml::Node()));
   EXPECT_EQ(out, u" <LC> FIRST1 1 NL ROW2 3  <RC>    POW<2>POW ");
+
+  // A template that leaves the end to the rows gets the box end after them.
+  LoadSetting("", "[MathReading:array]\n{@type==parenthesis;\"OPEN %DATA \"}\n");
+  out.clear();
+  ASSERT_TRUE(ReadMathArray(Parse(markup), out, 1, 0, xml::Node()));
+  EXPECT_NE(out.find(u"ROW2 3 END"), std::u16string::npos) << Narrow(out);
 }
 
 TEST_F(MathArrayReader, CalculationsIgnoreArrayAndHissanDefinitions) {

@@ -224,10 +224,10 @@ TEST_F(NodeReader, ReadUnitStartingATable) {
       "<read table_end=\"1\"/></p>");
   std::u16string text;
   ReadNode(p, text, 1, xml::Node());
-  EXPECT_EQ(Utf8(text), "TABLE 1*2<>TABLE") << "the units speak the start and the end only";
+  EXPECT_EQ(Utf8(text), "TABLE 1*2<ROW1 a|b|>TABLE") << "the start unit says the start and the cells";
   const xml::NodeList units = p.selectNodes(std::string_view(".//read"));
   ASSERT_EQ(units.length(), 4u);
-  const char* readings[] = {"TABLE 1*2<", "ROW1 a", "b", ">TABLE"};
+  const char* readings[] = {"TABLE 1*2<ROW1 a|b|", "ROW1 a", "b", ">TABLE"};
   for (std::size_t k = 0; k < 4; ++k) {
     EXPECT_EQ(Utf8(units.item(k).getAttribute(std::string_view("read_text"))), readings[k]) << k;
   }

@@ -104,7 +104,7 @@ TEST_F(ReadingExports, ParagraphReadAndSpokenEndToEnd) {
   // The announcement goes after the block's closing BEL; the cell's line break is not
   // read; the marks reach the screen reader and the last reading as they were written.
   const std::string expected = text::Utf16ToUtf8(
-      block + u"SMOOTH<Sum: MATH< エックス >MATH\a\u0005 TABLE 1*2<ROW1 ab RET|c RET|>TABLE RET");
+      block + u"SMOOTH<Sum: MATH< エックス >MATH\a\u0005 TABLE 1*2<ROW1 ab|c|>TABLE RET");
   EXPECT_EQ(library_.Said(), std::vector<std::string>{expected});
   EXPECT_EQ(LastReadingText(), expected);
   EXPECT_EQ(document.xml(), before) << "the caller's document keeps its line break and gets no marks";

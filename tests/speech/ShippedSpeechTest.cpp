@@ -436,28 +436,28 @@ const Heard kFormulas[] = {
       "x squared, evaluated from 0 to 1,"}},
     {"row vector",
      M("<marray type=\"parenthesis\"><melem>" U("1") E("Tab") U("2") "</melem></marray>"),
-     {"行列 1、2 ここまで", "行列開始、いち 、に ここまでが一つのまとまり", "行列、1、2 ここまで"},
-     {"matrix 1, 2 end matrix", "start matrix, one, two end of group", "the matrix 1, 2 end matrix"}},
+     {"行列 1、2 ここまで", "行列開始、いち 、に 行列終わり", "行列、1、2 ここまで"},
+     {"matrix 1, 2 end matrix", "start matrix, one, two end matrix", "the matrix 1, 2 end matrix"}},
     {"matrix",
      M("<marray type=\"parenthesis\"><melem>" U("a") E("Tab") U("b") "</melem><melem>" U("c") E("Tab")
            U("d") "</melem></marray>"),
 
      {"行列 1行目 エー 、 ビー 、2行目 シー 、 ディー ここまで",
       "行列開始、行列の1行目 小文字のエー 、 小文字のビー 、行列の2行目 小文字のシー 、 小文字のディー "
-      "ここまでが一つのまとまり",
+      "行列終わり",
       "行列、1行目 エー 、 ビー 、2行目 シー 、 ディー ここまで"},
      {"matrix row 1 a, b, row 2 c, d end matrix",
-      "start matrix, array row 1 lowercase a, lowercase b, array row 2 lowercase c, lowercase d end of group",
+      "start matrix, row 1 lowercase a, lowercase b, row 2 lowercase c, lowercase d end matrix",
       "the matrix row 1 a, b, row 2 c, d end matrix"}},
     {"bracket matrix",
      M("<marray type=\"bracket\"><melem>" U("1") E("Tab") U("0") "</melem><melem>" U("0") E("Tab")
            U("1") "</melem></marray>"),
 
      {"行列 1行目 1、0 、2行目 0、1 ここまで",
-      "行列開始、行列の1行目 いち 、ゼロ 、行列の2行目 ゼロ 、いち ここまでが一つのまとまり",
+      "行列開始、行列の1行目 いち 、ゼロ 、行列の2行目 ゼロ 、いち 行列終わり",
       "行列、1行目 1、0 、2行目 0、1 ここまで"},
      {"matrix row 1 1, 0, row 2 0, 1 end matrix",
-      "start matrix, array row 1 one, zero, array row 2 zero, one end of group",
+      "start matrix, row 1 one, zero, row 2 zero, one end matrix",
       "the matrix row 1 1, 0, row 2 0, 1 end matrix"}},
     {"determinant",
      M("<marray type=\"vert\"><melem>" U("a") E("Tab") U("b") "</melem><melem>" U("c") E("Tab")
@@ -465,10 +465,10 @@ const Heard kFormulas[] = {
 
      {"行列式 1行目 エー 、 ビー 、2行目 シー 、 ディー ここまで",
       "行列式開始、行列の1行目 小文字のエー 、 小文字のビー 、行列の2行目 小文字のシー 、 小文字のディー "
-      "ここまでが一つのまとまり",
+      "行列式終わり",
       "行列式、1行目 エー 、 ビー 、2行目 シー 、 ディー ここまで"},
      {"determinant row 1 a, b, row 2 c, d end determinant",
-      "start determinant, array row 1 lowercase a, lowercase b, array row 2 lowercase c, lowercase d end of group",
+      "start determinant, row 1 lowercase a, lowercase b, row 2 lowercase c, lowercase d end determinant",
       "the determinant row 1 a, b, row 2 c, d end determinant"}},
     {"cases",
      M(U("f") U("=") "<marray type=\"curly\" rightpar=\"empty\"><melem>" U("x") E("Tab") U("x") E("geq")
@@ -478,12 +478,12 @@ const Heard kFormulas[] = {
       "0 ここまで",
       "小文字のエフ イコール記号、等号 場合分け開始、行列の1行目 小文字のエックス 、 小文字のエックス "
       "大なりイコール記号、以上 ゼロ 、行列の2行目 マイナス記号 小文字のエックス 、 小文字のエックス 小なり記号 ゼロ "
-      "ここまでが一つのまとまり",
+      "場合分け終わり",
       "エフ イコール 場合分け、1行目 エックス 、 エックス 大なりイコール 0 、2行目 マイナス エックス 、 エックス "
       "小なり 0 ここまで"},
      {"f equals cases row 1 x, x greater than or equal to 0, row 2 minus x, x less than 0 end cases",
-      "lowercase f is equal to start cases, array row 1 lowercase x, lowercase x is greater than or equal to zero, "
-      "array row 2 minus sign lowercase x, lowercase x is less than zero end of group",
+      "lowercase f is equal to start cases, row 1 lowercase x, lowercase x is greater than or equal to zero, "
+      "row 2 minus sign lowercase x, lowercase x is less than zero end cases",
       "f equals cases, row 1 x, x greater or equal 0, row 2 minus x, x less than 0 end cases"}},
 };
 
