@@ -1,7 +1,8 @@
 // What a user hears: the built program started as its own process on a document of
 // formulas a user writes, in the Japanese and the English interface, each line read with
 // Ctrl+7 and checked against the reading a mathematics teacher of that language would
-// give (tests/fixtures/acceptance/spoken-formulas.tsv). Nothing spoken may carry a code
+// give: in the detailed reading a first start has (acceptance/spoken-formulas.tsv), and in
+// the plain reading (acceptance/spoken-formulas-plain.tsv). Nothing spoken may carry a code
 // table name ("leftpar", "infty") and, in the English interface, no Japanese at all.
 //
 // The keys are real key events of the program's own window (SAYVANE_KEYS), its speech is
@@ -21,13 +22,24 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kTable = fs::path(SAYVANE_FIXTURES_DIR) / "acceptance/spoken-formulas.tsv";
+// The tables: what a first start says (the detailed reading, every character named), and
+// what the plain reading says (numbers whole, signs by their short words).
+struct ReadingTable {
+  const char* name;
+  fs::path path;
+  int readMode;  // VXR_ReadMode
+};
+const ReadingTable kTables[] = {
+    {"Detailed", fs::path(SAYVANE_FIXTURES_DIR) / "acceptance/spoken-formulas.tsv", 0},
+    {"Plain", fs::path(SAYVANE_FIXTURES_DIR) / "acceptance/spoken-formulas-plain.tsv", 1},
+};
 const fs::path kCodeTable = fs::path(SAYVANE_SOURCE_DIR) / "data/codetable/codes.tsv";
 const fs::path kReadSettings = fs::path(SAYVANE_SOURCE_DIR) / "data/speech/ReadSettings";
 
@@ -80,15 +92,15 @@ std::string Collapsed(const std::string& text) {
 
 // The table: markup, the Japanese document's markup ("=" for the same), the Japanese
 // reading, the English reading; '#' starts a comment line.
-std::vector<Line> ReadTable() {
+std::vector<Line> ReadTable(const fs::path& table) {
   std::vector<Line> lines;
   int number = 0;
-  for (const std::string& text : SplitLines(ReadWholeFile(kTable))) {
+  for (const std::string& text : SplitLines(ReadWholeFile(table))) {
     ++number;
     if (text.empty() || text[0] == '#') continue;
     const std::vector<std::string> fields = SplitTabs(text);
     if (fields.size() != 4) {
-      ADD_FAILURE() << kTable << ":" << number << ": four fields separated by tabs expected";
+      ADD_FAILURE() << table << ":" << number << ": four fields separated by tabs expected";
       continue;
     }
     Line line;
@@ -151,16 +163,18 @@ int CaretLineNumber(const std::string& utterance) {
   return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
-class SpokenFormulasTest : public ::testing::TestWithParam<Language> {
+class SpokenFormulasTest : public ::testing::TestWithParam<std::tuple<Language, int>> {
  protected:
   // Writes the document, starts the program on it in the language with a fresh
   // configuration (a first start), reads every line and returns what was said.
-  std::vector<std::string> ReadAloud(const std::vector<Line>& lines, Language language) {
-    const fs::path root = fs::path(SAYVANE_TEST_OUTPUT_DIR) / (language == kJapanese ? "spoken-ja" : "spoken-en");
+  std::vector<std::string> ReadAloud(const std::vector<Line>& lines, Language language, const ReadingTable& table) {
+    const fs::path root = fs::path(SAYVANE_TEST_OUTPUT_DIR) /
+                          ((language == kJapanese ? "spoken-ja-" : "spoken-en-") + std::string(table.name));
     fs::remove_all(root);
     fs::create_directories(root / "config/Brisvale");
     std::ofstream(root / "config/Brisvale/Sayvane.ini", std::ios::binary)
-        << "[Settings]\r\nLanguage=" << (language == kJapanese ? "Japanese" : "English") << "\r\n";
+        << "[Settings]\r\nLanguage=" << (language == kJapanese ? "Japanese" : "English")
+        << "\r\nVXR_ReadMode=dword:0000000" << table.readMode << "\r\n";
     const fs::path document = root / "formulas.oml";
     {
       std::ofstream out(document, std::ios::binary);
@@ -197,10 +211,11 @@ class SpokenFormulasTest : public ::testing::TestWithParam<Language> {
 };
 
 TEST_P(SpokenFormulasTest, EachLineIsReadAsATeacherWouldReadIt) {
-  const Language language = GetParam();
-  const std::vector<Line> lines = ReadTable();
-  ASSERT_GE(lines.size(), 40u);
-  const std::vector<std::string> said = ReadAloud(lines, language);
+  const Language language = std::get<0>(GetParam());
+  const ReadingTable& table = kTables[std::get<1>(GetParam())];
+  const std::vector<Line> lines = ReadTable(table.path);
+  if (table.readMode == 0) ASSERT_GE(lines.size(), 40u);
+  const std::vector<std::string> said = ReadAloud(lines, language, table);
   ASSERT_FALSE(said.empty()) << "nothing was said";
 
   // One part of the record per line, from its caret report on.
@@ -219,7 +234,7 @@ TEST_P(SpokenFormulasTest, EachLineIsReadAsATeacherWouldReadIt) {
     for (const std::string& utterance : parts[i]) heard = heard || utterance == expected;
     std::string got;
     for (const std::string& utterance : parts[i]) got += "\n    " + utterance;
-    EXPECT_TRUE(heard) << kTable.filename().string() << ":" << lines[i].number << " (document line " << i + 1
+    EXPECT_TRUE(heard) << table.path.filename().string() << ":" << lines[i].number << " (document line " << i + 1
                        << ")\n  expected: " << expected << "\n  heard:" << got;
   }
 
@@ -238,9 +253,11 @@ TEST_P(SpokenFormulasTest, EachLineIsReadAsATeacherWouldReadIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Interfaces, SpokenFormulasTest, ::testing::Values(kJapanese, kEnglish),
-                         [](const ::testing::TestParamInfo<Language>& info) {
-                           return info.param == kJapanese ? std::string("Japanese") : std::string("English");
+INSTANTIATE_TEST_SUITE_P(Interfaces, SpokenFormulasTest,
+                         ::testing::Combine(::testing::Values(kJapanese, kEnglish), ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<std::tuple<Language, int>>& info) {
+                           return std::string(std::get<0>(info.param) == kJapanese ? "Japanese" : "English") +
+                                  kTables[std::get<1>(info.param)].name;
                          });
 
 }  // namespace
