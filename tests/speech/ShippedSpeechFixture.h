@@ -1,4 +1,4 @@
-// The speech library started as the product starts it, on the read-setting files the
+// The libraries started as the product starts them (its own start function), on the read-setting files the
 // build ships, reading paragraphs as the edit control hands them over: read by the edit
 // control's body reader, written for reading (reading mode 1, with the formula
 // categories the classifier gives), read by the reading export and spoken through the
@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "app/LibraryStart.h"
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/ParagraphWriter.h"
@@ -67,12 +68,15 @@ class ShippedSpeechFixture : public ::testing::Test {
   // Every test starts the library afresh, with its modes as at load (formulas without the
   // words that frame them) in plain reading, and says no line-end word.
   void SetUp() override {
-    ASSERT_TRUE(library_->Attach());
+    // The program's start, in its order: the speech library, then the edit control.
+    started_ = sayvane::StartLibraries(library_->Path());
+    ASSERT_TRUE(started_.speech);
+    ASSERT_TRUE(started_.editControl);
     OrvaneVXR_Initialize(0);
     OrvaneVXR_SetReturnReadMode(0, 0);
     OrvaneVXR_SetReadMode(1, 0);  // the mode a test before left in the settings file
   }
-  void TearDown() override { OrvaneTalkerDetach(); }
+  void TearDown() override { sayvane::StopLibraries(started_); }
 
   static void Use(Language language) {
     ASSERT_TRUE(OrvaneVXR_ReadTableSelect(
@@ -120,6 +124,7 @@ class ShippedSpeechFixture : public ::testing::Test {
   }
 
   inline static std::optional<speech_test::SpeechTestFolder> library_;
+  sayvane::StartedLibraries started_;
 };
 
 }  // namespace shipped_speech

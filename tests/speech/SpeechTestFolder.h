@@ -1,8 +1,8 @@
 // A folder of the test's own for the speech library to start on, as a host starts it
 // beside its files: made afresh under the test output and filled by the test, with the
-// code table loaded (the character table binds its lines to code records) and the
 // recording screen-reader backend chosen, so that what the library reads and says is
-// seen exactly. Going out of scope undoes it all: the library leaves, the backend choice
+// seen exactly. Nothing is loaded beforehand: the library's start (and a read-setting
+// load) brings the code table itself, as in the program. Going out of scope undoes it all: the library leaves, the backend choice
 // is cleared and the folder goes.
 //
 // Readers tested without the library's start load the read-setting file themselves, as
@@ -32,7 +32,6 @@ class SpeechTestFolder {
  public:
   // The folder <test output>/<name>, empty.
   explicit SpeechTestFolder(const std::string& name) : folder_(std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) / name) {
-    if (GlyphbankPack_Initialize() != 1) ADD_FAILURE() << GlyphbankPack_LastError();
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     setenv(screenreader::kBackendVariable, "record", 1);
