@@ -1,4 +1,5 @@
 #include "speech/MathUnitReader.h"
+#include "speech/MathTextRules.h"
 
 #include <array>
 #include <string_view>
@@ -405,7 +406,9 @@ std::u16string ReadUnitScripts(tagMATHUNITDATA& record, int chemical) {
 std::u16string ReadFractionUnit(tagMATHUNITDATA& record, int chemical) {
   const xml::Node& numerator = record.upper;
   const xml::Node& denominator = record.under;
-  std::u16string s = u"分数 ";
+  // Framed by the fraction sign's own words in the table's language.
+  const std::u16string name = TrimSpaces(record.reading);
+  std::u16string s = name + u" ";
   if (!numerator.isNull() && !denominator.isNull()) {
     const bool numeratorFirst = OrvaneVXR_GetFracReadMode() != 0;
     ReadMathSequence(numeratorFirst ? numerator : denominator, s, chemical, xml::Node());
@@ -420,7 +423,7 @@ std::u16string ReadFractionUnit(tagMATHUNITDATA& record, int chemical) {
     ReadMathSequence(numerator, s, chemical, xml::Node());
     s += QRDSTR_ReadOptFracNumEnd;
   }
-  return s + u" 分数" + QRDSTR_ReadEnd;
+  return s + u" " + name + QRDSTR_ReadEnd;
 }
 
 std::u16string ReadRadicalUnit(tagMATHUNITDATA& record, int chemical) {
@@ -435,7 +438,7 @@ std::u16string ReadRadicalUnit(tagMATHUNITDATA& record, int chemical) {
   } else if (!record.under.isNull()) {
     s = record.reading + u" ";
     ReadMathSequence(record.under, s, chemical, xml::Node());
-    s += u"  根号";
+    s += u"  " + TrimSpaces(record.reading);
     s += QRDSTR_ReadEnd;
   }
   record.leftSup = xml::Node();

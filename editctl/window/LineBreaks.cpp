@@ -11,6 +11,7 @@
 
 #include "editctl/dialogs/EntityInsertMarkup.h"
 #include "editctl/frame/FractionMode.h"
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
@@ -27,13 +28,20 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/win/Input.h"
 #include "platform/win/Messages.h"
+#include "platform/win/UiText.h"
 #include "speech/ReadStrings.h"
 
 namespace {
 
-constexpr char16_t kReadingRefusal[] =
+constexpr UiText kReadingRefusal = {
     u"読み設定された範囲の中に改行を挿入することは出来ません。\n"
-    u"読み設定を解除するか、別のところで改行してください。";
+    u"読み設定を解除するか、別のところで改行してください。",
+    u"A line break cannot be inserted inside a range that has a reading set.\n"
+    u"Remove the reading setting, or break the line somewhere else."};
+
+void RefuseBreakInReading(HWND hwnd) {
+  MessageBoxW(hwnd, std::u16string(kReadingRefusal.In(IsJapaneseThreadLocale())).c_str(), u"", MB_ICONINFORMATION);
+}
 constexpr int kStylePageNumber = 5;  // never carried to the new line by a split at the line's start
 constexpr int kStyleGroupEnd = 7;    // ExGroupEnd
 
@@ -82,7 +90,7 @@ LRESULT CEditCtrl::OnEnterKey(bool ctrl, bool shift) {
   CCharNode* c = caretNode;
   CCharNode* parent = c->GetParentNode();
   if (InReading(c)) {
-    MessageBoxW(hwnd, kReadingRefusal, u"", MB_ICONINFORMATION);
+    RefuseBreakInReading(hwnd);
     return 0;
   }
   if (AtSpanStart(c)) return FinishKeyMove(VK_RETURN, AfterOrSelf(parent), nullptr);
@@ -295,7 +303,7 @@ bool CEditCtrl::InsertPageBreak() {
   if (p == nullptr) return false;
   if (p->GetParentNode() != nullptr) {
     if (InReading(p)) {
-      MessageBoxW(hwnd, kReadingRefusal, u"", MB_ICONINFORMATION);
+      RefuseBreakInReading(hwnd);
       return false;
     }
     if (AtSpanStart(p)) return false;

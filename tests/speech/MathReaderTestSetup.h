@@ -52,6 +52,7 @@ inline constexpr const char* kReadSetting =
     "\"sum\",,\"SUM\",\"SUM\",\"SUM\"\n"
     "\"lim\",,\"LIM\",\"LIM\",\"LIM\"\n"
     "\"sqrt\",,\"SQRT\",\"SQRT\",\"SQRT\"\n"
+    "\"frac\",,\"FRAC\",\"FRAC\",\"FRAC\"\n"
     "\"alpha\",,\"ALPHA\",\"ALPHA\",\"ALPHA\"\n"
     "\"\xE2\x98\x85\",,\"STAR\",\"STAR\",\"STAR\"\n";  // ★
 
