@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/window/EchoTexts.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/text/Encoding.h"
@@ -115,15 +116,21 @@ TEST_F(LineBreaksTest, RefusalsChangeNothing) {
   Caret(0, 3);  // the second character of the reading
   ASSERT_NE(Node(0, 3)->GetParentNode(), nullptr);
   before = Document();
-  ui::ScriptedMessageBoxPresenter boxes;
-  boxes.Answer(IDOK).Answer(IDOK);
-  ui::ScopedMessageBoxPresenter scope(boxes);
-  c_->OnEnterKey(false, false);
-  EXPECT_EQ(SendMessageW(control_, QLM_INSERTPAGEBREAK, 0, 0), FALSE);
-  ASSERT_EQ(boxes.Asked().size(), 2u);
-  EXPECT_NE(text::Utf16ToUtf8(boxes.Asked()[0].text).find("読み設定された範囲の中に改行"), std::string::npos);
-  EXPECT_EQ(Document(), before);
-  EXPECT_FALSE(c_->undoManager.CanUndo());
+  // The message in the interface's language.
+  for (const auto& [japanese, words] : {std::pair{true, "読み設定された範囲の中に改行"},
+                                        std::pair{false, "A line break cannot be inserted inside a range"}}) {
+    SetJapaneseUiOverride(japanese);
+    ui::ScriptedMessageBoxPresenter boxes;
+    boxes.Answer(IDOK).Answer(IDOK);
+    ui::ScopedMessageBoxPresenter scope(boxes);
+    c_->OnEnterKey(false, false);
+    EXPECT_EQ(SendMessageW(control_, QLM_INSERTPAGEBREAK, 0, 0), FALSE);
+    ASSERT_EQ(boxes.Asked().size(), 2u);
+    EXPECT_NE(text::Utf16ToUtf8(boxes.Asked()[0].text).find(words), std::string::npos);
+    EXPECT_EQ(Document(), before);
+    EXPECT_FALSE(c_->undoManager.CanUndo());
+  }
+  SetJapaneseUiOverride(std::nullopt);
 }
 
 TEST_F(LineBreaksTest, EnterInAFormulaNeverSplitsTheLine) {
