@@ -594,7 +594,14 @@ int WriteContent(const CCharNodes& seq, xml::Node p, xml::Document doc, int star
   walk.Run(start, end);
   xml::Node unit = walk.Unit();
   if (options.readMode == 1) FinishReadingUnitsBeforeNormalising(p, unit, unit ? seq.GetItem(end - 1)->flatIndex + 1 : 0);
-  if (unit && seq.GetItem(end - 1)->HasCodeFlag0008()) unit.setAttribute(std::u16string_view(u"end_of_line"), u"1");
+  if (unit && seq.GetItem(end - 1)->HasCodeFlag0008()) {
+    unit.setAttribute(std::u16string_view(u"end_of_line"), u"1");
+    // A line that holds nothing but its end is heard as a blank line, as the whole
+    // document reads it, not as a line break.
+    if (options.readMode == 1 && seq.isLine && start == 0 && end == 1) {
+      unit.setAttribute(std::u16string_view(u"empty_line"), u"1");
+    }
+  }
   bool fixed = NormalizeSpanMarkupSettled(p);
   if (options.readMode == 1) FinishReadingUnitsAfterNormalising(p);
   if (options.readMode == 1 || options.readMode == 3) {

@@ -155,7 +155,7 @@ TEST_F(SpokenTexts, CaretMovingByLineReadsTheLine) {
   const Heard cases[] = {
       {0, 0, VK_DOWN, false, "ab 12 エックス の 2じょう プラス 2 ぶんの 1 改行",
        "ab 12 x squared plus 1 over 2 new line"},
-      {1, 0, VK_DOWN, false, "改行", "new line"},
+      {1, 0, VK_DOWN, false, "空行", "blank line"},  // a line with nothing on it, as the whole document says it
       {2, 0, VK_UP, false, "cd 改行", "cd new line"},
       // A formula line, from a caret anywhere on it.
       {3, 0, VK_DOWN, false, "エヌ じょうこん 8 改行", "nth root of 8 new line"},
