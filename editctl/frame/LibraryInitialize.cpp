@@ -45,6 +45,9 @@ LibraryData& Data() {
 constexpr UiText kUnitsGroupName = {u"単位", u"Units"};
 constexpr UiText kOthersGroupName = {u"その他", u"Others"};
 constexpr std::u16string_view kUnitType = u"unit";
+constexpr UiText kComboDataRebuilt = {
+    u"入力候補のデータ(ComboData.tbl)を読み込めなかったため、作り直しました。",
+    u"The input candidate data (ComboData.tbl) could not be read, so it was built again."};
 constexpr char16_t kParenthesisFontFace[] = u"Times New Roman";
 constexpr std::string_view kParenthesisEntities[] = {"leftpar",  "rightpar",      "bigleftpar",
                                                      "bigrightpar", "middleleftpar", "middlerightpar"};
@@ -253,7 +256,15 @@ bool LoadTables(LibraryData& data, const fs::path& folder) {
     MergeUnitCommands(table, data.codeMenuPath);
   }
   combo.setPreserveWhiteSpace(true);
-  if (!combo.load(PathText(comboFile))) return false;
+  if (!combo.load(PathText(comboFile))) {
+    // The combo data is a cache of the extra-entity table and the code records: a file
+    // that cannot be read is built again, and the user is told, rather than every later
+    // start failing on it.
+    RebuildComboData(combo, table, comboFile);
+    MergeUnitCommands(table, data.codeMenuPath);
+    const std::u16string text(kComboDataRebuilt.In(IsJapaneseThreadLocale()));
+    MessageBoxW(nullptr, text.c_str(), nullptr, MB_ICONINFORMATION | MB_TASKMODAL);
+  }
   data.combo = combo;
   return true;
 }

@@ -171,19 +171,29 @@ TEST(LibraryStart, DamagedExtraEntityTableIsShownAndTheHostDecides) {
   EXPECT_EQ(boxes.Asked().size(), 1u);
 }
 
-TEST(LibraryStart, DamagedComboDataFailsSilentlyAndIsNotRebuilt) {
+TEST(LibraryStart, DamagedComboDataIsRebuiltAndTheUserIsTold) {
   Host host("damagedcombo");
   ASSERT_TRUE(host.Attach());
   ASSERT_EQ(Qlt_Initialize(), kQltInitialized);
+  const std::string good = ReadBytes(host / "ComboData.tbl");
   host.Detach();
   WriteBytes(host / "ComboData.tbl", "<ComboData><Item");  // newer than ExtraEntity.tbl
   ASSERT_TRUE(host.Attach());
   ui::ScriptedMessageBoxPresenter boxes;
   ui::ScopedMessageBoxPresenter scope(boxes);
-  EXPECT_EQ(Qlt_Initialize(), kQltInitializeFailed);
-  EXPECT_TRUE(boxes.Asked().empty());
-  EXPECT_FALSE(ComboDataDocument());
-  EXPECT_EQ(Qlt_Initialize(), kQltInitializeFailed) << "still not initialised";
+  boxes.Answer(IDOK);
+  EXPECT_EQ(Qlt_Initialize(), kQltInitialized);
+  ASSERT_EQ(boxes.Asked().size(), 1u);
+  EXPECT_NE(boxes.Asked()[0].text.find(u"ComboData.tbl"), std::u16string::npos);
+  EXPECT_EQ(ReadBytes(host / "ComboData.tbl"), good) << "built again as the first start built it";
+  EXPECT_GT(ComboDataDocument().selectNodes(std::string_view("/ComboData/Item")).length(), 0u);
+  EXPECT_EQ(Count(Load(host / "CodeMenu.tbl"), "/menulist/group[@name='単位']"), 1u);
+
+  // The next start loads the rebuilt file without a word.
+  host.Detach();
+  ASSERT_TRUE(host.Attach());
+  EXPECT_EQ(Qlt_Initialize(), kQltInitialized);
+  EXPECT_EQ(boxes.Asked().size(), 1u);
 }
 
 // A table of the test's own: the combo and unit-merge rules on names that need care.
