@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "editctl/frame/StyleTags.h"
 #include "editctl/render/PictureData.h"
 #include "editctl/render/PictureMarkup.h"
+#include "editctl/render/RenderColors.h"
 #include "editctl/tables/TableMarkup.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/MathView.h"
@@ -39,6 +43,8 @@ constexpr char16_t kVersionKey[] = u"Version";
 constexpr char16_t kSettingsSection[] = u"Settings";
 constexpr char16_t kWakachigakiTypeKey[] = u"WakachigakiType";
 constexpr int kDefaultWakachigakiType = 1;
+constexpr char16_t kWakachigakiColorKey[] = u"WakachigakiColor";
+constexpr COLORREF kDefaultWakachigakiColor = RGB(0x00, 0xA2, 0x00);
 
 QuorletContext& Context() {
   static QuorletContext context;
@@ -90,6 +96,35 @@ int ReadWakachigakiType(profile::AppProfile& settings) {
       static_cast<int>(settings.GetProfileInt(kSettingsSection, kWakachigakiTypeKey, kDefaultWakachigakiType)));
 }
 
+// The mark colour: the profile holds "0x" and six hex digits of 0xRRGGBB; anything else
+// gives the default.
+COLORREF ReadWakachigakiColor(profile::AppProfile& settings) {
+  profile::CProfileScope perUser(settings, nullptr, kQuorlexProfileName);
+  const std::string text = text::Utf16ToUtf8(settings.GetProfileString(kSettingsSection, kWakachigakiColorKey, u""));
+  unsigned rgb = 0;
+  if (text.size() > 2 && (text.starts_with("0x") || text.starts_with("0X"))) {
+    const auto [end, error] = std::from_chars(text.data() + 2, text.data() + text.size(), rgb, 16);
+    if (error == std::errc() && end == text.data() + text.size() && rgb <= 0xFFFFFF)
+      return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  }
+  return kDefaultWakachigakiColor;
+}
+
+// A mark type or colour the user changed is kept where the start reads it.
+void WriteWakachigakiType(int type) {
+  if (!Context().attached) return;
+  profile::CProfileScope perUser(Context().profile, nullptr, kQuorlexProfileName);
+  Context().profile.WriteProfileInt(kSettingsSection, kWakachigakiTypeKey, type);
+}
+
+void WriteWakachigakiColor(COLORREF color) {
+  if (!Context().attached) return;
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%02X%02X%02X", GetRValue(color), GetGValue(color), GetBValue(color));
+  profile::CProfileScope perUser(Context().profile, nullptr, kQuorlexProfileName);
+  Context().profile.WriteProfileString(kSettingsSection, kWakachigakiColorKey, text::Utf8ToUtf16(text).c_str());
+}
+
 }  // namespace
 
 int WakachigakiTypeOfStoredValue(int stored) {
@@ -138,6 +173,8 @@ bool QuorletAttachAt(const fs::path& libraryFolder) {
   LoadExtraPlugin(libraryFolder / LibraryFile().filename());
   BindKXRESAPI(libraryFolder);
   c.wakachigakiType = ReadWakachigakiType(c.profile);
+  LoadWakachigakiSettings(c.wakachigakiType, ReadWakachigakiColor(c.profile));
+  SetWakachigakiWriters(&WriteWakachigakiType, &WriteWakachigakiColor);
   c.attached = true;
   return true;
 }
@@ -157,6 +194,8 @@ void QuorletDetach() {
   RemoveTableMarkupHooks();
   RemovePictureMarkupHooks();
   UnloadExtraPlugin();
+  SetWakachigakiWriters(nullptr, nullptr);
+  LoadWakachigakiSettings(kDefaultWakachigakiType, kDefaultWakachigakiColor);
   UnbindOptionalLibraries();
   ResetLibraryData();
   ResetOmlTemplateState();

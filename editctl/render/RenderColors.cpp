@@ -13,6 +13,8 @@ namespace {
 constexpr COLORREF kUnread = 0xFFFFFFFFu;
 constexpr COLORREF kDefaultMarkColor = RGB(0x00, 0xA2, 0x00);
 COLORREF g_markColor = kUnread;
+WakachigakiTypeWriter g_typeWriter = nullptr;
+WakachigakiColorWriter g_colorWriter = nullptr;
 
 int Channel(COLORREF color, int shift) { return static_cast<int>((color >> shift) & 0xFF); }
 
@@ -40,9 +42,25 @@ COLORREF GetWakachigakiColor() {
   return g_markColor;
 }
 
-void SetWakachigakiColor(COLORREF color) { g_markColor = color & 0xFFFFFF; }
+void SetWakachigakiColor(COLORREF color) {
+  g_markColor = color & 0xFFFFFF;
+  if (g_colorWriter != nullptr) g_colorWriter(g_markColor);
+}
 
-void SetWakachigakiType(int type) { SetWakachigakiMarkType(((type % 8) + 8) % 8); }
+void SetWakachigakiType(int type) {
+  SetWakachigakiMarkType(((type % 8) + 8) % 8);
+  if (g_typeWriter != nullptr) g_typeWriter(GetWakachigakiMarkType());
+}
+
+void SetWakachigakiWriters(WakachigakiTypeWriter type, WakachigakiColorWriter color) {
+  g_typeWriter = type;
+  g_colorWriter = color;
+}
+
+void LoadWakachigakiSettings(int type, COLORREF color) {
+  SetWakachigakiMarkType(type);
+  g_markColor = color & 0xFFFFFF;
+}
 
 bool HeaderFillColor(std::string_view colorText, COLORREF background, COLORREF* fill) {
   int opacity = -1;

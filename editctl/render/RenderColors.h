@@ -18,9 +18,19 @@ COLORREF LightenColor(COLORREF color);
 
 // The word-division mark colour: the profile value until set, "0x00A200" by default.
 COLORREF GetWakachigakiColor();
+// Sets the colour and hands it to the colour writer.
 void SetWakachigakiColor(COLORREF color);
-// The mark type, kept within 0..7 (the remainder by 8, never negative).
+// Sets the mark type, kept within 0..7 (the remainder by 8, never negative), and hands
+// it to the type writer.
 void SetWakachigakiType(int type);
+// Where a changed mark type or colour is kept: the library's start installs the writers
+// of its profile values; without writers a change lasts for the run.
+using WakachigakiTypeWriter = void (*)(int type);
+using WakachigakiColorWriter = void (*)(COLORREF color);
+void SetWakachigakiWriters(WakachigakiTypeWriter type, WakachigakiColorWriter color);
+// The type and colour read from the profile at the start, taken as they are (nothing is
+// written back); a type outside 0..7 draws the first mark.
+void LoadWakachigakiSettings(int type, COLORREF color);
 
 // The fill of a header cell for a colour text of the table ("#RRGGBB", "rgb(...)",
 // "rgba(...)"): the colour, mixed with the background by its opacity when that is 99 %

@@ -17,6 +17,8 @@
 #include "editctl/frame/OptionalLibraries.h"
 #include "editctl/frame/QuorletLibrary.h"
 #include "editctl/markup/TableReading.h"
+#include "editctl/render/NodeLayout.h"
+#include "editctl/render/RenderColors.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/MathView.h"
 #include "editctl/window/SpokenTexts.h"
@@ -267,6 +269,37 @@ TEST(LibraryStart, VersionSettingReadAtStartAndWrittenAtExit) {
     host.Detach();
     EXPECT_EQ(IniVersion(host), c.written) << (c.stored ? c.stored : "(no file)");
   }
+}
+
+// The word-division mark's type and colour of the user's settings are the ones drawn, and
+// a change the user makes is kept for the next start.
+TEST(LibraryStart, WordDivisionMarkTypeAndColourAreDrawnAndKept) {
+  Host host("wakachigaki");
+  profile::UserRegistry store = profile::UserRegistry::ForApplication(u"Brisvale", kQuorlexProfileName);
+  store.SetDword(u"Settings", u"WakachigakiType", 51);
+  store.SetString(u"Settings", u"WakachigakiColor", u"0x112233");
+  ASSERT_TRUE(host.Attach());
+  EXPECT_EQ(GetWakachigakiMarkType(), 3);
+  EXPECT_EQ(GetWakachigakiColor(), RGB(0x11, 0x22, 0x33));
+  SetWakachigakiType(10);
+  SetWakachigakiColor(RGB(0xAA, 0xBB, 0xCC));
+  EXPECT_EQ(store.GetDword(u"Settings", u"WakachigakiType"), std::optional<DWORD>(2));
+  EXPECT_EQ(store.GetString(u"Settings", u"WakachigakiColor"), std::optional<std::u16string>(u"0xAABBCC"));
+  host.Detach();
+  EXPECT_EQ(GetWakachigakiMarkType(), 1) << "the default again without the library";
+  ASSERT_TRUE(host.Attach());
+  EXPECT_EQ(GetWakachigakiMarkType(), 2);
+  EXPECT_EQ(GetWakachigakiColor(), RGB(0xAA, 0xBB, 0xCC));
+  host.Detach();
+  // A colour text that is no colour gives the default green.
+  for (const char16_t* bad : {u"green", u"0x1234567", u"0x", u"112233"}) {
+    store.SetString(u"Settings", u"WakachigakiColor", bad);
+    ASSERT_TRUE(host.Attach());
+    EXPECT_EQ(GetWakachigakiColor(), RGB(0x00, 0xA2, 0x00)) << text::Utf16ToUtf8(bad);
+    host.Detach();
+  }
+  store.DeleteValue(u"Settings", u"WakachigakiType");
+  store.DeleteValue(u"Settings", u"WakachigakiColor");
 }
 
 TEST(LibraryStart, AttachSetsUpWindowsClipboardHooksFontsAndUserValues) {
