@@ -278,12 +278,15 @@ class ClipboardOpen {
 };
 
 // The caret placed again with no selection once the paste is over, however it ended:
-// the lines' flat lists rebuilt, scroll range and window brought up to date.
+// the lines' flat lists rebuilt, the changed lines laid out (the text variants insert
+// without a layout of their own, and an unlaid line would stay undrawn until the caret
+// moved), scroll range and window brought up to date.
 class RefreshAfterPaste {
  public:
   explicit RefreshAfterPaste(CEditCtrl& c) : c_(c) {}
   ~RefreshAfterPaste() {
     c_.lines.SetAllFlatNodesDirty(true);
+    c_.Reformat(1, 0);
     c_.UpdateScrollInfo();
     c_.InvalidateRect(nullptr, true);
     c_.SetSelection(c_.caretNode, nullptr, 0, 1);

@@ -194,6 +194,23 @@ TEST_F(ClipboardPasteTest, PlainTextFromAnotherProgramIsPastedAsParagraphs) {
   RoundTrip("<p>x</p>", "<p>caf\u00e9 \u2603</p>|<p>second</p>|<p>x</p>");
 }
 
+// Pasted text is laid out at once, so it is drawn before the caret moves: every line is
+// laid out and the pasted characters stand where they are painted.
+TEST_F(ClipboardPasteTest, PastedTextIsLaidOutAtOnce) {
+  for (const std::u16string text : {u"first\r\nsecond", u"$x^2$ and\r\nmore"}) {
+    Start("<p>x</p>");
+    OfferText(text);
+    const int passes = c_->layoutPasses;
+    EXPECT_EQ(Paste(), TRUE);
+    EXPECT_GT(c_->layoutPasses, passes);
+    for (int i = 0; i < c_->lines.GetCount(); ++i) EXPECT_FALSE(c_->lines.GetItem(i)->IsChanged()) << i;
+    const RECT first = Node(0, 0)->rect;
+    const RECT second = Node(1, 0)->rect;
+    EXPECT_GT(first.right, first.left);
+    EXPECT_GT(second.top, first.top) << "the second pasted line lies below the first";
+  }
+}
+
 TEST_F(ClipboardPasteTest, TexTextBecomesFormulas) {
   Start("<p>x</p>");
   OfferText(u"$\\frac{1}{2}+y^2$");
