@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "editctl/frame/UiLanguage.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
@@ -23,11 +24,14 @@
 #include "editctl/dialogs/PictureSettingDialog.h"
 #include "editctl/render/NodeLayout.h"
 #include "editctl/render/RenderColors.h"
+#include "editctl/render/LongDivision.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/MessageTable.h"
 #include "editctl/window/PrivateMessages.h"
+#include "editctl/window/SpokenTexts.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/shell/Shell.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/Caret.h"
 #include "platform/win/Cursor.h"
@@ -37,6 +41,8 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Rect.h"
+#include "platform/win/UiText.h"
+#include "speech/SpeechOutput.h"
 #include "platform/win/Timers.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
@@ -316,6 +322,28 @@ void CEditCtrl::SendPointerMove(int x, int y) {
 
 // --- left button ---
 
+namespace {
+
+// "http://", "https://" or "mailto:" (any case) with something after it, and no blank or
+// control character anywhere.
+bool IsWebOrMailLink(std::u16string_view href) {
+  for (const char16_t ch : href) {
+    if (ch <= 0x20 || ch == 0x7F) return false;
+  }
+  for (const std::u16string_view scheme : {u"http://", u"https://", u"mailto:"}) {
+    if (href.size() <= scheme.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < scheme.size() && same; ++i) {
+      const char16_t ch = href[i] >= u'A' && href[i] <= u'Z' ? static_cast<char16_t>(href[i] + 0x20) : href[i];
+      same = ch == scheme[i];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 LRESULT CEditCtrl::OnLButtonDown(int x, int y, WPARAM keys) {
   if ((styleFlags & QLS_READONLY) != 0) return 1;
   dragEnded = false;
@@ -346,8 +374,12 @@ LRESULT CEditCtrl::OnLButtonDown(int x, int y, WPARAM keys) {
 void CEditCtrl::FollowLink(CCharNode& link) {
   const CSpanData& span = *link.SpanData();
   const std::u16string href = span.GetValue("href") != nullptr ? *span.GetValue("href") : std::u16string();
-  // Targets outside the document would be opened by the desktop: not offered here.
-  if (span.HasValue("link_type", u"URL") || span.HasValue("link_type", u"Mail")) return;
+  // Web and mail links go to the desktop's browser or mail program; a target of any
+  // other form could have the desktop run or open something local, and is not followed.
+  if (span.HasValue("link_type", u"URL") || span.HasValue("link_type", u"Mail")) {
+    if (IsWebOrMailLink(href)) shell::OpenWithDesktop(text::Utf16ToUtf8(href));
+    return;
+  }
   std::u16string_view name = href;
   if (!name.empty() && name.front() == u'#') name.remove_prefix(1);
   for (int i = 0; i < lines.GetCount(); ++i) {
@@ -554,6 +586,14 @@ LRESULT CEditCtrl::OnMouseWheel(WPARAM keys, int delta, int x, int y) {
   return 0;
 }
 
+LRESULT CEditCtrl::OnContextMenu() {
+  if ((styleFlags & QLS_READONLY) != 0 || caretNode == nullptr) return 0;
+  constexpr UiText kNoContextMenu = {u"コンテキストメニューはまだ使えません。", u"The context menu is not available yet."};
+  if (speechEcho && IsSpeechStarted())
+    OrvaneVXR_ReadTextW(std::u16string(kNoContextMenu.In(IsJapaneseThreadLocale())).c_str(), 1, 1);
+  return 0;
+}
+
 // --- double click ---
 
 LRESULT CEditCtrl::OnLButtonDblClk(int, int, WPARAM) {
@@ -573,6 +613,11 @@ LRESULT CEditCtrl::OnLButtonDblClk(int, int, WPARAM) {
     }
   }
   StopStepTimer();
+  // Ctrl+Alt on a written long division, or inside one: its working is filled in.
+  if (c != nullptr && ctrl && alt && !shift && FindLongDivisionNode(c) != nullptr) {
+    CompleteLongDivisionAt(c);
+    return 0;
+  }
   if (!shift && !alt && SendMessage(QLM_ISINSPAN, 0, 0) != 0) {
     SendMessage(QLM_LINK, 0, 0);
     return 0;
@@ -581,6 +626,46 @@ LRESULT CEditCtrl::OnLButtonDblClk(int, int, WPARAM) {
   // The table editor answers here once it is served.
   NotifyParent(QLN_DOUBLECLICK);
   return 0;
+}
+
+namespace {
+
+// The control as the long division's completion needs it: one undo record of the whole
+// line, the lines laid out again, the caret on the division without a notification.
+class ControlDivisionHost final : public ILongDivisionHost {
+ public:
+  explicit ControlDivisionHost(CEditCtrl& control) : c_(control) {}
+  void RecordLineContents(CCharNode* node) override {
+    if (auto* line = node != nullptr ? static_cast<CLineBlock*>(node->GetLineBlock()) : nullptr)
+      c_.undoManager.RecordLineContents(*line, node);
+  }
+  void Reformat() override {
+    c_.lines.RebuildAllFlatNodes();
+    c_.Reformat(1, 1);
+    c_.InvalidateRect(nullptr, true);
+  }
+  void PutCaretOn(CCharNode* node) override {
+    c_.caretNode = c_.anchorNode = node;
+    c_.SetSelection(node, node, 0, 1);
+  }
+  void NotifyParent(int code) override { c_.NotifyParent(code); }
+
+ private:
+  CEditCtrl& c_;
+};
+
+}  // namespace
+
+bool CEditCtrl::CompleteLongDivisionAt(CCharNode* node) {
+  CCharNode* division = FindLongDivisionNode(node);
+  if (division == nullptr) return false;
+  // The array's body is rebuilt: no selection end may stay on a node inside it.
+  caretNode = anchorNode = division;
+  ControlDivisionHost host(*this);
+  UndoTransaction transaction(undoManager);
+  if (!CompleteLongDivision(host, division)) return false;
+  transaction.Commit();
+  return true;
 }
 
 bool CEditCtrl::EditSelectedPictureSettings() {

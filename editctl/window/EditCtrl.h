@@ -149,6 +149,10 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   LRESULT OnRButtonDown(int x, int y, WPARAM keys);
   LRESULT OnRButtonUp(int x, int y, WPARAM keys);
   LRESULT OnRButtonDblClk(int x, int y, WPARAM keys);
+  // WM_CONTEXTMENU (the right button, the menu key): the context menus are not part of
+  // the control yet, so the user hears that, in the interface language. Nothing in a
+  // read-only control or without a caret. 0.
+  LRESULT OnContextMenu();
   // WM_MOUSEWHEEL; delta in WHEEL_DELTA units, negative towards the user. 0.
   LRESULT OnMouseWheel(WPARAM keys, int delta, int x, int y);
   // Shows (forward) or hides the next part of the step box under the pointer, or all of
@@ -573,7 +577,7 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool deadKeyState[2] = {false, false};
   bool speechEcho = true;
   bool optionFlag = true;
-  bool readOnMove = false;
+  bool readOnMove = false;  // the readings after a move (Home, the delayed reading) say bold and italic first
   bool selectOnJump = false;
   bool userFlag = false;
   std::uint16_t keyWord = 0;
@@ -643,6 +647,9 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // The settings dialog on the selected picture (not one that shows a table); an OK that
   // changed it is one undo step. False when no picture is selected.
   bool EditSelectedPictureSettings();
+  // Fills in the working of the written long division node is or lies in, as one undo
+  // step. False when there is none or its operands are not usable.
+  bool CompleteLongDivisionAt(CCharNode* node);
 
   bool updatingScroll_ = false;  // UpdateScrollInfo is running (its SetScrollInfo sends WM_SIZE)
   std::unique_ptr<DocumentAccessibleText> accessibleText_;  // null until a host asks

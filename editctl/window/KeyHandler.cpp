@@ -191,7 +191,7 @@ KeyResult HomeKey(const KeyPress& k) {
   }
   if (target == nullptr) return 0;
   const LRESULT result = c.FinishKeyMove(k.key, k.shift ? c.caretNode : target, target);
-  if (SpeechOn(c) && !k.shift) c.ReadAloud(VK_HOME, k.ctrl, false);
+  if (SpeechOn(c) && !k.shift) c.ReadAloud(VK_HOME, k.ctrl, c.readOnMove);
   return result;
 }
 
@@ -580,6 +580,8 @@ LRESULT CEditCtrl::MoveToDocumentEdge(bool end) {
 
 LRESULT CEditCtrl::OnKeyUp(UINT key, LPARAM) {
   if ((styleFlags & QLS_READONLY) != 0) return 0;
+  // The menu key asks for the context menu, as the window system's default does.
+  if (key == VK_APPS) return SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(-1, -1));
   // Letting go of Shift, Ctrl or Alt after the key they went with is part of that key:
   // the reading it started stays.
   const bool modifier = key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU;
@@ -638,7 +640,7 @@ void CEditCtrl::OnReadTimer(UINT_PTR) {
   } else if (selectionEchoPending) {
     SaySelectionChange();
   } else {
-    ReadAloud(static_cast<int>(readTimerKey), readByWord, false);
+    ReadAloud(static_cast<int>(readTimerKey), readByWord, readOnMove);
   }
 }
 

@@ -534,7 +534,7 @@ constexpr EditMessageRow kRows[] = {
     {WM_COMPAREITEM, EditMessageKind::Standard, "WM_COMPAREITEM", "-", "", "0", Zero},
     {WM_INITMENUPOPUP, EditMessageKind::Standard, "WM_INITMENUPOPUP", "-", "", "0", Zero},
     {QLM_IDLE1031, EditMessageKind::Standard, "QLM_IDLE1031", "-", "", "0", Zero},
-    {WM_CONTEXTMENU, EditMessageKind::Standard, "WM_CONTEXTMENU", "-", "", "0", nullptr},
+    {WM_CONTEXTMENU, EditMessageKind::Standard, "WM_CONTEXTMENU", "HWND, screen point", "", "0", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return c.OnContextMenu(); }},
     {WM_STYLECHANGED, EditMessageKind::Standard, "WM_STYLECHANGED", "STYLESTRUCT*", "", "0", OnStyleChanged},
     {WM_GETDLGCODE, EditMessageKind::Standard, "WM_GETDLGCODE", "MSG*", "", "DLGC_*", OnGetDlgCode},
     {WM_GETOBJECT, EditMessageKind::Standard, "WM_GETOBJECT", "flags", "object id", "the text provider for kObjIdTextProvider, else 0", OnGetObject},

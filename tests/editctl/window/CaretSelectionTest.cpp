@@ -13,6 +13,8 @@
 
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
+#include "editctl/render/LongDivision.h"
+#include "platform/shell/Shell.h"
 #include "platform/win/Caret.h"
 #include "platform/win/Focus.h"
 #include "platform/win/Input.h"
@@ -223,10 +225,9 @@ TEST_F(CaretSelectionTest, TheRightButtonFocusesFirstThenAsksForTheContextMenu) 
   EXPECT_TRUE(rec().Of(WM_CONTEXTMENU).empty());
   SendMessageW(control_, WM_RBUTTONDOWN, MK_RBUTTON, At(Client(Node(0, 1))));
   SendMessageW(control_, WM_RBUTTONUP, 0, At(Client(Node(0, 1))));
-  const std::vector<wintest::Logged> menus = rec().Of(WM_CONTEXTMENU);
-  ASSERT_EQ(menus.size(), 1u);  // passed up to the host while the control has no menu of its own
-  EXPECT_EQ(menus[0].hwnd, parent_);
-  EXPECT_EQ(reinterpret_cast<HWND>(menus[0].wParam), control_);
+  // The control answers it itself (it says that no menu is available yet): nothing
+  // reaches the host.
+  EXPECT_TRUE(rec().Of(WM_CONTEXTMENU).empty());
 }
 
 TEST_F(CaretSelectionTest, CtrlClickOnALinkSelectsItsAnchorOrTellsTheHostItIsMissing) {
@@ -268,6 +269,76 @@ TEST_F(CaretSelectionTest, CtrlClickOnALinkSelectsItsAnchorOrTellsTheHostItIsMis
   EXPECT_EQ(header.idFrom, 7u);
   EXPECT_EQ(header.code, QLN_ANCHORNOTFOUND);
   EXPECT_EQ(target, "#nowhere");
+}
+
+// Ctrl+click on a web or mail link hands it to the desktop; a link of any other form is
+// never handed on, since the desktop would open or run something local for it.
+TEST_F(CaretSelectionTest, CtrlClickOpensOnlyWebAndMailLinksThroughTheDesktop) {
+  shell::RecordingShellBackend desktop;
+  shell::ScopedShellBackend scope(desktop);
+  const std::pair<const char*, const char*> links[] = {
+      {"https://example.org/a?b=1", "URL"}, {"HTTP://example.org", "URL"},    {"mailto:a@example.org", "Mail"},
+      {"file:///etc/passwd", "URL"},        {"javascript:alert(1)", "URL"},  {"https://a b", "URL"},
+      {"-u", "URL"},
+  };
+  std::string line;
+  for (const auto& [href, type] : links)
+    line += std::string("<span type=\"anchor\" href=\"") + href + "\" link_type=\"" + type + "\">w</span> ";
+  Load("<p>" + line + "</p>");
+  Focus();
+  std::vector<CCharNode*> anchors;
+  const CLineBlock* first = c_->lines.GetItem(0);
+  for (int f = 0; f < first->GetFlatCount(); ++f) {
+    if (CCharNode* n = first->GetFlatNode(f); n->IsAnchor()) anchors.push_back(n);
+  }
+  ASSERT_EQ(anchors.size(), std::size(links));
+  for (CCharNode* anchor : anchors) Click(Client(anchor->links.GetItem(0)->GetFirst()), MK_LBUTTON | MK_CONTROL);
+  std::vector<std::string> opened;
+  for (const auto& start : desktop.starts) {
+    ASSERT_EQ(start.arguments.size(), 1u);
+    opened.push_back(start.arguments[0]);
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/a?b=1", "HTTP://example.org", "mailto:a@example.org"}));
+  // Without Ctrl a click only places the caret.
+  desktop.starts.clear();
+  Click(Client(anchors[0]->links.GetItem(0)->GetFirst()));
+  EXPECT_TRUE(desktop.starts.empty());
+}
+
+// Ctrl+Alt with a double click on a written long division, or inside one, fills in its
+// working as one undo step; without both keys the double click goes to the host.
+TEST_F(CaretSelectionTest, CtrlAltDoubleClickCompletesALongDivision) {
+  const std::string division =
+      "<p><mblock><marray type=\"div\"><melem><munit>4</munit></melem>"
+      "<melem baseline=\"1\"><munit>1</munit><munit>2</munit><munit>6</munit></melem><melem/></marray></mblock></p>";
+  Load(division);
+  Focus();
+  const std::string before = Document();
+  CCharNode* array = Node(0, 0);
+  ASSERT_NE(FindLongDivisionNode(array), nullptr) << before;
+  CCharNode* inside = array->links.GetItem(0)->GetFirst();
+  const auto doubleClick = [&](bool ctrl, bool alt) {
+    BYTE keys[256] = {};
+    if (ctrl) keys[VK_CONTROL] = 0x80;
+    if (alt) keys[VK_MENU] = 0x80;
+    SetKeyboardState(keys);
+    c_->SetSelection(inside, inside, 0, 0);
+    SendMessageW(control_, WM_LBUTTONDBLCLK, MK_LBUTTON, At(Client(inside)));
+    const BYTE none[256] = {};
+    SetKeyboardState(none);
+  };
+  doubleClick(true, false);
+  EXPECT_EQ(Document(), before);
+  EXPECT_EQ(Commands(QLN_DOUBLECLICK), 1);
+  rec().log.clear();
+  doubleClick(true, true);
+  const std::string after = Document();
+  EXPECT_NE(after, before);
+  EXPECT_NE(after.find(">3<"), std::string::npos) << after;  // the quotient 31 and its working
+  EXPECT_NE(after.find("cdots"), std::string::npos) << after;  // 126 = 4 x 31 remainder 2
+  EXPECT_EQ(Commands(QLN_DOUBLECLICK), 0);
+  EXPECT_EQ(c_->caretNode, FindLongDivisionNode(c_->caretNode));
+  RoundTrip(before, after);
 }
 
 TEST_F(CaretSelectionTest, AStepBoxShowsAndHidesItsContentStepByStepWhileTheButtonIsHeld) {

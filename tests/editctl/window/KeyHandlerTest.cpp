@@ -571,4 +571,54 @@ TEST_F(KeyHandlerSpeechTest, DeleteSpeaksOnlyWhatItDeleted) {
   EXPECT_EQ(LineText(0), u"b");
 }
 
+// The read-on-move option reaches the readings after moves: the delayed reading and Home
+// then say a character's style before it.
+TEST_F(KeyHandlerSpeechTest, ReadOnMoveSaysTheStyleInTheReadingsAfterMoves) {
+  win::ScopedFakeClock clock;
+  Load("<p>a<b>k</b>c</p>");
+  const std::string bold = text::Utf16ToUtf8(QRDSTR_FontStyleBold);
+  ASSERT_FALSE(bold.empty());
+  const auto leftOntoBold = [&] {
+    Place(0, 2);
+    speech_test::Said();
+    Press(VK_LEFT);
+    clock->Advance(200);
+    win::DispatchWaitingMessages();
+    const std::vector<std::string> said = speech_test::Said();
+    return said.empty() ? std::string() : said.back();
+  };
+  const std::string plain = leftOntoBold();
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(plain.find(bold), std::string::npos) << plain;
+  EXPECT_EQ(SendMessageW(control_, QLM_SETREADONMOVE, 1, 0), TRUE);
+  const std::string styled = leftOntoBold();
+  EXPECT_EQ(styled.rfind(bold, 0), 0u) << styled;
+  EXPECT_EQ(SendMessageW(control_, QLM_SETREADONMOVE, 0, 0), FALSE);
+  EXPECT_EQ(leftOntoBold(), plain);
+}
+
+// The menu key asks for the context menu; until the control has menus the user hears
+// that there is none, in the interface's language, and nothing reaches the host.
+TEST_F(KeyHandlerSpeechTest, TheMenuKeySaysTheContextMenuIsNotAvailable) {
+  Load("<p>ab</p>");
+  Place(0, 0);
+  for (const bool japanese : {true, false}) {
+    SetJapaneseUiOverride(japanese);
+    speech_test::Said();
+    rec().log.clear();
+    Press(VK_APPS);
+    const std::vector<std::string> said = speech_test::Said();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], japanese ? "コンテキストメニューはまだ使えません。" : "The context menu is not available yet.");
+    EXPECT_TRUE(rec().Of(WM_CONTEXTMENU).empty());
+  }
+  SetJapaneseUiOverride(std::nullopt);
+  // A read-only control stays silent.
+  CreateControl(QLS_READONLY);
+  Load("<p>ab</p>");
+  speech_test::Said();
+  SendMessageW(control_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control_), -1);
+  EXPECT_TRUE(speech_test::Said().empty());
+}
+
 }  // namespace
