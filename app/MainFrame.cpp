@@ -550,6 +550,13 @@ void CMainFrame::OnControlNotify(WORD code) {
       if (OrvaneVXR_IsPlay() != 0) OrvaneVXR_Stop();
       break;
     case QLN_SELCHANGE: RefreshBars(false); break;
+    case QLN_SAVEANDQUIT: {
+      // The control is still guarded: it answers only the saving messages now.
+      char path[4096] = {};
+      const bool copied = SendMessageW(control, QLM_GETRECOVERYPATH, sizeof path, reinterpret_cast<LPARAM>(path)) > 0;
+      app_.SaveRecoveryAndQuit(copied ? std::string(path) : std::string());
+      break;
+    }
     case QLN_MODECHANGE: {
       const auto mode = static_cast<int>(SendMessageW(control, QLM_GETINPUTMODE, 0, 0));
       UpdateModePane(mode);
@@ -659,9 +666,10 @@ void CMainFrame::RefreshBars(bool force) {
           char buffer[kBarBufferSize] = {};
           int size = kBarBufferSize - 1;
           int option = 1;
-          if (ConvertXMLtoTeXStr(line, buffer, &size, &option) != 0) {
-            latexBar_->SetText(QString::fromStdString(LatexBarText(buffer)));
-          }
+          // An empty line has no LaTeX: the converter answers 0 with only the terminator
+          // needed, and the bar must not go on showing the line before.
+          const int converted = ConvertXMLtoTeXStr(line, buffer, &size, &option);
+          if (converted != 0 || size == 1) latexBar_->SetText(QString::fromStdString(LatexBarText(buffer)));
         }
         if (braille) {
           char buffer[kBarBufferSize] = {};
@@ -684,8 +692,15 @@ void CMainFrame::SaveFrameSettings() {
   ui::SaveWindowPlacement(app_.Settings(), this, app::kWindowSection, app::settings::kPosition);
 }
 
+void CMainFrame::QuitWithoutQuestion() {
+  quitting_ = true;
+  // Not from inside the control's notification: the control and the view are still on
+  // the stack.
+  QTimer::singleShot(0, this, [this] { close(); });
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  if (!app_.SaveModified()) {
+  if (!quitting_ && !app_.SaveModified()) {
     event->ignore();
     return;
   }

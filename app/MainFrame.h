@@ -89,6 +89,9 @@ class CMainFrame : public QMainWindow {
   void UpdateTitle();
   // Writes the bar and window settings (the frame's end).
   void SaveFrameSettings();
+  // Closes the window once the current message is handled, without the question about
+  // unsaved changes (the program ends after an internal failure).
+  void QuitWithoutQuestion();
   // The command a key press runs through the frame's accelerator table; 0 when none.
   int CommandForKey(int qtKey, unsigned qtModifiers) const;
 
@@ -165,4 +168,5 @@ class CMainFrame : public QMainWindow {
   ui::QtMenuRenderer* fontSizeRenderer_ = nullptr;
   bool idleUpdatePending_ = false;
   bool settingsSaved_ = false;
+  bool quitting_ = false;  // closing without the question about unsaved changes
 };

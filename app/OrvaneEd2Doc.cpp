@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/DocumentOperations.h"
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/frame/UiLanguage.h"
 #include "editctl/markup/PicturePaths.h"
@@ -528,6 +529,7 @@ bool COrvaneEd2Doc::WriteDom(const xml::Document& dom, const std::string& path, 
       const std::u16string name = StoredFileName(value);
       if (!value.empty() && name != value) sheet.setAttribute(u"image", name);
     }
+    app::MoveSpaceUnitsOutOfMathBlocks(dom);
     dom.save(path);
     restoreImages();
     return true;

@@ -45,12 +45,25 @@ constexpr int kLanguageEnglish = 9;
 
 // The application's texts: the file dialogs' filter and the question about a document
 // named on the command line that does not exist ("%s" its name).
-enum class Text { DocumentFilter, MissingFile };
+// After an internal failure: where the recovery copy lies ("%s"), or that there is none,
+// and what became of it.
+enum class Text { DocumentFilter, MissingFile, RecoveryCopy, NoRecoveryCopy, RecoveryNotSaved };
 constexpr UiText kTexts[] = {
     {u"OrvaneEditor文書 (*.oml)|*.oml|すべてのファイル (*.*)|*.*||",
      u"OrvaneEditor documents (*.oml)|*.oml|All files (*.*)|*.*||"},
     {u"指定されたファイル(%s)は存在しません!\nアプリケーションの起動を続行しますか？",
      u"The file (%s) does not exist.\nDo you want to go on starting the program?"},
+    {u"編集中に内部エラーが起きたため、Sayvaneを終了します。\n文書の復旧用コピーを次の場所に保存しました:\n%s\n\n"
+     u"復旧用コピーを名前を付けて保存しますか?\n(保存しない場合も、復旧用コピーは次回「最近使ったファイル」から開けます。)",
+     u"An internal error occurred while editing, so Sayvane will end.\nA recovery copy of the document was saved at:\n%s\n\n"
+     u"Do you want to save the recovery copy under a name you choose?\n(Otherwise you can open the recovery copy from the "
+     u"recent files the next time.)"},
+    {u"編集中に内部エラーが起きたため、Sayvaneを終了します。\n文書の復旧用コピーは作れませんでした。\n\n"
+     u"文書を名前を付けて保存しますか?",
+     u"An internal error occurred while editing, so Sayvane will end.\nNo recovery copy of the document could be made.\n\n"
+     u"Do you want to save the document under a name you choose?"},
+    {u"復旧用コピーを保存できませんでした。復旧用コピーは次の場所に残っています:\n%s",
+     u"The recovery copy could not be saved. It remains at:\n%s"},
 };
 
 std::u16string Words(Text which, bool japanese) { return std::u16string(UiTextOf(kTexts, which).In(japanese)); }
@@ -153,6 +166,9 @@ bool COrvaneEditApp::InitInstance() {
   document_->onTitleChanged = [this](const std::u16string&) {
     if (frame_ != nullptr) frame_->UpdateTitle();
   };
+  // The document says which path names join the list: an .oml file opened or saved,
+  // never the name an imported file will be saved under.
+  document_->onAddToRecentFiles = [this](const std::string& path) { app::AddRecentFile(settings_, path); };
   document_->saveAsChooser = [](const std::string& proposed) {
     const SavePathAsker& asker = g_savePathAsker ? g_savePathAsker : SavePathAsker(&AskSavePath);
     return asker(proposed).value_or(std::string());
@@ -284,12 +300,48 @@ bool COrvaneEditApp::ProcessCommandLine() {
 bool COrvaneEditApp::OpenDocumentFile(const std::string& path) {
   // The document tells the user why an open failed.
   if (!document_->OpenDocument(path)) return false;
-  app::AddRecentFile(settings_, document_->GetPathName());
   if (frame_ != nullptr) {
     frame_->UpdateTitle();
     frame_->RefreshBars(true);
   }
   return true;
+}
+
+void COrvaneEditApp::SaveRecoveryAndQuit(const std::string& recoveryCopy) {
+  if (document_ == nullptr) return;
+  const bool japanese = IsJapanese();
+  const SavePathAsker& asker = g_savePathAsker ? g_savePathAsker : SavePathAsker(&AskSavePath);
+  std::string proposed = document_->GetPathName();
+  if (proposed.empty()) proposed = text::Utf16ToUtf8(document_->GetTitle()) + ".oml";
+  // "No" is the default: where no box can be seen, the copy stays and nothing waits.
+  const UINT question = MB_YESNO | MB_ICONERROR | MB_DEFBUTTON2;
+  if (recoveryCopy.empty()) {
+    const std::u16string text = Words(Text::NoRecoveryCopy, japanese);
+    SpeakAppText(text);
+    if (Ask(text, question) == IDYES) {
+      if (const std::optional<std::string> path = asker(proposed)) document_->DoSave(*path);
+    }
+  } else {
+    const std::u16string text = Format(Words(Text::RecoveryCopy, japanese), text::Utf8ToUtf16(recoveryCopy));
+    SpeakAppText(text);
+    std::string kept = recoveryCopy;
+    if (Ask(text, question) == IDYES) {
+      if (const std::optional<std::string> path = asker(proposed); path && !path->empty()) {
+        std::error_code error;
+        std::filesystem::copy_file(recoveryCopy, *path, std::filesystem::copy_options::overwrite_existing, error);
+        if (!error) {
+          kept = *path;
+          app::SayConfirmation(app::Confirmation::Saved, std::filesystem::path(*path).filename().u16string());
+        } else {
+          Ask(Format(Words(Text::RecoveryNotSaved, japanese), text::Utf8ToUtf16(recoveryCopy)), MB_OK | MB_ICONERROR);
+        }
+      }
+    }
+    app::AddRecentFile(settings_, kept);
+  }
+  // The document is not asked about again: what could be kept was kept.
+  document_->SetModifiedFlag(false);
+  if (frame_ != nullptr) frame_->QuitWithoutQuestion();
 }
 
 bool COrvaneEditApp::SaveModified() {
@@ -323,13 +375,9 @@ bool COrvaneEditApp::OnCommand(unsigned id) {
     case ID_FILE_SAVE:
       if (document_->DoFileSave()) SaySaved();
       return true;
-    case ID_FILE_SAVE_AS: {
-      const std::string before = document_->GetPathName();
-      const bool saved = document_->OnFileSaveAs();
-      if (document_->GetPathName() != before) app::AddRecentFile(settings_, document_->GetPathName());
-      if (saved) SaySaved();
+    case ID_FILE_SAVE_AS:
+      if (document_->OnFileSaveAs()) SaySaved();
       return true;
-    }
     case ID_APP_EXIT:
       if (frame_ != nullptr) frame_->close();
       return true;

@@ -73,6 +73,13 @@ class COrvaneEditApp {
   bool SaveModified();
   // Opens path as the document; false (after the messages) when it could not.
   bool OpenDocumentFile(const std::string& path);
+  // The edit control met an internal failure and the user chose to save and quit
+  // (QLN_SAVEANDQUIT): the user is told where the control's recovery copy lies
+  // (recoveryCopy; empty when none could be written) and may save it under a name of
+  // their own; the copy kept joins the recent-file list, so the next start opens it from
+  // the File menu. Then the program ends without asking about the document, which the
+  // damaged control can no longer be trusted to write.
+  void SaveRecoveryAndQuit(const std::string& recoveryCopy);
 
   static COrvaneEditApp* Current();
 

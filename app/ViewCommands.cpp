@@ -50,6 +50,7 @@ constexpr SentCommand kSentCommands[] = {
     // Fine copy; lParam 0 lets the page display lay the copy out to the page's text width.
     {ID_EDIT_COPY_AS_PICTURE, QLM_COPYASPICTURE, 1, 0},
     {ID_INSERT_PICTURE, QLM_INSERTPICTURE, 0, 0},
+    {ID_PICTURE_MONOCHROME, QLM_EXECCOMMAND, ID_PICTURE_MONOCHROME, 0},
     {ID_EDIT_FIND, QLM_FINDREPLACE, 0, 0},
     {ID_EDIT_REPLACE, QLM_FINDREPLACE, 1, 0},
     {ID_EDIT_FIND_MATH_CHAR, QLM_FINDREPLACE, 4, 0},
@@ -179,6 +180,8 @@ void AddEditCommands(const ViewSource& view, ui::CommandTarget& target) {
   });
   target.OnUpdate(static_cast<int>(ID_INSERT_PICTURE),
                   [view](ui::CommandUpdate& update) { update.Enable(Ask(view, QLM_GETCARETLEVEL) == 0); });
+  target.OnUpdate(static_cast<int>(ID_PICTURE_MONOCHROME),
+                  [view](ui::CommandUpdate& update) { update.Enable(Ask(view, QLM_GETPICTURESIZE) != 0); });
   target.On(static_cast<int>(ID_INSERT_TABLE), [view](int) {
     Ask(view, QLM_INSERTTABLE, Qlt_IsArrayTableMode() ? 1 : 0);
   });

@@ -33,6 +33,9 @@ inline constexpr UINT ID_EDIT_PASTE_ENHMETAFILE = 32836;
 inline constexpr UINT ID_EDIT_PASTE_PICTURE = 9318;
 inline constexpr UINT ID_EDIT_COPY_AS_PICTURE = 1600;
 inline constexpr UINT ID_INSERT_PICTURE = 9314;
+// The control's own picture command: the picture at the caret to black and white, with
+// the dialog of its settings.
+inline constexpr UINT ID_PICTURE_MONOCHROME = 9108;
 inline constexpr UINT ID_INSERT_TABLE = 32843;
 inline constexpr UINT ID_EDIT_FIND = 57636;
 inline constexpr UINT ID_EDIT_REPLACE = 57641;

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "editctl/frame/OmlTemplates.h"
 #include "editctl/frame/UiLanguage.h"
 #include "editctl/tables/TableMarkup.h"
 #include "editctl/window/DocumentIO.h"
@@ -99,6 +100,8 @@ void WriteRecoveryCopy(CEditCtrl& control) {
     std::filesystem::create_directories(folder);
     xml::Document doc;
     if (WriteDocument(control, doc) == 0) return;
+    // A document of the version the control writes, so that the program opens the copy.
+    doc.documentElement().setAttribute(std::string_view("version"), OmlVersionSettingText(Qlt_GetCurrentOmlVersion()));
     static int serial = 0;
     std::filesystem::path path;
     do {
