@@ -167,7 +167,7 @@ TEST_F(ProgramPromisesTest, TheLatexBarOfAnEmptyLineIsEmpty) {
 TEST_F(ProgramPromisesTest, RecentFilesHoldOnlyDocumentsThatExist) {
   const fs::path imported = root_ / "docs" / "imported.xml";
   fs::copy_file(kFixtureDocument, imported);
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Start({}, true));
   ui::ScriptedFileDialogPresenter dialogs;
   ui::ScopedFileDialogPresenter dialogScope(dialogs);
   ui::ScriptedMessageBoxPresenter boxes;
@@ -177,12 +177,15 @@ TEST_F(ProgramPromisesTest, RecentFilesHoldOnlyDocumentsThatExist) {
   EXPECT_EQ(app_->Document()->GetPathName(), (root_ / "docs" / "imported.oml").string());
   EXPECT_TRUE(Recent().empty());
 
-  // An untitled document saved with the Save command joins the list under its new name.
+  // An untitled document saved with Ctrl+S joins the list under its new name.
   boxes.Answer(IDNO);  // the imported document is not saved
   ASSERT_TRUE(Frame().ExecuteCommand(ID_FILE_NEW));
   const fs::path saved = root_ / "docs" / "fresh.oml";
   AnswerSaveWith(saved);
-  ASSERT_TRUE(Frame().ExecuteCommand(ID_FILE_SAVE));
+  QWidget* host = ShowAndFocus();
+  QTest::keyClicks(host, QStringLiteral("ab"));
+  QTest::keyClick(host, Qt::Key_S, Qt::ControlModifier);
+  win::DispatchWaitingMessages();
   ASSERT_TRUE(fs::exists(saved));
   EXPECT_EQ(Recent(), std::vector<std::string>{saved.string()});
   // Opening a document puts it first.
