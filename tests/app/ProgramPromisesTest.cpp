@@ -23,6 +23,7 @@
 #include "app/OrvaneEditApp.h"
 #include "app/RecentFiles.h"
 #include "app/ViewCommands.h"
+#include "editctl/render/PictureData.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/text/Encoding.h"
@@ -34,6 +35,7 @@
 #include "platform/win/Window.h"
 #include "platform/xml/Document.h"
 #include "tests/app/ProgramFixture.h"
+#include "tests/support/PngBase64.h"
 
 namespace fs = std::filesystem;
 
@@ -263,6 +265,39 @@ TEST_F(ProgramPromisesTest, TheBlackAndWhitePictureCommandIsOnTheMenu) {
     EXPECT_FALSE(Frame().Router().Update(ID_PICTURE_MONOCHROME).Enabled().value_or(true));
     End();
   }
+}
+
+// With the caret on a picture the item converts it, after the settings are asked for; the
+// document is then changed, and the saved picture is the converted one.
+TEST_F(ProgramPromisesTest, TheBlackAndWhitePictureCommandConvertsThePictureAtTheCaret) {
+  const fs::path path = root_ / "docs" / "picture.oml";
+  std::string text = ReadWholeFile(kFixtureDocument);
+  const std::string picture = test_support::PngBase64(20, 10);
+  const std::size_t body = text.find("<body");
+  ASSERT_NE(body, std::string::npos);
+  text.insert(text.find('>', body) + 1, "<p>a<img width=\"20\" height=\"10\">" + picture + "</img>b</p>");
+  WriteFile(path, text);
+  ASSERT_TRUE(Start({path.string()}));
+  Key(VK_RIGHT);  // onto the picture
+  ASSERT_TRUE(Frame().Router().Update(ID_PICTURE_MONOCHROME).Enabled().value_or(false));
+  int asked = 0;
+  SetMonochromeSettingsAsker([&asked](HWND, bool* dither, int* level) {
+    ++asked;
+    *dither = false;
+    *level = 128;
+    return true;
+  });
+  ASSERT_TRUE(Frame().ExecuteCommand(ID_PICTURE_MONOCHROME));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(app_->Document()->IsModified());
+  ASSERT_TRUE(Frame().ExecuteCommand(ID_FILE_SAVE));
+  const std::string saved = ReadWholeFile(path);
+  EXPECT_EQ(saved.find(picture), std::string::npos) << "the converted picture is saved";
+  EXPECT_NE(saved.find("<img"), std::string::npos);
+  End();
+  ASSERT_TRUE(Start({path.string()}));
+  ASSERT_TRUE(Frame().ExecuteCommand(ID_FILE_SAVE));
+  EXPECT_EQ(ReadWholeFile(path), saved);
 }
 
 }  // namespace
