@@ -92,6 +92,7 @@ class CMainFrame : public QMainWindow {
   // Closes the window once the current message is handled, without the question about
   // unsaved changes (the program ends after an internal failure).
   void QuitWithoutQuestion();
+  bool IsQuitting() const { return quitting_; }
   // The command a key press runs through the frame's accelerator table; 0 when none.
   int CommandForKey(int qtKey, unsigned qtModifiers) const;
 

@@ -308,7 +308,8 @@ bool COrvaneEditApp::OpenDocumentFile(const std::string& path) {
 }
 
 void COrvaneEditApp::SaveRecoveryAndQuit(const std::string& recoveryCopy) {
-  if (document_ == nullptr) return;
+  // A second failure while the program is ending asks nothing more.
+  if (document_ == nullptr || (frame_ != nullptr && frame_->IsQuitting())) return;
   const bool japanese = IsJapanese();
   const SavePathAsker& asker = g_savePathAsker ? g_savePathAsker : SavePathAsker(&AskSavePath);
   std::string proposed = document_->GetPathName();

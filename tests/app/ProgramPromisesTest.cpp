@@ -139,6 +139,14 @@ TEST_F(ProgramPromisesTest, SaveAndQuitWithoutSavingLeavesTheCopyInTheRecentFile
   const fs::path copy = Recent().front();
   EXPECT_EQ(copy.parent_path(), root_ / "state" / "Brisvale" / "recovery");
   EXPECT_TRUE(fs::exists(copy));
+  // The next start opens the copy from the list.
+  End();
+  ASSERT_TRUE(Start());
+  ui::ScriptedMessageBoxPresenter none;
+  ui::ScopedMessageBoxPresenter noneScope(none);
+  ASSERT_TRUE(Frame().ExecuteCommand(app::ID_FILE_MRU_FIRST));
+  EXPECT_EQ(FirstLine().substr(0, 5), u"Notes");
+  EXPECT_TRUE(none.Asked().empty());
   // In the English interface the same, in English.
   End();
   settings_.WriteProfileString(app::settings::kLanguage.section, app::settings::kLanguage.name, u"English");
