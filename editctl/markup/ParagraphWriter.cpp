@@ -538,13 +538,14 @@ class ParagraphWalk {
       return AppendText(std::u16string_view(&own, 1));
     }
     const char16_t u = r->unicode;
-    // Printable ASCII is asked of no character table.
-    if (u != u'\\' && u != kYen && u != 0 && ((u >= 0x20 && u < 0x7F) || text::IsPrint(u))) {
+    // Printable ASCII is asked of no character table. A backslash is written as one: the
+    // written document is Unicode, where it reads back as a backslash, not a yen sign.
+    if (u != kYen && u != 0 && ((u >= 0x20 && u < 0x7F) || text::IsPrint(u))) {
       return AppendText(std::u16string_view(&u, 1));
     }
     if (u == 0x2212) return AppendText(u"-");
     if (u == kRightSingleQuote1252) return AppendText(u"'");
-    if (u == u'\\' || u == kYen) {
+    if (u == kYen) {
       if (longNames) return AppendEntity(r);
       xml::Node c = Append(oml::kChar);
       c.setAttribute(oml::kAttrEntity, u"1");
