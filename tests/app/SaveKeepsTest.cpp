@@ -113,6 +113,12 @@ const Kept kKept[] = {
     {"a backslash in a TeX run", "<p><tex>\\alpha</tex></p>", ""},
     {"a backslash and a yen sign are two characters", "<p>C:\\dir ¥5</p>", "<p>C:\\dir <char entity=\"1\">yen</char>5</p>"},
     {"a yen sign by name", "<p>a<char entity=\"1\">yen</char>b</p>", ""},
+    {"a long pause between words", "<p>a<pause type=\"long\"/>b</p>",
+     "<p>a<tex><char pause=\"long\">HalfSpace</char></tex>b</p>"},
+    {"a long pause in a formula", "<p><mblock><munit>x</munit><tex><char pause=\"long\">HalfSpace</char></tex><munit>y</munit></mblock></p>", ""},
+    {"one underlined unit of a formula", "<p><mblock><munit>a</munit><munit underline=\"1\">b</munit><munit>c</munit></mblock></p>", ""},
+    {"one struck unit of a formula", "<p><mblock><munit strike=\"1\">a</munit><munit>b</munit></mblock></p>", ""},
+    {"an underlined formula", "<p>x<u><mblock><munit>a</munit><munit>b</munit></mblock></u></p>", ""},
 };
 
 TEST_F(SaveKeepsTest, SavingKeepsCharactersAndTheirStyles) {
