@@ -278,7 +278,9 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     if (name == oml::kSup) inner.sup = 1;
     if (name == oml::kSub) inner.sub = 1;
     if (name == oml::kTex) inner.tex = 1;
-    BuildNodes(seq, child, inner, inMath);
+    // A TeX run typed in mathematics stays mathematics outside a formula block too.
+    const bool math = inMath || (name == oml::kTex && markup_read::AttrText(child, "mode") == oml::kTexModeMath);
+    BuildNodes(seq, child, inner, math);
     return;
   }
   if (name == oml::kBox) {

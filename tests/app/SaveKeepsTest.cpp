@@ -118,6 +118,7 @@ const Kept kKept[] = {
     {"a long pause in a formula", "<p><mblock><munit>x</munit><tex><char pause=\"long\">HalfSpace</char></tex><munit>y</munit></mblock></p>", ""},
     {"one underlined unit of a formula", "<p><mblock><munit>a</munit><munit underline=\"1\">b</munit><munit>c</munit></mblock></p>", ""},
     {"one struck unit of a formula", "<p><mblock><munit strike=\"1\">a</munit><munit>b</munit></mblock></p>", ""},
+    {"a TeX run typed in mathematics", "<p>a<tex mode=\"math\">\\alpha</tex></p>", "<p>a<mblock><tex>\\alpha</tex></mblock></p>"},
     {"an underlined formula", "<p>x<u><mblock><munit>a</munit><munit>b</munit></mblock></u></p>", ""},
 };
 
