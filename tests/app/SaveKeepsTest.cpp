@@ -109,6 +109,7 @@ const Kept kKept[] = {
     {"italic accented letters", "<p><i>déjà</i> vu</p>", ""},
     {"bold italic accented letters", "<p><i><b>Ça</b></i></p>", ""},
     {"bold words with their space", "<p><b>ab cd</b></p>", ""},
+    {"a bold accented letter in a formula", "<p><mblock><munit bold=\"1\">é</munit><munit>x</munit></mblock></p>", ""},
     {"bold Greek, CJK and digits", "<p><b>α数7</b></p>", ""},
     {"a backslash in a TeX run", "<p><tex>\\alpha</tex></p>", ""},
     {"a backslash and a yen sign are two characters", "<p>C:\\dir ¥5</p>", "<p>C:\\dir <char entity=\"1\">yen</char>5</p>"},
