@@ -288,7 +288,10 @@ class ParagraphWalk {
       if (effective == NK_MATH) ConsolidateTextStyle(box, o_.readMode);
       return;
     }
-    if (o_.readMode == 0 && IsLongPauseInText(seq_, e)) return WriteCharacter(n);
+    // (The long names of 2.4 have no mark of a long pause: there it keeps its block.)
+    if (o_.readMode == 0 && !oml::UsesLongNames(Qlt_GetCurrentOmlVersion()) && IsLongPauseInText(seq_, e)) {
+      return WriteCharacter(n);
+    }
     if (effective == NK_MATH || effective == NK_MATHTEX) return WriteFormula(n);
     if (n.HasCodeFlag0010()) {
       xml::Node br = AppendItem(oml::kBr);
