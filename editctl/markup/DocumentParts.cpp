@@ -95,6 +95,18 @@ int ConvertYomiRubyToSpans(xml::Node body) {
 
 int ExpandDeclaredEntities(xml::Node root) {
   if (root.isNull()) return 0;
+  // Without a document type nothing is declared: a reference would not have parsed.
+  const xml::Document owner = root.ownerDocument();
+  if (owner.isNull() || owner.doctype().isNull()) return 0;
+  // Attribute values are plain text: each one written with a reference takes its text.
+  std::vector<xml::Node> elements = DescendantsOfType(root, xml::NodeType::Element);
+  elements.push_back(root);
+  for (xml::Node& element : elements) {
+    for (const xml::Node& attribute : element.attributes()) {
+      if (attribute.xml().find(u'&') == std::u16string::npos) continue;
+      element.setAttribute(attribute.nodeName(), attribute.nodeValue());
+    }
+  }
   std::vector<xml::Node> references;
   for (const xml::Node& n : DescendantsOfType(root, xml::NodeType::EntityReference)) {
     const std::string name = text::Utf16ToUtf8(n.nodeName());

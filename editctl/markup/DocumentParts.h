@@ -31,7 +31,8 @@ int ConvertYomiRubyToSpans(xml::Node body);
 // the content into another document. Symbol references (and "nbsp", "Return",
 // "NewLine") stay: they are read by their names. The text is taken within the document's
 // entity allowance; what the DOM layer cuts it reports in the document's warnings. A
-// reference without text (cut, or declared empty) is removed. The number replaced.
+// reference without text (cut, or declared empty) is removed. An attribute value written
+// with references takes the text they give. The number of references replaced.
 int ExpandDeclaredEntities(xml::Node root);
 
 // For a document whose bytes were in a code page that shows the backslash as a yen sign

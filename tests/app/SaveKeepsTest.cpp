@@ -148,11 +148,15 @@ TEST_F(SaveKeepsTest, AShiftJisDocumentKeepsItsBackslashesAsYenSigns) {
 
 // The document's own entities give their text; the symbol entities stay symbols.
 TEST_F(SaveKeepsTest, DeclaredEntitiesKeepTheirText) {
-  const std::string path = Place("entities.oml", Document("<p>&co; &amp; <b>&co;</b>&alpha;</p>",
+  const std::string path = Place("entities.oml", Document("<p>&co; &amp; <b>&co;</b>&alpha;<a href=\"&site;/x?a=1&amp;b=2\">&co;</a></p>",
                                                           "<!ENTITY co \"Brisvale &#x00E9;dition\">"
-                                                          "<!ENTITY alpha \"&#x03B1;\">"));
+                                                          "<!ENTITY alpha \"&#x03B1;\">"
+                                                          "<!ENTITY site \"https://brisvale.example\">"));
   const std::string saved = SaveTwice(path);
-  EXPECT_NE(saved.find("<p>Brisvale édition &amp; <b>Brisvale édition</b>α</p>"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<p>Brisvale édition &amp; <b>Brisvale édition</b>α"
+                       "<a href=\"https://brisvale.example/x?a=1&amp;b=2\">Brisvale édition</a></p>"),
+            std::string::npos)
+      << saved;
 }
 
 // Entities that expand far beyond the document open: one that fits is read whole, one
