@@ -11,6 +11,7 @@
 #include "app/DocumentOperations.h"
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/frame/UiLanguage.h"
+#include "editctl/markup/DocumentParts.h"
 #include "editctl/markup/PicturePaths.h"
 #include "editctl/markup/VersionConversion.h"
 #include "editctl/window/PrivateMessages.h"
@@ -35,7 +36,7 @@ constexpr char16_t kTexSettings[] = u"TexSettings";
 // The document's texts ("%s" a file's name or a duration).
 enum class Text {
   Untitled, RestoreNotice, RestoreFailed, NewerBackupQuestion, BackupKept, KeptBackupName, UnsupportedVersion,
-  SaveQuestion
+  SaveQuestion, PartLeftOut
 };
 constexpr UiText kTexts[] = {
     {u"新規ドキュメント", u"Untitled"},
@@ -54,6 +55,8 @@ constexpr UiText kTexts[] = {
     {u"指定されたファイルはサポートされていないバージョンです。\n最新版のSayvaneに更新してください",
      u"The file is of a version this program does not support.\nPlease update Sayvane to the latest version."},
     {u"\"%s\" への変更を保存しますか?", u"\"%s\" Do you want to save change?"},
+    {u"文書「%s」の一部は長すぎるか不完全なため、省略して開きました。",
+     u"Part of the document \"%s\" was too long or incomplete and was left out when it was opened."},
 };
 
 // The interface language: the thread locale the program set at its start.
@@ -448,6 +451,15 @@ bool COrvaneEd2Doc::OnOpenDocument(const std::string& path) {
     // The repair is a courtesy: the control shows an empty character as nothing.
   }
   Qlt_SetImageAbsolutePath(loaded, path.c_str());
+  // The text of the document's own entities moves with its content; a file in a code page
+  // showed its backslashes as yen signs, a Unicode file keeps them.
+  ExpandDeclaredEntities(loaded.documentElement());
+  if (!loaded.readFromUnicode()) MarkBackslashesAsYen(loaded.documentElement());
+  // What the DOM layer left out (entity text past its bounds, half a character) is told:
+  // the content moves into the document prepared below, which knows nothing of it.
+  if (!loaded.warnings().empty()) {
+    Box(Format(Words(Text::PartLeftOut), {FileNamePart(path)}), MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+  }
   if (PrepareDocument(loaded) == 0) {
     // The object is reset; show the reset document so that a later save never writes
     // something other than what is shown.
@@ -501,7 +513,9 @@ bool COrvaneEd2Doc::WriteDom(const xml::Document& dom, const std::string& path, 
     }
     if (head.isNull()) head = root.appendChild(dom.createElement("head"));
     xml::Node texsetting = ChildElement(head, "texsetting");
-    if (texsetting.isNull()) texsetting = head.appendChild(dom.createElement("texsetting"));
+    // A new one goes first: the control appends its page settings after the head's other
+    // children, so the next save writes the head in the same order.
+    if (texsetting.isNull()) texsetting = head.insertBefore(dom.createElement("texsetting"), head.firstChild());
     texsetting.setAttribute("wysiwyg", wysiwyg_ ? "1" : "0");
     texsetting.removeAttribute("latexsource");
     xml::Node preamble = ChildElement(texsetting, "preamble");

@@ -5,6 +5,7 @@
 
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"
+#include "editctl/model/CodeTableServices.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Document.h"
 
@@ -18,6 +19,23 @@ xml::Node RootOfDocument(const xml::Node& node) {
   const xml::Node root = doc.documentElement();
   if (root.isNull() || root.nodeName() != oml::kOrvaneDocument) return {};
   return root;
+}
+
+// The descendants of root of one node type, in document order, without recursion.
+std::vector<xml::Node> DescendantsOfType(const xml::Node& root, xml::NodeType type) {
+  std::vector<xml::Node> out;
+  xml::Node n = root.firstChild();
+  while (!n.isNull()) {
+    if (n.nodeType() == type) out.push_back(n);
+    if (n.nodeType() == xml::NodeType::Element && !n.firstChild().isNull()) {
+      n = n.firstChild();
+      continue;
+    }
+    while (!n.isNull() && n != root && n.nextSibling().isNull()) n = n.parentNode();
+    if (n.isNull() || n == root) break;
+    n = n.nextSibling();
+  }
+  return out;
 }
 
 }  // namespace
@@ -73,6 +91,80 @@ int ConvertYomiRubyToSpans(xml::Node body) {
     ++converted;
   }
   return converted;
+}
+
+int ExpandDeclaredEntities(xml::Node root) {
+  if (root.isNull()) return 0;
+  // Without a document type nothing is declared: a reference would not have parsed.
+  const xml::Document owner = root.ownerDocument();
+  if (owner.isNull() || owner.doctype().isNull()) return 0;
+  // Attribute values are plain text: each one written with a reference takes its text.
+  std::vector<xml::Node> elements = DescendantsOfType(root, xml::NodeType::Element);
+  elements.push_back(root);
+  for (xml::Node& element : elements) {
+    for (const xml::Node& attribute : element.attributes()) {
+      if (attribute.xml().find(u'&') == std::u16string::npos) continue;
+      element.setAttribute(attribute.nodeName(), attribute.nodeValue());
+    }
+  }
+  std::vector<xml::Node> references;
+  for (const xml::Node& n : DescendantsOfType(root, xml::NodeType::EntityReference)) {
+    const std::string name = text::Utf16ToUtf8(n.nodeName());
+    if (name == "nbsp" || name == "Return" || name == "NewLine") continue;
+    if (FindEntity(name.c_str(), 0, 0, nullptr, 0) != nullptr || FindEntity(name.c_str(), 0, 0, nullptr, 1) != nullptr) {
+      continue;
+    }
+    references.push_back(n);
+  }
+  int replaced = 0;
+  for (xml::Node& reference : references) {
+    const std::u16string value = reference.text();
+    xml::Node parent = reference.parentNode();
+    if (parent.isNull()) continue;
+    if (value.empty()) {
+      parent.removeChild(reference);  // no text, or its text was cut
+    } else {
+      parent.replaceChild(reference.ownerDocument().createTextNode(value), reference);
+    }
+    ++replaced;
+  }
+  return replaced;
+}
+
+int MarkBackslashesAsYen(xml::Node root) {
+  if (root.isNull()) return 0;
+  // The elements whose own text is paragraph text.
+  static constexpr std::u16string_view kTextHolders[] = {
+      oml::kParagraph, oml::kItalicRun, oml::kBoldRun, oml::kUnderlineRun, oml::kStrikeRun, oml::kSup, oml::kSub,
+      oml::kTex,       oml::kSpan,      oml::kYomi,    oml::kAnchor,       oml::kRubyBase,  oml::kBox};
+  std::vector<xml::Node> texts;
+  for (const xml::Node& text : DescendantsOfType(root, xml::NodeType::Text)) {
+    if (text.nodeValue().find(u'\\') == std::u16string::npos) continue;
+    const xml::Node parent = text.parentNode();
+    if (parent.isNull()) continue;
+    const std::u16string name = parent.nodeName();
+    if (std::find(std::begin(kTextHolders), std::end(kTextHolders), name) != std::end(kTextHolders)) texts.push_back(text);
+  }
+  int turned = 0;
+  for (xml::Node& text : texts) {
+    const std::u16string value = text.nodeValue();
+    xml::Node parent = text.parentNode();
+    xml::Document doc = text.ownerDocument();
+    std::size_t start = 0;
+    while (start <= value.size()) {
+      const std::size_t slash = std::min(value.find(u'\\', start), value.size());
+      if (slash > start) parent.insertBefore(doc.createTextNode(std::u16string_view(value).substr(start, slash - start)), text);
+      if (slash == value.size()) break;
+      xml::Node yen = doc.createElement(oml::kChar);
+      yen.setAttribute(oml::kAttrEntity, u"1");
+      yen.setText(u"yen");
+      parent.insertBefore(yen, text);
+      ++turned;
+      start = slash + 1;
+    }
+    parent.removeChild(text);
+  }
+  return turned;
 }
 
 std::vector<LoadProblem> DocumentWarnings(const xml::Node& node) {

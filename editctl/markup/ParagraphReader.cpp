@@ -21,14 +21,6 @@ using markup_read::TextKind;
 
 namespace {
 
-// A character of a paragraph's text: "\" is the yen sign of the code table.
-CCharNode* AppendTextUnit(CCharNodes& seq, char32_t ch, int kind) {
-  if (ch == U'\\') {
-    if (const tagCODEDATA* yen = FindEntityRecord("yen")) return seq.AppendNode(CCharNode::FromCode(yen, kind, &seq));
-  }
-  return seq.AppendNewNode(kind, ch);
-}
-
 // Below a mathematics node every text node becomes mathematics.
 void ForceMathBelow(CCharNode& node, bool underMath) {
   if (underMath && node.kind == NK_TEXT) node.kind = NK_MATH;
@@ -140,8 +132,11 @@ void CMarkupReader::BuildNodesChild(CCharNodes& seq, const xml::Node& child, con
       // Loose text between the elements of a formula is not part of it; the text of a
       // TeX run inside a formula is (kind 5), or it would be lost on every load.
       if (inMath && !style.tex) return;
+      // A backslash is a backslash: the backslashes of a document whose bytes were not
+      // Unicode, which its code page showed as yen signs, became yen signs on opening
+      // (MarkBackslashesAsYen).
       for (char32_t ch : nodechar::Chars(child.nodeValue())) {
-        if (CCharNode* node = AppendTextUnit(seq, ch, k)) node->ApplyTextStyle(style, inMath);
+        if (CCharNode* node = seq.AppendNewNode(k, ch)) node->ApplyTextStyle(style, inMath);
       }
       return;
     }
@@ -283,7 +278,9 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     if (name == oml::kSup) inner.sup = 1;
     if (name == oml::kSub) inner.sub = 1;
     if (name == oml::kTex) inner.tex = 1;
-    BuildNodes(seq, child, inner, inMath);
+    // A TeX run typed in mathematics stays mathematics outside a formula block too.
+    const bool math = inMath || (name == oml::kTex && markup_read::AttrText(child, "mode") == oml::kTexModeMath);
+    BuildNodes(seq, child, inner, math);
     return;
   }
   if (name == oml::kBox) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "editctl/frame/DomHelpers.h"
@@ -44,6 +45,30 @@ bool HasBoldBefore(const CCharNodes& seq, int index) {
     if (before->IsBold() && before->GetCharCode() != u' ') return true;
   }
   return false;
+}
+
+// A pause character (HalfSpace) of a TeX run in mathematics: a long pause.
+bool IsLongPause(const CCharNode& n) {
+  return !n.IsPicture() && !n.IsTextNode() && IsCode(n.codeData, CODE_HALFSPACE) && n.GetEffectiveKind() == NK_MATHTEX;
+}
+
+// A node that a formula block holds: mathematics or a TeX run in mathematics.
+bool IsFormulaNode(const CCharNode& n) {
+  const int effective = n.GetEffectiveKind();
+  return effective == NK_MATH || effective == NK_MATHTEX;
+}
+
+// Whether the long pause at position e stands between text: the run of long pauses it is
+// part of has no other formula node on either side. Such a pause is written as a TeX run
+// of the text; a block of its own would make the text around it read as a formula.
+bool IsLongPauseInText(const CCharNodes& seq, int e) {
+  if (!IsLongPause(*seq.GetItem(e))) return false;
+  int before = e - 1;
+  while (before >= 0 && IsLongPause(*seq.GetItem(before))) --before;
+  int after = e + 1;
+  while (after < seq.GetCount() && IsLongPause(*seq.GetItem(after))) ++after;
+  return (before < 0 || !IsFormulaNode(*seq.GetItem(before))) &&
+         (after >= seq.GetCount() || !IsFormulaNode(*seq.GetItem(after)));
 }
 
 // The ocrparam value of rules 4.2 and 4.4; empty when none is written.
@@ -263,6 +288,10 @@ class ParagraphWalk {
       if (effective == NK_MATH) ConsolidateTextStyle(box, o_.readMode);
       return;
     }
+    // (The long names of 2.4 have no mark of a long pause: there it keeps its block.)
+    if (o_.readMode == 0 && !oml::UsesLongNames(Qlt_GetCurrentOmlVersion()) && IsLongPauseInText(seq_, e)) {
+      return WriteCharacter(n);
+    }
     if (effective == NK_MATH || effective == NK_MATHTEX) return WriteFormula(n);
     if (n.HasCodeFlag0010()) {
       xml::Node br = AppendItem(oml::kBr);
@@ -329,9 +358,12 @@ class ParagraphWalk {
     block.appendChild(item);
     if (n.flags & NF_CHEMICAL) block.setAttribute(oml::kAttrType, oml::kChemicalType);
     ConsolidateTextStyle(block, o_.readMode);
-    // Decorations of the formula are written around its block.
-    for (const auto& [attr, wrapper] : {std::pair{oml::kAttrUnderline, oml::kUnderlineRun},
-                                        std::pair{oml::kAttrStrike, oml::kStrikeRun}}) {
+    // Decorations of the whole formula are written around its block; a decoration of
+    // only some of its units stays on them, or the block would split the formula.
+    const FormulaDecorations& whole = DecorationsOfFormulaAt(at_);
+    for (const auto& [attr, wrapper, all] : {std::tuple{oml::kAttrUnderline, oml::kUnderlineRun, whole.underline},
+                                             std::tuple{oml::kAttrStrike, oml::kStrikeRun, whole.strike}}) {
+      if (!all) continue;
       for (xml::Node c = block.firstChild(); c; c = c.nextSibling()) {
         const auto kind = c.nodeType() == xml::NodeType::Element ? oml::MathElementOf(c.nodeName()) : std::nullopt;
         if ((kind == oml::MathElement::Unit || kind == oml::MathElement::Array) && c.hasAttribute(attr)) {
@@ -357,6 +389,28 @@ class ParagraphWalk {
         }
       }
     }
+  }
+
+  // Whether every node of the formula around position e (the run of formula nodes it is
+  // part of) is underlined, struck out. Measured once per formula, as the walk enters it.
+  struct FormulaDecorations {
+    int end = -1;  // the formula's last position
+    bool underline = false;
+    bool strike = false;
+  };
+  const FormulaDecorations& DecorationsOfFormulaAt(int e) {
+    if (e <= formula_.end) return formula_;
+    int first = e;
+    while (first > 0 && IsFormulaNode(*seq_.GetItem(first - 1))) --first;
+    int last = e;
+    while (last + 1 < seq_.GetCount() && IsFormulaNode(*seq_.GetItem(last + 1))) ++last;
+    formula_ = FormulaDecorations{last, true, true};
+    for (int k = first; k <= last; ++k) {
+      const CCharNode& m = *seq_.GetItem(k);
+      formula_.underline = formula_.underline && m.IsUnderline();
+      formula_.strike = formula_.strike && m.IsStrike();
+    }
+    return formula_;
   }
 
   void WriteCharacter(const CCharNode& n) {
@@ -538,13 +592,14 @@ class ParagraphWalk {
       return AppendText(std::u16string_view(&own, 1));
     }
     const char16_t u = r->unicode;
-    // Printable ASCII is asked of no character table.
-    if (u != u'\\' && u != kYen && u != 0 && ((u >= 0x20 && u < 0x7F) || text::IsPrint(u))) {
+    // Printable ASCII is asked of no character table. A backslash is written as one: the
+    // written document is Unicode, where it reads back as a backslash, not a yen sign.
+    if (u != kYen && u != 0 && ((u >= 0x20 && u < 0x7F) || text::IsPrint(u))) {
       return AppendText(std::u16string_view(&u, 1));
     }
     if (u == 0x2212) return AppendText(u"-");
     if (u == kRightSingleQuote1252) return AppendText(u"'");
-    if (u == u'\\' || u == kYen) {
+    if (u == kYen) {
       if (longNames) return AppendEntity(r);
       xml::Node c = Append(oml::kChar);
       c.setAttribute(oml::kAttrEntity, u"1");
@@ -576,6 +631,7 @@ class ParagraphWalk {
   xml::Node* textParent_ = nullptr;
   bool boldBefore_ = false;  // for the node at at_
   int at_ = 0;
+  FormulaDecorations formula_;  // of the formula the walk is in or last left
 };
 
 }  // namespace

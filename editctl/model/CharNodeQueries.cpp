@@ -29,6 +29,16 @@ const CCharNode* StyleSource(const CCharNode& node) {
   return seq != nullptr ? seq->GetFirst() : nullptr;
 }
 
+// Whether a record's family has a form for the style turned on beside the record's
+// other style (bold beside its italic state, or italic beside its bold state). Without
+// one the record cannot show the style, and the node's own bit keeps it: an accented
+// letter or a space stays bold without a bold form of its own.
+bool HasStyleForm(const tagCODEDATA& record, bool bold) {
+  const bool other = bold ? record.IsItalic() : record.IsBold();
+  const int single = bold ? CODEVAR_BOLD : CODEVAR_ITALIC;
+  return record.variant[other ? CODEVAR_BOLDITALIC : single] != nullptr;
+}
+
 int LooseKind(int kind) { return (kind == NK_TEXTSUP || kind == NK_TEXTSUB) ? NK_TEXT : kind; }
 
 }  // namespace
@@ -56,7 +66,9 @@ bool CCharNode::IsBold() const {
     return first != nullptr ? first->IsBold() : (flags & NF_BOLD) != 0;
   }
   if (kind == NK_TEXTTEX) return false;
-  if (!IsTextNode() && codeData != nullptr) return codeData->IsBold();
+  if (!IsTextNode() && codeData != nullptr && (codeData->IsBold() || HasStyleForm(*codeData, true))) {
+    return codeData->IsBold();
+  }
   return (flags & NF_BOLD) != 0;
 }
 
@@ -67,7 +79,9 @@ bool CCharNode::IsItalic() const {
     return first != nullptr ? first->IsItalic() : (flags & NF_ITALIC) != 0;
   }
   if (kind == NK_TEXTTEX) return false;
-  if (!IsTextNode() && codeData != nullptr) return codeData->IsItalic();
+  if (!IsTextNode() && codeData != nullptr && (codeData->IsItalic() || HasStyleForm(*codeData, false))) {
+    return codeData->IsItalic();
+  }
   return (flags & NF_ITALIC) != 0;
 }
 

@@ -19,6 +19,7 @@
 
 #include "platform/xml/detail/Core.h"
 #include "platform/xml/detail/DocumentCopy.h"
+#include "platform/xml/detail/EntityMeasure.h"
 #include "platform/xml/detail/Serializer.h"
 #include "platform/xml/detail/Source.h"
 #include "platform/xml/detail/Utf.h"
@@ -229,6 +230,16 @@ bool Document::parse(std::string_view bytes, bool fromText, const std::u16string
             return false;
         }
         format = src.format;
+        if (format.encoding == SourceFormat::Encoding::Iconv) {
+            const std::string& name = format.iconvName;
+            auto startsWith = [&name](std::string_view p) {
+                if (name.size() < p.size()) return false;
+                for (size_t i = 0; i < p.size(); ++i)
+                    if ((name[i] | 0x20) != p[i]) return false;
+                return true;
+            };
+            format.unicodeBytes = startsWith("utf") || startsWith("ucs");
+        }
         if (src.converted) {
             decoded = std::move(src.utf8);
             text = decoded;
@@ -261,8 +272,14 @@ bool Document::parse(std::string_view bytes, bool fromText, const std::u16string
         makeCurrent(state_, attachCore(state_, xmlNewDoc(BAD_CAST "1.0")));
         return false;
     }
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), urlU8.empty() ? nullptr : urlU8.c_str(),
-                                      "UTF-8", kParseOptions);
+    EntityMeasure entities;
+    entities.allowance = entityAllowanceFor(text.size());
+    xmlDocPtr doc = nullptr;
+    {
+        EntityMeasureScope measuring(ctxt, entities);
+        doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), urlU8.empty() ? nullptr : urlU8.c_str(),
+                                "UTF-8", kParseOptions);
+    }
     if (!doc || !ctxt->wellFormed) {
         state_->parseError = errorFrom(xmlCtxtGetLastError(ctxt), text, url);
         if (doc) xmlFreeDoc(doc);
@@ -273,7 +290,11 @@ bool Document::parse(std::string_view bytes, bool fromText, const std::u16string
     xmlFreeParserCtxt(ctxt);
     if (!state_->preserveWhiteSpace) dropWhiteSpaceText(doc);
     DocCore* core = attachCore(state_, doc);
-    core->entityAllowanceTotal = core->entityAllowance = entityAllowanceFor(text.size());
+    core->entityAllowanceTotal = core->entityAllowance = entities.allowance;
+    for (const std::string& name : entities.cut) {
+        state_->cutEntities.insert("&" + name);
+        state_->warnings.push_back(toU16("the text of entity &" + name + "; was left out: " + entityLimitText()));
+    }
     format.rawDoctypeFor = doc->intSubset;
     core->format = std::move(format);
     makeCurrent(state_, core);
@@ -360,6 +381,10 @@ const ParseError& Document::parseError() const {
 const std::vector<std::u16string>& Document::warnings() const {
     requireState();
     return state_->warnings;
+}
+
+bool Document::readFromUnicode() const {
+    return !state_ || !state_->current || state_->current->format.unicodeBytes;
 }
 
 std::u16string Document::url() const { return state_ ? state_->url : std::u16string(); }

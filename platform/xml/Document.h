@@ -71,6 +71,9 @@ public:
     // the document's bounds (noted when a text value is read). Emptied by load/loadXML.
     const std::vector<std::u16string>& warnings() const;
     std::u16string url() const;
+    // Whether the last load read Unicode (UTF-8, UTF-16), or was given text; false after a
+    // file in a code page such as Shift_JIS. A new document counts as Unicode.
+    bool readFromUnicode() const;
 
     bool preserveWhiteSpace() const;
     void setPreserveWhiteSpace(bool on);

@@ -56,6 +56,9 @@ struct SourceFormat {
     bool crlf = false;            // the source broke lines with CR LF
     std::string rawDoctype;       // the DOCTYPE declaration as written (UTF-8)
     const xmlDtd* rawDoctypeFor = nullptr;
+    // The loaded bytes were Unicode (UTF-8, UTF-16 or another UTF), or the load was given
+    // text; false for a code page such as Shift_JIS.
+    bool unicodeBytes = true;
 };
 
 struct DocumentState;
@@ -65,6 +68,8 @@ struct DocumentState;
 inline constexpr std::size_t kEntityAllowanceFloor = std::size_t{1} << 20;
 inline constexpr std::size_t kEntityAllowancePerInputByte = 8;
 std::size_t entityAllowanceFor(std::size_t inputBytes);
+// Why entity text was left out, for the document's warnings.
+std::string entityLimitText();
 
 struct DocCore {
     xmlDocPtr doc = nullptr;

@@ -26,6 +26,11 @@ std::size_t entityAllowanceFor(std::size_t inputBytes) {
     return std::max(kEntityAllowanceFloor, inputBytes * kEntityAllowancePerInputByte);
 }
 
+std::string entityLimitText() {
+    return "the document's entities expand past their limit (" + std::to_string(kEntityAllowancePerInputByte) +
+           " times the document's size, at least " + std::to_string(kEntityAllowanceFloor >> 20) + " MiB)";
+}
+
 namespace {
 
 constexpr int kMaxEntityDepth = 16;
@@ -131,10 +136,7 @@ void noteCut(DocCore* core, xmlNodePtr ref, bool wholeReference) {
     if (state->cutEntities.size() > kNamedCuts) {
         what = "the text of further entity references was left out";
     } else if (wholeReference) {
-        what = "the text of entity &" + name + ";" + where +
-               " was left out: the document's entities expand past their limit (" +
-               std::to_string(kEntityAllowancePerInputByte) + " times the document's size, at least " +
-               std::to_string(kEntityAllowanceFloor >> 20) + " MiB)";
+        what = "the text of entity &" + name + ";" + where + " was left out: " + entityLimitText();
     } else {
         what = "the text of entity &" + name + ";" + where + " was cut: one text takes at most " +
                std::to_string(kMaxEntityBytes >> 20) + " MiB of entity text";

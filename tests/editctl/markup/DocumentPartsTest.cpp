@@ -82,8 +82,7 @@ TEST(DocumentParts, WhatTheDomLayerCutIsAProblemOfTheLoad) {
   for (int i = 0; i < 1100; ++i) text += "&k;";
   text += "'>]><body><p>&big;</p></body>";
   const xml::Document doc = Parse(text);
-  EXPECT_TRUE(DocumentWarnings(doc.asNode()).empty());
-  (void)doc.documentElement().text();
+  EXPECT_TRUE(doc.documentElement().text().empty()) << "cut when the document was read";
   const std::vector<LoadProblem> problems = DocumentWarnings(doc.documentElement());
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].line, -1);

@@ -40,7 +40,7 @@ TEST(ParagraphReader, EdgeCases) {
       {"<mblock>zz<munit>x</munit>yy</mblock>", "[x Return]"},
       {"<pause type=\"long,short,\"/>", "[HalfSpace HalfSpace Return]"},
       {"<pause/>", "[HalfSpace Return]"},
-      {"a\\b", "[a yen b Return]"},
+      {"a\\b", "[a \\ b Return]"},  // a Unicode document's backslash
       {"<box>a</box><blink type=\"rsup\"><munit>2</munit></blink>", "[fbox{80:[a _] 145:[2 _]} Return]"},
       {"<mblock><munit>x&#10;yz</munit></mblock>", "[x Return]"},
       {"<mblock><marray type=\"parenthesis\" rightpar=\"empty\"><melem><munit>a</munit></melem></marray></mblock>", "[({0:[a NewLine _]} Return]"},

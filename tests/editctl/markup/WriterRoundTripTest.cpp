@@ -38,6 +38,10 @@ const Fixture kFixtures[] = {
     {"break", "<p>a<br/>b</p>"},
     {"tex", "<p><tex>a</tex></p>"},
     {"anchor", "<p><a>x</a>y</p>"},
+    {"accented bold and a bold space", "<p><b>\xc3\xa9 \xc3\xa0</b><i>\xc3\xa7</i></p>"},
+    {"backslash", "<p>a\\b<tex>\\alpha</tex></p>"},
+    {"long pause in text", "<p>a<tex><char pause=\"long\">HalfSpace</char></tex>b</p>"},
+    {"underlined unit", "<p><mblock><munit>a</munit><munit underline=\"1\">b</munit><munit>c</munit></mblock></p>"},
     {"recognition error", "<p><mblock><munit error=\"1\">x</munit></mblock></p>"},
     {"long form", "<p><MathBlock><MathUnit>y<MathLink type=\"RSUB\"><MathUnit>1</MathUnit></MathLink></MathUnit>"
                   "</MathBlock></p>"},

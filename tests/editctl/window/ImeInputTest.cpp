@@ -160,13 +160,13 @@ struct FragmentCase {
 TEST_F(ImeInputTest, TheFragmentFollowsTheModeTheStylesAndTheForm) {
   const FragmentCase cases[] = {
       {"bold and underline text with a space", IM_TEXT, SW_TEXT_BOLD | SW_TEXT_UNDERLINE, u"かな と",
-       "<p>a<b><u>かな</u></b><u> </u><b><u>と</u></b>b</p>"},  // a space is written without bold
+       "<p>a<b><u>かな と</u></b>b</p>"},  // the space is bold with its words
       {"every text style", IM_TEXT, SW_TEXT_ITALIC | SW_TEXT_BOLD | SW_TEXT_UNDERLINE | SW_TEXT_STRIKE, u"字",
        "<p>a<i><b><u><s>字</s></u></b></i>b</p>"},
       {"math italic leaves digits upright", IM_MATH, 0, u"x2",
        "<p>a<mblock><munit italic=\"1\">x</munit><munit>2</munit></mblock>b</p>"},
       {"math bold", IM_MATH, SW_MATH_BOLD, u"x ",
-       "<p>a<mblock><munit italic=\"1\" bold=\"1\">x</munit><munit> </munit></mblock>b</p>"},
+       "<p>a<mblock><munit italic=\"1\" bold=\"1\">x</munit><munit italic=\"1\" bold=\"1\"> </munit></mblock>b</p>"},
       {"yen and kana is a reading", IM_TEXT, 0, u"￥かな", "<p>a<tex>[かな]</tex>b</p>"},
       {"yen and other text stays text", IM_TEXT, 0, u"￥abc", "<p>a￥abcb</p>"},
       {"yen and markup stays text", IM_TEXT, 0, u"￥<img src='/etc/passwd'/>",

@@ -97,12 +97,11 @@ TEST_F(InsertionTest, TexEscapesAtTheTopLevel) {
     const char* expected;
     char16_t caretOn;  // the character the caret ends before
   } cases[] = {
-      // (a written TeX backslash is the character named "backslash")
       {"a\\n+b", "a|+bZ", u'Z'},             // a line break
-      {"\\cdot", "backslashcdotZ", u'Z'},    // a command, not a caret mark
+      {"\\cdot", "\\cdotZ", u'Z'},           // a command, not a caret mark
       {"x\\c+y", "x+yZ", u'+'},              // the caret mark
-      {"x\\cy", "xbackslashcyZ", u'Z'},      // a letter follows: ordinary text
-      {"a\\neq", "abackslashneqZ", u'Z'},    // so is \neq
+      {"x\\cy", "x\\cyZ", u'Z'},             // a letter follows: ordinary text
+      {"a\\neq", "a\\neqZ", u'Z'},           // so is \neq
       {"p\\c\\n+q", "p|+qZ", u'\r'},       // a mark before a break: the end of the first line
   };
   for (const auto& c : cases) {

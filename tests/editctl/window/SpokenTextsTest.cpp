@@ -247,7 +247,7 @@ TEST_F(SpokenTexts, TeXRunsAndPausesAreAnnounced) {
       "<mblock><munit>y</munit><tex><char>HalfSpace</char></tex></mblock></p>");
   // 0 a  1..6 \alpha  7 b  8 HalfSpace (text)  9 y  10 HalfSpace (formula)  11 line end
   const Heard cases[] = {
-      {0, 1, VK_RIGHT, false, " テフ ¥", " TeX ¥"},
+      {0, 1, VK_RIGHT, false, " テフ \\", " TeX \\"},
       {0, 6, VK_RIGHT, false, "a テフ終わり", "a end TeX"},
       {0, 6, VK_LEFT, false, " テフ a", " TeX a"},
       {0, 8, VK_RIGHT, false, " テフ 、 テフ終わり", " TeX , end TeX"},

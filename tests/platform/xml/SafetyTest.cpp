@@ -140,3 +140,28 @@ TEST(Safety, SmallEntitiesReadAgainAndAgainAreNeverCut) {
     for (int pass = 0; pass < 600; ++pass) ASSERT_EQ(1000u, doc.documentElement().text().size()) << pass;
     EXPECT_TRUE(doc.warnings().empty());
 }
+
+// A small document whose entity expands a few kilobytes (ten times 300 bytes) loads and
+// reads whole; one that expands past the document's allowance loads with that entity cut
+// and the cut reported at once; a real loop is still refused.
+TEST(Safety, LargeEntitiesLoadReadOrCutAndLoopsAreRefused) {
+    std::string s = "<!DOCTYPE r [<!ENTITY chunk \"" + std::string(300, 'x') + "\"><!ENTITY ten \"";
+    for (int i = 0; i < 10; ++i) s += "&chunk;";
+    Document doc;
+    ASSERT_TRUE(doc.loadXML(s + "\">]><r>&ten;&ten;</r>")) << xmltest::u8(doc.parseError().reason);
+    EXPECT_EQ(6000u, doc.documentElement().text().size());
+    EXPECT_TRUE(doc.warnings().empty());
+
+    std::string huge = "<!DOCTYPE r [<!ENTITY k \"" + std::string(1000, 'y') + "\"><!ENTITY m \"";
+    for (int i = 0; i < 1000; ++i) huge += "&k;";
+    huge += "\"><!ENTITY g \"";
+    for (int i = 0; i < 1000; ++i) huge += "&m;";
+    ASSERT_TRUE(doc.loadXML(huge + "\">]><r><c>&g;</c><d>&k;</d></r>")) << xmltest::u8(doc.parseError().reason);
+    ASSERT_EQ(1u, doc.warnings().size());
+    EXPECT_TRUE(warned(doc, "&g; was left out")) << xmltest::u8(doc.warnings().at(0));
+    EXPECT_TRUE(doc.selectSingleNode("//c").text().empty());
+    EXPECT_EQ(1000u, doc.selectSingleNode("//d").text().size());
+
+    EXPECT_FALSE(doc.loadXML("<!DOCTYPE r [<!ENTITY ping \"a&pong;\"><!ENTITY pong \"&ping;\">]><r>&ping;</r>"));
+    EXPECT_NE(0, doc.parseError().errorCode);
+}
