@@ -71,6 +71,10 @@ public:
     // the document's bounds (noted when a text value is read). Emptied by load/loadXML.
     const std::vector<std::u16string>& warnings() const;
     std::u16string url() const;
+    // The address the document answers for from now on: a document built from a template
+    // that holds a file's contents is that file's document (its relative references lie
+    // beside that file).
+    void setUrl(std::u16string_view url);
 
     bool preserveWhiteSpace() const;
     void setPreserveWhiteSpace(bool on);
