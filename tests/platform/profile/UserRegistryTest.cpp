@@ -1,7 +1,9 @@
 // The per-user store that replaces the registry, and the application profile on top.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform/profile/AppProfile.h"
@@ -135,6 +137,21 @@ TEST_F(StoreTest, AnEarlierUtf16FileWithDwordValuesIsReadAndRewrittenPlain) {
   profile::IniCache::Clear();
   EXPECT_EQ(store.GetDword(u"Settings", u"Neg"), 0xFFFFFFFFu);
   EXPECT_EQ(store.GetBinary(u"Settings\\ChooseColor", u"RGB"), (std::vector<BYTE>{0xFF, 0x00, 0x7F}));
+}
+
+// A temporary file an interrupted write of the settings left goes with the next write;
+// one just begun stays.
+TEST_F(StoreTest, TheNextWriteRemovesTheTemporaryFileOfAnInterruptedOne) {
+  namespace fs = std::filesystem;
+  const fs::path folder = home_ / "Brisvale";
+  fs::create_directories(folder);
+  WriteBytes(folder / ".~svQ1w2E3", "half");
+  fs::last_write_time(folder / ".~svQ1w2E3", fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  WriteBytes(folder / ".~svR4t5Y6", "being written");
+  UserRegistry store = UserRegistry::ForApplication(u"Brisvale", u"Sayvane");
+  ASSERT_TRUE(store.SetString(u"Settings", u"Language", u"English"));
+  EXPECT_FALSE(fs::exists(folder / ".~svQ1w2E3"));
+  EXPECT_TRUE(fs::exists(folder / ".~svR4t5Y6"));
 }
 
 TEST_F(StoreTest, TypesNamesAndHandEdits) {
