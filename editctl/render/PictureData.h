@@ -118,6 +118,8 @@ class CPictureData final : public IPictureData, public IPictureInfo {
   std::unique_ptr<IPictureData> Clone() const override;
   // IPictureInfo: alignment, texts and the display width and height.
   int GetAlignment() const override { return m_nAlign; }
+  int GetLineHome() const override { return m_nLineHome; }
+  void SetLineHome(int index) override { m_nLineHome = index; }
   std::u16string GetAltText() const override { return m_bstrAlt; }
   std::u16string GetTitle() const override { return m_bstrTitle; }
   int GetFirstSize() const override { return m_nWidth; }
@@ -209,6 +211,7 @@ class CPictureData final : public IPictureData, public IPictureInfo {
     std::u16string readText, readOml;
   };
   AsRead m_asRead;
+  int m_nLineHome = -1;  // see IPictureInfo::GetLineHome
 };
 
 // --- shared helpers ---

@@ -570,9 +570,11 @@ void KeepWhatWasRead(const CPictureData& picture, xml::Node& img) {
   }
 }
 
-// Whether the reading markup and text are those the picture was read with.
+// Whether the picture still has the reading text alone that it was read with (a file
+// without reading markup): it is written back as it was, without markup made up for it.
+// Reading markup that was read makes the reading text anew, as ever.
 bool ReadingAsRead(const CPictureData& picture) {
-  return picture.m_asRead.valid && picture.m_bstrReadOml == picture.m_asRead.readOml &&
+  return picture.m_asRead.valid && picture.m_asRead.readOml.empty() && picture.m_bstrReadOml.empty() &&
          picture.m_bstrReadText == picture.m_asRead.readText;
 }
 
@@ -592,13 +594,11 @@ int WritePictureXml(CPictureData& picture, xml::Node& out, xml::Document doc, in
   if (!picture.m_bstrAlt.empty()) img.setAttribute(u"alt", picture.m_bstrAlt);
   if (!picture.m_bstrTitle.empty()) img.setAttribute(u"title", picture.m_bstrTitle);
   if (!picture.m_bstrReadText.empty()) img.setAttribute(u"read_text", picture.m_bstrReadText);
-  // A reading the user has not changed since it was read goes back as the file had it:
-  // no markup made up for a reading text alone, the text not read anew from the markup.
+  // A reading text alone that the user has not changed goes back as the file had it.
   const bool readingAsRead = ReadingAsRead(picture);
   const std::u16string markup = picture.GetReadMarkup();
   if (readingAsRead) {
-    picture.m_bstrReadOml = picture.m_asRead.readOml;
-    if (!picture.m_asRead.readOml.empty()) img.setAttribute(u"read_oml", picture.m_asRead.readOml);
+    picture.m_bstrReadOml.clear();
   } else if (!markup.empty()) {
     img.setAttribute(u"read_oml", markup);
     RegenerateReadingText(picture, img, markup);

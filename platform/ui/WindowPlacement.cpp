@@ -61,12 +61,21 @@ class FrameKeeper : public QObject {
  public:
   FrameKeeper(QWidget& window, QRect frame) : QObject(&window), window_(window), frame_(frame) {
     window.installEventFilter(this);
-    QTimer::singleShot(kKeepMilliseconds, this, [this] { deleteLater(); });
+    QTimer::singleShot(kKeepMilliseconds, this, [this] { Finish(); });
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &window_ && !placing_ &&
-        (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    if (watched != &window_ || placing_ || finished_) return false;
+    if (event->type() == QEvent::Show && !shown_) {
+      shown_ = true;
+      // The program placed the window itself after the placement was restored: its word
+      // is the last.
+      if (window_.geometry() != placedClient_) {
+        Finish();
+        return false;
+      }
+    }
+    if (shown_ && (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
       Place();
     }
     return false;
@@ -80,8 +89,15 @@ class FrameKeeper : public QObject {
     placing_ = true;
     window_.setGeometry(frame_.marginsRemoved(margins));
     placing_ = false;
+    placedClient_ = window_.geometry();
     placedWith_ = margins;
-    if (window_.isVisible() && !margins.isNull()) deleteLater();
+    if (window_.isVisible() && !margins.isNull()) Finish();
+  }
+
+  void Finish() {
+    finished_ = true;
+    window_.removeEventFilter(this);
+    deleteLater();
   }
 
  private:
@@ -96,15 +112,15 @@ class FrameKeeper : public QObject {
   QWidget& window_;
   QRect frame_;
   QMargins placedWith_;
+  QRect placedClient_;
   bool placing_ = false;
+  bool shown_ = false;
+  bool finished_ = false;
 };
 
 void PlaceFrame(QWidget& window, const QRect& frame) {
   for (QObject* child : window.children()) {
-    if (auto* old = dynamic_cast<FrameKeeper*>(child)) {
-      window.removeEventFilter(old);
-      old->deleteLater();
-    }
+    if (auto* old = dynamic_cast<FrameKeeper*>(child)) old->Finish();
   }
   auto* keeper = new FrameKeeper(window, frame);
   keeper->Place();

@@ -584,6 +584,7 @@ TEST_F(DocumentTest, PicturesBesideADocumentAreReadAndTheirAttributesWrittenBack
             "<p>Look <img src=\"red.png\" width=\"10mm\" height=\"5mm\" read_text=\"a red mark\" data-origin=\"camera\"/>"
             " then <img src=\"./sub/blue.png\"/></p>\n"
             "<p>Gone <img src=\"../elsewhere/gone.png\" width=\"7mm\" height=\"3mm\"/> <img src=\"gone.png\"/></p>\n"
+            "<p>Float before <img src=\"red.png\" align=\"left\" width=\"6mm\" height=\"6mm\"/> and after</p>\n"
             "</body></OrvaneDocument>\n");
   ASSERT_TRUE(doc_->OpenDocument(path.string()));
   Type(u"Edited ");
@@ -609,6 +610,7 @@ TEST_F(DocumentTest, PicturesBesideADocumentAreReadAndTheirAttributesWrittenBack
   EXPECT_EQ(elsewhere.getAttribute("width"), u"7mm");
   EXPECT_FALSE(written.selectSingleNode("//img[@src='gone.png']").isNull()) << saved;
   EXPECT_FALSE(Contains(saved, outside.path().string())) << saved;  // no absolute path written
+  EXPECT_TRUE(Contains(saved, "<p>Float before <img align=\"left\"")) << saved;  // a floating picture stays in place
 
   ASSERT_TRUE(doc_->CloseDocument());
   ASSERT_TRUE(doc_->OpenDocument(path.string()));
