@@ -1,10 +1,16 @@
 #include "app/OrvaneEd2Doc.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <chrono>
+#include <exception>
+#include <new>
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,6 +30,7 @@
 #include "platform/win/UiText.h"
 #include "platform/xml/DomError.h"
 #include "platform/xml/ParseErrorText.h"
+#include "platform/xml/TreeWalk.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +43,7 @@ constexpr char16_t kTexSettings[] = u"TexSettings";
 // The document's texts ("%s" a file's name or a duration).
 enum class Text {
   Untitled, RestoreNotice, RestoreFailed, NewerBackupQuestion, BackupKept, KeptBackupName, UnsupportedVersion,
-  SaveQuestion, PartLeftOut
+  SaveQuestion, PartLeftOut, CannotOpen, ReadOnly
 };
 constexpr UiText kTexts[] = {
     {u"新規ドキュメント", u"Untitled"},
@@ -57,6 +64,10 @@ constexpr UiText kTexts[] = {
     {u"\"%s\" への変更を保存しますか?", u"\"%s\" Do you want to save change?"},
     {u"文書「%s」の一部は長すぎるか不完全なため、省略して開きました。",
      u"Part of the document \"%s\" was too long or incomplete and was left out when it was opened."},
+    {u"ファイル「%s」を開けません。\n文書が大きすぎるか、壊れています。",
+     u"The file \"%s\" cannot be opened.\nThe document is too large or damaged."},
+    {u"ファイル「%s」は読み取り専用のため、保存できません。\n別の名前で保存してください。",
+     u"The file \"%s\" is read-only and cannot be saved.\nPlease save it under another name."},
 };
 
 // The interface language: the thread locale the program set at its start.
@@ -129,16 +140,38 @@ xml::Node FirstComment(const xml::Node& node) {
 
 // Every `char` element written exactly as "<char/>" or "<char></char>": an empty
 // character the control cannot show (one with attributes stays).
-void CollectEmptyChars(const xml::Node& node, std::vector<xml::Node>& out) {
-  for (xml::Node n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
-    if (n.nodeType() != xml::NodeType::Element) continue;
-    if (n.isElementNamed(u"char") && !n.hasChildNodes()) {
+void CollectEmptyChars(const xml::Node& root, std::vector<xml::Node>& out) {
+  xml::ForEachElement(root, [&out](const xml::Node& n) {
+    if (!n.isElementNamed(u"char")) return true;
+    if (!n.hasChildNodes()) {
       const std::u16string markup = n.xml();
       if (markup == u"<char/>" || markup == u"<char></char>") out.push_back(n);
-      continue;
     }
-    CollectEmptyChars(n, out);
-  }
+    return false;
+  });
+}
+
+// A formula block directly inside a box that lies inside a formula block of the same name
+// directly inside a paragraph ("//p/MathBlock//box/MathBlock" and the 2.6 names), in
+// document order.
+std::vector<xml::Node> InnerBoxBlocks(const xml::Node& root) {
+  std::vector<xml::Node> found;
+  xml::ForEachElement(root, [&found](const xml::Node& n) {
+    if (!n.isElementNamed(u"MathBlock") && !n.isElementNamed(u"mblock")) return true;
+    const xml::Node box = n.parentNode();
+    if (box.isNull() || !box.isElementNamed(u"box")) return true;
+    const std::u16string name = n.nodeName();
+    for (xml::Node up = box.parentNode(); !up.isNull() && up.nodeType() == xml::NodeType::Element; up = up.parentNode()) {
+      const xml::Node above = up.parentNode();
+      if (up.isElementNamed(name) && !above.isNull() && above.nodeType() == xml::NodeType::Element &&
+          above.isElementNamed(u"p")) {
+        found.push_back(n);
+        break;
+      }
+    }
+    return true;
+  });
+  return found;
 }
 
 void ReplaceAll(std::u16string& s, std::u16string_view from, std::u16string_view to) {
@@ -368,6 +401,7 @@ void COrvaneEd2Doc::SetPathName(const std::string& path, bool addToRecentFiles) 
     for (int n = 2; fs::exists(target, ec); ++n) target = stem.string() + "(" + std::to_string(n) + ").oml";
   }
   pathName_ = target.string();
+  if (!dom_.isNull()) dom_.setUrl(text::Utf8ToUtf16(pathName_));
   SetTitle(FileNamePart(pathName_));
   if (oml && addToRecentFiles && onAddToRecentFiles) onAddToRecentFiles(pathName_);
   SetOutputPaths(pathName_);
@@ -389,6 +423,8 @@ void COrvaneEd2Doc::DeleteContents() {
   dom_ = xml::Document::null();
   sheets_ = xml::Node();
   pathName_.clear();
+  readSources_.clear();
+  readSourcesFolder_.clear();
   SetTitle(Words(Text::Untitled));
   useDoubleNewline_ = SettingInt(kTexSettings, u"UseDoubleNewline", 0) != 0;
   wysiwyg_ = SettingInt(kTexSettings, u"WYSIWYG", 0) != 0;
@@ -442,29 +478,35 @@ bool COrvaneEd2Doc::OnOpenDocument(const std::string& path) {
     return false;
   }
 
-  DeleteContents();
+  // Every step that can refuse the file runs before the open document is let go: a file
+  // that is no document of ours, or one too large for a step, leaves it as it was.
+  PreparedDocument prepared;
+  std::vector<std::pair<std::u16string, std::u16string>> sources;
   try {
     std::vector<xml::Node> empty;
     CollectEmptyChars(loaded.asNode(), empty);
     for (xml::Node n : empty) n.parentNode().removeChild(n);
+    sources = AbsolutePictureSources(loaded, path);
+    // The text of the document's own entities moves with its content; a file in a code page
+    // showed its backslashes as yen signs, a Unicode file keeps them.
+    ExpandDeclaredEntities(loaded.documentElement());
+    if (!loaded.readFromUnicode()) MarkBackslashesAsYen(loaded.documentElement());
+    if (!BuildDocument(loaded, prepared)) return false;
   } catch (const xml::DomError&) {
-    // The repair is a courtesy: the control shows an empty character as nothing.
+    Box(Format(Words(Text::CannotOpen), {FileNamePart(path)}), MB_OK | MB_ICONERROR);
+    return false;
+  } catch (const std::bad_alloc&) {
+    Box(Format(Words(Text::CannotOpen), {FileNamePart(path)}), MB_OK | MB_ICONERROR);
+    return false;
   }
-  Qlt_SetImageAbsolutePath(loaded, path.c_str());
-  // The text of the document's own entities moves with its content; a file in a code page
-  // showed its backslashes as yen signs, a Unicode file keeps them.
-  ExpandDeclaredEntities(loaded.documentElement());
-  if (!loaded.readFromUnicode()) MarkBackslashesAsYen(loaded.documentElement());
+  DeleteContents();
+  AdoptDocument(std::move(prepared));
+  readSources_ = std::move(sources);
+  readSourcesFolder_ = FolderOf(path);
   // What the DOM layer left out (entity text past its bounds, half a character) is told:
-  // the content moves into the document prepared below, which knows nothing of it.
+  // the content moved into the prepared document, which knows nothing of it.
   if (!loaded.warnings().empty()) {
     Box(Format(Words(Text::PartLeftOut), {FileNamePart(path)}), MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
-  }
-  if (PrepareDocument(loaded) == 0) {
-    // The object is reset; show the reset document so that a later save never writes
-    // something other than what is shown.
-    UpdateAllViews(kHintLoadDocument);
-    return false;
   }
   if (view_ != nullptr && view_->EditControl() != nullptr) {
     profile_.WriteProfileInt(kTexSettings, u"WYSIWYG", wysiwyg_ ? 1 : 0);
@@ -474,7 +516,35 @@ bool COrvaneEd2Doc::OnOpenDocument(const std::string& path) {
   return true;
 }
 
+std::string COrvaneEd2Doc::FolderOf(const std::string& path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  return (ec ? fs::path(path) : absolute).lexically_normal().parent_path().string();
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> COrvaneEd2Doc::AbsolutePictureSources(
+    const xml::Document& loaded, const std::string& path) {
+  std::vector<std::pair<xml::Node, std::u16string>> before;
+  ForEachParagraphPicture(loaded.asNode(), [&before](xml::Node& img) {
+    if (img.hasAttribute(std::string_view("src"))) before.emplace_back(img, img.getAttribute(std::string_view("src")));
+  });
+  Qlt_SetImageAbsolutePath(loaded, path.c_str());
+  std::vector<std::pair<std::u16string, std::u16string>> rewritten;
+  for (const auto& [img, asRead] : before) {
+    std::u16string now = img.getAttribute(std::string_view("src"));
+    if (now != asRead) rewritten.emplace_back(std::move(now), asRead);
+  }
+  return rewritten;
+}
+
 bool COrvaneEd2Doc::OnSaveDocument(const std::string& path) {
+  // A file without write permission is refused, never replaced (also for a privileged
+  // user, as the read-only attribute is on Windows); a link's target is what counts.
+  if (struct stat info {}; ::stat(path.c_str(), &info) == 0 &&
+                           ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)) {
+    Box(Format(Words(Text::ReadOnly), {FileNamePart(path)}), MB_OK | MB_ICONERROR);
+    return false;
+  }
   const HWND control = view_ != nullptr ? view_->EditControl() : nullptr;
   if ((Qlt_IsOML25() != 0 && omlVersion_ == 240) || upgradePending_) {
     // The DOM still holds the old version's markup: have the control write it back in
@@ -530,11 +600,14 @@ bool COrvaneEd2Doc::WriteDom(const xml::Document& dom, const std::string& path, 
     report(e);
   }
 
-  // The file holds bare sheet image names (the pages lie beside the document); the open
-  // document keeps the full paths, whatever the write gives.
+  // The file holds bare sheet image names (the pages lie beside the document) and the
+  // picture sources as the opened file gave them (in another folder, relative to it
+  // where they can be); the open document keeps the full paths, whatever the write gives.
   std::vector<std::pair<xml::Node, std::u16string>> images;
-  const auto restoreImages = [&images] {
+  std::vector<std::pair<xml::Node, std::u16string>> sources;
+  const auto restoreImages = [&images, &sources] {
     for (auto& [sheet, value] : images) sheet.setAttribute(u"image", value);
+    for (auto& [img, value] : sources) img.setAttribute(u"src", value);
   };
   try {
     for (xml::Node sheet : dom.selectNodes("/OrvaneDocument/sheets/sheet")) {
@@ -544,6 +617,15 @@ bool COrvaneEd2Doc::WriteDom(const xml::Document& dom, const std::string& path, 
       if (!value.empty() && name != value) sheet.setAttribute(u"image", name);
     }
     app::MoveSpaceUnitsOutOfMathBlocks(dom);
+    const bool sameFolder = !readSourcesFolder_.empty() && FolderOf(path) == readSourcesFolder_;
+    const std::unordered_map<std::u16string, std::u16string> asRead(readSources_.begin(), readSources_.end());
+    ForEachParagraphPicture(dom.asNode(), [&](xml::Node& img) {
+      if (!img.hasAttribute(std::string_view("src"))) return;
+      const std::u16string value = img.getAttribute(std::string_view("src"));
+      sources.emplace_back(img, value);
+      if (const auto found = asRead.find(value); sameFolder && found != asRead.end()) img.setAttribute(u"src", found->second);
+    });
+    if (!sameFolder) Qlt_SetImageRelativePath(dom, path.c_str());
     dom.save(path);
     restoreImages();
     return true;
@@ -577,95 +659,120 @@ bool COrvaneEd2Doc::SaveModified() {
 // ---- preparation, version and backup
 
 int COrvaneEd2Doc::PrepareDocument(xml::Document loaded) {
-  xml::Document fresh;
-  dom_ = Qlt_GetOrvaneDoc(&fresh) != 0 ? fresh : xml::Document();
-  useDoubleNewline_ = SettingInt(kTexSettings, u"UseDoubleNewline", 0) != 0;
-  wysiwyg_ = SettingInt(kTexSettings, u"WYSIWYG", 0) != 0;
-  ResetLatexSettings();
-  if (loaded.isNull()) return 0;
-
-  omlVersion_ = Qlt_GetOmlVersion(loaded.asNode());
-  if (omlVersion_ == -1) {
-    Box(Words(Text::UnsupportedVersion), MB_OK | MB_ICONERROR);
-    return 0;
+  PreparedDocument prepared;
+  bool built = false;
+  try {
+    built = BuildDocument(std::move(loaded), prepared);
+  } catch (const xml::DomError& e) {
+    ErrorBox(e.message());
   }
+  if (!built) return 0;
+  AdoptDocument(std::move(prepared));
+  return 1;
+}
+
+bool COrvaneEd2Doc::BuildDocument(xml::Document loaded, PreparedDocument& out) {
+  if (loaded.isNull()) return false;
+  const int version = Qlt_GetOmlVersion(loaded.asNode());
+  if (version == -1) {
+    Box(Words(Text::UnsupportedVersion), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  xml::Document fresh;
+  out.dom = Qlt_GetOrvaneDoc(&fresh) != 0 ? fresh : xml::Document();
+  out.dom.setUrl(loaded.url());  // the opened file's document: its pictures lie beside it
+  out.wysiwyg = SettingInt(kTexSettings, u"WYSIWYG", 0) != 0;
   const int current = Qlt_GetCurrentOmlVersion();
   // The loaded markup keeps its own element names: the control reads both forms, and the
   // first save has it write the document back in the current form.
-  upgradePending_ = omlVersion_ != current;
-  omlVersion_ = current;
-  try {
-    Qlt_OmlConvert(loaded, current);
-    xml::Node loadedRoot = loaded.documentElement();
-    const xml::Node sheets = ChildElement(loadedRoot, "sheets");
-    xml::Node root = dom_.documentElement();
-    for (const char* name : {"head", "body"}) {
-      if (xml::Node old = ChildElement(root, name); !old.isNull()) root.removeChild(old);
-    }
-    for (const char* name : {"head", "body"}) {
-      if (xml::Node part = ChildElement(loadedRoot, name); !part.isNull()) root.appendChild(part);
-    }
-
-    if (!dom_.selectSingleNode("/OrvaneDocument/head/paper[@margin='0,0,0,0']").isNull()) {
-      dom_.selectSingleNode("/OrvaneDocument/head/paper").removeAttribute("margin");
-    }
-
-    xml::Node texsetting = ChildElement(ChildElement(root, "head"), "texsetting");
-    if (!texsetting.isNull()) {
-      const auto is = [&texsetting](const char* attribute, std::u16string_view value) {
-        return texsetting.hasAttribute(std::string_view(attribute)) && texsetting.getAttribute(std::string_view(attribute)) == value;
-      };
-      if (is("displaystyle", u"1") || is("wysiwyg", u"1")) wysiwyg_ = true;
-      else if (is("latexsource", u"1") || is("wysiwyg", u"0")) wysiwyg_ = false;
-    }
-
-    for (xml::Node p : dom_.selectNodes("/OrvaneDocument/body/p[@style='pagetitle']")) {
-      p.removeAttribute("style");
-      const xml::Node before = p.previousSibling();
-      const xml::Node after = p.nextSibling();
-      const bool afterIsPage = !after.isNull() && after.isElementNamed(u"page");
-      if (!before.isNull() && before.nodeType() == xml::NodeType::Element && !before.isElementNamed(u"page") &&
-          !afterIsPage) {
-        p.parentNode().insertBefore(dom_.createElement("page"), p);
-      }
-    }
-
-    if (xml::Node preamble = ChildElement(texsetting, "preamble"); !preamble.isNull()) {
-      std::u16string text = preamble.text();
-      ReplaceAll(text, u"\r\n", u"\n");
-      ReplaceAll(text, u"\n", u"\r\n");
-      LatexSettingInUse().preamble = text;
-    }
-
-    if (!sheets.isNull()) {
-      sheets_ = sheets.cloneNode(true);
-      const fs::path folder = fs::path(LocalPathOfUrl(loaded.url())).parent_path();
-      for (xml::Node sheet = sheets_.firstChild(); !sheet.isNull(); sheet = sheet.nextSibling()) {
-        if (!sheet.isElementNamed(u"sheet")) continue;
-        const std::u16string image = sheet.getAttribute("image");
-        if (!image.empty() && !IsFile(text::Utf16ToUtf8(image))) {
-          sheet.setAttribute(u"image", text::Utf8ToUtf16((folder / text::Utf16ToUtf8(StoredFileName(image))).string()));
-        }
-      }
-      try {
-        root.insertBefore(sheets_, ChildElement(root, "body"));
-      } catch (const xml::DomError& e) {
-        ErrorBox(e.message());
-      }
-    } else {
-      CloseImageWindow();
-    }
-
-    for (xml::Node inner : dom_.selectNodes("//p/MathBlock//box/MathBlock|//p/mblock//box/mblock")) {
-      xml::Node box = inner.parentNode();
-      while (!inner.firstChild().isNull()) box.appendChild(inner.firstChild());
-      box.removeChild(inner);
-    }
-  } catch (const xml::DomError& e) {
-    ErrorBox(e.message());
-    return 0;
+  out.upgradePending = version != current;
+  Qlt_OmlConvert(loaded, current);
+  xml::Node loadedRoot = loaded.documentElement();
+  const xml::Node sheets = ChildElement(loadedRoot, "sheets");
+  xml::Node root = out.dom.documentElement();
+  for (const char* name : {"head", "body"}) {
+    if (xml::Node old = ChildElement(root, name); !old.isNull()) root.removeChild(old);
   }
-  return 1;
+  for (const char* name : {"head", "body"}) {
+    if (xml::Node part = ChildElement(loadedRoot, name); !part.isNull()) root.appendChild(part);
+  }
+
+  xml::Node head = ChildElement(root, "head");
+  if (xml::Node paper = ChildElement(head, "paper");
+      !paper.isNull() && paper.hasAttribute(std::string_view("margin")) &&
+      paper.getAttribute(std::string_view("margin")) == u"0,0,0,0") {
+    paper.removeAttribute("margin");
+  }
+
+  xml::Node texsetting = ChildElement(head, "texsetting");
+  if (!texsetting.isNull()) {
+    const auto is = [&texsetting](const char* attribute, std::u16string_view value) {
+      return texsetting.hasAttribute(std::string_view(attribute)) && texsetting.getAttribute(std::string_view(attribute)) == value;
+    };
+    if (is("displaystyle", u"1") || is("wysiwyg", u"1")) out.wysiwyg = true;
+    else if (is("latexsource", u"1") || is("wysiwyg", u"0")) out.wysiwyg = false;
+  }
+
+  std::vector<xml::Node> pageTitles;
+  for (xml::Node p = ChildElement(root, "body").firstChild(); !p.isNull(); p = p.nextSibling()) {
+    if (p.isElementNamed(u"p") && p.hasAttribute(std::string_view("style")) &&
+        p.getAttribute(std::string_view("style")) == u"pagetitle") {
+      pageTitles.push_back(p);
+    }
+  }
+  for (xml::Node p : pageTitles) {
+    p.removeAttribute("style");
+    const xml::Node before = p.previousSibling();
+    const xml::Node after = p.nextSibling();
+    const bool afterIsPage = !after.isNull() && after.isElementNamed(u"page");
+    if (!before.isNull() && before.nodeType() == xml::NodeType::Element && !before.isElementNamed(u"page") &&
+        !afterIsPage) {
+      p.parentNode().insertBefore(out.dom.createElement("page"), p);
+    }
+  }
+
+  if (xml::Node preamble = ChildElement(texsetting, "preamble"); !preamble.isNull()) {
+    std::u16string text = preamble.text();
+    ReplaceAll(text, u"\r\n", u"\n");
+    ReplaceAll(text, u"\n", u"\r\n");
+    out.preamble = std::move(text);
+  }
+
+  if (!sheets.isNull()) {
+    out.sheets = sheets.cloneNode(true);
+    const fs::path folder = fs::path(LocalPathOfUrl(loaded.url())).parent_path();
+    for (xml::Node sheet = out.sheets.firstChild(); !sheet.isNull(); sheet = sheet.nextSibling()) {
+      if (!sheet.isElementNamed(u"sheet")) continue;
+      const std::u16string image = sheet.getAttribute("image");
+      if (!image.empty() && !IsFile(text::Utf16ToUtf8(image))) {
+        sheet.setAttribute(u"image", text::Utf8ToUtf16((folder / text::Utf16ToUtf8(StoredFileName(image))).string()));
+      }
+    }
+    try {
+      root.insertBefore(out.sheets, ChildElement(root, "body"));
+    } catch (const xml::DomError& e) {
+      ErrorBox(e.message());
+    }
+  }
+
+  for (xml::Node inner : InnerBoxBlocks(out.dom.asNode())) {
+    xml::Node box = inner.parentNode();
+    while (!inner.firstChild().isNull()) box.appendChild(inner.firstChild());
+    box.removeChild(inner);
+  }
+  return true;
+}
+
+void COrvaneEd2Doc::AdoptDocument(PreparedDocument prepared) {
+  dom_ = prepared.dom;
+  useDoubleNewline_ = SettingInt(kTexSettings, u"UseDoubleNewline", 0) != 0;
+  wysiwyg_ = prepared.wysiwyg;
+  ResetLatexSettings();
+  if (prepared.preamble) LatexSettingInUse().preamble = std::move(*prepared.preamble);
+  omlVersion_ = Qlt_GetCurrentOmlVersion();
+  upgradePending_ = prepared.upgradePending;
+  sheets_ = prepared.sheets;
+  if (sheets_.isNull()) CloseImageWindow();
 }
 
 void COrvaneEd2Doc::UpgradeDocumentVersion(int hint) {

@@ -22,8 +22,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/profile/AppProfile.h"
 #include "platform/win/types.h"
@@ -121,7 +124,7 @@ class COrvaneEd2Doc {
 
   // ---- preparation, version and backup
   // Builds the document's DOM from a just loaded one (consumed); 0 when there is none or
-  // its version is not supported.
+  // its version is not supported (the document then stays as it was).
   int PrepareDocument(xml::Document loaded);
   // Converts the DOM to the current version, lets the view write the control into it
   // (hint), and rewrites the version texts when the version changed.
@@ -165,6 +168,25 @@ class COrvaneEd2Doc {
   // false when it could not (with an error box unless quiet).
   bool WriteDom(const xml::Document& dom, const std::string& path, bool quiet);
 
+  // What a loaded file becomes before the document takes it over.
+  struct PreparedDocument {
+    xml::Document dom = xml::Document::null();
+    xml::Node sheets;
+    bool wysiwyg = false;
+    bool upgradePending = false;
+    std::optional<std::u16string> preamble;
+  };
+  // Builds the new DOM from the loaded one (consumed) without touching the open
+  // document; false, after saying why, when the file is refused. DOM failures reach the
+  // caller.
+  bool BuildDocument(xml::Document loaded, PreparedDocument& out);
+  void AdoptDocument(PreparedDocument prepared);
+  // Makes the relative picture sources of a loaded document absolute against its
+  // file's folder; each rewritten source as (absolute, as read).
+  static std::vector<std::pair<std::u16string, std::u16string>> AbsolutePictureSources(const xml::Document& loaded,
+                                                                                      const std::string& path);
+  static std::string FolderOf(const std::string& path);
+
   profile::AppProfile& profile_;
   DocumentViewLink* view_ = nullptr;
   std::string pathName_;
@@ -185,4 +207,9 @@ class COrvaneEd2Doc {
   ConversionFlags conversion_;
   std::array<LaTeXOutputSetting, 4> latexSettings_;
   std::string backupPath_;
+  // The picture sources the open file gave relatively, as (absolute, as read), and the
+  // folder they were made absolute against: a save into that folder writes them back as
+  // they were read.
+  std::vector<std::pair<std::u16string, std::u16string>> readSources_;
+  std::string readSourcesFolder_;
 };

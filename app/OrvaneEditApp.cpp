@@ -20,6 +20,7 @@
 #include "editctl/frame/LibraryModes.h"
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/frame/QuorletLibrary.h"
+#include "platform/profile/ProfilePaths.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -294,7 +295,8 @@ bool COrvaneEditApp::ProcessCommandLine() {
     path.clear();
   }
   if (path.empty()) return document_->NewDocument();
-  return OpenDocumentFile(path);
+  // A file that cannot be opened has said why; the program starts with a new document.
+  return OpenDocumentFile(path) || document_->NewDocument();
 }
 
 bool COrvaneEditApp::OpenDocumentFile(const std::string& path) {
@@ -395,7 +397,7 @@ void COrvaneEditApp::SaySaved() const {
 xml::Document COrvaneEditApp::GetFunctionKeyTable() {
   if (!functionKeys_.isNull()) return functionKeys_;
   app::FunctionKeyTableSource source;
-  source.folder = ProgramFolder();
+  source.folder = profile::DataFolderFor(ProgramFolder());
   source.programFile = QCoreApplication::applicationFilePath().toStdString();
   source.language = language_;
   functionKeys_ = app::LoadFunctionKeyTable(source);
@@ -473,11 +475,12 @@ std::filesystem::path COrvaneEditApp::ProgramFolder() const {
 void COrvaneEditApp::StampLanguageFiles() {
   // The data files in the user-interface language, dated so far back that the next start
   // writes them again (their writers replace a file older than its library or program).
-  // The code menu lies in the data-file folder of the library that writes it, which is
-  // the program's folder. A file that cannot be stamped is left as it is.
+  // The code menu lies in the data-file folder of the library that writes it: the
+  // program's folder, or the user's data folder when the program's is not writable. A
+  // file that cannot be stamped is left as it is.
   Step("language files stamped");
   const std::time_t old = app::OldDataFileTime();
-  const std::filesystem::path folder = ProgramFolder();
+  const std::filesystem::path folder = profile::DataFolderFor(ProgramFolder());
   for (std::string_view name : {std::string_view(kCodeMenuFileName), kOrvane24DocFileName, kOrvane25DocFileName,
                                 std::string_view(app::kFunctionKeyTableName)}) {
     app::StampFileTime(folder / name, old);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/module/Module.h"
+#include "platform/profile/ProfilePaths.h"
 #include "platform/text/Encoding.h"
 #include "texinterp/TexTableData.h"
 #include "texinterp/TexTables.h"
@@ -116,8 +117,10 @@ bool QXMLInterpreterAttachAt(const fs::path& libraryFolder) {
   // Filled aside and taken over whole, so that a refused start leaves no half-loaded
   // tables behind.
   texinterp::TexTables tables;
+  // Beside the library, or the user's own copies when its folder is not writable.
+  const fs::path dataFolder = profile::DataFolderFor(libraryFolder);
   for (const TableFile& table : kTableFiles) {
-    const fs::path file = libraryFolder / table.name;
+    const fs::path file = dataFolder / table.name;
     RefreshTable(file, EmbeddedTable(table.name), libraryFile);
     if (!table.load(file, tables)) {
       StartError() = {Refusal::UnreadableTable, text::Utf8ToUtf16(file.string())};

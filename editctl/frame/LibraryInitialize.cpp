@@ -14,6 +14,7 @@
 #include "editctl/markup/FileUrl.h"
 #include "platform/codetable/Glyphbank.h"
 #include "platform/module/Module.h"
+#include "platform/profile/ProfilePaths.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/UiText.h"
@@ -270,7 +271,9 @@ bool LoadTables(LibraryData& data, const fs::path& folder) {
 }
 
 int FirstCall(LibraryData& data) {
-  const fs::path& folder = QuorletLibraryFolder();
+  // The data files are written beside the library, or into the user's data folder when
+  // the library's folder is not writable (a system-wide installation).
+  const fs::path folder = profile::DataFolderFor(QuorletLibraryFolder());
   if (folder.empty() || GlyphbankPack_Initialize() != 1) return kQltInitializeFailed;
   AdjustCodeRecords(data);
   WriteDataFiles(folder);

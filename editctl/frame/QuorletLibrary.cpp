@@ -153,7 +153,7 @@ bool QuorletAttachAt(const fs::path& libraryFolder) {
   c.ocrAvailable = FindOcrLibrary(libraryFolder);
 
   Qlt_SetCurrentOmlVersion(OmlVersionFromSettingText(c.profile.GetProfileString(kOmlSection, kVersionKey, u"2.6")));
-  SetTemplateFolder(libraryFolder);
+  SetTemplateFolder(profile::DataFolderFor(libraryFolder));
 
   c.controlClassesRegistered = RegisterEditControlClass() && RegisterMathViewClass();
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "editctl/frame/DomHelpers.h"
@@ -164,7 +166,7 @@ class ParagraphWalk {
   void Run(int start, int end) {
     boldBefore_ = HasBoldBefore(seq_, start);
     try {
-      for (int e = start; e < end; ++e) {
+      for (int e : WritingOrder(start, end)) {
         at_ = e;
         WriteNode(e, start);
         NoteBold(*seq_.GetItem(e));
@@ -199,6 +201,30 @@ class ParagraphWalk {
       case Wrap::Tex: return oml::kTex;
     }
     return {};
+  }
+
+  // The order the nodes of the range are written in: the sequence's own, except that in
+  // a whole line of the document the floating pictures the layout put first go back to
+  // the places they had (the line's end stays last).
+  std::vector<int> WritingOrder(int start, int end) const {
+    std::vector<int> order;
+    std::vector<std::pair<int, int>> homes;  // (home, index)
+    for (int e = start; e < end; ++e) {
+      const CCharNode& n = *seq_.GetItem(e);
+      const auto* info = n.IsPicture() ? dynamic_cast<const IPictureInfo*>(n.Picture()) : nullptr;
+      const int home = info != nullptr && n.IsFloatingPicture() ? info->GetLineHome() : -1;
+      if (home >= 0 && o_.readMode == 0 && seq_.isLine && start == 0 && end == seq_.GetCount()) {
+        homes.emplace_back(home, e);
+      } else {
+        order.push_back(e);
+      }
+    }
+    std::stable_sort(homes.begin(), homes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [home, e] : homes) {
+      const std::size_t last = order.empty() ? 0 : order.size() - 1;  // before the line's end
+      order.insert(order.begin() + static_cast<std::ptrdiff_t>(std::min(static_cast<std::size_t>(home), last)), e);
+    }
+    return order;
   }
 
   // One wrapper of the open run.

@@ -14,6 +14,7 @@
 #include "editctl/markup/FileUrl.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/NodeList.h"
+#include "platform/xml/TreeWalk.h"
 
 namespace {
 
@@ -85,11 +86,7 @@ std::optional<Components> DocumentFolder(const xml::Document& document, const ch
 // Calls visit(img) for every `img` element that is a direct child of a paragraph.
 template <typename Visit>
 void ForEachPicture(const xml::Document& document, Visit visit) {
-  for (const xml::Node& paragraph : document.selectNodes(std::string_view("//p[img]"))) {
-    for (xml::Node child = paragraph.firstChild(); child; child = child.nextSibling()) {
-      if (child.isElementNamed(u"img")) visit(child);
-    }
-  }
+  ForEachParagraphPicture(document.asNode(), visit);
 }
 
 std::optional<std::string> SourceOf(const xml::Node& picture) {
@@ -140,6 +137,17 @@ std::string FileNamePart(std::string_view path) {
 }
 
 }  // namespace
+
+void ForEachParagraphPicture(const xml::Node& root, const std::function<void(xml::Node& img)>& visit) {
+  xml::ForEachElement(root, [&visit](const xml::Node& element) {
+    if (element.isElementNamed(u"p")) {
+      for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isElementNamed(u"img")) visit(child);
+      }
+    }
+    return true;
+  });
+}
 
 std::optional<fs::path> PictureFolderOfDocument(const xml::Document& document) {
   if (document.isNull()) return std::nullopt;

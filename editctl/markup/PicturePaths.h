@@ -31,6 +31,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,12 @@
 
 // The longest path, in characters, these services read or write.
 inline constexpr int kMaxPicturePathLength = 259;
+
+// Calls visit(img) for every picture below root in document order: every `img` element
+// that is a direct child of a `p` element at any depth. The tree is walked node by node,
+// so a document of any size is visited without a list of its paragraphs; visit may
+// change a picture's attributes and content, not the paragraphs themselves.
+void ForEachParagraphPicture(const xml::Node& root, const std::function<void(xml::Node& img)>& visit);
 
 // The folder tree a document's pictures may be read from: the resolved folder of the
 // file the document was loaded from. None for a document not loaded from a file.

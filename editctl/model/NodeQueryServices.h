@@ -52,4 +52,9 @@ class IPictureInfo {
   // The two stored size values.
   virtual int GetFirstSize() const = 0;
   virtual int GetSecondSize() const = 0;
+  // The place a floating picture had among its line's nodes before the layout put the
+  // line's floating pictures first; -1 when it has not been moved. The document is
+  // written with the picture back at that place.
+  virtual int GetLineHome() const { return -1; }
+  virtual void SetLineHome(int /*index*/) {}
 };

@@ -84,6 +84,15 @@ void SortForFloats(CLineBlock& line) {
     line.RebuildFlatNodes();  // numbers the line's nodes first
     return;
   }
+  // Each floating picture remembers where it stood, so that the document is written as
+  // it was read.
+  for (int i = 0; i + 1 < count; ++i) {
+    const CCharNode* node = line.GetItem(i);
+    if (!IsFloating(*node)) continue;
+    if (auto* info = dynamic_cast<IPictureInfo*>(node->Picture()); info != nullptr && info->GetLineHome() < 0) {
+      info->SetLineHome(i);
+    }
+  }
   auto items = line.TakeAll();
   // The line-end node stays last.
   std::stable_sort(items.begin(), items.end() - 1,

@@ -206,6 +206,8 @@ void CPictureData::Clear() {
   m_bstrReadOml.clear();
   m_layers.clear();
   m_keptSource.clear();
+  m_asRead = AsRead();
+  m_nLineHome = -1;
 }
 
 void CPictureData::Assign(const CPictureData& source) {
@@ -232,6 +234,8 @@ void CPictureData::Assign(const CPictureData& source) {
   m_bstrReadOml = source.m_bstrReadOml;
   m_nImageIndex = source.m_nImageIndex;
   m_keptSource = source.m_keptSource;
+  m_asRead = source.m_asRead;
+  m_nLineHome = source.m_nLineHome;
   m_frames.CopyFrom(source.m_frames);
   for (const xml::Node& layer : source.m_layers) m_layers.push_back(layer.cloneNode(true));
 }

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editctl/model/NodeParts.h"
@@ -117,6 +118,8 @@ class CPictureData final : public IPictureData, public IPictureInfo {
   std::unique_ptr<IPictureData> Clone() const override;
   // IPictureInfo: alignment, texts and the display width and height.
   int GetAlignment() const override { return m_nAlign; }
+  int GetLineHome() const override { return m_nLineHome; }
+  void SetLineHome(int index) override { m_nLineHome = index; }
   std::u16string GetAltText() const override { return m_bstrAlt; }
   std::u16string GetTitle() const override { return m_bstrTitle; }
   int GetFirstSize() const override { return m_nWidth; }
@@ -197,6 +200,18 @@ class CPictureData final : public IPictureData, public IPictureInfo {
   // A `src` that was not read (outside the document's folder tree, or missing): kept
   // and written back, so the reference is not lost.
   std::u16string m_keptSource;
+  // The `img` element as it was read, and the size and reading texts that gave: what
+  // the user has not changed since is written back exactly as the file had it (sizes in
+  // their own units, no size where none was given, the reading text as it was), and
+  // attributes the picture does not know are kept.
+  struct AsRead {
+    bool valid = false;
+    std::vector<std::pair<std::u16string, std::u16string>> attributes;
+    int width = 0, height = 0;
+    std::u16string readText, readOml;
+  };
+  AsRead m_asRead;
+  int m_nLineHome = -1;  // see IPictureInfo::GetLineHome
 };
 
 // --- shared helpers ---

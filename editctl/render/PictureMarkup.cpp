@@ -468,6 +468,16 @@ bool CPictureData::ReadXml(const xml::Node& img, bool frameMode, std::string* pr
     for (int i = 0; i < 5; ++i) {
       if (align == text::Utf8ToUtf16(kAlignWords[i])) m_nAlign = i;
     }
+    m_asRead.valid = true;
+    const xml::NodeList attributes = img.attributes();
+    for (std::size_t i = 0; i < attributes.length(); ++i) {
+      const xml::Node attribute = attributes.item(i);
+      m_asRead.attributes.emplace_back(attribute.nodeName(), attribute.nodeValue());
+    }
+    m_asRead.width = m_nWidth;
+    m_asRead.height = m_nHeight;
+    m_asRead.readText = m_bstrReadText;
+    m_asRead.readOml = m_bstrReadOml;
     for (const xml::Node& frameElement : frames) {
       auto frame = std::make_unique<CPictureData>();
       if (frame->ReadXml(frameElement, true, problem)) m_frames.Add(std::move(frame));
@@ -527,6 +537,49 @@ bool AppendPictureData(xml::Node& img, const xml::Document& doc, const std::vect
 
 }  // namespace
 
+namespace {
+
+const std::u16string* AttributeAsRead(const CPictureData& picture, std::u16string_view name) {
+  for (const auto& [attribute, value] : picture.m_asRead.attributes) {
+    if (attribute == name) return &value;
+  }
+  return nullptr;
+}
+
+// What the picture has not changed since it was read goes back as the file had it: the
+// size in its own words (none where none was given), the alignment left out where it
+// was, and the attributes the picture does not know of.
+void KeepWhatWasRead(const CPictureData& picture, xml::Node& img) {
+  const CPictureData::AsRead& asRead = picture.m_asRead;
+  if (!asRead.valid) return;
+  if (picture.m_nWidth == asRead.width && picture.m_nHeight == asRead.height) {
+    for (const char16_t* side : {u"width", u"height"}) {
+      if (const std::u16string* value = AttributeAsRead(picture, side)) img.setAttribute(side, *value);
+      else img.removeAttribute(std::u16string_view(side));
+    }
+  }
+  if (AttributeAsRead(picture, u"align") == nullptr && picture.m_nAlign == kAlignMiddle) {
+    img.removeAttribute(std::u16string_view(u"align"));
+  }
+  static constexpr std::u16string_view kKnown[] = {u"src",  u"filename",  u"width",     u"height",    u"align",
+                                                   u"alt",  u"title",     u"read_text", u"read_oml",  u"image_index",
+                                                   u"type"};
+  for (const auto& [name, value] : asRead.attributes) {
+    if (std::find(std::begin(kKnown), std::end(kKnown), name) != std::end(kKnown)) continue;
+    if (!img.hasAttribute(std::u16string_view(name))) img.setAttribute(name, value);
+  }
+}
+
+// Whether the picture still has the reading text alone that it was read with (a file
+// without reading markup): it is written back as it was, without markup made up for it.
+// Reading markup that was read makes the reading text anew, as ever.
+bool ReadingAsRead(const CPictureData& picture) {
+  return picture.m_asRead.valid && picture.m_asRead.readOml.empty() && picture.m_bstrReadOml.empty() &&
+         picture.m_bstrReadText == picture.m_asRead.readText;
+}
+
+}  // namespace
+
 int WritePictureXml(CPictureData& picture, xml::Node& out, xml::Document doc, int mode, bool embed) {
   if (doc.isNull()) return 1;
   xml::Node img = doc.createElement(std::string_view("img"));
@@ -541,8 +594,12 @@ int WritePictureXml(CPictureData& picture, xml::Node& out, xml::Document doc, in
   if (!picture.m_bstrAlt.empty()) img.setAttribute(u"alt", picture.m_bstrAlt);
   if (!picture.m_bstrTitle.empty()) img.setAttribute(u"title", picture.m_bstrTitle);
   if (!picture.m_bstrReadText.empty()) img.setAttribute(u"read_text", picture.m_bstrReadText);
+  // A reading text alone that the user has not changed goes back as the file had it.
+  const bool readingAsRead = ReadingAsRead(picture);
   const std::u16string markup = picture.GetReadMarkup();
-  if (!markup.empty()) {
+  if (readingAsRead) {
+    picture.m_bstrReadOml.clear();
+  } else if (!markup.empty()) {
     img.setAttribute(u"read_oml", markup);
     RegenerateReadingText(picture, img, markup);
   }
@@ -550,6 +607,7 @@ int WritePictureXml(CPictureData& picture, xml::Node& out, xml::Document doc, in
     img.setAttribute(std::string_view("image_index"), std::string_view(std::to_string(picture.m_nImageIndex)));
   }
   if (!picture.m_keptSource.empty()) img.setAttribute(u"src", picture.m_keptSource);
+  KeepWhatWasRead(picture, img);
   if (embed && mode == 0 && !bOmitPictureData) {
     std::vector<std::uint8_t> encoded;
     if (const std::vector<std::uint8_t>* bytes = BytesToWrite(picture, encoded)) {
@@ -562,8 +620,10 @@ int WritePictureXml(CPictureData& picture, xml::Node& out, xml::Document doc, in
     for (int i = 0; i < picture.m_frames.GetCount(); ++i) {
       xml::Node frame;
       if (WritePictureXml(*picture.m_frames.GetAt(i), frame, doc, mode, embed) != 0 || frame.isNull()) continue;
-      frame.setAttribute(u"width", width);
-      frame.setAttribute(u"height", height);
+      for (const auto& [side, value] : {std::pair{u"width", width}, std::pair{u"height", height}}) {
+        if (img.hasAttribute(std::u16string_view(side))) frame.setAttribute(side, value);
+        else frame.removeAttribute(std::u16string_view(side));
+      }
       img.appendChild(frame);
     }
     img.setAttribute(std::string_view("type"), std::string_view("animation"));

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/files/TempBeside.h"
+
 namespace profile {
 
 namespace fs = std::filesystem;
@@ -237,21 +239,11 @@ class Cache {
 
   // A replaced file keeps its permission bits and, where the system lets us, its owner;
   // the temporary file stays private until it has them. A new file gets 0666 less the
-  // umask. The temporary name is short (".~sv" and six random letters), so that every
-  // name the folder allows for the file can be written.
+  // umask. The temporary file lies beside it (platform/files/TempBeside.h).
   static ProfileResult WriteReplacing(const fs::path& file, const fs::path& folder, const std::string& bytes,
                                       const struct stat* replaced) {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device random;
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      std::string name = ".~sv";
-      for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-      temp = (folder / name).string();
-      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaced != nullptr ? 0600 : 0666);
-      if (fd < 0 && errno != EEXIST) break;
-    }
+    const int fd = files::CreateTempBeside(file.string(), replaced != nullptr ? 0600 : 0666, temp);
     if (fd < 0) return ProfileResult::Fail(Describe(folder, "cannot create a temporary file", errno));
     FdCloser closer(fd);
     auto fail = [&](const char* what) {

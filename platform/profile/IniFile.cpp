@@ -89,6 +89,13 @@ IniFile::IniFile(IniEncoding encoding) : encoding_(encoding) {
   if (encoding == IniEncoding::Utf8) bom_ = "\xEF\xBB\xBF";
 }
 
+void IniFile::ConvertTo(IniEncoding encoding) {
+  if (encoding == encoding_) return;
+  encoding_ = encoding;
+  bom_ = IniFile(encoding).bom_;
+  for (Line& line : lines_) line.raw.clear();
+}
+
 IniFile IniFile::Parse(std::string_view bytes) {
   IniEncoding encoding = IniEncoding::Ansi;
   if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')

@@ -57,6 +57,9 @@ class IniFile {
   std::string Serialize() const;
 
   IniEncoding encoding() const { return encoding_; }
+  // Writes the whole file in another encoding from now on (with that encoding's byte-order
+  // mark, every line ended by CR LF).
+  void ConvertTo(IniEncoding encoding);
   bool empty() const { return lines_.empty(); }
 
   // --- reads (Windows rules) ---

@@ -21,4 +21,13 @@ std::filesystem::path ConfigHome();
 // folder. Empty for an empty name or when there is no configuration home.
 std::filesystem::path ResolveProfilePath(std::u16string_view fileName);
 
+// The per-user data home: $XDG_DATA_HOME when it is an absolute path, else
+// $HOME/.local/share; empty when neither is usable.
+std::filesystem::path DataHome();
+// Where the data files a library writes at its start (and reads back) lie: its own
+// folder when this user may write there; otherwise, as in a system-wide installation,
+// DataHome()/Brisvale/Sayvane (created). The folder itself when there is no
+// usable data home.
+std::filesystem::path DataFolderFor(const std::filesystem::path& libraryFolder);
+
 }  // namespace profile

@@ -1,6 +1,8 @@
 #include "platform/profile/UserRegistry.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "platform/profile/ProfilePaths.h"
 #include "platform/text/CharClass.h"
@@ -104,11 +106,10 @@ std::u16string DecodeName(std::u16string_view raw) {
 
 std::u16string EncodeData(const RegistryValue& v) {
   switch (v.type) {
-    case RegistryType::Dword: {
-      std::u16string out = u"dword:";
-      for (int shift = 28; shift >= 0; shift -= 4) out += kHexDigits[(v.dword >> shift) & 0xF];
-      return out;
-    }
+    case RegistryType::Dword:
+      // A plain number, as a profile file holds one (the value as the signed number
+      // GetProfileInt gives).
+      return text::Utf8ToUtf16(std::to_string(static_cast<std::int32_t>(v.dword)));
     case RegistryType::Binary: {
       std::u16string out = u"hex:";
       for (std::size_t i = 0; i < v.bytes.size(); ++i) {
@@ -167,6 +168,25 @@ RegistryValue DecodeData(std::u16string_view name, std::u16string_view raw) {
   return v;
 }
 
+// A value written as a plain number: decimal, with an optional sign, within 32 bits
+// (a negative number is the DWORD of the same bits).
+std::optional<DWORD> PlainNumber(std::u16string_view text) {
+  text = TrimBlanks(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == u'-' || text.front() == u'+')) {
+    negative = text.front() == u'-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - u'0');
+  }
+  if (negative ? value > 0x80000000ULL : value > 0xFFFFFFFFULL) return std::nullopt;
+  return static_cast<DWORD>(negative ? 0 - value : value);
+}
+
 bool IsSafeFileComponent(std::u16string_view name) {
   return !name.empty() && name != u"." && name != u".." &&
          name.find_first_of(std::u16string_view(u"/\0", 2)) == std::u16string_view::npos;
@@ -203,7 +223,23 @@ std::shared_ptr<const IniFile> UserRegistry::Load() const {
 
 ProfileResult UserRegistry::Modify(const std::function<bool(IniFile&)>& edit) {
   if (file_.empty()) return ProfileResult::Fail("no per-user configuration folder");
-  return IniCache::Modify(file_, IniEncoding::Utf16Le, edit, true);
+  // A file written by an earlier version (UTF-16, "dword:" values) is read as it is and
+  // written back in today's form with the first change.
+  return IniCache::Modify(
+      file_, IniEncoding::Utf8,
+      [&edit](IniFile& f) {
+        if (!edit(f)) return false;
+        f.ConvertTo(IniEncoding::Utf8);
+        for (const std::u16string& section : f.SectionNames()) {
+          for (const IniFile::Entry& e : f.Entries(section)) {
+            if (!e.hasValue || !StartsWithFolded(e.value, u"dword:")) continue;
+            const RegistryValue v = DecodeData(e.key, e.value);
+            if (v.type == RegistryType::Dword) f.ReplaceLine(e.line, std::u16string(e.key) + u"=" + EncodeData(v));
+          }
+        }
+        return true;
+      },
+      true);
 }
 
 std::optional<RegistryValue> UserRegistry::GetValue(std::u16string_view keyPath, std::u16string_view name) const {
@@ -222,8 +258,10 @@ std::optional<std::u16string> UserRegistry::GetString(std::u16string_view keyPat
 
 std::optional<DWORD> UserRegistry::GetDword(std::u16string_view keyPath, std::u16string_view name) const {
   auto v = GetValue(keyPath, name);
-  if (!v || v->type != RegistryType::Dword) return std::nullopt;
-  return v->dword;
+  if (!v) return std::nullopt;
+  if (v->type == RegistryType::Dword) return v->dword;
+  if (v->type == RegistryType::String) return PlainNumber(v->text);
+  return std::nullopt;
 }
 
 std::optional<std::vector<BYTE>> UserRegistry::GetBinary(std::u16string_view keyPath,

@@ -8,13 +8,16 @@
 // Names of keys and values compare without regard to case, as in the registry.
 //
 // File format (read by IniFile, so hand edits follow the INI rules):
-//   - The file is UTF-16LE with a byte-order mark and CR LF line ends, so every
-//     character survives; an existing file keeps the encoding it has.
-//   - One line per value: name "=" data.
+//   - The file is UTF-8 with a byte-order mark and CR LF line ends, so every character
+//     survives. A file of an earlier version (UTF-16LE, "dword:" values) is read as it
+//     is and written back in this form with its first change.
 //   - A name is written as it is unless it is empty, has blanks at an end, holds "=" or
 //     a control character, or starts with ";", "[" or a double quote; then it is written
 //     in double quotes with the escapes below.
-//   - REG_DWORD:  dword:0000000a      (eight hex digits, as regedit writes them)
+//   - One line per value: name "=" data.
+//   - REG_DWORD:  a plain decimal number, signed (-1 for 0xffffffff); read also in the
+//                 regedit form dword:0000000a. A text value that is such a number reads
+//                 as that number.
 //   - REG_BINARY: hex:ff,00,7f        (two hex digits per byte, comma separated, in
 //                                      order; "hex:" alone is zero bytes)
 //   - REG_SZ: the text as it is, unless it has blanks at an end, holds a control

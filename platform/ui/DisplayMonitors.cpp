@@ -49,10 +49,12 @@ bool CDisplayMonitors::AdjustPosition(int& x, int& y, int width, int height) con
   const auto primary = std::find_if(monitors_.begin(), monitors_.end(),
                                     [](const MONITORINFO& m) { return m.dwFlags & MONITORINFOF_PRIMARY; });
   const RECT& area = (primary != monitors_.end() ? *primary : monitors_.front()).rcWork;
-  if (y < area.top) y = area.top;
-  if (x < area.left) x = area.left;
+  // The far edges first: a window larger than the area keeps its top left corner (its
+  // title and menu bar) inside it.
   if (y + height > area.bottom) y = area.bottom - height;
   if (x + width > area.right) x = area.right - width;
+  if (y < area.top) y = area.top;
+  if (x < area.left) x = area.left;
   return true;
 }
 

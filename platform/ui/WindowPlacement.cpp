@@ -1,5 +1,8 @@
 #include "platform/ui/WindowPlacement.h"
 
+#include <QEvent>
+#include <QMargins>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <charconv>
@@ -48,6 +51,81 @@ bool ScanPlacement(const std::string& text, Placement& out) {
   return true;
 }
 
+// Keeps a window's frame on the stored rectangle while the window system adds its frame:
+// the margins of a frame are known only once the window is shown (the window manager
+// may tell them after the window appeared), and a client area placed before that on the
+// frame's rectangle would grow by the margins and move by the title's height at every
+// start. It lets go once the window has been placed with its real margins, or after a
+// few seconds.
+class FrameKeeper : public QObject {
+ public:
+  FrameKeeper(QWidget& window, QRect frame) : QObject(&window), window_(window), frame_(frame) {
+    window.installEventFilter(this);
+    QTimer::singleShot(kKeepMilliseconds, this, [this] { Finish(); });
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != &window_ || placing_ || finished_) return false;
+    if (event->type() == QEvent::Show && !shown_) {
+      shown_ = true;
+      // The program placed the window itself after the placement was restored: its word
+      // is the last.
+      if (window_.geometry() != placedClient_) {
+        Finish();
+        return false;
+      }
+    }
+    if (shown_ && (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+      Place();
+    }
+    return false;
+  }
+
+  // The client area for the frame rectangle with the margins known now.
+  void Place() {
+    if (window_.windowState() != Qt::WindowNoState) return;
+    const QMargins margins = MarginsOf(window_);
+    if (window_.isVisible() && margins == placedWith_ && window_.frameGeometry() == frame_) return;
+    placing_ = true;
+    window_.setGeometry(frame_.marginsRemoved(margins));
+    placing_ = false;
+    placedClient_ = window_.geometry();
+    placedWith_ = margins;
+    if (window_.isVisible() && !margins.isNull()) Finish();
+  }
+
+  void Finish() {
+    finished_ = true;
+    window_.removeEventFilter(this);
+    deleteLater();
+  }
+
+ private:
+  static constexpr int kKeepMilliseconds = 3000;
+  static QMargins MarginsOf(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+  }
+
+  QWidget& window_;
+  QRect frame_;
+  QMargins placedWith_;
+  QRect placedClient_;
+  bool placing_ = false;
+  bool shown_ = false;
+  bool finished_ = false;
+};
+
+void PlaceFrame(QWidget& window, const QRect& frame) {
+  for (QObject* child : window.children()) {
+    if (auto* old = dynamic_cast<FrameKeeper*>(child)) old->Finish();
+  }
+  auto* keeper = new FrameKeeper(window, frame);
+  keeper->Place();
+}
+
 }  // namespace
 
 int SaveWindowPlacement(profile::AppProfile& settings, QWidget* window, const char16_t* section,
@@ -78,14 +156,8 @@ int LoadWindowPlacement(profile::AppProfile& settings, QWidget* window, const ch
   CDisplayMonitors(true).AdjustRect(rect);
   if (p.show == kShowMinimized) p.show = showCommand;
 
-  // The frame goes where the rectangle says; the client area keeps the frame's margins.
-  const QRect frame = window->frameGeometry();
-  const QRect inner = window->geometry();
-  const QRect client = QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1))
-                           .adjusted(inner.left() - frame.left(), inner.top() - frame.top(),
-                                     inner.right() - frame.right(), inner.bottom() - frame.bottom());
   window->setWindowState(Qt::WindowNoState);
-  window->setGeometry(client);
+  PlaceFrame(*window, QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)));
   if (p.show == kShowMaximized) window->setWindowState(Qt::WindowMaximized);
   return showCommand;
 }

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <climits>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/files/TempBeside.h"
 #include "platform/xml/detail/Core.h"
 #include "platform/xml/detail/DocumentCopy.h"
 #include "platform/xml/detail/EntityMeasure.h"
@@ -306,20 +308,18 @@ bool Document::parse(std::string_view bytes, bool fromText, const std::u16string
 
 namespace {
 
-// A new file in the target's folder named ".~sv" and six random letters: a short name
-// of its own, so that every name the folder allows for the target can be saved.
-int createFileBeside(const std::string& target, mode_t mode, std::string& tempPath) {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = folder + ".~sv";
-        for (int i = 0; i < 6; ++i) tempPath += kLetters[random() % (sizeof kLetters - 1)];
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
+// The file a path leads to through its symbolic links (at most 40, as the system follows
+// them); a link to a missing file leads to the path of that file.
+std::string finalTargetOf(const std::string& path) {
+    std::string current = path;
+    for (int step = 0; step < 40; ++step) {
+        char buffer[PATH_MAX];
+        const ssize_t length = ::readlink(current.c_str(), buffer, sizeof buffer - 1);
+        if (length < 0) return current;
+        std::string link(buffer, static_cast<size_t>(length));
+        current = link.starts_with('/') ? link : files::FolderPrefixOf(current) + link;
     }
-    return -1;
+    return current;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -351,11 +351,13 @@ void Document::save(const std::string& path) const {
     // A file that is replaced keeps its permission bits and, where the system lets us,
     // its owner; the temporary file is private until it has them. A new file gets the
     // usual 0666 less the umask.
+    // A symbolic link stays: the file it leads to is the one written.
+    const std::string target = finalTargetOf(path);
     struct stat old {};
-    const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::string temp;
-    const int fd = createFileBeside(path, replacing ? 0600 : 0666, temp);
-    if (fd < 0) throw DomError(DomErrorCode::Io, "cannot create a file beside " + path + ": " + std::strerror(errno));
+    const int fd = files::CreateTempBeside(target, replacing ? 0600 : 0666, temp);
+    if (fd < 0) throw DomError(DomErrorCode::Io, "cannot create a file beside " + target + ": " + std::strerror(errno));
     bool ok = true;
     if (replacing) {
         const bool ownerKept = ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
@@ -365,12 +367,12 @@ void Document::save(const std::string& path) const {
     }
     ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
-        throw DomError(DomErrorCode::Io, "cannot write " + path + ": " + std::strerror(err));
+        throw DomError(DomErrorCode::Io, "cannot write " + target + ": " + std::strerror(err));
     }
-    syncFolderOf(path);
+    syncFolderOf(target);
 }
 
 const ParseError& Document::parseError() const {
@@ -388,6 +390,10 @@ bool Document::readFromUnicode() const {
 }
 
 std::u16string Document::url() const { return state_ ? state_->url : std::u16string(); }
+void Document::setUrl(std::u16string_view url) {
+    requireState();
+    state_->url = url;
+}
 
 bool Document::preserveWhiteSpace() const { return state_ && state_->preserveWhiteSpace; }
 void Document::setPreserveWhiteSpace(bool on) {

@@ -74,6 +74,10 @@ public:
     // Whether the last load read Unicode (UTF-8, UTF-16), or was given text; false after a
     // file in a code page such as Shift_JIS. A new document counts as Unicode.
     bool readFromUnicode() const;
+    // The address the document answers for from now on: a document built from a template
+    // that holds a file's contents is that file's document (its relative references lie
+    // beside that file).
+    void setUrl(std::u16string_view url);
 
     bool preserveWhiteSpace() const;
     void setPreserveWhiteSpace(bool on);

@@ -7,7 +7,10 @@
 #include <QImage>
 
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <chrono>
@@ -449,18 +452,32 @@ TEST_F(DocumentTest, PreparationTakesTheLoadedHeadAndRepairsTheBody) {
   EXPECT_EQ(dom.selectSingleNode("/OrvaneDocument/sheets").nextSibling().nodeName(), u"body");
 }
 
-TEST_F(DocumentTest, AnUnsupportedVersionIsRefusedAndTheControlShowsTheResetDocument) {
+// A file that is no document of ours (no known version, an SVG picture, an HTML page
+// that parses) is refused after the open document was let go of nothing: the edited
+// document stays, with its path, its changes and its backup.
+TEST_F(DocumentTest, AFileThatIsNoDocumentIsRefusedAndTheOpenDocumentStays) {
   const std::string path = Place("documents/algebra-notes.oml", "paper.oml");
   ASSERT_TRUE(doc_->OpenDocument(path));
-  const fs::path bad = folder_ / "unversioned.oml";
-  WriteFile(bad, "<?xml version=\"1.0\"?><OrvaneDocument><head/><body><p>x</p></body></OrvaneDocument>");
-  boxes_.Answer(IDOK);
-  EXPECT_FALSE(doc_->OpenDocument(bad.string()));
-  ASSERT_EQ(boxes_.Asked().size(), 1u);
-  EXPECT_TRUE(Contains(text::Utf16ToUtf8(boxes_.Asked()[0].text), "サポートされていないバージョン"));
-  EXPECT_TRUE(doc_->GetPathName().empty());
-  EXPECT_EQ(view_.loads, 2);  // the reset document shown
-  EXPECT_FALSE(fs::exists(folder_ / ".paper.~backup.oml"));
+  Type(u"Kept ");
+  const std::pair<const char*, const char*> files[] = {
+      {"unversioned.oml", "<?xml version=\"1.0\"?><OrvaneDocument><head/><body><p>x</p></body></OrvaneDocument>"},
+      {"drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"4\" height=\"4\"/></svg>"},
+      {"page.html", "<html><head><title>t</title></head><body><p>text</p></body></html>"},
+  };
+  for (const auto& [name, content] : files) {
+    WriteFile(folder_ / name, content);
+    const std::size_t asked = boxes_.Asked().size();
+    boxes_.Answer(IDNO).Answer(IDOK);  // "save changes?" No, then the refusal
+    EXPECT_FALSE(doc_->OpenDocument((folder_ / name).string())) << name;
+    ASSERT_EQ(boxes_.Asked().size(), asked + 2) << name;
+    EXPECT_TRUE(Contains(text::Utf16ToUtf8(boxes_.Asked()[asked + 1].text), "サポートされていないバージョン")) << name;
+    EXPECT_EQ(doc_->GetPathName(), path) << name;
+    EXPECT_TRUE(doc_->IsModified()) << name;
+    EXPECT_EQ(view_.loads, 1) << name;  // the control still shows the edited document
+    EXPECT_TRUE(fs::exists(folder_ / ".paper.~backup.oml")) << name;
+  }
+  boxes_.Answer(IDNO);
+  ASSERT_TRUE(doc_->CloseDocument());
 }
 
 TEST_F(DocumentTest, TheQuestionBeforeClosingFollowsTheAnswerAndTheInterfaceLanguage) {
@@ -523,6 +540,145 @@ TEST_F(DocumentTest, APathNameOfAnotherKindBecomesAFreeOmlName) {
   EXPECT_EQ(doc_->GetPathName(), (folder_ / "a(3).oml").string());
   EXPECT_EQ(doc_->HtmlPath(), (folder_ / "a(3).html").string());
   EXPECT_TRUE(doc_->IsModified());
+}
+
+// A folder of its own outside every folder the libraries use, as a user's documents lie.
+class OutsideFolder {
+ public:
+  explicit OutsideFolder(const std::string& name)
+      : path_(fs::temp_directory_path() / ("sayvane-" + name + "-" + std::to_string(::getpid()))) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~OutsideFolder() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void WritePicture(const fs::path& path, Qt::GlobalColor colour) {
+  fs::create_directories(path.parent_path());
+  QImage image(4, 4, QImage::Format_RGB32);
+  image.fill(colour);
+  ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
+}
+
+// Pictures that lie beside a document in a folder of its own are read when it opens, and
+// a save writes every attribute back as the file had it: sizes in their own words (none
+// where none was given), the reading text, attributes of other programs, and the sources
+// of pictures that could not be read in their relative form. Saving again after a reload
+// writes the same bytes.
+TEST_F(DocumentTest, PicturesBesideADocumentAreReadAndTheirAttributesWrittenBackAsRead) {
+  const OutsideFolder outside("pictures");
+  ASSERT_NO_FATAL_FAILURE(WritePicture(outside.path() / "red.png", Qt::red));
+  ASSERT_NO_FATAL_FAILURE(WritePicture(outside.path() / "sub" / "blue.png", Qt::blue));
+  const fs::path path = outside.path() / "pictures.oml";
+  WriteFile(path,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Orvane Editor document Version 2.6 -->\n"
+            "<OrvaneDocument version=\"2.6\"><head><title>Pictures</title></head><body>\n"
+            "<p>Look <img src=\"red.png\" width=\"10mm\" height=\"5mm\" read_text=\"a red mark\" data-origin=\"camera\"/>"
+            " then <img src=\"./sub/blue.png\"/></p>\n"
+            "<p>Gone <img src=\"../elsewhere/gone.png\" width=\"7mm\" height=\"3mm\"/> <img src=\"gone.png\"/></p>\n"
+            "<p>Float before <img src=\"red.png\" align=\"left\" width=\"6mm\" height=\"6mm\"/> and after</p>\n"
+            "</body></OrvaneDocument>\n");
+  ASSERT_TRUE(doc_->OpenDocument(path.string()));
+  Type(u"Edited ");
+  ASSERT_TRUE(doc_->DoFileSave());
+  const std::string saved = ReadFile(path);
+
+  xml::Document written;
+  ASSERT_TRUE(written.load(path.string()));
+  const xml::Node red = written.selectSingleNode("//img[@filename='red.png']");
+  ASSERT_FALSE(red.isNull()) << saved;  // read from beside the document and kept with it
+  EXPECT_FALSE(red.text().empty());
+  EXPECT_EQ(red.getAttribute("width"), u"10mm");
+  EXPECT_EQ(red.getAttribute("height"), u"5mm");
+  EXPECT_EQ(red.getAttribute("read_text"), u"a red mark");
+  EXPECT_FALSE(red.hasAttribute("read_oml"));
+  EXPECT_EQ(red.getAttribute("data-origin"), u"camera");
+  const xml::Node blue = written.selectSingleNode("//img[@filename='blue.png']");
+  ASSERT_FALSE(blue.isNull()) << saved;
+  EXPECT_FALSE(blue.text().empty());
+  for (const char* absent : {"width", "height", "align", "src"}) EXPECT_FALSE(blue.hasAttribute(absent)) << absent;
+  const xml::Node elsewhere = written.selectSingleNode("//img[@src='../elsewhere/gone.png']");
+  ASSERT_FALSE(elsewhere.isNull()) << saved;
+  EXPECT_EQ(elsewhere.getAttribute("width"), u"7mm");
+  EXPECT_FALSE(written.selectSingleNode("//img[@src='gone.png']").isNull()) << saved;
+  EXPECT_FALSE(Contains(saved, outside.path().string())) << saved;  // no absolute path written
+  EXPECT_TRUE(Contains(saved, "<p>Float before <img align=\"left\"")) << saved;  // a floating picture stays in place
+
+  ASSERT_TRUE(doc_->CloseDocument());
+  ASSERT_TRUE(doc_->OpenDocument(path.string()));
+  doc_->SetModifiedFlag();
+  ASSERT_TRUE(doc_->DoFileSave());
+  EXPECT_EQ(ReadFile(path), saved);
+  ASSERT_TRUE(doc_->CloseDocument());
+}
+
+// Saving through a symbolic link writes the file it leads to and keeps the link; a file
+// without write permission is refused with a message in the interface's language and
+// left as it was.
+TEST_F(DocumentTest, ASaveWritesThroughALinkAndRefusesAReadOnlyFile) {
+  const std::string real = Place("documents/algebra-notes.oml", "real.oml");
+  const fs::path link = folder_ / "link.oml";
+  fs::create_symlink("real.oml", link);
+  ASSERT_TRUE(doc_->OpenDocument(link.string()));
+  Type(u"Linked ");
+  ASSERT_TRUE(doc_->DoFileSave());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(Contains(ReadFile(real), "Linked Notes"));
+
+  fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string before = ReadFile(real);
+  for (const auto& [japanese, expected] : {std::pair{true, "読み取り専用"}, std::pair{false, "is read-only"}}) {
+    SetJapaneseUiOverride(japanese);
+    Type(u"Refused ");
+    const std::size_t asked = boxes_.Asked().size();
+    boxes_.Answer(IDOK);
+    EXPECT_FALSE(doc_->DoFileSave());
+    ASSERT_EQ(boxes_.Asked().size(), asked + 1);
+    EXPECT_TRUE(Contains(text::Utf16ToUtf8(boxes_.Asked()[asked].text), expected));
+    EXPECT_TRUE(Contains(text::Utf16ToUtf8(boxes_.Asked()[asked].text), "link.oml"));
+    EXPECT_TRUE(doc_->IsModified());
+    EXPECT_EQ(ReadFile(real), before);
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
+  SetJapaneseUiOverride(true);
+  fs::permissions(real, fs::perms::owner_write, fs::perm_options::add);
+  boxes_.Answer(IDNO);
+  ASSERT_TRUE(doc_->CloseDocument());
+}
+
+// A temporary file an interrupted save left beside the document goes with the next save;
+// one a writer still holds, one just begun and files of other names stay.
+TEST_F(DocumentTest, TheNextSaveRemovesTheTemporaryFilesOfAnInterruptedOne) {
+  const std::string path = Place("documents/algebra-notes.oml", "paper.oml");
+  const auto place = [this](const char* name, bool old) {
+    WriteFile(folder_ / name, "half a document");
+    if (old) fs::last_write_time(folder_ / name, fs::file_time_type::clock::now() - std::chrono::hours(2));
+  };
+  place(".~svAbC123", true);
+  place(".~svHeld00", true);
+  place(".~svFresh0", false);
+  place(".~svTooLong1", true);
+  place("notes.~svAbC123", true);
+  const int held = ::open((folder_ / ".~svHeld00").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);  // a writer at work
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  Type(u"x");
+  ASSERT_TRUE(doc_->DoFileSave());
+  ::close(held);
+  EXPECT_FALSE(fs::exists(folder_ / ".~svAbC123"));
+  for (const char* kept : {".~svHeld00", ".~svFresh0", ".~svTooLong1", "notes.~svAbC123"}) {
+    EXPECT_TRUE(fs::exists(folder_ / kept)) << kept;
+  }
+  ASSERT_TRUE(doc_->CloseDocument());
 }
 
 }  // namespace

@@ -386,11 +386,24 @@ TEST(StampFileTime, SetsBothTimesAndFailsOnAMissingFile) {
   EXPECT_EQ(app::StampFileTime(kOutput, old), 0);  // a folder is no data file
 }
 
-TEST_F(ProgramTest, AFileThatIsNoDocumentEndsTheStartInsteadOfWaitingOnAnUnseenBox) {
+TEST_F(ProgramTest, AFileThatIsNoDocumentStartsWithANewDocumentInsteadOfWaitingOnAnUnseenBox) {
   // No presenter scoped: the program's own boxes, on a platform where nobody sees them.
   const fs::path text = root_ / "docs" / "notes.txt";
   std::ofstream(text) << "plain text, no markup";
-  EXPECT_FALSE(Start({text.string()}));
+  ASSERT_TRUE(Start({text.string()}));
+  EXPECT_TRUE(app_->Document()->GetPathName().empty());
+  End();
+  {
+    // The user hears why the file was not opened.
+    ui::ScriptedMessageBoxPresenter boxes;
+    boxes.Answer(IDOK);
+    ui::ScopedMessageBoxPresenter scope(boxes);
+    ASSERT_TRUE(Start({text.string()}));
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_NE(boxes.Asked()[0].text.find(u"notes.txt"), std::u16string::npos);
+    EXPECT_TRUE(app_->Document()->GetPathName().empty());
+    EXPECT_EQ(SendMessageW(Control(), EM_GETMODIFY, 0, 0), 0);
+  }
   End();
   // The missing-file question is answered with its default, Yes: a new document.
   ASSERT_TRUE(Start({(root_ / "docs" / "gone.oml").string()}));

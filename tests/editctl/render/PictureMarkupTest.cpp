@@ -220,14 +220,15 @@ TEST_F(PictureDocuments, SizesReadAndWrittenInEitherMarkupVersion) {
   const Case cases[] = {
       {"millimetres", 260, 120, 90, "width=\"31.75mm\" height=\"23.8125mm\"", 120, 90, "31.75mm", "23.8125mm"},
       {"older version", 250, 120, 90, "width=\"42.33333mm\" height=\"31.75mm\"", 120, 90, "42.33333mm", "31.75mm"},
-      {"no unit", 260, 200, 100, "width=\"100\"", 100, 50, "26.45833mm", "13.22917mm"},
-      {"px", 260, 200, 100, "width=\"100px\"", 100, 50, "26.45833mm", "13.22917mm"},
-      {"space before mm", 260, 200, 100, "width=\"100 mm\"", 100, 50, "26.45833mm", "13.22917mm"},
-      {"pixels in the older version", 250, 200, 100, "width=\"100\"", 75, 38, "26.45833mm", "13.40556mm"},
-      {"no size: whole inches", 260, 150, 100, "", 96, 64, "25.4mm", "16.93333mm"},
-      {"no size, under an inch: natural", 260, 80, 40, "", 80, 40, "21.16667mm", "10.58333mm"},
-      {"no size, tall: within 200 mm", 260, 100, 5000, "", 15, 750, "3.96875mm", "198.4375mm"},
-      {"0mm", 260, 300, 150, "width=\"0mm\" height=\"5mm\"", 15, 8, "3.96875mm", "2.11667mm"},
+      // A size the user has not changed is written as the file gave it, or not at all.
+      {"no unit", 260, 200, 100, "width=\"100\"", 100, 50, "100", ""},
+      {"px", 260, 200, 100, "width=\"100px\"", 100, 50, "100px", ""},
+      {"space before mm", 260, 200, 100, "width=\"100 mm\"", 100, 50, "100 mm", ""},
+      {"pixels in the older version", 250, 200, 100, "width=\"100\"", 75, 38, "100", ""},
+      {"no size: whole inches", 260, 150, 100, "", 96, 64, "", ""},
+      {"no size, under an inch: natural", 260, 80, 40, "", 80, 40, "", ""},
+      {"no size, tall: within 200 mm", 260, 100, 5000, "", 15, 750, "", ""},
+      {"0mm", 260, 300, 150, "width=\"0mm\" height=\"5mm\"", 15, 8, "0mm", "5mm"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -259,11 +260,13 @@ TEST_F(PictureDocuments, AlignmentAndReadingTexts) {
   EXPECT_EQ(Utf8(second->m_bstrReadText), "%a{clip.wav}");
   EXPECT_EQ(Utf8(third->m_bstrReadOml), "<p type=\"image\">dog</p>");
 
-  // The reading text follows the reading markup when written.
+  // The reading text follows the reading markup when written; a reading text alone is
+  // written as it was read, without markup made up for it.
   const std::vector<xml::Node> images = Pictures(SaveTwice());
   ASSERT_EQ(images.size(), 3u);
   EXPECT_EQ(Utf8(images[2].getAttribute(std::string_view("read_text"))), "dog");
-  EXPECT_EQ(Utf8(images[1].getAttribute(std::string_view("read_oml"))), "<p type=\"image\">%a{clip.wav}</p>");
+  EXPECT_EQ(Utf8(images[1].getAttribute(std::string_view("read_text"))), "%a{clip.wav}");
+  EXPECT_FALSE(images[1].hasAttribute(std::string_view("read_oml")));
 
   // Reading marks of the speech library are shown as angle brackets, meeting ones joined.
   EXPECT_EQ(Utf8(WithVisibleReadingMarks(u"\u0007a\u0007\u0007b\u0007")), "<a\uFF3Fb>");

@@ -1,12 +1,15 @@
 // The per-user store that replaces the registry, and the application profile on top.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform/profile/AppProfile.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/profile/UserRegistry.h"
+#include "platform/text/Encoding.h"
 #include "tests/platform/profile/ProfileTestFiles.h"
 
 namespace {
@@ -39,13 +42,6 @@ RegistryValue Text(std::u16string name, std::u16string text) {
   RegistryValue v;
   v.name = std::move(name);
   v.text = std::move(text);
-  return v;
-}
-RegistryValue Dword(std::u16string name, DWORD d) {
-  RegistryValue v;
-  v.name = std::move(name);
-  v.type = RegistryType::Dword;
-  v.dword = d;
   return v;
 }
 RegistryValue Binary(std::u16string name, std::vector<BYTE> bytes) {
@@ -81,8 +77,6 @@ TEST_F(StoreTest, EveryValueRoundTripsThroughTheFile) {
       Text(u"[bracket", u"2"),
       Text(u" padded ", u"3"),
       Text(u"\"q\"", u"4"),
-      Dword(u"Zero", 0),
-      Dword(u"Max", 0xFFFFFFFF),
       Binary(u"Colors", TwelveColours()),
       Binary(u"NoBytes", {}),
   };
@@ -100,14 +94,64 @@ TEST_F(StoreTest, EveryValueRoundTripsThroughTheFile) {
   for (std::size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(listed[i], values[i]);
 }
 
-TEST_F(StoreTest, FileIsReadableUtf16Ini) {
+// Numbers are written as plain numbers and read back whatever their sign; the file is
+// UTF-8 with plain "name=value" lines.
+TEST_F(StoreTest, FileIsUtf8WithPlainNumbers) {
   UserRegistry store = UserRegistry::ForApplication(u"Brisvale", u"Sayvane");
   ASSERT_TRUE(store.SetDword(u"Settings", u"DisplayLevel", 4));
+  ASSERT_TRUE(store.SetDword(u"Settings", u"Max", 0xFFFFFFFF));
   ASSERT_TRUE(store.SetString(u"Settings", u"Oml Version", u"2.6"));
+  ASSERT_TRUE(store.SetString(u"Settings", u"Name", u"表 \U0001F600"));
   ASSERT_TRUE(store.SetBinary(u"Settings\\ChooseColor", u"RGB", std::vector<BYTE>{0xFF, 0x00, 0x7F}));
-  const std::u16string expected =
-      u"[Settings]\r\nDisplayLevel=dword:00000004\r\nOml Version=2.6\r\n[Settings\\ChooseColor]\r\nRGB=hex:ff,00,7f\r\n";
-  EXPECT_EQ(ReadBytes(home_ / "Brisvale" / "Sayvane.ini"), "\xFF\xFE" + Utf16LeBytes(expected));
+  EXPECT_EQ(ReadBytes(home_ / "Brisvale" / "Sayvane.ini"),
+            "\xEF\xBB\xBF[Settings]\r\nDisplayLevel=4\r\nMax=-1\r\nOml Version=2.6\r\nName=\xE8\xA1\xA8 \xF0\x9F\x98\x80\r\n"
+            "[Settings\\ChooseColor]\r\nRGB=hex:ff,00,7f\r\n");
+  profile::IniCache::Clear();
+  EXPECT_EQ(store.GetDword(u"Settings", u"DisplayLevel"), 4u);
+  EXPECT_EQ(store.GetDword(u"Settings", u"Max"), 0xFFFFFFFFu);
+  EXPECT_EQ(store.GetString(u"Settings", u"Name"), u"表 \U0001F600");
+  AppProfile settings(u"Sayvane", u"Sayvane");
+  settings.SetRegistryKey(u"Brisvale");
+  EXPECT_EQ(settings.GetProfileInt(u"Settings", u"Max", 7), -1);
+  for (const char16_t* notNumber : {u"2.6", u"4294967296", u"-2147483649", u"12a", u""}) {
+    ASSERT_TRUE(store.SetString(u"Settings", u"Text", notNumber));
+    EXPECT_FALSE(store.GetDword(u"Settings", u"Text").has_value()) << text::Utf16ToUtf8(notNumber);
+  }
+}
+
+// A file an earlier version wrote (UTF-16, "dword:" values) is read as it is and written
+// back as UTF-8 with plain numbers at its first change.
+TEST_F(StoreTest, AnEarlierUtf16FileWithDwordValuesIsReadAndRewrittenPlain) {
+  std::filesystem::create_directories(home_ / "Brisvale");
+  const std::u16string old =
+      u"[Settings]\r\nDisplayLevel=dword:00000004\r\nOml Version=2.6\r\nNeg=dword:ffffffff\r\n"
+      u"[Settings\\ChooseColor]\r\nRGB=hex:ff,00,7f\r\n";
+  WriteBytes(home_ / "Brisvale" / "Sayvane.ini", "\xFF\xFE" + Utf16LeBytes(old));
+  UserRegistry store = UserRegistry::ForApplication(u"Brisvale", u"Sayvane");
+  EXPECT_EQ(store.GetDword(u"Settings", u"DisplayLevel"), 4u);
+  EXPECT_EQ(store.GetString(u"Settings", u"Oml Version"), u"2.6");
+  ASSERT_TRUE(store.SetString(u"Settings", u"Language", u"English"));
+  EXPECT_EQ(ReadBytes(home_ / "Brisvale" / "Sayvane.ini"),
+            "\xEF\xBB\xBF[Settings]\r\nDisplayLevel=4\r\nOml Version=2.6\r\nNeg=-1\r\nLanguage=English\r\n"
+            "[Settings\\ChooseColor]\r\nRGB=hex:ff,00,7f\r\n");
+  profile::IniCache::Clear();
+  EXPECT_EQ(store.GetDword(u"Settings", u"Neg"), 0xFFFFFFFFu);
+  EXPECT_EQ(store.GetBinary(u"Settings\\ChooseColor", u"RGB"), (std::vector<BYTE>{0xFF, 0x00, 0x7F}));
+}
+
+// A temporary file an interrupted write of the settings left goes with the next write;
+// one just begun stays.
+TEST_F(StoreTest, TheNextWriteRemovesTheTemporaryFileOfAnInterruptedOne) {
+  namespace fs = std::filesystem;
+  const fs::path folder = home_ / "Brisvale";
+  fs::create_directories(folder);
+  WriteBytes(folder / ".~svQ1w2E3", "half");
+  fs::last_write_time(folder / ".~svQ1w2E3", fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  WriteBytes(folder / ".~svR4t5Y6", "being written");
+  UserRegistry store = UserRegistry::ForApplication(u"Brisvale", u"Sayvane");
+  ASSERT_TRUE(store.SetString(u"Settings", u"Language", u"English"));
+  EXPECT_FALSE(fs::exists(folder / ".~svQ1w2E3"));
+  EXPECT_TRUE(fs::exists(folder / ".~svR4t5Y6"));
 }
 
 TEST_F(StoreTest, TypesNamesAndHandEdits) {
@@ -123,10 +167,10 @@ TEST_F(StoreTest, TypesNamesAndHandEdits) {
   EXPECT_FALSE(store.GetString(u"Settings", u"Good").has_value());
   EXPECT_FALSE(store.GetValue(u"Settings", u"Bare").has_value());
   EXPECT_EQ(store.EnumValues(u"Settings").size(), 4u);
-  // Overwriting keeps the name as first spelled and the file stays ANSI.
+  // Overwriting keeps the name as first spelled; the file becomes UTF-8 with plain numbers.
   ASSERT_TRUE(store.SetDword(u"Settings", u"GOOD", 7));
   EXPECT_EQ(ReadBytes(home_ / "Brisvale" / "Sayvane.ini"),
-            "[Settings]\r\nPlain = 2.5\r\nBad=dword:zz\r\nOdd=hex:f\r\nGood=dword:00000007\r\nGood=dword:2\r\nBare\r\n");
+            "\xEF\xBB\xBF[Settings]\r\nPlain = 2.5\r\nBad=dword:zz\r\nOdd=hex:f\r\nGood=7\r\nGood=2\r\nBare\r\n");
 }
 
 TEST_F(StoreTest, KeysEnumerateAndDeleteWithEverythingBelow) {

@@ -1,5 +1,7 @@
 // Fitting windows on the display monitors, and their placement saved and restored
 // through a profile (offscreen).
+#include <QApplication>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -39,7 +41,8 @@ TEST(CDisplayMonitors, FitsRectanglesIntoThePrimaryWorkArea) {
       {{-300, 100, 300, 400}, {0, 100, 600, 400}, true},           // half on each
       {{1700, 900, 2100, 1200}, {1520, 740, 1920, 1040}, true},    // past the task bar and the right edge
       {{100, -50, 400, 100}, {100, 0, 400, 150}, true},            // above every monitor
-      {{-100, 10, 2100, 200}, {-280, 10, 1920, 200}, true},        // wider than the area: right edges meet
+      {{-100, 10, 2100, 200}, {0, 10, 2200, 200}, true},           // wider than the area: its left edge inside
+      {{100, 50, 400, 1250}, {100, 0, 400, 1200}, true},           // taller: its title stays on the screen
       {{-1500, 100, -1300, 300}, {0, 100, 200, 300}, true},        // beyond the left monitor
   };
   const CDisplayMonitors monitors = TwoMonitors();
@@ -114,6 +117,24 @@ TEST_F(WindowPlacementTest, SavedPlacementRestoresUnchanged) {
   EXPECT_EQ(window_.geometry(), QRect(40, 50, 300, 200));
   ui::SaveWindowPlacement(settings_, &window_, u"PictureSettingDialog", u"Position");
   EXPECT_EQ(Stored(), u"40,50,300,200,1");  // save, restore, save is a fixed point
+}
+
+// A window restored before it is shown, at every start of a program, keeps its frame
+// where it was when it was saved: its client area neither grows by the frame's margins
+// nor moves by them.
+TEST_F(WindowPlacementTest, AWindowRestoredBeforeItIsShownKeepsItsFrameAtEveryStart) {
+  Store(u"120,90,400,300,1");
+  for (int start = 0; start < 3; ++start) {
+    SCOPED_TRACE(start);
+    QWidget window;
+    ASSERT_EQ(ui::LoadWindowPlacement(settings_, &window, u"PictureSettingDialog", u"Position", -1, 1), 1);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    EXPECT_EQ(window.frameGeometry(), QRect(120, 90, 400, 300));
+    ui::SaveWindowPlacement(settings_, &window, u"PictureSettingDialog", u"Position");
+    EXPECT_EQ(Stored(), u"120,90,400,300,1");
+  }
 }
 
 TEST_F(WindowPlacementTest, RestoredWindowsAreFittedAndNeverMinimised) {
