@@ -29,7 +29,7 @@ struct EchoEntry {
   std::u16string_view english;
 };
 
-constexpr std::array<EchoEntry, 25> kEchoEntries{{
+constexpr std::array<EchoEntry, 26> kEchoEntries{{
     {&QRDSTR_Enter, u"改行", u"new line"},
     {nullptr, u"折り返し", u"line wrap"},
     {&QRDSTR_ReadNewPage, u"改ページ", u"page break"},
@@ -52,6 +52,7 @@ constexpr std::array<EchoEntry, 25> kEchoEntries{{
     {&QRDSTR_HighlightCombine, u"ハイライト連結", u"highlight join"},
     {&QRDSTR_ReadShortPause, u"ショートポーズ", u"short pause"},
     {&QRDSTR_ReadLongPause, u"ロングポーズ", u"long pause"},
+    {&QRDSTR_ArrayEmpty, u"空欄", u"empty entry"},
     {nullptr, u"元に戻す操作はありません", u"nothing to undo"},
     {nullptr, u"やり直す操作はありません", u"nothing to redo"},
     {nullptr, u"文書の先頭", u"top of document"},
