@@ -21,7 +21,8 @@ class StructureMovesTest : public test_support::SpokenProgramFixture {
   std::string Saved(const std::string& path) {
     AfterKey(Qt::Key_S, Qt::ControlModifier);
     const std::string whole = test_support::ReadWholeFile(path);
-    const auto start = whole.find("<p");
+    const auto body = whole.find("<body");
+    const auto start = body == std::string::npos ? body : whole.find("<p", whole.find('>', body));
     const auto end = whole.rfind("</body>");
     return start == std::string::npos || end == std::string::npos ? whole : whole.substr(start, end - start);
   }
@@ -121,6 +122,30 @@ TEST_P(StructureMovesTest, RightEntersAMatrixAndATabTable) {
   AfterKey(Qt::Key_Right);
   EXPECT_EQ(AfterKey(Qt::Key_Right), (Said{In({"長", "長"})}));
   EXPECT_EQ(AfterKey(Qt::Key_Right), (Said{In({"さ", "さ"})}));
+}
+
+// Delete on a tab table takes the table whole; what is typed over the rest of the line
+// afterwards and the deletion are undone step by step, and the table comes back as it was.
+TEST_P(StructureMovesTest, ADeletedTabTableGoesWholeAndUndoGivesItBack) {
+  const std::string doc =
+      Document("table.oml",
+               "<p><table row_num=\"2\" column_num=\"2\" use_marray_data=\"1\"><cell row=\"1\" col=\"1\"><p>長さ</p></cell>"
+               "<cell row=\"1\" col=\"2\"><p>重さ</p></cell><cell row=\"2\" col=\"1\"><p>3</p></cell>"
+               "<cell row=\"2\" col=\"2\"><p>5</p></cell></table>z</p>");
+  StartOn(doc);
+  const std::string before = Saved(doc);
+  ASSERT_NE(before.find("<table"), std::string::npos);
+  AfterKey(Qt::Key_Delete);
+  EXPECT_EQ(Saved(doc), "<p>z</p>");
+  AfterKey(Qt::Key_End, Qt::ShiftModifier);
+  AfterTyping("2");
+  EXPECT_EQ(Saved(doc), "<p>2</p>");
+  for (int i = 0; i < 3; ++i) AfterKey(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Saved(doc), before);
+  // What came back is read again as it was written.
+  End();
+  StartOn(doc);
+  EXPECT_EQ(Saved(doc), before);
 }
 
 }  // namespace
