@@ -17,6 +17,7 @@
 #include "editctl/render/PictureData.h"
 #include "editctl/render/PictureMarkup.h"
 #include "editctl/tables/TableMarkup.h"
+#include "editctl/window/DrawingExports.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/MathView.h"
 #include "editctl/window/SpokenTexts.h"
@@ -134,6 +135,7 @@ bool QuorletAttachAt(const fs::path& libraryFolder) {
   // From here on tables are read and written as tables, whoever uses the readers.
   InstallTableMarkupHooks();
   InstallPictureMarkupHooks();
+  InstallTableDrawingHook();
 
   LoadExtraPlugin(libraryFolder / LibraryFile().filename());
   BindKXRESAPI(libraryFolder);

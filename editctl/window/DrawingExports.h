@@ -19,9 +19,20 @@
 //    element are answered as documented below.
 #pragma once
 
+#include <memory>
+
 #include "editctl/window/ColorInfo.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/xml/Node.h"
+
+class IPictureData;
+
+// The picture of a table kept as a picture: the cell-form `table` element (the reader's
+// prepared copy) laid out as the in-line table it would read as, drawn into a metafile of
+// our own at the table's own size. Null when the table draws nothing.
+std::unique_ptr<IPictureData> DrawTablePicture(const xml::Node& table);
+// Makes DrawTablePicture the markup readers' way of drawing such tables.
+void InstallTableDrawingHook();
 
 // A laid-out rendering object (its holder and its lines); opaque to callers, made by
 // OmlData_Create or OmlData_CreateEx and freed by OmlData_Delete.

@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/MainFrame.h"
+#include "app/OrvaneEd2View.h"
+#include "editctl/model/CharNode.h"
+#include "editctl/model/LineBlock.h"
+#include "editctl/render/PictureData.h"
+#include "editctl/window/EditCtrl.h"
+#include "editctl/window/EditProc.h"
 #include "tests/app/SpokenProgramFixture.h"
 
 namespace {
@@ -146,6 +153,30 @@ TEST_P(StructureMovesTest, ADeletedTabTableGoesWholeAndUndoGivesItBack) {
   End();
   StartOn(doc);
   EXPECT_EQ(Saved(doc), before);
+}
+
+// A table kept as a picture is seen: it is drawn as the table it holds, its cells' texts
+// included, at its own size.
+TEST_P(StructureMovesTest, ATableKeptAsAPictureIsDrawn) {
+  StartOn(Document("notes.oml", "<p>a</p><p><table row_num=\"1\" column_num=\"2\"><cell row=\"1\" col=\"1\"><p>長さ</p>"
+                                    "</cell><cell row=\"1\" col=\"2\"><p>重さ</p></cell></table></p>"));
+  CEditCtrl& control = *GetEditControl(ProgramFixture::Control());
+  const CCharNode* table = control.lines.GetItem(1)->GetFirst();
+  ASSERT_TRUE(table->IsPicture());
+  const auto* picture = dynamic_cast<const CPictureData*>(table->Picture());
+  ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(picture->HasImage());
+  EXPECT_GT(picture->m_nWidth, 40);
+  EXPECT_GT(picture->m_nHeight, 10);
+  // The window shows ink where the table stands.
+  const QImage seen = Frame().GetActiveView()->Host()->grab().toImage();
+  seen.save(QString::fromStdString((root_ / "table-picture.png").string()));
+  int ink = 0;
+  const RECT& r = table->rect;
+  for (int y = r.top; y < r.bottom && y < seen.height(); ++y) {
+    for (int x = r.left; x < r.right && x < seen.width(); ++x) ink += seen.pixelColor(x, y).lightness() < 128 ? 1 : 0;
+  }
+  EXPECT_GT(ink, 20) << "table at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
 }
 
 }  // namespace
