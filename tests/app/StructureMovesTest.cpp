@@ -3,6 +3,8 @@
 // compared, in each interface language.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,26 @@ TEST_P(StructureMovesTest, ATableKeptAsAPictureIsDrawn) {
     for (int x = r.left; x < r.right && x < seen.width(); ++x) ink += seen.pixelColor(x, y).lightness() < 128 ? 1 : 0;
   }
   EXPECT_GT(ink, 20) << "table at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+}
+
+// The table of the notes is heard as the table it is: by the document's reading, and as
+// what a selection, a deletion and its undo took, each cell once by its text.
+TEST_P(StructureMovesTest, ATableKeptAsAPictureIsHeardByItsCells) {
+  const std::filesystem::path notes = root_ / "docs" / "japanese-math-notes.xml";
+  std::ofstream(notes) << test_support::ReadWholeFile(std::string(SAYVANE_SOURCE_DIR) +
+                                                     "/tests/fixtures/documents/japanese-math-notes.xml");
+  StartOn(notes.string());
+  const Heard table = {"表の開始、2行2列 第1行 長さ、重さ、 第2行 3、5、 表の終わり",
+                       "start of table, 2 rows by 2 columns row number 1 長さ, 重さ, row number 2 3, 5, end of table"};
+  const Said whole = AfterKey(Qt::Key_9, Qt::ControlModifier);
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_NE(whole[0].find(In(table)), std::string::npos) << whole[0];
+  EXPECT_EQ(whole[0].find(In({"空のセル", "empty cell"})), std::string::npos) << whole[0];
+  AfterKey(Qt::Key_End, Qt::ControlModifier);
+  AfterKey(Qt::Key_Home);
+  EXPECT_EQ(AfterKey(Qt::Key_End, Qt::ShiftModifier), (Said{In(table) + In({" 選択", " selected"})}));
+  EXPECT_EQ(AfterKey(Qt::Key_Delete), (Said{In({"削除 ", "deleted "}) + In(table)}));
+  EXPECT_EQ(AfterKey(Qt::Key_Z, Qt::ControlModifier), (Said{In({"元に戻す ", "undo "}) + In(table)}));
 }
 
 }  // namespace
