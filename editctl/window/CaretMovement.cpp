@@ -193,11 +193,11 @@ std::vector<std::vector<CCharNode*>> MatrixCells(CCharNodes& body) {
   return rows;
 }
 
-// Up or Down from a node directly in a matrix: the first node of the cell in the same
+// Up or Down from a node directly in a matrix body: the first node of the cell in the same
 // column of the row above or below (the row's last cell when that row is shorter); null
 // on the first or last row.
 CCharNode* MatrixRowNeighbour(CCharNode* p, bool up) {
-  if (!IsMatrixBody(p->parent) || IsMatrixClose(p)) return nullptr;
+  if (IsMatrixClose(p)) return nullptr;
   const std::vector<std::vector<CCharNode*>> rows = MatrixCells(*p->parent);
   const CCharNode* first = MatrixCellFirst(p);
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -520,13 +520,12 @@ CCharNode* CEditCtrl::MoveVertical(CCharNode* p, int key, bool ctrl, bool shift,
   (void)alt;
   if (p == nullptr || p->parent == nullptr || (key != VK_UP && key != VK_DOWN)) return nullptr;
   if (goalX < 0) goalX = p->rect.left;
-  // In a matrix every Up and Down goes between its rows; past its first or last row the
-  // rules below take the caret on.
-  if (!shift) {
-    if (CCharNode* target = MatrixRowNeighbour(p, key == VK_UP)) {
-      goalValid = true;
-      return target;
-    }
+  // In a matrix every Up and Down goes between its rows, and past its first or last row
+  // by the goal x: it makes no script on an entry.
+  if (!shift && IsMatrixBody(p->parent)) {
+    goalValid = true;
+    if (CCharNode* target = MatrixRowNeighbour(p, key == VK_UP)) return target;
+    return p->FindVerticalNeighbor(key, goalX);
   }
   if (!shift && !goalValid) {
     goalValid = true;
