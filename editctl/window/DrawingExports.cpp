@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "editctl/frame/DomHelpers.h"
 #include "editctl/markup/TableReading.h"
 #include "editctl/render/LineLayout.h"
 #include "editctl/render/NodeLayout.h"
@@ -220,6 +221,34 @@ int DrawObject(HDC dc, OmlDataObject* object, const POINT* at, int print) {
 
 }  // namespace
 
+namespace {
+
+// The size a table picture is shown at: the table's own display size, else the sums of
+// its columns' widths and rows' heights, else the size it was drawn at. Sizes in other
+// units than pixels are not summed.
+SIZE TableDisplaySize(const xml::Node& table, SIZE drawn) {
+  const int width = ReadAttributeInt(table, "disp_width", 0);
+  const int height = ReadAttributeInt(table, "disp_height", 0);
+  if (width > 0 && height > 0) return SIZE{width, height};
+  const auto sum = [&table](const char* pattern, const char* name) {
+    int total = 0;
+    const xml::NodeList parts = table.selectNodes(std::string_view(pattern));
+    for (std::size_t i = 0; i < parts.length(); ++i) {
+      const xml::Node item = parts.item(i);
+      const int part = ReadAttributeInt(item, name, 0);
+      if (part <= 0 || item.getAttribute(std::string_view(name)).ends_with(u"mm")) return 0;
+      total += part;
+    }
+    return total;
+  };
+  const int columns = sum("./col", "width");
+  const int rows = sum("./row", "height");
+  if (columns > 0 && rows > 0) return SIZE{columns, rows};
+  return drawn;
+}
+
+}  // namespace
+
 std::unique_ptr<IPictureData> DrawTablePicture(const xml::Node& table) {
   try {
     if (table.isNull()) return nullptr;
@@ -256,7 +285,8 @@ std::unique_ptr<IPictureData> DrawTablePicture(const xml::Node& table) {
     HENHMETAFILE metafile = CloseEnhMetaFile(meta);
     if (metafile == nullptr) return nullptr;
     auto picture = std::make_unique<CPictureData>(metafile);
-    picture->SetDisplaySize(extent.cx, extent.cy, false);
+    const SIZE shown = TableDisplaySize(table, extent);
+    picture->SetDisplaySize(shown.cx, shown.cy, false);
     return picture;
   } catch (...) {
     return nullptr;

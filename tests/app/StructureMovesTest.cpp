@@ -161,7 +161,9 @@ TEST_P(StructureMovesTest, ADeletedTabTableGoesWholeAndUndoGivesItBack) {
 // included, at its own size.
 TEST_P(StructureMovesTest, ATableKeptAsAPictureIsDrawn) {
   StartOn(Document("notes.oml", "<p>a</p><p><table row_num=\"1\" column_num=\"2\"><cell row=\"1\" col=\"1\"><p>長さ</p>"
-                                    "</cell><cell row=\"1\" col=\"2\"><p>重さ</p></cell></table></p>"));
+                                    "</cell><cell row=\"1\" col=\"2\"><p>重さ</p></cell></table></p>"
+                                    "<p><table row_num=\"1\" column_num=\"1\" disp_width=\"300\" disp_height=\"60\">"
+                                    "<cell row=\"1\" col=\"1\"><p>3</p></cell></table></p>"));
   CEditCtrl& control = *GetEditControl(ProgramFixture::Control());
   const CCharNode* table = control.lines.GetItem(1)->GetFirst();
   ASSERT_TRUE(table->IsPicture());
@@ -179,6 +181,11 @@ TEST_P(StructureMovesTest, ATableKeptAsAPictureIsDrawn) {
     for (int x = r.left; x < r.right && x < seen.width(); ++x) ink += seen.pixelColor(x, y).lightness() < 128 ? 1 : 0;
   }
   EXPECT_GT(ink, 20) << "table at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+  // A table that says the size it is shown at keeps it.
+  const auto* sized = dynamic_cast<const CPictureData*>(control.lines.GetItem(2)->GetFirst()->Picture());
+  ASSERT_NE(sized, nullptr);
+  EXPECT_EQ(sized->m_nWidth, 300);
+  EXPECT_EQ(sized->m_nHeight, 60);
 }
 
 // The table of the notes is heard as the table it is: by the document's reading, and as
