@@ -520,9 +520,10 @@ CCharNode* CEditCtrl::MoveVertical(CCharNode* p, int key, bool ctrl, bool shift,
   (void)alt;
   if (p == nullptr || p->parent == nullptr || (key != VK_UP && key != VK_DOWN)) return nullptr;
   if (goalX < 0) goalX = p->rect.left;
-  // In a matrix every Up and Down goes between its rows, and past its first or last row
-  // by the goal x: it makes no script on an entry.
-  if (!shift && IsMatrixBody(p->parent)) {
+  // In a matrix of rows every Up and Down goes between its rows, and past its first or last
+  // row by the goal x: it makes no script on an entry. A bracket of one row (a fenced
+  // group) keeps the script rules.
+  if (!shift && IsMatrixBody(p->parent) && MatrixCells(*p->parent).size() > 1) {
     goalValid = true;
     if (CCharNode* target = MatrixRowNeighbour(p, key == VK_UP)) return target;
     return p->FindVerticalNeighbor(key, goalX);
@@ -538,6 +539,9 @@ CCharNode* CEditCtrl::MoveToMatrixCell(CCharNode* node, bool forward) {
   CCharNode* m = MatrixLevelNode(node);
   if (m == nullptr) return nullptr;
   CCharNodes* body = m->parent;
+  // A bracket of one cell has no cells to go to: there Tab makes one.
+  const std::vector<std::vector<CCharNode*>> cells = MatrixCells(*body);
+  if (cells.size() < 2 && (cells.empty() || cells.front().size() < 2)) return nullptr;
   CCharNode* matrix = body->parent;
   if (!forward) {
     CCharNode* first = MatrixCellFirst(m);

@@ -83,9 +83,8 @@ void TakeOwnersChemicalMark(CCharNode& node) {
   }
 }
 
-// The key echo: the typed node as a deletion or an undo names it; the prime made of the
-// apostrophe by its word.
-// The typed node's reading, then what the caret left with it (the end of a script).
+// The key echo: the typed node as a deletion or an undo names it, the prime made of the
+// apostrophe by its word; then the script the caret left with it, when it left one.
 void EchoTypedNode(CEditCtrl& c, CCharNode* node, const std::u16string& left = {}) {
   if (!c.speechEcho || !IsSpeechStarted() || OrvaneVXR_GetKeyEchoMode() == 0) return;
   std::u16string said = node->GetCharCode() == kPrime ? EchoWord(EchoText::Prime) : ReadingOfNode(*node);

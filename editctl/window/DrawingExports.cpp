@@ -219,10 +219,6 @@ int DrawObject(HDC dc, OmlDataObject* object, const POINT* at, int print) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The size a table picture is shown at: the table's own display size, else the sums of
 // its columns' widths and rows' heights, else the size it was drawn at. Sizes in other
 // units than pixels are not summed.

@@ -1,7 +1,7 @@
 // Drawing OML markup for callers that have no edit control: into the caller's device
 // context scaled to its viewport (Qlt_Draw, Qlt_OleDraw), into a new bitmap (Qlt_GetImage
-// and its two variants), and through a kept rendering object laid out once and drawn
-// as often as wanted (OmlData_*).
+// and its two variants), through a kept rendering object laid out once and drawn as
+// often as wanted (OmlData_*), and into the metafile of a table kept as a picture.
 //
 // Each builds a document holder (CEditBase) without a window, loads the markup's body
 // into it, lays it out and draws its lines. The holder's box is the union of its lines'

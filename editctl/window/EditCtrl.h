@@ -182,7 +182,7 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool SelectTableCells(int key, bool ctrl, bool shift);
   // Tab (forward) or Shift+Tab in a matrix: the first node of the next or previous cell,
   // past the last cell the node after the matrix, before the first the matrix itself;
-  // null when node lies in no matrix.
+  // null when node lies in no matrix or in a bracket of one cell.
   CCharNode* MoveToMatrixCell(CCharNode* node, bool forward);
   int goalX = -1;            // the horizontal position kept through a series of Up and Down
   bool goalValid = false;    // set by the first Up or Down of a series

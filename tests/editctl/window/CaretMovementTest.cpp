@@ -232,6 +232,16 @@ TEST_F(CaretMovementTest, MatrixCellsByTabAndRowsByUpAndDown) {
   EXPECT_EQ(three->links.GetCount(), 0);
   // Right enters the matrix at its first cell.
   EXPECT_EQ(c_->MoveHorizontal(matrix, VK_RIGHT, false, false), one);
+
+  // A bracket around one cell is no matrix to walk: Up after x makes its superscript, and
+  // Tab has no cell to go to.
+  Load("<p><mblock><marray type=\"parenthesis\"><melem><munit>x</munit></melem></marray></mblock></p>");
+  CCharNodes* group = Node(0, 0)->links.FindLink(LK_ARRAY);
+  ASSERT_NE(group, nullptr);
+  CCharNode* up = FirstVertical(group->GetItem(1), VK_UP);
+  ASSERT_NE(up, nullptr);
+  EXPECT_EQ(up->parent, group->GetItem(0)->links.FindLink(LK_RSUP));
+  EXPECT_EQ(c_->MoveToMatrixCell(group->GetItem(0), true), nullptr);
 }
 
 }  // namespace
