@@ -21,6 +21,7 @@
 #include "editctl/render/PictureMarkup.h"
 #include "editctl/render/RenderColors.h"
 #include "editctl/tables/TableMarkup.h"
+#include "editctl/window/DrawingExports.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/MathView.h"
 #include "editctl/window/SpokenTexts.h"
@@ -169,6 +170,7 @@ bool QuorletAttachAt(const fs::path& libraryFolder) {
   // From here on tables are read and written as tables, whoever uses the readers.
   InstallTableMarkupHooks();
   InstallPictureMarkupHooks();
+  InstallTableDrawingHook();
 
   LoadExtraPlugin(libraryFolder / LibraryFile().filename());
   BindKXRESAPI(libraryFolder);

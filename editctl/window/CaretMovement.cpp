@@ -11,6 +11,7 @@
 //
 // What must stay true: every operation returns a node of the lines (or null), and
 // nothing but FindOrAddLink / EnsureLink changes the document.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -147,6 +148,69 @@ CCharNode* WordLeft(CCharNode* p) {
   return seq->GetItem(i);
 }
 
+// A matrix is the array body (link 0) of a fenced or plain array: a Tab node ends each
+// cell but the last of a row, a NewLine node ends each row, and the closing delimiter
+// slot (NF_ARRAYCLOSE) ends the body. Tab tables, aligned arrays and written
+// calculations have array bodies too, with their own rules for cells.
+bool IsMatrixBody(const CCharNodes* seq) {
+  if (seq == nullptr || seq->isLine || seq->linkKind != LK_ARRAY || seq->IsSpecialArrayBody()) return false;
+  const CCharNode* owner = seq->parent;
+  return owner != nullptr && !owner->IsCode3976Node() && (owner->flags & kAlignedArray) == 0;
+}
+
+// The ancestor-or-self of node lying directly in the nearest array body above it, when
+// that body is a matrix; null otherwise.
+CCharNode* MatrixLevelNode(CCharNode* node) {
+  for (CCharNode* n = node; n != nullptr && n->parent != nullptr; n = OwnerOf(n)) {
+    if (!n->parent->isLine && n->parent->linkKind == LK_ARRAY) return IsMatrixBody(n->parent) ? n : nullptr;
+  }
+  return nullptr;
+}
+
+bool IsMatrixClose(const CCharNode* n) { return (n->flags & NF_ARRAYCLOSE) != 0; }
+bool EndsMatrixCell(const CCharNode* n) { return n->IsTab() || n->HasCodeFlag0010() || IsMatrixClose(n); }
+
+// The first node of the cell that holds n (for an empty cell, its separator).
+CCharNode* MatrixCellFirst(CCharNode* n) {
+  CCharNodes* body = n->parent;
+  int i = n->index;
+  while (i > 0 && !EndsMatrixCell(body->GetItem(i - 1))) --i;
+  return body->GetItem(i);
+}
+
+// The first node of each cell, row by row; the closing slot belongs to no cell.
+std::vector<std::vector<CCharNode*>> MatrixCells(CCharNodes& body) {
+  std::vector<std::vector<CCharNode*>> rows(1);
+  bool cellStart = true;
+  for (int i = 0; i < body.GetCount(); ++i) {
+    CCharNode* n = body.GetItem(i);
+    if (IsMatrixClose(n)) break;
+    if (cellStart) rows.back().push_back(n);
+    cellStart = EndsMatrixCell(n);
+    if (n->HasCodeFlag0010()) rows.emplace_back();
+  }
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// Up or Down from a node directly in a matrix body: the first node of the cell in the same
+// column of the row above or below (the row's last cell when that row is shorter); null
+// on the first or last row.
+CCharNode* MatrixRowNeighbour(CCharNode* p, bool up) {
+  if (IsMatrixClose(p)) return nullptr;
+  const std::vector<std::vector<CCharNode*>> rows = MatrixCells(*p->parent);
+  const CCharNode* first = MatrixCellFirst(p);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t col = 0; col < rows[r].size(); ++col) {
+      if (rows[r][col] != first) continue;
+      const std::size_t target = up ? r - 1 : r + 1;
+      if ((up && r == 0) || target >= rows.size() || rows[target].empty()) return nullptr;
+      return rows[target][std::min(col, rows[target].size() - 1)];
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 CCharNode* FindNearestVerticalNode(int key, CCharNode* node) {
@@ -275,6 +339,11 @@ CCharNode* CEditCtrl::MoveHorizontal(CCharNode* p, int key, bool ctrl, bool shif
       return WordRight(p, shift);
     }
     if (!LinkOrder(p).empty()) return Enter(*this, p, LinkOrder(p).front(), true, true);
+    // An array (a matrix, a tab table) is entered at its first cell, as Left enters it
+    // from behind at its end.
+    if (CCharNodes* body = p->links.FindLink(LK_ARRAY); body != nullptr && body->GetCount() > 0 && !p->IsPicture()) {
+      return body->GetFirst();
+    }
     if (owner != nullptr && p->IsNull() && (p->flags & kNoCharacter) == 0) {
       if (CCharNode* next = NextLinkOfOwner(*this, p)) return next;
     }
@@ -451,11 +520,41 @@ CCharNode* CEditCtrl::MoveVertical(CCharNode* p, int key, bool ctrl, bool shift,
   (void)alt;
   if (p == nullptr || p->parent == nullptr || (key != VK_UP && key != VK_DOWN)) return nullptr;
   if (goalX < 0) goalX = p->rect.left;
+  // In a matrix of rows every Up and Down goes between its rows, and past its first or last
+  // row by the goal x: it makes no script on an entry. A bracket of one row (a fenced
+  // group) keeps the script rules.
+  if (!shift && IsMatrixBody(p->parent) && MatrixCells(*p->parent).size() > 1) {
+    goalValid = true;
+    if (CCharNode* target = MatrixRowNeighbour(p, key == VK_UP)) return target;
+    return p->FindVerticalNeighbor(key, goalX);
+  }
   if (!shift && !goalValid) {
     goalValid = true;
     if (CCharNode* target = VerticalStep(*this, p, key == VK_UP, ctrl, scripts).Run()) return target;
   }
   return p->FindVerticalNeighbor(key, goalX);
+}
+
+CCharNode* CEditCtrl::MoveToMatrixCell(CCharNode* node, bool forward) {
+  CCharNode* m = MatrixLevelNode(node);
+  if (m == nullptr) return nullptr;
+  CCharNodes* body = m->parent;
+  // A bracket of one cell has no cells to go to: there Tab makes one.
+  const std::vector<std::vector<CCharNode*>> cells = MatrixCells(*body);
+  if (cells.size() < 2 && (cells.empty() || cells.front().size() < 2)) return nullptr;
+  CCharNode* matrix = body->parent;
+  if (!forward) {
+    CCharNode* first = MatrixCellFirst(m);
+    return first->index == 0 ? matrix : MatrixCellFirst(body->GetItem(first->index - 1));
+  }
+  int i = m->index;
+  while (!EndsMatrixCell(body->GetItem(i))) ++i;
+  CCharNode* next = IsMatrixClose(body->GetItem(i)) ? nullptr : body->GetItem(i + 1);
+  if (next != nullptr && !IsMatrixClose(next)) return next;
+  // Past the last cell: out behind the matrix.
+  if (CCharNode* after = matrix->parent->GetItem(matrix->index + 1)) return after;
+  CCharNode* after = FlatNext(body->GetLast());
+  return after != nullptr ? after : body->GetLast();
 }
 
 bool CEditCtrl::SelectTableCells(int key, bool ctrl, bool shift) {

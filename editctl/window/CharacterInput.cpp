@@ -13,6 +13,7 @@
 #include <string>
 
 #include "editctl/frame/LibraryModes.h"
+#include "editctl/markup/SpokenPhrases.h"
 #include "editctl/model/CharLinks.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
@@ -82,11 +83,13 @@ void TakeOwnersChemicalMark(CCharNode& node) {
   }
 }
 
-// The key echo: the typed node as a deletion or an undo names it; the prime made of the
-// apostrophe by its word.
-void EchoTypedNode(CEditCtrl& c, CCharNode* node) {
+// The key echo: the typed node as a deletion or an undo names it, the prime made of the
+// apostrophe by its word; then the script the caret left with it, when it left one.
+void EchoTypedNode(CEditCtrl& c, CCharNode* node, const std::u16string& left = {}) {
   if (!c.speechEcho || !IsSpeechStarted() || OrvaneVXR_GetKeyEchoMode() == 0) return;
-  SayEcho(c, node->GetCharCode() == kPrime ? EchoWord(EchoText::Prime) : ReadingOfNode(*node));
+  std::u16string said = node->GetCharCode() == kPrime ? EchoWord(EchoText::Prime) : ReadingOfNode(*node);
+  if (!left.empty()) said += said.empty() ? left : u' ' + left;
+  SayEcho(c, said);
 }
 
 void FinishTyping(CEditCtrl& c, CCharNode* caret) {
@@ -347,14 +350,18 @@ LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
   Reformat(1, 1);
   // 24. The character after ^ or _ ends the script.
   CCharNode* caret = caretNode;
+  std::u16string left;  // the script the caret leaves, as it is heard
   if (scriptReturn) {
     if (caret != nullptr && caret->GetParentNode() != nullptr && caret->IsNull()) {
-      if (CCharNode* next = caret->GetParentNode()->GetNext(false, false)) caret = next;
+      if (CCharNode* next = caret->GetParentNode()->GetNext(false, false)) {
+        left = BuildEndPhrase(caret);
+        caret = next;
+      }
     }
     scriptReturn = false;
   }
   // 25. Echo.
-  EchoTypedNode(*this, node);
+  EchoTypedNode(*this, node, left);
   // 26.
   FinishTyping(*this, caret);
   return c == 0x2032 ? 1 : 0;

@@ -427,6 +427,10 @@ bool DeleteAtCaret(CEditCtrl& control, bool record, bool backspace, bool* joined
   if ((c->flags & NF_BASELINE) != 0) return DeleteNode(control, c, after, record);
   // A column separator of a special array body goes; its row keeps its other cells.
   if (c->HasCodeFlag0010() && seq->IsSpecialArrayBody()) return DeleteNode(control, c, after, record);
+  // A tab table goes whole, as a table picture does. Made the Null delimiter like the
+  // opening slot of a fenced array, it would keep its cells in the line while no writer
+  // writes a Null node, and a later edit over it could not be given back.
+  if (c->IsCode3976Node()) return DeleteNode(control, c, after, record);
   // A filled delimiter slot of a table node goes; elsewhere it and an empty closing slot
   // become the Null delimiter, so the array keeps both its slots.
   if ((c->flags & NF_ARRAYOPEN) != 0) {

@@ -5,8 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "editctl/frame/DomHelpers.h"
+#include "editctl/markup/TableReading.h"
 #include "editctl/render/LineLayout.h"
 #include "editctl/render/NodeLayout.h"
+#include "editctl/render/PictureData.h"
 #include "editctl/window/EditBase.h"
 #include "editctl/window/HolderDrawing.h"
 #include "platform/gdi/GdiHandles.h"
@@ -26,6 +29,10 @@ namespace {
 constexpr std::uint32_t kDrawStyle = QLS_READONLY | QLS_DIALOG | QLS_NOPAGEFRAME;
 // DrawNodeToDC lays out large and lets the caller's viewport scale the drawing down.
 constexpr int kDrawPointSize = 96;
+// Table pictures are drawn at the size of a document's default text.
+constexpr int kTablePointSize = 12;
+constexpr int kHundredthsMmPerInch = 2540;
+constexpr int kScreenDpi = 96;
 // The area every layout here runs in, unless a width is given.
 constexpr int kLayoutExtent = 100000;
 constexpr std::u16string_view kBodyFontFacePath = u"/OrvaneDocument/body/@fontface";
@@ -212,7 +219,81 @@ int DrawObject(HDC dc, OmlDataObject* object, const POINT* at, int print) {
   }
 }
 
+// The size a table picture is shown at: the table's own display size, else the sums of
+// its columns' widths and rows' heights, else the size it was drawn at. Sizes in other
+// units than pixels are not summed.
+SIZE TableDisplaySize(const xml::Node& table, SIZE drawn) {
+  const int width = ReadAttributeInt(table, "disp_width", 0);
+  const int height = ReadAttributeInt(table, "disp_height", 0);
+  if (width > 0 && height > 0) return SIZE{width, height};
+  const auto sum = [&table](const char* pattern, const char* name) {
+    int total = 0;
+    const xml::NodeList parts = table.selectNodes(std::string_view(pattern));
+    for (std::size_t i = 0; i < parts.length(); ++i) {
+      const xml::Node item = parts.item(i);
+      const int part = ReadAttributeInt(item, name, 0);
+      if (part <= 0 || item.getAttribute(std::string_view(name)).ends_with(u"mm")) return 0;
+      total += part;
+    }
+    return total;
+  };
+  const int columns = sum("./col", "width");
+  const int rows = sum("./row", "height");
+  if (columns > 0 && rows > 0) return SIZE{columns, rows};
+  return drawn;
+}
+
 }  // namespace
+
+std::unique_ptr<IPictureData> DrawTablePicture(const xml::Node& table) {
+  try {
+    if (table.isNull()) return nullptr;
+    // The same table read as an in-line table, alone in a paragraph of its own.
+    xml::Document doc;
+    xml::Node root = doc.createElement(std::string_view("OrvaneDocument"));
+    doc.appendChild(root);
+    xml::Node body = root.appendChild(doc.createElement(std::string_view("body")));
+    xml::Node p = body.appendChild(doc.createElement(std::string_view("p")));
+    xml::Node inLine = p.appendChild(table.cloneNode(true));
+    inLine.setAttribute(std::string_view("use_marray_data"), std::string_view("1"));
+    CEditBase holder(kDrawStyle, 0);
+    const gdi::OwnedDc screen(CreateCompatibleDC(nullptr));
+    holder.CreateFonts(screen.get(), kTablePointSize);
+    holder.LoadBody(root);
+    LayOut(holder, screen.get(), kLayoutExtent);
+    const CLineBlock* line = holder.lines.GetItem(0);
+    const CCharNode* drawn = line != nullptr ? line->GetFirst() : nullptr;
+    if (drawn == nullptr || !drawn->IsCode3976Node()) return nullptr;
+    // The table alone, without the end of its line: the node keeps the table's height,
+    // its cells reach on to where the line's end mark begins.
+    const RECT box{std::min(drawn->rect.left, line->rect.left), std::min(drawn->rect.top, line->rect.top),
+                   line->GetLast()->rect.left, std::max(drawn->rect.bottom, line->rect.bottom)};
+    const SIZE extent = SizeOf(box);
+    if (extent.cx <= 0 || extent.cy <= 0) return nullptr;
+    const RECT frame{0, 0, MulDiv(extent.cx, kHundredthsMmPerInch, kScreenDpi),
+                     MulDiv(extent.cy, kHundredthsMmPerInch, kScreenDpi)};
+    HDC meta = CreateEnhMetaFileW(screen.get(), nullptr, &frame, nullptr);
+    if (meta == nullptr) return nullptr;
+    SetWindowOrgEx(meta, box.left, box.top, nullptr);
+    IntersectClipRect(meta, box.left, box.top, box.right, box.bottom);
+    SetBkMode(meta, TRANSPARENT);
+    DrawHolderLines(holder, meta, DrawScale{}, box, LineDrawOptions(false));
+    HENHMETAFILE metafile = CloseEnhMetaFile(meta);
+    if (metafile == nullptr) return nullptr;
+    auto picture = std::make_unique<CPictureData>(metafile);
+    const SIZE shown = TableDisplaySize(table, extent);
+    picture->SetDisplaySize(shown.cx, shown.cy, false);
+    return picture;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void InstallTableDrawingHook() {
+  TableReadingHooks hooks = GetTableReadingHooks();
+  hooks.drawTable = [](const xml::Node& table) { return DrawTablePicture(table); };
+  SetTableReadingHooks(std::move(hooks));
+}
 
 int DrawNodeToDC(HDC dc, const xml::Node* document, SIZE* size, int, bool exactMeasure) {
   try {

@@ -1,7 +1,7 @@
 // Drawing OML markup for callers that have no edit control: into the caller's device
 // context scaled to its viewport (Qlt_Draw, Qlt_OleDraw), into a new bitmap (Qlt_GetImage
-// and its two variants), and through a kept rendering object laid out once and drawn
-// as often as wanted (OmlData_*).
+// and its two variants), through a kept rendering object laid out once and drawn as
+// often as wanted (OmlData_*), and into the metafile of a table kept as a picture.
 //
 // Each builds a document holder (CEditBase) without a window, loads the markup's body
 // into it, lays it out and draws its lines. The holder's box is the union of its lines'
@@ -19,9 +19,20 @@
 //    element are answered as documented below.
 #pragma once
 
+#include <memory>
+
 #include "editctl/window/ColorInfo.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/xml/Node.h"
+
+class IPictureData;
+
+// The picture of a table kept as a picture: the cell-form `table` element (the reader's
+// prepared copy) laid out as the in-line table it would read as, drawn into a metafile of
+// our own at the table's own size. Null when the table draws nothing.
+std::unique_ptr<IPictureData> DrawTablePicture(const xml::Node& table);
+// Makes DrawTablePicture the markup readers' way of drawing such tables.
+void InstallTableDrawingHook();
 
 // A laid-out rendering object (its holder and its lines); opaque to callers, made by
 // OmlData_Create or OmlData_CreateEx and freed by OmlData_Delete.

@@ -29,7 +29,7 @@ struct EchoEntry {
   std::u16string_view english;
 };
 
-constexpr std::array<EchoEntry, 25> kEchoEntries{{
+constexpr std::array<EchoEntry, 26> kEchoEntries{{
     {&QRDSTR_Enter, u"改行", u"new line"},
     {nullptr, u"折り返し", u"line wrap"},
     {&QRDSTR_ReadNewPage, u"改ページ", u"page break"},
@@ -52,6 +52,7 @@ constexpr std::array<EchoEntry, 25> kEchoEntries{{
     {&QRDSTR_HighlightCombine, u"ハイライト連結", u"highlight join"},
     {&QRDSTR_ReadShortPause, u"ショートポーズ", u"short pause"},
     {&QRDSTR_ReadLongPause, u"ロングポーズ", u"long pause"},
+    {&QRDSTR_ArrayEmpty, u"空欄", u"empty entry"},
     {nullptr, u"元に戻す操作はありません", u"nothing to undo"},
     {nullptr, u"やり直す操作はありません", u"nothing to redo"},
     {nullptr, u"文書の先頭", u"top of document"},
@@ -78,6 +79,21 @@ std::u16string ReadingOf(const xml::Node& written) {
   return Trimmed(value.isNull() ? reading.text() : value.nodeValue());
 }
 
+std::u16string ReadingOfParagraphs(std::vector<xml::Node> paragraphs);
+
+// The kept table element, alone in a paragraph as the document holds it.
+std::u16string ReadingOfTable(const CCharNode& node) {
+  try {
+    xml::Document doc;
+    xml::Node p = doc.createElement(oml::kParagraph);
+    doc.appendChild(p);
+    p.appendChild(node.TableData()->element.cloneNode(true));
+    return ReadingOfParagraphs({p});
+  } catch (const xml::DomError&) {
+    return {};
+  }
+}
+
 }  // namespace
 
 std::u16string EchoWord(EchoText text) {
@@ -99,6 +115,8 @@ std::u16string EchoWithReading(EchoText word, std::u16string_view reading) {
 std::u16string ReadingOfNode(const CCharNode& node) {
   // A line's end is written as no element at all: it is heard as what it does.
   if (node.HasCodeFlag0008()) return EchoWord(EchoText::LineBreak);
+  // A table kept as a picture is heard as the table it keeps, not as its picture.
+  if (node.HasTable()) return ReadingOfTable(node);
   if (node.GetCharCode() == U' ') return EchoWord(EchoText::Space);
   if (node.GetCharCode() == U'\t') return EchoWord(EchoText::Tab);
   xml::Node written;
@@ -173,7 +191,7 @@ std::vector<xml::Node> ParagraphChildren(const xml::Node& body) {
 std::u16string ReadingOfRange(CLineBlocks& lines, const CCharNode* start, const CCharNode* end) {
   if (start == nullptr || end == nullptr || start == end) return {};
   if (end->flatIndex == start->flatIndex + 1 && end->GetLineBlock() == start->GetLineBlock() &&
-      end->parent == start->parent) {
+      end->parent == start->parent && !start->HasTable()) {
     return ReadingOfNode(*start);
   }
   try {

@@ -42,6 +42,7 @@ enum class EchoText : std::uint8_t {
   HighlightCombine,
   ShortPause,      // a half space in a TeX run of text
   LongPause,       // and in a TeX run of mathematics
+  EmptyCell,       // a move to a matrix cell that holds nothing
   NothingToUndo,
   NothingToRedo,
   DocumentStart,   // a key that would go before the document's first character

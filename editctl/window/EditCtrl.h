@@ -184,6 +184,10 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // Ctrl: the next or previous cell; Shift: the cell, or at a row's edge the row, as the
   // selection. False when the anchor is in no tab table or nothing applies.
   bool SelectTableCells(int key, bool ctrl, bool shift);
+  // Tab (forward) or Shift+Tab in a matrix: the first node of the next or previous cell,
+  // past the last cell the node after the matrix, before the first the matrix itself;
+  // null when node lies in no matrix or in a bracket of one cell.
+  CCharNode* MoveToMatrixCell(CCharNode* node, bool forward);
   int goalX = -1;            // the horizontal position kept through a series of Up and Down
   bool goalValid = false;    // set by the first Up or Down of a series
   int verticalRepeat = 0;    // -1, -2, .. for repeated Up; 1, 2, .. for Down; 0 otherwise

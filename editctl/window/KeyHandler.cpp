@@ -90,7 +90,19 @@ KeyResult BackspaceKey(const KeyPress& k) {
 KeyResult TabKey(const KeyPress& k) {
   CEditCtrl& c = k.c;
   CCharNode* caret = c.caretNode;
-  if (!caret->IsInCode3976Node()) return std::nullopt;
+  if (!caret->IsInCode3976Node()) {
+    // In a matrix Tab fills it cell by cell, Shift+Tab goes back; the cell reached is read.
+    CCharNode* cell = c.HasSelection() ? nullptr : c.MoveToMatrixCell(caret, !k.shift);
+    if (cell == nullptr) return std::nullopt;
+    SetSwallow(c);
+    const LRESULT result = c.FinishKeyMove(k.key, cell, cell);
+    if (cell->IsTab() || cell->HasCodeFlag0010()) {
+      SayEcho(c, EchoWord(EchoText::EmptyCell));  // the separator alone: nothing in the cell
+    } else {
+      c.ReadAfterKeyAs(k.shift ? VK_LEFT : VK_RIGHT);
+    }
+    return result;
+  }
   SetSwallow(c);
   CCharNode* target = nullptr;
   if (k.shift && caret->index == 0 && caret->GetParentNode() != nullptr) {

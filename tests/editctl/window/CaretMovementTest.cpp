@@ -195,4 +195,53 @@ TEST_F(CaretMovementTest, FindOrAddLinkMakesAPlaceholderOnlyWhenAsked) {
   EXPECT_EQ(Node(0, 1), sup->GetFirst());                 // the flat list knows it
 }
 
+// A matrix with a short last row, a superscript in a cell and y behind it: Tab and
+// Shift+Tab go cell by cell from anywhere in a cell, Up and Down between the rows (a short
+// row takes the caret to its last cell), and the edges lead out to the matrix's
+// neighbours.
+TEST_F(CaretMovementTest, MatrixCellsByTabAndRowsByUpAndDown) {
+  Load("<p><mblock><marray type=\"parenthesis\"><melem><munit>1</munit><munit entity=\"1\">Tab</munit>"
+       "<munit>x<mlink type=\"rsup\"><munit>2</munit></mlink></munit></melem><melem><munit>3</munit></melem>"
+       "</marray><munit>y</munit></mblock></p>");
+  CCharNode* matrix = Node(0, 0);
+  CCharNodes* body = matrix->links.FindLink(LK_ARRAY);
+  ASSERT_NE(body, nullptr);
+  CCharNode* one = body->GetItem(0);
+  CCharNode* x = body->GetItem(2);
+  CCharNode* three = body->GetItem(4);
+  CCharNode* two = x->links.FindLink(LK_RSUP)->GetFirst();
+  CCharNode* y = matrix->parent->GetItem(matrix->index + 1);
+  ASSERT_EQ(three->ch, u'3');
+  ASSERT_EQ(y->ch, u'y');
+  const struct {
+    CCharNode* from;
+    bool forward;
+    CCharNode* to;
+  } tabs[] = {{one, true, x}, {two, true, three}, {three, true, y}, {two, false, one}, {one, false, matrix}};
+  for (const auto& t : tabs) EXPECT_EQ(c_->MoveToMatrixCell(t.from, t.forward), t.to) << static_cast<int>(t.from->ch) << t.forward;
+  EXPECT_EQ(c_->MoveToMatrixCell(y, true), nullptr);  // outside a matrix Tab is a character
+
+  EXPECT_EQ(FirstVertical(x, VK_DOWN), three);  // the short row's last cell
+  EXPECT_EQ(FirstVertical(three, VK_UP), one);
+  FirstVertical(body->GetItem(1), VK_UP);  // after 1 in the first row: out by the goal x, no superscript
+  EXPECT_EQ(one->links.GetCount(), 0);
+  // Also as the second key of a series; no script was made on the way.
+  c_->goalValid = true;
+  EXPECT_EQ(c_->MoveVertical(one, VK_DOWN, false, false, false, true), three);
+  EXPECT_EQ(one->links.GetCount(), 0);
+  EXPECT_EQ(three->links.GetCount(), 0);
+  // Right enters the matrix at its first cell.
+  EXPECT_EQ(c_->MoveHorizontal(matrix, VK_RIGHT, false, false), one);
+
+  // A bracket around one cell is no matrix to walk: Up after x makes its superscript, and
+  // Tab has no cell to go to.
+  Load("<p><mblock><marray type=\"parenthesis\"><melem><munit>x</munit></melem></marray></mblock></p>");
+  CCharNodes* group = Node(0, 0)->links.FindLink(LK_ARRAY);
+  ASSERT_NE(group, nullptr);
+  CCharNode* up = FirstVertical(group->GetItem(1), VK_UP);
+  ASSERT_NE(up, nullptr);
+  EXPECT_EQ(up->parent, group->GetItem(0)->links.FindLink(LK_RSUP));
+  EXPECT_EQ(c_->MoveToMatrixCell(group->GetItem(0), true), nullptr);
+}
+
 }  // namespace
