@@ -494,10 +494,21 @@ LRESULT CEditCtrl::FinishKeyMove(UINT key, CCharNode* t, CCharNode* a) {
     // A selection reaching out of the script takes its caret end to the script's owner:
     // the placeholder is left all the same, and the undo history counts no node a move
     // made.
-    if (oldLone && old == t && caretNode != old && anchorNode != old) {
-      CLineBlock* oldPlace = LineOf(old);
-      CCharNode::DeleteSelf(old, false, false);
-      if (oldPlace != nullptr) oldPlace->MarkChanged();
+    // So is an empty script the anchor's step opened, when the selection holds the
+    // whole structure instead.
+    const auto lone = [](const CCharNode* n) {
+      return n != nullptr && n->IsNull() && (n->flags & NF_ARRAYCLOSE) == 0 && n->GetParentNode() != nullptr &&
+             n->parent->GetCount() == 1;
+    };
+    const bool anchorLeft = a != old && a != t && lone(a) && caretNode != a && anchorNode != a;
+    const bool oldLeft = oldLone && old == t && caretNode != old && anchorNode != old;
+    for (CCharNode* left : {oldLeft ? old : nullptr, anchorLeft ? a : nullptr}) {
+      if (left == nullptr) continue;
+      CLineBlock* place = LineOf(left);
+      CCharNode::DeleteSelf(left, false, false);
+      if (place != nullptr) place->MarkChanged();
+    }
+    if (oldLeft || anchorLeft) {
       lines.RebuildAllFlatNodes();
       Reformat(1, 1);
     }
