@@ -500,7 +500,9 @@ bool COrvaneEd2Doc::WriteDom(const xml::Document& dom, const std::string& path, 
     }
     if (head.isNull()) head = root.appendChild(dom.createElement("head"));
     xml::Node texsetting = ChildElement(head, "texsetting");
-    if (texsetting.isNull()) texsetting = head.appendChild(dom.createElement("texsetting"));
+    // A new one goes first: the control writes its page elements after the head's other
+    // children, so a document read and saved again keeps this order.
+    if (texsetting.isNull()) texsetting = head.insertBefore(dom.createElement("texsetting"), head.firstChild());
     texsetting.setAttribute("wysiwyg", wysiwyg_ ? "1" : "0");
     texsetting.removeAttribute("latexsource");
     xml::Node preamble = ChildElement(texsetting, "preamble");
