@@ -11,19 +11,13 @@
 #include <QStringList>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/support/FileBytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 class TypingUndoProgramTest : public ::testing::Test {
  protected:
@@ -66,7 +60,7 @@ class TypingUndoProgramTest : public ::testing::Test {
     }
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    return ReadWholeFile(document);
+    return test_support::ReadBytes(document);
   }
 
   fs::path root_;
