@@ -130,6 +130,14 @@ constexpr int kSeeds = 16;
 constexpr int kKeysPerSeed = 50;
 constexpr int kStretchRecords = 40;
 
+// The record a refused step stopped at, for the failure text.
+std::string Describe(const UndoRecord* r) {
+  if (r == nullptr) return "no record";
+  return "record of kind " + std::to_string(r->kind) + " at " + std::to_string(r->startLine) + ":" +
+         std::to_string(r->startIndex) + ".." + std::to_string(r->endLine) + ":" + std::to_string(r->endIndex) +
+         " (link " + std::to_string(r->linkKind) + ")";
+}
+
 std::string KeySequenceProperty::RunSeed(int seed, int keysPerSeed) {
   const std::vector<test_support::KeyStroke>& keys = test_support::KeyVocabulary();
   Rng rng(static_cast<std::uint64_t>(seed));
@@ -160,7 +168,11 @@ std::string KeySequenceProperty::RunSeed(int seed, int keysPerSeed) {
     const std::string edited = BodyXml();
     int undone = 0;
     while (SendMessageW(control_, EM_CANUNDO, 0, 0)) {
-      if (!SendMessageW(control_, EM_UNDO, 0, 0)) return fault("undo step " + std::to_string(undone + 1) + " refused");
+      if (!SendMessageW(control_, EM_UNDO, 0, 0)) {
+        const UndoStack& stack = c_->undoManager.UndoRecords();
+        return fault("undo step " + std::to_string(undone + 1) + " refused: " +
+                     Describe(stack.Empty() ? nullptr : stack.At(stack.Count() - 1)));
+      }
       ++undone;
       if (const std::string invalid = test_support::CheckModel(*c_); !invalid.empty()) {
         return fault("after undo " + std::to_string(undone) + ": " + invalid);
@@ -170,7 +182,11 @@ std::string KeySequenceProperty::RunSeed(int seed, int keysPerSeed) {
       return fault("undoing everything gave\n" + back + "\ninstead of\n" + stretchStart);
     }
     for (int i = 0; i < undone; ++i) {
-      if (!SendMessageW(control_, QLM_REDO, 0, 0)) return fault("redo step " + std::to_string(i + 1) + " refused");
+      if (!SendMessageW(control_, QLM_REDO, 0, 0)) {
+        const UndoStack& stack = c_->undoManager.RedoRecords();
+        return fault("redo step " + std::to_string(i + 1) + " refused: " +
+                     Describe(stack.Empty() ? nullptr : stack.At(stack.Count() - 1)));
+      }
       if (const std::string invalid = test_support::CheckModel(*c_); !invalid.empty()) {
         return fault("after redo " + std::to_string(i + 1) + ": " + invalid);
       }
@@ -191,7 +207,9 @@ TEST_F(KeySequenceProperty, RandomKeysKeepTheModelValidAndUndoGivesTheDocumentBa
 // Seeds that once found a fault, with the number of keys that found it.
 TEST_F(KeySequenceProperty, SeedsThatFoundFaultsStayMended) {
   const std::vector<std::pair<int, int>> cases = {
-      {25, 70}, {223, 40}, {295, 40}, {298, 40},
+      {25, 70},  {59, 40},  {150, 40}, {223, 40}, {295, 40}, {298, 40}, {443, 40}, {519, 40}, {545, 40},
+      {600, 40}, {634, 40}, {773, 40}, {779, 40}, {819, 40}, {831, 40}, {842, 40}, {856, 40}, {869, 40},
+      {976, 40},
   };
   for (const auto& [seed, keys] : cases) EXPECT_EQ(RunSeed(seed, keys), "");
 }
