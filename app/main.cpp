@@ -59,7 +59,9 @@ void PressKeys(const QString& script) {
       continue;
     }
     if (item.startsWith(QLatin1String("text:"))) {
-      for (const QChar ch : item.mid(5)) PressKey(QKeyCombination(Qt::Key_unknown), QString(ch));
+      // One key per character: a letter beyond the basic plane comes whole, as a
+      // keyboard delivers it.
+      for (const char32_t ch : item.mid(5).toUcs4()) PressKey(QKeyCombination(Qt::Key_unknown), QString::fromUcs4(&ch, 1));
       continue;
     }
     const QKeySequence sequence = QKeySequence::fromString(item.trimmed(), QKeySequence::PortableText);

@@ -54,6 +54,19 @@ bool Contains(const std::array<unsigned, N>& list, unsigned code) {
 }
 
 bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+char32_t JoinSurrogates(char32_t high, char32_t low) { return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00); }
+
+// The first character of a key's text, both halves of a pair joined; 0 for none or for
+// a lone half (a key that delivered the halves one by one).
+char32_t FirstCharacter(const std::u16string& text) {
+  if (text.empty()) return 0;
+  if (text.size() >= 2 && IsHighSurrogate(text[0]) && IsLowSurrogate(text[1])) {
+    return JoinSurrogates(text[0], text[1]);
+  }
+  return IsHighSurrogate(text[0]) || IsLowSurrogate(text[0]) ? 0 : text[0];
+}
 
 // Mathematics takes the italic and bold forms of its code (digits stay upright), or the
 // chemical mark while chemical formulas are typed.
@@ -178,6 +191,17 @@ bool CEditCtrl::UpdateKeyText(UINT virtualKey, UINT scanCode) {
 
 LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
   char32_t c = static_cast<char32_t>(character);
+  // A character beyond the basic plane arrives as its two UTF-16 halves, one message
+  // each: the first waits for the second, and a half without its partner is dropped.
+  if (IsHighSurrogate(c)) {
+    pendingHighSurrogate = static_cast<char16_t>(c);
+    return 0;
+  }
+  if (IsLowSurrogate(c)) {
+    if (pendingHighSurrogate == 0) return 0;
+    c = JoinSurrogates(pendingHighSurrogate, c);
+  }
+  pendingHighSurrogate = 0;
   const char32_t typed = c;
   // 1. A dead key's accent composes with the key's text.
   if (!combiningText.empty() && !keyText.empty()) {
@@ -308,7 +332,7 @@ LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
   // 15. A dead key's character; the node before may take it into its own text.
   CCharNode* node = nullptr;
   // (Only for the character as typed: the prime made of the apostrophe stays.)
-  if (c == typed && !keyText.empty() && static_cast<char32_t>(keyText.front()) != c) c = keyText.front();
+  if (const char32_t keyed = FirstCharacter(keyText); c == typed && keyed != 0 && keyed != c) c = keyed;
   // 16. In front of a ruby, not inside it.
   CCharNode* before = caretNode;
   if (CCharNode* owner = before->GetParentNode(); owner != nullptr && owner->IsRubyBox() &&

@@ -130,6 +130,7 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   std::u16string combiningText;  // the accent of a dead key, until the next character
   bool scriptReturn = false;     // ^ or _ opened a script: the next character leaves it
   std::uint16_t pendingLeadByte = 0;  // CP932 lead byte waiting for its trail byte
+  char16_t pendingHighSurrogate = 0;  // first half of a character beyond the basic plane
   bool imeOpenInTextMode = false;
   bool imeOpenInMathMode = false;
 

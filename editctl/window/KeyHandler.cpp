@@ -62,6 +62,13 @@ CLineBlock* LineOf(const CCharNode* node) {
 
 bool SpeechOn(const CEditCtrl& c) { return c.speechEcho && IsSpeechStarted(); }
 
+// An empty script a move opened: a placeholder alone in a child sequence (not the closing
+// slot of a fence).
+bool IsLonePlaceholder(const CCharNode* n) {
+  return n != nullptr && n->IsNull() && (n->flags & NF_ARRAYCLOSE) == 0 && n->GetParentNode() != nullptr &&
+         n->parent->GetCount() == 1;
+}
+
 CCharNode* TopLevel(CCharNode* node) {
   while (CCharNode* owner = node->GetParentNode()) node = owner;
   return node;
@@ -228,6 +235,15 @@ CCharNode* ExtendHorizontally(const KeyPress& k) {
 KeyResult HorizontalKey(const KeyPress& k) {
   CEditCtrl& c = k.c;
   if ((k.ctrl || k.shift) && GetTabContentLevelNode(c.caretNode) != nullptr) {
+    // The cells' selection leaves an empty script the caret stood in: it goes, as a
+    // move out of it takes it.
+    if (CCharNode* p = c.caretNode; IsLonePlaceholder(p) && c.anchorNode == p) {
+      CLineBlock* line = LineOf(p);
+      c.caretNode = c.anchorNode = p->GetParentNode();
+      CCharNode::DeleteSelf(p, false, false);
+      if (line != nullptr) line->MarkChanged();
+      c.lines.RebuildAllFlatNodes();
+    }
     c.SelectTableCells(static_cast<int>(k.key), k.ctrl, k.shift);
     return 0;
   }
@@ -486,8 +502,7 @@ LRESULT CEditCtrl::FinishKeyMove(UINT key, CCharNode* t, CCharNode* a) {
   if (a == nullptr) a = t;
   CCharNode* old = caretNode;
   const CLineBlock* oldLine = LineOf(old);
-  const bool oldLone = old != nullptr && old->IsNull() && (old->flags & NF_ARRAYCLOSE) == 0 &&
-                       old->GetParentNode() != nullptr && old->parent->GetCount() == 1;
+  const bool oldLone = IsLonePlaceholder(old);
   if (oldLone && old != t) {
     // The caret leaves a placeholder a move made: it goes, and with it the empty link.
     if (a == old) a = t;
@@ -506,10 +521,17 @@ LRESULT CEditCtrl::FinishKeyMove(UINT key, CCharNode* t, CCharNode* a) {
     // A selection reaching out of the script takes its caret end to the script's owner:
     // the placeholder is left all the same, and the undo history counts no node a move
     // made.
-    if (oldLone && old == t && caretNode != old && anchorNode != old) {
-      CLineBlock* oldPlace = LineOf(old);
-      CCharNode::DeleteSelf(old, false, false);
-      if (oldPlace != nullptr) oldPlace->MarkChanged();
+    // So is an empty script the anchor's step opened, when the selection holds the
+    // whole structure instead.
+    const bool anchorLeft = a != old && a != t && IsLonePlaceholder(a) && caretNode != a && anchorNode != a;
+    const bool oldLeft = oldLone && old == t && caretNode != old && anchorNode != old;
+    for (CCharNode* left : {oldLeft ? old : nullptr, anchorLeft ? a : nullptr}) {
+      if (left == nullptr) continue;
+      CLineBlock* place = LineOf(left);
+      CCharNode::DeleteSelf(left, false, false);
+      if (place != nullptr) place->MarkChanged();
+    }
+    if (oldLeft || anchorLeft) {
       lines.RebuildAllFlatNodes();
       Reformat(1, 1);
     }

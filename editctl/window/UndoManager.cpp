@@ -68,6 +68,7 @@ void UndoRecord::Assign(const UndoRecord& other) {
     CCharNodes::CopyCharNodes(*lineCopy, *other.lineCopy);
   }
   paragraphs = other.paragraphs;
+  keptLineSizes = other.keptLineSizes;
   values = other.values;
   afterValues = other.afterValues;
   markup = other.markup;
@@ -387,10 +388,11 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
   NodePosition placeholderAt;
   // A placeholder standing where a range record begins is the one that range left
   // behind: the markup goes back in front of it, so it stays.
+  // Only a range that began inside a child sequence can have left one.
   const auto atRangeStart = [&r](const CCharNode* p) {
     const NodePosition at = PositionOf(p);
-    return (r.kind == UNDO_DELETE_RANGE || r.kind == UNDO_INSERT_RANGE) && at.line == r.startLine &&
-           at.index == r.startIndex;
+    return (r.kind == UNDO_DELETE_RANGE || r.kind == UNDO_INSERT_RANGE) && r.linkKind != -1 &&
+           at.line == r.startLine && at.index == r.startIndex;
   };
   // A placeholder inside the material an insertion put in (the empty slots of a \frac)
   // is that insertion's own: it goes with the rest of it.
@@ -401,9 +403,16 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
     const bool beforeEnd = at.line < r.insertEndLine || (at.line == r.insertEndLine && at.index < r.insertEndIndex);
     return afterStart && beforeEnd;
   };
-  if (CCharNode* p = owner_.caretNode; p != nullptr && p->IsNull() && p->GetParentNode() != nullptr &&
-                                       p->GetParentNodes()->GetCount() == 1 && !atRangeStart(p) &&
-                                       !insertedByRecord(p)) {
+  // The selection's other end counts as well: a Shift move out of the script leaves the
+  // anchor on the placeholder.
+  const auto lonePlaceholder = [&](CCharNode* p) {
+    return p != nullptr && p->IsNull() && p->GetParentNode() != nullptr && p->GetParentNodes()->GetCount() == 1 &&
+           !atRangeStart(p) && !insertedByRecord(p);
+  };
+  CCharNode* lone = lonePlaceholder(owner_.caretNode) ? owner_.caretNode
+                    : lonePlaceholder(owner_.anchorNode) ? owner_.anchorNode
+                                                          : nullptr;
+  if (CCharNode* p = lone; p != nullptr) {
     placeholderOwner = p->GetParentNode();
     placeholderAt = PositionOf(p);
     ownerBefore = CopyOf(*placeholderOwner);

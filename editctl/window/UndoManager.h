@@ -122,6 +122,10 @@ struct UndoRecord {
   int insertEndIndex = -1;
   // Kinds 1 and 5: the paragraphs of lines startLine.. as they were when recorded.
   std::vector<ParagraphSnapshot> paragraphs;
+  // Kind 1: the nodes of each line startLine..endLine as they were before the deletion,
+  // one count per line in keptLineSizes (lineCopy holds them one after another). Undo
+  // gives the lines back exactly, whatever the markup of the selection leaves out.
+  std::vector<int> keptLineSizes;
 
   UndoRecord();
   ~UndoRecord();
@@ -249,6 +253,9 @@ class CUndoManager {
   // nodes and the record keeps theirs.
   bool ReplayLineBreak(UndoRecord& r, bool forwards, CCharNode*& caret);
   bool ReplayLinesContents(UndoRecord& r);
+  // Undo of kind 1 with its lines kept: the line the deletion joined becomes the kept
+  // lines again.
+  bool RestoreKeptLines(UndoRecord& r);
 
   CEditCtrl& owner_;
   CCharNode* pending_ = nullptr;

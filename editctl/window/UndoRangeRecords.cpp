@@ -39,7 +39,59 @@ void KeepParagraphs(const CLineBlocks& lines, UndoRecord& r) {
   }
 }
 
+// Where the range begins when that is inside a child sequence: the owner's flat index
+// and the sequence's link kind.
+void NoteLinkPosition(CEditCtrl& control, UndoRecord& r) {
+  const CCharNode* start = control.GetNodeAt(r.startLine, r.startIndex);
+  const CCharNode* owner = start != nullptr ? start->GetParentNode() : nullptr;
+  if (owner == nullptr) return;
+  r.parentIndex = PositionOf(owner).index;
+  r.linkKind = start->GetLinkKind();
+}
+
+// The nodes of every line the range runs over, each line's count noted.
+void KeepLines(const CLineBlocks& lines, UndoRecord& r) {
+  r.lineCopy = std::make_unique<CCharNodes>();
+  r.keptLineSizes.clear();
+  for (int l = r.startLine; l <= r.endLine; ++l) {
+    const CLineBlock* line = lines.GetItem(l);
+    if (line == nullptr) {
+      r.lineCopy.reset();
+      r.keptLineSizes.clear();
+      return;
+    }
+    CCharNodes copy;
+    CCharNodes::CopyCharNodes(copy, *line);
+    r.keptLineSizes.push_back(copy.GetCount());
+    for (std::unique_ptr<CCharNode>& n : copy.TakeAll()) r.lineCopy->AppendNode(std::move(n));
+  }
+}
+
 }  // namespace
+
+bool CUndoManager::RestoreKeptLines(UndoRecord& r) {
+  CLineBlocks& lines = owner_.lines;
+  CLineBlock* line = lines.GetItem(r.startLine);
+  if (line == nullptr || !r.lineCopy || r.keptLineSizes.empty()) return false;
+  owner_.caretNode = owner_.anchorNode = nullptr;
+  // A copy: the record keeps its lines for the next undo after a redo.
+  CCharNodes kept;
+  CCharNodes::CopyCharNodes(kept, *r.lineCopy);
+  std::vector<std::unique_ptr<CCharNode>> nodes = kept.TakeAll();
+  line->TakeAll();
+  std::size_t next = 0;
+  CLineBlock* target = line;
+  for (std::size_t k = 0; k < r.keptLineSizes.size(); ++k) {
+    if (k > 0) {
+      target = lines.InsertNewLineAfter(r.startLine + static_cast<int>(k) - 1);
+      if (target == nullptr) return false;
+    }
+    for (int i = 0; i < r.keptLineSizes[k] && next < nodes.size(); ++i) target->AppendNode(std::move(nodes[next++]));
+    target->MarkChanged();
+  }
+  lines.RebuildAllFlatNodes();
+  return true;
+}
 
 UndoRecord* CUndoManager::RecordDeleteRange(CCharNode* start, CCharNode* end) {
   if (start == nullptr || end == nullptr) return nullptr;
@@ -49,6 +101,8 @@ UndoRecord* CUndoManager::RecordDeleteRange(CCharNode* start, CCharNode* end) {
   r->markup = std::move(markup);
   owner_.lines.CollectLineTags(r->values);
   KeepParagraphs(owner_.lines, *r);
+  NoteLinkPosition(owner_, *r);
+  KeepLines(owner_.lines, *r);
   return r;
 }
 
@@ -62,6 +116,7 @@ UndoRecord* CUndoManager::RecordInsertRange(CCharNode* start, CCharNode* end, co
   r->insertedMarkup = fragment.isNull() ? xml::Node() : fragment.cloneNode(true);
   owner_.lines.CollectLineTags(r->values);
   KeepParagraphs(owner_.lines, *r);
+  NoteLinkPosition(owner_, *r);
   pending_ = end;
   return r;
 }
@@ -125,10 +180,12 @@ bool CUndoManager::ReplayRange(UndoRecord& r, bool forwards, CCharNode* h, CChar
         lines.RefreshFlatNodes();
       }
     }
+  } else if (r.lineCopy) {
+    if (!RestoreKeptLines(r)) return false;
   } else {
     c.caretNode = c.anchorNode = h;
   }
-  if (!r.markup.isNull()) {
+  if (!r.markup.isNull() && !(r.kind == UNDO_DELETE_RANGE && r.lineCopy)) {
     CCharNode* following = c.caretNode;
     c.InsertFragment(CEditCtrl::kInsertAtCaret, r.markup, false, nullptr, false);
     lines.RefreshFlatNodes();

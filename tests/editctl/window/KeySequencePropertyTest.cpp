@@ -110,7 +110,7 @@ class KeySequenceProperty : public EditControlFixture {
  protected:
   std::string BodyXml() {
     xml::Document out;
-    EXPECT_EQ(SendMessageW(control_, QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&out)), 1);
+    if (SendMessageW(control_, QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&out)) != 1) return "(not written)";
     return text::Utf16ToUtf8(out.documentElement().selectSingleNode("body").xml());
   }
   void LeaveLonePlaceholder() {
@@ -119,74 +119,128 @@ class KeySequenceProperty : public EditControlFixture {
     if (caret->GetParentNodes()->GetCount() != 1) return;
     c_->FinishKeyMove(0, caret->GetParentNode(), nullptr);
   }
+  // Plays keysPerSeed random keys of the seed on its random document; the fault found,
+  // with the seed, the document and the keys that led to it, or an empty text.
+  std::string RunSeed(int seed, int keysPerSeed);
 };
 
 // The undo history holds 50 steps: a run is cut into stretches that stay below that,
-// each ending in the round trip through its history. A longer search runs with
-// SAYVANE_PROPERTY_SEEDS and SAYVANE_PROPERTY_KEYS set (the first seed and the count of
-// seeds as "first:count", and keys per seed).
+// each ending in the round trip through its history.
 constexpr int kSeeds = 16;
 constexpr int kKeysPerSeed = 50;
 constexpr int kStretchRecords = 40;
 
-int FromEnvironment(const char* name, int fallback) {
-  const char* value = std::getenv(name);
-  return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
+// The record a refused step stopped at, for the failure text.
+std::string Describe(const UndoRecord* r) {
+  if (r == nullptr) return "no record";
+  return "record of kind " + std::to_string(r->kind) + " at " + std::to_string(r->startLine) + ":" +
+         std::to_string(r->startIndex) + ".." + std::to_string(r->endLine) + ":" + std::to_string(r->endIndex) +
+         " (link " + std::to_string(r->linkKind) + ")";
+}
+
+std::string KeySequenceProperty::RunSeed(int seed, int keysPerSeed) {
+  const std::vector<test_support::KeyStroke>& keys = test_support::KeyVocabulary();
+  Rng rng(static_cast<std::uint64_t>(seed));
+  const std::string document = RandomDocument(rng);
+  Load(document);
+  if (HasFatalFailure()) return "seed " + std::to_string(seed) + ": the document did not load";
+  std::ostringstream played;
+  const auto fault = [&](const std::string& what) {
+    return "seed " + std::to_string(seed) + " with " + std::to_string(keysPerSeed) + " keys: " + what +
+           "\ndocument: " + document + "\nkeys: " + played.str();
+  };
+  std::string stretchStart = BodyXml();
+  c_->undoManager.ClearAll();
+  for (int k = 0; k < keysPerSeed; ++k) {
+    const test_support::KeyStroke& key = keys[static_cast<std::size_t>(rng.Below(static_cast<int>(keys.size())))];
+    const bool shift = rng.Chance(25);
+    const bool ctrl = rng.Chance(15);
+    played << test_support::KeyName(key, shift, ctrl) << ' ';
+    test_support::Press(control_, key, shift, ctrl);
+    if (const std::string invalid = test_support::CheckModel(*c_); !invalid.empty()) return fault(invalid);
+    const bool last = k + 1 == keysPerSeed;
+    if (!last && c_->undoManager.UndoRecords().Count() < kStretchRecords) continue;
+    // The round trip of the stretch: every step back, then forward again. An empty
+    // script that ^ or _ opened under the caret is no edit of its own: undo drops it
+    // first, so redo cannot bring it back. The caret leaves it before the edited
+    // document is taken, as a caret move would.
+    LeaveLonePlaceholder();
+    const std::string edited = BodyXml();
+    int undone = 0;
+    while (SendMessageW(control_, EM_CANUNDO, 0, 0)) {
+      if (!SendMessageW(control_, EM_UNDO, 0, 0)) {
+        const UndoStack& stack = c_->undoManager.UndoRecords();
+        return fault("undo step " + std::to_string(undone + 1) + " refused: " +
+                     Describe(stack.Empty() ? nullptr : stack.At(stack.Count() - 1)));
+      }
+      ++undone;
+      if (const std::string invalid = test_support::CheckModel(*c_); !invalid.empty()) {
+        return fault("after undo " + std::to_string(undone) + ": " + invalid);
+      }
+    }
+    if (const std::string back = BodyXml(); back != stretchStart) {
+      return fault("undoing everything gave\n" + back + "\ninstead of\n" + stretchStart);
+    }
+    for (int i = 0; i < undone; ++i) {
+      if (!SendMessageW(control_, QLM_REDO, 0, 0)) {
+        const UndoStack& stack = c_->undoManager.RedoRecords();
+        return fault("redo step " + std::to_string(i + 1) + " refused: " +
+                     Describe(stack.Empty() ? nullptr : stack.At(stack.Count() - 1)));
+      }
+      if (const std::string invalid = test_support::CheckModel(*c_); !invalid.empty()) {
+        return fault("after redo " + std::to_string(i + 1) + ": " + invalid);
+      }
+    }
+    if (const std::string again = BodyXml(); again != edited) {
+      return fault("redoing everything gave\n" + again + "\ninstead of\n" + edited);
+    }
+    stretchStart = edited;
+    c_->undoManager.ClearAll();
+  }
+  return "";
 }
 
 TEST_F(KeySequenceProperty, RandomKeysKeepTheModelValidAndUndoGivesTheDocumentBack) {
-  const std::vector<test_support::KeyStroke>& keys = test_support::KeyVocabulary();
-  int firstSeed = 1;
-  int seeds = kSeeds;
-  if (const char* range = std::getenv("SAYVANE_PROPERTY_SEEDS"); range != nullptr && std::strchr(range, ':') != nullptr) {
-    firstSeed = std::max(1, std::atoi(range));
-    seeds = std::max(1, std::atoi(std::strchr(range, ':') + 1));
+  for (int seed = 1; seed <= kSeeds; ++seed) EXPECT_EQ(RunSeed(seed, kKeysPerSeed), "");
+}
+
+// Seeds that once found a fault, with the number of keys that found it.
+TEST_F(KeySequenceProperty, SeedsThatFoundFaultsStayMended) {
+  const std::vector<std::pair<int, int>> cases = {
+      {25, 70},  {59, 40},  {150, 40}, {223, 40}, {295, 40}, {298, 40}, {443, 40}, {519, 40}, {545, 40},
+      {600, 40}, {634, 40}, {773, 40}, {779, 40}, {819, 40}, {831, 40}, {842, 40}, {856, 40}, {869, 40},
+      {976, 40},
+  };
+  for (const auto& [seed, keys] : cases) EXPECT_EQ(RunSeed(seed, keys), "");
+}
+
+// The long search, outside the regular suite: SAYVANE_PROPERTY_SEEDS="first:count" and
+// SAYVANE_PROPERTY_KEYS="40,70" (keys per seed, one run each) play every seed of the
+// range and list each failing one. Skipped when SAYVANE_PROPERTY_SEEDS is not set.
+TEST_F(KeySequenceProperty, LongSearchOverManySeeds) {
+  const char* range = std::getenv("SAYVANE_PROPERTY_SEEDS");
+  if (range == nullptr || std::strchr(range, ':') == nullptr) GTEST_SKIP() << "SAYVANE_PROPERTY_SEEDS is not set";
+  const int firstSeed = std::max(1, std::atoi(range));
+  const int seeds = std::max(1, std::atoi(std::strchr(range, ':') + 1));
+  std::vector<int> lengths;
+  const char* keys = std::getenv("SAYVANE_PROPERTY_KEYS");
+  for (std::istringstream in(keys != nullptr ? keys : "40,70"); in.good();) {
+    std::string item;
+    std::getline(in, item, ',');
+    if (std::atoi(item.c_str()) > 0) lengths.push_back(std::atoi(item.c_str()));
   }
-  const int keysPerSeed = FromEnvironment("SAYVANE_PROPERTY_KEYS", kKeysPerSeed);
-  for (int seed = firstSeed; seed < firstSeed + seeds; ++seed) {
-    Rng rng(static_cast<std::uint64_t>(seed));
-    const std::string document = RandomDocument(rng);
-    Load(document);
-    if (HasFatalFailure()) return;
-    std::ostringstream played;
-    const auto context = [&] {
-      return "seed " + std::to_string(seed) + "\ndocument: " + document + "\nkeys: " + played.str();
-    };
-    std::string stretchStart = BodyXml();
-    c_->undoManager.ClearAll();
-    for (int k = 0; k < keysPerSeed; ++k) {
-      const test_support::KeyStroke& key = keys[static_cast<std::size_t>(rng.Below(static_cast<int>(keys.size())))];
-      const bool shift = rng.Chance(25);
-      const bool ctrl = rng.Chance(15);
-      played << test_support::KeyName(key, shift, ctrl) << ' ';
-      test_support::Press(control_, key, shift, ctrl);
-      const std::string fault = test_support::CheckModel(*c_);
-      ASSERT_EQ(fault, "") << context();
-      const bool last = k + 1 == keysPerSeed;
-      if (!last && c_->undoManager.UndoRecords().Count() < kStretchRecords) continue;
-      // The round trip of the stretch: every step back, then forward again. An empty
-      // script that ^ or _ opened under the caret is no edit of its own: undo drops it
-      // first, so redo cannot bring it back. The caret leaves it before the edited
-      // document is taken, as a caret move would.
-      LeaveLonePlaceholder();
-      const std::string edited = BodyXml();
-      int undone = 0;
-      while (SendMessageW(control_, EM_CANUNDO, 0, 0)) {
-        ASSERT_TRUE(SendMessageW(control_, EM_UNDO, 0, 0)) << "an undo step was refused\n" << context();
-        ++undone;
-        ASSERT_EQ(test_support::CheckModel(*c_), "") << "after undo " << undone << "\n" << context();
-      }
-      ASSERT_EQ(BodyXml(), stretchStart) << "undoing everything\n" << context();
-      for (int i = 0; i < undone; ++i) {
-        ASSERT_TRUE(SendMessageW(control_, QLM_REDO, 0, 0)) << "a redo step was refused\n" << context();
-        ASSERT_EQ(test_support::CheckModel(*c_), "") << "after redo " << i + 1 << "\n" << context();
-      }
-      ASSERT_EQ(BodyXml(), edited) << "redoing everything\n" << context();
-      stretchStart = edited;
-      c_->undoManager.ClearAll();
+  std::vector<std::string> failing;
+  for (int length : lengths) {
+    for (int seed = firstSeed; seed < firstSeed + seeds; ++seed) {
+      const std::string fault = RunSeed(seed, length);
+      if (fault.empty()) continue;
+      ADD_FAILURE() << fault;
+      failing.push_back("{" + std::to_string(seed) + ", " + std::to_string(length) + "}");
     }
   }
+  std::string list;
+  for (const std::string& f : failing) list += f + ", ";
+  EXPECT_TRUE(failing.empty()) << failing.size() << " failing seeds: " << list;
 }
 
 }  // namespace
-

@@ -1,0 +1,105 @@
+// Typing, undo and redo through the built program as a user does them: its own window's
+// key events (SAYVANE_KEYS), offscreen. A paragraph with text, a prime, a letter beyond
+// the basic plane and a formula is typed and saved; typed again and undone step by step
+// it saves as the empty document; typed, undone and redone it saves as the first file,
+// and that file reloaded and saved again stays the same.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/FileBytes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TypingUndoProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "typing-undo";
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "config/Brisvale");
+    // Ctrl+Space switches between text and mathematics.
+    std::ofstream(root_ / "config/Brisvale/Sayvane.ini", std::ios::binary)
+        << "[Settings]\r\nLanguage=English\r\nMathChangeKey=1\r\n";
+  }
+
+  // Starts the program on a new empty document `name`, presses keys and waits for it to
+  // end; the document file as the program left it.
+  std::string Run(const std::string& name, const QStringList& keys, const fs::path& from = {}) {
+    const fs::path document = root_ / name;
+    if (from.empty()) {
+      std::ofstream(document, std::ios::binary)
+          << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head/><body><p/></body>"
+             "</OrvaneDocument>\n";
+    } else {
+      fs::copy_file(from, document, fs::copy_options::overwrite_existing);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((root_ / "config").string()));
+    environment.insert(QStringLiteral("SAYVANE_SPEECH"),
+                       QString::fromStdString("record:" + (root_ / (name + ".said.txt")).string()));
+    environment.insert(QStringLiteral("SAYVANE_KEYS"), keys.join(QLatin1Char(';')));
+    environment.insert(QStringLiteral("SAYVANE_QUIT_AFTER_START"), QStringLiteral("0"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(SAYVANE_PROGRAM), {QString::fromStdString(document.string())});
+    EXPECT_TRUE(program.waitForStarted(10000));
+    if (!program.waitForFinished(120000)) {
+      program.kill();
+      program.waitForFinished(5000);
+      ADD_FAILURE() << "the program did not end";
+    }
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    return test_support::ReadBytes(document);
+  }
+
+  fs::path root_;
+};
+
+// The paragraph: "f", then in mathematics f and a prime, in text a letter beyond the
+// basic plane between spaces, in mathematics x squared plus one. Ten undo steps: one per
+// typed character (the ^ opens the script and is no step of its own).
+const QStringList kTyping = {QStringLiteral("text:f"),   QStringLiteral("Ctrl+Space"),
+                             QStringLiteral("text:f'"),  QStringLiteral("Ctrl+Space"),
+                             QString::fromUtf8("text: \U00020BB7 "), QStringLiteral("Ctrl+Space"),
+                             QStringLiteral("text:x^2+1")};
+constexpr int kSteps = 10;
+
+QStringList Repeated(const QString& key, int count) {
+  QStringList keys;
+  for (int i = 0; i < count; ++i) keys << key;
+  return keys;
+}
+
+TEST_F(TypingUndoProgramTest, EverythingUndoneAndRedoneSavesTheSameFile) {
+  const QStringList save = {QStringLiteral("Ctrl+S"), QStringLiteral("wait:100")};
+  const std::string typed = Run("typed.oml", kTyping + save);
+  EXPECT_NE(typed.find("<munit>\u2032</munit>"), std::string::npos) << typed;
+  EXPECT_NE(typed.find(" \U00020BB7 "), std::string::npos) << typed;
+  EXPECT_NE(typed.find("<mlink type=\"rsup\"><munit>2</munit></mlink>"), std::string::npos) << typed;
+  EXPECT_EQ(typed.find('\''), std::string::npos) << typed;
+
+  // The empty document as the program saves it.
+  const std::string empty = Run("empty.oml", QStringList{QStringLiteral("text:z"), QStringLiteral("Backspace")} + save);
+  const std::string undone = Run("undone.oml", kTyping + Repeated(QStringLiteral("Ctrl+Z"), kSteps) + save);
+  EXPECT_EQ(undone, empty);
+
+  const std::string redone = Run("redone.oml", kTyping + Repeated(QStringLiteral("Ctrl+Z"), kSteps) +
+                                                   Repeated(QStringLiteral("Ctrl+Y"), kSteps) + save);
+  EXPECT_EQ(redone, typed);
+  const std::string reloaded =
+      Run("reloaded.oml", QStringList{QStringLiteral("text:z"), QStringLiteral("Backspace")} + save, root_ / "redone.oml");
+  EXPECT_EQ(reloaded, redone);
+}
+
+}  // namespace
