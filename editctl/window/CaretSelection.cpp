@@ -30,9 +30,12 @@
 #include "editctl/window/MessageTable.h"
 #include "editctl/window/PrivateMessages.h"
 #include "editctl/window/SpokenTexts.h"
+#include "platform/clipboard/Clipboard.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Encoding.h"
+#include "platform/ui/ColorDialog.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/win/Caret.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Focus.h"
@@ -596,21 +599,84 @@ LRESULT CEditCtrl::OnContextMenu() {
 
 // --- double click ---
 
+namespace {
+
+bool IsOnWordDivisionSpace(const CCharNode* node) {
+  const CCharNode* owner = node->GetParentNode();
+  return node->IsSilentFullWidthSpace() || (owner != nullptr && owner->IsSilentFullWidthSpace());
+}
+
+// Shift on a word-division space: the marks take the colour the user picks; Cancel keeps it.
+void ChooseWordDivisionColor(CEditCtrl& control) {
+  ui::ColorDialogRequest request;
+  request.owner = control.hwnd;
+  request.initial = GetWakachigakiColor();
+  const ui::ColorDialogAnswer answer = ui::ShowColorDialog(request);
+  if (!answer.ok) return;
+  SetWakachigakiColor(answer.color);
+  control.InvalidateRect(nullptr, true);
+}
+
+// Shift+Ctrl on a word-division space: the pattern (counted from 1) and the colour, put on
+// the clipboard, said and shown.
+enum class DivisionText { Caption, Heading, Pattern, Colour };
+constexpr UiText kDivisionTexts[] = {
+    {u"分かち書き", u"Word division"},
+    {u"現在の分かち書き設定", u"Current word-division settings"},
+    {u"パターン=", u"Pattern="},
+    {u"色=RGB(", u"Colour=RGB("},
+};
+
+std::u16string DivisionWords(DivisionText which, bool japanese) {
+  return std::u16string(UiTextOf(kDivisionTexts, which).In(japanese));
+}
+
+std::u16string Decimal(int value) { return text::Utf8ToUtf16(std::to_string(value)); }
+
+void TellWordDivisionSettings(CEditCtrl& control) {
+  const bool japanese = IsJapaneseThreadLocale();
+  const COLORREF color = GetWakachigakiColor();
+  const std::u16string pattern = DivisionWords(DivisionText::Pattern, japanese) + Decimal(GetWakachigakiMarkType() + 1);
+  const std::u16string colour = DivisionWords(DivisionText::Colour, japanese) + Decimal(GetRValue(color)) + u"," +
+                                Decimal(GetGValue(color)) + u"," + Decimal(GetBValue(color)) + u")";
+  const std::u16string heading = DivisionWords(DivisionText::Heading, japanese);
+  const std::u16string shown = heading + u"\r\n-----------------------------\r\n" + pattern + u"\r\n" + colour;
+  if (OpenClipboard(control.hwnd)) {
+    EmptyClipboard();
+    SetClipboardBytes(CF_UNICODETEXT, UnicodeTextBlock(shown));
+    CloseClipboard();
+  }
+  // The box is heard as well as seen; the rule under the heading is not read out.
+  if (control.speechEcho && IsSpeechStarted())
+    OrvaneVXR_ReadTextW((heading + u"\r\n" + pattern + u"\r\n" + colour).c_str(), 1, 1);
+  ui::MessageBoxRequest box;
+  box.owner = control.hwnd;
+  box.text = shown;
+  box.caption = DivisionWords(DivisionText::Caption, japanese);
+  box.type = MB_OK | MB_ICONINFORMATION;
+  ui::ShowMessageBox(std::move(box));
+}
+
+}  // namespace
+
 LRESULT CEditCtrl::OnLButtonDblClk(int, int, WPARAM) {
   if ((styleFlags & QLS_READONLY) != 0) return 0;
   CCharNode* c = caretNode;
   const bool ctrl = GetKeyState(VK_CONTROL) < 0;
   const bool shift = GetKeyState(VK_SHIFT) < 0;
   const bool alt = GetKeyState(VK_MENU) < 0;
-  if (c != nullptr && ctrl && !shift && !alt) {
-    // Ctrl on a word-division space: the next division pattern.
-    CCharNode* owner = c->GetParentNode();
-    if (c->IsSilentFullWidthSpace() || (owner != nullptr && owner->IsSilentFullWidthSpace())) {
+  if (c != nullptr && !alt && (ctrl || shift) && IsOnWordDivisionSpace(c)) {
+    if (!shift) {
+      // Ctrl: the next division pattern.
       SetWakachigakiType(GetWakachigakiMarkType() + 1);
       Reformat(0, 1);
       InvalidateRect(nullptr, true);
-      return 0;
+    } else if (!ctrl) {
+      ChooseWordDivisionColor(*this);
+    } else {
+      TellWordDivisionSettings(*this);
     }
+    return 0;
   }
   StopStepTimer();
   // Ctrl+Alt on a written long division, or inside one: its working is filled in.

@@ -98,17 +98,6 @@ std::string Trimmed(const std::string& text, const char* characters) {
   return text.substr(first, text.find_last_not_of(characters) - first + 1);
 }
 
-std::string Utf16LeBlock(const std::u16string& text) {
-  std::string block;
-  block.reserve(text.size() * 2 + 2);
-  for (const char16_t unit : text) {
-    block.push_back(static_cast<char>(unit & 0xFF));
-    block.push_back(static_cast<char>(unit >> 8));
-  }
-  block.append(2, '\0');
-  return block;
-}
-
 std::string WithNul(std::string text) {
   text.push_back('\0');
   return text;
@@ -193,7 +182,7 @@ void OfferTextFlavours(const xml::Document& doc, const xml::Node& body) {
   ReplaceFormulasByTex(doc, formulas);
   std::u16string plain;
   for (const xml::Node& paragraph : paragraphs) plain += ParagraphText(doc, paragraph) + u"\r\n";
-  if (!plain.empty()) SetClipboardBytes(CF_UNICODETEXT, Utf16LeBlock(plain));
+  if (!plain.empty()) SetClipboardBytes(CF_UNICODETEXT, UnicodeTextBlock(plain));
 }
 
 }  // namespace
@@ -227,7 +216,7 @@ bool CEditCtrl::CopySelection(int a, int b) {
 
   OpenClipboardScope clipboard(hwnd);
   if (!clipboard.Ready()) return false;
-  SetClipboardBytes(RegisterClipboardFormatW(kOmlDataFormatUnicodeName), Utf16LeBlock(markup));
+  SetClipboardBytes(RegisterClipboardFormatW(kOmlDataFormatUnicodeName), UnicodeTextBlock(markup));
   SetClipboardBytes(RegisterClipboardFormatW(kOmlDataFormatName), WithNul(text::Utf16ToCp932(markup)));
   if (singlePicture) OfferPicture(*GetSelectionStart());
   // The text flavours are a courtesy to other programs: a failure while they are made

@@ -197,3 +197,7 @@ std::optional<std::string> GetClipboardBytes(UINT format) {
   if (data == nullptr) return std::nullopt;
   return Take(*data, format);
 }
+
+std::string UnicodeTextBlock(std::u16string_view text) {
+  return Utf16Block(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+}

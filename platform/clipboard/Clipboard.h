@@ -26,6 +26,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/clipboard/ClipboardFormats.h"
 #include "platform/win/types.h"
@@ -44,3 +45,7 @@ BOOL SetClipboardBytes(UINT format, std::string bytes);
 // The block of one format as it now stands on the clipboard (open or not); nothing when
 // the format is not there.
 std::optional<std::string> GetClipboardBytes(UINT format);
+
+// The block of a UTF-16 text as CF_UNICODETEXT and the registered Unicode formats hold
+// it: UTF-16LE units followed by a NUL unit.
+std::string UnicodeTextBlock(std::u16string_view text);
