@@ -11,13 +11,20 @@ namespace ui {
 
 namespace {
 
+// Where no window can be seen (the offscreen and minimal platforms) the dialog would wait
+// for a choice nobody can make.
+bool NoVisibleScreen() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
 // Shows QColorDialog (the platform's own dialog where the theme offers one); without a
-// QApplication no dialog can be shown (cancelled).
+// QApplication or a visible screen no dialog can be shown (cancelled).
 class QtColorDialogPresenter final : public ColorDialogPresenter {
  public:
   ColorDialogAnswer Present(const ColorDialogRequest& request) override {
     ColorDialogAnswer answer;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return answer;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr || NoVisibleScreen()) return answer;
     QColorDialog dialog(QColor(GetRValue(request.initial), GetGValue(request.initial), GetBValue(request.initial)),
                         ResolveOwner(request.owner));
     if (dialog.exec() != QDialog::Accepted) return answer;
