@@ -69,6 +69,15 @@ bool IsLonePlaceholder(const CCharNode* n) {
          n->parent->GetCount() == 1;
 }
 
+// Takes away an empty script the caret left, with its empty link, and marks its line
+// for the next layout pass: the caller lays the lines out again, so that a table holding
+// the script loses the height the script gave its row.
+void DropPlaceholder(CCharNode* placeholder) {
+  CLineBlock* line = LineOf(placeholder);
+  CCharNode::DeleteSelf(placeholder, false, false);
+  if (line != nullptr) line->MarkChanged();
+}
+
 CCharNode* TopLevel(CCharNode* node) {
   while (CCharNode* owner = node->GetParentNode()) node = owner;
   return node;
@@ -238,11 +247,10 @@ KeyResult HorizontalKey(const KeyPress& k) {
     // The cells' selection leaves an empty script the caret stood in: it goes, as a
     // move out of it takes it.
     if (CCharNode* p = c.caretNode; IsLonePlaceholder(p) && c.anchorNode == p) {
-      CLineBlock* line = LineOf(p);
       c.caretNode = c.anchorNode = p->GetParentNode();
-      CCharNode::DeleteSelf(p, false, false);
-      if (line != nullptr) line->MarkChanged();
+      DropPlaceholder(p);
       c.lines.RebuildAllFlatNodes();
+      c.Reformat(1, 1);
     }
     c.SelectTableCells(static_cast<int>(k.key), k.ctrl, k.shift);
     return 0;
@@ -506,10 +514,8 @@ LRESULT CEditCtrl::FinishKeyMove(UINT key, CCharNode* t, CCharNode* a) {
   if (oldLone && old != t) {
     // The caret leaves a placeholder a move made: it goes, and with it the empty link.
     if (a == old) a = t;
-    CLineBlock* line = LineOf(old);
     caretNode = anchorNode = t;
-    CCharNode::DeleteSelf(old, false, false);
-    if (line != nullptr) line->MarkChanged();
+    DropPlaceholder(old);
     lines.RebuildAllFlatNodes();
     Reformat(1, 1);
   }
@@ -526,10 +532,7 @@ LRESULT CEditCtrl::FinishKeyMove(UINT key, CCharNode* t, CCharNode* a) {
     const bool anchorLeft = a != old && a != t && IsLonePlaceholder(a) && caretNode != a && anchorNode != a;
     const bool oldLeft = oldLone && old == t && caretNode != old && anchorNode != old;
     for (CCharNode* left : {oldLeft ? old : nullptr, anchorLeft ? a : nullptr}) {
-      if (left == nullptr) continue;
-      CLineBlock* place = LineOf(left);
-      CCharNode::DeleteSelf(left, false, false);
-      if (place != nullptr) place->MarkChanged();
+      if (left != nullptr) DropPlaceholder(left);
     }
     if (oldLeft || anchorLeft) {
       lines.RebuildAllFlatNodes();

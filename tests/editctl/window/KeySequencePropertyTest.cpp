@@ -178,6 +178,11 @@ std::string KeySequenceProperty::RunSeed(int seed, int keysPerSeed) {
         return fault("after undo " + std::to_string(undone) + ": " + invalid);
       }
     }
+    // Undoing what was typed into a script that ^ or _ opened gives the empty script back
+    // with the caret in it, as it was before the typing; the stretch began before the
+    // script was opened, so the caret leaves it before the two are compared (the saved
+    // table geometry holds the script's height while the script is there).
+    LeaveLonePlaceholder();
     if (const std::string back = BodyXml(); back != stretchStart) {
       return fault("undoing everything gave\n" + back + "\ninstead of\n" + stretchStart);
     }
@@ -207,9 +212,9 @@ TEST_F(KeySequenceProperty, RandomKeysKeepTheModelValidAndUndoGivesTheDocumentBa
 // Seeds that once found a fault, with the number of keys that found it.
 TEST_F(KeySequenceProperty, SeedsThatFoundFaultsStayMended) {
   const std::vector<std::pair<int, int>> cases = {
-      {25, 70},  {59, 40},  {150, 40}, {223, 40}, {295, 40}, {298, 40}, {443, 40}, {519, 40}, {545, 40},
-      {600, 40}, {634, 40}, {773, 40}, {779, 40}, {819, 40}, {831, 40}, {842, 40}, {856, 40}, {869, 40},
-      {976, 40},
+      {25, 70},  {59, 40},  {150, 40}, {223, 40}, {236, 70}, {295, 40}, {298, 40}, {443, 40}, {519, 40},
+      {545, 40}, {586, 70}, {600, 40}, {634, 40}, {770, 40}, {773, 40}, {779, 40}, {819, 40}, {831, 40},
+      {842, 40}, {856, 40}, {869, 40}, {976, 40},
   };
   for (const auto& [seed, keys] : cases) EXPECT_EQ(RunSeed(seed, keys), "");
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -178,6 +179,37 @@ TEST_F(TypedKeysUndo, EditsOfTablesAndFormulasUndoToTheLoadedDocument) {
     Mode(test.mode);
     for (const auto& [key, modifiers] : test.keys) Key(key, modifiers);
     UndoAllRedoAll(original);
+  }
+}
+
+// The geometry the table's last layout gave it, as saved with the document.
+std::string TableGeometry(const std::string& body) {
+  std::string geometry;
+  for (const char* name : {"row_positions=", "col_positions=", "table_size="}) {
+    const std::size_t at = body.find(name);
+    geometry += at == std::string::npos ? "(none)" : body.substr(at, body.find('"', at + std::strlen(name) + 1) - at + 1);
+  }
+  return geometry;
+}
+
+// An empty script opened in a cell makes its row taller; when the caret leaves it, by a
+// plain move or by a move that selects cells, the script goes and the row is as high as
+// before, in what is saved as well.
+TEST_F(TypedKeysUndo, ATableCellLosesTheHeightOfAnEmptyScriptTheCaretLeft) {
+  for (const Qt::KeyboardModifiers leave : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+                                            Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    SCOPED_TRACE(leave == Qt::NoModifier ? "Right" : leave == Qt::ControlModifier ? "Ctrl+Right" : "Shift+Right");
+    Load(LoneTable());
+    Mode(IM_MATH);
+    Key(Qt::Key_Right);
+    Key(Qt::Key_X);
+    const std::string plain = TableGeometry(BodyXml());
+    Key(Qt::Key_AsciiCircum);
+    ASSERT_NE(TableGeometry(BodyXml()), plain) << "the empty script makes the row no taller";
+    Key(Qt::Key_Right, leave);
+    const std::string body = BodyXml();
+    EXPECT_EQ(body.find("<mlink"), std::string::npos) << body;
+    EXPECT_EQ(TableGeometry(body), plain);
   }
 }
 
