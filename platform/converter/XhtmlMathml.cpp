@@ -1,7 +1,8 @@
 // The XHTML with MathML export: the document as an XHTML page (served as
 // application/xhtml+xml, so every formula is inline MathML without scripts).
 //
-//   <?xml version="1.0" encoding="UTF-8"?> <!DOCTYPE html>
+//   <?xml version="1.0" encoding="UTF-8"?> (left out for a page served as HTML: .html, .htm)
+//   <!DOCTYPE html>
 //   <html xmlns lang xml:lang>  ("ja" when the document holds Japanese text, else "en")
 //     <head> meta charset, title (head/title, else the first line), a small style sheet
 //     <body> one block per line:
@@ -18,8 +19,12 @@
 //       page                  hr class "page-break"
 // Nothing from the document becomes markup (MarkupOut.h). The page is parsed back
 // before it is written, so a page that is not well-formed is never written, and it is
-// written whole through a temporary file renamed over the target.
+// written whole through a temporary file renamed over the target. The text written is
+// the writer's own, not the parsed copy's: an HTML parser reads a self-closed `<p/>` as
+// an unclosed `<p>`, so only void elements (br, hr, img, meta) and MathML are ever
+// self-closed, and the page reads the same as XHTML and as HTML.
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -28,6 +33,7 @@
 #include "platform/converter/Converter.h"
 #include "platform/converter/MarkupOut.h"
 #include "platform/converter/MathmlWriter.h"
+#include "platform/converter/OutputFile.h"
 #include "platform/text/Encoding.h"
 
 namespace {
@@ -37,6 +43,8 @@ using converter::MarkupOut;
 std::string Utf8(const std::u16string& s) { return text::Utf16ToUtf8(s); }
 std::string Attr(const xml::Node& e, std::string_view name) { return Utf8(e.getAttribute(name)); }
 
+// An HTML parser reads a style sheet as raw text, where "&gt;" stays as written: the
+// sheet holds no character that the markup must escape.
 constexpr std::string_view kStyleSheet =
     "body{font-family:serif;line-height:1.6;max-width:48em;margin:1em auto;padding:0 1em}"
     "math[display=block]{margin:0.5em 0}"
@@ -44,7 +52,7 @@ constexpr std::string_view kStyleSheet =
     "table{border-collapse:collapse;margin:0.5em 0}td,th{border:1px solid #888;padding:0.2em 0.5em}"
     ".box{border:1px solid;padding:0 0.2em}.center{text-align:center}.right{text-align:right}"
     "hr.page-break{border:none;border-top:1px dashed #999}"
-    ".display{display:flex;align-items:center;gap:1em}.display>math{flex:1}";
+    ".display{display:flex;align-items:center;gap:1em}.display math{flex:1}";
 
 bool IsJapanese(char32_t c) {
   return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
@@ -458,7 +466,16 @@ std::u16string FirstLineText(const xml::Node& body) {
   return {};
 }
 
-std::string Page(const xml::Document& document) {
+// A target the browser serves as text/html, where an XML declaration is an error.
+bool ServedAsHtml(std::string_view path) {
+  const std::size_t dot = path.find_last_of("./");
+  if (dot == std::string_view::npos || path[dot] != '.') return false;
+  std::string ext(path.substr(dot + 1));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == "html" || ext == "htm";
+}
+
+std::string Page(const xml::Document& document, bool servedAsHtml) {
   const xml::Node root = document.documentElement();
   const xml::Node head = ChildNamed(root, u"head");
   const xml::Node body = ChildNamed(root, u"body");
@@ -470,7 +487,8 @@ std::string Page(const xml::Document& document) {
   const std::string lang = japanese ? "ja" : "en";
 
   MarkupOut out;
-  out.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n");
+  if (!servedAsHtml) out.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  out.Raw("<!DOCTYPE html>\n");
   out.Start("html");
   out.Attr("xmlns", "http://www.w3.org/1999/xhtml");
   out.Attr("lang", lang);
@@ -498,12 +516,11 @@ int ConvertXMLtoHTML(const xml::Document& document, const char* path) {
   if (document.isNull() || path == nullptr || *path == '\0') return 0;
   try {
     if (!document.documentElement()) return 0;
-    const std::string page = Page(document);
+    const std::string page = Page(document, ServedAsHtml(path));
     xml::Document written;
     written.setPreserveWhiteSpace(true);
     if (!written.loadXML(std::string_view(page))) return 0;
-    written.save(path);
-    return 1;
+    return converter::WriteWholeFile(path, page) ? 1 : 0;
   } catch (...) {
     return 0;
   }

@@ -153,6 +153,25 @@ TEST(XhtmlExport, TitleAndLanguageComeFromTheDocument) {
   }
 }
 
+// An HTML parser reads `<p/>` as an unopened paragraph and an XML declaration as an error.
+TEST(XhtmlExport, APageReadsTheSameAsHtmlWithNoSelfClosedBlockAndNoDeclaration) {
+  xml::Document oml;
+  ASSERT_TRUE(oml.loadXML(std::string_view(
+      "<OrvaneDocument><body><p>a</p><p/><p><b/></p><p>b<br/></p></body></OrvaneDocument>")));
+  for (const char* name : {"served.html", "served.HTM", "served.xhtml"}) {
+    SCOPED_TRACE(name);
+    const fs::path target = OutputDir() / name;
+    ASSERT_FALSE(Export(oml, target).isNull());
+    const std::string page = ReadFile(target);
+    const bool html = std::string(name) != "served.xhtml";
+    EXPECT_EQ(page.rfind(html ? "<!DOCTYPE html>" : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << page;
+    EXPECT_NE(page.find("<p></p>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<p><b></b></p>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<br/>"), std::string::npos) << page;
+    for (const char* closed : {"<p/>", "<b/>", "<title/>", "<style/>"}) EXPECT_EQ(page.find(closed), std::string::npos) << page;
+  }
+}
+
 TEST(XhtmlExport, HeadingsFollowTheLineStylesStartingAtH1) {
   const std::pair<const char*, const char*> cases[] = {
       {"<p style=\"section\">A</p><p style=\"subsection\">B</p><p>c</p><p style=\"subsubsection\">D</p>",
@@ -474,11 +493,14 @@ TEST(XhtmlExport, TheNuHtmlCheckerFindsNoError) {
   ASSERT_TRUE(fs::exists(CONVERTER_VNU_JAR)) << CONVERTER_VNU_JAR
                                              << " is missing: configuring the build runs npm ci in its folder";
   std::string files;
-  // Every fixture, the Japanese text-and-headings and the English english-notes among them.
+  // Every fixture, the Japanese text-and-headings and the English english-notes among them,
+  // as XHTML (.xhtml) and as HTML (.html, which the checker parses as text/html).
   for (const fs::path& source : Fixtures()) {
-    const fs::path target = OutputDir() / ("checked-" + source.stem().string() + ".xhtml");
-    ASSERT_FALSE(Export(LoadDocument(source), target).isNull()) << source;
-    files += " '" + target.string() + "'";
+    for (const char* extension : {".xhtml", ".html"}) {
+      const fs::path target = OutputDir() / ("checked-" + source.stem().string() + extension);
+      ASSERT_FALSE(Export(LoadDocument(source), target).isNull()) << source;
+      files += " '" + target.string() + "'";
+    }
   }
   const std::string command =
       "'" + java + "' -jar '" CONVERTER_VNU_JAR "' --errors-only --format text" + files + " 2>&1";
