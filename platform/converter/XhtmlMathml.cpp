@@ -15,7 +15,8 @@
 //       tex                   code        char  the entity's character
 //       box                   span class "box"; eqno/leqno as "(n)"
 //       img                   img with alt text      table  table with spans and headers
-//       mblock                math (MathmlWriter.h); display="block" when alone
+//       mblock                math (MathmlWriter.h); display="block" for a displayed
+//                             formula (numbered, or marked displayed), without its marks
 //       page                  hr class "page-break"
 // Nothing from the document becomes markup (MarkupOut.h). The page is parsed back
 // before it is written, so a page that is not well-formed is never written, and it is
@@ -188,38 +189,87 @@ class PageWriter {
     return "h" + std::to_string(rank - rankShift_);
   }
 
-  // A line holding one formula and nothing but its number is a displayed formula.
+  // A displayed formula: a line holding one formula and, beside it, nothing but its
+  // number, line breaks and the TeX that marks it displayed (\[ \], $$ $$ or a display
+  // environment, as the TeX import keeps them). It is displayed when it is numbered,
+  // framed by such marks, or a set of aligned equations; a formula alone on its line
+  // with neither stays inline, as written with \( \) or $ $.
   static bool IsDisplayLine(const xml::Node& p) {
-    int blocks = 0;
+    std::vector<xml::Node> parts;
+    bool numbered = false;
     for (xml::Node child = p.firstChild(); child; child = child.nextSibling()) {
-      if (child.nodeType() == xml::NodeType::Text) {
-        if (Collapsed(child.nodeValue(), 1).empty()) continue;
-        return false;
-      }
-      if (child.nodeType() != xml::NodeType::Element) continue;
-      if (IsMathBlock(child)) {
-        ++blocks;
-      } else if (!IsNumberBox(child)) {
-        return false;
+      switch (child.nodeType()) {
+        case xml::NodeType::Text:
+          if (!Collapsed(child.nodeValue(), 1).empty()) parts.push_back(child);
+          break;
+        case xml::NodeType::CData:
+        case xml::NodeType::EntityReference: parts.push_back(child); break;
+        case xml::NodeType::Element:
+          if (IsNumberBox(child)) {
+            numbered = true;
+          } else if (!child.isElementNamed(u"br")) {
+            parts.push_back(child);
+          }
+          break;
+        default: break;
       }
     }
-    return blocks == 1;
+    if (parts.size() == 3 && IsMathBlock(parts[1]) && DisplayMarks(parts.front(), parts.back())) return true;
+    if (parts.size() != 1 || !IsMathBlock(parts[0])) return false;
+    return numbered || IsEquationArray(parts[0]);
+  }
+
+  static bool IsEquationArray(const xml::Node& block) {
+    int elements = 0;
+    bool array = false;
+    for (xml::Node child = block.firstChild(); child; child = child.nextSibling()) {
+      if (child.nodeType() != xml::NodeType::Element) continue;
+      ++elements;
+      const std::u16string type = child.getAttribute(std::string_view("type"));
+      array = child.isElementNamed(u"marray") && (type == u"eqnarray" || type == u"eqnarray*");
+    }
+    return elements == 1 && array;
+  }
+
+  static std::string TexMark(const xml::Node& n) {
+    if (!n.isElementNamed(u"tex")) return {};
+    return Collapsed(n.text(), 200);
+  }
+
+  static bool DisplayMarks(const xml::Node& open, const xml::Node& close) {
+    const std::string begin = TexMark(open);
+    const std::string end = TexMark(close);
+    if ((begin == "\\[" && end == "\\]") || (begin == "$$" && end == "$$")) return true;
+    static constexpr std::string_view kEnvironments[] = {"equation", "equation*", "eqnarray", "eqnarray*",
+                                                         "displaymath", "align", "align*", "gather",
+                                                         "gather*", "multline", "multline*"};
+    for (std::string_view name : kEnvironments) {
+      if (begin == "\\begin{" + std::string(name) + "}" && end == "\\end{" + std::string(name) + "}") return true;
+    }
+    return false;
   }
 
   void Line(const xml::Node& p) {
     out_.Start(BlockName(p));
     const std::u16string align = p.getAttribute(std::string_view("align"));
     const bool display = IsDisplayLine(p);
-    // A displayed formula keeps its number on its own line (.display lays them out).
+    // A displayed formula keeps its number on its own line (.display lays them out);
+    // the marks and breaks around it are not shown.
     if (display) {
       out_.Attr("class", "display");
     } else if (align == u"center" || align == u"right") {
       out_.Attr("class", Utf8(align));
     }
     out_.Open();
-    display_ = display;
-    Inline(p);
-    display_ = false;
+    if (display) {
+      display_ = true;
+      for (xml::Node child = p.firstChild(); child; child = child.nextSibling()) {
+        if (IsMathBlock(child) || IsNumberBox(child)) Element(child);
+      }
+      display_ = false;
+    } else {
+      Inline(p);
+    }
     out_.Close();
     out_.Raw("\n");
   }

@@ -297,17 +297,62 @@ TEST(XhtmlExport, FormulasBecomeMathmlCorePresentationMarkup) {
   for (const Case& c : cases) EXPECT_EQ(FirstFormula(c.oml), c.mathml) << c.oml;
 }
 
-TEST(XhtmlExport, AFormulaAloneOnItsLineIsDisplayed) {
+// The body of a document made by pasting TeX, as the TeX import writes it.
+xml::Document PastedDocument(const std::string& tex) {
   xml::Document oml;
-  ASSERT_TRUE(oml.loadXML(std::string_view(
-      "<OrvaneDocument><body><p> <mblock><munit>x</munit></mblock><box style=\"eqno\">1</box></p>"
-      "<p>inline <mblock><munit>y</munit></mblock></p></body></OrvaneDocument>")));
-  const xml::Document page = Export(oml, OutputDir() / "display.xhtml");
-  ASSERT_FALSE(page.isNull());
-  const auto maths = Elements(page.asNode(), u"math");
-  ASSERT_EQ(maths.size(), 2u);
-  EXPECT_EQ(Utf8(maths[0].getAttribute(std::string_view("display"))), "block");
-  EXPECT_EQ(Utf8(maths[1].getAttribute(std::string_view("display"))), "inline");
+  EXPECT_TRUE(oml.loadXML(std::string_view("<OrvaneDocument><head/><body/></OrvaneDocument>")));
+  xml::Node pasted;
+  EXPECT_TRUE(interpretTEXSTRtoXMLDOM(tex.c_str(), &pasted)) << tex;
+  xml::Node body = oml.documentElement().selectSingleNode(std::string_view("body"));
+  for (const xml::Node& p : Elements(pasted, u"p")) body.appendChild(p.cloneNode(true));
+  return oml;
+}
+
+// A formula is displayed when the document says so (display marks of TeX, a number, a set
+// of aligned equations), and the marks themselves are not shown.
+TEST(XhtmlExport, DisplayedFormulasAreBlocksWithoutTheirTexMarks) {
+  struct Case {
+    const char* tex;  // pasted TeX, or
+    const char* oml;  // the line as written
+    const char* display;
+  };
+  const Case cases[] = {
+      {"\\[ x^{2} \\]", nullptr, "block"},
+      {"$$ a+b $$", nullptr, "block"},
+      {"\\begin{equation} a=b \\end{equation}", nullptr, "block"},
+      {"\\begin{eqnarray*} a=b \\end{eqnarray*}", nullptr, "block"},
+      {"\\( a+b \\)", nullptr, "inline"},
+      {"$a$", nullptr, "inline"},
+      {"see $a$ here", nullptr, "inline"},
+      {nullptr, "<p> <mblock><munit>x</munit></mblock><box style=\"eqno\">1</box></p>", "block"},
+      {nullptr, "<p><box style=\"leqno\">2</box><mblock><munit>x</munit></mblock></p>", "block"},
+      {nullptr, "<p><mblock><marray type=\"eqnarray*\"><melem><munit>a</munit></melem></marray></mblock></p>", "block"},
+      {nullptr, "<p><mblock><munit>x</munit></mblock></p>", "inline"},
+      {nullptr, "<p>inline <mblock><munit>y</munit></mblock></p>", "inline"},
+      {nullptr, "<p><tex>\\[</tex><mblock><munit>x</munit></mblock><tex>\\]</tex> and text</p>", "inline"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tex ? c.tex : c.oml);
+    xml::Document oml;
+    if (c.tex) {
+      oml = PastedDocument(c.tex);
+    } else {
+      ASSERT_TRUE(oml.loadXML("<OrvaneDocument><body>" + std::string(c.oml) + "</body></OrvaneDocument>"));
+    }
+    const fs::path target = OutputDir() / "display.html";
+    const xml::Document page = Export(oml, target);
+    ASSERT_FALSE(page.isNull());
+    const auto maths = Elements(page.asNode(), u"math");
+    ASSERT_EQ(maths.size(), 1u) << ReadFile(target);
+    EXPECT_EQ(Utf8(maths[0].getAttribute(std::string_view("display"))), c.display) << ReadFile(target);
+    if (std::string(c.display) == "block") {
+      EXPECT_TRUE(Elements(page.asNode(), u"code").empty()) << ReadFile(target);
+      EXPECT_TRUE(Elements(page.asNode(), u"br").empty()) << ReadFile(target);
+      EXPECT_EQ(Utf8(maths[0].parentNode().getAttribute(std::string_view("class"))), "display");
+    } else {
+      EXPECT_NE(Utf8(maths[0].parentNode().getAttribute(std::string_view("class"))), "display");
+    }
+  }
 }
 
 TEST(XhtmlExport, EachFormulaCarriesTheLatexOfItsBlock) {
