@@ -4,7 +4,8 @@
 //   <?xml version="1.0" encoding="UTF-8"?> (left out for a page served as HTML: .html, .htm)
 //   <!DOCTYPE html>
 //   <html xmlns lang xml:lang>  ("ja" when the document holds Japanese text, else "en")
-//     <head> meta charset, title (head/title, else the first line), a small style sheet
+//     <head> meta charset, title (head/title, else the title line, else the first line of
+//            text), a small style sheet
 //     <body> one block per line:
 //       p                     p; h1..h4 for the title and section styles (the highest
 //                             rank used is h1); div when it
@@ -104,6 +105,16 @@ bool HasDescendant(const xml::Node& node, std::u16string_view name) {
   return false;
 }
 
+// The character a `char` element stands for; "" for the marks that are none (Return,
+// the highlight marks). NewLine is a line break, which the callers write their way.
+std::string CharacterOf(const xml::Node& e) {
+  const std::u16string value = e.text();
+  if (value == u"Return" || value == u"HighlightSplit" || value == u"HighlightCombine") return {};
+  if (e.getAttribute(std::string_view("grapheme_cluster")) == u"1") return Utf8(value);
+  const std::string c = converter::EntityCharacter(Utf8(value));
+  return c.empty() ? Utf8(value) : c;
+}
+
 // An href that cannot run script and that a browser reads as written: script schemes
 // refused, blanks and the characters URLs do not allow percent-encoded.
 std::string SafeHref(std::string href) {
@@ -133,6 +144,12 @@ std::string SafeHref(std::string href) {
   return out;
 }
 
+// A line styled as the document's title.
+bool IsTitleLine(const xml::Node& p) {
+  const std::u16string style = p.getAttribute(std::string_view("style"));
+  return style == u"pagetitle" || style == u"タイトル" || style == u"Title" || style == u"DocTitle";
+}
+
 class PageWriter {
  public:
   explicit PageWriter(MarkupOut& out) : out_(out) {}
@@ -156,8 +173,8 @@ class PageWriter {
   // The heading rank of a line style (1 for a title, 2..4 for the sections); 0 for
   // other lines.
   static int HeadingRank(const xml::Node& p) {
+    if (IsTitleLine(p)) return 1;
     const std::u16string style = p.getAttribute(std::string_view("style"));
-    if (style == u"pagetitle" || style == u"タイトル" || style == u"Title" || style == u"DocTitle") return 1;
     if (style == u"section") return 2;
     if (style == u"subsection") return 3;
     if (style == u"subsubsection") return 4;
@@ -329,19 +346,12 @@ class PageWriter {
   }
 
   void Char(const xml::Node& e) {
-    const std::u16string value = e.text();
-    if (value == u"NewLine") {
+    if (e.text() == u"NewLine") {
       out_.Start("br");
       return out_.Empty();
     }
-    if (value == u"Return" || value == u"HighlightSplit" || value == u"HighlightCombine") return;
-    std::string c;
-    if (e.getAttribute(std::string_view("grapheme_cluster")) == u"1") {
-      c = Utf8(value);
-    } else {
-      c = converter::EntityCharacter(Utf8(value));
-      if (c.empty()) c = Utf8(value);
-    }
+    const std::string c = CharacterOf(e);
+    if (c.empty()) return;
     const bool bold = e.getAttribute(std::string_view("bold")) == u"1";
     const bool italic = e.getAttribute(std::string_view("italic")) == u"1";
     if (bold) out_.Start("b"), out_.Open();
@@ -502,18 +512,60 @@ xml::Node ChildNamed(const xml::Node& parent, std::u16string_view name) {
   return {};
 }
 
-// The first line's text, for a page title when the document has none.
-std::u16string FirstLineText(const xml::Node& body) {
+// The running text of a line as a reader sees it: characters for the named characters,
+// a ruby's base without its reading; no formulas, TeX source (a command such as
+// \maketitle, a comment), equation numbers, pictures or tables.
+void AppendLineText(const xml::Node& parent, std::string& out) {
+  for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
+    switch (child.nodeType()) {
+      case xml::NodeType::Text:
+      case xml::NodeType::CData: out += Utf8(child.nodeValue()); break;
+      case xml::NodeType::EntityReference: {
+        const std::string c = converter::EntityCharacter(Utf8(child.nodeName()));
+        out += c.empty() ? Utf8(child.text()) : c;
+        break;
+      }
+      case xml::NodeType::Element: {
+        const std::u16string name = child.nodeName();
+        if (name == u"char") {
+          out += child.text() == u"NewLine" ? " " : CharacterOf(child);
+        } else if (name == u"br") {
+          out += ' ';
+        } else if (!(name == u"tex" || IsMathBlock(child) || IsNumberBox(child) || name == u"img" ||
+                     name == u"table" || name == u"rt" || name == u"pause" || name == u"blink" ||
+                     name == u"cursor" || name == u"style")) {
+          AppendLineText(child, out);
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+// The text of the first line that `wanted` accepts and that holds text.
+std::string FirstLineText(const xml::Node& body, bool (*wanted)(const xml::Node&)) {
   for (xml::Node child = body ? body.firstChild() : xml::Node(); child; child = child.nextSibling()) {
     if (child.isElementNamed(u"section")) {
-      std::u16string t = FirstLineText(child);
+      std::string t = FirstLineText(child, wanted);
       if (!t.empty()) return t;
     }
-    if (!child.isElementNamed(u"p")) continue;
-    std::u16string t = child.text();
-    if (!Collapsed(t, 1).empty()) return t;
+    if (!child.isElementNamed(u"p") || !wanted(child)) continue;
+    std::string t;
+    AppendLineText(child, t);
+    t = Collapsed(text::Utf8ToUtf16(t), 80);
+    if (!t.empty()) return t;
   }
   return {};
+}
+
+// The page title: the document's title (its head, else its title line), else its first
+// line of text.
+std::string PageTitle(const xml::Node& head, const xml::Node& body) {
+  std::string title = Collapsed(ChildNamed(head, u"title").text(), 200);
+  if (title.empty()) title = FirstLineText(body, IsTitleLine);
+  if (title.empty()) title = FirstLineText(body, [](const xml::Node&) { return true; });
+  return title;
 }
 
 // A target the browser serves as text/html, where an XML declaration is an error.
@@ -530,8 +582,7 @@ std::string Page(const xml::Document& document, bool servedAsHtml) {
   const xml::Node head = ChildNamed(root, u"head");
   const xml::Node body = ChildNamed(root, u"body");
   const std::u16string titleText = ChildNamed(head, u"title").text();
-  std::string title = Collapsed(titleText, 200);
-  if (title.empty()) title = Collapsed(FirstLineText(body), 80);
+  std::string title = PageTitle(head, body);
   const bool japanese = HasJapanese(titleText) || (body && HasJapanese(body.text()));
   if (title.empty()) title = japanese ? "無題" : "Untitled";
   const std::string lang = japanese ? "ja" : "en";

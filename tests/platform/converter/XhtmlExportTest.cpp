@@ -51,6 +51,16 @@ xml::Document Export(const xml::Document& oml, const fs::path& target) {
   return page;
 }
 
+// The body of a document made by pasting TeX, as the TeX import writes it.
+xml::Document PastedDocument(const std::string& tex) {
+  xml::Document oml;
+  EXPECT_TRUE(oml.loadXML(std::string_view("<OrvaneDocument><head/><body/></OrvaneDocument>")));
+  xml::Node pasted;
+  EXPECT_TRUE(interpretTEXSTRtoXMLDOM(tex.c_str(), &pasted)) << tex;
+  xml::Node body = oml.documentElement().selectSingleNode(std::string_view("body"));
+  for (const xml::Node& p : Elements(pasted, u"p")) body.appendChild(p.cloneNode(true));
+  return oml;
+}
 
 std::u16string Collapsed(std::u16string_view s) {
   std::u16string out;
@@ -141,11 +151,27 @@ TEST(XhtmlExport, TitleAndLanguageComeFromTheDocument) {
        "First line here", "en"},
       {"<OrvaneDocument><head/><body><p>ひらがな</p></body></OrvaneDocument>", "ひらがな", "ja"},
       {"<OrvaneDocument><head/><body/></OrvaneDocument>", "Untitled", "en"},
+      // the document's title line before its first line
+      {"<OrvaneDocument><head/><body><p>intro</p><section><p style=\"pagetitle\">Real <b>title</b></p></section>"
+       "</body></OrvaneDocument>",
+       "Real title", "en"},
+      // TeX commands, comments, formulas and equation numbers are no text; named characters are
+      // their characters, a ruby its base
+      {"<OrvaneDocument><head/><body><p><tex>\\maketitle</tex></p><p><tex>% note</tex></p>"
+       "<p><mblock><munit entity=\"1\">alpha</munit></mblock><box style=\"eqno\">1</box></p>"
+       "<p>Angle <char>alpha</char> of <mblock><munit entity=\"1\">pi</munit></mblock> in "
+       "<ruby><rb>漢字</rb><rt>かんじ</rt></ruby></p></body></OrvaneDocument>",
+       "Angle α of in 漢字", "ja"},
+      {nullptr, "First words here", "en"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.oml);
+    SCOPED_TRACE(c.oml ? c.oml : "pasted");
     xml::Document oml;
-    ASSERT_TRUE(oml.loadXML(std::string_view(c.oml)));
+    if (c.oml) {
+      ASSERT_TRUE(oml.loadXML(std::string_view(c.oml)));
+    } else {
+      oml = PastedDocument("\\maketitle\n% a comment\n$\\frac{a}{b}$\n\nFirst words here\n");
+    }
     const xml::Document page = Export(oml, OutputDir() / "title.xhtml");
     ASSERT_FALSE(page.isNull());
     EXPECT_EQ(Utf8(Elements(page.asNode(), u"title")[0].text()), c.title);
@@ -295,17 +321,6 @@ TEST(XhtmlExport, FormulasBecomeMathmlCorePresentationMarkup) {
       {"<mblock><munit>&lt;</munit><munit>\xE5\x92\x8C</munit></mblock>", "<mrow><mo>&lt;</mo><mtext>\xE5\x92\x8C</mtext></mrow>"},
   };
   for (const Case& c : cases) EXPECT_EQ(FirstFormula(c.oml), c.mathml) << c.oml;
-}
-
-// The body of a document made by pasting TeX, as the TeX import writes it.
-xml::Document PastedDocument(const std::string& tex) {
-  xml::Document oml;
-  EXPECT_TRUE(oml.loadXML(std::string_view("<OrvaneDocument><head/><body/></OrvaneDocument>")));
-  xml::Node pasted;
-  EXPECT_TRUE(interpretTEXSTRtoXMLDOM(tex.c_str(), &pasted)) << tex;
-  xml::Node body = oml.documentElement().selectSingleNode(std::string_view("body"));
-  for (const xml::Node& p : Elements(pasted, u"p")) body.appendChild(p.cloneNode(true));
-  return oml;
 }
 
 // A formula is displayed when the document says so (display marks of TeX, a number, a set
