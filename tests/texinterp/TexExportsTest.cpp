@@ -36,6 +36,15 @@ protected:
     return text::Utf16ToUtf8(body_.xml());
   }
 
+  // The import, and the markup written read back as the same markup.
+  std::string ImportAndReload(std::string_view bytes) {
+    const std::string markup = Import(bytes);
+    xml::Document reloaded;
+    EXPECT_TRUE(reloaded.loadXML(std::string_view(markup))) << markup;
+    EXPECT_EQ(text::Utf16ToUtf8(reloaded.documentElement().xml()), markup);
+    return markup;
+  }
+
   std::filesystem::path folder_;
   xml::Document document_;
   xml::Node body_;
@@ -79,6 +88,22 @@ TEST_F(TexImportTest, VerbatimSpansAsSource) {
             "<body><p><mblock><munit entity=\"1\">hat<mlink type=\"under\"><tex>\\verb|{$|</tex></mlink>"
             "<mlink type=\"rsup\"><munit>2</munit></mlink></munit></mblock> <tex>\\verb*|a b|</tex></p>"
             "<p><tex>\\begin{verbatim}</tex></p><p><tex>$x</tex></p><p><tex>\\end{verbatim}</tex></p></body>");
+}
+
+// A "$" inside an argument belongs to the argument's own formula: the formula goes on
+// after the group, and the words after it stay text.
+TEST_F(TexImportTest, DollarInsideAGroupDoesNotEndTheFormula) {
+  EXPECT_EQ(ImportAndReload("$x \\text{a $b$ c} y$ words\n"),
+            "<body><p><mblock><munit italic=\"1\">x</munit><tex>\\text{a $b$ c} </tex>"
+            "<munit italic=\"1\">y</munit></mblock> words</p></body>");
+  EXPECT_EQ(ImportAndReload("$$a\\tag{$+$}$$ then \\(b\\hbox{$c$}\\) end\n"),
+            "<body><p><tex>$$</tex><mblock><munit italic=\"1\">a</munit><tex>\\tag{$+$}</tex></mblock>"
+            "<tex>$$</tex></p><p>then <mblock><munit italic=\"1\">b</munit><tex>\\hbox{$c$}</tex></mblock>"
+            " end</p></body>");
+  // A group left open ends the formula at its first "$", as if there were no group.
+  EXPECT_EQ(ImportAndReload("$a{b$ text\n\nnext\n"),
+            "<body><p><mblock><munit italic=\"1\">a</munit><tex>{</tex><munit italic=\"1\">b</munit>"
+            "</mblock> text</p><p/><p>next</p></body>");
 }
 
 TEST_F(TexImportTest, UnreadableFileChangesNothing) {
