@@ -106,6 +106,13 @@ TEST_F(TexImportTest, DollarInsideAGroupDoesNotEndTheFormula) {
             "</mblock> text</p><p/><p>next</p></body>");
 }
 
+// A line end inside a text group is a space between its words; after a comment it is
+// the comment's own and joins nothing.
+TEST_F(TexImportTest, LineEndInsideATextGroupIsASpace) {
+  EXPECT_EQ(ImportAndReload("Rules \\textbf{are\nadded} and {\\it kept\r\nhere} or \\textit{one%\ntwo}\n"),
+            "<body><p>Rules <b>are added</b> and <i>kept here</i> or <i>one<tex>%</tex>two</i></p></body>");
+}
+
 TEST_F(TexImportTest, UnreadableFileChangesNothing) {
   body_.appendNewElement(std::string_view("p")).appendNewText(std::string_view("old"));
   char* preamble = reinterpret_cast<char*>(&preamble);
