@@ -183,6 +183,11 @@ std::size_t findMathEnd(std::string_view text, std::size_t pos, std::size_t& aft
       i += text.substr(i, 2) == "$$" ? 2 : 1;
       continue;
     }
+    if (c == '%') {
+      // A comment runs to its line end: nothing in it ends the formula or opens a group.
+      while (i < text.size() && text[i] != '\n') ++i;
+      continue;
+    }
     if (c == '{') ++depth;
     if (c == '}' && depth > 0) --depth;
     if (depth > 0 && firstInGroup != std::string_view::npos && ParagraphBreakAt(text, i)) break;
@@ -266,6 +271,7 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
     case kMathEnd:
     case kMathSkip: return;
     case kMathSpecial:
+    case kMathComment:
     case kMathWideRun: appendTex(parent, token); return;
     case kMathLineEnd:
       if (!parent.isElementNamed(u"mlink")) parent.appendNewElement(std::string_view("br"));

@@ -115,6 +115,13 @@ int nextMathToken(std::string_view text, std::size_t& pos, std::size_t end, std:
       token.assign("{");
       return kMathSpecial;
     case '$': return kMathEnd;
+    case '%': {
+      // A comment: its line end stays a line end of the formula.
+      const std::size_t start = pos;
+      while (pos < end && text[pos] != '\n' && !(text[pos] == '\r' && pos + 1 < end && text[pos + 1] == '\n')) ++pos;
+      token.assign(text.substr(start, pos - start));
+      return kMathComment;
+    }
     default: break;
   }
   if (c == '\r' && pos + 1 < end && text[pos + 1] == '\n') {

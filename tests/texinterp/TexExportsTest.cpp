@@ -113,6 +113,13 @@ TEST_F(TexImportTest, LineEndInsideATextGroupIsASpace) {
             "<body><p>Rules <b>are added</b> and <i>kept here</i> or <i>one<tex>%</tex>two</i></p></body>");
 }
 
+// A comment inside a formula stays a comment: its "$" and braces are not the formula's.
+TEST_F(TexImportTest, CommentInsideAFormulaIsAComment) {
+  EXPECT_EQ(ImportAndReload("$a % costs $5 {\nb$ c\n"),
+            "<body><p><mblock><munit italic=\"1\">a</munit><tex>% costs $5 {</tex><br/>"
+            "<munit italic=\"1\">b</munit></mblock> c</p></body>");
+}
+
 TEST_F(TexImportTest, UnreadableFileChangesNothing) {
   body_.appendNewElement(std::string_view("p")).appendNewText(std::string_view("old"));
   char* preamble = reinterpret_cast<char*>(&preamble);
