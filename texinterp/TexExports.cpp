@@ -24,10 +24,37 @@ namespace texinterp {
 
 namespace {
 
+// True for a noncharacter: U+FDD0 to U+FDEF and the last two code points of every plane
+// (U+FFFE and U+FFFF are no XML characters at all: a document holding one cannot be
+// opened again).
+constexpr bool IsNoncharacter(char32_t cp) { return (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE; }
+
+// The text with every noncharacter replaced by U+FFFD, as the XHTML writer keeps them
+// out of its pages.
+std::u16string WithoutNoncharacters(std::u16string utf16) {
+  std::u16string out;
+  out.reserve(utf16.size());
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    char32_t cp = utf16[i];
+    const bool pair = cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+                      utf16[i + 1] <= 0xDFFF;
+    if (pair) cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+    if (IsNoncharacter(cp)) {
+      out += text::kReplacementChar;
+    } else {
+      out += utf16[i];
+      if (pair) out += utf16[i + 1];
+    }
+    if (pair) ++i;
+  }
+  return out;
+}
+
 // The bytes the pre-pass uses to mark verbatim spans may not come from the source;
-// other control characters XML cannot hold become U+FFFD so they stay visible.
+// other control characters XML cannot hold, and noncharacters, become U+FFFD so they
+// stay visible.
 std::string CleanSource(std::string_view utf8) {
-  std::string valid = text::Utf16ToUtf8(text::Utf8ToUtf16(utf8));
+  std::string valid = text::Utf16ToUtf8(WithoutNoncharacters(text::Utf8ToUtf16(utf8)));
   std::string out;
   out.reserve(valid.size());
   for (const char c : valid) {

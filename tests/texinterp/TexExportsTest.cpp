@@ -120,6 +120,13 @@ TEST_F(TexImportTest, CommentInsideAFormulaIsAComment) {
             "<munit italic=\"1\">b</munit></mblock> c</p></body>");
 }
 
+// Noncharacters in a UTF-8 file become U+FFFD, so that the document written opens again.
+TEST_F(TexImportTest, NoncharactersAreReplaced) {
+  EXPECT_EQ(ImportAndReload("a\xEF\xBF\xBF b\xEF\xBF\xBE c\xEF\xB7\x90 d\xF0\x9F\xBF\xBF $x\xEF\xBF\xBF$ \xE2\x82\xAC\n"),
+            "<body><p>a\xEF\xBF\xBD b\xEF\xBF\xBD c\xEF\xBF\xBD d\xEF\xBF\xBD <mblock><munit italic=\"1\">x</munit>"
+            "<tex>\xEF\xBF\xBD</tex></mblock> \xE2\x82\xAC</p></body>");
+}
+
 TEST_F(TexImportTest, UnreadableFileChangesNothing) {
   body_.appendNewElement(std::string_view("p")).appendNewText(std::string_view("old"));
   char* preamble = reinterpret_cast<char*>(&preamble);
