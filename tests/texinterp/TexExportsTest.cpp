@@ -127,6 +127,18 @@ TEST_F(TexImportTest, NoncharactersAreReplaced) {
             "<tex>\xEF\xBF\xBD</tex></mblock> \xE2\x82\xAC</p></body>");
 }
 
+// A file is read as UTF-8 on the evidence of all its bytes: a stray byte in a UTF-8 file
+// becomes U+FFFD and is reported, the rest stays as written.
+TEST_F(TexImportTest, StrayByteInAUtf8File) {
+  EXPECT_EQ(ImportAndReload("Gr\xC3\xBC\xC3\x9F" "e \xFF ok\r\n$\xCE\xB1$\n"),
+            "<body><p>Gr\xC3\xBC\xC3\x9F" "e \xEF\xBF\xBD ok</p><p><mblock><tex>\xCE\xB1</tex></mblock></p></body>");
+  EXPECT_EQ(interpreterInvalidBytes(), std::vector<std::size_t>{8});
+  // A CP932 file whose bytes happen to hold a valid UTF-8 sequence stays CP932.
+  const std::string cp932 = text::Utf16ToCp932(u"表示する") + "\xC3\xA9";
+  EXPECT_EQ(ImportAndReload(cp932), "<body><p>表示する\uFF83\uFF69</p></body>");
+  EXPECT_TRUE(interpreterInvalidBytes().empty());
+}
+
 TEST_F(TexImportTest, UnreadableFileChangesNothing) {
   body_.appendNewElement(std::string_view("p")).appendNewText(std::string_view("old"));
   char* preamble = reinterpret_cast<char*>(&preamble);
