@@ -73,6 +73,14 @@ void trailingScripts(xml::Node base, std::string_view text, std::size_t& pos, st
   }
   if (directly(text, pos, end, '\'')) {
     attachScript(base, text, pos, end, kScriptRsup);
+    if (takeScriptChar(text, pos, end, '^')) {
+      // «x'^2» is one superscript: the primes, then the rest.
+      auto primes = base.lastChild();
+      attachScript(base, text, pos, end, kScriptRsup);
+      auto rest = base.lastChild();
+      while (xml::Node child = rest.firstChild()) primes.appendChild(child);
+      base.removeChild(rest);
+    }
     if (takeScriptChar(text, pos, end, '_')) attachScript(base, text, pos, end, kScriptRsub);
   }
   if (takeScriptChar(text, pos, end, '_')) {
@@ -139,7 +147,14 @@ void interpretLeftScripts(xml::Node parent, std::string_view text, std::size_t& 
     if (kind == kMathChar || kind == kMathSymbol || kind == kMathRoot || kind == kMathAccentAbove ||
         kind == kMathAccentBelow || kind == kMathWideRun || kind == kMathFbox) {
       const auto before = parent.lastChild();
-      interpretMath(parent, text, pos, end);
+      if (kind == kMathWideRun) {
+        // A multi-byte base («{}^{14}日») is its first character, as a unit of its own.
+        const std::size_t length = std::min(CharLength(text, pos), end - pos);
+        appendUnit(parent, text.substr(pos, length), false, false);
+        pos += length;
+      } else {
+        interpretMath(parent, text, pos, end);
+      }
       auto base = parent.lastChild();
       if (!base.isNull() && !(base == before)) {
         for (std::size_t i = 0; i < count; ++i) base.appendChild(links[i]);
@@ -310,7 +325,9 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
       skipBlanksBefore(text, pos, end);
       if (directly(text, pos, end, '[')) attachScript(unit, text, pos, end, kScriptLsup);
       skipBlanksBefore(text, pos, end);
-      if (directly(text, pos, end, '{')) attachScript(unit, text, pos, end, kScriptUnder);
+      // The radicand: a group, or a single character or command as in «\sqrt[3] a».
+      if (pos < end && std::string_view("}^_&$").find(text[pos]) == std::string_view::npos)
+        attachScript(unit, text, pos, end, kScriptUnder);
       if (takeScriptChar(text, pos, end, '^')) attachScript(unit, text, pos, end, kScriptRsup);
       return;
     }

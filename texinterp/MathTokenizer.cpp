@@ -61,7 +61,11 @@ int ReadMathCommand(std::string_view text, std::size_t& pos, std::size_t end, st
   } else if (token == "\\frac" || token == "\\dfrac") {
     kind = kMathFraction;
   } else if (token == "\\left" || token == "\\right") {
-    kind = kMathSkip;  // the delimiter that follows is read as an ordinary character
+    // The delimiter that follows is read as an ordinary character; "." is the empty
+    // delimiter and shows nothing.
+    SkipBlanksWithin(text, pos, end);
+    if (pos < end && text[pos] == '.') ++pos;
+    return kMathSkip;
   } else {
     std::string name;
     if (!lookupEntityName(token, name)) return kMathCommand;  // blanks after it stay in the source

@@ -139,6 +139,27 @@ TEST_F(TexImportTest, StrayByteInAUtf8File) {
   EXPECT_TRUE(interpreterInvalidBytes().empty());
 }
 
+// Formula shapes that lost or changed text: the empty delimiter, a root without braces,
+// a prime before a superscript and a left script on a multi-byte base.
+TEST_F(TexImportTest, FormulaShapesKeepTheirText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"$\\left. x \\right.$", "<mblock><munit italic=\"1\">x</munit></mblock>"},
+      {"$\\left( x \\right.$", "<mblock><munit entity=\"1\">leftpar</munit><munit italic=\"1\">x</munit></mblock>"},
+      {"$\\sqrt[3] a$",
+       "<mblock><munit entity=\"1\">sqrt<mlink type=\"lsup\"><munit>3</munit></mlink>"
+       "<mlink type=\"under\"><munit italic=\"1\">a</munit></mlink></munit></mblock>"},
+      {"$x'^2$",
+       "<mblock><munit italic=\"1\">x<mlink type=\"rsup\"><munit entity=\"1\">prime</munit><munit>2</munit>"
+       "</mlink></munit></mblock>"},
+      {"${}^{14}日$",
+       "<mblock><munit>日<mlink type=\"lsup\"><munit>1</munit><munit>4</munit></mlink></munit></mblock>"},
+  };
+  for (const auto& [source, formula] : cases) {
+    SCOPED_TRACE(source);
+    EXPECT_EQ(ImportAndReload(std::string(source) + "\n"), std::string("<body><p>") + formula + "</p></body>");
+  }
+}
+
 TEST_F(TexImportTest, UnreadableFileChangesNothing) {
   body_.appendNewElement(std::string_view("p")).appendNewText(std::string_view("old"));
   char* preamble = reinterpret_cast<char*>(&preamble);
