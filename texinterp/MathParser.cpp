@@ -73,6 +73,14 @@ void trailingScripts(xml::Node base, std::string_view text, std::size_t& pos, st
   }
   if (directly(text, pos, end, '\'')) {
     attachScript(base, text, pos, end, kScriptRsup);
+    if (takeScriptChar(text, pos, end, '^')) {
+      // «x'^2» is one superscript: the primes, then the rest.
+      auto primes = base.lastChild();
+      attachScript(base, text, pos, end, kScriptRsup);
+      auto rest = base.lastChild();
+      while (xml::Node child = rest.firstChild()) primes.appendChild(child);
+      base.removeChild(rest);
+    }
     if (takeScriptChar(text, pos, end, '_')) attachScript(base, text, pos, end, kScriptRsub);
   }
   if (takeScriptChar(text, pos, end, '_')) {
@@ -139,7 +147,14 @@ void interpretLeftScripts(xml::Node parent, std::string_view text, std::size_t& 
     if (kind == kMathChar || kind == kMathSymbol || kind == kMathRoot || kind == kMathAccentAbove ||
         kind == kMathAccentBelow || kind == kMathWideRun || kind == kMathFbox) {
       const auto before = parent.lastChild();
-      interpretMath(parent, text, pos, end);
+      if (kind == kMathWideRun) {
+        // A multi-byte base («{}^{14}日») is its first character, as a unit of its own.
+        const std::size_t length = std::min(CharLength(text, pos), end - pos);
+        appendUnit(parent, text.substr(pos, length), false, false);
+        pos += length;
+      } else {
+        interpretMath(parent, text, pos, end);
+      }
       auto base = parent.lastChild();
       if (!base.isNull() && !(base == before)) {
         for (std::size_t i = 0; i < count; ++i) base.appendChild(links[i]);
@@ -150,6 +165,14 @@ void interpretLeftScripts(xml::Node parent, std::string_view text, std::size_t& 
   appendTex(parent, "{}" + std::string(text.substr(scriptStart, pos - scriptStart)));
 }
 
+// True when a paragraph break (an empty line) starts at pos: no formula runs past one.
+bool ParagraphBreakAt(std::string_view text, std::size_t pos) {
+  if (text[pos] != '\n') return false;
+  std::size_t next = pos + 1;
+  while (next < text.size() && (text[next] == ' ' || text[next] == '\t' || text[next] == '\r')) ++next;
+  return next < text.size() && text[next] == '\n';
+}
+
 }  // namespace
 
 std::size_t findMathEnd(std::string_view text, std::size_t pos, std::size_t& after) {
@@ -157,13 +180,32 @@ std::size_t findMathEnd(std::string_view text, std::size_t pos, std::size_t& aft
       "\\end{math}", "\\end{displaymath}", "\\end{equation}", "\\end{equation*}", "\\end{eqnarray}",
       "\\end{eqnarray*}"};
   const std::size_t start = std::min(pos, text.size());
+  const auto endAtDollar = [&](std::size_t at) {
+    after = at + 1 < text.size() && text[at + 1] == '$' ? at + 2 : at + 1;
+    return at - start;
+  };
+  // A "$" inside a group ("\text{a $b$ c}", "\tag{$+$}") is the group's own formula, not
+  // the end of this one. The first such "$" is kept: when the group never closes within
+  // the paragraph, the formula ends there as it would without the group.
+  std::size_t depth = 0;
+  std::size_t firstInGroup = std::string_view::npos;
   std::size_t i = start;
   while (i < text.size()) {
     const char c = text[i];
     if (c == '$') {
-      after = i + 1 < text.size() && text[i + 1] == '$' ? i + 2 : i + 1;
-      return i - start;
+      if (depth == 0) return endAtDollar(i);
+      if (firstInGroup == std::string_view::npos) firstInGroup = i;
+      i += text.substr(i, 2) == "$$" ? 2 : 1;
+      continue;
     }
+    if (c == '%') {
+      // A comment runs to its line end: nothing in it ends the formula or opens a group.
+      while (i < text.size() && text[i] != '\n') ++i;
+      continue;
+    }
+    if (c == '{') ++depth;
+    if (c == '}' && depth > 0) --depth;
+    if (depth > 0 && firstInGroup != std::string_view::npos && ParagraphBreakAt(text, i)) break;
     if (c == kVerbatimOpen) {
       // A "$" inside a verbatim span is the span's text.
       i = std::min(VerbatimSpanEnd(text, i, text.size()) + 1, text.size());
@@ -175,19 +217,6 @@ std::size_t findMathEnd(std::string_view text, std::size_t pos, std::size_t& aft
     }
     if (i + 1 >= text.size()) break;  // a backslash as the last byte
     const std::string_view rest = text.substr(i + 1);
-    if (rest.starts_with("mbox") || rest.starts_with("fbox")) {
-      // A "$" inside the box's argument does not end the formula.
-      std::size_t at = std::min(i + 5, text.size());
-      skipBlanks(text, at);
-      std::size_t inner = at;
-      std::size_t last = 0;
-      if (at < text.size() && matchBracketGroup(text, inner, last)) {
-        i = std::max(last + 2, i + 5);
-      } else {
-        i = at + std::max<std::size_t>(1, CharLength(text, at));
-      }
-      continue;
-    }
     if (rest[0] == ')' || rest[0] == ']') {
       after = i + 2;
       return i - start;
@@ -201,6 +230,7 @@ std::size_t findMathEnd(std::string_view text, std::size_t pos, std::size_t& aft
     // An escaped character ("\$", "\\") is stepped over with its backslash.
     i += 1 + CharLength(text, i + 1);
   }
+  if (firstInGroup != std::string_view::npos) return endAtDollar(firstInGroup);
   after = text.size();
   return text.size() - start;
 }
@@ -256,6 +286,7 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
     case kMathEnd:
     case kMathSkip: return;
     case kMathSpecial:
+    case kMathComment:
     case kMathWideRun: appendTex(parent, token); return;
     case kMathLineEnd:
       if (!parent.isElementNamed(u"mlink")) parent.appendNewElement(std::string_view("br"));
@@ -294,7 +325,9 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
       skipBlanksBefore(text, pos, end);
       if (directly(text, pos, end, '[')) attachScript(unit, text, pos, end, kScriptLsup);
       skipBlanksBefore(text, pos, end);
-      if (directly(text, pos, end, '{')) attachScript(unit, text, pos, end, kScriptUnder);
+      // The radicand: a group, or a single character or command as in «\sqrt[3] a».
+      if (pos < end && std::string_view("}^_&$").find(text[pos]) == std::string_view::npos)
+        attachScript(unit, text, pos, end, kScriptUnder);
       if (takeScriptChar(text, pos, end, '^')) attachScript(unit, text, pos, end, kScriptRsup);
       return;
     }

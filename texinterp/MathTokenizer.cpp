@@ -61,7 +61,11 @@ int ReadMathCommand(std::string_view text, std::size_t& pos, std::size_t end, st
   } else if (token == "\\frac" || token == "\\dfrac") {
     kind = kMathFraction;
   } else if (token == "\\left" || token == "\\right") {
-    kind = kMathSkip;  // the delimiter that follows is read as an ordinary character
+    // The delimiter that follows is read as an ordinary character; "." is the empty
+    // delimiter and shows nothing.
+    SkipBlanksWithin(text, pos, end);
+    if (pos < end && text[pos] == '.') ++pos;
+    return kMathSkip;
   } else {
     std::string name;
     if (!lookupEntityName(token, name)) return kMathCommand;  // blanks after it stay in the source
@@ -115,6 +119,13 @@ int nextMathToken(std::string_view text, std::size_t& pos, std::size_t end, std:
       token.assign("{");
       return kMathSpecial;
     case '$': return kMathEnd;
+    case '%': {
+      // A comment: its line end stays a line end of the formula.
+      const std::size_t start = pos;
+      while (pos < end && text[pos] != '\n' && !(text[pos] == '\r' && pos + 1 < end && text[pos + 1] == '\n')) ++pos;
+      token.assign(text.substr(start, pos - start));
+      return kMathComment;
+    }
     default: break;
   }
   if (c == '\r' && pos + 1 < end && text[pos + 1] == '\n') {

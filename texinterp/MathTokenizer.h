@@ -25,6 +25,7 @@ enum MathTokenKind : int {
   kMathFbox = 14,           // "\fbox"
   kMathLeftScripts = 15,    // "{}" before "^" or "_"
   kMathVerbatim = 16,       // a span marked by the source pre-pass; token: its bytes without the marks
+  kMathComment = 17,        // from "%" up to the line end (not included)
   kMathEnd = 255,           // the end of the formula
 };
 

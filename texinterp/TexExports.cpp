@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "platform/text/Encoding.h"
 #include "texinterp/GroupIndex.h"
@@ -24,10 +25,37 @@ namespace texinterp {
 
 namespace {
 
+// True for a noncharacter: U+FDD0 to U+FDEF and the last two code points of every plane
+// (U+FFFE and U+FFFF are no XML characters at all: a document holding one cannot be
+// opened again).
+constexpr bool IsNoncharacter(char32_t cp) { return (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE; }
+
+// The text with every noncharacter replaced by U+FFFD, as the XHTML writer keeps them
+// out of its pages.
+std::u16string WithoutNoncharacters(std::u16string utf16) {
+  std::u16string out;
+  out.reserve(utf16.size());
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    char32_t cp = utf16[i];
+    const bool pair = cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+                      utf16[i + 1] <= 0xDFFF;
+    if (pair) cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+    if (IsNoncharacter(cp)) {
+      out += text::kReplacementChar;
+    } else {
+      out += utf16[i];
+      if (pair) out += utf16[i + 1];
+    }
+    if (pair) ++i;
+  }
+  return out;
+}
+
 // The bytes the pre-pass uses to mark verbatim spans may not come from the source;
-// other control characters XML cannot hold become U+FFFD so they stay visible.
+// other control characters XML cannot hold, and noncharacters, become U+FFFD so they
+// stay visible.
 std::string CleanSource(std::string_view utf8) {
-  std::string valid = text::Utf16ToUtf8(text::Utf8ToUtf16(utf8));
+  std::string valid = text::Utf16ToUtf8(WithoutNoncharacters(text::Utf8ToUtf16(utf8)));
   std::string out;
   out.reserve(valid.size());
   for (const char c : valid) {
@@ -42,11 +70,71 @@ std::string CleanSource(std::string_view utf8) {
   return out;
 }
 
-// A file's bytes as UTF-8: UTF-8 when they are valid UTF-8 (a byte order mark dropped),
-// CP932 otherwise. Reading stops at a Ctrl-Z byte and CR LF becomes LF, as reading a
-// file in text mode does.
+// The length of the valid UTF-8 sequence at pos (shortest form, no surrogate, at most
+// U+10FFFF), or 0 when the byte there starts none.
+std::size_t ValidUtf8Length(std::string_view bytes, std::size_t pos) {
+  const auto at = [&](std::size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0; };
+  const unsigned char lead = at(pos);
+  if (lead < 0x80) return 1;
+  const auto continuation = [&](std::size_t i, unsigned char low, unsigned char high) {
+    return at(i) >= low && at(i) <= high;
+  };
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (!continuation(pos + 1, low, high)) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (!continuation(pos + i, 0x80, 0xBF)) return 0;
+  return length;
+}
+
+// Where the last file read held bytes that are no UTF-8 although the file was read as
+// UTF-8 (offsets into the file).
+std::vector<std::size_t>& InvalidBytes() {
+  static std::vector<std::size_t> offsets;
+  return offsets;
+}
+
+// True when the file is UTF-8 on the evidence of all its bytes: valid multi-byte
+// characters outnumber the bytes that belong to none, so a stray byte in a UTF-8 file
+// does not make it CP932. The stray bytes' offsets are kept for the caller.
+bool ReadsAsUtf8(std::string_view bytes) {
+  std::vector<std::size_t> invalid;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = ValidUtf8Length(bytes, i);
+    if (length == 0) {
+      invalid.push_back(i++);
+      continue;
+    }
+    if (length > 1) ++characters;
+    i += length;
+  }
+  if (!invalid.empty() && characters <= invalid.size()) return false;
+  InvalidBytes() = std::move(invalid);
+  return true;
+}
+
+// A file's bytes as UTF-8: UTF-8 when they read as UTF-8 (a byte order mark dropped,
+// a stray byte becoming U+FFFD), CP932 otherwise. Reading stops at a Ctrl-Z byte and
+// CR LF becomes LF, as reading a file in text mode does.
 std::string DecodeFile(std::string bytes) {
   if (const auto stop = bytes.find('\x1A'); stop != std::string::npos) bytes.resize(stop);
+  InvalidBytes().clear();
+  const bool utf8 = ReadsAsUtf8(bytes);
   std::string lf;
   lf.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -55,7 +143,7 @@ std::string DecodeFile(std::string bytes) {
   }
   std::string_view body(lf);
   if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
-  if (text::Utf16ToUtf8(text::Utf8ToUtf16(body)) == body) return std::string(body);
+  if (utf8) return text::Utf16ToUtf8(text::Utf8ToUtf16(body));
   return text::Utf16ToUtf8(text::Cp932ToUtf16(lf));
 }
 
@@ -186,6 +274,8 @@ bool interpretTEXtoXMLDOM(const char* path, xml::Document* doc, xml::Node* body,
   }
   return true;
 }
+
+std::vector<std::size_t> interpreterInvalidBytes() { return texinterp::InvalidBytes(); }
 
 void interpreterDeletePreamble(char** preamble) {
   if (preamble == nullptr) return;

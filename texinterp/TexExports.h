@@ -3,7 +3,9 @@
 // Narrow text here is UTF-8. A DOM failure leaves these functions as xml::DomError.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/xml/Dom.h"
 
@@ -17,6 +19,10 @@ bool interpretTEXSTRtoXMLDOM(const char* text, xml::Node* body);
 // or nullptr when there is none. False, with nothing changed, when the file cannot be
 // read.
 bool interpretTEXtoXMLDOM(const char* path, xml::Document* doc, xml::Node* body, char** preamble);
+
+// The offsets of the bytes of the last file imported that are no UTF-8, when the file
+// was read as UTF-8 all the same (each is U+FFFD in the document); empty otherwise.
+std::vector<std::size_t> interpreterInvalidBytes();
 
 // Frees a preamble from interpretTEXtoXMLDOM and sets the pointer to nullptr.
 void interpreterDeletePreamble(char** preamble);

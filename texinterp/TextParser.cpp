@@ -198,6 +198,7 @@ void interpretParagraph(xml::Node element, std::string_view text, std::size_t& p
   if (text.empty()) return;
   end = std::min(end, text.size() - 1);
   std::string token;
+  int previous = -1;
   while (pos <= end) {
     const std::size_t start = pos;
     const int kind = nextTextToken(text, pos, end, token);
@@ -240,9 +241,15 @@ void interpretParagraph(xml::Node element, std::string_view text, std::size_t& p
         // only a paragraph adds the empty paragraph beside itself.
         auto parent = element.parentNode();
         if (element.isElementNamed(u"p") && !parent.isNull()) parent.appendNewElement(std::string_view("p"));
+        if (!element.isElementNamed(u"p")) element.appendNewText(std::string_view(" "));
         return;
       }
-      case kTextLineEnd: return;
+      case kTextLineEnd:
+        // Inside a group ("\textbf{are" at a line's end, "added}" on the next) the line
+        // end is a space between words (an empty line too); a comment takes its line end
+        // with it.
+        if (!element.isElementNamed(u"p") && previous != kTextComment) element.appendNewText(std::string_view(" "));
+        return;
       case kTextDisplayDollars:
       case kTextDisplayEnvironment:
       case kTextDisplayBracket: interpretDisplay(element, text, pos, end, kind, token); return;
@@ -255,6 +262,7 @@ void interpretParagraph(xml::Node element, std::string_view text, std::size_t& p
         appendTex(element, token);
         break;
     }
+    previous = kind;
     if (pos == start || pos > end) return;
     std::size_t peek = pos;
     std::string next;

@@ -36,6 +36,15 @@ protected:
     return text::Utf16ToUtf8(body_.xml());
   }
 
+  // The import, and the markup written read back as the same markup.
+  std::string ImportAndReload(std::string_view bytes) {
+    const std::string markup = Import(bytes);
+    xml::Document reloaded;
+    EXPECT_TRUE(reloaded.loadXML(std::string_view(markup))) << markup;
+    EXPECT_EQ(text::Utf16ToUtf8(reloaded.documentElement().xml()), markup);
+    return markup;
+  }
+
   std::filesystem::path folder_;
   xml::Document document_;
   xml::Node body_;
@@ -79,6 +88,76 @@ TEST_F(TexImportTest, VerbatimSpansAsSource) {
             "<body><p><mblock><munit entity=\"1\">hat<mlink type=\"under\"><tex>\\verb|{$|</tex></mlink>"
             "<mlink type=\"rsup\"><munit>2</munit></mlink></munit></mblock> <tex>\\verb*|a b|</tex></p>"
             "<p><tex>\\begin{verbatim}</tex></p><p><tex>$x</tex></p><p><tex>\\end{verbatim}</tex></p></body>");
+}
+
+// A "$" inside an argument belongs to the argument's own formula: the formula goes on
+// after the group, and the words after it stay text.
+TEST_F(TexImportTest, DollarInsideAGroupDoesNotEndTheFormula) {
+  EXPECT_EQ(ImportAndReload("$x \\text{a $b$ c} y$ words\n"),
+            "<body><p><mblock><munit italic=\"1\">x</munit><tex>\\text{a $b$ c} </tex>"
+            "<munit italic=\"1\">y</munit></mblock> words</p></body>");
+  EXPECT_EQ(ImportAndReload("$$a\\tag{$+$}$$ then \\(b\\hbox{$c$}\\) end\n"),
+            "<body><p><tex>$$</tex><mblock><munit italic=\"1\">a</munit><tex>\\tag{$+$}</tex></mblock>"
+            "<tex>$$</tex></p><p>then <mblock><munit italic=\"1\">b</munit><tex>\\hbox{$c$}</tex></mblock>"
+            " end</p></body>");
+  // A group left open ends the formula at its first "$", as if there were no group.
+  EXPECT_EQ(ImportAndReload("$a{b$ text\n\nnext\n"),
+            "<body><p><mblock><munit italic=\"1\">a</munit><tex>{</tex><munit italic=\"1\">b</munit>"
+            "</mblock> text</p><p/><p>next</p></body>");
+}
+
+// A line end inside a text group is a space between its words; after a comment it is
+// the comment's own and joins nothing.
+TEST_F(TexImportTest, LineEndInsideATextGroupIsASpace) {
+  EXPECT_EQ(ImportAndReload("Rules \\textbf{are\nadded} and {\\it kept\r\nhere} or \\textit{one%\ntwo}\n"),
+            "<body><p>Rules <b>are added</b> and <i>kept here</i> or <i>one<tex>%</tex>two</i></p></body>");
+}
+
+// A comment inside a formula stays a comment: its "$" and braces are not the formula's.
+TEST_F(TexImportTest, CommentInsideAFormulaIsAComment) {
+  EXPECT_EQ(ImportAndReload("$a % costs $5 {\nb$ c\n"),
+            "<body><p><mblock><munit italic=\"1\">a</munit><tex>% costs $5 {</tex><br/>"
+            "<munit italic=\"1\">b</munit></mblock> c</p></body>");
+}
+
+// Noncharacters in a UTF-8 file become U+FFFD, so that the document written opens again.
+TEST_F(TexImportTest, NoncharactersAreReplaced) {
+  EXPECT_EQ(ImportAndReload("a\xEF\xBF\xBF b\xEF\xBF\xBE c\xEF\xB7\x90 d\xF0\x9F\xBF\xBF $x\xEF\xBF\xBF$ \xE2\x82\xAC\n"),
+            "<body><p>a\xEF\xBF\xBD b\xEF\xBF\xBD c\xEF\xBF\xBD d\xEF\xBF\xBD <mblock><munit italic=\"1\">x</munit>"
+            "<tex>\xEF\xBF\xBD</tex></mblock> \xE2\x82\xAC</p></body>");
+}
+
+// A file is read as UTF-8 on the evidence of all its bytes: a stray byte in a UTF-8 file
+// becomes U+FFFD and is reported, the rest stays as written.
+TEST_F(TexImportTest, StrayByteInAUtf8File) {
+  EXPECT_EQ(ImportAndReload("Gr\xC3\xBC\xC3\x9F" "e \xFF ok\r\n$\xCE\xB1$\n"),
+            "<body><p>Gr\xC3\xBC\xC3\x9F" "e \xEF\xBF\xBD ok</p><p><mblock><tex>\xCE\xB1</tex></mblock></p></body>");
+  EXPECT_EQ(interpreterInvalidBytes(), std::vector<std::size_t>{8});
+  // A CP932 file whose bytes happen to hold a valid UTF-8 sequence stays CP932.
+  const std::string cp932 = text::Utf16ToCp932(u"表示する") + "\xC3\xA9";
+  EXPECT_EQ(ImportAndReload(cp932), "<body><p>表示する\uFF83\uFF69</p></body>");
+  EXPECT_TRUE(interpreterInvalidBytes().empty());
+}
+
+// Formula shapes that lost or changed text: the empty delimiter, a root without braces,
+// a prime before a superscript and a left script on a multi-byte base.
+TEST_F(TexImportTest, FormulaShapesKeepTheirText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"$\\left. x \\right.$", "<mblock><munit italic=\"1\">x</munit></mblock>"},
+      {"$\\left( x \\right.$", "<mblock><munit entity=\"1\">leftpar</munit><munit italic=\"1\">x</munit></mblock>"},
+      {"$\\sqrt[3] a$",
+       "<mblock><munit entity=\"1\">sqrt<mlink type=\"lsup\"><munit>3</munit></mlink>"
+       "<mlink type=\"under\"><munit italic=\"1\">a</munit></mlink></munit></mblock>"},
+      {"$x'^2$",
+       "<mblock><munit italic=\"1\">x<mlink type=\"rsup\"><munit entity=\"1\">prime</munit><munit>2</munit>"
+       "</mlink></munit></mblock>"},
+      {"${}^{14}日$",
+       "<mblock><munit>日<mlink type=\"lsup\"><munit>1</munit><munit>4</munit></mlink></munit></mblock>"},
+  };
+  for (const auto& [source, formula] : cases) {
+    SCOPED_TRACE(source);
+    EXPECT_EQ(ImportAndReload(std::string(source) + "\n"), std::string("<body><p>") + formula + "</p></body>");
+  }
 }
 
 TEST_F(TexImportTest, UnreadableFileChangesNothing) {

@@ -32,8 +32,8 @@ TEST_F(TexParseTest, TextParagraphsGroupsAndCommands) {
       {"x $$y$$ z",
        "<p>x </p><p><tex>$$</tex><mblock><munit italic=\"1\">y</munit></mblock><tex>$$</tex></p><p>z</p>"},
       {"{\\Large A\nB}", "<p fontsize=\"+2\">A</p><p fontsize=\"+2\">B</p>"},
-      {"{\\Large\\bf A\nB}", "<p fontsize=\"+2\"><b>AB</b></p>"},
-      {"{\\it a\nb}", "<p><i>ab</i></p>"},
+      {"{\\Large\\bf A\nB}", "<p fontsize=\"+2\"><b>A B</b></p>"},
+      {"{\\it a\nb}", "<p><i>a b</i></p>"},
       {"\\section{Intro}", "<p><tex>\\section{</tex>Intro<tex>}</tex></p>"},
       {"\\begin{center}", "<p><tex>\\begin{center}</tex></p>"},
       {"\\fbox{$x$}", "<p><box>$x$</box></p>"},
@@ -163,7 +163,7 @@ TEST_F(TexParseTest, EveryLoopAdvancesAndKeepsTheCharacter) {
 
 TEST_F(TexParseTest, NoParagraphInsideAnotherAndNoLostText) {
   ExpectCases({
-      {"{\\it a\n\nb}", "<p><i>ab</i></p>"},
+      {"{\\it a\n\nb}", "<p><i>a b</i></p>"},
       {"{\\Large\\bf a {\\small b} c}", "<p fontsize=\"+2\"><b>a b c</b></p>"},
       {"{\\it a {\\Large b} c}", "<p><i>a </i></p><p fontsize=\"+2\">b</p><p>c<tex>}</tex></p>"},
       {"{\\Large A\n{\\small b}\nC}",
