@@ -569,6 +569,40 @@ class MathWriter {
 
 // ---- Running text -----------------------------------------------------------------------
 
+// Environments whose content is math mode.
+constexpr std::array<std::string_view, 10> kDisplayEnvironments{
+    "equation", "equation*", "displaymath", "math", "align", "align*", "gather", "gather*", "multline", "multline*"};
+
+// Whether TeX source leaves display math open, given whether it was open before: "\[",
+// "$$" and the display environments open it; "\]", "$$" and their ends close it.
+bool DisplayAfter(std::string_view source, bool display) {
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (source[i] == '%') {
+      while (i < source.size() && source[i] != '\n') ++i;
+    } else if (source[i] == '$' && i + 1 < source.size() && source[i + 1] == '$') {
+      display = !display;
+      ++i;
+    } else if (source[i] == '\\' && i + 1 < source.size()) {
+      const std::string_view rest = source.substr(i + 1);
+      if (rest[0] == '[' || rest[0] == ']' || rest[0] == '(' || rest[0] == ')') {
+        display = rest[0] == '[' || rest[0] == '(';
+      } else if (rest.starts_with("begin{") || rest.starts_with("end{")) {
+        const bool begin = rest[0] == 'b';
+        const std::size_t open = rest.find('{');
+        const std::size_t close = rest.find('}', open);
+        if (close != std::string_view::npos) {
+          const std::string_view name = rest.substr(open + 1, close - open - 1);
+          if (std::find(kDisplayEnvironments.begin(), kDisplayEnvironments.end(), name) != kDisplayEnvironments.end()) {
+            display = begin;
+          }
+        }
+      }
+      ++i;  // an escaped character ("\\", "\$") is no delimiter
+    }
+  }
+  return display;
+}
+
 class TextWriter {
  public:
   explicit TextWriter(const LatexWriterOptions& options) : options_(options) {}
@@ -588,6 +622,11 @@ class TextWriter {
   void Formula(std::string& out, const xml::Node& mblock) {
     const std::string formula = FormulaLatex(mblock, options_);
     if (formula.empty()) return;
+    if (display_) {
+      // Already between display delimiters of a tex run: math mode has begun.
+      out += formula;
+      return;
+    }
     out += options_.dollarDelimiters ? "$" : "\\(";
     out += formula;
     out += options_.dollarDelimiters ? "$" : "\\)";
@@ -619,8 +658,13 @@ class TextWriter {
     }
     if (Named(node, u"tex")) {
       for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
-        if (child.nodeType() == xml::NodeType::Text) AppendToken(out, Utf16ToUtf8(child.nodeValue()));
-        else if (Named(child, u"char")) AppendEntityText(out, OwnText(child));
+        if (child.nodeType() == xml::NodeType::Text) {
+          const std::string source = Utf16ToUtf8(child.nodeValue());
+          AppendToken(out, source);
+          display_ = DisplayAfter(source, display_);
+        } else if (Named(child, u"char")) {
+          AppendEntityText(out, OwnText(child));
+        }
       }
       return;
     }
@@ -631,7 +675,8 @@ class TextWriter {
     if (Named(node, u"sup")) return Wrapped(out, "\\textsuperscript", node);
     if (Named(node, u"sub")) return Wrapped(out, "\\textsubscript", node);
     if (Named(node, u"br")) {
-      out += "\\\\\n";
+      // Inside a display a line end is a blank; "\\" there would end no line.
+      out += display_ ? "\n" : "\\\\\n";
       return;
     }
     if (Named(node, u"ruby")) return Ruby(out, node);
@@ -771,6 +816,7 @@ class TextWriter {
   }
 
   const LatexWriterOptions& options_;
+  bool display_ = false;  // between the opening and closing display delimiters of tex runs
 };
 
 }  // namespace

@@ -296,3 +296,52 @@ TEST(LatexCompile, JapaneseAndEnglishDocumentsCompile) {
 }
 
 }  // namespace
+
+// ---- Imported TeX exported again --------------------------------------------------------
+
+struct ImportedCase {
+  const char* what;
+  const char* source;    // a TeX body, imported as a document
+  const char* expected;  // a piece of the exported LaTeX
+};
+
+// A TeX body through the import, exported as a document; the LaTeX written.
+std::string ImportAndExport(const std::string& source, const fs::path& target) {
+  const fs::path input = target.string() + ".in";
+  tex_test::WriteFile(input, source);
+  tex_test::Imported imported = tex_test::ImportFile(input);
+  EXPECT_TRUE(imported.ok) << source;
+  const xml::Document& doc = imported.doc;
+  converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
+  converter::WriteBlockInt32(block, 20, static_cast<std::int32_t>(converter::LatexEngine::PdfLatex));
+  EXPECT_NE(ConvertOMLtoTeXwithSetting(doc, target.string().c_str(), block.data(), nullptr), 0);
+  return tex_test::ReadFile(target);
+}
+
+// Each case is written as expected and, when TeX Live is installed, compiles with pdflatex.
+void ExpectImportedCasesCompile(const std::string& name, const std::vector<ImportedCase>& cases) {
+  const bool pdflatex = HasTool("pdflatex");
+  const fs::path folder = kOutput / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string file = "case" + std::to_string(i);
+    const std::string latex = ImportAndExport(cases[i].source, folder / (file + ".tex"));
+    EXPECT_NE(latex.find(cases[i].expected), std::string::npos) << cases[i].what << "\n" << latex;
+    if (pdflatex) {
+      EXPECT_EQ(RunIn(folder, "pdflatex -interaction=nonstopmode -halt-on-error " + file + ".tex"), 0)
+          << cases[i].what << ": see " << (folder / (file + ".log")) << "\n" << latex;
+    }
+  }
+}
+
+TEST(LatexImported, DisplayedFormulasKeepTheirDisplayDelimitersOnly) {
+  ExpectImportedCasesCompile("displays", {
+      {"brackets", "Before\n\\[x^{2}+1\\]\nafter.\n", "\\[x^{2}+1\\]"},
+      {"double dollars", "Before\n$$a+b$$\nafter.\n", "$$a+b$$"},
+      {"equation", "Before\n\\begin{equation}\ny=mx\n\\end{equation}\nafter.\n", "\\begin{equation}\ny=mx\n\\end{equation}"},
+      {"equation*", "\\begin{equation*}\nE=mc^{2}\n\\end{equation*}\n", "\\begin{equation*}\nE=mc^{2}\n\\end{equation*}"},
+      {"inline stays inline", "Let $x$ be\n", "Let $x$ be"},
+  });
+}
+
