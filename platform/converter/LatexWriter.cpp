@@ -246,6 +246,7 @@ class MathWriter {
 
   // The math elements below `parent` (an mblock, melem or mlink).
   void Sequence(std::string& out, const xml::Node& parent, bool inArray) {
+    MarkStretchedPairs(parent);
     for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
       if (child.nodeType() == xml::NodeType::Text) {
         const std::string text = Utf16ToUtf8(child.nodeValue());
@@ -274,6 +275,63 @@ class MathWriter {
   }
 
  private:
+  // A delimiter unit's entity name (a closing one may carry a script), else empty.
+  static std::string DelimiterName(const xml::Node& node) {
+    if (!Named(node, u"munit") || Attr(node, "entity") != "1") return {};
+    const std::string name = OwnText(node);
+    for (const auto& [open, close] : kStretchPairs) {
+      if (name == open || name == close) return name;
+    }
+    return {};
+  }
+
+  // Whether a node stands taller than a line: a fraction, a big operator, an array.
+  static bool Tall(const xml::Node& node) {
+    if (Named(node, u"marray")) return true;
+    if (!Named(node, u"munit") || Attr(node, "entity") != "1") return false;
+    const tagCODEDATA* record = Record(OwnText(node));
+    return record != nullptr && (record->IsFractional() || record->IsBigSymbol());
+  }
+
+  // Parentheses and brackets around a tall node stretch to it, as the editor draws them:
+  // each such pair among the children is written "\left( .. \right)".
+  void MarkStretchedPairs(const xml::Node& parent) {
+    struct Open {
+      xml::Node node;
+      std::string close;
+      bool tall = false;
+    };
+    std::vector<Open> open;
+    for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
+      const std::string name = DelimiterName(child);
+      bool matched = false;
+      for (const auto& [opening, closing] : kStretchPairs) {
+        if (name == opening) {
+          open.push_back({child, std::string(closing)});
+          matched = true;
+        }
+      }
+      if (matched) continue;
+      if (!open.empty() && !name.empty() && name == open.back().close) {
+        const Open pair = open.back();
+        open.pop_back();
+        if (pair.tall) {
+          stretched_.push_back(pair.node);
+          stretched_.push_back(child);
+        }
+        if (!open.empty()) open.back().tall = open.back().tall || pair.tall;
+      } else if (!open.empty() && Tall(child)) {
+        open.back().tall = true;
+      }
+    }
+  }
+
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kStretchPairs{{
+      {"leftpar", "rightpar"},
+      {"bigleftpar", "bigrightpar"},
+  }};
+  std::vector<xml::Node> stretched_;
+
   struct Links {
     xml::Node upper, under, rsup, rsub, lsup, lsub;
     xml::Node sup2, sub2, lsup2, lsub2;
@@ -322,6 +380,9 @@ class MathWriter {
     if (entity) {
       if (inArray && text == "Tab") return "&";
       if (inArray && text == "NewLine") return "\\\\";
+      if (std::find(stretched_.begin(), stretched_.end(), unit) != stretched_.end()) {
+        out += text == kStretchPairs[0].first || text == kStretchPairs[1].first ? "\\left" : "\\right";
+      }
       AppendEntityMath(out, text);
     } else if (text.size() == 1) {
       AppendMathCharacter(out, text);
@@ -415,9 +476,32 @@ class MathWriter {
       Script(out, "_", under, xml::Node(), xml::Node());
       Script(out, "^", upper, xml::Node(), xml::Node());
     }
+    if (const int primes = Primes(links.rsup); primes > 0 && !links.sup2 && !links.sub2) {
+      // f' as it is written: "^{'}" would be a small raised apostrophe.
+      out += std::string(static_cast<std::size_t>(primes), '\'');
+      links.rsup = xml::Node();
+    }
     Script(out, "_", links.rsub, links.rsup ? xml::Node() : links.sup2, links.rsup ? xml::Node() : links.sub2);
     Script(out, "^", links.rsup, links.sup2, links.sub2);
     for (const xml::Node& link : links.other) out += Content(link);
+  }
+
+  // The number of primes when a superscript holds nothing else, else 0.
+  static int Primes(const xml::Node& link) {
+    if (!link) return 0;
+    int primes = 0;
+    for (xml::Node child = link.firstChild(); child; child = child.nextSibling()) {
+      if (child.nodeType() == xml::NodeType::Text && Utf16ToUtf8(child.nodeValue()).find_first_not_of(" \t\r\n") ==
+                                                         std::string::npos) {
+        continue;
+      }
+      if (!Named(child, u"munit") || Attr(child, "entity") != "1" || OwnText(child) != "prime") return 0;
+      for (xml::Node inner = child.firstChild(); inner; inner = inner.nextSibling()) {
+        if (inner.nodeType() == xml::NodeType::Element) return 0;
+      }
+      ++primes;
+    }
+    return primes;
   }
 
   void TexRun(std::string& out, const xml::Node& tex) {

@@ -345,3 +345,12 @@ TEST(LatexImported, DisplayedFormulasKeepTheirDisplayDelimitersOnly) {
   });
 }
 
+TEST(LatexImported, PrimesAndStretchedDelimitersKept) {
+  ExpectImportedCasesCompile("formulas", {
+      {"prime", "Then $f'(x)=2x$ holds.\n", "$f'(x)=2x$"},
+      {"double prime", "Then $f''(x)=2$ holds.\n", "$f''(x)=2$"},
+      {"stretched parentheses", "So $\\left(\\frac{a}{b}\\right)^{2}$ is.\n", "\\left(\\frac{a}{b}\\right)^{2}"},
+      {"stretched brackets", "So $\\left[\\sum_{i=1}^{n} i\\right]+(a)$ is.\n", "\\left\\lbrack\\sum_{i=1}^{n}i\\right\\rbrack+(a)"},
+      {"nested", "So $\\left((a)\\frac{1}{2}\\right)$ is.\n", "\\left((a)\\frac{1}{2}\\right)"},
+  });
+}
