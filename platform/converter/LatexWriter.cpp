@@ -238,6 +238,42 @@ std::string AccentCommand(const tagCODEDATA* record, std::string_view name) {
   return {};
 }
 
+// ---- TeX source ---------------------------------------------------------------------------
+
+// Whether TeX source the author wrote can stand in a file: its groups closed in order
+// (escaped braces and comments aside) and no lone backslash at its end.
+bool TexSourceStands(std::string_view source) {
+  int depth = 0;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const char c = source[i];
+    if (c == '\\') {
+      if (++i == source.size()) return false;
+    } else if (c == '%') {
+      while (i < source.size() && source[i] != '\n') ++i;
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}' && --depth < 0) {
+      return false;
+    }
+  }
+  return depth == 0;
+}
+
+// TeX source as it is when it stands; else its text escaped (upright text in math) so
+// that the file compiles, and the source kept in a comment after it.
+void AppendTexSource(std::string& out, std::string_view source, bool math) {
+  if (TexSourceStands(source)) {
+    AppendToken(out, source);
+    return;
+  }
+  if (math) out += "\\text{";
+  AppendEscapedText(out, source);
+  if (math) out += "}";
+  out += "%";
+  for (char c : source) out += c == '\n' || c == '\r' ? ' ' : c;
+  out += "\n";
+}
+
 // ---- Formulas ---------------------------------------------------------------------------
 
 class MathWriter {
@@ -507,7 +543,7 @@ class MathWriter {
   void TexRun(std::string& out, const xml::Node& tex) {
     for (xml::Node child = tex.firstChild(); child; child = child.nextSibling()) {
       if (child.nodeType() == xml::NodeType::Text) {
-        AppendToken(out, Utf16ToUtf8(child.nodeValue()));
+        AppendTexSource(out, Utf16ToUtf8(child.nodeValue()), true);
       } else if (Named(child, u"char")) {
         AppendEntityMath(out, OwnText(child));
       }
@@ -744,8 +780,8 @@ class TextWriter {
       for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
         if (child.nodeType() == xml::NodeType::Text) {
           const std::string source = Utf16ToUtf8(child.nodeValue());
-          AppendToken(out, source);
-          display_ = DisplayAfter(source, display_);
+          AppendTexSource(out, source, display_);
+          if (TexSourceStands(source)) display_ = DisplayAfter(source, display_);
         } else if (Named(child, u"char")) {
           AppendEntityText(out, OwnText(child));
         }

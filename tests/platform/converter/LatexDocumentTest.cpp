@@ -301,17 +301,25 @@ TEST(LatexCompile, JapaneseAndEnglishDocumentsCompile) {
 
 struct ImportedCase {
   const char* what;
-  const char* source;    // a TeX body, imported as a document
+  const char* source;    // a TeX body, imported as a document, or OML lines ("<p>..")
   const char* expected;  // a piece of the exported LaTeX
 };
 
 // A TeX body through the import, exported as a document; the LaTeX written.
 std::string ImportAndExport(const std::string& source, const fs::path& target) {
-  const fs::path input = target.string() + ".in";
-  tex_test::WriteFile(input, source);
-  tex_test::Imported imported = tex_test::ImportFile(input);
-  EXPECT_TRUE(imported.ok) << source;
-  const xml::Document& doc = imported.doc;
+  xml::Document doc;
+  if (source.starts_with("<")) {
+    // OML lines as the editor holds them.
+    EXPECT_TRUE(doc.loadXML(std::string_view("<OrvaneDocument version=\"1.0\"><head/><body>" + source +
+                                             "</body></OrvaneDocument>")))
+        << source;
+  } else {
+    const fs::path input = target.string() + ".in";
+    tex_test::WriteFile(input, source);
+    tex_test::Imported imported = tex_test::ImportFile(input);
+    EXPECT_TRUE(imported.ok) << source;
+    doc = imported.doc;
+  }
   converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
   converter::WriteBlockInt32(block, 20, static_cast<std::int32_t>(converter::LatexEngine::PdfLatex));
   EXPECT_NE(ConvertOMLtoTeXwithSetting(doc, target.string().c_str(), block.data(), nullptr), 0);
@@ -352,5 +360,16 @@ TEST(LatexImported, PrimesAndStretchedDelimitersKept) {
       {"stretched parentheses", "So $\\left(\\frac{a}{b}\\right)^{2}$ is.\n", "\\left(\\frac{a}{b}\\right)^{2}"},
       {"stretched brackets", "So $\\left[\\sum_{i=1}^{n} i\\right]+(a)$ is.\n", "\\left\\lbrack\\sum_{i=1}^{n}i\\right\\rbrack+(a)"},
       {"nested", "So $\\left((a)\\frac{1}{2}\\right)$ is.\n", "\\left((a)\\frac{1}{2}\\right)"},
+  });
+}
+TEST(LatexImported, TexRunsThatCannotCompileAreEscapedAndKeptInAComment) {
+  ExpectImportedCasesCompile("texruns", {
+      {"open group in text", "<p>a <tex>\\frac{1</tex> b</p>", "\\textbackslash{}frac\\{1%\\frac{1\n"},
+      {"close group in text", "<p>a <tex>x}</tex> b</p>", "x\\}%x}\n"},
+      {"open group in a formula", "<p>a <mblock><munit>x</munit><tex>\\sqrt{2</tex></mblock> b</p>",
+       "$x\\text{\\textbackslash{}sqrt\\{2}%\\sqrt{2\n$"},
+      {"trailing backslash", "<p>a <tex>\\</tex></p>", "\\textbackslash{}%\\\n"},
+      {"balanced run unchanged", "<p>a <tex>\\emph{b}</tex> c</p>", "a \\emph{b} c"},
+      {"escaped braces are balanced", "<p>a <tex>\\{x</tex> c</p>", "a \\{x c"},
   });
 }
