@@ -755,8 +755,14 @@ class TextWriter {
   void Node(std::string& out, const xml::Node& node) {
     const xml::NodeType type = node.nodeType();
     if (type == xml::NodeType::Text || type == xml::NodeType::CData) {
-      AppendEscapedText(out, Utf16ToUtf8(node.nodeValue()));
+      const std::string text = Utf16ToUtf8(node.nodeValue());
+      if (text.find_first_not_of(" \t\r\n") != std::string::npos) lineStarted_ = true;
+      AppendEscapedText(out, text);
       return;
+    }
+    // Content begins the line; wrappers (b, i, span..) begin it with their content only.
+    for (std::u16string_view content : {u"mblock", u"MathBlock", u"char", u"tex", u"ruby", u"box", u"table", u"img"}) {
+      if (Named(node, content)) lineStarted_ = true;
     }
     if (type == xml::NodeType::EntityReference) {
       // An entity reference of an old document names a code-table entity.
@@ -796,7 +802,17 @@ class TextWriter {
     if (Named(node, u"sub")) return Wrapped(out, "\\textsubscript", node);
     if (Named(node, u"br")) {
       // Inside a display a line end is a blank; "\\" there would end no line.
-      out += display_ ? "\n" : "\\\\\n";
+      if (display_) {
+        out += "\n";
+      } else if (inCell_) {
+        // A cell's lines stand in a one-column tabular of their own (see Table).
+        out += "\\\\ ";
+        cellBreak_ = true;
+      } else {
+        // "\\" or "\newline" with no line begun is an error: an empty box begins it.
+        out += lineStarted_ ? "\\newline\n" : "\\mbox{}\\newline\n";
+        lineStarted_ = true;
+      }
       return;
     }
     if (Named(node, u"ruby")) return Ruby(out, node);
@@ -915,14 +931,23 @@ class TextWriter {
         const xml::Node& cell = cells[static_cast<std::size_t>(index)];
         std::string content;
         bool firstParagraph = true;
+        const bool wasInCell = inCell_;
+        inCell_ = true;
+        cellBreak_ = false;
         for (xml::Node p = cell.firstChild(); p; p = p.nextSibling()) {
           if (!Named(p, u"p")) continue;
           if (!firstParagraph) content += " ";
           firstParagraph = false;
           Children(content, p);
         }
+        inCell_ = wasInCell;
         const std::string align = Attr(cell, "horz_align");
         const char column = align == "right" ? 'r' : align == "center" ? 'c' : 'l';
+        if (cellBreak_) {
+          // "\\" would end the table's row: the cell's lines go in a tabular of their own.
+          content = std::string("\\begin{tabular}[t]{@{}") + column + "@{}}" + content + "\\end{tabular}";
+          cellBreak_ = false;
+        }
         if (span[static_cast<std::size_t>(index)] > 1 || column != 'l') {
           out += "\\multicolumn{" + std::to_string(span[static_cast<std::size_t>(index)]) + "}{" +
                  (c == 0 ? "|" : "") + column + "|}{" + content + "}";
@@ -936,7 +961,10 @@ class TextWriter {
   }
 
   const LatexWriterOptions& options_;
-  bool display_ = false;  // between the opening and closing display delimiters of tex runs
+  bool display_ = false;      // between the opening and closing display delimiters of tex runs
+  bool lineStarted_ = false;  // something visible written since the paragraph began
+  bool inCell_ = false;       // writing a table cell
+  bool cellBreak_ = false;    // the cell being written holds a line break
 };
 
 }  // namespace

@@ -373,3 +373,16 @@ TEST(LatexImported, TexRunsThatCannotCompileAreEscapedAndKeptInAComment) {
       {"escaped braces are balanced", "<p>a <tex>\\{x</tex> c</p>", "a \\{x c"},
   });
 }
+
+TEST(LatexImported, LineBreaksCompileWhereTheyStand) {
+  ExpectImportedCasesCompile("breaks", {
+      {"in text", "<p>a<br/>b</p>", "a\\newline\nb"},
+      {"at a paragraph's start", "<p><br/>b</p>", "\\mbox{}\\newline\nb"},
+      {"at the start, in bold", "<p><b><br/>b</b></p>", "\\textbf{\\mbox{}\\newline\nb}"},
+      {"two in a row", "<p><br/><br/>b</p>", "\\mbox{}\\newline\n\\newline\nb"},
+      {"in a table cell",
+       "<p><table row_num=\"1\" column_num=\"2\"><cell row=\"1\" col=\"1\"><p>a<br/>b</p></cell>"
+       "<cell row=\"1\" col=\"2\"><p>c</p></cell></table></p>",
+       "\\begin{tabular}[t]{@{}l@{}}a\\\\ b\\end{tabular} & c \\\\"},
+  });
+}
