@@ -690,8 +690,9 @@ class MathWriter {
 // ---- Running text -----------------------------------------------------------------------
 
 // Environments whose content is math mode.
-constexpr std::array<std::string_view, 10> kDisplayEnvironments{
-    "equation", "equation*", "displaymath", "math", "align", "align*", "gather", "gather*", "multline", "multline*"};
+constexpr std::array<std::string_view, 12> kDisplayEnvironments{
+    "equation", "equation*", "eqnarray", "eqnarray*", "displaymath", "math",
+    "align",    "align*",    "gather",   "gather*",   "multline",    "multline*"};
 
 // Whether TeX source leaves display math open, given whether it was open before: "\[",
 // "$$" and the display environments open it; "\]", "$$" and their ends close it.

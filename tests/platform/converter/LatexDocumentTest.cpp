@@ -349,6 +349,7 @@ TEST(LatexImported, DisplayedFormulasKeepTheirDisplayDelimitersOnly) {
       {"double dollars", "Before\n$$a+b$$\nafter.\n", "$$a+b$$"},
       {"equation", "Before\n\\begin{equation}\ny=mx\n\\end{equation}\nafter.\n", "\\begin{equation}\ny=mx\n\\end{equation}"},
       {"equation*", "\\begin{equation*}\nE=mc^{2}\n\\end{equation*}\n", "\\begin{equation*}\nE=mc^{2}\n\\end{equation*}"},
+      {"eqnarray", "\\begin{eqnarray}\nx&=&1\\\\\ny&=&2\n\\end{eqnarray}\n", "\\end{eqnarray}"},
       {"inline stays inline", "Let $x$ be\n", "Let $x$ be"},
   });
 }
