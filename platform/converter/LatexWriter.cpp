@@ -238,6 +238,42 @@ std::string AccentCommand(const tagCODEDATA* record, std::string_view name) {
   return {};
 }
 
+// ---- TeX source ---------------------------------------------------------------------------
+
+// Whether TeX source the author wrote can stand in a file: its groups closed in order
+// (escaped braces and comments aside) and no lone backslash at its end.
+bool TexSourceStands(std::string_view source) {
+  int depth = 0;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const char c = source[i];
+    if (c == '\\') {
+      if (++i == source.size()) return false;
+    } else if (c == '%') {
+      while (i < source.size() && source[i] != '\n') ++i;
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}' && --depth < 0) {
+      return false;
+    }
+  }
+  return depth == 0;
+}
+
+// TeX source as it is when it stands; else its text escaped (upright text in math) so
+// that the file compiles, and the source kept in a comment after it.
+void AppendTexSource(std::string& out, std::string_view source, bool math) {
+  if (TexSourceStands(source)) {
+    AppendToken(out, source);
+    return;
+  }
+  if (math) out += "\\text{";
+  AppendEscapedText(out, source);
+  if (math) out += "}";
+  out += "%";
+  for (char c : source) out += c == '\n' || c == '\r' ? ' ' : c;
+  out += "\n";
+}
+
 // ---- Formulas ---------------------------------------------------------------------------
 
 class MathWriter {
@@ -246,6 +282,7 @@ class MathWriter {
 
   // The math elements below `parent` (an mblock, melem or mlink).
   void Sequence(std::string& out, const xml::Node& parent, bool inArray) {
+    MarkStretchedPairs(parent);
     for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
       if (child.nodeType() == xml::NodeType::Text) {
         const std::string text = Utf16ToUtf8(child.nodeValue());
@@ -274,6 +311,63 @@ class MathWriter {
   }
 
  private:
+  // A delimiter unit's entity name (a closing one may carry a script), else empty.
+  static std::string DelimiterName(const xml::Node& node) {
+    if (!Named(node, u"munit") || Attr(node, "entity") != "1") return {};
+    const std::string name = OwnText(node);
+    for (const auto& [open, close] : kStretchPairs) {
+      if (name == open || name == close) return name;
+    }
+    return {};
+  }
+
+  // Whether a node stands taller than a line: a fraction, a big operator, an array.
+  static bool Tall(const xml::Node& node) {
+    if (Named(node, u"marray")) return true;
+    if (!Named(node, u"munit") || Attr(node, "entity") != "1") return false;
+    const tagCODEDATA* record = Record(OwnText(node));
+    return record != nullptr && (record->IsFractional() || record->IsBigSymbol());
+  }
+
+  // Parentheses and brackets around a tall node stretch to it, as the editor draws them:
+  // each such pair among the children is written "\left( .. \right)".
+  void MarkStretchedPairs(const xml::Node& parent) {
+    struct Open {
+      xml::Node node;
+      std::string close;
+      bool tall = false;
+    };
+    std::vector<Open> open;
+    for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
+      const std::string name = DelimiterName(child);
+      bool matched = false;
+      for (const auto& [opening, closing] : kStretchPairs) {
+        if (name == opening) {
+          open.push_back({child, std::string(closing)});
+          matched = true;
+        }
+      }
+      if (matched) continue;
+      if (!open.empty() && !name.empty() && name == open.back().close) {
+        const Open pair = open.back();
+        open.pop_back();
+        if (pair.tall) {
+          stretched_.push_back(pair.node);
+          stretched_.push_back(child);
+        }
+        if (!open.empty()) open.back().tall = open.back().tall || pair.tall;
+      } else if (!open.empty() && Tall(child)) {
+        open.back().tall = true;
+      }
+    }
+  }
+
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kStretchPairs{{
+      {"leftpar", "rightpar"},
+      {"bigleftpar", "bigrightpar"},
+  }};
+  std::vector<xml::Node> stretched_;
+
   struct Links {
     xml::Node upper, under, rsup, rsub, lsup, lsub;
     xml::Node sup2, sub2, lsup2, lsub2;
@@ -322,6 +416,9 @@ class MathWriter {
     if (entity) {
       if (inArray && text == "Tab") return "&";
       if (inArray && text == "NewLine") return "\\\\";
+      if (std::find(stretched_.begin(), stretched_.end(), unit) != stretched_.end()) {
+        out += text == kStretchPairs[0].first || text == kStretchPairs[1].first ? "\\left" : "\\right";
+      }
       AppendEntityMath(out, text);
     } else if (text.size() == 1) {
       AppendMathCharacter(out, text);
@@ -415,15 +512,38 @@ class MathWriter {
       Script(out, "_", under, xml::Node(), xml::Node());
       Script(out, "^", upper, xml::Node(), xml::Node());
     }
+    if (const int primes = Primes(links.rsup); primes > 0 && !links.sup2 && !links.sub2) {
+      // f' as it is written: "^{'}" would be a small raised apostrophe.
+      out += std::string(static_cast<std::size_t>(primes), '\'');
+      links.rsup = xml::Node();
+    }
     Script(out, "_", links.rsub, links.rsup ? xml::Node() : links.sup2, links.rsup ? xml::Node() : links.sub2);
     Script(out, "^", links.rsup, links.sup2, links.sub2);
     for (const xml::Node& link : links.other) out += Content(link);
   }
 
+  // The number of primes when a superscript holds nothing else, else 0.
+  static int Primes(const xml::Node& link) {
+    if (!link) return 0;
+    int primes = 0;
+    for (xml::Node child = link.firstChild(); child; child = child.nextSibling()) {
+      if (child.nodeType() == xml::NodeType::Text && Utf16ToUtf8(child.nodeValue()).find_first_not_of(" \t\r\n") ==
+                                                         std::string::npos) {
+        continue;
+      }
+      if (!Named(child, u"munit") || Attr(child, "entity") != "1" || OwnText(child) != "prime") return 0;
+      for (xml::Node inner = child.firstChild(); inner; inner = inner.nextSibling()) {
+        if (inner.nodeType() == xml::NodeType::Element) return 0;
+      }
+      ++primes;
+    }
+    return primes;
+  }
+
   void TexRun(std::string& out, const xml::Node& tex) {
     for (xml::Node child = tex.firstChild(); child; child = child.nextSibling()) {
       if (child.nodeType() == xml::NodeType::Text) {
-        AppendToken(out, Utf16ToUtf8(child.nodeValue()));
+        AppendTexSource(out, Utf16ToUtf8(child.nodeValue()), true);
       } else if (Named(child, u"char")) {
         AppendEntityMath(out, OwnText(child));
       }
@@ -569,6 +689,41 @@ class MathWriter {
 
 // ---- Running text -----------------------------------------------------------------------
 
+// Environments whose content is math mode.
+constexpr std::array<std::string_view, 12> kDisplayEnvironments{
+    "equation", "equation*", "eqnarray", "eqnarray*", "displaymath", "math",
+    "align",    "align*",    "gather",   "gather*",   "multline",    "multline*"};
+
+// Whether TeX source leaves display math open, given whether it was open before: "\[",
+// "$$" and the display environments open it; "\]", "$$" and their ends close it.
+bool DisplayAfter(std::string_view source, bool display) {
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (source[i] == '%') {
+      while (i < source.size() && source[i] != '\n') ++i;
+    } else if (source[i] == '$' && i + 1 < source.size() && source[i + 1] == '$') {
+      display = !display;
+      ++i;
+    } else if (source[i] == '\\' && i + 1 < source.size()) {
+      const std::string_view rest = source.substr(i + 1);
+      if (rest[0] == '[' || rest[0] == ']' || rest[0] == '(' || rest[0] == ')') {
+        display = rest[0] == '[' || rest[0] == '(';
+      } else if (rest.starts_with("begin{") || rest.starts_with("end{")) {
+        const bool begin = rest[0] == 'b';
+        const std::size_t open = rest.find('{');
+        const std::size_t close = rest.find('}', open);
+        if (close != std::string_view::npos) {
+          const std::string_view name = rest.substr(open + 1, close - open - 1);
+          if (std::find(kDisplayEnvironments.begin(), kDisplayEnvironments.end(), name) != kDisplayEnvironments.end()) {
+            display = begin;
+          }
+        }
+      }
+      ++i;  // an escaped character ("\\", "\$") is no delimiter
+    }
+  }
+  return display;
+}
+
 class TextWriter {
  public:
   explicit TextWriter(const LatexWriterOptions& options) : options_(options) {}
@@ -588,6 +743,11 @@ class TextWriter {
   void Formula(std::string& out, const xml::Node& mblock) {
     const std::string formula = FormulaLatex(mblock, options_);
     if (formula.empty()) return;
+    if (display_) {
+      // Already between display delimiters of a tex run: math mode has begun.
+      out += formula;
+      return;
+    }
     out += options_.dollarDelimiters ? "$" : "\\(";
     out += formula;
     out += options_.dollarDelimiters ? "$" : "\\)";
@@ -596,8 +756,14 @@ class TextWriter {
   void Node(std::string& out, const xml::Node& node) {
     const xml::NodeType type = node.nodeType();
     if (type == xml::NodeType::Text || type == xml::NodeType::CData) {
-      AppendEscapedText(out, Utf16ToUtf8(node.nodeValue()));
+      const std::string text = Utf16ToUtf8(node.nodeValue());
+      if (text.find_first_not_of(" \t\r\n") != std::string::npos) lineStarted_ = true;
+      AppendEscapedText(out, text);
       return;
+    }
+    // Content begins the line; wrappers (b, i, span..) begin it with their content only.
+    for (std::u16string_view content : {u"mblock", u"MathBlock", u"char", u"tex", u"ruby", u"box", u"table", u"img"}) {
+      if (Named(node, content)) lineStarted_ = true;
     }
     if (type == xml::NodeType::EntityReference) {
       // An entity reference of an old document names a code-table entity.
@@ -619,8 +785,13 @@ class TextWriter {
     }
     if (Named(node, u"tex")) {
       for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
-        if (child.nodeType() == xml::NodeType::Text) AppendToken(out, Utf16ToUtf8(child.nodeValue()));
-        else if (Named(child, u"char")) AppendEntityText(out, OwnText(child));
+        if (child.nodeType() == xml::NodeType::Text) {
+          const std::string source = Utf16ToUtf8(child.nodeValue());
+          AppendTexSource(out, source, display_);
+          if (TexSourceStands(source)) display_ = DisplayAfter(source, display_);
+        } else if (Named(child, u"char")) {
+          AppendEntityText(out, OwnText(child));
+        }
       }
       return;
     }
@@ -631,7 +802,18 @@ class TextWriter {
     if (Named(node, u"sup")) return Wrapped(out, "\\textsuperscript", node);
     if (Named(node, u"sub")) return Wrapped(out, "\\textsubscript", node);
     if (Named(node, u"br")) {
-      out += "\\\\\n";
+      // Inside a display a line end is a blank; "\\" there would end no line.
+      if (display_) {
+        out += "\n";
+      } else if (inCell_) {
+        // A cell's lines stand in a one-column tabular of their own (see Table).
+        out += "\\\\ ";
+        cellBreak_ = true;
+      } else {
+        // "\\" or "\newline" with no line begun is an error: an empty box begins it.
+        out += lineStarted_ ? "\\newline\n" : "\\mbox{}\\newline\n";
+        lineStarted_ = true;
+      }
       return;
     }
     if (Named(node, u"ruby")) return Ruby(out, node);
@@ -750,14 +932,23 @@ class TextWriter {
         const xml::Node& cell = cells[static_cast<std::size_t>(index)];
         std::string content;
         bool firstParagraph = true;
+        const bool wasInCell = inCell_;
+        inCell_ = true;
+        cellBreak_ = false;
         for (xml::Node p = cell.firstChild(); p; p = p.nextSibling()) {
           if (!Named(p, u"p")) continue;
           if (!firstParagraph) content += " ";
           firstParagraph = false;
           Children(content, p);
         }
+        inCell_ = wasInCell;
         const std::string align = Attr(cell, "horz_align");
         const char column = align == "right" ? 'r' : align == "center" ? 'c' : 'l';
+        if (cellBreak_) {
+          // "\\" would end the table's row: the cell's lines go in a tabular of their own.
+          content = std::string("\\begin{tabular}[t]{@{}") + column + "@{}}" + content + "\\end{tabular}";
+          cellBreak_ = false;
+        }
         if (span[static_cast<std::size_t>(index)] > 1 || column != 'l') {
           out += "\\multicolumn{" + std::to_string(span[static_cast<std::size_t>(index)]) + "}{" +
                  (c == 0 ? "|" : "") + column + "|}{" + content + "}";
@@ -771,6 +962,10 @@ class TextWriter {
   }
 
   const LatexWriterOptions& options_;
+  bool display_ = false;      // between the opening and closing display delimiters of tex runs
+  bool lineStarted_ = false;  // something visible written since the paragraph began
+  bool inCell_ = false;       // writing a table cell
+  bool cellBreak_ = false;    // the cell being written holds a line break
 };
 
 }  // namespace

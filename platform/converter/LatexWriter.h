@@ -32,7 +32,7 @@ void AppendEscapedText(std::string& out, std::string_view utf8);
 std::string FormulaLatex(const xml::Node& mblock, const LatexWriterOptions& options);
 
 // The text-mode LaTeX of an element's children (a `p`, a run): text escaped, formulas
-// in their delimiters, line breaks as "\\".
+// in their delimiters, line breaks in a form that compiles where they stand.
 std::string InlineLatex(const xml::Node& element, const LatexWriterOptions& options);
 
 // The equation-array environment (`align`/`align*`, numbers as `\tag`) of a paragraph

@@ -296,3 +296,94 @@ TEST(LatexCompile, JapaneseAndEnglishDocumentsCompile) {
 }
 
 }  // namespace
+
+// ---- Imported TeX exported again --------------------------------------------------------
+
+struct ImportedCase {
+  const char* what;
+  const char* source;    // a TeX body, imported as a document, or OML lines ("<p>..")
+  const char* expected;  // a piece of the exported LaTeX
+};
+
+// A TeX body through the import, exported as a document; the LaTeX written.
+std::string ImportAndExport(const std::string& source, const fs::path& target) {
+  xml::Document doc;
+  if (source.starts_with("<")) {
+    // OML lines as the editor holds them.
+    EXPECT_TRUE(doc.loadXML(std::string_view("<OrvaneDocument version=\"1.0\"><head/><body>" + source +
+                                             "</body></OrvaneDocument>")))
+        << source;
+  } else {
+    const fs::path input = target.string() + ".in";
+    tex_test::WriteFile(input, source);
+    tex_test::Imported imported = tex_test::ImportFile(input);
+    EXPECT_TRUE(imported.ok) << source;
+    doc = imported.doc;
+  }
+  converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
+  converter::WriteBlockInt32(block, 20, static_cast<std::int32_t>(converter::LatexEngine::PdfLatex));
+  EXPECT_NE(ConvertOMLtoTeXwithSetting(doc, target.string().c_str(), block.data(), nullptr), 0);
+  return tex_test::ReadFile(target);
+}
+
+// Each case is written as expected and, when TeX Live is installed, compiles with pdflatex.
+void ExpectImportedCasesCompile(const std::string& name, const std::vector<ImportedCase>& cases) {
+  const bool pdflatex = HasTool("pdflatex");
+  const fs::path folder = kOutput / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string file = "case" + std::to_string(i);
+    const std::string latex = ImportAndExport(cases[i].source, folder / (file + ".tex"));
+    EXPECT_NE(latex.find(cases[i].expected), std::string::npos) << cases[i].what << "\n" << latex;
+    if (pdflatex) {
+      EXPECT_EQ(RunIn(folder, "pdflatex -interaction=nonstopmode -halt-on-error " + file + ".tex"), 0)
+          << cases[i].what << ": see " << (folder / (file + ".log")) << "\n" << latex;
+    }
+  }
+}
+
+TEST(LatexImported, DisplayedFormulasKeepTheirDisplayDelimitersOnly) {
+  ExpectImportedCasesCompile("displays", {
+      {"brackets", "Before\n\\[x^{2}+1\\]\nafter.\n", "\\[x^{2}+1\\]"},
+      {"double dollars", "Before\n$$a+b$$\nafter.\n", "$$a+b$$"},
+      {"equation", "Before\n\\begin{equation}\ny=mx\n\\end{equation}\nafter.\n", "\\begin{equation}\ny=mx\n\\end{equation}"},
+      {"equation*", "\\begin{equation*}\nE=mc^{2}\n\\end{equation*}\n", "\\begin{equation*}\nE=mc^{2}\n\\end{equation*}"},
+      {"eqnarray", "\\begin{eqnarray}\nx&=&1\\\\\ny&=&2\n\\end{eqnarray}\n", "\\end{eqnarray}"},
+      {"inline stays inline", "Let $x$ be\n", "Let $x$ be"},
+  });
+}
+
+TEST(LatexImported, PrimesAndStretchedDelimitersKept) {
+  ExpectImportedCasesCompile("formulas", {
+      {"prime", "Then $f'(x)=2x$ holds.\n", "$f'(x)=2x$"},
+      {"double prime", "Then $f''(x)=2$ holds.\n", "$f''(x)=2$"},
+      {"stretched parentheses", "So $\\left(\\frac{a}{b}\\right)^{2}$ is.\n", "\\left(\\frac{a}{b}\\right)^{2}"},
+      {"stretched brackets", "So $\\left[\\sum_{i=1}^{n} i\\right]+(a)$ is.\n", "\\left\\lbrack\\sum_{i=1}^{n}i\\right\\rbrack+(a)"},
+      {"nested", "So $\\left((a)\\frac{1}{2}\\right)$ is.\n", "\\left((a)\\frac{1}{2}\\right)"},
+  });
+}
+TEST(LatexImported, TexRunsThatCannotCompileAreEscapedAndKeptInAComment) {
+  ExpectImportedCasesCompile("texruns", {
+      {"open group in text", "<p>a <tex>\\frac{1</tex> b</p>", "\\textbackslash{}frac\\{1%\\frac{1\n"},
+      {"close group in text", "<p>a <tex>x}</tex> b</p>", "x\\}%x}\n"},
+      {"open group in a formula", "<p>a <mblock><munit>x</munit><tex>\\sqrt{2</tex></mblock> b</p>",
+       "$x\\text{\\textbackslash{}sqrt\\{2}%\\sqrt{2\n$"},
+      {"trailing backslash", "<p>a <tex>\\</tex></p>", "\\textbackslash{}%\\\n"},
+      {"balanced run unchanged", "<p>a <tex>\\emph{b}</tex> c</p>", "a \\emph{b} c"},
+      {"escaped braces are balanced", "<p>a <tex>\\{x</tex> c</p>", "a \\{x c"},
+  });
+}
+
+TEST(LatexImported, LineBreaksCompileWhereTheyStand) {
+  ExpectImportedCasesCompile("breaks", {
+      {"in text", "<p>a<br/>b</p>", "a\\newline\nb"},
+      {"at a paragraph's start", "<p><br/>b</p>", "\\mbox{}\\newline\nb"},
+      {"at the start, in bold", "<p><b><br/>b</b></p>", "\\textbf{\\mbox{}\\newline\nb}"},
+      {"two in a row", "<p><br/><br/>b</p>", "\\mbox{}\\newline\n\\newline\nb"},
+      {"in a table cell",
+       "<p><table row_num=\"1\" column_num=\"2\"><cell row=\"1\" col=\"1\"><p>a<br/>b</p></cell>"
+       "<cell row=\"1\" col=\"2\"><p>c</p></cell></table></p>",
+       "\\begin{tabular}[t]{@{}l@{}}a\\\\ b\\end{tabular} & c \\\\"},
+  });
+}

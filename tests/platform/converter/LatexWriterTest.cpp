@@ -115,7 +115,7 @@ TEST(LatexLines, TextIsEscapedAndNeverBecomesACommand) {
 
 TEST(LatexLines, JapaneseAndFormulasInALine) {
   Parsed parsed = Parse("<p>二次 <mblock>" + U("x") + "</mblock> の解<br/>次</p>");
-  EXPECT_EQ(Tex(parsed.root), "二次 $x$ の解\\\\\n次");
+  EXPECT_EQ(Tex(parsed.root), "二次 $x$ の解\\newline\n次");
 }
 
 // The caller's buffer: whole or nothing, the size needed always told.
