@@ -22,6 +22,7 @@
 #include "platform/codetable/Glyphbank.h"
 #include "platform/converter/Converter.h"
 #include "platform/converter/OmlMath.h"
+#include "platform/converter/ExportSource.h"
 #include "platform/converter/OutputFile.h"
 #include "platform/text/Encoding.h"
 
@@ -485,11 +486,10 @@ void AppendRows(std::string& out, const std::vector<Piece>& line) {
 int ConvertXMLtoUBC(const xml::Document& document, const char* path, int grade) {
   if (path == nullptr || document.isNull() || (grade != 1 && grade != 2)) return 0;
   try {
-    const xml::Node root = document.documentElement();
+    const xml::Node root = converter::ExportRoot(document);
     if (root.isNull()) return 0;
-    const xml::Node body = root.selectSingleNode(std::string_view("body"));
     UebLines lines(grade);
-    lines.AddBlocks(body.isNull() ? root : body);
+    lines.AddBlocks(root);
     if (!lines.Ok()) return 0;
     std::string out;
     for (const auto& line : lines.Lines()) AppendRows(out, line);

@@ -19,7 +19,10 @@
 #include "platform/braille/DocumentBraille.h"
 #include "platform/braille/KanaBraille.h"
 #include "platform/braille/MathBraille.h"
+#include "platform/codetable/Glyphbank.h"
+#include "platform/converter/Converter.h"
 #include "platform/text/Encoding.h"
+#include "platform/xml/TreeWalk.h"
 
 namespace {
 
@@ -211,6 +214,67 @@ TEST_F(BrailleLibraries, FailuresLeaveNoFileAndNeverTruncate) {
   // An export over it replaces it whole.
   ASSERT_EQ(ConvertOMLPathNametoBraille(kJapanese.c_str(), out.c_str(), nullptr), 1);
   EXPECT_NE(ReadBytes(out), "earlier");
+}
+
+// A document whose formula nests `levels` fractions (an `mlink` and a `munit` each) below
+// OrvaneDocument/body/p/mblock, built in memory as pasting can build it.
+xml::Document NestedFormula(int levels) {
+  xml::Document document;
+  EXPECT_TRUE(document.loadXML(std::string_view("<OrvaneDocument version=\"2.6\"><body><p>a <mblock/></p></body></OrvaneDocument>")));
+  xml::Node node = document.documentElement().selectSingleNode(std::string_view("body/p/mblock"));
+  for (int i = 0; i < levels; ++i) {
+    node.appendNewText(std::string_view("x"));
+    xml::Node unit = node.appendNewElement(std::string_view("munit"));
+    unit.setAttribute(std::string_view("entity"), std::string_view("frac"));
+    node = unit.appendNewElement(std::string_view("mlink"));
+  }
+  node.appendNewText(std::string_view("y"));
+  return document;
+}
+
+// A formula nested far deeper than any file can be is refused by every braille export and
+// by the braille line, instead of overflowing the stack; a document as deep as a file may
+// be still converts.
+TEST_F(BrailleLibraries, FormulaNestedDeeperThanAFileIsRefusedNotACrash) {
+  ASSERT_EQ(GlyphbankPack_Initialize(), 1);
+  ASSERT_EQ(XMLConverter_Initialize(), 1);
+  const xml::Document deep = NestedFormula(50000);
+  const fs::path out = dir_ / "deep.out";
+  EXPECT_EQ(ConvertOMLtoBraille(deep, out.c_str(), nullptr), 0);
+  EXPECT_EQ(ConvertXMLtoKAMS(deep, out.c_str()), 0);
+  EXPECT_EQ(ConvertXMLtoUBC(deep, out.c_str(), 1), 0);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_FALSE(braille::DocumentToJapaneseBraille(deep).ok());
+
+  const xml::Node p = deep.documentElement().selectSingleNode(std::string_view("body/p"));
+  char buffer[1024];
+  EXPECT_EQ(OMLLinetoBraille(&p, buffer, sizeof buffer, 0, 0, 0), 0);
+  EXPECT_STREQ(buffer, "");
+  // The formula alone: one full cell, reported.
+  const braille::MathBrailleResult formula = braille::FormulaToJapaneseBraille(p.selectSingleNode(std::string_view("mblock")));
+  EXPECT_EQ(formula.cells, std::u32string(1, U'\u283F'));
+  EXPECT_FALSE(formula.ok());
+
+  // The bound is the loader's: a file nested exactly that deep loads and every export
+  // takes it; one level more does not load.
+  const auto nestedFile = [](int depth) {
+    std::string xml = "<OrvaneDocument><body><p><mblock>";
+    for (int level = 5; level <= depth; ++level) xml += "<mlink>";
+    xml += "x";
+    for (int level = 5; level <= depth; ++level) xml += "</mlink>";
+    return xml + "</mblock></p></body></OrvaneDocument>";
+  };
+  xml::Document deepest;
+  ASSERT_TRUE(deepest.loadXML(std::string_view(nestedFile(xml::kMaxElementDepth))));
+  EXPECT_FALSE(xml::NestsDeeperThan(deepest.documentElement(), xml::kMaxElementDepth));
+  EXPECT_TRUE(xml::NestsDeeperThan(deepest.documentElement(), xml::kMaxElementDepth - 1));
+  EXPECT_FALSE(xml::Document().loadXML(std::string_view(nestedFile(xml::kMaxElementDepth + 1))));
+  EXPECT_EQ(ConvertOMLtoBraille(deepest, out.c_str(), nullptr), 1);
+  EXPECT_EQ(ConvertXMLtoKAMS(deepest, out.c_str()), 1);
+  EXPECT_EQ(ConvertXMLtoUBC(deepest, out.c_str(), 2), 1);
+  const xml::Node line = deepest.documentElement().selectSingleNode(std::string_view("body/p"));
+  EXPECT_EQ(OMLLinetoBraille(&line, buffer, sizeof buffer, 0, 0, 0), 1);
+  GlyphbankPack_Terminate();
 }
 
 }  // namespace
