@@ -343,6 +343,7 @@ class BrailleWalker {
 DocumentBrailleResult DocumentToJapaneseBraille(const xml::Document& document, const DocumentBrailleOptions& options) {
   const xml::Node root = document.isNull() ? xml::Node() : document.documentElement();
   if (root.isNull()) return {{}, {}, "the document has no content element"};
+  if (!root.isElementNamed(u"OrvaneDocument")) return {{}, {}, "the document is not an OML document"};
   if (xml::NestsDeeperThan(root, xml::kMaxElementDepth)) return {{}, {}, kTooDeep};
   const xml::Node body = root.selectSingleNode(std::string_view("body"));
   BrailleWalker walker(options, false);

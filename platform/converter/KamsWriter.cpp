@@ -478,7 +478,7 @@ int ConvertXMLtoKAMS(const xml::Document& document, const char* path) {
   if (path == nullptr || document.isNull()) return 0;
   try {
     const xml::Node root = converter::ExportRoot(document);
-    if (root.isNull()) return 0;
+    if (root.isNull() || converter::WouldReplaceSource(path, document)) return 0;
     KamsLines lines;
     lines.Blocks(root);
     return converter::WriteWholeFile(path, lines.out) ? 1 : 0;

@@ -487,7 +487,7 @@ int ConvertXMLtoUBC(const xml::Document& document, const char* path, int grade) 
   if (path == nullptr || document.isNull() || (grade != 1 && grade != 2)) return 0;
   try {
     const xml::Node root = converter::ExportRoot(document);
-    if (root.isNull()) return 0;
+    if (root.isNull() || converter::WouldReplaceSource(path, document)) return 0;
     UebLines lines(grade);
     lines.AddBlocks(root);
     if (!lines.Ok()) return 0;

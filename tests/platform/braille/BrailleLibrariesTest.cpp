@@ -277,4 +277,42 @@ TEST_F(BrailleLibraries, FormulaNestedDeeperThanAFileIsRefusedNotACrash) {
   GlyphbankPack_Terminate();
 }
 
+// Another XML file is no document to braille, and the braille never overwrites the
+// document it is made from, by whatever name the target is given.
+TEST_F(BrailleLibraries, RefusesNonOmlFilesAndTheSourceAsTarget) {
+  ASSERT_EQ(GlyphbankPack_Initialize(), 1);
+  ASSERT_EQ(XMLConverter_Initialize(), 1);
+  const fs::path out = dir_ / "out.brf";
+  const fs::path page = dir_ / "page.xml";
+  std::ofstream(page) << "<html><body><p>abc</p></body></html>";
+  xml::Document other;
+  ASSERT_TRUE(other.load(page.string()));
+  EXPECT_EQ(ConvertOMLPathNametoBraille(page.c_str(), out.c_str(), nullptr), 0);
+  EXPECT_EQ(ConvertOMLtoBraille(other, out.c_str(), nullptr), 0);
+  EXPECT_EQ(ConvertXMLtoUBC(other, out.c_str(), 1), 0);
+  EXPECT_EQ(ConvertXMLtoKAMS(other, out.c_str()), 0);
+  EXPECT_EQ(braille::DocumentToJapaneseBraille(other).error, "the document is not an OML document");
+  EXPECT_FALSE(fs::exists(out));
+
+  const fs::path source = dir_ / "notes.xml";
+  fs::copy_file(kEnglish, source);
+  const std::string before = ReadBytes(source);
+  xml::Document document;
+  ASSERT_TRUE(document.load(source.string()));
+  fs::create_symlink(source, dir_ / "link.xml");
+  for (const fs::path& target : {source, dir_ / "." / "notes.xml", dir_ / "link.xml"}) {
+    SCOPED_TRACE(target.string());
+    EXPECT_EQ(ConvertOMLPathNametoBraille(source.c_str(), target.c_str(), nullptr), 0);
+    EXPECT_EQ(ConvertOMLtoBraille(document, target.c_str(), nullptr), 0);
+    EXPECT_EQ(ConvertXMLtoUBC(document, target.c_str(), 2), 0);
+    EXPECT_EQ(ConvertXMLtoKAMS(document, target.c_str()), 0);
+  }
+  EXPECT_EQ(ReadBytes(source), before);
+  // Beside it, each export still writes.
+  EXPECT_EQ(ConvertOMLPathNametoBraille(source.c_str(), out.c_str(), nullptr), 1);
+  EXPECT_EQ(ConvertXMLtoUBC(document, out.c_str(), 2), 1);
+  EXPECT_EQ(ConvertXMLtoKAMS(document, out.c_str()), 1);
+  GlyphbankPack_Terminate();
+}
+
 }  // namespace
