@@ -315,4 +315,36 @@ TEST_F(BrailleLibraries, RefusesNonOmlFilesAndTheSourceAsTarget) {
   GlyphbankPack_Terminate();
 }
 
+// UEB of characters the braille tables do not know: mathematical and full-width letters
+// are their plain letters; anything else is the transcriber-defined sign, never
+// liblouis's escape text, and a closing transcriber's note names it.
+TEST_F(BrailleLibraries, UebWritesUnknownCharactersAsAMarkedSign) {
+  ASSERT_EQ(GlyphbankPack_Initialize(), 1);
+  ASSERT_EQ(XMLConverter_Initialize(), 1);
+  const auto ueb = [this](const std::string& body, int grade) {
+    xml::Document document;
+    EXPECT_TRUE(document.loadXML(std::string_view("<OrvaneDocument><body>" + body + "</body></OrvaneDocument>")));
+    const fs::path out = dir_ / "out.brf";
+    EXPECT_EQ(ConvertXMLtoUBC(document, out.c_str(), grade), 1);
+    return ReadBytes(out);
+  };
+  for (int grade : {1, 2}) {
+    SCOPED_TRACE(grade);
+    EXPECT_EQ(ueb("<p>bold \xF0\x9D\x90\x80 and \xEF\xBC\xA1\xEF\xBD\x82</p>", grade), ueb("<p>bold A and Ab</p>", grade));
+    EXPECT_EQ(ueb("<p><mblock><munit>\xF0\x9D\x91\xA5</munit>=<munit>\xEF\xBC\x92</munit></mblock></p>", grade),
+              ueb("<p><mblock><munit>x</munit>=<munit>2</munit></mblock></p>", grade));
+  }
+  // U+EBDD (private use) in text and in a formula, U+1F600 in text: each is the sign, and
+  // the note lists each once, by code, in liblouis's grade 1 braille of "U+EBDD U+1F600".
+  const std::string file = ueb("<p>a \xEE\xAF\x9D b \xF0\x9F\x98\x80</p><p><mblock>x+\xEE\xAF\x9D</mblock></p>", 1);
+  EXPECT_EQ(file.find("'\\"), std::string::npos) << file;
+  const std::vector<std::string> lines = FileLines(file);
+  ASSERT_EQ(lines.size(), 3u) << file;
+  EXPECT_EQ(lines[0], "A @# B @#");
+  EXPECT_NE(lines[1].find("@#"), std::string::npos);
+  // lou_translate --forward en-ueb-g1.ctb: "U+EBDD U+1F600" -> ,u"6,,ebdd ,u"6#a,f#fjj
+  EXPECT_EQ(lines[2], "@.<@# ,U\"6,,EBDD ,U\"6#A,F#FJJ@.>");
+  GlyphbankPack_Terminate();
+}
+
 }  // namespace
