@@ -11,7 +11,8 @@
 // ending in CR LF, as Japanese braille editors and embossers read it. Paths are UTF-8.
 // The window argument is the owner for messages; the converter shows none and may get 0.
 // Functions taking DOM objects have C++ linkage; every function answers 0 on failure and
-// leaves no partial file behind.
+// leaves no partial file behind. A document that is not OML (its root is not
+// `OrvaneDocument`) and a target that is the source document's own file are refused.
 #pragma once
 
 #include "platform/xml/Dom.h"

@@ -6,6 +6,7 @@
 #include "platform/braille/AsciiBraille.h"
 #include "platform/braille/DocumentBraille.h"
 #include "platform/braille/JapaneseReading.h"
+#include "platform/converter/ExportSource.h"
 #include "platform/converter/OutputFile.h"
 
 int XMLBrailleConverter_Initialize() {
@@ -24,6 +25,8 @@ int XMLBrailleConverter_Initialize() {
 int ConvertOMLtoBraille(const xml::Document& document, const char* path, void* ownerWindow) {
   (void)ownerWindow;  // the converter shows no messages
   if (path == nullptr || *path == '\0' || document.isNull()) return 0;
+  // The braille never replaces the document it is made from.
+  if (converter::WouldReplaceSource(path, document)) return 0;
   try {
     const braille::DocumentBrailleResult result = braille::DocumentToJapaneseBraille(document);
     if (!result.ok()) return 0;
@@ -45,6 +48,7 @@ int ConvertOMLtoBraille(const xml::Document& document, const char* path, void* o
 extern "C" int ConvertOMLPathNametoBraille(const char* omlPath, const char* path, void* ownerWindow) {
   if (omlPath == nullptr || *omlPath == '\0' || path == nullptr) return 0;
   try {
+    if (converter::WouldReplaceSource(path, omlPath)) return 0;
     xml::Document document;
     if (!document.load(omlPath)) return 0;
     return ConvertOMLtoBraille(document, path, ownerWindow);

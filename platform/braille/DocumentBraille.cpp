@@ -8,12 +8,16 @@
 #include "platform/braille/MathBraille.h"
 #include "platform/codetable/Glyphbank.h"
 #include "platform/converter/OmlMath.h"
+#include "platform/xml/TreeWalk.h"
 
 namespace braille {
 namespace {
 
 constexpr char32_t kBlank = U'\u2800';
 constexpr std::size_t kParagraphIndent = 2;
+// The walk recurses once per level of elements: a tree deeper than a loaded file can be
+// (made in memory) is refused rather than read off the end of the stack.
+constexpr const char* kTooDeep = "the elements nest deeper than a document file can";
 
 bool IsTextNode(const xml::Node& node) {
   return node.nodeType() == xml::NodeType::Text || node.nodeType() == xml::NodeType::CData;
@@ -339,6 +343,8 @@ class BrailleWalker {
 DocumentBrailleResult DocumentToJapaneseBraille(const xml::Document& document, const DocumentBrailleOptions& options) {
   const xml::Node root = document.isNull() ? xml::Node() : document.documentElement();
   if (root.isNull()) return {{}, {}, "the document has no content element"};
+  if (!root.isElementNamed(u"OrvaneDocument")) return {{}, {}, "the document is not an OML document"};
+  if (xml::NestsDeeperThan(root, xml::kMaxElementDepth)) return {{}, {}, kTooDeep};
   const xml::Node body = root.selectSingleNode(std::string_view("body"));
   BrailleWalker walker(options, false);
   walker.Blocks(body.isNull() ? root : body);
@@ -346,6 +352,7 @@ DocumentBrailleResult DocumentToJapaneseBraille(const xml::Document& document, c
 }
 
 DocumentBrailleResult LineToJapaneseBraille(const xml::Node& line, const DocumentBrailleOptions& options) {
+  if (xml::NestsDeeperThan(line, xml::kMaxElementDepth)) return {{}, {}, kTooDeep};
   BrailleWalker walker(options, true);
   walker.Line(line);
   return walker.Finish();

@@ -13,6 +13,7 @@
 #include "platform/converter/OmlMath.h"
 #include "platform/text/DataLines.h"
 #include "platform/text/Encoding.h"
+#include "platform/xml/TreeWalk.h"
 
 namespace braille {
 namespace {
@@ -584,6 +585,13 @@ class Writer {
 MathBrailleResult FormulaToJapaneseBraille(const xml::Node& formula, const MathBrailleOptions& options) {
   MathBrailleResult result;
   if (!formula) return result;
+  if (xml::NestsDeeperThan(formula, xml::kMaxElementDepth)) {
+    // Deeper than a document file can nest (made in memory): the walk below would run out
+    // of stack, so the formula stands as one full cell and is reported.
+    result.cells = std::u32string(1, kFullCell);
+    result.unconverted = formula.nodeName();
+    return result;
+  }
   Writer writer(result.unconverted);
   writer.Whole(formula);
   std::u32string cells = std::move(writer.out);

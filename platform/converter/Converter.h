@@ -56,7 +56,10 @@ int ConvertXMLtoHTML(const xml::Document& document, const char* path);
 
 // The document as Unified English Braille at path: a BRF file (North American braille
 // ASCII), lines of at most 40 cells broken between words. grade: 1 or 2 for the text;
-// formulas are in UEB technical notation. Non-zero on success; written whole or not at all.
+// formulas are in UEB technical notation; a character no braille table knows is a marked
+// sign, named in a closing transcriber's note. Non-zero on success; written whole or not at all.
+// Both braille exports refuse (0, nothing written) a document that is not OML and a path
+// naming the file the document was loaded from.
 int ConvertXMLtoUBC(const xml::Document& document, const char* path, int grade);
 
 // The document in the Karlsruhe ASCII mathematics notation at path: text as it stands,

@@ -34,6 +34,7 @@
 #include "platform/converter/Converter.h"
 #include "platform/converter/MathmlWriter.h"
 #include "platform/converter/OmlMath.h"
+#include "platform/converter/ExportSource.h"
 #include "platform/converter/OutputFile.h"
 #include "platform/text/Encoding.h"
 
@@ -476,11 +477,10 @@ class KamsLines {
 int ConvertXMLtoKAMS(const xml::Document& document, const char* path) {
   if (path == nullptr || document.isNull()) return 0;
   try {
-    const xml::Node root = document.documentElement();
-    if (root.isNull()) return 0;
-    const xml::Node body = root.selectSingleNode(std::string_view("body"));
+    const xml::Node root = converter::ExportRoot(document);
+    if (root.isNull() || converter::WouldReplaceSource(path, document)) return 0;
     KamsLines lines;
-    lines.Blocks(body.isNull() ? root : body);
+    lines.Blocks(root);
     return converter::WriteWholeFile(path, lines.out) ? 1 : 0;
   } catch (const std::exception&) {
     return 0;  // a DOM failure or no memory: nothing is written

@@ -9,11 +9,19 @@
 // as a superscript after the opening), scripts (level indicators, grouped when more
 // than one item) and limits (directly below, directly above).
 //
+// Mathematical letters and digits and full-width forms go to liblouis as their plain
+// characters. A character the tables do not know is written as UEB's transcriber-defined
+// sign (never as liblouis's escape text) and a transcriber's note at the end of the file
+// names each such character by its code.
+//
 // Lines hold at most 40 cells and break between words. A formula has no spaces of its
 // own: when it does not fit on a line it breaks between two of its symbols, never inside
 // an indicator's cell sequence, and the broken line ends in the continuation indicator.
 #include <liblouis/liblouis.h>
 
+#include <cstdio>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +30,7 @@
 #include "platform/codetable/Glyphbank.h"
 #include "platform/converter/Converter.h"
 #include "platform/converter/OmlMath.h"
+#include "platform/converter/ExportSource.h"
 #include "platform/converter/OutputFile.h"
 #include "platform/text/Encoding.h"
 
@@ -50,19 +59,22 @@ constexpr std::string_view kGroupOpen = "<";
 constexpr std::string_view kGroupClose = ">";
 constexpr std::string_view kGrade1Word = ";;";
 constexpr char kContinuation = '"';
+// UEB's first transcriber-defined print symbol, written for a character no braille table
+// covers; the file then ends in a transcriber's note naming each such character by its
+// code (U+...). liblouis's own escape text for it begins with kEscapeStart.
+constexpr std::string_view kUnknownSign = "@#";
+constexpr std::string_view kNoteOpen = "@.<";
+constexpr std::string_view kNoteClose = "@.>";
+constexpr std::string_view kEscapeStart = "'\\";
 
 // liblouis's answer can be several times its input (indicators, escapes); it is asked
 // again with more room until the whole input is taken, up to this factor.
 constexpr std::size_t kMaxGrowth = 64;
 
-// The braille ASCII of text through the table list; false when liblouis fails. The
-// output is never cut: a translation that does not fit is retried with more room.
-bool Translate(const char* tables, std::u16string_view text, std::string& out) {
-  if (text.empty()) return true;
-  std::vector<widechar> in;
-  in.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) in.push_back(static_cast<widechar>(text::NextCodePoint(text, pos)));
+// The braille ASCII of code points through the table list; false when liblouis fails.
+// The output is never cut: a translation that does not fit is retried with more room.
+bool TranslateRun(const char* tables, const std::vector<widechar>& in, std::string& out) {
+  if (in.empty()) return true;
   for (std::size_t room = in.size() * 4 + 16; room <= in.size() * kMaxGrowth + 16; room *= 2) {
     std::vector<widechar> cells(room);
     int inLength = static_cast<int>(in.size());
@@ -75,6 +87,50 @@ bool Translate(const char* tables, std::u16string_view text, std::string& out) {
     return true;
   }
   return false;
+}
+
+// The character liblouis is given for c: a mathematical letter or digit (bold, italic,
+// double-struck...) as its plain one, a full-width form as its ASCII one.
+char32_t TableCharacter(char32_t c) {
+  c = converter::PlainOfMathAlphanumeric(c);
+  if (c >= 0xFF01 && c <= 0xFF5E) return c - 0xFEE0;
+  if (c == 0x3000) return U' ';
+  return c;
+}
+
+// Whether the tables give c braille of its own: liblouis writes a character it does not
+// know as escape text, an apostrophe and a backslash then its hexadecimal code.
+bool TablesKnow(const char* tables, char32_t c) {
+  if (c < 0x80) return true;
+  static std::mutex guard;
+  static std::map<std::pair<std::string, char32_t>, bool> known;
+  const std::lock_guard<std::mutex> lock(guard);
+  const auto key = std::make_pair(std::string(tables), c);
+  if (const auto found = known.find(key); found != known.end()) return found->second;
+  std::string cells;
+  const bool ok = TranslateRun(tables, {static_cast<widechar>(c)}, cells) && cells.rfind(kEscapeStart, 0) != 0;
+  known.emplace(key, ok);
+  return ok;
+}
+
+// The braille ASCII of text through the table list; false when liblouis fails. A
+// character the tables do not know is written as the unknown-character sign and added
+// to unknown (once).
+bool Translate(const char* tables, std::u16string_view text, std::string& out, std::u32string& unknown) {
+  std::vector<widechar> run;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char32_t c = TableCharacter(text::NextCodePoint(text, pos));
+    if (TablesKnow(tables, c)) {
+      run.push_back(static_cast<widechar>(c));
+      continue;
+    }
+    if (!TranslateRun(tables, run, out)) return false;
+    run.clear();
+    out += kUnknownSign;
+    if (unknown.find(c) == std::u32string::npos) unknown += c;
+  }
+  return TranslateRun(tables, run, out);
 }
 
 std::u16string OwnText(const xml::Node& node) {
@@ -103,7 +159,7 @@ struct Piece {
 // The formula's symbols, as pieces that a line may break between.
 class FormulaBraille {
  public:
-  explicit FormulaBraille(const char* tables) : tables_(tables) {}
+  FormulaBraille(const char* tables, std::u32string& unknown) : tables_(tables), unknown_(unknown) {}
 
   bool Block(const xml::Node& block, std::vector<Piece>& out) {
     out_ = &out;
@@ -140,7 +196,7 @@ class FormulaBraille {
   void FlushRun() {
     if (run_.empty()) return;
     std::string cells;
-    ok_ = Translate(tables_, run_, cells) && ok_;
+    ok_ = Translate(tables_, run_, cells, unknown_) && ok_;
     run_.clear();
     std::string symbol;
     for (std::size_t k = 0; k < cells.size();) {
@@ -331,6 +387,7 @@ class FormulaBraille {
   }
 
   const char* tables_;
+  std::u32string& unknown_;
   std::vector<Piece>* out_ = nullptr;
   std::u16string run_;
   std::string prefix_;  // opening indicators waiting for what they open
@@ -344,6 +401,28 @@ class UebLines {
 
   bool Ok() const { return ok_; }
   const std::vector<std::vector<Piece>>& Lines() const { return lines_; }
+  // The characters written as the unknown-character sign, in order of first use.
+  const std::u32string& Unknown() const { return unknown_; }
+
+  // The closing transcriber's note that names each unknown character by its code.
+  bool AddUnknownNote() {
+    if (unknown_.empty()) return true;
+    std::u16string codes;
+    for (char32_t c : unknown_) {
+      char code[16];
+      std::snprintf(code, sizeof code, "%sU+%04X", codes.empty() ? "" : " ", static_cast<unsigned>(c));
+      for (const char* k = code; *k; ++k) codes += static_cast<char16_t>(*k);
+    }
+    std::u32string none;
+    std::string cells;
+    if (!Translate("en-ueb-g1.ctb", codes, cells, none)) return false;
+    current_.push_back(Piece{std::string(kNoteOpen) + std::string(kUnknownSign), false, false});
+    current_.push_back(Piece{" ", true, false});
+    for (char c : cells) current_.push_back(Piece{std::string(1, c), c == ' ', false});
+    current_.push_back(Piece{std::string(kNoteClose), false, false});
+    EndLine();
+    return true;
+  }
 
   void AddBlocks(const xml::Node& node) {
     for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
@@ -367,7 +446,7 @@ class UebLines {
   void FlushText() {
     if (text_.empty()) return;
     std::string cells;
-    ok_ = Translate(textTables_, text_, cells) && ok_;
+    ok_ = Translate(textTables_, text_, cells, unknown_) && ok_;
     text_.clear();
     for (char c : cells) current_.push_back(Piece{std::string(1, c), c == ' ', false});
   }
@@ -401,7 +480,7 @@ class UebLines {
   void AppendFormula(const xml::Node& block) {
     FlushText();
     std::vector<Piece> pieces;
-    FormulaBraille formula("en-ueb-g1.ctb");
+    FormulaBraille formula("en-ueb-g1.ctb", unknown_);
     ok_ = formula.Block(block, pieces) && ok_;
     // A letter outside a number (where A-J are digits) makes the formula a grade 1 word.
     bool letters = false;
@@ -443,6 +522,7 @@ class UebLines {
   std::vector<std::vector<Piece>> lines_;
   std::vector<Piece> current_;
   std::u16string text_;
+  std::u32string unknown_;
   bool ok_ = true;
 };
 
@@ -485,12 +565,11 @@ void AppendRows(std::string& out, const std::vector<Piece>& line) {
 int ConvertXMLtoUBC(const xml::Document& document, const char* path, int grade) {
   if (path == nullptr || document.isNull() || (grade != 1 && grade != 2)) return 0;
   try {
-    const xml::Node root = document.documentElement();
-    if (root.isNull()) return 0;
-    const xml::Node body = root.selectSingleNode(std::string_view("body"));
+    const xml::Node root = converter::ExportRoot(document);
+    if (root.isNull() || converter::WouldReplaceSource(path, document)) return 0;
     UebLines lines(grade);
-    lines.AddBlocks(body.isNull() ? root : body);
-    if (!lines.Ok()) return 0;
+    lines.AddBlocks(root);
+    if (!lines.Ok() || !lines.AddUnknownNote()) return 0;
     std::string out;
     for (const auto& line : lines.Lines()) AppendRows(out, line);
     return converter::WriteWholeFile(path, out) ? 1 : 0;

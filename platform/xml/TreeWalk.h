@@ -8,17 +8,20 @@
 
 namespace xml {
 
-// Calls visit(element) for every element below root in document order; visit returns
-// whether to go into that element's children. visit may change an element's attributes
-// and content below it, not the element's place in the tree.
+// Calls visit(element, level) for every element below root in document order, level 1
+// being root's children; visit returns whether to go into that element's children. visit
+// may change an element's attributes and content below it, not the element's place in
+// the tree.
 template <typename Visit>
-void ForEachElement(const Node& root, Visit&& visit) {
+void ForEachElementWithLevel(const Node& root, Visit&& visit) {
     if (root.isNull()) return;
+    int level = 1;
     Node node = root.firstChild();
     while (!node.isNull()) {
-        if (node.nodeType() == NodeType::Element && visit(node)) {
+        if (node.nodeType() == NodeType::Element && visit(node, level)) {
             if (Node first = node.firstChild(); !first.isNull()) {
                 node = first;
+                ++level;
                 continue;
             }
         }
@@ -28,9 +31,35 @@ void ForEachElement(const Node& root, Visit&& visit) {
                 break;
             }
             node = node.parentNode();
+            --level;
         }
         if (node.isNull() || node == root) break;
     }
+}
+
+// The same walk without the levels.
+template <typename Visit>
+void ForEachElement(const Node& root, Visit&& visit) {
+    ForEachElementWithLevel(root, [&](const Node& element, int) { return visit(element); });
+}
+
+// The deepest nesting of elements that a document file can have and still be loaded,
+// counted from the document element (level 1): the parser's bound lets 256 levels nest
+// below it. A deeper tree can only be made in memory; walks that recurse per level
+// refuse it.
+inline constexpr int kMaxElementDepth = 257;
+
+// Whether the elements at and below root (root at level 1) nest deeper than limit levels;
+// measured without recursion, and stopping at the first element past the limit.
+inline bool NestsDeeperThan(const Node& root, int limit) {
+    if (root.isNull()) return false;
+    const int rootLevel = root.nodeType() == NodeType::Element ? 1 : 0;
+    bool deeper = rootLevel > limit;
+    ForEachElementWithLevel(root, [&](const Node&, int level) {
+        deeper = deeper || rootLevel + level > limit;
+        return !deeper;
+    });
+    return deeper;
 }
 
 }  // namespace xml

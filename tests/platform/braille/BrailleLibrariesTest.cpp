@@ -19,7 +19,10 @@
 #include "platform/braille/DocumentBraille.h"
 #include "platform/braille/KanaBraille.h"
 #include "platform/braille/MathBraille.h"
+#include "platform/codetable/Glyphbank.h"
+#include "platform/converter/Converter.h"
 #include "platform/text/Encoding.h"
+#include "platform/xml/TreeWalk.h"
 
 namespace {
 
@@ -211,6 +214,137 @@ TEST_F(BrailleLibraries, FailuresLeaveNoFileAndNeverTruncate) {
   // An export over it replaces it whole.
   ASSERT_EQ(ConvertOMLPathNametoBraille(kJapanese.c_str(), out.c_str(), nullptr), 1);
   EXPECT_NE(ReadBytes(out), "earlier");
+}
+
+// A document whose formula nests `levels` fractions (an `mlink` and a `munit` each) below
+// OrvaneDocument/body/p/mblock, built in memory as pasting can build it.
+xml::Document NestedFormula(int levels) {
+  xml::Document document;
+  EXPECT_TRUE(document.loadXML(std::string_view("<OrvaneDocument version=\"2.6\"><body><p>a <mblock/></p></body></OrvaneDocument>")));
+  xml::Node node = document.documentElement().selectSingleNode(std::string_view("body/p/mblock"));
+  for (int i = 0; i < levels; ++i) {
+    node.appendNewText(std::string_view("x"));
+    xml::Node unit = node.appendNewElement(std::string_view("munit"));
+    unit.setAttribute(std::string_view("entity"), std::string_view("frac"));
+    node = unit.appendNewElement(std::string_view("mlink"));
+  }
+  node.appendNewText(std::string_view("y"));
+  return document;
+}
+
+// A formula nested far deeper than any file can be is refused by every braille export and
+// by the braille line, instead of overflowing the stack; a document as deep as a file may
+// be still converts.
+TEST_F(BrailleLibraries, FormulaNestedDeeperThanAFileIsRefusedNotACrash) {
+  ASSERT_EQ(GlyphbankPack_Initialize(), 1);
+  ASSERT_EQ(XMLConverter_Initialize(), 1);
+  const xml::Document deep = NestedFormula(50000);
+  const fs::path out = dir_ / "deep.out";
+  EXPECT_EQ(ConvertOMLtoBraille(deep, out.c_str(), nullptr), 0);
+  EXPECT_EQ(ConvertXMLtoKAMS(deep, out.c_str()), 0);
+  EXPECT_EQ(ConvertXMLtoUBC(deep, out.c_str(), 1), 0);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_FALSE(braille::DocumentToJapaneseBraille(deep).ok());
+
+  const xml::Node p = deep.documentElement().selectSingleNode(std::string_view("body/p"));
+  char buffer[1024];
+  EXPECT_EQ(OMLLinetoBraille(&p, buffer, sizeof buffer, 0, 0, 0), 0);
+  EXPECT_STREQ(buffer, "");
+  // The formula alone: one full cell, reported.
+  const braille::MathBrailleResult formula = braille::FormulaToJapaneseBraille(p.selectSingleNode(std::string_view("mblock")));
+  EXPECT_EQ(formula.cells, std::u32string(1, U'\u283F'));
+  EXPECT_FALSE(formula.ok());
+
+  // The bound is the loader's: a file nested exactly that deep loads and every export
+  // takes it; one level more does not load.
+  const auto nestedFile = [](int depth) {
+    std::string xml = "<OrvaneDocument><body><p><mblock>";
+    for (int level = 5; level <= depth; ++level) xml += "<mlink>";
+    xml += "x";
+    for (int level = 5; level <= depth; ++level) xml += "</mlink>";
+    return xml + "</mblock></p></body></OrvaneDocument>";
+  };
+  xml::Document deepest;
+  ASSERT_TRUE(deepest.loadXML(std::string_view(nestedFile(xml::kMaxElementDepth))));
+  EXPECT_FALSE(xml::NestsDeeperThan(deepest.documentElement(), xml::kMaxElementDepth));
+  EXPECT_TRUE(xml::NestsDeeperThan(deepest.documentElement(), xml::kMaxElementDepth - 1));
+  EXPECT_FALSE(xml::Document().loadXML(std::string_view(nestedFile(xml::kMaxElementDepth + 1))));
+  EXPECT_EQ(ConvertOMLtoBraille(deepest, out.c_str(), nullptr), 1);
+  EXPECT_EQ(ConvertXMLtoKAMS(deepest, out.c_str()), 1);
+  EXPECT_EQ(ConvertXMLtoUBC(deepest, out.c_str(), 2), 1);
+  const xml::Node line = deepest.documentElement().selectSingleNode(std::string_view("body/p"));
+  EXPECT_EQ(OMLLinetoBraille(&line, buffer, sizeof buffer, 0, 0, 0), 1);
+  GlyphbankPack_Terminate();
+}
+
+// Another XML file is no document to braille, and the braille never overwrites the
+// document it is made from, by whatever name the target is given.
+TEST_F(BrailleLibraries, RefusesNonOmlFilesAndTheSourceAsTarget) {
+  ASSERT_EQ(GlyphbankPack_Initialize(), 1);
+  ASSERT_EQ(XMLConverter_Initialize(), 1);
+  const fs::path out = dir_ / "out.brf";
+  const fs::path page = dir_ / "page.xml";
+  std::ofstream(page) << "<html><body><p>abc</p></body></html>";
+  xml::Document other;
+  ASSERT_TRUE(other.load(page.string()));
+  EXPECT_EQ(ConvertOMLPathNametoBraille(page.c_str(), out.c_str(), nullptr), 0);
+  EXPECT_EQ(ConvertOMLtoBraille(other, out.c_str(), nullptr), 0);
+  EXPECT_EQ(ConvertXMLtoUBC(other, out.c_str(), 1), 0);
+  EXPECT_EQ(ConvertXMLtoKAMS(other, out.c_str()), 0);
+  EXPECT_EQ(braille::DocumentToJapaneseBraille(other).error, "the document is not an OML document");
+  EXPECT_FALSE(fs::exists(out));
+
+  const fs::path source = dir_ / "notes.xml";
+  fs::copy_file(kEnglish, source);
+  const std::string before = ReadBytes(source);
+  xml::Document document;
+  ASSERT_TRUE(document.load(source.string()));
+  fs::create_symlink(source, dir_ / "link.xml");
+  for (const fs::path& target : {source, dir_ / "." / "notes.xml", dir_ / "link.xml"}) {
+    SCOPED_TRACE(target.string());
+    EXPECT_EQ(ConvertOMLPathNametoBraille(source.c_str(), target.c_str(), nullptr), 0);
+    EXPECT_EQ(ConvertOMLtoBraille(document, target.c_str(), nullptr), 0);
+    EXPECT_EQ(ConvertXMLtoUBC(document, target.c_str(), 2), 0);
+    EXPECT_EQ(ConvertXMLtoKAMS(document, target.c_str()), 0);
+  }
+  EXPECT_EQ(ReadBytes(source), before);
+  // Beside it, each export still writes.
+  EXPECT_EQ(ConvertOMLPathNametoBraille(source.c_str(), out.c_str(), nullptr), 1);
+  EXPECT_EQ(ConvertXMLtoUBC(document, out.c_str(), 2), 1);
+  EXPECT_EQ(ConvertXMLtoKAMS(document, out.c_str()), 1);
+  GlyphbankPack_Terminate();
+}
+
+// UEB of characters the braille tables do not know: mathematical and full-width letters
+// are their plain letters; anything else is the transcriber-defined sign, never
+// liblouis's escape text, and a closing transcriber's note names it.
+TEST_F(BrailleLibraries, UebWritesUnknownCharactersAsAMarkedSign) {
+  ASSERT_EQ(GlyphbankPack_Initialize(), 1);
+  ASSERT_EQ(XMLConverter_Initialize(), 1);
+  const auto ueb = [this](const std::string& body, int grade) {
+    xml::Document document;
+    EXPECT_TRUE(document.loadXML(std::string_view("<OrvaneDocument><body>" + body + "</body></OrvaneDocument>")));
+    const fs::path out = dir_ / "out.brf";
+    EXPECT_EQ(ConvertXMLtoUBC(document, out.c_str(), grade), 1);
+    return ReadBytes(out);
+  };
+  for (int grade : {1, 2}) {
+    SCOPED_TRACE(grade);
+    EXPECT_EQ(ueb("<p>bold \xF0\x9D\x90\x80 and \xEF\xBC\xA1\xEF\xBD\x82</p>", grade), ueb("<p>bold A and Ab</p>", grade));
+    EXPECT_EQ(ueb("<p><mblock><munit>\xF0\x9D\x91\xA5</munit>=<munit>\xEF\xBC\x92</munit></mblock></p>", grade),
+              ueb("<p><mblock><munit>x</munit>=<munit>2</munit></mblock></p>", grade));
+  }
+  // U+EBDD (private use) in text and in a formula, U+1F600 in text: each is the sign, and
+  // the note lists each once, by code, in liblouis's grade 1 braille of "U+EBDD U+1F600".
+  const std::string file = ueb("<p>a \xEE\xAF\x9D b \xF0\x9F\x98\x80</p><p><mblock>x+\xEE\xAF\x9D</mblock></p>", 1);
+  EXPECT_EQ(file.find("'\\"), std::string::npos) << file;
+  const std::vector<std::string> lines = FileLines(file);
+  ASSERT_EQ(lines.size(), 3u) << file;
+  EXPECT_EQ(lines[0], "A @# B @#");
+  EXPECT_NE(lines[1].find("@#"), std::string::npos);
+  // lou_translate --forward en-ueb-g1.ctb: "U+EBDD U+1F600" -> ,u"6,,ebdd ,u"6#a,f#fjj
+  EXPECT_EQ(lines[2], "@.<@# ,U\"6,,EBDD ,U\"6#A,F#FJJ@.>");
+  GlyphbankPack_Terminate();
 }
 
 }  // namespace

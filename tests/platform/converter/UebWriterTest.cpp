@@ -102,12 +102,12 @@ TEST(UebWriterTest, EnglishTextMatchesLiblouisAtBothGrades) {
   }
 }
 
-// Characters without English braille come out of liblouis as escapes many cells long,
-// far more than the input's length: the translation is asked again with more room and
-// comes out whole, never cut inside an escape.
+// A symbol of six cells (not approximately equal, "_9`:) comes out of liblouis far longer
+// than the input: the translation is asked again with more room and comes out whole,
+// never cut inside a symbol.
 TEST(UebWriterTest, LongTranslationIsNeverCut) {
   std::string text;
-  for (int k = 0; k < 30; ++k) text += "\u6570\u5B66";
+  for (int k = 0; k < 60; ++k) text += "\u2247";
   const std::vector<std::string> rows = Export("<p>" + text + "</p>", 2);
   ASSERT_FALSE(rows.empty());
   std::string joined;
