@@ -116,6 +116,7 @@ std::string DocumentLatex(const xml::Document& document, const LatexOptions& o, 
   writer.equationNumberSeparator = o.equationNumberSeparator;
   writer.rubyAsMacro = o.rubyMacro;
   writer.dollarDelimiters = o.dollarDelimiters;
+  writer.tablesAsTabular = o.tables;
 
   const xml::Node root = document.documentElement();
   const xml::Node head = root ? root.selectSingleNode(std::string_view("head")) : xml::Node();

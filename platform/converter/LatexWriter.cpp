@@ -762,9 +762,12 @@ class TextWriter {
       return;
     }
     // Content begins the line; wrappers (b, i, span..) begin it with their content only.
+    const bool started = lineStarted_;
     for (std::u16string_view content : {u"mblock", u"MathBlock", u"char", u"tex", u"ruby", u"box", u"table", u"img"}) {
       if (Named(node, content)) lineStarted_ = true;
     }
+    // Cells as plain lines begin their own lines (PlainCells).
+    if (Named(node, u"table") && !options_.tablesAsTabular) lineStarted_ = started;
     if (type == xml::NodeType::EntityReference) {
       // An entity reference of an old document names a code-table entity.
       AppendEntityText(out, Utf16ToUtf8(node.nodeName()));
@@ -918,6 +921,7 @@ class TextWriter {
       grid[r][c] = static_cast<int>(i);
       for (int k = 1; k < wide; ++k) grid[r][c + k] = -2;
     }
+    if (!options_.tablesAsTabular) return PlainCells(out, cells, grid);
     out += "\\begin{tabular}{|";
     for (int c = 0; c < columns; ++c) out += "l|";
     out += "}\n\\hline\n";
@@ -959,6 +963,30 @@ class TextWriter {
       out += " \\\\\n\\hline\n";
     }
     out += "\\end{tabular}";
+  }
+
+  // The cells row by row, each a line of its own in the running text.
+  void PlainCells(std::string& out, const std::vector<xml::Node>& cells, const std::vector<std::vector<int>>& grid) {
+    bool written = false;
+    for (const std::vector<int>& row : grid) {
+      for (const int index : row) {
+        if (index < 0) continue;
+        if (lineStarted_) out += "\\newline\n";
+        lineStarted_ = false;
+        bool firstParagraph = true;
+        for (xml::Node p = cells[static_cast<std::size_t>(index)].firstChild(); p; p = p.nextSibling()) {
+          if (!Named(p, u"p")) continue;
+          if (!firstParagraph) out += " ";
+          firstParagraph = false;
+          Children(out, p);
+        }
+        // "\newline" with no line begun is an error: an empty cell's line begins with a box.
+        if (!lineStarted_) out += "\\mbox{}";
+        lineStarted_ = true;
+        written = true;
+      }
+    }
+    if (written) out += "\\newline\n";
   }
 
   const LatexWriterOptions& options_;

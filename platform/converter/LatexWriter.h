@@ -23,6 +23,7 @@ struct LatexWriterOptions {
   std::string equationNumberSeparator = "\\qquad";  // before "(n)" of a formula's number
   bool rubyAsMacro = true;                          // false: the reading as a comment
   bool dollarDelimiters = true;                     // false: "\(...\)"
+  bool tablesAsTabular = true;                      // false: each cell a plain line
 };
 
 // Running text escaped for LaTeX text mode (UTF-8 in and out).

@@ -303,10 +303,11 @@ struct ImportedCase {
   const char* what;
   const char* source;    // a TeX body, imported as a document, or OML lines ("<p>..")
   const char* expected;  // a piece of the exported LaTeX
+  bool tabular = true;   // option byte 7: tables as tabular, else cells as plain lines
 };
 
 // A TeX body through the import, exported as a document; the LaTeX written.
-std::string ImportAndExport(const std::string& source, const fs::path& target) {
+std::string ImportAndExport(const std::string& source, const fs::path& target, bool tabular = true) {
   xml::Document doc;
   if (source.starts_with("<")) {
     // OML lines as the editor holds them.
@@ -322,6 +323,7 @@ std::string ImportAndExport(const std::string& source, const fs::path& target) {
   }
   converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
   converter::WriteBlockInt32(block, 20, static_cast<std::int32_t>(converter::LatexEngine::PdfLatex));
+  block[7] = tabular ? 1 : 0;
   EXPECT_NE(ConvertOMLtoTeXwithSetting(doc, target.string().c_str(), block.data(), nullptr), 0);
   return tex_test::ReadFile(target);
 }
@@ -334,7 +336,7 @@ void ExpectImportedCasesCompile(const std::string& name, const std::vector<Impor
   fs::create_directories(folder);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const std::string file = "case" + std::to_string(i);
-    const std::string latex = ImportAndExport(cases[i].source, folder / (file + ".tex"));
+    const std::string latex = ImportAndExport(cases[i].source, folder / (file + ".tex"), cases[i].tabular);
     EXPECT_NE(latex.find(cases[i].expected), std::string::npos) << cases[i].what << "\n" << latex;
     if (pdflatex) {
       EXPECT_EQ(RunIn(folder, "pdflatex -interaction=nonstopmode -halt-on-error " + file + ".tex"), 0)
@@ -385,5 +387,18 @@ TEST(LatexImported, LineBreaksCompileWhereTheyStand) {
        "<p><table row_num=\"1\" column_num=\"2\"><cell row=\"1\" col=\"1\"><p>a<br/>b</p></cell>"
        "<cell row=\"1\" col=\"2\"><p>c</p></cell></table></p>",
        "\\begin{tabular}[t]{@{}l@{}}a\\\\ b\\end{tabular} & c \\\\"},
+  });
+}
+
+TEST(LatexImported, TablesWithoutTabularWriteEachCellAsALine) {
+  const char* const table =
+      "<p>T<table row_num=\"2\" column_num=\"2\"><cell row=\"1\" col=\"1\"><p>a<br/>b</p></cell>"
+      "<cell row=\"1\" col=\"2\"><p>c</p></cell><cell row=\"2\" col=\"1\"><p></p></cell>"
+      "<cell row=\"2\" col=\"2\"><p>d</p></cell></table>e</p>";
+  ExpectImportedCasesCompile("plaincells", {
+      {"cells as lines", table, "T\\newline\na\\newline\nb\\newline\nc\\newline\n\\mbox{}\\newline\nd\\newline\ne", false},
+      {"at a paragraph's start",
+       "<p><table row_num=\"1\" column_num=\"1\"><cell row=\"1\" col=\"1\"><p>x</p></cell></table></p>",
+       "\\begin{document}\n\nx\\newline\n", false},
   });
 }
