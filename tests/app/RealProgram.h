@@ -69,6 +69,32 @@ inline void ReadFirstLine(QProcess& process, const char* what, QString* line) {
   *line = QString::fromLatin1(output.left(output.indexOf('\n')).trimmed());
 }
 
+// Runs the built program offscreen on `document` with the configuration folder, the
+// speech record and the keys given, quitting once the keys are done; a failure when it
+// does not end within `limit` or ends with an error.
+inline void RunOffscreenProgram(const std::filesystem::path& document, const std::filesystem::path& config,
+                                const std::filesystem::path& speechRecord, const QStringList& keys,
+                                std::chrono::milliseconds limit) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.string()));
+  environment.insert(QStringLiteral("SAYVANE_SPEECH"), QString::fromStdString("record:" + speechRecord.string()));
+  environment.insert(QStringLiteral("SAYVANE_KEYS"), keys.join(QLatin1Char(';')));
+  environment.insert(QStringLiteral("SAYVANE_QUIT_AFTER_START"), QStringLiteral("0"));
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.setProcessChannelMode(QProcess::ForwardedChannels);
+  program.start(QStringLiteral(SAYVANE_PROGRAM), {QString::fromStdString(document.string())});
+  EXPECT_TRUE(program.waitForStarted(10000));
+  if (!program.waitForFinished(static_cast<int>(limit.count()))) {
+    program.kill();
+    program.waitForFinished(5000);
+    ADD_FAILURE() << "the program did not end";
+  }
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+}
+
 class RealProgramTest : public ::testing::Test {
  protected:
   // A fresh folder `name` under the test output with a configuration folder and a copy of

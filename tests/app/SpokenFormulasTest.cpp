@@ -25,6 +25,8 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/app/RealProgram.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -188,24 +190,7 @@ class SpokenFormulasTest : public ::testing::TestWithParam<std::tuple<Language, 
       keys << QStringLiteral("Ctrl+F1") << QStringLiteral("Ctrl+7") << QStringLiteral("Down");
     }
     const fs::path said = root / "said.txt";
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((root / "config").string()));
-    environment.insert(QStringLiteral("SAYVANE_SPEECH"), QString::fromStdString("record:" + said.string()));
-    environment.insert(QStringLiteral("SAYVANE_KEYS"), keys.join(QLatin1Char(';')));
-    environment.insert(QStringLiteral("SAYVANE_QUIT_AFTER_START"), QStringLiteral("0"));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(SAYVANE_PROGRAM), {QString::fromStdString(document.string())});
-    EXPECT_TRUE(program.waitForStarted(10000));
-    if (!program.waitForFinished(300000)) {
-      program.kill();
-      program.waitForFinished(5000);
-      ADD_FAILURE() << "the program did not end";
-    }
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    test_support::RunOffscreenProgram(document, root / "config", said, keys, std::chrono::minutes(5));
     return SplitLines(ReadWholeFile(said));
   }
 };

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/app/RealProgram.h"
 #include "tests/support/FileBytes.h"
 
 namespace fs = std::filesystem;
@@ -41,25 +42,8 @@ class TypingUndoProgramTest : public ::testing::Test {
     } else {
       fs::copy_file(from, document, fs::copy_options::overwrite_existing);
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((root_ / "config").string()));
-    environment.insert(QStringLiteral("SAYVANE_SPEECH"),
-                       QString::fromStdString("record:" + (root_ / (name + ".said.txt")).string()));
-    environment.insert(QStringLiteral("SAYVANE_KEYS"), keys.join(QLatin1Char(';')));
-    environment.insert(QStringLiteral("SAYVANE_QUIT_AFTER_START"), QStringLiteral("0"));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(SAYVANE_PROGRAM), {QString::fromStdString(document.string())});
-    EXPECT_TRUE(program.waitForStarted(10000));
-    if (!program.waitForFinished(120000)) {
-      program.kill();
-      program.waitForFinished(5000);
-      ADD_FAILURE() << "the program did not end";
-    }
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    test_support::RunOffscreenProgram(document, root_ / "config", root_ / (name + ".said.txt"), keys,
+                                      std::chrono::minutes(2));
     return test_support::ReadBytes(document);
   }
 
