@@ -33,6 +33,12 @@ TEST(SystemInstall, AProgramFolderItsUserCannotWriteTakesTheDataFilesToTheUsersD
   constexpr int kNobody = 65534;
   const fs::path program = SAYVANE_PROGRAM;
   ASSERT_NE(::access(program.parent_path().c_str(), R_OK | X_OK), -1);
+  // A checkout inside a private folder (mktemp -d makes one) cannot be reached by the
+  // other user at all: nothing to learn about the data folder there.
+  for (fs::path folder = program.parent_path(); folder != folder.root_path(); folder = folder.parent_path()) {
+    if ((fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none)
+      GTEST_SKIP() << folder << " cannot be entered by another user";
+  }
 
   // The user's own folders, and a document the user may write.
   const fs::path root = fs::temp_directory_path() / ("sayvane-system-install-" + std::to_string(::getpid()));
