@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -115,14 +116,40 @@ class RealProgramTest : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(StartServer());
   }
 
-  // Xvfb picks a free display itself and writes its number when it accepts connections.
+  // A private display: Xvfb on a number of the test's own, kept only once a client reaches
+  // it through the same sockets the program uses. A number that is taken, or whose
+  // sockets lead to some other server, is passed over; no reachable display skips.
   void StartServer() {
-    server_.Process().start(xvfbPath_, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
-    QString number;
-    ASSERT_NO_FATAL_FAILURE(ReadFirstLine(server_.Process(), "Xvfb", &number));
-    display_ = QStringLiteral(":") + number;
+    const int first = 100 + static_cast<int>(QCoreApplication::applicationPid() % 300);
+    QString complaint;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      display_ = QStringLiteral(":%1").arg(first + attempt * 37);
+      server_.Stop(std::chrono::milliseconds(0));
+      server_.Process().start(xvfbPath_, {display_, QStringLiteral("-screen"), QStringLiteral("0"),
+                                          QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp")});
+      if (!server_.Process().waitForStarted(10000)) continue;
+      bool ended = false;
+      const bool reached = WaitFor(
+          [&] {
+            ended = server_.Process().waitForFinished(0) || server_.Process().state() == QProcess::NotRunning;
+            return ended || DisplayAnswers();
+          },
+          std::chrono::seconds(15));
+      if (reached && !ended) return;
+      complaint = QString::fromLocal8Bit(server_.Process().readAllStandardError()).trimmed();
+    }
+    server_.Stop(std::chrono::milliseconds(0));
+    GTEST_SKIP() << "no private X display could be reached; Xvfb said: " << complaint.toStdString();
+  }
+
+  // True when an X client on the private display gets an answer.
+  bool DisplayAnswers() const {
+    Child probe;
+    probe.Process().setProcessEnvironment(DisplayEnvironment());
+    probe.Process().start(xdotoolPath_, {QStringLiteral("getdisplaygeometry")});
+    return probe.Process().waitForFinished(5000) && probe.Process().exitStatus() == QProcess::NormalExit &&
+           probe.Process().exitCode() == 0;
   }
 
   // The environment of the private display: the system's with DISPLAY set.
@@ -177,7 +204,9 @@ class RealProgramTest : public ::testing::Test {
     // The window titled with the document, looked for until it shows or the program ends.
     ASSERT_TRUE(WaitFor(
         [&] {
-          if (program_->Process().state() == QProcess::NotRunning) return true;
+          // waitForFinished(0) takes notice of an end no event loop has seen yet.
+          if (program_->Process().waitForFinished(0) || program_->Process().state() == QProcess::NotRunning)
+            return true;
           Child search;
           search.Process().setProcessEnvironment(DisplayEnvironment());
           search.Process().start(xdotoolPath_, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),

@@ -199,7 +199,9 @@ TEST_P(SpokenFormulasTest, EachLineIsReadAsATeacherWouldReadIt) {
   const Language language = std::get<0>(GetParam());
   const ReadingTable& table = kTables[std::get<1>(GetParam())];
   const std::vector<Line> lines = ReadTable(table.path);
-  if (table.readMode == 0) ASSERT_GE(lines.size(), 40u);
+  if (table.readMode == 0) {
+    ASSERT_GE(lines.size(), 40u);
+  }
   const std::vector<std::string> said = ReadAloud(lines, language, table);
   ASSERT_FALSE(said.empty()) << "nothing was said";
 
@@ -234,7 +236,9 @@ TEST_P(SpokenFormulasTest, EachLineIsReadAsATeacherWouldReadIt) {
       const std::string word = it.next().captured().toStdString();
       EXPECT_EQ(internal.count(word), 0u) << "\"" << word << "\" is a code-table name, in: " << utterance;
     }
-    if (language == kEnglish) EXPECT_FALSE(HasJapanese(text)) << "Japanese in the English interface: " << utterance;
+    if (language == kEnglish) {
+      EXPECT_FALSE(HasJapanese(text)) << "Japanese in the English interface: " << utterance;
+    }
   }
 }
 
