@@ -80,7 +80,8 @@ constexpr AsciiForm kAsciiForms[] = {
     {"\u2212", "-"},   {"\u00D7", "*"},     {"\u00F7", ":"},     {"\u2264", "<="},    {"\u2265", ">="},
     {"\u2260", "<>"},  {"\u00B1", "+-"},    {"\u2192", "->"},    {"\u221E", "infinity"},
     {"\u2026", "..."}, {"\u22C5", " dot "}, {"frac12", "1/2"},   {"frac14", "1/4"},   {"frac34", "3/4"},
-    {"\uFF1D", "="},     {"\uFF0B", "+"},     {"\uFF0D", "-"},
+    {"sup1", "^1"},    {"sup2", "^2"},      {"sup3", "^3"},      {"\u00B9", "^1"},   {"\u00B2", "^2"},
+    {"\u00B3", "^3"},  {"\uFF1D", "="},     {"\uFF0B", "+"},     {"\uFF0D", "-"},
 };
 
 std::string_view AsciiFormOf(std::string_view key) {
@@ -139,7 +140,7 @@ struct Run {
       // Digits of one number may come as pieces of their own (the units of an array cell).
       const bool numbersMeet = !out.empty() && IsDigit(out.back()) && IsDigit(p.text.front()) &&
                                !(last != nullptr && AllDigits(last->text) && AllDigits(p.text));
-      if (numbersMeet || (!out.empty() && alnumNext && (afterName || (p.word && IsAsciiLetter(out.back())))))
+      if (numbersMeet || (!out.empty() && alnumNext && (afterName || (p.word && (IsAsciiLetter(out.back()) || IsDigit(out.back()))))))
         out += ' ';
       out += p.text;
       last = &p;

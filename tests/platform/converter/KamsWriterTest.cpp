@@ -134,6 +134,7 @@ TEST_F(KamsWriterTest, FormulasReadAsWhatTheySay) {
       {U("x\xE2\x89\xA4y"), "x<=y"},
       {U("a\xE2\x88\x96" "b"), "a setminus b"},
       {U("\xE2\x98\x83"), "&#x2603;"},
+      {U("2") + E("clubsuit") + U("x\xC2\xB2"), "2 clubsuit x^2"},
       {"<munit>\xE2\x98\x83" + L("rsup", U("2")) + "</munit>", "&#x2603;^2"},
       // Every opened structure is closed.
       {cases, "cases(x, x>=0; -x, x<0)"},
