@@ -136,12 +136,12 @@ struct Run {
       const Piece& p = pieces[i];
       if (p.text.empty()) continue;
       const bool alnumNext = IsAsciiLetter(p.text.front()) || IsDigit(p.text.front());
-      const bool afterName = i > 0 && pieces[i - 1].word && !out.empty() && (IsAsciiLetter(out.back()) || IsDigit(out.back()));
+      const bool alnumBefore = !out.empty() && (IsAsciiLetter(out.back()) || IsDigit(out.back()));
+      const bool afterName = i > 0 && pieces[i - 1].word && alnumBefore;
       // Digits of one number may come as pieces of their own (the units of an array cell).
       const bool numbersMeet = !out.empty() && IsDigit(out.back()) && IsDigit(p.text.front()) &&
                                !(last != nullptr && AllDigits(last->text) && AllDigits(p.text));
-      if (numbersMeet || (!out.empty() && alnumNext && (afterName || (p.word && (IsAsciiLetter(out.back()) || IsDigit(out.back()))))))
-        out += ' ';
+      if (numbersMeet || (alnumNext && (afterName || (p.word && alnumBefore)))) out += ' ';
       out += p.text;
       last = &p;
     }
@@ -316,7 +316,7 @@ class FormulaWriter {
       const Piece* only = run.Only();
       return only != nullptr ? *only : Piece{run.Text(), false, false};
     }
-    return {AsciiOf(Utf8(item.text())), false, false};  // text and anything else: as it stands
+    return {AsciiOf(Utf8(item.text())), false, false};  // text and anything else: as written
   }
 
   Piece Unit(const xml::Node& unit) {
