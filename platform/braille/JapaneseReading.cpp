@@ -105,11 +105,21 @@ int VowelOf(char16_t c) {
 }
 constexpr int kVowelA = 0, kVowelI = 1, kVowelU = 2, kVowelE = 3, kVowelO = 4;
 
-// Morae of a katakana reading: every kana but the small ones that join the kana before.
+bool IsLatin(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'ａ' && c <= u'ｚ') ||
+         (c >= u'Ａ' && c <= u'Ｚ');
+}
+bool IsLatinWord(std::u16string_view surface) {
+  return !surface.empty() && std::all_of(surface.begin(), surface.end(), IsLatin);
+}
+
+// Morae of a reading: every kana but the small ones that join the kana before; a Latin
+// letter counts as the two or more its name has (エックス, シー).
 std::size_t Morae(std::u16string_view reading) {
   std::size_t n = 0;
   for (char16_t c : reading) {
-    if (std::u16string_view(u"ァィゥェォャュョヮ").find(c) == std::u16string_view::npos && c != u' ') ++n;
+    if (IsLatin(c)) n += 2;
+    else if (std::u16string_view(u"ァィゥェォャュョヮ").find(c) == std::u16string_view::npos && c != u' ') ++n;
   }
   return n;
 }
@@ -211,6 +221,11 @@ std::u16string NumberLedReading(const Morpheme& m, std::u16string_view reading) 
 std::u16string WrittenReading(const Morpheme& m) {
   if (!m.number.empty()) return m.number;
   if (m.unknown || !NeedsReading(m.surface) || m.Field(0) == "記号") return m.surface;
+  // Latin letters with kana (Tシャツ) are written as they stand, not as ティーシャツ.
+  const auto latinOrKana = [](char16_t c) { return IsLatin(c) || (c >= 0x3041 && c <= 0x30FC); };
+  if (std::any_of(m.surface.begin(), m.surface.end(), IsLatin) &&
+      std::all_of(m.surface.begin(), m.surface.end(), latinOrKana))
+    return m.surface;
   if (m.Field(0) == "助詞") {
     if (m.surface == u"は") return u"ワ";
     if (m.surface == u"へ") return u"エ";
@@ -283,19 +298,13 @@ Kind KindOf(const Morpheme& m, Kind previous) {
   return Kind::kWord;
 }
 
-bool IsLatin(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'ａ' && c <= u'ｚ') ||
-         (c >= u'Ａ' && c <= u'Ｚ');
-}
-bool IsLatinWord(std::u16string_view surface) {
-  return !surface.empty() && std::all_of(surface.begin(), surface.end(), IsLatin);
-}
 // A short run of Latin letters (ASCII or full width), as units are written.
 bool IsLatinUnit(std::u16string_view surface) { return IsLatinWord(surface) && surface.size() <= 4; }
 
-// A noun that can be part of a compound noun. Names are left out: a family name and a
-// given name are always divided (ヤマダ タロー, モリ オーガイ).
+// A noun that can be part of a compound noun, a Latin abbreviation too (X|線). Names are
+// left out: a family name and a given name are always divided (ヤマダ タロー, モリ オーガイ).
 bool IsCompoundPart(const Morpheme& m) {
+  if (IsLatinWord(m.surface)) return true;
   if (m.Field(0) != "名詞" || !m.number.empty()) return false;
   const std::string& sub = m.Field(1);
   return sub == "一般" || sub == "サ変接続" || sub == "形容動詞語幹" || (sub == "固有名詞" && m.Field(2) != "人名");
@@ -318,7 +327,9 @@ bool AttachesToPrevious(const Morpheme& m, Kind previous, const Morpheme* before
   if (previous == Kind::kPrefix || previous == Kind::kOpenBracket) return true;
   const std::string& pos = m.Field(0);
   const std::string& sub = m.Field(1);
-  if (IsLatinWord(m.surface)) return previous == Kind::kNumber && IsLatinUnit(m.surface);
+  const bool afterLatin = before && IsLatinWord(before->surface);
+  if (IsLatinWord(m.surface)) return afterLatin || (previous == Kind::kNumber && IsLatinUnit(m.surface));
+  if (afterLatin && (m.Is("名詞", "数") || !m.number.empty())) return true;  // A4
   if (pos == "助動詞" && before) {
     const bool afterDe = before->Is("助動詞") && before->Field(6) == "だ" && before->surface == u"で";
     const bool afterKu = before->Is("形容詞") && before->Field(5) == "連用テ接続";
