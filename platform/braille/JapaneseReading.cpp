@@ -118,8 +118,11 @@ bool IsLatinWord(std::u16string_view surface) {
 std::size_t Morae(std::u16string_view reading) {
   std::size_t n = 0;
   for (char16_t c : reading) {
-    if (IsLatin(c)) n += 2;
-    else if (std::u16string_view(u"ァィゥェォャュョヮ").find(c) == std::u16string_view::npos && c != u' ') ++n;
+    if (IsLatin(c)) {
+      n += 2;
+    } else if (c != u' ' && std::u16string_view(u"ァィゥェォャュョヮ").find(c) == std::u16string_view::npos) {
+      ++n;
+    }
   }
   return n;
 }
@@ -235,7 +238,8 @@ std::u16string WrittenReading(const Morpheme& m) {
   std::u16string reading = text::Utf8ToUtf16(readingField);
   if (std::u16string number = NumberLedReading(m, reading); !number.empty()) return number;
   // A word in katakana is written as it stands (ウィンドウ, not ウィンドー).
-  const bool katakana = std::all_of(m.surface.begin(), m.surface.end(), [](char16_t c) { return c >= 0x30A1 && c <= 0x30FC; });
+  const bool katakana =
+      std::all_of(m.surface.begin(), m.surface.end(), [](char16_t c) { return c >= 0x30A1 && c <= 0x30FC; });
   std::u16string sounded = text::Utf8ToUtf16(m.Field(8));
   if (katakana || sounded.size() != reading.size()) return reading;
   const std::size_t verbEnding = m.Field(0) == "動詞" ? reading.size() - 1 : std::u16string::npos;
@@ -307,7 +311,8 @@ bool IsCompoundPart(const Morpheme& m) {
   if (IsLatinWord(m.surface)) return true;
   if (m.Field(0) != "名詞" || !m.number.empty()) return false;
   const std::string& sub = m.Field(1);
-  return sub == "一般" || sub == "サ変接続" || sub == "形容動詞語幹" || (sub == "固有名詞" && m.Field(2) != "人名");
+  return sub == "一般" || sub == "サ変接続" || sub == "形容動詞語幹" || sub == "ナイ形容詞語幹" ||
+         (sub == "固有名詞" && m.Field(2) != "人名");
 }
 
 // Where a morpheme stands after the word before it: written on (true) or divided.
@@ -423,7 +428,8 @@ void ReadSegment(MeCab::Model& model, std::u16string_view segment, ReadingWriter
 // -> オウ); otherwise a ウ after a u- or o-row syllable is written ー, but not a ウ that
 // is the word's own ending in the base text (追う).
 std::u16string GivenReadingAsWritten(MeCab::Model& model, std::u16string_view base, std::u16string_view reading) {
-  const bool hiragana = std::any_of(reading.begin(), reading.end(), [](char16_t c) { return c >= 0x3041 && c <= 0x3096; });
+  const bool hiragana =
+      std::any_of(reading.begin(), reading.end(), [](char16_t c) { return c >= 0x3041 && c <= 0x3096; });
   if (!hiragana) return std::u16string(reading);
   const std::u16string katakana = text::MapKatakana(reading);
   std::vector<Morpheme> morphemes;

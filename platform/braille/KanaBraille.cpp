@@ -110,9 +110,9 @@ std::optional<Syllable> LookUpKana(char16_t c) {
 // consonant another vowel (ファ = 2-6 ハ, ヴァ = 2-5-6 ハ); 4, 4-5 and 4-6 the
 // consonant's own sound before i or e (ティ = 4 チ, シェ = 4 セ); 4-6 and 4-5-6 also
 // write f- and t-sounds before yu and yo (フュ = 4-6 ユ, デュ = 4-5-6 ツ).
-constexpr Dots kVoicedSpecialSound = kSpecialSound | kVoiced;                // 2-5-6
-constexpr Dots kVoicedContracted = kContracted | kVoiced;                    // 4-5
-constexpr Dots kSemiVoicedContracted = kContracted | kSemiVoiced;            // 4-6
+constexpr Dots kVoicedSpecialSound = kSpecialSound | kVoiced;                      // 2-5-6
+constexpr Dots kVoicedContracted = kContracted | kVoiced;                          // 4-5
+constexpr Dots kSemiVoicedContracted = kContracted | kSemiVoiced;                  // 4-6
 constexpr Dots kVoicedSemiVoicedContracted = kContracted | kVoiced | kSemiVoiced;  // 4-5-6
 struct SpecialSound {
   std::u16string_view kana;
