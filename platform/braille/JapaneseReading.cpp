@@ -318,8 +318,8 @@ bool IsCompoundPart(const Morpheme& m) {
 // Where a morpheme stands after the word before it: written on (true) or divided.
 // The basic rule: a space before each independent word; particles, auxiliaries and
 // suffixes attach. Then the rules of Japanese braille division:
-//   - the auxiliaries ある and ない after で, and ない after an adjective's く, are words
-//     of their own (ホンデ アル, シズカデ ナイ, タカク ナイ);
+//   - the auxiliaries ある and ない after で, and ない after the く of an adjective or of
+//     たい, are words of their own (ホンデ アル, シズカデ ナイ, タカク ナイ, タベタク ナイ);
 //   - する after a verbal noun of two or more characters is divided (ベンキョー スル),
 //     after one kanji written on (愛する アイスル is one word already);
 //   - the parts of a compound noun are divided where each has three or more morae
@@ -337,7 +337,8 @@ bool AttachesToPrevious(const Morpheme& m, Kind previous, const Morpheme* before
   if (afterLatin && (m.Is("名詞", "数") || !m.number.empty())) return true;  // A4
   if (pos == "助動詞" && before) {
     const bool afterDe = before->Is("助動詞") && before->Field(6) == "だ" && before->surface == u"で";
-    const bool afterKu = before->Is("形容詞") && before->Field(5) == "連用テ接続";
+    const bool afterKu = (before->Is("形容詞") || (before->Is("助動詞") && before->Field(6) == "たい")) &&
+                         before->Field(5) == "連用テ接続";
     const std::string& base = m.Field(6);
     if ((afterDe && (base == "ある" || base == "ない")) || (afterKu && base == "ない")) return false;
   }
