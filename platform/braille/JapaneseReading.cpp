@@ -324,8 +324,8 @@ bool IsCompoundPart(const Morpheme& m) {
 //     after one kanji written on (愛する アイスル is one word already);
 //   - the parts of a compound noun are divided where each has three or more morae
 //     (コッカイ ギイン); a part of two or fewer joins its neighbour (ベイダイトーリョー);
-//   - a Latin abbreviation after a word is divided (ビタミン C); a unit after its
-//     number is not (3cm); the groups of a telephone number are one number.
+//   - a Latin abbreviation after a word is divided (ビタミン C); a unit or counter after
+//     its number is not (3cm, 2ジカン); the groups of a telephone number are one number.
 bool AttachesToPrevious(const Morpheme& m, Kind previous, const Morpheme* before, std::u16string_view unit) {
   if (previous == Kind::kNone) return true;
   if (m.spaceBefore) return false;
@@ -347,6 +347,8 @@ bool AttachesToPrevious(const Morpheme& m, Kind previous, const Morpheme* before
   if (sub == "非自立" && (m.surface == u"の" || m.surface == u"ん")) return true;  // 行くのは, 行くんだ
   if (pos == "記号") return sub != "括弧開";
   if (previous == Kind::kNumber && (sub == "数" || !m.number.empty())) return true;
+  // A noun right after a number is its counter or unit (2時間, 3種類, 100メートル).
+  if (previous == Kind::kNumber && pos == "名詞" && (sub == "一般" || sub == "副詞可能")) return true;
   if (previous == Kind::kVerbalNoun && pos == "動詞" && m.Field(6) == "する")
     return before && before->surface.size() == 1;
   if (before && IsCompoundPart(*before) && IsCompoundPart(m))
