@@ -141,39 +141,44 @@ std::u16string_view LargeUnitReading(char16_t c) {
 bool IsNumeral(char16_t c) { return DigitValue(c) >= 0 || PlaceValue(c) != 0 || !LargeUnitReading(c).empty(); }
 
 // A number as braille writes it: in digits, kanji numerals too (二十三 -> 23, 二〇二〇 ->
-// 2020); 万 億 兆 stay words after their digits (三万 -> 3マン).
+// 2020); 万 億 兆 stay words after their digits (三万 -> 3マン). Empty when the numerals
+// make no number (十二五: place words take one digit each), which then keep their reading.
 std::u16string NumberInDigits(std::u16string_view numerals) {
   std::u16string out;
   auto group = [&](std::u16string_view g) {
-    if (g.empty()) return;
     std::u16string digits;
     bool placed = false;
-    long long total = 0, pending = -1;
+    int total = 0, last = -1;
+    std::size_t run = 0;  // digits since the last place word
     for (char16_t c : g) {
       if (const int d = DigitValue(c); d >= 0) {
         digits += static_cast<char16_t>(u'0' + d);
-        pending = (pending < 0 ? 0 : pending * 10) + d;
+        last = d;
+        ++run;
       } else {
+        if (run > 1) return false;
         placed = true;
-        total += (pending < 0 ? 1 : pending) * PlaceValue(c);
-        pending = -1;
+        total += (run == 0 ? 1 : last) * PlaceValue(c);
+        run = 0;
       }
     }
     if (!placed) {
       out += digits;
-      return;
+      return true;
     }
-    for (char c : std::to_string(total + (pending < 0 ? 0 : pending))) out += static_cast<char16_t>(c);
+    if (run > 1) return false;
+    for (char c : std::to_string(total + (run == 0 ? 0 : last))) out += static_cast<char16_t>(c);
+    return true;
   };
   std::size_t from = 0;
   for (std::size_t i = 0; i < numerals.size(); ++i) {
     if (const std::u16string_view unit = LargeUnitReading(numerals[i]); !unit.empty()) {
-      group(numerals.substr(from, i - from));
+      if (!group(numerals.substr(from, i - from))) return {};
       out += unit;
       from = i + 1;
     }
   }
-  group(numerals.substr(from));
+  if (!group(numerals.substr(from))) return {};
   return out;
 }
 
@@ -186,13 +191,19 @@ bool AllNumerals(std::u16string_view surface) {
 void JoinNumbers(std::vector<Morpheme>& morphemes) {
   std::vector<Morpheme> joined;
   for (Morpheme& m : morphemes) {
-    const bool numeral = m.Is("名詞", "数") && AllNumerals(m.surface);
-    if (numeral && !m.spaceBefore && !joined.empty() && !joined.back().number.empty()) {
-      joined.back().surface += m.surface;
-      joined.back().number = NumberInDigits(joined.back().surface);
+    if (!m.Is("名詞", "数") || !AllNumerals(m.surface)) {
+      joined.push_back(std::move(m));
       continue;
     }
-    if (numeral) m.number = NumberInDigits(m.surface);
+    if (!m.spaceBefore && !joined.empty() && !joined.back().number.empty()) {
+      const std::u16string surface = joined.back().surface + m.surface;
+      if (std::u16string number = NumberInDigits(surface); !number.empty()) {
+        joined.back().surface = surface;
+        joined.back().number = std::move(number);
+        continue;
+      }
+    }
+    m.number = NumberInDigits(m.surface);
     joined.push_back(std::move(m));
   }
   morphemes = std::move(joined);
@@ -213,7 +224,8 @@ std::u16string NumberLedReading(const Morpheme& m, std::u16string_view reading) 
     restReading = u"ガツ";
   }
   if (restReading.empty() || !reading.ends_with(restReading)) return {};
-  return NumberInDigits(std::u16string_view(m.surface).substr(0, n)) + restReading;
+  const std::u16string number = NumberInDigits(std::u16string_view(m.surface).substr(0, n));
+  return number.empty() ? number : number + restReading;
 }
 
 // The reading as braille writes it: the dictionary reading, with a vowel that the

@@ -50,6 +50,16 @@ TEST(JapaneseReading, SentencesAsBrailleWritesThem) {
   for (const Case& c : cases) EXPECT_EQ(Read(c.text), c.reading) << text::Utf16ToUtf8(c.text);
 }
 
+// Kanji numerals that make no number in digits (a place word takes one digit) keep their
+// reading; a long run of digits is written whole, however long.
+TEST(JapaneseReading, NumeralsThatMakeNoNumberLoseNothing) {
+  const std::u16string nines(30, u'九');
+  EXPECT_EQ(Read(nines + u"個"), std::string(30, '9') + "コ");
+  const std::string reading = Read(nines + u"百");
+  EXPECT_NE(reading.find(std::string(29, '9')), std::string::npos) << reading;
+  EXPECT_TRUE(KanaToBraille(text::Utf8ToUtf16(reading)).ok());
+}
+
 TEST(JapaneseReading, ResultTurnsIntoBrailleWithoutLeftovers) {
   JapaneseReadingResult reading = BrailleReading(u"私は学校へ行きます。3時にABCの会議。");
   ASSERT_TRUE(reading.ok()) << reading.error;
