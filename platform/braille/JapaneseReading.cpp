@@ -415,6 +415,65 @@ bool Parse(MeCab::Model& model, std::u16string_view segment, std::vector<Morphem
   return true;
 }
 
+// Whether `part` is `written` as it stands in a compound: the same kana, or its first
+// kana voiced as compounds voice it (カイシャ in カブシキガイシャ).
+bool ReadsAsPartOf(std::u16string_view part, std::u16string_view written) {
+  static constexpr std::u16string_view kPlain = u"カキクケコサシスセソタチツテトハヒフヘホ";
+  static constexpr std::u16string_view kVoiced = u"ガギグゲゴザジズゼゾダヂヅデドバビブベボ";
+  if (part.size() != written.size() || part.empty()) return false;
+  if (part.substr(1) != written.substr(1)) return false;
+  const std::size_t k = kPlain.find(part[0]);
+  return part[0] == written[0] || (k != std::u16string_view::npos && kVoiced[k] == written[0]);
+}
+
+// A long compound noun the dictionary holds whole (東京大学, 株式会社) is divided as
+// compound nouns are: into the parts of MeCab's first next-best split whose readings make
+// up the word's, a division where the part before and the part after each have three or
+// more morae (トーキョー ダイガク, カブシキ ガイシャ). Other words stay as they are.
+std::u16string DivideLongCompound(MeCab::Model& model, const Morpheme& m, std::u16string written) {
+  constexpr std::size_t kMinLength = 4;  // kanji; shorter compounds never have two long parts
+  constexpr std::size_t kLongPart = 3;   // morae
+  constexpr int kSplitsTried = 4;
+  const bool noun = m.Is("名詞", "一般") || m.Is("名詞", "サ変接続") || (m.Is("名詞", "固有名詞") && m.Field(2) != "人名");
+  if (!noun || m.surface.size() < kMinLength || Morae(written) < 2 * kLongPart ||
+      !std::all_of(m.surface.begin(), m.surface.end(), [](char16_t c) { return c >= 0x4E00 && c <= 0x9FFF; }))
+    return written;
+  const std::u16string reading = text::Utf8ToUtf16(m.Field(7));
+  if (reading.size() != written.size()) return written;
+  std::unique_ptr<MeCab::Tagger> tagger(model.createTagger());
+  std::unique_ptr<MeCab::Lattice> lattice(model.createLattice());
+  if (!tagger || !lattice) return written;
+  const std::string utf8 = text::Utf16ToUtf8(m.surface);
+  lattice->set_request_type(MECAB_NBEST);
+  lattice->set_sentence(utf8.c_str());
+  if (!tagger->parse(lattice.get())) return written;
+  for (int split = 0; split < kSplitsTried && (split == 0 || lattice->next()); ++split) {
+    std::vector<std::size_t> ends;
+    std::size_t at = 0;
+    bool fits = true;
+    for (const MeCab::Node* node = lattice->bos_node()->next; fits && node && node->stat != MECAB_EOS_NODE;
+         node = node->next) {
+      const std::vector<std::string> feature = SplitFeature(node->feature);
+      const std::u16string part = feature.size() > 7 ? text::Utf8ToUtf16(feature[7]) : u"";
+      fits = feature[0] == "名詞" && ReadsAsPartOf(part, std::u16string_view(reading).substr(at, part.size()));
+      at += part.size();
+      ends.push_back(at);
+    }
+    if (!fits || ends.size() < 2 || at != reading.size()) continue;
+    std::u16string divided;
+    std::size_t from = 0;
+    for (std::size_t end : ends) {
+      const std::u16string_view part = std::u16string_view(written).substr(from, end - from);
+      if (!divided.empty() && Morae(divided.substr(divided.rfind(u' ') + 1)) >= kLongPart && Morae(part) >= kLongPart)
+        divided += u' ';
+      divided += part;
+      from = end;
+    }
+    return divided;
+  }
+  return written;
+}
+
 void ReadSegment(MeCab::Model& model, std::u16string_view segment, ReadingWriter& writer) {
   if (segment.empty()) return;
   std::vector<Morpheme> morphemes;
@@ -426,7 +485,7 @@ void ReadSegment(MeCab::Model& model, std::u16string_view segment, ReadingWriter
   for (Morpheme& m : morphemes) {
     const Morpheme* before = writer.before ? &*writer.before : nullptr;
     const bool attach = AttachesToPrevious(m, writer.previous, before, writer.Unit());
-    writer.Word(ReadingAfter(m, before, writer.Written()), attach);
+    writer.Word(DivideLongCompound(model, m, ReadingAfter(m, before, writer.Written())), attach);
     writer.previous = KindOf(m, writer.previous);
     writer.before = std::move(m);
   }
