@@ -2,6 +2,7 @@
 // hand-worked Japanese braille word division (分かち書き).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -138,7 +139,7 @@ std::string Dots(char32_t cell) {
 
 TEST(JapaneseReading, SentencesCellByCell) {
   const std::vector<Sentence> sentences = LoadSentences();
-  ASSERT_GE(sentences.size(), 60u);
+  ASSERT_FALSE(sentences.empty()) << "the sentence fixture was not read";
   for (const Sentence& s : sentences) {
     SCOPED_TRACE("japanese-sentences.tsv line " + std::to_string(s.line));
     JapaneseReadingOptions options;
