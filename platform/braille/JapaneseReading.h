@@ -13,8 +13,10 @@
 //   - a space before each independent word; particles, auxiliaries, suffixes (東京|都)
 //     attach to the word before; a prefix (お|茶) to the word after. The finer rules of
 //     division are listed at AttachesToPrevious in the .cpp (ベンキョー スル, ニ ツイテ,
-//     ト イウ, デ アル, compound nouns, ビタミン C, 03-1234-5678);
-//   - digits, Latin letters, punctuation and a morpheme without a reading pass unchanged.
+//     ト イウ, デ アル, compound nouns, ビタミン C, 03-1234-5678); a long compound the
+//     dictionary holds whole is divided into its parts too (トーキョー ダイガク);
+//   - digits, Latin letters (with the kana of their word: Tシャツ), punctuation and a
+//     morpheme without a reading pass unchanged.
 // A range of the text the caller gives a reading for (the document's ruby or reading span)
 // takes that reading as one word: MeCab never splits it. A reading in hiragana is the
 // sound of the words and is written as above where it is the dictionary's reading (ruby
