@@ -375,9 +375,11 @@ void UebFormula::FlushRun() {
   }
 }
 
-void UebFormula::Sequence(const xml::Node& node) {
+void UebFormula::Sequence(const xml::Node& node) { Children(node.firstChild(), xml::Node()); }
+
+void UebFormula::Children(const xml::Node& first, const xml::Node& stop) {
   bool afterFunction = false;
-  for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
+  for (xml::Node child = first; child && !(stop && child == stop); child = child.nextSibling()) {
     const bool text = child.nodeType() == xml::NodeType::Text || child.nodeType() == xml::NodeType::CData;
     if (!text && child.nodeType() != xml::NodeType::Element) continue;
     if (afterFunction && StartsArgument(child)) Space();
@@ -479,18 +481,26 @@ std::vector<Piece> UebFormula::Apart(Write write) {
 UebFormula::Row UebFormula::ArrayRow(const xml::Node& elem) {
   Row row;
   row.cells.emplace_back();
+  // A cell's symbols go together, as on the formula's line: a number of two units is
+  // one number.
+  xml::Node start = elem.firstChild();
+  auto cellUpTo = [&](const xml::Node& stop) {
+    std::vector<Piece> cells = Apart([&] { Children(start, stop); });
+    row.cells.back().insert(row.cells.back().end(), cells.begin(), cells.end());
+    start = stop ? stop.nextSibling() : xml::Node();
+  };
   for (xml::Node child = elem.firstChild(); child; child = child.nextSibling()) {
     if (child.isElementNamed(u"munit") && child.getAttribute(std::string_view("entity")) == u"1" &&
         OwnText(child) == u"Tab") {
+      cellUpTo(child);
       row.cells.emplace_back();
     } else if (const int side = NumberSide(child); side != 0) {
+      cellUpTo(child);
       row.number = Apart([&] { EquationNumber(child, 0); });
       row.numberSide = side;
-    } else if (child.nodeType() == xml::NodeType::Element) {
-      std::vector<Piece> cells = Apart([&] { Element(child); });
-      row.cells.back().insert(row.cells.back().end(), cells.begin(), cells.end());
     }
   }
+  cellUpTo(xml::Node());
   return row;
 }
 

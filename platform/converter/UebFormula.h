@@ -93,6 +93,8 @@ class UebFormula {
   // The children of a node in order. A function name stands apart from an argument
   // that follows it (sin x), not from a bracket or an operator (sin(x), sin + ...).
   void Sequence(const xml::Node& node);
+  // Siblings from first up to stop (a null stop: to the last).
+  void Children(const xml::Node& first, const xml::Node& stop);
 
   // The content of a link, one level in from the formula's own line.
   void Link(const xml::Node& link);

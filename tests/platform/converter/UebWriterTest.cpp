@@ -248,6 +248,11 @@ const std::vector<BrailleCase>& Cases() {
       {"matrix in a script",
        "<p>" + Math(Sup("M", Array("bracket", Row(U("1") + kTab + U("2")) + Row(U("3") + kTab + U("4"))))) + "</p>",
        {"  ,m9.<<#a #b> <#c #d>.>"}, {"  ;;,m9.<<#a ;;#b> ;;<#c ;;#d>.>"}},
+      {"written calculation, a number of two units",
+       "<p>" + Math(Array("plus", Row(U("1") + U("2")) + Row(U("3") + U("4")))) + "</p>",
+       {"#ab", "#cd"}, {"#ab", "#cd"}},
+      {"function in a matrix cell", "<p>" + Math(Array("parenthesis", Row(E("cos") + U("x") + kTab + U("0")))) + "</p>",
+       {"\"<cos x #j\">"}, {";;\"<cos ;x #j\">"}},
       // Equation numbers: in print's parentheses, a space apart from their formula.
       {"equation array with numbers",
        "<p>" +
