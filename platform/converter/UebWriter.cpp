@@ -44,6 +44,10 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kParagraphIndent = 2;
 // Ends a line that a symbols-sequence goes on from.
 constexpr char kContinuation = '"';
+// A grade 1 passage (in grade 2) is this many symbols-sequences or more that need grade 1.
+constexpr std::size_t kGrade1PassageLength = 3;
+constexpr std::string_view kGrade1Passage = ";;;";
+constexpr std::string_view kGrade1Terminator = ";'";
 // The transcriber's note that names the characters written as the unknown sign.
 constexpr std::string_view kNoteOpen = "@.<";
 constexpr std::string_view kNoteClose = "@.>";
@@ -218,36 +222,63 @@ class UebLines {
     AppendPieces(pieces);
   }
 
-  // Pieces of a formula or of a word with scripts. In grade 2 a letter or an indicator
-  // of theirs could read as a contraction: each symbols-sequence that holds one is a
-  // grade 1 word.
+  // Pieces of a formula or of a word with scripts; an array's row ends a line.
   void AppendPieces(const std::vector<Piece>& pieces) {
-    bool sequenceStart = true;
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-      const Piece& piece = pieces[k];
-      if (piece.lineEnd) {
+    std::size_t k = 0;
+    while (k < pieces.size()) {
+      if (pieces[k].lineEnd) {
         if (!current_.empty()) EndLine();
         indent_ = 0;  // the rows of an array begin in cell 1
         afterRows_ = true;
-        sequenceStart = true;
+        ++k;
         continue;
       }
-      if (piece.space) {
-        current_.push_back(piece);
-        sequenceStart = true;
+      std::size_t end = k;
+      while (end < pieces.size() && !pieces[end].lineEnd) ++end;
+      AppendStretch(pieces, k, end);
+      k = end;
+    }
+  }
+
+  // The pieces [begin, end) of one line. In grade 2 a letter or an indicator of a
+  // formula could read as a contraction: a symbols-sequence that holds one is a grade 1
+  // word (a single letter takes the symbol indicator instead), and three or more such
+  // sequences make a grade 1 passage, closed by its terminator.
+  void AppendStretch(const std::vector<Piece>& pieces, std::size_t begin, std::size_t end) {
+    struct Sequence {
+      std::size_t start;
+      std::size_t stop;
+      bool grade1;
+    };
+    std::vector<Sequence> sequences;
+    std::size_t needing = 0;
+    for (std::size_t k = begin; k < end;) {
+      if (pieces[k].space) {
+        ++k;
         continue;
       }
-      if (sequenceStart && grade_ != 1) {
-        std::size_t end = k;
-        bool grade1 = false;
-        for (; end < pieces.size() && !pieces[end].space && !pieces[end].lineEnd; ++end)
-          grade1 = grade1 || pieces[end].grade1;
-        // A single letter takes the grade 1 symbol indicator, a longer sequence the word one.
-        const bool letter = end == k + 1 && piece.cells.size() == 1 && piece.cells[0] >= 'A' && piece.cells[0] <= 'Z';
-        if (grade1) current_.push_back(Piece{std::string(letter ? kGrade1Symbol : kGrade1Word), false, false});
+      Sequence sequence{k, k, false};
+      for (; sequence.stop < end && !pieces[sequence.stop].space; ++sequence.stop)
+        sequence.grade1 = sequence.grade1 || pieces[sequence.stop].grade1;
+      if (sequence.grade1 && grade_ != 1) ++needing;
+      sequences.push_back(sequence);
+      k = sequence.stop;
+    }
+    const bool passage = needing >= kGrade1PassageLength;
+    std::size_t next = 0;
+    for (std::size_t k = begin; k < end; ++k) {
+      const Piece& piece = pieces[k];
+      if (next < sequences.size() && sequences[next].start == k) {
+        const Sequence& sequence = sequences[next++];
+        const bool letter =
+            sequence.stop == k + 1 && piece.cells.size() == 1 && piece.cells[0] >= 'A' && piece.cells[0] <= 'Z';
+        if (passage && next == 1)
+          current_.push_back(Piece{std::string(kGrade1Passage)});
+        else if (!passage && sequence.grade1 && grade_ != 1)
+          current_.push_back(Piece{std::string(letter ? kGrade1Symbol : kGrade1Word)});
       }
-      sequenceStart = false;
       current_.push_back(piece);
+      if (passage && k + 1 == sequences.back().stop) current_.back().cells += kGrade1Terminator;
     }
   }
 

@@ -245,9 +245,11 @@ const std::vector<BrailleCase>& Cases() {
       {"matrix after text, text after it",
        "<p>so " + Math(Array("parenthesis", Row(U("1")) + Row(U("2")))) + " ok</p>",
        {"  so", "\"<#a\">", "\"<#b\">", "ok"}, {"  s", "\"<#a\">", "\"<#b\">", "ok"}},
-      {"matrix in a script",
-       "<p>" + Math(Sup("M", Array("bracket", Row(U("1") + kTab + U("2")) + Row(U("3") + kTab + U("4"))))) + "</p>",
-       {"  ,m9.<<#a #b> <#c #d>.>"}, {"  ;;,m9.<<#a ;;#b> ;;<#c ;;#d>.>"}},
+      // Three symbols-sequences or more in grade 1 make a grade 1 passage (Rules 5.4).
+      {"matrix in a script, a grade 1 passage",
+       "<p>" + Math(Sup("M", Array("bracket", Row(U("1") + kTab + U("2")) + Row(U("3") + kTab + U("4"))))) +
+           " here</p>",
+       {"  ,m9.<<#a #b> <#c #d>.> here"}, {"  ;;;,m9.<<#a #b> <#c #d>.>;' \"h"}},
       {"written calculation, a number of two units",
        "<p>" + Math(Array("plus", Row(U("1") + U("2")) + Row(U("3") + U("4")))) + "</p>",
        {"#ab", "#cd"}, {"#ab", "#cd"}},
