@@ -6,7 +6,7 @@
 // indicators and their terminators. Formulas are in UEB technical notation
 // (UebFormula.h), and so is a word of text with print sub- or superscripts (H₂O, m²).
 // In grade 2 each symbols-sequence of a formula that a contraction could misread is a
-// grade 1 word.
+// grade 1 word, and three or more of them on a line a grade 1 passage.
 //
 // Mathematical letters and digits and full-width forms go to liblouis as their plain
 // characters. A character the tables do not know is written as UEB's transcriber-defined
@@ -105,7 +105,11 @@ class UebLines {
         AppendInline(child);
         FlushText();
         // The last row of an array has ended its line already.
-        if (!afterRows_ || !current_.empty()) EndLine();
+        const bool blank =
+            std::all_of(current_.begin(), current_.end(), [](const Piece& piece) { return piece.space; });
+        if (!afterRows_ || !blank) EndLine();
+        current_.clear();
+        indent_ = 0;
       } else if (!child.isElementNamed(u"head") && !child.isElementNamed(u"sheets")) {
         AddBlocks(child);
       }

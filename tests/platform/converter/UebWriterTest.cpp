@@ -242,6 +242,9 @@ const std::vector<BrailleCase>& Cases() {
                 "</marray>") +
            "</p>",
        {"  y\"7", "_<#a x`>#j", "_<#j x_`<#j"}, {"  ;;y\"7", "_<#a ;;x`>#j", "_<#j ;;x_`<#j"}},
+      {"matrix alone, a blank after it",
+       "<p>" + Math(Array("parenthesis", Row(U("1")) + Row(U("2")))) + " </p><p>x</p>",
+       {"\"<#a\">", "\"<#b\">", "  x"}, {"\"<#a\">", "\"<#b\">", "  ;x"}},
       {"matrix after text, text after it",
        "<p>so " + Math(Array("parenthesis", Row(U("1")) + Row(U("2")))) + " ok</p>",
        {"  so", "\"<#a\">", "\"<#b\">", "ok"}, {"  s", "\"<#a\">", "\"<#b\">", "ok"}},
