@@ -289,6 +289,7 @@ int NumberSide(const xml::Node& box) {
 }
 
 void UebFormula::Level(std::string_view indicator, const std::u16string& content) {
+  if (content.empty()) return;
   Emit(indicator, true);
   std::size_t pos = 0;
   std::size_t count = 0;
@@ -512,9 +513,11 @@ void UebFormula::Array(const xml::Node& array) {
                            SameNoCase(type, "minus") || SameNoCase(type, "times") || SameNoCase(type, "div");
   const bool spatial = depth_ == 0;
   std::vector<Row> rows;
+  ++depth_;  // an array in a cell stays on its row's line
   for (xml::Node elem = array.firstChild(); elem; elem = elem.nextSibling()) {
     if (elem.isElementNamed(u"melem")) rows.push_back(ArrayRow(elem));
   }
+  --depth_;
   FlushRun();
   // Pieces written apart join the formula's, after any opening indicator waiting.
   auto append = [this](std::vector<Piece> pieces) {

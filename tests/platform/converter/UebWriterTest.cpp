@@ -248,6 +248,9 @@ const std::vector<BrailleCase>& Cases() {
       {"matrix after text, text after it",
        "<p>so " + Math(Array("parenthesis", Row(U("1")) + Row(U("2")))) + " ok</p>",
        {"  so", "\"<#a\">", "\"<#b\">", "ok"}, {"  s", "\"<#a\">", "\"<#b\">", "ok"}},
+      {"matrix in a matrix cell",
+       "<p>" + Math(Array("parenthesis", Row(Array("bracket", Row(U("1")) + Row(U("2"))) + kTab + U("3")))) + "</p>",
+       {"\"<.<<#a> <#b>.> #c\">"}, {";;\"<.<<#a> ;;<#b>.> #c\">"}},
       // Three symbols-sequences or more in grade 1 make a grade 1 passage (Rules 5.4).
       {"matrix in a script, a grade 1 passage",
        "<p>" + Math(Sup("M", Array("bracket", Row(U("1") + kTab + U("2")) + Row(U("3") + kTab + U("4"))))) +
@@ -278,6 +281,7 @@ const std::vector<BrailleCase>& Cases() {
        {"  >ea is ;;m9#b \"h"}},
       {"carbon dioxide", "<p>CO<sub>2</sub></p>", {"  ,,co5#b"}, {"  ;;,,co5#b"}},
       {"grouped text superscript", "<p>x<sup>n+1</sup></p>", {"  x9<n\"6#a>"}, {"  ;;x9<n\"6#a>"}},
+      {"empty text superscript", "<p>a<sup></sup>b</p>", {"  ab"}, {"  ;;ab"}},
       // Emphasis (Rules 9): symbol, word, passage of three words or more, terminator.
       {"bold word", "<p>This is <b>bold</b> text</p>", {"  ,this is ^1bold text"}, {"  ,? is ^1bold text"}},
       {"italic word", "<p><i>continuity</i></p>", {"  .1continuity"}, {"  .13t9u;y"}},
