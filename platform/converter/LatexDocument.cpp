@@ -117,6 +117,7 @@ std::string DocumentLatex(const xml::Document& document, const LatexOptions& o, 
   writer.rubyAsMacro = o.rubyMacro;
   writer.dollarDelimiters = o.dollarDelimiters;
   writer.tablesAsTabular = o.tables;
+  writer.platex = platex;
 
   const xml::Node root = document.documentElement();
   const xml::Node head = root ? root.selectSingleNode(std::string_view("head")) : xml::Node();

@@ -11,6 +11,7 @@
 #include "platform/codetable/Glyphbank.h"
 #include "platform/converter/Converter.h"
 #include "platform/converter/EntityForms.h"
+#include "platform/converter/LatexCharacters.h"
 #include "platform/text/Encoding.h"
 
 namespace converter {
@@ -191,8 +192,8 @@ void AppendEntityMath(std::string& out, std::string_view name) {
 }
 
 // The text form of an entity: the text form, else the math form in "$...$", else the
-// code table's character written as is.
-void AppendEntityText(std::string& out, std::string_view name) {
+// code table's character as running text for the engine.
+void AppendEntityText(std::string& out, std::string_view name, bool platex) {
   if (const ControlForm* control = FindControl(name)) {
     out += control->text;
     return;
@@ -209,9 +210,9 @@ void AppendEntityText(std::string& out, std::string_view name) {
   }
   const std::string ch = RecordCharacter(Record(name));
   if (!ch.empty()) {
-    AppendEscapedText(out, ch);
+    AppendEscapedText(out, ch, platex);
   } else {
-    AppendEscapedText(out, name);
+    AppendEscapedText(out, name, platex);
   }
 }
 
@@ -261,13 +262,13 @@ bool TexSourceStands(std::string_view source) {
 
 // TeX source as it is when it stands; else its text escaped (upright text in math) so
 // that the file compiles, and the source kept in a comment after it.
-void AppendTexSource(std::string& out, std::string_view source, bool math) {
+void AppendTexSource(std::string& out, std::string_view source, bool math, bool platex = true) {
   if (TexSourceStands(source)) {
     AppendToken(out, source);
     return;
   }
   if (math) out += "\\text{";
-  AppendEscapedText(out, source);
+  AppendEscapedText(out, source, platex);
   if (math) out += "}";
   out += "%";
   for (char c : source) out += c == '\n' || c == '\r' ? ' ' : c;
@@ -758,7 +759,7 @@ class TextWriter {
     if (type == xml::NodeType::Text || type == xml::NodeType::CData) {
       const std::string text = Utf16ToUtf8(node.nodeValue());
       if (text.find_first_not_of(" \t\r\n") != std::string::npos) lineStarted_ = true;
-      AppendEscapedText(out, text);
+      AppendEscapedText(out, text, options_.platex);
       return;
     }
     // Content begins the line; wrappers (b, i, span..) begin it with their content only.
@@ -770,7 +771,7 @@ class TextWriter {
     if (Named(node, u"table") && !options_.tablesAsTabular) lineStarted_ = started;
     if (type == xml::NodeType::EntityReference) {
       // An entity reference of an old document names a code-table entity.
-      AppendEntityText(out, Utf16ToUtf8(node.nodeName()));
+      AppendEntityText(out, Utf16ToUtf8(node.nodeName()), options_.platex);
       return;
     }
     if (type != xml::NodeType::Element) return;
@@ -779,10 +780,10 @@ class TextWriter {
       const std::string name = OwnText(node);
       if (Attr(node, "bold") == "1") {
         std::string inner;
-        AppendEntityText(inner, name);
+        AppendEntityText(inner, name, options_.platex);
         out += "\\textbf{" + inner + "}";
       } else {
-        AppendEntityText(out, name);
+        AppendEntityText(out, name, options_.platex);
       }
       return;
     }
@@ -790,10 +791,10 @@ class TextWriter {
       for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
         if (child.nodeType() == xml::NodeType::Text) {
           const std::string source = Utf16ToUtf8(child.nodeValue());
-          AppendTexSource(out, source, display_);
+          AppendTexSource(out, source, display_, options_.platex);
           if (TexSourceStands(source)) display_ = DisplayAfter(source, display_);
         } else if (Named(child, u"char")) {
-          AppendEntityText(out, OwnText(child));
+          AppendEntityText(out, OwnText(child), options_.platex);
         }
       }
       return;
@@ -998,8 +999,14 @@ class TextWriter {
 
 }  // namespace
 
-void AppendEscapedText(std::string& out, std::string_view utf8) {
-  for (char c : utf8) {
+void AppendEscapedText(std::string& out, std::string_view utf8, bool platex) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char c = utf8[i];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      AppendTextCodePoint(out, text::NextCodePoint(utf8, i), platex);
+      continue;
+    }
+    ++i;
     if (const char* escaped = TextEscape(c)) {
       out += escaped;
     } else if (c == '\r') {

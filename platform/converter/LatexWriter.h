@@ -24,10 +24,12 @@ struct LatexWriterOptions {
   bool rubyAsMacro = true;                          // false: the reading as a comment
   bool dollarDelimiters = true;                     // false: "\(...\)"
   bool tablesAsTabular = true;                      // false: each cell a plain line
+  bool platex = true;                               // false: the characters pdfLaTeX typesets
 };
 
-// Running text escaped for LaTeX text mode (UTF-8 in and out).
-void AppendEscapedText(std::string& out, std::string_view utf8);
+// Running text escaped for LaTeX text mode (UTF-8 in and out), each character beyond
+// ASCII in a form the engine typesets (platex, else pdfLaTeX).
+void AppendEscapedText(std::string& out, std::string_view utf8, bool platex = true);
 
 // The math-mode LaTeX of a formula block's content, without delimiters.
 std::string FormulaLatex(const xml::Node& mblock, const LatexWriterOptions& options);

@@ -107,7 +107,8 @@ const std::map<std::string, std::string>& ExpectedDifferences() {
       {"$\\begin{array}{r} 12 \\\\ 34 \\end{array}$", kArrays},
       {"$\\begin{aligned} x+y &= 3\\qquad(1) \\\\ x-y &= 1\\qquad(2) \\end{aligned}$", kNumbers},
       {"$\\begin{aligned} a &= b\\qquad(3) \\end{aligned}$", kNumbers},
-      {"$\\begin{pmatrix} \\text{\U00010000}\\text{\U0001000A} \\\\ \\text{\U0001F600} \\end{pmatrix}$", kArrays},
+      {"$\\begin{pmatrix} \\text{\\fbox{U+10000}}\\text{\\fbox{U+1000A}} \\\\ \\text{\\fbox{U+1F600}} \\end{pmatrix}$",
+       kArrays},
       {"$\\sum_{k=1}^{n}k=\\int_{0}^{1}f(t)dt$",
        "the interpreter hangs an integral's limits as rsub/rsup; OML keeps them under/upper"},
       {"$\\alpha\\beta\\mathbf{v}w\\leq\\pi$", "the interpreter keeps \\mathbf{..} as a tex run"},
@@ -115,9 +116,9 @@ const std::map<std::string, std::string>& ExpectedDifferences() {
       {"$x=\\boxed{5}$", "the interpreter keeps \\boxed{..} as a tex run"},
       {"$y\\,z$", "a tex run holding a pause comes back as the thin-space symbol"},
       {"$\\underline{a}+b$", "a unit's underline attribute comes back as the underline structure"},
-      {"$\\text{\U0001D400}=\\text{\U0001D6FC}x^{\\text{\U0001D45B}}$",
+      {"$\\text{$\\mathbf{A}$}=\\text{$\\alpha$}x^{\\text{$\\mathit{n}$}}$",
        "characters beyond the code table are written in \\text{..}, read back as tex runs"},
-      {"$\\boxed{\\text{\U0001D466}}$", "the interpreter keeps \\boxed{..} as a tex run"},
+      {"$\\boxed{\\text{$\\mathit{y}$}}$", "the interpreter keeps \\boxed{..} as a tex run"},
       {"$x^2$", "a tex run is TeX source: the interpreter parses it into the structure it stands for"},
       {"$\\mathrm{H}_{2}\\mathrm{O}$", "upright letters of a chemical formula: \\mathrm{..} is read as tex runs"},
       {"$\\mathrm{C}\\mathrm{O}_{2}$", "upright letters of a chemical formula: \\mathrm{..} is read as tex runs"},
@@ -402,3 +403,103 @@ TEST(LatexImported, TablesWithoutTabularWriteEachCellAsALine) {
        "\\begin{document}\n\nx\\newline\n", false},
   });
 }
+
+// ---- Characters beyond ASCII -----------------------------------------------------------
+
+namespace {
+
+// One line of text exported for an engine (1 pdfLaTeX, 0 platex) and compiled with it;
+// the LaTeX written, and the PDF's text in `pdfText` when it compiled.
+std::string ExportAndCompile(const std::string& name, const std::string& line, converter::LatexEngine engine,
+                             std::string& pdfText) {
+  const fs::path folder = kOutput / "characters";
+  fs::create_directories(folder);
+  const xml::Document doc = converter_test::ParseBody("<p>" + line + "</p>");
+  converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
+  converter::WriteBlockInt32(block, 20, static_cast<std::int32_t>(engine));
+  const fs::path tex = folder / (name + ".tex");
+  EXPECT_NE(ConvertOMLtoTeXwithSetting(doc, tex.string().c_str(), block.data(), nullptr), 0);
+  const std::string written = tex_test::ReadFile(tex);
+  const std::string halt = " -interaction=nonstopmode -halt-on-error " + name + ".tex";
+  const bool pdflatex = engine == converter::LatexEngine::PdfLatex;
+  const bool compiled = pdflatex ? RunIn(folder, "pdflatex" + halt) == 0
+                                 : RunIn(folder, "platex" + halt) == 0 && RunIn(folder, "dvipdfmx " + name + ".dvi") == 0;
+  EXPECT_TRUE(compiled) << name << ": see " << (folder / (name + ".log"));
+  pdfText.clear();
+  const fs::path text = folder / (name + ".txt");
+  if (compiled && std::system(("pdftotext -enc UTF-8 '" + (folder / (name + ".pdf")).string() + "' '" +
+                               text.string() + "'").c_str()) == 0) {
+    pdfText = tex_test::ReadFile(text);
+  }
+  return written;
+}
+
+bool HasTexLive() {
+  return HasTool("pdflatex") && HasTool("platex") && HasTool("dvipdfmx") && HasTool("pdftotext");
+}
+
+// Every character of the line reaches the page, by its form or by its code point.
+TEST(LatexCharacters, TextBeyondTheEncodingCompilesAndNamesWhatNoFontHolds) {
+  if (!HasTexLive()) GTEST_SKIP() << "TeX Live or poppler-utils not installed";
+  struct Case {
+    const char* name;
+    converter::LatexEngine engine;
+    const char* line;
+    std::vector<std::string> written;  // pieces of the LaTeX
+    std::vector<std::string> shown;    // pieces of the PDF's text
+  };
+  const std::vector<Case> cases = {
+      {"english", converter::LatexEngine::PdfLatex,
+       "Angles \u03B1 and \u03A9, x \u2192 y \u21D2 z, \U0001D465 and \U0001D400, caf\u00E9 \u2013 \u00BD, "
+       "smile \U0001F600, \u9AD9.",
+       {"$\\alpha$", "$\\Omega$", "x \u2192 y", "$\\mathit{x}$", "$\\mathbf{A}$", "caf\u00E9 \u2013 \u00BD",
+        "\\fbox{U+1F600}", "\\fbox{U+9AD9}"},
+       {"Angles", "caf\u00E9", "U+1F600", "U+9AD9"}},
+      {"japanese", converter::LatexEngine::Platex,
+       "\u9AD9\u6A4B\u3055\u3093\u3068\U00020BB7\u91CE\u5BB6\u3001\u03B1\u2192\u03B2\u3001\U0001F600\u3001"
+       "caf\u00E9\u3001\U0001D465\u3002",
+       {"\\fbox{U+9AD9}\u6A4B\u3055\u3093\u3068\\fbox{U+20BB7}\u91CE\u5BB6", "\u03B1\u2192\u03B2",
+        "\\fbox{U+1F600}", "$\\mathit{x}$"},
+       {"U+9AD9", "\u6A4B\u3055\u3093\u3068", "U+20BB7", "\u91CE\u5BB6", "U+1F600"}},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    const std::string latex = ExportAndCompile(c.name, c.line, c.engine, shown);
+    for (const std::string& piece : c.written) EXPECT_NE(latex.find(piece), std::string::npos) << piece << "\n" << latex;
+    for (const std::string& piece : c.shown) EXPECT_NE(shown.find(piece), std::string::npos) << piece << "\n" << shown;
+  }
+}
+
+// Every character a font of either engine may lack, in one line: each compiles, so the
+// tables of what each engine typesets hold nothing it refuses.
+TEST(LatexCharacters, EveryCharacterOfTheTablesCompiles) {
+  if (!HasTexLive()) GTEST_SKIP() << "TeX Live or poppler-utils not installed";
+  std::string line;
+  for (const auto& [first, end] : {std::pair<char32_t, char32_t>{0xA0, 0x3000}, {0x1D400, 0x1D800}}) {
+    for (char32_t cp = first; cp < end; ++cp) {
+      text::AppendCodePoint(line, cp);
+      if (cp % 64 == 0) line += ' ';
+    }
+  }
+  // JIS X 0208 in CP932: lead bytes 0x81-0x84 and 0x88-0x9F, 0xE0-0xEA.
+  std::string japanese;
+  for (int lead = 0x81; lead <= 0xEA; ++lead) {
+    if ((lead > 0x84 && lead < 0x88) || (lead > 0x9F && lead < 0xE0)) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::u16string decoded = text::Cp932ToUtf16(pair);
+      if (decoded.size() == 1 && decoded[0] != text::kReplacementChar) japanese += text::Utf16ToUtf8(decoded);
+    }
+    japanese += ' ';
+  }
+  std::string shown;
+  const std::string western = ExportAndCompile("every-pdflatex", line, converter::LatexEngine::PdfLatex, shown);
+  EXPECT_NE(shown.find("\u00E9"), std::string::npos);
+  const std::string platex =
+      ExportAndCompile("every-platex", line + " " + japanese, converter::LatexEngine::Platex, shown);
+  // JIS X 0208 is written as it is.
+  EXPECT_NE(platex.find(japanese), std::string::npos);
+}
+
+}  // namespace
