@@ -22,57 +22,43 @@ struct Range {
 // (textcomp) encodings, as TeX Live's .dfu files declare them and pdflatex
 // accepts them.
 constexpr std::array<Range, 69> kPdfLatexText{{
-    {0x00A0, 0x0125}, {0x0128, 0x0137}, {0x0139, 0x013E}, {0x0141, 0x0148},
-    {0x014A, 0x0165}, {0x0168, 0x017E}, {0x0192, 0x0192}, {0x01C4, 0x01D4},
-    {0x01E2, 0x01E3}, {0x01E6, 0x01EB}, {0x01F0, 0x01F0}, {0x01F4, 0x01F5},
-    {0x0218, 0x021B}, {0x0232, 0x0233}, {0x0237, 0x0237}, {0x02C6, 0x02C7},
-    {0x02D8, 0x02D9}, {0x02DB, 0x02DD}, {0x0E3F, 0x0E3F}, {0x1E02, 0x1E03},
-    {0x1E0D, 0x1E0D}, {0x1E1E, 0x1E21}, {0x1E25, 0x1E25}, {0x1E30, 0x1E31},
-    {0x1E37, 0x1E37}, {0x1E43, 0x1E43}, {0x1E45, 0x1E45}, {0x1E47, 0x1E47},
-    {0x1E5B, 0x1E5B}, {0x1E63, 0x1E63}, {0x1E6D, 0x1E6D}, {0x1E8E, 0x1E91},
-    {0x1E9E, 0x1E9E}, {0x1EF2, 0x1EF3}, {0x200C, 0x200C}, {0x2010, 0x2016},
-    {0x2018, 0x201A}, {0x201C, 0x201E}, {0x2020, 0x2022}, {0x2026, 0x2026},
-    {0x2030, 0x2031}, {0x2039, 0x203B}, {0x203D, 0x203D}, {0x2044, 0x2044},
-    {0x204E, 0x204E}, {0x2052, 0x2052}, {0x20A1, 0x20A1}, {0x20A4, 0x20A4},
-    {0x20A6, 0x20A6}, {0x20A9, 0x20A9}, {0x20AB, 0x20AC}, {0x20B1, 0x20B1},
-    {0x2103, 0x2103}, {0x2116, 0x2117}, {0x211E, 0x211E}, {0x2120, 0x2120},
-    {0x2122, 0x2122}, {0x2126, 0x2127}, {0x212E, 0x212E}, {0x2190, 0x2193},
-    {0x2329, 0x232A}, {0x2422, 0x2423}, {0x25E6, 0x25E6}, {0x25EF, 0x25EF},
-    {0x266A, 0x266A}, {0x27E8, 0x27E9}, {0x3008, 0x3009}, {0xFB00, 0xFB06},
-    {0xFEFF, 0xFEFF},
+    {0x00A0, 0x0125}, {0x0128, 0x0137}, {0x0139, 0x013E}, {0x0141, 0x0148}, {0x014A, 0x0165}, {0x0168, 0x017E},
+    {0x0192, 0x0192}, {0x01C4, 0x01D4}, {0x01E2, 0x01E3}, {0x01E6, 0x01EB}, {0x01F0, 0x01F0}, {0x01F4, 0x01F5},
+    {0x0218, 0x021B}, {0x0232, 0x0233}, {0x0237, 0x0237}, {0x02C6, 0x02C7}, {0x02D8, 0x02D9}, {0x02DB, 0x02DD},
+    {0x0E3F, 0x0E3F}, {0x1E02, 0x1E03}, {0x1E0D, 0x1E0D}, {0x1E1E, 0x1E21}, {0x1E25, 0x1E25}, {0x1E30, 0x1E31},
+    {0x1E37, 0x1E37}, {0x1E43, 0x1E43}, {0x1E45, 0x1E45}, {0x1E47, 0x1E47}, {0x1E5B, 0x1E5B}, {0x1E63, 0x1E63},
+    {0x1E6D, 0x1E6D}, {0x1E8E, 0x1E91}, {0x1E9E, 0x1E9E}, {0x1EF2, 0x1EF3}, {0x200C, 0x200C}, {0x2010, 0x2016},
+    {0x2018, 0x201A}, {0x201C, 0x201E}, {0x2020, 0x2022}, {0x2026, 0x2026}, {0x2030, 0x2031}, {0x2039, 0x203B},
+    {0x203D, 0x203D}, {0x2044, 0x2044}, {0x204E, 0x204E}, {0x2052, 0x2052}, {0x20A1, 0x20A1}, {0x20A4, 0x20A4},
+    {0x20A6, 0x20A6}, {0x20A9, 0x20A9}, {0x20AB, 0x20AC}, {0x20B1, 0x20B1}, {0x2103, 0x2103}, {0x2116, 0x2117},
+    {0x211E, 0x211E}, {0x2120, 0x2120}, {0x2122, 0x2122}, {0x2126, 0x2127}, {0x212E, 0x212E}, {0x2190, 0x2193},
+    {0x2329, 0x232A}, {0x2422, 0x2423}, {0x25E6, 0x25E6}, {0x25EF, 0x25EF}, {0x266A, 0x266A}, {0x27E8, 0x27E9},
+    {0x3008, 0x3009}, {0xFB00, 0xFB06}, {0xFEFF, 0xFEFF},
 }};
 
 // The characters outside JIS X 0208 that platex typesets from UTF-8 input
 // (jarticle's OT1 text with textcomp): LaTeX's UTF-8 declarations that compile
 // there.
 constexpr std::array<Range, 83> kPlatexText{{
-    {0x00A0, 0x00AA}, {0x00AC, 0x00BA}, {0x00BC, 0x00CF}, {0x00D1, 0x00DD},
-    {0x00DF, 0x00EF}, {0x00F1, 0x00FD}, {0x00FF, 0x0103}, {0x0106, 0x010F},
-    {0x0112, 0x0117}, {0x011A, 0x0125}, {0x0128, 0x012D}, {0x0130, 0x0137},
-    {0x0139, 0x013E}, {0x0141, 0x0148}, {0x014C, 0x0165}, {0x0168, 0x0171},
-    {0x0174, 0x017E}, {0x0192, 0x0192}, {0x01C4, 0x01D4}, {0x01E2, 0x01E3},
-    {0x01E6, 0x01E9}, {0x01F0, 0x01F0}, {0x01F4, 0x01F5}, {0x0218, 0x021B},
-    {0x0232, 0x0233}, {0x0237, 0x0237}, {0x02C6, 0x02C7}, {0x02D8, 0x02D9},
-    {0x02DC, 0x02DD}, {0x0401, 0x0401}, {0x0410, 0x044F}, {0x0451, 0x0451},
-    {0x0E3F, 0x0E3F}, {0x1E02, 0x1E03}, {0x1E0D, 0x1E0D}, {0x1E1E, 0x1E21},
-    {0x1E25, 0x1E25}, {0x1E30, 0x1E31}, {0x1E37, 0x1E37}, {0x1E43, 0x1E43},
-    {0x1E45, 0x1E45}, {0x1E47, 0x1E47}, {0x1E5B, 0x1E5B}, {0x1E63, 0x1E63},
-    {0x1E6D, 0x1E6D}, {0x1E8E, 0x1E91}, {0x1E9E, 0x1E9E}, {0x1EF2, 0x1EF3},
-    {0x200C, 0x200C}, {0x2010, 0x2016}, {0x2018, 0x2019}, {0x201C, 0x201D},
-    {0x2020, 0x2022}, {0x2026, 0x2026}, {0x2030, 0x2031}, {0x203B, 0x203B},
-    {0x203D, 0x203D}, {0x2044, 0x2044}, {0x204E, 0x204E}, {0x2052, 0x2052},
-    {0x20A1, 0x20A1}, {0x20A4, 0x20A4}, {0x20A6, 0x20A6}, {0x20A9, 0x20A9},
-    {0x20AB, 0x20AC}, {0x20B1, 0x20B1}, {0x2103, 0x2103}, {0x2116, 0x2117},
-    {0x211E, 0x211E}, {0x2120, 0x2120}, {0x2122, 0x2122}, {0x2126, 0x2127},
-    {0x212E, 0x212E}, {0x2190, 0x2193}, {0x2329, 0x232A}, {0x2422, 0x2423},
-    {0x25E6, 0x25E6}, {0x25EF, 0x25EF}, {0x266A, 0x266A}, {0x27E8, 0x27E9},
-    {0x3008, 0x3009}, {0xFB00, 0xFB06}, {0xFEFF, 0xFEFF},
+    {0x00A0, 0x00AA}, {0x00AC, 0x00BA}, {0x00BC, 0x00CF}, {0x00D1, 0x00DD}, {0x00DF, 0x00EF}, {0x00F1, 0x00FD},
+    {0x00FF, 0x0103}, {0x0106, 0x010F}, {0x0112, 0x0117}, {0x011A, 0x0125}, {0x0128, 0x012D}, {0x0130, 0x0137},
+    {0x0139, 0x013E}, {0x0141, 0x0148}, {0x014C, 0x0165}, {0x0168, 0x0171}, {0x0174, 0x017E}, {0x0192, 0x0192},
+    {0x01C4, 0x01D4}, {0x01E2, 0x01E3}, {0x01E6, 0x01E9}, {0x01F0, 0x01F0}, {0x01F4, 0x01F5}, {0x0218, 0x021B},
+    {0x0232, 0x0233}, {0x0237, 0x0237}, {0x02C6, 0x02C7}, {0x02D8, 0x02D9}, {0x02DC, 0x02DD}, {0x0401, 0x0401},
+    {0x0410, 0x044F}, {0x0451, 0x0451}, {0x0E3F, 0x0E3F}, {0x1E02, 0x1E03}, {0x1E0D, 0x1E0D}, {0x1E1E, 0x1E21},
+    {0x1E25, 0x1E25}, {0x1E30, 0x1E31}, {0x1E37, 0x1E37}, {0x1E43, 0x1E43}, {0x1E45, 0x1E45}, {0x1E47, 0x1E47},
+    {0x1E5B, 0x1E5B}, {0x1E63, 0x1E63}, {0x1E6D, 0x1E6D}, {0x1E8E, 0x1E91}, {0x1E9E, 0x1E9E}, {0x1EF2, 0x1EF3},
+    {0x200C, 0x200C}, {0x2010, 0x2016}, {0x2018, 0x2019}, {0x201C, 0x201D}, {0x2020, 0x2022}, {0x2026, 0x2026},
+    {0x2030, 0x2031}, {0x203B, 0x203B}, {0x203D, 0x203D}, {0x2044, 0x2044}, {0x204E, 0x204E}, {0x2052, 0x2052},
+    {0x20A1, 0x20A1}, {0x20A4, 0x20A4}, {0x20A6, 0x20A6}, {0x20A9, 0x20A9}, {0x20AB, 0x20AC}, {0x20B1, 0x20B1},
+    {0x2103, 0x2103}, {0x2116, 0x2117}, {0x211E, 0x211E}, {0x2120, 0x2120}, {0x2122, 0x2122}, {0x2126, 0x2127},
+    {0x212E, 0x212E}, {0x2190, 0x2193}, {0x2329, 0x232A}, {0x2422, 0x2423}, {0x25E6, 0x25E6}, {0x25EF, 0x25EF},
+    {0x266A, 0x266A}, {0x27E8, 0x27E9}, {0x3008, 0x3009}, {0xFB00, 0xFB06}, {0xFEFF, 0xFEFF},
 }};
 
 bool InRanges(std::span<const Range> ranges, char32_t cp) {
-  const auto after = std::upper_bound(
-      ranges.begin(), ranges.end(), cp,
-      [](char32_t c, const Range &range) { return c < range.first; });
+  const auto after = std::upper_bound(ranges.begin(), ranges.end(), cp,
+                                      [](char32_t c, const Range &range) { return c < range.first; });
   return after != ranges.begin() && cp <= std::prev(after)->last;
 }
 
@@ -81,22 +67,17 @@ bool InRanges(std::span<const Range> ranges, char32_t cp) {
 // 0xF0 and above), and only where CP932 maps the character both ways (no
 // best-fit stand-in).
 bool InJisX0208(char32_t cp) {
-  if (cp > 0xFFFF)
-    return false;
+  if (cp > 0xFFFF) return false;
   const std::u16string one(1, static_cast<char16_t>(cp));
   bool lossy = false;
   const std::string bytes = text::Utf16ToCp932(one, &lossy);
-  if (lossy || bytes.size() != 2)
-    return false;
+  if (lossy || bytes.size() != 2) return false;
   const auto lead = static_cast<unsigned char>(bytes[0]);
-  if (lead == 0x87 || lead == 0xED || lead == 0xEE || lead >= 0xF0)
-    return false;
+  if (lead == 0x87 || lead == 0xED || lead == 0xEE || lead >= 0xF0) return false;
   return text::Cp932ToUtf16(bytes) == one;
 }
 
-bool IsLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Text commands of the T1 encoding that jarticle's OT1 lacks.
 constexpr std::array<std::string_view, 14> kT1Commands{"guillemotleft",
@@ -115,15 +96,11 @@ constexpr std::array<std::string_view, 14> kT1Commands{"guillemotleft",
                                                        "ng"};
 
 bool NeedsT1(std::string_view form) {
-  for (std::size_t at = form.find('\\'); at != std::string_view::npos;
-       at = form.find('\\', at + 1)) {
+  for (std::size_t at = form.find('\\'); at != std::string_view::npos; at = form.find('\\', at + 1)) {
     std::size_t end = at + 1;
-    while (end < form.size() && IsLetter(form[end]))
-      ++end;
+    while (end < form.size() && IsLetter(form[end])) ++end;
     const std::string_view name = form.substr(at + 1, end - at - 1);
-    if (std::find(kT1Commands.begin(), kT1Commands.end(), name) !=
-            kT1Commands.end() ||
-        name == "DJ" || name == "dj") {
+    if (std::find(kT1Commands.begin(), kT1Commands.end(), name) != kT1Commands.end() || name == "DJ" || name == "dj") {
       return true;
     }
   }
@@ -132,33 +109,24 @@ bool NeedsT1(std::string_view form) {
 
 bool EndsWithCommandName(std::string_view form) {
   std::size_t at = form.size();
-  while (at > 0 && IsLetter(form[at - 1]))
-    --at;
+  while (at > 0 && IsLetter(form[at - 1])) --at;
   return at > 0 && at < form.size() && form[at - 1] == '\\';
 }
 
 // The code table's entity of the character, written by its text form or its
 // math form in "$...$"; false when it has no entity or the entity no form.
 bool AppendEntityForm(std::string &out, char32_t cp, bool platex) {
-  if (cp > 0xFFFF)
-    return false;
-  const tagCODEDATA *record =
-      FindUnicode(static_cast<char16_t>(cp), 0, 0, nullptr);
-  if (record == nullptr || record->entityName == nullptr ||
-      record->entityName[0] == '\0')
-    return false;
+  if (cp > 0xFFFF) return false;
+  const tagCODEDATA *record = FindUnicode(static_cast<char16_t>(cp), 0, 0, nullptr);
+  if (record == nullptr || record->entityName == nullptr || record->entityName[0] == '\0') return false;
   const EntityForm *form = FindEntityForm(record->entityName);
-  if (form == nullptr)
-    return false;
+  if (form == nullptr) return false;
   if (!form->latexText.empty() && !(platex && NeedsT1(form->latexText))) {
     out += form->latexText;
     // A command name would take the letters after it into its name.
-    if (EndsWithCommandName(form->latexText))
-      out += "{}";
+    if (EndsWithCommandName(form->latexText)) out += "{}";
   } else if (std::any_of(form->latexMath.begin(), form->latexMath.end(),
-                         [](char c) {
-                           return static_cast<unsigned char>(c) >= 0x80;
-                         })) {
+                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
     // The letter itself inside \text{}: the engine refuses it already.
     return false;
   } else if (record->IsAccent() || record->IsSqrt()) {
@@ -215,31 +183,22 @@ constexpr char32_t kGreekFirst = 0x1D6A8;
 constexpr char32_t kGreekEnd = kGreekFirst + 5 * 58;
 
 char32_t GreekBase(char32_t index) {
-  constexpr std::array<char32_t, 8> kTail{0x2207, 0,      0x2202, 0x03F5,
-                                          0x03D1, 0x03F0, 0x03D5, 0x03F1};
-  if (index < 25)
-    return index == 17 ? 0x03F4 : 0x0391 + index;
-  if (index == 25)
-    return kTail[0];
-  if (index < 51)
-    return 0x03B1 + (index - 26);
-  if (index == 57)
-    return 0x03D6;
+  constexpr std::array<char32_t, 8> kTail{0x2207, 0, 0x2202, 0x03F5, 0x03D1, 0x03F0, 0x03D5, 0x03F1};
+  if (index < 25) return index == 17 ? 0x03F4 : 0x0391 + index;
+  if (index == 25) return kTail[0];
+  if (index < 51) return 0x03B1 + (index - 26);
+  if (index == 57) return 0x03D6;
   return kTail[index - 49];
 }
 
 bool AppendMathGreek(std::string &out, char32_t cp) {
   const char32_t index = (cp - kGreekFirst) % 58;
   const bool italicOnly = (cp - kGreekFirst) / 58 == 1;
-  const tagCODEDATA *record =
-      FindUnicode(static_cast<char16_t>(GreekBase(index)), 0, 0, nullptr);
-  const EntityForm *form = record != nullptr && record->entityName != nullptr
-                               ? FindEntityForm(record->entityName)
-                               : nullptr;
-  if (form == nullptr || form->latexMath.empty() || form->latexMath[0] != '\\')
-    return false;
-  out += italicOnly ? "$" + form->latexMath + "$"
-                    : "$\\boldsymbol{" + form->latexMath + "}$";
+  const tagCODEDATA *record = FindUnicode(static_cast<char16_t>(GreekBase(index)), 0, 0, nullptr);
+  const EntityForm *form =
+      record != nullptr && record->entityName != nullptr ? FindEntityForm(record->entityName) : nullptr;
+  if (form == nullptr || form->latexMath.empty() || form->latexMath[0] != '\\') return false;
+  out += italicOnly ? "$" + form->latexMath + "$" : "$\\boldsymbol{" + form->latexMath + "}$";
   return true;
 }
 
@@ -253,8 +212,7 @@ bool AppendMathAlphanumeric(std::string &out, char32_t cp) {
     base = static_cast<char>(letter < 26 ? 'A' + letter : 'a' + (letter - 26));
     // Script and double-struck small letters: LaTeX's alphabets hold capitals
     // only.
-    if (base >= 'a' && (alphabet == &kLetterAlphabets[3] ||
-                        alphabet == &kLetterAlphabets[6])) {
+    if (base >= 'a' && (alphabet == &kLetterAlphabets[3] || alphabet == &kLetterAlphabets[6])) {
       alphabet = &kLetterAlphabets[1];
     } else if (base >= 'a' && alphabet == &kLetterAlphabets[4]) {
       alphabet = &kLetterAlphabets[2];
@@ -276,16 +234,14 @@ bool AppendMathAlphanumeric(std::string &out, char32_t cp) {
   return true;
 }
 
-} // namespace
+}  // namespace
 
 void AppendTextCodePoint(std::string &out, char32_t cp, bool platex) {
-  if (platex ? InRanges(kPlatexText, cp) || InJisX0208(cp)
-             : InRanges(kPdfLatexText, cp)) {
+  if (platex ? InRanges(kPlatexText, cp) || InJisX0208(cp) : InRanges(kPdfLatexText, cp)) {
     text::AppendCodePoint(out, cp);
     return;
   }
-  if (AppendEntityForm(out, cp, platex) || AppendMathAlphanumeric(out, cp))
-    return;
+  if (AppendEntityForm(out, cp, platex) || AppendMathAlphanumeric(out, cp)) return;
   char name[16];
   std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
   out += "\\fbox{";
@@ -293,4 +249,4 @@ void AppendTextCodePoint(std::string &out, char32_t cp, bool platex) {
   out += "}";
 }
 
-} // namespace converter
+}  // namespace converter

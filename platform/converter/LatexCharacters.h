@@ -15,4 +15,4 @@ namespace converter {
 // character the engine refuses.
 void AppendTextCodePoint(std::string &out, char32_t cp, bool platex);
 
-} // namespace converter
+}  // namespace converter
