@@ -241,10 +241,10 @@ std::string AccentCommand(const tagCODEDATA* record, std::string_view name) {
 
 // ---- TeX source ---------------------------------------------------------------------------
 
-// Whether TeX source the author wrote can stand in a file: its groups closed in order
-// (escaped braces and comments aside) and no lone backslash at its end.
-bool TexSourceStands(std::string_view source) {
-  int depth = 0;
+// The group depth after TeX source, given the depth before it; false when the source
+// closes a group not open or ends in a lone backslash. Escaped braces and comments
+// count for nothing.
+bool GroupDepthAfter(std::string_view source, int& depth) {
   for (std::size_t i = 0; i < source.size(); ++i) {
     const char c = source[i];
     if (c == '\\') {
@@ -257,7 +257,14 @@ bool TexSourceStands(std::string_view source) {
       return false;
     }
   }
-  return depth == 0;
+  return true;
+}
+
+// Whether TeX source the author wrote can stand in a file: its groups closed in order
+// (escaped braces and comments aside) and no lone backslash at its end.
+bool TexSourceStands(std::string_view source) {
+  int depth = 0;
+  return GroupDepthAfter(source, depth) && depth == 0;
 }
 
 // TeX source as it is when it stands; else its text escaped (upright text in math) so
@@ -691,12 +698,16 @@ class MathWriter {
 // ---- Running text -----------------------------------------------------------------------
 
 // Environments whose content is math mode.
-constexpr std::array<std::string_view, 12> kDisplayEnvironments{
-    "equation", "equation*", "eqnarray", "eqnarray*", "displaymath", "math",
-    "align",    "align*",    "gather",   "gather*",   "multline",    "multline*"};
+constexpr std::array<std::string_view, 16> kDisplayEnvironments{
+    "equation", "equation*", "eqnarray", "eqnarray*", "displaymath", "math",    "align",   "align*",
+    "gather",   "gather*",   "multline", "multline*", "alignat",     "alignat*", "flalign", "flalign*"};
 
-// Whether TeX source leaves display math open, given whether it was open before: "\[",
-// "$$" and the display environments open it; "\]", "$$" and their ends close it.
+}  // namespace
+
+bool IsDisplayEnvironment(std::string_view name) {
+  return std::find(kDisplayEnvironments.begin(), kDisplayEnvironments.end(), name) != kDisplayEnvironments.end();
+}
+
 bool DisplayAfter(std::string_view source, bool display) {
   for (std::size_t i = 0; i < source.size(); ++i) {
     if (source[i] == '%') {
@@ -714,9 +725,7 @@ bool DisplayAfter(std::string_view source, bool display) {
         const std::size_t close = rest.find('}', open);
         if (close != std::string_view::npos) {
           const std::string_view name = rest.substr(open + 1, close - open - 1);
-          if (std::find(kDisplayEnvironments.begin(), kDisplayEnvironments.end(), name) != kDisplayEnvironments.end()) {
-            display = begin;
-          }
+          if (IsDisplayEnvironment(name)) display = begin;
         }
       }
       ++i;  // an escaped character ("\\", "\$") is no delimiter
@@ -725,9 +734,38 @@ bool DisplayAfter(std::string_view source, bool display) {
   return display;
 }
 
+namespace {
+
+// The tex runs' source below `node`, formulas left out, one line each; false when a
+// run ends in a lone backslash, which would take what follows it.
+bool CollectRuns(std::string& runs, const xml::Node& node) {
+  for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
+    if (Named(child, u"mblock") || Named(child, u"MathBlock")) continue;
+    if (Named(child, u"tex")) {
+      for (xml::Node run = child.firstChild(); run; run = run.nextSibling()) {
+        if (run.nodeType() != xml::NodeType::Text) continue;
+        const std::string source = Utf16ToUtf8(run.nodeValue());
+        const std::size_t kept = source.find_last_not_of('\\');
+        if ((source.size() - (kept == std::string::npos ? 0 : kept + 1)) % 2 == 1) return false;
+        runs += source + "\n";
+      }
+    } else if (child.nodeType() == xml::NodeType::Element && !CollectRuns(runs, child)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 class TextWriter {
  public:
   explicit TextWriter(const LatexWriterOptions& options) : options_(options) {}
+
+  // The import splits a group over several runs ("{", text, "}"): each alone would not
+  // stand, together in the line they do, and then each is written as it is.
+  void TakeRunsOf(const xml::Node& line, bool standTogether) {
+    std::string runs;
+    runsStand_ = standTogether || (CollectRuns(runs, line) && TexSourceStands(runs));
+  }
 
   void Children(std::string& out, const xml::Node& parent) {
     for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) Node(out, child);
@@ -791,8 +829,13 @@ class TextWriter {
       for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
         if (child.nodeType() == xml::NodeType::Text) {
           const std::string source = Utf16ToUtf8(child.nodeValue());
-          AppendTexSource(out, source, display_, options_.platex);
-          if (TexSourceStands(source)) display_ = DisplayAfter(source, display_);
+          if (runsStand_ || TexSourceStands(source)) {
+            AppendToken(out, source);
+            display_ = DisplayAfter(source, display_);
+            if (runsStand_) GroupDepthAfter(source, runDepth_);
+          } else {
+            AppendTexSource(out, source, display_, options_.platex);
+          }
         } else if (Named(child, u"char")) {
           AppendEntityText(out, OwnText(child), options_.platex);
         }
@@ -807,8 +850,10 @@ class TextWriter {
     if (Named(node, u"sub")) return Wrapped(out, "\\textsubscript", node);
     if (Named(node, u"br")) {
       // Inside a display a line end is a blank; "\\" there would end no line.
-      if (display_) {
-        out += "\n";
+      if (display_ || runDepth_ > 0) {
+        // The line end of source inside a display or a group the runs opened (a \vbox in a
+        // \def). A blank line would end the display: a line ended by a comment has its end.
+        if (!out.ends_with('\n')) out += "\n";
       } else if (inCell_) {
         // A cell's lines stand in a one-column tabular of their own (see Table).
         out += "\\\\ ";
@@ -991,6 +1036,8 @@ class TextWriter {
   }
 
   const LatexWriterOptions& options_;
+  bool runsStand_ = false;    // the line's tex runs stand together (TakeRunsOf)
+  int runDepth_ = 0;          // groups the runs written so far opened, when they stand together
   bool display_ = false;      // between the opening and closing display delimiters of tex runs
   bool lineStarted_ = false;  // something visible written since the paragraph began
   bool inCell_ = false;       // writing a table cell
@@ -1025,9 +1072,80 @@ std::string FormulaLatex(const xml::Node& mblock, const LatexWriterOptions& opti
   return out;
 }
 
-std::string InlineLatex(const xml::Node& element, const LatexWriterOptions& options) {
+bool TexRunsDepthAfter(const xml::Node& line, int& depth) {
+  std::string runs;
+  return CollectRuns(runs, line) && GroupDepthAfter(runs, depth);
+}
+
+std::string InlineLatex(const xml::Node& element, const LatexWriterOptions& options, bool runsStandTogether) {
   std::string out;
-  TextWriter(options).Children(out, element);
+  TextWriter writer(options);
+  writer.TakeRunsOf(element, runsStandTogether);
+  writer.Children(out, element);
+  return out;
+}
+
+namespace {
+
+// Text of a display's source line: the characters the import unescaped escaped again,
+// anything beyond ASCII as upright text; the rest is the author's math as it was.
+void AppendMathSourceText(std::string& out, std::string_view utf8, bool platex) {
+  std::string piece;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char c = utf8[i];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      std::size_t end = i;
+      while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) ++end;
+      piece += "\\text{";
+      AppendEscapedText(piece, utf8.substr(i, end - i), platex);
+      piece += "}";
+      i = end;
+      continue;
+    }
+    ++i;
+    if (c == '\\') {
+      piece += "\\backslash ";
+    } else if (std::string_view("#$%&{}").find(c) != std::string_view::npos) {
+      piece += '\\';
+      piece += c;
+    } else {
+      piece += c == '\n' || c == '\r' || c == '\t' ? ' ' : c;
+    }
+  }
+  AppendToken(out, piece);
+}
+
+void AppendMathSource(std::string& out, const xml::Node& parent, const LatexWriterOptions& options) {
+  for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
+    const xml::NodeType type = child.nodeType();
+    if (type == xml::NodeType::Text || type == xml::NodeType::CData) {
+      AppendMathSourceText(out, Utf16ToUtf8(child.nodeValue()), options.platex);
+    } else if (type == xml::NodeType::EntityReference) {
+      AppendEntityMath(out, Utf16ToUtf8(child.nodeName()));
+    } else if (Named(child, u"mblock") || Named(child, u"MathBlock")) {
+      AppendToken(out, FormulaLatex(child, options));
+    } else if (Named(child, u"char")) {
+      AppendEntityMath(out, OwnText(child));
+    } else if (Named(child, u"tex")) {
+      for (xml::Node run = child.firstChild(); run; run = run.nextSibling()) {
+        if (run.nodeType() == xml::NodeType::Text) AppendToken(out, Utf16ToUtf8(run.nodeValue()));
+        else if (Named(run, u"char")) AppendEntityMath(out, OwnText(run));
+      }
+    } else if (Named(child, u"br")) {
+      out += "\n";
+    } else if (type == xml::NodeType::Element) {
+      AppendMathSource(out, child, options);
+    }
+  }
+}
+
+}  // namespace
+
+std::string DisplaySourceLatex(const xml::Node& paragraph, const LatexWriterOptions& options) {
+  std::string out;
+  AppendMathSource(out, paragraph, options);
+  const std::size_t end = out.find_last_not_of(" \t\r\n");
+  out.erase(end == std::string::npos ? 0 : end + 1);
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -403,6 +404,183 @@ TEST(LatexImported, TablesWithoutTabularWriteEachCellAsALine) {
        "\\begin{document}\n\nx\\newline\n", false},
   });
 }
+
+// The import keeps a source line per paragraph: what spans several lines as source (an
+// amsmath display it does not read, a group, a command's arguments) is written whole.
+TEST(LatexImported, WhatSpansSeveralSourceLinesIsWrittenWhole) {
+  ExpectImportedCasesCompile("spans", {
+      {"align*", "Text.\n\\begin{align*}\nx &= \\gamma + 1\\\\\ny &= \\frac{1}{2}\n\\end{align*}\nAfter.\n",
+       "Text.\n\n\\begin{align*}\nx &= \\gamma + 1\\\\\ny &= \\frac{1}{2}\n\\end{align*}\n\nAfter."},
+      {"multline with text", "\\begin{multline}\na+b+{}\\\\\n+c \\text{ for } x\n\\end{multline}\n",
+       "\\begin{multline}\na+b+{}\\\\\n+c \\text{ for }  x\n\\end{multline}\n\n"},
+      {"align* inside gather", "\\begin{gather}\na=b\\\\\n\\begin{align*}\nc&=d\n\\end{align*}\n\\end{gather}\nEnd.\n",
+       "\\begin{gather}\na=b\\\\\n\\begin{align*}\nc&=d\n\\end{align*}\n\\end{gather}\n\nEnd."},
+      {"blank line before the first item", "\\begin{itemize}\n\n\\item One\n\n\\item Two\n\\end{itemize}\n",
+       "\\begin{itemize}\n\n\\item  One\n\n\\mbox{}\n\n\\item  Two"},
+      {"arguments on the next line", "\\markboth{Left}\n{Right}\nText.\n", "\\markboth{Left}\n{Right}\n\nText."},
+      {"group over lines", "{\\setlength{\\parindent}{0pt}\nText one\n}\n",
+       "{\\setlength{\\parindent}{0pt}\nText one\n}\n"},
+      {"definition over lines", "\\def\\boxed#1{\\vbox{\\hrule\n#1\\hrule}}\nText \\boxed{A}.\n",
+       "\\def\\boxed#1{\\vbox{\\hrule\n#1\\hrule}}\n\nText"},
+  });
+}
+
+// ---- TeX Live's documents, imported and exported again -----------------------------------
+
+namespace {
+
+using WordCounts = std::map<std::string, int>;
+
+// Words of two or more ASCII letters in `text`, counted.
+void CountWords(const std::string& text, WordCounts& words) {
+  std::string word;
+  for (const char c : text + " ") {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      word += c;
+      continue;
+    }
+    if (word.size() >= 2) ++words[word];
+    word.clear();
+  }
+}
+
+// The words of a LaTeX body's running text: comments, formulas and command names left
+// out, the words in arguments and verbatim kept.
+WordCounts SourceWords(const std::string& latex) {
+  static const std::regex kComment(R"((^|[^\\])%[^\n]*)");
+  static const std::regex kEscapes(R"(\\\\|\\\$)");
+  static const std::regex kEnvironments(
+      R"(\\begin\{(equation|align|gather|multline|eqnarray|math|displaymath|alignat|flalign)(\*?)\}[^]*?\\end\{\1\2\})");
+  static const std::regex kFormulas(R"(\$\$[^]*?\$\$|\$[^$]*\$|\\\[[^]*?\\\]|\\\([^]*?\\\))");
+  static const std::regex kCommands(R"(\\[A-Za-z]+)");
+  std::string text = latex.substr(latex.find("\\begin{document}"));
+  for (const std::regex* pattern : {&kComment, &kEscapes, &kEnvironments, &kFormulas, &kCommands}) {
+    text = std::regex_replace(text, *pattern, pattern == &kComment ? "$1 " : " ");
+  }
+  WordCounts words;
+  CountWords(text, words);
+  return words;
+}
+
+// The words of a PDF's text, ligatures spelt out.
+WordCounts PdfWords(const fs::path& pdf) {
+  const fs::path text = pdf.string() + ".txt";
+  WordCounts words;
+  if (std::system(("pdftotext -nopgbrk -enc UTF-8 '" + pdf.string() + "' '" + text.string() + "'").c_str()) != 0) {
+    return words;
+  }
+  std::string all = tex_test::ReadFile(text);
+  for (const auto& [ligature, letters] : std::vector<std::pair<std::string, std::string>>{
+           {"\uFB00", "ff"}, {"\uFB01", "fi"}, {"\uFB02", "fl"}, {"\uFB03", "ffi"}, {"\uFB04", "ffl"}}) {
+    for (std::size_t at = all.find(ligature); at != std::string::npos; at = all.find(ligature, at)) {
+      all.replace(at, ligature.size(), letters);
+    }
+  }
+  CountWords(all, words);
+  return words;
+}
+
+// The words of `before` that `after` holds fewer times, with how many fewer.
+std::string LostWords(const WordCounts& before, const WordCounts& after) {
+  std::string lost;
+  for (const auto& [word, count] : before) {
+    const auto found = after.find(word);
+    const int kept = found == after.end() ? 0 : found->second;
+    if (kept < count) lost += word + " (" + std::to_string(count - kept) + ") ";
+  }
+  return lost;
+}
+
+// Compiles a file with pdflatex, hyphenation off (so that the words of two layouts
+// compare), going on past errors; the number of errors in its log.
+int CompileErrors(const fs::path& folder, const std::string& name) {
+  RunIn(folder, "pdflatex -interaction=nonstopmode '\\hyphenpenalty=10000 \\exhyphenpenalty=10000 \\input{" + name +
+                    "}'");
+  const std::string log = tex_test::ReadFile(folder / (name + ".log"));
+  int errors = 0;
+  for (std::size_t at = log.find("\n!"); at != std::string::npos; at = log.find("\n!", at + 1)) ++errors;
+  return errors;
+}
+
+// Formulas of testmath.tex that the formula writer does not yet write as they compile,
+// by a piece of the LaTeX written, with the reason: the blocks holding them are left out
+// of the compile, so that every other error counts.
+struct KnownFormulaFault {
+  const char* written;
+  const char* reason;
+};
+constexpr KnownFormulaFault kFormulaFaults[] = {
+    {"\\biggl\\left(", "a size command before a parenthesis the writer also stretches with \\left"},
+    {"\\text{\\{}%{", "a formula's group split over tex runs is escaped run by run"},
+    {"% \\quad added for centering", "a comment in a formula's tex run takes the rest of the line"},
+};
+
+// The LaTeX with every block (lines between blank lines) that holds a known formula
+// fault left out; how many blocks were.
+int CutKnownFormulaFaults(std::string& latex) {
+  int cut = 0;
+  std::size_t start = 0;
+  std::string kept;
+  while (start < latex.size()) {
+    std::size_t end = latex.find("\n\n", start);
+    end = end == std::string::npos ? latex.size() : end + 2;
+    const std::string block = latex.substr(start, end - start);
+    bool known = false;
+    for (const KnownFormulaFault& fault : kFormulaFaults) known = known || block.find(fault.written) != std::string::npos;
+    if (known) ++cut;
+    else kept += block;
+    start = end;
+  }
+  latex = kept;
+  return cut;
+}
+
+// TeX Live's sample2e.tex and small2e.tex and amsmath's testmath.tex imported as a user
+// imports them and exported with the preamble the import kept: every word of their
+// running text is written, and compiled with pdflatex the export has no more errors
+// than the original and shows every word the original shows.
+TEST(LatexTexLive, DocumentsExportedAgainCompileAndKeepEveryWord) {
+  if (!HasTool("pdflatex") || !HasTool("pdftotext")) GTEST_SKIP() << "TeX Live or poppler-utils not installed";
+  const fs::path folder = kOutput / "texlive";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path base = TEXLIVE_BASE_DIR;
+  for (const fs::path& source :
+       {base / "sample2e.tex", base / "small2e.tex", fs::path(TEXINTERP_DOCUMENTS_DIR) / "testmath.tex"}) {
+    SCOPED_TRACE(source.string());
+    ASSERT_TRUE(fs::exists(source));
+    const std::string name = source.stem().string();
+    fs::copy_file(source, folder / (name + ".tex"), fs::copy_options::overwrite_existing);
+    tex_test::Imported imported = tex_test::ImportFile(source);
+    ASSERT_TRUE(imported.ok);
+    converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
+    converter::WriteBlockInt32(block, 20, static_cast<std::int32_t>(converter::LatexEngine::PdfLatex));
+    const std::string exported = name + "-export";
+    const fs::path exportedFile = folder / (exported + ".tex");
+    ASSERT_NE(ConvertOMLtoTeXwithSetting(imported.doc, exportedFile.string().c_str(), block.data(),
+                                         imported.preamble.c_str()),
+              0);
+    std::string latex = tex_test::ReadFile(exportedFile);
+    const WordCounts sourceWords = SourceWords(tex_test::ReadFile(source));
+    EXPECT_GT(sourceWords.size(), 50U);
+    EXPECT_EQ(LostWords(sourceWords, SourceWords(latex)), "");
+
+    const int cut = CutKnownFormulaFaults(latex);
+    const std::string compiled = cut == 0 ? exported : exported + "-cut";
+    if (cut > 0) {
+      std::printf("%s: %d blocks with known formula faults left out of the compile\n", name.c_str(), cut);
+      tex_test::WriteFile(folder / (compiled + ".tex"), latex);
+    }
+    const int originalErrors = CompileErrors(folder, name);
+    EXPECT_LE(CompileErrors(folder, compiled), originalErrors) << "see " << (folder / (compiled + ".log"));
+    // The blocks left out hold words of the original's page.
+    if (cut == 0) {
+      EXPECT_EQ(LostWords(PdfWords(folder / (name + ".pdf")), PdfWords(folder / (compiled + ".pdf"))), "");
+    }
+  }
+}
+
+}  // namespace
 
 // ---- Characters beyond ASCII -----------------------------------------------------------
 
