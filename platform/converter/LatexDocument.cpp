@@ -83,10 +83,19 @@ const char* HeadingCommand(const std::u16string& style) {
 class OpenEnvironments {
  public:
   bool InDisplay() const { return displays_ > 0; }
+  bool InVerbatim() const { return !verbatimEnd_.empty(); }
   bool BeforeFirstItem() const { return !lists_.empty() && !lists_.back().item; }
 
   void Observe(std::string_view latex) {
     for (std::size_t i = 0; i < latex.size(); ++i) {
+      if (InVerbatim()) {
+        // Nothing inside a verbatim is a command, a comment or a brace.
+        const std::size_t end = latex.find(verbatimEnd_, i);
+        if (end == std::string_view::npos) return;
+        i = end + verbatimEnd_.size() - 1;
+        verbatimEnd_.clear();
+        continue;
+      }
       if (latex[i] == '%') {
         while (i < latex.size() && latex[i] != '\n') ++i;
         continue;
@@ -110,6 +119,11 @@ class OpenEnvironments {
         if (close == std::string_view::npos) continue;
         const std::string_view name = rest.substr(open + 1, close - open - 1);
         const bool begin = rest[0] == 'b';
+        if (begin && (name == "verbatim" || name == "verbatim*")) {
+          verbatimEnd_ = "\\end{" + std::string(name) + "}";
+          i += close + 1;
+          continue;
+        }
         if (IsDisplayEnvironment(name)) {
           if (begin) ++displays_;
           else if (displays_ > 0) --displays_;
@@ -134,11 +148,20 @@ class OpenEnvironments {
     bool item;
   };
   int displays_ = 0;
+  std::string verbatimEnd_;  // "\end{verbatim}" inside a verbatim, else empty
   std::vector<List> lists_;
 };
 
 void AppendParagraph(std::string& out, const xml::Node& p, const LatexOptions& o, const LatexWriterOptions& writer,
                      OpenEnvironments& open) {
+  if (open.InVerbatim()) {
+    // Every line as it stands, an empty one too.
+    const std::string line = InlineLatex(p, writer, true);
+    open.Observe(line);
+    out += line + "\n";
+    if (!open.InVerbatim()) out += "\n";
+    return;
+  }
   if (open.InDisplay()) {
     const std::string line = DisplaySourceLatex(p, writer);
     open.Observe(line);
@@ -153,8 +176,8 @@ void AppendParagraph(std::string& out, const xml::Node& p, const LatexOptions& o
   }
   std::string line = InlineLatex(p, writer);
   open.Observe(line);
-  if (open.InDisplay()) {
-    // The display goes on in the next lines: no paragraph may end inside it.
+  if (open.InDisplay() || open.InVerbatim()) {
+    // The display or verbatim goes on in the next lines: no blank line may come inside it.
     out += line + "\n";
     return;
   }
@@ -251,7 +274,7 @@ std::string DocumentLatex(const xml::Document& document, const LatexOptions& o, 
         out += "\\newpage\n\n";
         continue;
       }
-      const std::size_t last = open.InDisplay() ? i : GroupEnd(lines, i);
+      const std::size_t last = open.InDisplay() || open.InVerbatim() ? i : GroupEnd(lines, i);
       if (last > i) {
         AppendGroupLines(out, lines, i, last, writer, open);
         i = last;

@@ -420,6 +420,8 @@ TEST(LatexImported, WhatSpansSeveralSourceLinesIsWrittenWhole) {
       {"arguments on the next line", "\\markboth{Left}\n{Right}\nText.\n", "\\markboth{Left}\n{Right}\n\nText."},
       {"group over lines", "{\\setlength{\\parindent}{0pt}\nText one\n}\n",
        "{\\setlength{\\parindent}{0pt}\nText one\n}\n"},
+      {"verbatim", "Text.\n\\begin{verbatim}\na_1 & $x$ {y} 100%\n\n  \\alpha \\\\ z\n\\end{verbatim}\nAfter.\n",
+       "Text.\n\n\\begin{verbatim}\na_1 & $x$ {y} 100%\n\n  \\alpha \\\\ z\n\\end{verbatim}\n\nAfter."},
       {"definition over lines", "\\def\\boxed#1{\\vbox{\\hrule\n#1\\hrule}}\nText \\boxed{A}.\n",
        "\\def\\boxed#1{\\vbox{\\hrule\n#1\\hrule}}\n\nText"},
   });
