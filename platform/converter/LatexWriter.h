@@ -38,8 +38,7 @@ std::string FormulaLatex(const xml::Node& mblock, const LatexWriterOptions& opti
 // in their delimiters, line breaks in a form that compiles where they stand. Its tex
 // runs are written as they are when together they stand (or `runsStandTogether`: with
 // the lines around it), else each run that stands alone.
-std::string InlineLatex(const xml::Node& element, const LatexWriterOptions& options,
-                        bool runsStandTogether = false);
+std::string InlineLatex(const xml::Node& element, const LatexWriterOptions& options, bool runsStandTogether = false);
 
 // The group depth after a line's tex runs (formulas left out), given the depth before
 // it; false when they close a group not open or end in a lone backslash.

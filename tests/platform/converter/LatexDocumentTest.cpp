@@ -3,6 +3,7 @@
 // Live when it is installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -452,7 +453,8 @@ WordCounts SourceWords(const std::string& latex) {
   static const std::regex kComment(R"((^|[^\\])%[^\n]*)");
   static const std::regex kEscapes(R"(\\\\|\\\$)");
   static const std::regex kEnvironments(
-      R"(\\begin\{(equation|align|gather|multline|eqnarray|math|displaymath|alignat|flalign)(\*?)\}[^]*?\\end\{\1\2\})");
+      R"(\\begin\{(equation|align|gather|multline|eqnarray|math|displaymath|alignat|flalign)(\*?)\})"
+      R"([^]*?\\end\{\1\2\})");
   static const std::regex kFormulas(R"(\$\$[^]*?\$\$|\$[^$]*\$|\\\[[^]*?\\\]|\\\([^]*?\\\))");
   static const std::regex kCommands(R"(\\[A-Za-z]+)");
   std::string text = latex.substr(latex.find("\\begin{document}"));
@@ -527,8 +529,8 @@ int CutKnownFormulaFaults(std::string& latex) {
     std::size_t end = latex.find("\n\n", start);
     end = end == std::string::npos ? latex.size() : end + 2;
     const std::string block = latex.substr(start, end - start);
-    bool known = false;
-    for (const KnownFormulaFault& fault : kFormulaFaults) known = known || block.find(fault.written) != std::string::npos;
+    const bool known = std::any_of(std::begin(kFormulaFaults), std::end(kFormulaFaults),
+                                   [&](const KnownFormulaFault& fault) { return block.find(fault.written) != std::string::npos; });
     if (known) ++cut;
     else kept += block;
     start = end;
@@ -603,7 +605,8 @@ std::string ExportAndCompile(const std::string& name, const std::string& line, c
   const std::string halt = " -interaction=nonstopmode -halt-on-error " + name + ".tex";
   const bool pdflatex = engine == converter::LatexEngine::PdfLatex;
   const bool compiled = pdflatex ? RunIn(folder, "pdflatex" + halt) == 0
-                                 : RunIn(folder, "platex" + halt) == 0 && RunIn(folder, "dvipdfmx " + name + ".dvi") == 0;
+                                 : RunIn(folder, "platex" + halt) == 0 &&
+                                       RunIn(folder, "dvipdfmx " + name + ".dvi") == 0;
   EXPECT_TRUE(compiled) << name << ": see " << (folder / (name + ".log"));
   pdfText.clear();
   const fs::path text = folder / (name + ".txt");
@@ -645,8 +648,12 @@ TEST(LatexCharacters, TextBeyondTheEncodingCompilesAndNamesWhatNoFontHolds) {
   for (const Case& c : cases) {
     std::string shown;
     const std::string latex = ExportAndCompile(c.name, c.line, c.engine, shown);
-    for (const std::string& piece : c.written) EXPECT_NE(latex.find(piece), std::string::npos) << piece << "\n" << latex;
-    for (const std::string& piece : c.shown) EXPECT_NE(shown.find(piece), std::string::npos) << piece << "\n" << shown;
+    for (const std::string& piece : c.written) {
+      EXPECT_NE(latex.find(piece), std::string::npos) << piece << "\n" << latex;
+    }
+    for (const std::string& piece : c.shown) {
+      EXPECT_NE(shown.find(piece), std::string::npos) << piece << "\n" << shown;
+    }
   }
 }
 
