@@ -18,9 +18,8 @@ struct Range {
   char32_t last;
 };
 
-// The characters pdfLaTeX typesets from UTF-8 input with the T1 and TS1
-// (textcomp) encodings, as TeX Live's .dfu files declare them and pdflatex
-// accepts them.
+// The characters pdfLaTeX typesets from UTF-8 input with the T1 and TS1 (textcomp)
+// encodings, as TeX Live's .dfu files declare them and pdflatex accepts them.
 constexpr std::array<Range, 69> kPdfLatexText{{
     {0x00A0, 0x0125}, {0x0128, 0x0137}, {0x0139, 0x013E}, {0x0141, 0x0148}, {0x014A, 0x0165}, {0x0168, 0x017E},
     {0x0192, 0x0192}, {0x01C4, 0x01D4}, {0x01E2, 0x01E3}, {0x01E6, 0x01EB}, {0x01F0, 0x01F0}, {0x01F4, 0x01F5},
@@ -36,9 +35,8 @@ constexpr std::array<Range, 69> kPdfLatexText{{
     {0x3008, 0x3009}, {0xFB00, 0xFB06}, {0xFEFF, 0xFEFF},
 }};
 
-// The characters outside JIS X 0208 that platex typesets from UTF-8 input
-// (jarticle's OT1 text with textcomp): LaTeX's UTF-8 declarations that compile
-// there.
+// The characters outside JIS X 0208 that platex typesets from UTF-8 input (jarticle's
+// OT1 text with textcomp): LaTeX's UTF-8 declarations that compile there.
 constexpr std::array<Range, 83> kPlatexText{{
     {0x00A0, 0x00AA}, {0x00AC, 0x00BA}, {0x00BC, 0x00CF}, {0x00D1, 0x00DD}, {0x00DF, 0x00EF}, {0x00F1, 0x00FD},
     {0x00FF, 0x0103}, {0x0106, 0x010F}, {0x0112, 0x0117}, {0x011A, 0x0125}, {0x0128, 0x012D}, {0x0130, 0x0137},
@@ -58,14 +56,13 @@ constexpr std::array<Range, 83> kPlatexText{{
 
 bool InRanges(std::span<const Range> ranges, char32_t cp) {
   const auto after = std::upper_bound(ranges.begin(), ranges.end(), cp,
-                                      [](char32_t c, const Range &range) { return c < range.first; });
+                                      [](char32_t c, const Range& range) { return c < range.first; });
   return after != ranges.begin() && cp <= std::prev(after)->last;
 }
 
-// Whether platex reads the character as a kanji code: JIS X 0208, which is
-// CP932 less its NEC and IBM rows and user area (lead bytes 0x87, 0xED, 0xEE,
-// 0xF0 and above), and only where CP932 maps the character both ways (no
-// best-fit stand-in).
+// Whether platex reads the character as a kanji code: JIS X 0208, which is CP932 less
+// its NEC and IBM rows and user area (lead bytes 0x87, 0xED, 0xEE, 0xF0 and above), and
+// only where CP932 maps the character both ways (no best-fit stand-in).
 bool InJisX0208(char32_t cp) {
   if (cp > 0xFFFF) return false;
   const std::u16string one(1, static_cast<char16_t>(cp));
@@ -80,29 +77,17 @@ bool InJisX0208(char32_t cp) {
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Text commands of the T1 encoding that jarticle's OT1 lacks.
-constexpr std::array<std::string_view, 14> kT1Commands{"guillemotleft",
-                                                       "guillemotright",
-                                                       "guilsinglleft",
-                                                       "guilsinglright",
-                                                       "quotedblbase",
-                                                       "quotesinglbase",
-                                                       "textquotedbl",
-                                                       "DH",
-                                                       "dh",
-                                                       "TH",
-                                                       "th",
-                                                       "k",
-                                                       "NG",
-                                                       "ng"};
+constexpr std::array<std::string_view, 16> kT1Commands{
+    "guillemotleft", "guillemotright", "guilsinglleft", "guilsinglright", "quotedblbase", "quotesinglbase",
+    "textquotedbl",  "DH",             "dh",            "TH",             "th",           "DJ",
+    "dj",            "NG",             "ng",            "k"};
 
 bool NeedsT1(std::string_view form) {
   for (std::size_t at = form.find('\\'); at != std::string_view::npos; at = form.find('\\', at + 1)) {
     std::size_t end = at + 1;
     while (end < form.size() && IsLetter(form[end])) ++end;
     const std::string_view name = form.substr(at + 1, end - at - 1);
-    if (std::find(kT1Commands.begin(), kT1Commands.end(), name) != kT1Commands.end() || name == "DJ" || name == "dj") {
-      return true;
-    }
+    if (std::find(kT1Commands.begin(), kT1Commands.end(), name) != kT1Commands.end()) return true;
   }
   return false;
 }
@@ -113,13 +98,13 @@ bool EndsWithCommandName(std::string_view form) {
   return at > 0 && at < form.size() && form[at - 1] == '\\';
 }
 
-// The code table's entity of the character, written by its text form or its
-// math form in "$...$"; false when it has no entity or the entity no form.
-bool AppendEntityForm(std::string &out, char32_t cp, bool platex) {
+// The code table's entity of the character, written by its text form or its math form
+// in "$...$"; false when it has no entity or the entity no form.
+bool AppendEntityForm(std::string& out, char32_t cp, bool platex) {
   if (cp > 0xFFFF) return false;
-  const tagCODEDATA *record = FindUnicode(static_cast<char16_t>(cp), 0, 0, nullptr);
+  const tagCODEDATA* record = FindUnicode(static_cast<char16_t>(cp), 0, 0, nullptr);
   if (record == nullptr || record->entityName == nullptr || record->entityName[0] == '\0') return false;
-  const EntityForm *form = FindEntityForm(record->entityName);
+  const EntityForm* form = FindEntityForm(record->entityName);
   if (form == nullptr) return false;
   if (!form->latexText.empty() && !(platex && NeedsT1(form->latexText))) {
     out += form->latexText;
@@ -140,15 +125,13 @@ bool AppendEntityForm(std::string &out, char32_t cp, bool platex) {
   return true;
 }
 
-// Mathematical alphanumeric symbols (U+1D400..): the letter or digit in its
-// alphabet.
+// Mathematical alphanumeric symbols (U+1D400..): the letter or digit in its alphabet.
 struct Alphabet {
-  const char *open;
-  const char *close;
+  const char* open;
+  const char* close;
 };
-// The thirteen styles of Latin letters, in Unicode's order; lower-case script
-// and double-struck letters have no font of their own in LaTeX and keep their
-// style's nearest one.
+// The thirteen styles of Latin letters, in Unicode's order.
+enum LetterStyle { kBold, kItalic, kBoldItalic, kScript, kBoldScript, kFraktur, kDoubleStruck };
 constexpr std::array<Alphabet, 13> kLetterAlphabets{{
     {"\\mathbf{", "}"},
     {"\\mathit{", "}"},
@@ -176,46 +159,45 @@ constexpr char32_t kLettersEnd = kLettersFirst + 13 * 52;
 constexpr char32_t kDigitsFirst = 0x1D7CE;
 constexpr char32_t kDigitsEnd = 0x1D800;
 
-// Greek in five styles (bold, italic, bold italic, sans-serif bold and bold
-// italic) of 58 letters: the capitals (theta symbol in the gap), nabla, the
-// small letters, the partial sign and six variant forms.
+// Greek in five styles (bold, italic, bold italic, sans-serif bold and bold italic) of
+// 58 letters: the capitals (theta symbol in the gap), nabla, the small letters, the
+// partial sign and six variant forms.
 constexpr char32_t kGreekFirst = 0x1D6A8;
 constexpr char32_t kGreekEnd = kGreekFirst + 5 * 58;
 
 char32_t GreekBase(char32_t index) {
-  constexpr std::array<char32_t, 8> kTail{0x2207, 0, 0x2202, 0x03F5, 0x03D1, 0x03F0, 0x03D5, 0x03F1};
+  constexpr std::array<char32_t, 7> kAfterSmall{0x2202, 0x03F5, 0x03D1, 0x03F0, 0x03D5, 0x03F1, 0x03D6};
   if (index < 25) return index == 17 ? 0x03F4 : 0x0391 + index;
-  if (index == 25) return kTail[0];
+  if (index == 25) return 0x2207;
   if (index < 51) return 0x03B1 + (index - 26);
-  if (index == 57) return 0x03D6;
-  return kTail[index - 49];
+  return kAfterSmall[index - 51];
 }
 
-bool AppendMathGreek(std::string &out, char32_t cp) {
+bool AppendMathGreek(std::string& out, char32_t cp) {
   const char32_t index = (cp - kGreekFirst) % 58;
   const bool italicOnly = (cp - kGreekFirst) / 58 == 1;
-  const tagCODEDATA *record = FindUnicode(static_cast<char16_t>(GreekBase(index)), 0, 0, nullptr);
-  const EntityForm *form =
+  const tagCODEDATA* record = FindUnicode(static_cast<char16_t>(GreekBase(index)), 0, 0, nullptr);
+  const EntityForm* form =
       record != nullptr && record->entityName != nullptr ? FindEntityForm(record->entityName) : nullptr;
   if (form == nullptr || form->latexMath.empty() || form->latexMath[0] != '\\') return false;
   out += italicOnly ? "$" + form->latexMath + "$" : "$\\boldsymbol{" + form->latexMath + "}$";
   return true;
 }
 
-bool AppendMathAlphanumeric(std::string &out, char32_t cp) {
-  const Alphabet *alphabet = nullptr;
+bool AppendMathAlphanumeric(std::string& out, char32_t cp) {
+  const Alphabet* alphabet = nullptr;
   char base = 0;
   if (cp >= kLettersFirst && cp < kLettersEnd) {
     const char32_t index = cp - kLettersFirst;
     alphabet = &kLetterAlphabets[index / 52];
     const char32_t letter = index % 52;
     base = static_cast<char>(letter < 26 ? 'A' + letter : 'a' + (letter - 26));
-    // Script and double-struck small letters: LaTeX's alphabets hold capitals
-    // only.
-    if (base >= 'a' && (alphabet == &kLetterAlphabets[3] || alphabet == &kLetterAlphabets[6])) {
-      alphabet = &kLetterAlphabets[1];
-    } else if (base >= 'a' && alphabet == &kLetterAlphabets[4]) {
-      alphabet = &kLetterAlphabets[2];
+    // Script and double-struck small letters: LaTeX's alphabets hold capitals only, and
+    // the letter keeps its nearest style.
+    if (base >= 'a' && (alphabet == &kLetterAlphabets[kScript] || alphabet == &kLetterAlphabets[kDoubleStruck])) {
+      alphabet = &kLetterAlphabets[kItalic];
+    } else if (base >= 'a' && alphabet == &kLetterAlphabets[kBoldScript]) {
+      alphabet = &kLetterAlphabets[kBoldItalic];
     }
   } else if (cp >= kGreekFirst && cp < kGreekEnd) {
     return AppendMathGreek(out, cp);
@@ -236,7 +218,7 @@ bool AppendMathAlphanumeric(std::string &out, char32_t cp) {
 
 }  // namespace
 
-void AppendTextCodePoint(std::string &out, char32_t cp, bool platex) {
+void AppendTextCodePoint(std::string& out, char32_t cp, bool platex) {
   if (platex ? InRanges(kPlatexText, cp) || InJisX0208(cp) : InRanges(kPdfLatexText, cp)) {
     text::AppendCodePoint(out, cp);
     return;
