@@ -1,7 +1,9 @@
 // The LaTeX file of a whole document: the preamble (the caller's or the default one for
 // the engine the text needs), the title, one paragraph per line, headings by their line
-// style. The file is UTF-8 for both engines: platex reads UTF-8 (TeX Live's default
-// input encoding), pdfLaTeX through inputenc.
+// style; lines that hold one piece of TeX source together (a display, a verbatim, a
+// group) with no blank line between them. The file is UTF-8 for both engines: platex
+// reads UTF-8 (TeX Live's default input encoding), pdfLaTeX through inputenc; each
+// character either engine refuses is written in a form it takes (LatexCharacters.h).
 #include <functional>
 #include <string>
 #include <string_view>

@@ -849,10 +849,10 @@ class TextWriter {
     if (Named(node, u"sup")) return Wrapped(out, "\\textsuperscript", node);
     if (Named(node, u"sub")) return Wrapped(out, "\\textsubscript", node);
     if (Named(node, u"br")) {
-      // Inside a display a line end is a blank; "\\" there would end no line.
       if (display_ || runDepth_ > 0) {
         // The line end of source inside a display or a group the runs opened (a \vbox in a
-        // \def). A blank line would end the display: a line ended by a comment has its end.
+        // \def): "\\" there would end no line, and a blank line would end the display, so
+        // a line a comment ended keeps that end only.
         if (!out.ends_with('\n')) out += "\n";
       } else if (inCell_) {
         // A cell's lines stand in a one-column tabular of their own (see Table).
@@ -1049,12 +1049,16 @@ class TextWriter {
 void AppendEscapedText(std::string& out, std::string_view utf8, bool platex) {
   for (std::size_t i = 0; i < utf8.size();) {
     const char c = utf8[i];
-    if (static_cast<unsigned char>(c) >= 0x80) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
       AppendTextCodePoint(out, text::NextCodePoint(utf8, i), platex);
       continue;
     }
     ++i;
-    if (const char* escaped = TextEscape(c)) {
+    if (byte == 0x7F || (byte < 0x20 && c != '\r' && c != '\n' && c != '\t')) {
+      // A control character is no character TeX reads in a line.
+      AppendTextCodePoint(out, byte, platex);
+    } else if (const char* escaped = TextEscape(c)) {
       out += escaped;
     } else if (c == '\r') {
       continue;

@@ -634,9 +634,9 @@ TEST(LatexCharacters, TextBeyondTheEncodingCompilesAndNamesWhatNoFontHolds) {
   const std::vector<Case> cases = {
       {"english", converter::LatexEngine::PdfLatex,
        "Angles \u03B1 and \u03A9, x \u2192 y \u21D2 z, \U0001D465 and \U0001D400, caf\u00E9 \u2013 \u00BD, "
-       "smile \U0001F600, \u9AD9.",
+       "smile \U0001F600, \u9AD9, bell \u007F.",
        {"$\\alpha$", "$\\Omega$", "x \u2192 y", "$\\mathit{x}$", "$\\mathbf{A}$", "caf\u00E9 \u2013 \u00BD",
-        "\\fbox{U+1F600}", "\\fbox{U+9AD9}"},
+        "\\fbox{U+1F600}", "\\fbox{U+9AD9}", "bell \\fbox{U+007F}"},
        {"Angles", "caf\u00E9", "U+1F600", "U+9AD9"}},
       {"japanese", converter::LatexEngine::Platex,
        "\u9AD9\u6A4B\u3055\u3093\u3068\U00020BB7\u91CE\u5BB6\u3001\u03B1\u2192\u03B2\u3001\U0001F600\u3001"
