@@ -102,9 +102,14 @@ class OpenEnvironments {
         while (i < latex.size() && latex[i] != '\n') ++i;
         continue;
       }
-      if (latex[i] == '$' && i + 1 < latex.size() && latex[i + 1] == '$') {
-        displays_ = displays_ > 0 ? displays_ - 1 : 1;
-        ++i;
+      if (latex[i] == '$') {
+        // "$x$$y$" is two formulas: "$$" opens or closes a display only outside one.
+        if (!inline_ && i + 1 < latex.size() && latex[i + 1] == '$') {
+          displays_ = displays_ > 0 ? displays_ - 1 : 1;
+          ++i;
+        } else {
+          inline_ = !inline_;
+        }
         continue;
       }
       if (latex[i] != '\\' || i + 1 == latex.size()) continue;
@@ -150,6 +155,7 @@ class OpenEnvironments {
     bool item;
   };
   int displays_ = 0;
+  bool inline_ = false;  // inside "$...$"
   std::string verbatimEnd_;  // "\end{verbatim}" inside a verbatim, else empty
   std::vector<List> lists_;
 };

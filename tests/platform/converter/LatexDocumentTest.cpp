@@ -423,6 +423,9 @@ TEST(LatexImported, WhatSpansSeveralSourceLinesIsWrittenWhole) {
        "{\\setlength{\\parindent}{0pt}\nText one\n}\n"},
       {"verbatim", "Text.\n\\begin{verbatim}\na_1 & $x$ {y} 100%\n\n  \\alpha \\\\ z\n\\end{verbatim}\nAfter.\n",
        "Text.\n\n\\begin{verbatim}\na_1 & $x$ {y} 100%\n\n  \\alpha \\\\ z\n\\end{verbatim}\n\nAfter."},
+      {"two formulas side by side are no display",
+       "<p><mblock><munit>x</munit></mblock><mblock><munit>y</munit></mblock></p><p>Next</p><p></p><p>Last</p>",
+       "$x$$y$\n\nNext\n\n\\mbox{}\n\nLast"},
       {"definition over lines", "\\def\\boxed#1{\\vbox{\\hrule\n#1\\hrule}}\nText \\boxed{A}.\n",
        "\\def\\boxed#1{\\vbox{\\hrule\n#1\\hrule}}\n\nText"},
   });
