@@ -269,13 +269,13 @@ bool TexSourceStands(std::string_view source) {
 
 // TeX source as it is when it stands; else its text escaped (upright text in math) so
 // that the file compiles, and the source kept in a comment after it.
-void AppendTexSource(std::string& out, std::string_view source, bool math, bool platex = true) {
+void AppendTexSource(std::string& out, std::string_view source, bool math) {
   if (TexSourceStands(source)) {
     AppendToken(out, source);
     return;
   }
   if (math) out += "\\text{";
-  AppendEscapedText(out, source, platex);
+  AppendEscapedText(out, source);
   if (math) out += "}";
   out += "%";
   for (char c : source) out += c == '\n' || c == '\r' ? ' ' : c;
@@ -834,7 +834,7 @@ class TextWriter {
             display_ = DisplayAfter(source, display_);
             if (runsStand_) GroupDepthAfter(source, runDepth_);
           } else {
-            AppendTexSource(out, source, display_, options_.platex);
+            AppendTexSource(out, source, display_);
           }
         } else if (Named(child, u"char")) {
           AppendEntityText(out, OwnText(child), options_.platex);
