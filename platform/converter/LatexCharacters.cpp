@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/codetable/Glyphbank.h"
@@ -77,10 +78,22 @@ bool InJisX0208(char32_t cp) {
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Text commands of the T1 encoding that jarticle's OT1 lacks.
-constexpr std::array<std::string_view, 16> kT1Commands{
-    "guillemotleft", "guillemotright", "guilsinglleft", "guilsinglright", "quotedblbase", "quotesinglbase",
-    "textquotedbl",  "DH",             "dh",            "TH",             "th",           "DJ",
-    "dj",            "NG",             "ng",            "k"};
+constexpr std::array<std::string_view, 16> kT1Commands{"guillemotleft",
+                                                       "guillemotright",
+                                                       "guilsinglleft",
+                                                       "guilsinglright",
+                                                       "quotedblbase",
+                                                       "quotesinglbase",
+                                                       "textquotedbl",
+                                                       "DH",
+                                                       "dh",
+                                                       "TH",
+                                                       "th",
+                                                       "DJ",
+                                                       "dj",
+                                                       "NG",
+                                                       "ng",
+                                                       "k"};
 
 bool NeedsT1(std::string_view form) {
   for (std::size_t at = form.find('\\'); at != std::string_view::npos; at = form.find('\\', at + 1)) {
@@ -216,6 +229,26 @@ bool AppendMathAlphanumeric(std::string& out, char32_t cp) {
   return true;
 }
 
+// Roman numerals (U+2160..U+217F: capitals one to twelve, fifty, a hundred, five
+// hundred, a thousand, then the same in small letters) as the letters they are made of.
+constexpr std::array<std::string_view, 16> kRomanNumerals{"I",  "II", "III", "IV",  "V", "VI", "VII", "VIII",
+                                                          "IX", "X",  "XI",  "XII", "L", "C",  "D",   "M"};
+
+// Roman numerals in their letters, circled numbers (U+2460..U+2473) in a circle.
+bool AppendNumberForm(std::string& out, char32_t cp) {
+  if (cp >= 0x2460 && cp <= 0x2473) {
+    out += "\\textcircled{" + std::to_string(cp - 0x2460 + 1) + "}";
+    return true;
+  }
+  if (cp < 0x2160 || cp > 0x217F) return false;
+  std::string numeral(kRomanNumerals[(cp - 0x2160) % 16]);
+  if (cp >= 0x2170) {
+    for (char& c : numeral) c = static_cast<char>(c - 'A' + 'a');
+  }
+  out += numeral;
+  return true;
+}
+
 }  // namespace
 
 void AppendTextCodePoint(std::string& out, char32_t cp, bool platex) {
@@ -223,7 +256,7 @@ void AppendTextCodePoint(std::string& out, char32_t cp, bool platex) {
     text::AppendCodePoint(out, cp);
     return;
   }
-  if (AppendEntityForm(out, cp, platex) || AppendMathAlphanumeric(out, cp)) return;
+  if (AppendEntityForm(out, cp, platex) || AppendMathAlphanumeric(out, cp) || AppendNumberForm(out, cp)) return;
   char name[16];
   std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
   out += "\\fbox{";

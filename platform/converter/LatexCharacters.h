@@ -9,8 +9,9 @@ namespace converter {
 // Appends one character outside ASCII as text-mode LaTeX: as it is when the engine
 // typesets it so (platex: JIS X 0208 and the accented letters LaTeX's UTF-8 input
 // knows; pdfLaTeX: those of the T1 and TS1 encodings), else by the form of the code
-// table's entity for it, a mathematical letter in its math alphabet, and failing all of
-// these a framed "U+XXXX" naming it: never a character the engine refuses.
+// table's entity for it, a mathematical letter in its math alphabet, a Roman numeral in
+// its letters or a circled number in a circle, and failing all of these a framed
+// "U+XXXX" naming it: never a character the engine refuses.
 void AppendTextCodePoint(std::string& out, char32_t cp, bool platex);
 
 }  // namespace converter

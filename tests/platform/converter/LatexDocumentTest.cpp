@@ -643,9 +643,9 @@ TEST(LatexCharacters, TextBeyondTheEncodingCompilesAndNamesWhatNoFontHolds) {
        {"Angles", "caf\u00E9", "U+1F600", "U+9AD9"}},
       {"japanese", converter::LatexEngine::Platex,
        "\u9AD9\u6A4B\u3055\u3093\u3068\U00020BB7\u91CE\u5BB6\u3001\u03B1\u2192\u03B2\u3001\U0001F600\u3001"
-       "caf\u00E9\u3001\U0001D465\u3002",
+       "caf\u00E9\u3001\U0001D465\u3001\u6570\u5B66\u2161\u3001\u2460\u2473\u3002",
        {"\\fbox{U+9AD9}\u6A4B\u3055\u3093\u3068\\fbox{U+20BB7}\u91CE\u5BB6", "\u03B1\u2192\u03B2",
-        "\\fbox{U+1F600}", "$\\mathit{x}$"},
+        "\\fbox{U+1F600}", "$\\mathit{x}$", "\u6570\u5B66II", "\\textcircled{1}\\textcircled{20}"},
        {"U+9AD9", "\u6A4B\u3055\u3093\u3068", "U+20BB7", "\u91CE\u5BB6", "U+1F600"}},
   };
   for (const Case& c : cases) {
