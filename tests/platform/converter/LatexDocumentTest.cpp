@@ -437,16 +437,26 @@ namespace {
 
 using WordCounts = std::map<std::string, int>;
 
-// Words of two or more ASCII letters in `text`, counted.
+// Words of two or more ASCII letters in `text`, and each kana or kanji as a word of its
+// own, counted.
 void CountWords(const std::string& text, WordCounts& words) {
   std::string word;
-  for (const char c : text + " ") {
+  for (std::size_t i = 0; i <= text.size();) {
+    const char c = i < text.size() ? text[i] : ' ';
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
       word += c;
+      ++i;
       continue;
     }
     if (word.size() >= 2) ++words[word];
     word.clear();
+    if (static_cast<unsigned char>(c) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    const char32_t cp = text::NextCodePoint(text, i);
+    if ((cp >= 0x3041 && cp <= 0x30FF) || (cp >= 0x3400 && cp <= 0x9FFF)) ++words[text.substr(start, i - start)];
   }
 }
 
@@ -498,11 +508,12 @@ std::string LostWords(const WordCounts& before, const WordCounts& after) {
   return lost;
 }
 
-// Compiles a file with pdflatex, hyphenation off (so that the words of two layouts
-// compare), going on past errors; the number of errors in its log.
-int CompileErrors(const fs::path& folder, const std::string& name) {
-  RunIn(folder, "pdflatex -interaction=nonstopmode '\\hyphenpenalty=10000 \\exhyphenpenalty=10000 \\input{" + name +
-                    "}'");
+// Compiles a file with pdflatex (or platex and dvipdfmx), hyphenation off (so that the
+// words of two layouts compare), going on past errors; the number of errors in its log.
+int CompileErrors(const fs::path& folder, const std::string& name, bool platex = false) {
+  RunIn(folder, std::string(platex ? "platex" : "pdflatex") +
+                    " -interaction=nonstopmode '\\hyphenpenalty=10000 \\exhyphenpenalty=10000 \\input{" + name + "}'");
+  if (platex) RunIn(folder, "dvipdfmx " + name + ".dvi");
   const std::string log = tex_test::ReadFile(folder / (name + ".log"));
   int errors = 0;
   for (std::size_t at = log.find("\n!"); at != std::string::npos; at = log.find("\n!", at + 1)) ++errors;
@@ -542,26 +553,33 @@ int CutKnownFormulaFaults(std::string& latex) {
   return cut;
 }
 
-// TeX Live's sample2e.tex and small2e.tex and amsmath's testmath.tex imported as a user
-// imports them and exported with the preamble the import kept: every word of their
-// running text is written, and compiled with pdflatex the export has no more errors
-// than the original and shows every word the original shows.
+// TeX Live's sample2e.tex and small2e.tex, amsmath's testmath.tex and a teacher's
+// platex worksheet imported as a user imports them and exported with the preamble the
+// import kept: every word of their running text is written, and compiled with their
+// engine the export has no more errors than the original and shows every word the
+// original shows.
 TEST(LatexTexLive, DocumentsExportedAgainCompileAndKeepEveryWord) {
-  if (!HasTool("pdflatex") || !HasTool("pdftotext")) GTEST_SKIP() << "TeX Live or poppler-utils not installed";
+  if (!HasTool("pdflatex") || !HasTool("platex") || !HasTool("dvipdfmx") || !HasTool("pdftotext")) {
+    GTEST_SKIP() << "TeX Live or poppler-utils not installed";
+  }
   const fs::path folder = kOutput / "texlive";
   fs::remove_all(folder);
   fs::create_directories(folder);
   const fs::path base = TEXLIVE_BASE_DIR;
-  for (const fs::path& source :
-       {base / "sample2e.tex", base / "small2e.tex", fs::path(TEXINTERP_DOCUMENTS_DIR) / "testmath.tex"}) {
+  for (const fs::path& source : {base / "sample2e.tex", base / "small2e.tex",
+                                 fs::path(TEXINTERP_DOCUMENTS_DIR) / "testmath.tex",
+                                 kFixtures / "tex" / "japanese-platex.tex"}) {
     SCOPED_TRACE(source.string());
+    const bool platex = source.stem() == "japanese-platex";
     ASSERT_TRUE(fs::exists(source));
     const std::string name = source.stem().string();
     fs::copy_file(source, folder / (name + ".tex"), fs::copy_options::overwrite_existing);
     tex_test::Imported imported = tex_test::ImportFile(source);
     ASSERT_TRUE(imported.ok);
     converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
-    converter::WriteBlockInt32(block, 20, static_cast<std::int32_t>(converter::LatexEngine::PdfLatex));
+    converter::WriteBlockInt32(
+        block, 20,
+        static_cast<std::int32_t>(platex ? converter::LatexEngine::Platex : converter::LatexEngine::PdfLatex));
     const std::string exported = name + "-export";
     const fs::path exportedFile = folder / (exported + ".tex");
     ASSERT_NE(ConvertOMLtoTeXwithSetting(imported.doc, exportedFile.string().c_str(), block.data(),
@@ -578,8 +596,8 @@ TEST(LatexTexLive, DocumentsExportedAgainCompileAndKeepEveryWord) {
       std::printf("%s: %d blocks with known formula faults left out of the compile\n", name.c_str(), cut);
       tex_test::WriteFile(folder / (compiled + ".tex"), latex);
     }
-    const int originalErrors = CompileErrors(folder, name);
-    EXPECT_LE(CompileErrors(folder, compiled), originalErrors) << "see " << (folder / (compiled + ".log"));
+    const int originalErrors = CompileErrors(folder, name, platex);
+    EXPECT_LE(CompileErrors(folder, compiled, platex), originalErrors) << "see " << (folder / (compiled + ".log"));
     // The blocks left out hold words of the original's page.
     if (cut == 0) {
       EXPECT_EQ(LostWords(PdfWords(folder / (name + ".pdf")), PdfWords(folder / (compiled + ".pdf"))), "");
