@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/codetable/Glyphbank.h"
 #include "platform/converter/EntityForms.h"
@@ -61,18 +62,23 @@ bool InRanges(std::span<const Range> ranges, char32_t cp) {
   return after != ranges.begin() && cp <= std::prev(after)->last;
 }
 
-// Whether platex reads the character as a kanji code: JIS X 0208, which is CP932 less
-// its NEC and IBM rows and user area (lead bytes 0x87, 0xED, 0xEE, 0xF0 and above), and
-// only where CP932 maps the character both ways (no best-fit stand-in).
+// Whether platex reads the character as a kanji code: JIS X 0208, the characters of
+// CP932's JIS rows (lead bytes 0x81-0x84, 0x88-0x9F and 0xE0-0xEA; the NEC and IBM rows
+// and the user area left out). Built once, as one bit per BMP character.
 bool InJisX0208(char32_t cp) {
-  if (cp > 0xFFFF) return false;
-  const std::u16string one(1, static_cast<char16_t>(cp));
-  bool lossy = false;
-  const std::string bytes = text::Utf16ToCp932(one, &lossy);
-  if (lossy || bytes.size() != 2) return false;
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  if (lead == 0x87 || lead == 0xED || lead == 0xEE || lead >= 0xF0) return false;
-  return text::Cp932ToUtf16(bytes) == one;
+  static const std::vector<bool> jis = [] {
+    std::vector<bool> set(0x10000);
+    for (int lead = 0x81; lead <= 0xEA; ++lead) {
+      if ((lead > 0x84 && lead < 0x88) || (lead > 0x9F && lead < 0xE0)) continue;
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+        const std::u16string decoded = text::Cp932ToUtf16(pair);
+        if (decoded.size() == 1 && decoded[0] != text::kReplacementChar) set[decoded[0]] = true;
+      }
+    }
+    return set;
+  }();
+  return cp < jis.size() && jis[cp];
 }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -251,8 +257,12 @@ bool AppendNumberForm(std::string& out, char32_t cp) {
 
 }  // namespace
 
+bool TypesetAsItIs(char32_t cp, bool platex) {
+  return platex ? InJisX0208(cp) || InRanges(kPlatexText, cp) : InRanges(kPdfLatexText, cp);
+}
+
 void AppendTextCodePoint(std::string& out, char32_t cp, bool platex) {
-  if (platex ? InRanges(kPlatexText, cp) || InJisX0208(cp) : InRanges(kPdfLatexText, cp)) {
+  if (TypesetAsItIs(cp, platex)) {
     text::AppendCodePoint(out, cp);
     return;
   }

@@ -14,4 +14,7 @@ namespace converter {
 // "U+XXXX" naming it: never a character the engine refuses.
 void AppendTextCodePoint(std::string& out, char32_t cp, bool platex);
 
+// Whether the engine typesets the character as it is in UTF-8 text.
+bool TypesetAsItIs(char32_t cp, bool platex);
+
 }  // namespace converter

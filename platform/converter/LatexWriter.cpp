@@ -1051,7 +1051,10 @@ void AppendEscapedText(std::string& out, std::string_view utf8, bool platex) {
     const char c = utf8[i];
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x80) {
-      AppendTextCodePoint(out, text::NextCodePoint(utf8, i), platex);
+      const std::size_t start = i;
+      const char32_t cp = text::NextCodePoint(utf8, i);
+      if (TypesetAsItIs(cp, platex)) out.append(utf8.substr(start, i - start));
+      else AppendTextCodePoint(out, cp, platex);
       continue;
     }
     ++i;
