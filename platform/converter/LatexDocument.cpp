@@ -155,7 +155,7 @@ class OpenEnvironments {
     bool item;
   };
   int displays_ = 0;
-  bool inline_ = false;  // inside "$...$"
+  bool inline_ = false;      // inside "$...$"
   std::string verbatimEnd_;  // "\end{verbatim}" inside a verbatim, else empty
   std::vector<List> lists_;
 };
