@@ -255,6 +255,18 @@ bool AppendNumberForm(std::string& out, char32_t cp) {
   return true;
 }
 
+// Half-width katakana (U+FF61..U+FF9F), which platex does not read, in their full-width
+// forms, each sound mark as a mark of its own.
+constexpr std::u16string_view kFullWidthKana =
+    u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリ"
+    u"ルレロワン゛゜";
+
+bool AppendFullWidthKana(std::string& out, char32_t cp) {
+  if (cp < 0xFF61 || cp > 0xFF9F) return false;
+  text::AppendCodePoint(out, kFullWidthKana[cp - 0xFF61]);
+  return true;
+}
+
 }  // namespace
 
 bool TypesetAsItIs(char32_t cp, bool platex) {
@@ -267,6 +279,7 @@ void AppendTextCodePoint(std::string& out, char32_t cp, bool platex) {
     return;
   }
   if (AppendEntityForm(out, cp, platex) || AppendMathAlphanumeric(out, cp) || AppendNumberForm(out, cp)) return;
+  if (platex && AppendFullWidthKana(out, cp)) return;
   char name[16];
   std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
   out += "\\fbox{";

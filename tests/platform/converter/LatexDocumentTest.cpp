@@ -683,7 +683,7 @@ TEST(LatexCharacters, TextBeyondTheEncodingCompilesAndNamesWhatNoFontHolds) {
 TEST(LatexCharacters, EveryCharacterOfTheTablesCompiles) {
   if (!HasTexLive()) GTEST_SKIP() << "TeX Live or poppler-utils not installed";
   std::string line;
-  for (const auto& [first, end] : {std::pair<char32_t, char32_t>{0xA0, 0x3000}, {0x1D400, 0x1D800}}) {
+  for (const auto& [first, end] : {std::pair<char32_t, char32_t>{0xA0, 0x3000}, {0xFF00, 0xFFF0}, {0x1D400, 0x1D800}}) {
     for (char32_t cp = first; cp < end; ++cp) {
       text::AppendCodePoint(line, cp);
       if (cp % 64 == 0) line += ' ';

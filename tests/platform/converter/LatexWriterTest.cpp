@@ -139,6 +139,7 @@ TEST(LatexLines, CharactersTakeAFormTheEngineTypesets) {
       {"\U0001D6C2\U0001D6FC\U0001D6FB", "$\\boldsymbol{\\alpha}$$\\alpha$$\\nabla$",
        "$\\boldsymbol{\\alpha}$$\\alpha$$\\nabla$"},
       {"\u2161 \u217B\u2460", "II xii\\textcircled{1}", "II xii\\textcircled{1}"},
+      {"\uFF76\uFF9E\uFF71", "\\fbox{U+FF76}\\fbox{U+FF9E}\\fbox{U+FF71}", "\u30AB\u309B\u30A2"},
       {"\U0001F600\x7F\xFF", "\\fbox{U+1F600}\\fbox{U+007F}\\fbox{U+FFFD}",
        "\\fbox{U+1F600}\\fbox{U+007F}\\fbox{U+FFFD}"},
   };
