@@ -11,6 +11,7 @@
 #include "platform/codetable/Glyphbank.h"
 #include "platform/converter/Converter.h"
 #include "platform/converter/EntityForms.h"
+#include "platform/converter/LatexCharacters.h"
 #include "platform/text/Encoding.h"
 
 namespace converter {
@@ -191,8 +192,8 @@ void AppendEntityMath(std::string& out, std::string_view name) {
 }
 
 // The text form of an entity: the text form, else the math form in "$...$", else the
-// code table's character written as is.
-void AppendEntityText(std::string& out, std::string_view name) {
+// code table's character as running text for the engine.
+void AppendEntityText(std::string& out, std::string_view name, bool platex) {
   if (const ControlForm* control = FindControl(name)) {
     out += control->text;
     return;
@@ -209,9 +210,9 @@ void AppendEntityText(std::string& out, std::string_view name) {
   }
   const std::string ch = RecordCharacter(Record(name));
   if (!ch.empty()) {
-    AppendEscapedText(out, ch);
+    AppendEscapedText(out, ch, platex);
   } else {
-    AppendEscapedText(out, name);
+    AppendEscapedText(out, name, platex);
   }
 }
 
@@ -240,10 +241,10 @@ std::string AccentCommand(const tagCODEDATA* record, std::string_view name) {
 
 // ---- TeX source ---------------------------------------------------------------------------
 
-// Whether TeX source the author wrote can stand in a file: its groups closed in order
-// (escaped braces and comments aside) and no lone backslash at its end.
-bool TexSourceStands(std::string_view source) {
-  int depth = 0;
+// The group depth after TeX source, given the depth before it; false when the source
+// closes a group not open or ends in a lone backslash. Escaped braces and comments
+// count for nothing.
+bool GroupDepthAfter(std::string_view source, int& depth) {
   for (std::size_t i = 0; i < source.size(); ++i) {
     const char c = source[i];
     if (c == '\\') {
@@ -256,7 +257,14 @@ bool TexSourceStands(std::string_view source) {
       return false;
     }
   }
-  return depth == 0;
+  return true;
+}
+
+// Whether TeX source the author wrote can stand in a file: its groups closed in order
+// (escaped braces and comments aside) and no lone backslash at its end.
+bool TexSourceStands(std::string_view source) {
+  int depth = 0;
+  return GroupDepthAfter(source, depth) && depth == 0;
 }
 
 // TeX source as it is when it stands; else its text escaped (upright text in math) so
@@ -690,12 +698,16 @@ class MathWriter {
 // ---- Running text -----------------------------------------------------------------------
 
 // Environments whose content is math mode.
-constexpr std::array<std::string_view, 12> kDisplayEnvironments{
-    "equation", "equation*", "eqnarray", "eqnarray*", "displaymath", "math",
-    "align",    "align*",    "gather",   "gather*",   "multline",    "multline*"};
+constexpr std::array<std::string_view, 16> kDisplayEnvironments{
+    "equation", "equation*", "eqnarray", "eqnarray*", "displaymath", "math",    "align",   "align*",
+    "gather",   "gather*",   "multline", "multline*", "alignat",     "alignat*", "flalign", "flalign*"};
 
-// Whether TeX source leaves display math open, given whether it was open before: "\[",
-// "$$" and the display environments open it; "\]", "$$" and their ends close it.
+}  // namespace
+
+bool IsDisplayEnvironment(std::string_view name) {
+  return std::find(kDisplayEnvironments.begin(), kDisplayEnvironments.end(), name) != kDisplayEnvironments.end();
+}
+
 bool DisplayAfter(std::string_view source, bool display) {
   for (std::size_t i = 0; i < source.size(); ++i) {
     if (source[i] == '%') {
@@ -713,9 +725,7 @@ bool DisplayAfter(std::string_view source, bool display) {
         const std::size_t close = rest.find('}', open);
         if (close != std::string_view::npos) {
           const std::string_view name = rest.substr(open + 1, close - open - 1);
-          if (std::find(kDisplayEnvironments.begin(), kDisplayEnvironments.end(), name) != kDisplayEnvironments.end()) {
-            display = begin;
-          }
+          if (IsDisplayEnvironment(name)) display = begin;
         }
       }
       ++i;  // an escaped character ("\\", "\$") is no delimiter
@@ -724,9 +734,38 @@ bool DisplayAfter(std::string_view source, bool display) {
   return display;
 }
 
+namespace {
+
+// The tex runs' source below `node`, formulas left out, one line each; false when a
+// run ends in a lone backslash, which would take what follows it.
+bool CollectRuns(std::string& runs, const xml::Node& node) {
+  for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
+    if (Named(child, u"mblock") || Named(child, u"MathBlock")) continue;
+    if (Named(child, u"tex")) {
+      for (xml::Node run = child.firstChild(); run; run = run.nextSibling()) {
+        if (run.nodeType() != xml::NodeType::Text) continue;
+        const std::string source = Utf16ToUtf8(run.nodeValue());
+        const std::size_t kept = source.find_last_not_of('\\');
+        if ((source.size() - (kept == std::string::npos ? 0 : kept + 1)) % 2 == 1) return false;
+        runs += source + "\n";
+      }
+    } else if (child.nodeType() == xml::NodeType::Element && !CollectRuns(runs, child)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 class TextWriter {
  public:
   explicit TextWriter(const LatexWriterOptions& options) : options_(options) {}
+
+  // The import splits a group over several runs ("{", text, "}"): each alone would not
+  // stand, together in the line they do, and then each is written as it is.
+  void TakeRunsOf(const xml::Node& line, bool standTogether) {
+    std::string runs;
+    runsStand_ = standTogether || (CollectRuns(runs, line) && TexSourceStands(runs));
+  }
 
   void Children(std::string& out, const xml::Node& parent) {
     for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) Node(out, child);
@@ -758,7 +797,7 @@ class TextWriter {
     if (type == xml::NodeType::Text || type == xml::NodeType::CData) {
       const std::string text = Utf16ToUtf8(node.nodeValue());
       if (text.find_first_not_of(" \t\r\n") != std::string::npos) lineStarted_ = true;
-      AppendEscapedText(out, text);
+      AppendEscapedText(out, text, options_.platex);
       return;
     }
     // Content begins the line; wrappers (b, i, span..) begin it with their content only.
@@ -770,7 +809,7 @@ class TextWriter {
     if (Named(node, u"table") && !options_.tablesAsTabular) lineStarted_ = started;
     if (type == xml::NodeType::EntityReference) {
       // An entity reference of an old document names a code-table entity.
-      AppendEntityText(out, Utf16ToUtf8(node.nodeName()));
+      AppendEntityText(out, Utf16ToUtf8(node.nodeName()), options_.platex);
       return;
     }
     if (type != xml::NodeType::Element) return;
@@ -779,10 +818,10 @@ class TextWriter {
       const std::string name = OwnText(node);
       if (Attr(node, "bold") == "1") {
         std::string inner;
-        AppendEntityText(inner, name);
+        AppendEntityText(inner, name, options_.platex);
         out += "\\textbf{" + inner + "}";
       } else {
-        AppendEntityText(out, name);
+        AppendEntityText(out, name, options_.platex);
       }
       return;
     }
@@ -790,10 +829,15 @@ class TextWriter {
       for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
         if (child.nodeType() == xml::NodeType::Text) {
           const std::string source = Utf16ToUtf8(child.nodeValue());
-          AppendTexSource(out, source, display_);
-          if (TexSourceStands(source)) display_ = DisplayAfter(source, display_);
+          if (runsStand_ || TexSourceStands(source)) {
+            AppendToken(out, source);
+            display_ = DisplayAfter(source, display_);
+            if (runsStand_) GroupDepthAfter(source, runDepth_);
+          } else {
+            AppendTexSource(out, source, display_);
+          }
         } else if (Named(child, u"char")) {
-          AppendEntityText(out, OwnText(child));
+          AppendEntityText(out, OwnText(child), options_.platex);
         }
       }
       return;
@@ -805,9 +849,11 @@ class TextWriter {
     if (Named(node, u"sup")) return Wrapped(out, "\\textsuperscript", node);
     if (Named(node, u"sub")) return Wrapped(out, "\\textsubscript", node);
     if (Named(node, u"br")) {
-      // Inside a display a line end is a blank; "\\" there would end no line.
-      if (display_) {
-        out += "\n";
+      if (display_ || runDepth_ > 0) {
+        // The line end of source inside a display or a group the runs opened (a \vbox in a
+        // \def): "\\" there would end no line, and a blank line would end the display, so
+        // a line a comment ended keeps that end only.
+        if (!out.ends_with('\n')) out += "\n";
       } else if (inCell_) {
         // A cell's lines stand in a one-column tabular of their own (see Table).
         out += "\\\\ ";
@@ -990,6 +1036,8 @@ class TextWriter {
   }
 
   const LatexWriterOptions& options_;
+  bool runsStand_ = false;    // the line's tex runs stand together (TakeRunsOf)
+  int runDepth_ = 0;          // groups the runs written so far opened, when they stand together
   bool display_ = false;      // between the opening and closing display delimiters of tex runs
   bool lineStarted_ = false;  // something visible written since the paragraph began
   bool inCell_ = false;       // writing a table cell
@@ -998,9 +1046,22 @@ class TextWriter {
 
 }  // namespace
 
-void AppendEscapedText(std::string& out, std::string_view utf8) {
-  for (char c : utf8) {
-    if (const char* escaped = TextEscape(c)) {
+void AppendEscapedText(std::string& out, std::string_view utf8, bool platex) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char c = utf8[i];
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      const std::size_t start = i;
+      const char32_t cp = text::NextCodePoint(utf8, i);
+      if (TypesetAsItIs(cp, platex)) out.append(utf8.substr(start, i - start));
+      else AppendTextCodePoint(out, cp, platex);
+      continue;
+    }
+    ++i;
+    if (byte == 0x7F || (byte < 0x20 && c != '\r' && c != '\n' && c != '\t')) {
+      // A control character is no character TeX reads in a line.
+      AppendTextCodePoint(out, byte, platex);
+    } else if (const char* escaped = TextEscape(c)) {
       out += escaped;
     } else if (c == '\r') {
       continue;
@@ -1018,9 +1079,80 @@ std::string FormulaLatex(const xml::Node& mblock, const LatexWriterOptions& opti
   return out;
 }
 
-std::string InlineLatex(const xml::Node& element, const LatexWriterOptions& options) {
+bool TexRunsDepthAfter(const xml::Node& line, int& depth) {
+  std::string runs;
+  return CollectRuns(runs, line) && GroupDepthAfter(runs, depth);
+}
+
+std::string InlineLatex(const xml::Node& element, const LatexWriterOptions& options, bool runsStandTogether) {
   std::string out;
-  TextWriter(options).Children(out, element);
+  TextWriter writer(options);
+  writer.TakeRunsOf(element, runsStandTogether);
+  writer.Children(out, element);
+  return out;
+}
+
+namespace {
+
+// Text of a display's source line: the characters the import unescaped escaped again,
+// anything beyond ASCII as upright text; the rest is the author's math as it was.
+void AppendMathSourceText(std::string& out, std::string_view utf8, bool platex) {
+  std::string piece;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char c = utf8[i];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      std::size_t end = i;
+      while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) ++end;
+      piece += "\\text{";
+      AppendEscapedText(piece, utf8.substr(i, end - i), platex);
+      piece += "}";
+      i = end;
+      continue;
+    }
+    ++i;
+    if (c == '\\') {
+      piece += "\\backslash ";
+    } else if (std::string_view("#$%&{}").find(c) != std::string_view::npos) {
+      piece += '\\';
+      piece += c;
+    } else {
+      piece += c == '\n' || c == '\r' || c == '\t' ? ' ' : c;
+    }
+  }
+  AppendToken(out, piece);
+}
+
+void AppendMathSource(std::string& out, const xml::Node& parent, const LatexWriterOptions& options) {
+  for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
+    const xml::NodeType type = child.nodeType();
+    if (type == xml::NodeType::Text || type == xml::NodeType::CData) {
+      AppendMathSourceText(out, Utf16ToUtf8(child.nodeValue()), options.platex);
+    } else if (type == xml::NodeType::EntityReference) {
+      AppendEntityMath(out, Utf16ToUtf8(child.nodeName()));
+    } else if (Named(child, u"mblock") || Named(child, u"MathBlock")) {
+      AppendToken(out, FormulaLatex(child, options));
+    } else if (Named(child, u"char")) {
+      AppendEntityMath(out, OwnText(child));
+    } else if (Named(child, u"tex")) {
+      for (xml::Node run = child.firstChild(); run; run = run.nextSibling()) {
+        if (run.nodeType() == xml::NodeType::Text) AppendToken(out, Utf16ToUtf8(run.nodeValue()));
+        else if (Named(run, u"char")) AppendEntityMath(out, OwnText(run));
+      }
+    } else if (Named(child, u"br")) {
+      out += "\n";
+    } else if (type == xml::NodeType::Element) {
+      AppendMathSource(out, child, options);
+    }
+  }
+}
+
+}  // namespace
+
+std::string DisplaySourceLatex(const xml::Node& paragraph, const LatexWriterOptions& options) {
+  std::string out;
+  AppendMathSource(out, paragraph, options);
+  const std::size_t end = out.find_last_not_of(" \t\r\n");
+  out.erase(end == std::string::npos ? 0 : end + 1);
   return out;
 }
 

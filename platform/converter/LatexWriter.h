@@ -24,21 +24,41 @@ struct LatexWriterOptions {
   bool rubyAsMacro = true;                          // false: the reading as a comment
   bool dollarDelimiters = true;                     // false: "\(...\)"
   bool tablesAsTabular = true;                      // false: each cell a plain line
+  bool platex = true;                               // false: the characters pdfLaTeX typesets
 };
 
-// Running text escaped for LaTeX text mode (UTF-8 in and out).
-void AppendEscapedText(std::string& out, std::string_view utf8);
+// Running text escaped for LaTeX text mode (UTF-8 in and out), each character beyond
+// ASCII in a form the engine typesets (platex, else pdfLaTeX).
+void AppendEscapedText(std::string& out, std::string_view utf8, bool platex = true);
 
 // The math-mode LaTeX of a formula block's content, without delimiters.
 std::string FormulaLatex(const xml::Node& mblock, const LatexWriterOptions& options);
 
 // The text-mode LaTeX of an element's children (a `p`, a run): text escaped, formulas
-// in their delimiters, line breaks in a form that compiles where they stand.
-std::string InlineLatex(const xml::Node& element, const LatexWriterOptions& options);
+// in their delimiters, line breaks in a form that compiles where they stand. Its tex
+// runs are written as they are when together they stand (or `runsStandTogether`: with
+// the lines around it), else each run that stands alone.
+std::string InlineLatex(const xml::Node& element, const LatexWriterOptions& options, bool runsStandTogether = false);
+
+// The group depth after a line's tex runs (formulas left out), given the depth before
+// it; false when they close a group not open or end in a lone backslash.
+bool TexRunsDepthAfter(const xml::Node& line, int& depth);
 
 // The equation-array environment (`align`/`align*`, numbers as `\tag`) of a paragraph
 // whose only content is one formula holding one equation array; empty otherwise.
 std::string DisplayedEquationArray(const xml::Node& paragraph, const LatexWriterOptions& options);
+
+// Whether TeX source leaves display math open, given whether it was open before: "\\[",
+// "$$" and the display environments (equation, align, gather, multline and their kin)
+// open it; "\\]", "$$" and their ends close it.
+bool DisplayAfter(std::string_view source, bool display);
+// Whether an environment's content is display math (equation, align, gather ...).
+bool IsDisplayEnvironment(std::string_view name);
+
+// A line that stands inside a display environment the import kept as TeX source (one
+// line of an align, say), written as the math it is: its text as the source it was
+// read from, entities by their math forms, tex runs as they are; no blank at its end.
+std::string DisplaySourceLatex(const xml::Node& paragraph, const LatexWriterOptions& options);
 
 // Whether the text holds Japanese (kana, kanji, full-width forms).
 bool HasJapanese(std::u16string_view text);

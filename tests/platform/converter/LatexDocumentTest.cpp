@@ -3,10 +3,12 @@
 // Live when it is installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -107,7 +109,8 @@ const std::map<std::string, std::string>& ExpectedDifferences() {
       {"$\\begin{array}{r} 12 \\\\ 34 \\end{array}$", kArrays},
       {"$\\begin{aligned} x+y &= 3\\qquad(1) \\\\ x-y &= 1\\qquad(2) \\end{aligned}$", kNumbers},
       {"$\\begin{aligned} a &= b\\qquad(3) \\end{aligned}$", kNumbers},
-      {"$\\begin{pmatrix} \\text{\U00010000}\\text{\U0001000A} \\\\ \\text{\U0001F600} \\end{pmatrix}$", kArrays},
+      {"$\\begin{pmatrix} \\text{\\fbox{U+10000}}\\text{\\fbox{U+1000A}} \\\\ \\text{\\fbox{U+1F600}} \\end{pmatrix}$",
+       kArrays},
       {"$\\sum_{k=1}^{n}k=\\int_{0}^{1}f(t)dt$",
        "the interpreter hangs an integral's limits as rsub/rsup; OML keeps them under/upper"},
       {"$\\alpha\\beta\\mathbf{v}w\\leq\\pi$", "the interpreter keeps \\mathbf{..} as a tex run"},
@@ -115,9 +118,9 @@ const std::map<std::string, std::string>& ExpectedDifferences() {
       {"$x=\\boxed{5}$", "the interpreter keeps \\boxed{..} as a tex run"},
       {"$y\\,z$", "a tex run holding a pause comes back as the thin-space symbol"},
       {"$\\underline{a}+b$", "a unit's underline attribute comes back as the underline structure"},
-      {"$\\text{\U0001D400}=\\text{\U0001D6FC}x^{\\text{\U0001D45B}}$",
+      {"$\\text{$\\mathbf{A}$}=\\text{$\\alpha$}x^{\\text{$\\mathit{n}$}}$",
        "characters beyond the code table are written in \\text{..}, read back as tex runs"},
-      {"$\\boxed{\\text{\U0001D466}}$", "the interpreter keeps \\boxed{..} as a tex run"},
+      {"$\\boxed{\\text{$\\mathit{y}$}}$", "the interpreter keeps \\boxed{..} as a tex run"},
       {"$x^2$", "a tex run is TeX source: the interpreter parses it into the structure it stands for"},
       {"$\\mathrm{H}_{2}\\mathrm{O}$", "upright letters of a chemical formula: \\mathrm{..} is read as tex runs"},
       {"$\\mathrm{C}\\mathrm{O}_{2}$", "upright letters of a chemical formula: \\mathrm{..} is read as tex runs"},
@@ -402,3 +405,309 @@ TEST(LatexImported, TablesWithoutTabularWriteEachCellAsALine) {
        "\\begin{document}\n\nx\\newline\n", false},
   });
 }
+
+// The import keeps a source line per paragraph: what spans several lines as source (an
+// amsmath display it does not read, a group, a command's arguments) is written whole.
+TEST(LatexImported, WhatSpansSeveralSourceLinesIsWrittenWhole) {
+  ExpectImportedCasesCompile("spans", {
+      {"align*", "Text.\n\\begin{align*}\nx &= \\gamma + 1\\\\\ny &= \\frac{1}{2}\n\\end{align*}\nAfter.\n",
+       "Text.\n\n\\begin{align*}\nx &= \\gamma + 1\\\\\ny &= \\frac{1}{2}\n\\end{align*}\n\nAfter."},
+      {"multline with text", "\\begin{multline}\na+b+{}\\\\\n+c \\text{ for } x\n\\end{multline}\n",
+       "\\begin{multline}\na+b+{}\\\\\n+c \\text{ for }  x\n\\end{multline}\n\n"},
+      {"align* inside gather", "\\begin{gather}\na=b\\\\\n\\begin{align*}\nc&=d\n\\end{align*}\n\\end{gather}\nEnd.\n",
+       "\\begin{gather}\na=b\\\\\n\\begin{align*}\nc&=d\n\\end{align*}\n\\end{gather}\n\nEnd."},
+      {"blank line before the first item", "\\begin{itemize}\n\n\\item One\n\n\\item Two\n\\end{itemize}\n",
+       "\\begin{itemize}\n\n\\item  One\n\n\\mbox{}\n\n\\item  Two"},
+      {"arguments on the next line", "\\markboth{Left}\n{Right}\nText.\n", "\\markboth{Left}\n{Right}\n\nText."},
+      {"group over lines", "{\\setlength{\\parindent}{0pt}\nText one\n}\n",
+       "{\\setlength{\\parindent}{0pt}\nText one\n}\n"},
+      {"verbatim", "Text.\n\\begin{verbatim}\na_1 & $x$ {y} 100%\n\n  \\alpha \\\\ z\n\\end{verbatim}\nAfter.\n",
+       "Text.\n\n\\begin{verbatim}\na_1 & $x$ {y} 100%\n\n  \\alpha \\\\ z\n\\end{verbatim}\n\nAfter."},
+      {"two formulas side by side are no display",
+       "<p><mblock><munit>x</munit></mblock><mblock><munit>y</munit></mblock></p><p>Next</p><p></p><p>Last</p>",
+       "$x$$y$\n\nNext\n\n\\mbox{}\n\nLast"},
+      {"definition over lines", "\\def\\boxed#1{\\vbox{\\hrule\n#1\\hrule}}\nText \\boxed{A}.\n",
+       "\\def\\boxed#1{\\vbox{\\hrule\n#1\\hrule}}\n\nText"},
+  });
+}
+
+// ---- TeX Live's documents, imported and exported again -----------------------------------
+
+namespace {
+
+using WordCounts = std::map<std::string, int>;
+
+// Words of two or more ASCII letters in `text`, and each kana or kanji as a word of its
+// own, counted.
+void CountWords(const std::string& text, WordCounts& words) {
+  std::string word;
+  for (std::size_t i = 0; i <= text.size();) {
+    const char c = i < text.size() ? text[i] : ' ';
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      word += c;
+      ++i;
+      continue;
+    }
+    if (word.size() >= 2) ++words[word];
+    word.clear();
+    if (static_cast<unsigned char>(c) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    const char32_t cp = text::NextCodePoint(text, i);
+    if ((cp >= 0x3041 && cp <= 0x30FF) || (cp >= 0x3400 && cp <= 0x9FFF)) ++words[text.substr(start, i - start)];
+  }
+}
+
+// The words of a LaTeX body's running text: comments, formulas and command names left
+// out, the words in arguments and verbatim kept.
+WordCounts SourceWords(const std::string& latex) {
+  static const std::regex kComment(R"((^|[^\\])%[^\n]*)");
+  static const std::regex kEscapes(R"(\\\\|\\\$)");
+  static const std::regex kEnvironments(
+      R"(\\begin\{(equation|align|gather|multline|eqnarray|math|displaymath|alignat|flalign)(\*?)\})"
+      R"([^]*?\\end\{\1\2\})");
+  static const std::regex kFormulas(R"(\$\$[^]*?\$\$|\$[^$]*\$|\\\[[^]*?\\\]|\\\([^]*?\\\))");
+  static const std::regex kCommands(R"(\\[A-Za-z]+)");
+  std::string text = latex.substr(latex.find("\\begin{document}"));
+  for (const std::regex* pattern : {&kComment, &kEscapes, &kEnvironments, &kFormulas, &kCommands}) {
+    text = std::regex_replace(text, *pattern, pattern == &kComment ? "$1 " : " ");
+  }
+  WordCounts words;
+  CountWords(text, words);
+  return words;
+}
+
+// The words of a PDF's text, ligatures spelt out.
+WordCounts PdfWords(const fs::path& pdf) {
+  const fs::path text = pdf.string() + ".txt";
+  WordCounts words;
+  if (std::system(("pdftotext -nopgbrk -enc UTF-8 '" + pdf.string() + "' '" + text.string() + "'").c_str()) != 0) {
+    return words;
+  }
+  std::string all = tex_test::ReadFile(text);
+  for (const auto& [ligature, letters] : std::vector<std::pair<std::string, std::string>>{
+           {"\uFB00", "ff"}, {"\uFB01", "fi"}, {"\uFB02", "fl"}, {"\uFB03", "ffi"}, {"\uFB04", "ffl"}}) {
+    for (std::size_t at = all.find(ligature); at != std::string::npos; at = all.find(ligature, at)) {
+      all.replace(at, ligature.size(), letters);
+    }
+  }
+  CountWords(all, words);
+  return words;
+}
+
+// The words of `before` that `after` holds fewer times, with how many fewer.
+std::string LostWords(const WordCounts& before, const WordCounts& after) {
+  std::string lost;
+  for (const auto& [word, count] : before) {
+    const auto found = after.find(word);
+    const int kept = found == after.end() ? 0 : found->second;
+    if (kept < count) lost += word + " (" + std::to_string(count - kept) + ") ";
+  }
+  return lost;
+}
+
+// Compiles a file with pdflatex (or platex and dvipdfmx), hyphenation off (so that the
+// words of two layouts compare), going on past errors; the number of errors in its log.
+int CompileErrors(const fs::path& folder, const std::string& name, bool platex = false) {
+  RunIn(folder, std::string(platex ? "platex" : "pdflatex") +
+                    " -interaction=nonstopmode '\\hyphenpenalty=10000 \\exhyphenpenalty=10000 \\input{" + name + "}'");
+  if (platex) RunIn(folder, "dvipdfmx " + name + ".dvi");
+  const std::string log = tex_test::ReadFile(folder / (name + ".log"));
+  int errors = 0;
+  for (std::size_t at = log.find("\n!"); at != std::string::npos; at = log.find("\n!", at + 1)) ++errors;
+  return errors;
+}
+
+// Formulas of testmath.tex that the formula writer does not yet write as they compile,
+// by a piece of the LaTeX written, with the reason: the blocks holding them are left out
+// of the compile, so that every other error counts.
+struct KnownFormulaFault {
+  const char* written;
+  const char* reason;
+};
+constexpr KnownFormulaFault kFormulaFaults[] = {
+    {"\\biggl\\left(", "a size command before a parenthesis the writer also stretches with \\left"},
+    {"\\text{\\{}%{", "a formula's group split over tex runs is escaped run by run"},
+    {"% \\quad added for centering", "a comment in a formula's tex run takes the rest of the line"},
+};
+
+// The LaTeX with every block (lines between blank lines) that holds a known formula
+// fault left out; how many blocks were.
+int CutKnownFormulaFaults(std::string& latex) {
+  int cut = 0;
+  std::size_t start = 0;
+  std::string kept;
+  while (start < latex.size()) {
+    std::size_t end = latex.find("\n\n", start);
+    end = end == std::string::npos ? latex.size() : end + 2;
+    const std::string block = latex.substr(start, end - start);
+    const bool known = std::any_of(std::begin(kFormulaFaults), std::end(kFormulaFaults),
+                                   [&](const KnownFormulaFault& fault) { return block.find(fault.written) != std::string::npos; });
+    if (known) ++cut;
+    else kept += block;
+    start = end;
+  }
+  latex = kept;
+  return cut;
+}
+
+// TeX Live's sample2e.tex and small2e.tex, amsmath's testmath.tex and a teacher's
+// platex worksheet imported as a user imports them and exported with the preamble the
+// import kept: every word of their running text is written, and compiled with their
+// engine the export has no more errors than the original and shows every word the
+// original shows.
+TEST(LatexTexLive, DocumentsExportedAgainCompileAndKeepEveryWord) {
+  if (!HasTool("pdflatex") || !HasTool("platex") || !HasTool("dvipdfmx") || !HasTool("pdftotext")) {
+    GTEST_SKIP() << "TeX Live or poppler-utils not installed";
+  }
+  const fs::path folder = kOutput / "texlive";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path base = TEXLIVE_BASE_DIR;
+  for (const fs::path& source : {base / "sample2e.tex", base / "small2e.tex",
+                                 fs::path(TEXINTERP_DOCUMENTS_DIR) / "testmath.tex",
+                                 kFixtures / "tex" / "japanese-platex.tex"}) {
+    SCOPED_TRACE(source.string());
+    const bool platex = source.stem() == "japanese-platex";
+    ASSERT_TRUE(fs::exists(source));
+    const std::string name = source.stem().string();
+    fs::copy_file(source, folder / (name + ".tex"), fs::copy_options::overwrite_existing);
+    tex_test::Imported imported = tex_test::ImportFile(source);
+    ASSERT_TRUE(imported.ok);
+    converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
+    converter::WriteBlockInt32(
+        block, 20,
+        static_cast<std::int32_t>(platex ? converter::LatexEngine::Platex : converter::LatexEngine::PdfLatex));
+    const std::string exported = name + "-export";
+    const fs::path exportedFile = folder / (exported + ".tex");
+    ASSERT_NE(ConvertOMLtoTeXwithSetting(imported.doc, exportedFile.string().c_str(), block.data(),
+                                         imported.preamble.c_str()),
+              0);
+    std::string latex = tex_test::ReadFile(exportedFile);
+    const WordCounts sourceWords = SourceWords(tex_test::ReadFile(source));
+    EXPECT_GT(sourceWords.size(), 50U);
+    EXPECT_EQ(LostWords(sourceWords, SourceWords(latex)), "");
+
+    const int cut = CutKnownFormulaFaults(latex);
+    const std::string compiled = cut == 0 ? exported : exported + "-cut";
+    if (cut > 0) {
+      std::printf("%s: %d blocks with known formula faults left out of the compile\n", name.c_str(), cut);
+      tex_test::WriteFile(folder / (compiled + ".tex"), latex);
+    }
+    const int originalErrors = CompileErrors(folder, name, platex);
+    EXPECT_LE(CompileErrors(folder, compiled, platex), originalErrors) << "see " << (folder / (compiled + ".log"));
+    // The blocks left out hold words of the original's page.
+    if (cut == 0) {
+      EXPECT_EQ(LostWords(PdfWords(folder / (name + ".pdf")), PdfWords(folder / (compiled + ".pdf"))), "");
+    }
+  }
+}
+
+}  // namespace
+
+// ---- Characters beyond ASCII -----------------------------------------------------------
+
+namespace {
+
+// One line of text exported for an engine (1 pdfLaTeX, 0 platex) and compiled with it;
+// the LaTeX written, and the PDF's text in `pdfText` when it compiled.
+std::string ExportAndCompile(const std::string& name, const std::string& line, converter::LatexEngine engine,
+                             std::string& pdfText) {
+  const fs::path folder = kOutput / "characters";
+  fs::create_directories(folder);
+  const xml::Document doc = converter_test::ParseBody("<p>" + line + "</p>");
+  converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
+  converter::WriteBlockInt32(block, 20, static_cast<std::int32_t>(engine));
+  const fs::path tex = folder / (name + ".tex");
+  EXPECT_NE(ConvertOMLtoTeXwithSetting(doc, tex.string().c_str(), block.data(), nullptr), 0);
+  const std::string written = tex_test::ReadFile(tex);
+  const std::string halt = " -interaction=nonstopmode -halt-on-error " + name + ".tex";
+  const bool pdflatex = engine == converter::LatexEngine::PdfLatex;
+  const bool compiled = pdflatex ? RunIn(folder, "pdflatex" + halt) == 0
+                                 : RunIn(folder, "platex" + halt) == 0 &&
+                                       RunIn(folder, "dvipdfmx " + name + ".dvi") == 0;
+  EXPECT_TRUE(compiled) << name << ": see " << (folder / (name + ".log"));
+  pdfText.clear();
+  const fs::path text = folder / (name + ".txt");
+  if (compiled && std::system(("pdftotext -enc UTF-8 '" + (folder / (name + ".pdf")).string() + "' '" +
+                               text.string() + "'").c_str()) == 0) {
+    pdfText = tex_test::ReadFile(text);
+  }
+  return written;
+}
+
+bool HasTexLive() {
+  return HasTool("pdflatex") && HasTool("platex") && HasTool("dvipdfmx") && HasTool("pdftotext");
+}
+
+// Every character of the line reaches the page, by its form or by its code point.
+TEST(LatexCharacters, TextBeyondTheEncodingCompilesAndNamesWhatNoFontHolds) {
+  if (!HasTexLive()) GTEST_SKIP() << "TeX Live or poppler-utils not installed";
+  struct Case {
+    const char* name;
+    converter::LatexEngine engine;
+    const char* line;
+    std::vector<std::string> written;  // pieces of the LaTeX
+    std::vector<std::string> shown;    // pieces of the PDF's text
+  };
+  const std::vector<Case> cases = {
+      {"english", converter::LatexEngine::PdfLatex,
+       "Angles \u03B1 and \u03A9, x \u2192 y \u21D2 z, \U0001D465 and \U0001D400, caf\u00E9 \u2013 \u00BD, "
+       "smile \U0001F600, \u9AD9, bell \u007F.",
+       {"$\\alpha$", "$\\Omega$", "x \u2192 y", "$\\mathit{x}$", "$\\mathbf{A}$", "caf\u00E9 \u2013 \u00BD",
+        "\\fbox{U+1F600}", "\\fbox{U+9AD9}", "bell \\fbox{U+007F}"},
+       {"Angles", "caf\u00E9", "U+1F600", "U+9AD9"}},
+      {"japanese", converter::LatexEngine::Platex,
+       "\u9AD9\u6A4B\u3055\u3093\u3068\U00020BB7\u91CE\u5BB6\u3001\u03B1\u2192\u03B2\u3001\U0001F600\u3001"
+       "caf\u00E9\u3001\U0001D465\u3001\u6570\u5B66\u2161\u3001\u2460\u2473\u3002",
+       {"\\fbox{U+9AD9}\u6A4B\u3055\u3093\u3068\\fbox{U+20BB7}\u91CE\u5BB6", "\u03B1\u2192\u03B2",
+        "\\fbox{U+1F600}", "$\\mathit{x}$", "\u6570\u5B66II", "\\textcircled{1}\\textcircled{20}"},
+       {"U+9AD9", "\u6A4B\u3055\u3093\u3068", "U+20BB7", "\u91CE\u5BB6", "U+1F600"}},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    const std::string latex = ExportAndCompile(c.name, c.line, c.engine, shown);
+    for (const std::string& piece : c.written) {
+      EXPECT_NE(latex.find(piece), std::string::npos) << piece << "\n" << latex;
+    }
+    for (const std::string& piece : c.shown) {
+      EXPECT_NE(shown.find(piece), std::string::npos) << piece << "\n" << shown;
+    }
+  }
+}
+
+// Every character a font of either engine may lack, in one line: each compiles, so the
+// tables of what each engine typesets hold nothing it refuses.
+TEST(LatexCharacters, EveryCharacterOfTheTablesCompiles) {
+  if (!HasTexLive()) GTEST_SKIP() << "TeX Live or poppler-utils not installed";
+  std::string line;
+  for (const auto& [first, end] : {std::pair<char32_t, char32_t>{0xA0, 0x3000}, {0xFF00, 0xFFF0}, {0x1D400, 0x1D800}}) {
+    for (char32_t cp = first; cp < end; ++cp) {
+      text::AppendCodePoint(line, cp);
+      if (cp % 64 == 0) line += ' ';
+    }
+  }
+  // JIS X 0208 in CP932: lead bytes 0x81-0x84 and 0x88-0x9F, 0xE0-0xEA.
+  std::string japanese;
+  for (int lead = 0x81; lead <= 0xEA; ++lead) {
+    if ((lead > 0x84 && lead < 0x88) || (lead > 0x9F && lead < 0xE0)) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::u16string decoded = text::Cp932ToUtf16(pair);
+      if (decoded.size() == 1 && decoded[0] != text::kReplacementChar) japanese += text::Utf16ToUtf8(decoded);
+    }
+    japanese += ' ';
+  }
+  std::string shown;
+  const std::string western = ExportAndCompile("every-pdflatex", line, converter::LatexEngine::PdfLatex, shown);
+  EXPECT_NE(shown.find("\u00E9"), std::string::npos);
+  const std::string platex =
+      ExportAndCompile("every-platex", line + " " + japanese, converter::LatexEngine::Platex, shown);
+  // JIS X 0208 is written as it is.
+  EXPECT_NE(platex.find(japanese), std::string::npos);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/converter/LatexOptions.h"
+#include "platform/converter/LatexWriter.h"
 #include "platform/xml/Dom.h"
 #include "tests/platform/converter/ConverterTestSupport.h"
 
@@ -116,6 +117,39 @@ TEST(LatexLines, TextIsEscapedAndNeverBecomesACommand) {
 TEST(LatexLines, JapaneseAndFormulasInALine) {
   Parsed parsed = Parse("<p>二次 <mblock>" + U("x") + "</mblock> の解<br/>次</p>");
   EXPECT_EQ(Tex(parsed.root), "二次 $x$ の解\\newline\n次");
+}
+
+// Each character beyond ASCII in the form the engine typesets: as it is, by its entity's
+// form, in its math alphabet, in letters, else framed by its code point (what each form
+// compiles to is checked with TeX Live in LatexDocumentTest).
+TEST(LatexLines, CharactersTakeAFormTheEngineTypesets) {
+  struct Case {
+    const char* text;
+    const char* pdflatex;
+    const char* platex;
+  };
+  const Case cases[] = {
+      {"caf\u00E9 \u00BD \u2013", "caf\u00E9 \u00BD \u2013", "caf\u00E9 \u00BD \u2013"},
+      {"\u03B1\u2192\u21D2", "$\\alpha$\u2192$\\Rightarrow$", "\u03B1\u2192\u21D2"},
+      {"\u00F0", "\u00F0", "$\\eth$"},  // jarticle's OT1 has no eth
+      {"\u9AD9\U00020BB7\u6A4B", "\\fbox{U+9AD9}\\fbox{U+20BB7}\\fbox{U+6A4B}", "\\fbox{U+9AD9}\\fbox{U+20BB7}\u6A4B"},
+      {"\U0001D465\U0001D400\U0001D4B3\U0001D552\U0001D7CF",
+       "$\\mathit{x}$$\\mathbf{A}$$\\mathcal{X}$$\\mathit{a}$$\\mathbf{1}$",
+       "$\\mathit{x}$$\\mathbf{A}$$\\mathcal{X}$$\\mathit{a}$$\\mathbf{1}$"},
+      {"\U0001D6C2\U0001D6FC\U0001D6FB", "$\\boldsymbol{\\alpha}$$\\alpha$$\\nabla$",
+       "$\\boldsymbol{\\alpha}$$\\alpha$$\\nabla$"},
+      {"\u2161 \u217B\u2460", "II xii\\textcircled{1}", "II xii\\textcircled{1}"},
+      {"\uFF76\uFF9E\uFF71", "\\fbox{U+FF76}\\fbox{U+FF9E}\\fbox{U+FF71}", "\u30AB\u309B\u30A2"},
+      {"\U0001F600\x7F\xFF", "\\fbox{U+1F600}\\fbox{U+007F}\\fbox{U+FFFD}",
+       "\\fbox{U+1F600}\\fbox{U+007F}\\fbox{U+FFFD}"},
+  };
+  for (const Case& c : cases) {
+    for (const bool platex : {false, true}) {
+      std::string out;
+      converter::AppendEscapedText(out, c.text, platex);
+      EXPECT_EQ(out, platex ? c.platex : c.pdflatex) << c.text << (platex ? " (platex)" : " (pdfLaTeX)");
+    }
+  }
 }
 
 // The caller's buffer: whole or nothing, the size needed always told.
