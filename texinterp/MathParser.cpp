@@ -332,7 +332,14 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
       return;
     }
     case kMathFraction: {
-      auto unit = appendUnit(parent, "frac", false, true);
+      // "\dfrac" and "\tfrac" are the fraction in a fixed style: a span around the one
+      // fraction the document knows says which, so that the export writes them again.
+      xml::Node holder = parent;
+      if (token != "\\frac") {
+        holder = parent.appendNewElement(std::string_view("span"));
+        holder.setAttribute(std::string_view("displaystyle"), std::string_view(token == "\\dfrac" ? "true" : "false"));
+      }
+      auto unit = appendUnit(holder, "frac", false, true);
       skipBlanksBefore(text, pos, end);
       attachScript(unit, text, pos, end, kScriptUpper);
       skipBlanksBefore(text, pos, end);

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/codetable/Glyphbank.h"
@@ -304,6 +305,8 @@ class MathWriter {
         Box(out, child);
       } else if (Named(child, u"char")) {
         AppendEntityMath(out, OwnText(child));
+      } else if (Named(child, u"span") && StyleOf(child) != nullptr) {
+        StyledSpan(out, child, inArray);
       } else if (Named(child, u"mblock") || Named(child, u"span") || Named(child, u"yomi")) {
         Sequence(out, child, inArray);
       }
@@ -311,6 +314,43 @@ class MathWriter {
   }
 
  private:
+  // The style switch of a span that fixes its content's style (`displaystyle` "true" or
+  // "false", as the TeX import writes for \dfrac and \tfrac), else null.
+  static const char* StyleOf(const xml::Node& span) {
+    const std::string style = Attr(span, "displaystyle");
+    return style == "true" ? "\\displaystyle" : style == "false" ? "\\textstyle" : nullptr;
+  }
+
+  // One fraction alone in such a span is \dfrac or \tfrac; other content takes the
+  // style's switch inside a group of its own.
+  void StyledSpan(std::string& out, const xml::Node& span, bool inArray) {
+    const bool display = Attr(span, "displaystyle") == "true";
+    xml::Node only;
+    int items = 0;
+    for (xml::Node child = span.firstChild(); child; child = child.nextSibling()) {
+      if (child.nodeType() == xml::NodeType::Element) {
+        only = child;
+        ++items;
+      } else if (child.nodeType() == xml::NodeType::Text &&
+                 Utf16ToUtf8(child.nodeValue()).find_first_not_of(" \t\r\n") != std::string::npos) {
+        items += 2;
+      }
+    }
+    if (items == 1 && Named(only, u"munit") && IsFraction(only)) {
+      fraction_ = display ? "\\dfrac" : "\\tfrac";
+      Unit(out, only, inArray);
+      return;
+    }
+    std::string content;
+    Sequence(content, span, inArray);
+    out += std::string("{") + StyleOf(span) + " " + content + "}";
+  }
+
+  static bool IsFraction(const xml::Node& unit) {
+    if (Attr(unit, "entity") != "1") return false;
+    const tagCODEDATA* record = Record(OwnText(unit));
+    return record != nullptr && record->IsFractional();
+  }
   // A delimiter unit's entity name (a closing one may carry a script), else empty.
   static std::string DelimiterName(const xml::Node& node) {
     if (!Named(node, u"munit") || Attr(node, "entity") != "1") return {};
@@ -321,9 +361,30 @@ class MathWriter {
     return {};
   }
 
+  // Whether a TeX run just before a node sizes it as a delimiter ("\\Bigl(", "\\bigr]"):
+  // such a delimiter keeps the author's size and takes no \\left or \\right.
+  static bool SizedByTex(const xml::Node& node) {
+    xml::Node before = node.previousSibling();
+    while (before && before.nodeType() != xml::NodeType::Element) before = before.previousSibling();
+    if (!before || !Named(before, u"tex")) return false;
+    std::string source = Utf16ToUtf8(before.text());
+    while (!source.empty() && std::strchr(" \t\r\n", source.back()) != nullptr) source.pop_back();
+    if (!source.empty() && std::strchr("lrm", source.back()) != nullptr) source.pop_back();
+    for (const std::string_view size : {"\\big", "\\Big", "\\bigg", "\\Bigg"}) {
+      if (source.ends_with(size)) return true;
+    }
+    return false;
+  }
+
   // Whether a node stands taller than a line: a fraction, a big operator, an array.
   static bool Tall(const xml::Node& node) {
     if (Named(node, u"marray")) return true;
+    if (Named(node, u"span")) {
+      for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
+        if (Tall(child)) return true;
+      }
+      return false;
+    }
     if (!Named(node, u"munit") || Attr(node, "entity") != "1") return false;
     const tagCODEDATA* record = Record(OwnText(node));
     return record != nullptr && (record->IsFractional() || record->IsBigSymbol());
@@ -339,7 +400,7 @@ class MathWriter {
     };
     std::vector<Open> open;
     for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
-      const std::string name = DelimiterName(child);
+      const std::string name = SizedByTex(child) ? std::string() : DelimiterName(child);
       bool matched = false;
       for (const auto& [opening, closing] : kStretchPairs) {
         if (name == opening) {
@@ -367,6 +428,7 @@ class MathWriter {
       {"bigleftpar", "bigrightpar"},
   }};
   std::vector<xml::Node> stretched_;
+  std::string fraction_ = "\\frac";  // the command of the next fraction written
 
   struct Links {
     xml::Node upper, under, rsup, rsub, lsup, lsub;
@@ -469,7 +531,9 @@ class MathWriter {
     bool usedUpper = false;
 
     if (record != nullptr && record->IsFractional()) {
-      base = "\\frac{" + Content(links.upper) + "}{" + Content(links.under) + "}";
+      // The command is the styled span's for this fraction only, not for those inside it.
+      const std::string command = std::exchange(fraction_, "\\frac");
+      base = command + "{" + Content(links.upper) + "}{" + Content(links.under) + "}";
       usedUnder = usedUpper = true;
     } else if (record != nullptr && record->IsSqrt()) {
       xml::Node index = links.upper ? links.upper : links.lsup;
@@ -479,16 +543,21 @@ class MathWriter {
       usedUnder = true;
       if (links.upper) usedUpper = true;
       else links.lsup = xml::Node();
-    } else if (record != nullptr && (record->IsAccent() || record->IsVector()) && links.under) {
+    } else if (record != nullptr && (record->IsAccent() || record->IsVector())) {
+      // The base stands in the under link; an underline's may stand above its line. An
+      // accent with no base still takes its argument, or it would take what follows.
+      const bool baseAbove = record->IsUnderLine() && !links.under && links.upper;
+      const xml::Node& accented = baseAbove ? links.upper : links.under;
       const std::string command = AccentCommand(record, text);
       if (!command.empty()) {
-        base = command + "{" + Content(links.under) + "}";
+        base = command + "{" + Content(accented) + "}";
       } else {
         std::string mark;
         AppendEntityMath(mark, text);
-        base = "\\overset{" + mark + "}{" + Content(links.under) + "}";
+        base = "\\overset{" + mark + "}{" + Content(accented) + "}";
       }
       usedUnder = true;
+      usedUpper = baseAbove;
       limits = true;  // an upper link labels the accent (\overbrace{..}^{..})
     } else {
       base = Symbol(unit, text, entity, inArray);

@@ -53,6 +53,8 @@ TEST_F(KamsWriterTest, FormulasReadLinearly) {
                                                                                       U("4") + U("a") + U("c")))) +
                          L("under", U("2") + U("a"))),
        "x=(-b+-sqrt(b^2-4ac))/(2a)"},
+      // A fraction in a fixed style (TeX's \dfrac) is the fraction.
+      {"<span displaystyle=\"true\">" + E("frac", L("upper", U("1")) + L("under", U("x"))) + "</span>", "1/x"},
       // A fraction under a power is bracketed as a whole.
       {"<munit entity=\"1\">frac" + L("upper", U("a")) + L("under", U("b")) + L("rsup", U("2")) + "</munit>",
        "(a/b)^2"},

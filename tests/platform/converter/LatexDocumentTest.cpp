@@ -13,6 +13,7 @@
 #include "bench/speech/FormulaGenerator.h"
 #include "platform/converter/LatexOptions.h"
 #include "tests/platform/converter/ConverterTestSupport.h"
+#include "tests/platform/converter/LatexTestSupport.h"
 #include "tests/texinterp/TexImport.h"
 
 namespace {
@@ -29,51 +30,7 @@ const fs::path kOutput = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "converter-latex";
 
 using converter_test::LoadDocument;
 
-// The structure of math content: unit texts, link types and nesting, array types and
-// rows; attributes (italic, style) left out.
-std::string Structure(const xml::Node& parent) {
-  std::string out;
-  for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
-    if (child.nodeType() != xml::NodeType::Element) continue;
-    const std::string name = Utf8(child.nodeName());
-    if (name == "munit") {
-      std::string text;
-      for (xml::Node t = child.firstChild(); t; t = t.nextSibling()) {
-        if (t.nodeType() == xml::NodeType::Text) text += Utf8(t.nodeValue());
-      }
-      // A symbol compares by its character: "=" and the entity "equal" are one symbol.
-      const tagCODEDATA* record =
-          Utf8(child.getAttribute(std::string_view("entity"))) == "1" ? FindEntity(text.c_str(), 0, 0, nullptr, 0)
-                                                                      : nullptr;
-      if (record != nullptr && record->unicode >= 0x20 && !record->IsStructur()) {
-        text.clear();
-        text::AppendCodePoint(text, record->unicode);
-      }
-      if (text == "-") text = "\u2212";  // a formula's hyphen-minus is the minus sign
-      std::map<std::string, std::string> links;
-      for (xml::Node link = child.firstChild(); link; link = link.nextSibling()) {
-        if (!link.isElementNamed(u"mlink")) continue;
-        std::string type = Utf8(link.getAttribute(std::string_view("type")));
-        if (Utf8(link.getAttribute(std::string_view("mode"))) == "2") type += "2";
-        // A root's index stands in `upper` or, as the interpreter writes it, in `lsup`.
-        if (record != nullptr && record->IsSqrt() && type == "lsup") type = "upper";
-        links[type] += Structure(link);
-      }
-      out += text;
-      for (const auto& [type, content] : links) out += type + "{" + content + "}";
-      out += " ";
-    } else if (name == "marray") {
-      out += "[" + Utf8(child.getAttribute(std::string_view("type")));
-      for (xml::Node row = child.firstChild(); row; row = row.nextSibling()) {
-        if (row.isElementNamed(u"melem")) out += "|" + Structure(row);
-      }
-      out += "] ";
-    } else {
-      out += name + "{" + Structure(child) + "} ";
-    }
-  }
-  return out;
-}
+using latex_test::Structure;
 
 std::string FormulaTex(const xml::Node& mblock) {
   std::vector<char> buffer(8192);
@@ -237,11 +194,8 @@ TEST(LatexDocument, GivenPreambleUsedOnlyWhenTheBlockSaysSo) {
 
 // ---- Compiling with TeX Live -----------------------------------------------------------
 
-bool HasTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
-
-int RunIn(const fs::path& folder, const std::string& command) {
-  return std::system(("cd '" + folder.string() + "' && " + command + " >/dev/null 2>&1 </dev/null").c_str());
-}
+using latex_test::HasTool;
+using latex_test::RunIn;
 
 void ExpectPdf(const fs::path& pdf, const std::string& sample) {
   ASSERT_TRUE(fs::exists(pdf)) << pdf;

@@ -65,6 +65,23 @@ TEST(LatexFormulas, WrittenAsAPersonWouldWriteThem) {
       {"accent over its base", E("hat", L("under", U("x"))) + U(",") + E("overline", L("under", U("z"))),
        "\\hat{x},\\overline{z}"},
       {"vector", E("vec", L("under", U("a"))), "\\vec{a}"},
+      {"accent without a base takes an empty argument", E("dot") + U("x"), "\\dot{}x"},
+      {"underline over its base in the upper link", E("underline", L("upper", U("x"))), "\\underline{x}"},
+      {"display-style fraction, its own fractions as they are",
+       "<span displaystyle=\"true\">" + E("frac", L("upper", E("frac", L("upper", U("1")) + L("under", U("2")))) +
+                                              L("under", U("3"))) +
+           "</span>",
+       "\\dfrac{\\frac{1}{2}}{3}"},
+      {"text-style fraction", "<span displaystyle=\"false\">" + E("frac", L("upper", U("1")) + L("under", U("2"))) +
+                                  "</span>",
+       "\\tfrac{1}{2}"},
+      {"display style over more than a fraction", "<span displaystyle=\"true\">" + U("x") + U("+") + U("y") + "</span>",
+       "{\\displaystyle x+y}"},
+      {"a plain span is its content", "<span yomi=\"a\">" + U("a") + "</span>", "a"},
+      {"parentheses sized by the author keep their size",
+       "<tex>\\Bigl</tex>" + E("leftpar") + E("frac", L("upper", U("1")) + L("under", U("2"))) + "<tex>\\Bigr</tex>" +
+           E("rightpar"),
+       "\\Bigl(\\frac{1}{2}\\Bigr)"},
       {"pmatrix", "<marray type=\"parenthesis\"><melem>" + U("1") + E("Tab") + U("2") + "</melem><melem>" + U("3") +
                       E("Tab") + U("4") + "</melem></marray>",
        "\\begin{pmatrix} 1 & 2 \\\\ 3 & 4 \\end{pmatrix}"},

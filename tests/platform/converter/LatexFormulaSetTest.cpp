@@ -1,0 +1,188 @@
+// The formula sets of fixtures/latex: school and university formulas (formulas.txt),
+// each a displayed formula, and Japanese sentences with formulas (formulas-ja.txt).
+// Each set is imported from a TeX file as a user's file is, exported as a document and
+// compiled (pdflatex; platex and dvipdfmx), and its export imported again: every formula
+// must compile and come back as the structure the first import made of it. A "Formula n."
+// paragraph before each formula lets a failure name the formula.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/converter/LatexOptions.h"
+#include "tests/platform/converter/ConverterTestSupport.h"
+#include "tests/platform/converter/LatexTestSupport.h"
+#include "tests/texinterp/TexImport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using latex_test::HasTool;
+using latex_test::RunIn;
+using latex_test::Utf8;
+
+const auto* const kCodeTable = ::testing::AddGlobalTestEnvironment(new converter_test::ConverterEnvironment);
+const auto* const kInterpreter =
+    ::testing::AddGlobalTestEnvironment(new tex_test::InterpreterLibrary("converter-latex-formula-set-library"));
+
+const fs::path kSets = fs::path(SAYVANE_FIXTURES_DIR) / "latex";
+const fs::path kOutput = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "converter-latex-formula-set";
+
+constexpr std::string_view kMarker = "Formula ";
+
+// The lines of a set file, comments and empty lines left out.
+std::vector<std::string> ReadSet(const fs::path& file) {
+  std::ifstream in(file);
+  EXPECT_TRUE(in) << file;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string MarkerOf(std::size_t index) { return std::string(kMarker) + std::to_string(index + 1) + "."; }
+
+// The number of the formula whose marker begins the text, else 0.
+int MarkedFormula(const std::string& text) {
+  const std::size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos || text.compare(start, kMarker.size(), kMarker) != 0) return 0;
+  return std::atoi(text.c_str() + start + kMarker.size());
+}
+
+// The structures of a document's formulas, by the formula whose marker stands before.
+std::map<int, std::string> FormulaStructures(const xml::Node& body) {
+  std::map<int, std::string> structures;
+  int current = 0;
+  for (const xml::Node& p : tex_test::Elements(body, u"p")) {
+    if (const int marked = MarkedFormula(Utf8(p.text())); marked != 0) current = marked;
+    for (const xml::Node& formula : tex_test::Elements(p, u"mblock")) {
+      structures[current] += latex_test::Structure(formula) + "; ";
+    }
+  }
+  return structures;
+}
+
+// The errors of a TeX log, by the formula whose marker stands last before the line TeX
+// names: the first error of each formula, which the others follow from.
+std::string NamedErrors(const std::string& log, const std::string& latex, const std::vector<std::string>& set) {
+  std::vector<std::string> lines;
+  std::istringstream source(latex);
+  for (std::string line; std::getline(source, line);) lines.push_back(line);
+  std::map<int, std::string> first;
+  std::istringstream in(log);
+  std::string message;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("! ")) {
+      message = line;
+    } else if (!message.empty() && line.starts_with("l.")) {
+      const std::size_t number = std::strtoul(line.c_str() + 2, nullptr, 10);
+      int formula = 0;
+      for (std::size_t i = 0; i < std::min(number, lines.size()); ++i) {
+        if (const int marked = MarkedFormula(lines[i]); marked != 0) formula = marked;
+      }
+      first.try_emplace(formula, message + " (" + line.substr(0, line.find(' ')) + ")");
+      message.clear();
+    }
+  }
+  std::string errors;
+  for (const auto& [formula, error] : first) {
+    const std::size_t index = static_cast<std::size_t>(formula) - 1;
+    errors += (formula > 0 && index < set.size() ? MarkerOf(index) + " " + set[index] : "outside the formulas") +
+              "\n  " + error + "\n";
+  }
+  if (!message.empty()) errors += message + "\n";
+  return errors;
+}
+
+struct SetRun {
+  std::string name;
+  std::string latex;
+  fs::path folder;
+};
+
+// The TeX source imported as a user's file and exported as a document for the engine.
+SetRun ImportAndExport(const std::string& name, const std::string& source, converter::LatexEngine engine,
+                       std::map<int, std::string>& imported) {
+  SetRun run{name, "", kOutput / name};
+  fs::remove_all(run.folder);
+  fs::create_directories(run.folder);
+  const fs::path input = run.folder / (name + "-source.tex");
+  tex_test::WriteFile(input, source);
+  tex_test::Imported first = tex_test::ImportFile(input);
+  EXPECT_TRUE(first.ok) << input;
+  imported = FormulaStructures(first.body);
+  converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
+  converter::WriteBlockInt32(block, 20, static_cast<std::int32_t>(engine));
+  const fs::path target = run.folder / (name + ".tex");
+  EXPECT_NE(ConvertOMLtoTeXwithSetting(first.doc, target.string().c_str(), block.data(), nullptr), 0);
+  run.latex = tex_test::ReadFile(target);
+  return run;
+}
+
+// Each formula of the export read back as the first import read the author's.
+void ExpectSameStructures(const SetRun& run, const std::map<int, std::string>& imported,
+                          const std::vector<std::string>& set) {
+  tex_test::Imported back = tex_test::ImportFile(run.folder / (run.name + ".tex"));
+  ASSERT_TRUE(back.ok);
+  const std::map<int, std::string> again = FormulaStructures(back.body);
+  std::string changed;
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    const auto before = imported.find(number);
+    const auto after = again.find(number);
+    const std::string first = before == imported.end() ? "(none)" : before->second;
+    const std::string second = after == again.end() ? "(none)" : after->second;
+    if (first != second) {
+      changed += MarkerOf(i) + " " + set[i] + "\n  imported: " + first + "\n  again:    " + second + "\n";
+    }
+  }
+  EXPECT_EQ(changed, "") << run.name;
+}
+
+// TeX's log of a run; the errors it names, "" when the run ended well.
+std::string CompileErrors(const SetRun& run, const std::string& command, const std::vector<std::string>& set) {
+  const int status = RunIn(run.folder, command + " -interaction=nonstopmode " + run.name + ".tex");
+  const std::string errors = NamedErrors(tex_test::ReadFile(run.folder / (run.name + ".log")), run.latex, set);
+  if (status != 0 && errors.empty()) return command + " ended with status " + std::to_string(status);
+  return errors;
+}
+
+TEST(LatexFormulaSet, SchoolAndUniversityFormulasCompileWithPdfLatexAndComeBackAlike) {
+  const std::vector<std::string> set = ReadSet(kSets / "formulas.txt");
+  ASSERT_GE(set.size(), 100u);
+  std::string source = "\\documentclass{article}\n\\usepackage{amsmath}\n\\usepackage{amssymb}\n\\begin{document}\n\n";
+  for (std::size_t i = 0; i < set.size(); ++i) source += MarkerOf(i) + "\n\n\\[" + set[i] + "\\]\n\n";
+  source += "\\end{document}\n";
+  std::map<int, std::string> imported;
+  const SetRun run = ImportAndExport("formulas", source, converter::LatexEngine::PdfLatex, imported);
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    EXPECT_TRUE(imported.contains(static_cast<int>(i) + 1)) << "no formula imported: " << set[i];
+  }
+  ExpectSameStructures(run, imported, set);
+  if (!HasTool("pdflatex")) GTEST_SKIP() << "TeX Live is not installed";
+  EXPECT_EQ(CompileErrors(run, "pdflatex", set), "") << "see " << (run.folder / "formulas.log");
+}
+
+TEST(LatexFormulaSet, JapaneseSentencesWithFormulasCompileWithPlatexAndComeBackAlike) {
+  const std::vector<std::string> set = ReadSet(kSets / "formulas-ja.txt");
+  ASSERT_GE(set.size(), 20u);
+  std::string source = "\\documentclass{jarticle}\n\\usepackage{amsmath}\n\\usepackage{amssymb}\n\\begin{document}\n\n";
+  for (std::size_t i = 0; i < set.size(); ++i) source += MarkerOf(i) + "\n\n" + set[i] + "\n\n";
+  source += "\\end{document}\n";
+  std::map<int, std::string> imported;
+  const SetRun run = ImportAndExport("japanese", source, converter::LatexEngine::Platex, imported);
+  ExpectSameStructures(run, imported, set);
+  if (!HasTool("platex") || !HasTool("dvipdfmx")) GTEST_SKIP() << "TeX Live is not installed";
+  EXPECT_EQ(CompileErrors(run, "platex", set), "") << "see " << (run.folder / "japanese.log");
+  EXPECT_EQ(RunIn(run.folder, "dvipdfmx japanese.dvi"), 0);
+  EXPECT_TRUE(fs::exists(run.folder / "japanese.pdf"));
+}
+
+}  // namespace
