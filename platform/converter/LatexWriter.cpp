@@ -124,7 +124,7 @@ constexpr std::array<ControlForm, 9> kControlForms{{
     {"Tab", "\\quad ", "\\quad "},
     {"NewLine", "\\\\ ", "\\\\\n"},
     {"Return", "", ""},
-    {"HalfSpace", "\\,", "\\,"},
+    {"HalfSpace", "\\;", "\\,"},
     {"HighlightSplit", "", ""},
     {"HighlightCombine", "", ""},
     {"Space", "\\ ", "~"},
@@ -260,11 +260,25 @@ bool TexSourceStands(std::string_view source) {
   return depth == 0;
 }
 
-// TeX source as it is when it stands; else its text escaped (upright text in math) so
-// that the file compiles, and the source kept in a comment after it.
-void AppendTexSource(std::string& out, std::string_view source, bool math) {
-  if (TexSourceStands(source)) {
+// Whether the source ends inside a comment, which would take in what is written next.
+bool EndsInComment(std::string_view source) {
+  bool comment = false;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (source[i] == '\n') comment = false;
+    else if (comment) continue;
+    else if (source[i] == '\\') ++i;
+    else if (source[i] == '%') comment = true;
+  }
+  return comment;
+}
+
+// TeX source as it is when it stands (alone, or with the runs beside it when `together`);
+// else its text escaped (upright text in math) so that the file compiles, and the source
+// kept in a comment after it.
+void AppendTexSource(std::string& out, std::string_view source, bool math, bool together = false) {
+  if (together || TexSourceStands(source)) {
     AppendToken(out, source);
+    if (EndsInComment(source)) out += "\n";
     return;
   }
   if (math) out += "\\text{";
@@ -284,6 +298,7 @@ class MathWriter {
   // The math elements below `parent` (an mblock, melem or mlink).
   void Sequence(std::string& out, const xml::Node& parent, bool inArray) {
     MarkStretchedPairs(parent);
+    const bool runsTogether = RunsStandTogether(parent);
     for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
       if (child.nodeType() == xml::NodeType::Text) {
         const std::string text = Utf16ToUtf8(child.nodeValue());
@@ -300,7 +315,7 @@ class MathWriter {
       } else if (Named(child, u"marray")) {
         Array(out, child);
       } else if (Named(child, u"tex")) {
-        TexRun(out, child);
+        TexRun(out, child, runsTogether);
       } else if (Named(child, u"box")) {
         Box(out, child);
       } else if (Named(child, u"char")) {
@@ -609,10 +624,29 @@ class MathWriter {
     return primes;
   }
 
-  void TexRun(std::string& out, const xml::Node& tex) {
+  // Whether the TeX runs among the children of `parent` stand together: the import keeps
+  // "\\overbrace{a}^{n}" as runs whose braces close only in one another.
+  static bool RunsStandTogether(const xml::Node& parent) {
+    std::string joined;
+    for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
+      if (!Named(child, u"tex")) continue;
+      std::string run;
+      for (xml::Node part = child.firstChild(); part; part = part.nextSibling()) {
+        if (part.nodeType() == xml::NodeType::Text) run += Utf16ToUtf8(part.nodeValue());
+      }
+      // A run that ends in a lone backslash would make a command of what follows it.
+      std::size_t backslashes = 0;
+      while (backslashes < run.size() && run[run.size() - 1 - backslashes] == '\\') ++backslashes;
+      if (backslashes % 2 == 1) return false;
+      joined += run + '\n';
+    }
+    return TexSourceStands(joined);
+  }
+
+  void TexRun(std::string& out, const xml::Node& tex, bool together) {
     for (xml::Node child = tex.firstChild(); child; child = child.nextSibling()) {
       if (child.nodeType() == xml::NodeType::Text) {
-        AppendTexSource(out, Utf16ToUtf8(child.nodeValue()), true);
+        AppendTexSource(out, Utf16ToUtf8(child.nodeValue()), true, together);
       } else if (Named(child, u"char")) {
         AppendEntityMath(out, OwnText(child));
       }
@@ -663,7 +697,7 @@ class MathWriter {
 
   void SequenceOne(std::string& out, const xml::Node& node) {
     if (Named(node, u"marray")) Array(out, node);
-    else if (Named(node, u"tex")) TexRun(out, node);
+    else if (Named(node, u"tex")) TexRun(out, node, false);  // a group never spans cells
     else if (Named(node, u"char")) AppendEntityMath(out, OwnText(node));
   }
 

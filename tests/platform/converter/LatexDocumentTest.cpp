@@ -70,7 +70,7 @@ const std::map<std::string, std::string>& ExpectedDifferences() {
       {"$\\alpha\\beta\\mathbf{v}w\\leq\\pi$", "the interpreter keeps \\mathbf{..} as a tex run"},
       {"$e^{x^{2}}$", "a second-level script comes back nested in the first script's unit"},
       {"$x=\\boxed{5}$", "the interpreter keeps \\boxed{..} as a tex run"},
-      {"$y\\,z$", "a tex run holding a pause comes back as the thin-space symbol"},
+      {"$y\\;z$", "a tex run holding a pause comes back as the medium-space symbol"},
       {"$\\underline{a}+b$", "a unit's underline attribute comes back as the underline structure"},
       {"$\\text{\U0001D400}=\\text{\U0001D6FC}x^{\\text{\U0001D45B}}$",
        "characters beyond the code table are written in \\text{..}, read back as tex runs"},

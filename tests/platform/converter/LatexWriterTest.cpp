@@ -103,6 +103,13 @@ TEST(LatexFormulas, WrittenAsAPersonWouldWriteThem) {
       {"Japanese in a formula", U("面積") + U("=") + U("S"), "\\text{面積}=S"},
       {"special characters of math", U("{") + U("}") + U("%") + U("#") + U("\\"), "\\{\\}\\%\\#\\backslash"},
       {"tex run as its source", "<tex>x^2</tex>", "x^2"},
+      {"tex runs whose braces close in one another",
+       "<tex>\\overbrace{a}</tex><tex>^</tex><tex>{</tex>" + U("n") + "<tex>}</tex>", "\\overbrace{a}^{n}"},
+      {"a run ending in a backslash is never joined to what follows",
+       "<tex>{</tex>" + U("x") + "<tex>}\\</tex>" + U("y"),
+       "\\text{\\{}%{\nx\\text{\\}\\textbackslash{}}%}\\\ny"},
+      {"a comment ends its line", "<tex>%c</tex>" + U("x"), "%c\nx"},
+      {"a pause in a formula is a medium space", "<tex><char>HalfSpace</char></tex>" + U("x"), "\\;x"},
       {"unknown entity stays text", E("no\\such{}"), "\\text{no\\textbackslash{}such\\{\\}}"},
   };
   for (const FormulaCase& c : cases) {
