@@ -165,6 +165,21 @@ void interpretLeftScripts(xml::Node parent, std::string_view text, std::size_t& 
   appendTex(parent, "{}" + std::string(text.substr(scriptStart, pos - scriptStart)));
 }
 
+// The end of the group that pos stands in: its closing brace, else `end`.
+std::size_t GroupEnd(std::string_view text, std::size_t pos, std::size_t end) {
+  int depth = 0;
+  for (std::size_t i = pos; i < end; ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == '{') {
+      ++depth;
+    } else if (text[i] == '}' && depth-- == 0) {
+      return i;
+    }
+  }
+  return end;
+}
+
 // True when a paragraph break (an empty line) starts at pos: no formula runs past one.
 bool ParagraphBreakAt(std::string_view text, std::size_t pos) {
   if (text[pos] != '\n') return false;
@@ -359,6 +374,15 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
       return;
     }
     case kMathLeftScripts: interpretLeftScripts(parent, text, pos, end); return;
+    case kMathStyle: {
+      // The style holds to the end of the group it stands in: a span of that style
+      // around the rest of the group, as around a "\dfrac".
+      auto span = parent.appendNewElement(std::string_view("span"));
+      span.setAttribute(std::string_view("displaystyle"),
+                        std::string_view(token == "\\displaystyle" ? "true" : "false"));
+      mathRun(span, text, pos, GroupEnd(text, pos, end));
+      return;
+    }
     default:
       // Verbatim spans and anything newer than this parser keep their source.
       appendTex(parent, token);

@@ -36,7 +36,12 @@ void ReplaceByEntityName(std::string& token) {
 int ReadMathCommand(std::string_view text, std::size_t& pos, std::size_t end, std::string& token) {
   // The text tokenizer takes an inclusive end: the formula's last byte, never its closer.
   const std::size_t start = pos;
-  switch (nextTextToken(text, pos, end - 1, token)) {
+  const int textKind = nextTextToken(text, pos, end - 1, token);
+  if (token == "\\displaystyle" || token == "\\textstyle") {
+    SkipBlanksWithin(text, pos, end);
+    return kMathStyle;
+  }
+  switch (textKind) {
     case kTextIgnoredCommand: return kMathSkip;
     case kTextForcedBreak: return kMathForcedBreak;
     case kTextFbox: return kMathFbox;

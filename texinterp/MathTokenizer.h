@@ -26,6 +26,7 @@ enum MathTokenKind : int {
   kMathLeftScripts = 15,    // "{}" before "^" or "_"
   kMathVerbatim = 16,       // a span marked by the source pre-pass; token: its bytes without the marks
   kMathComment = 17,        // from "%" up to the line end (not included)
+  kMathStyle = 18,          // "\displaystyle", "\textstyle"; token: the command
   kMathEnd = 255,           // the end of the formula
 };
 

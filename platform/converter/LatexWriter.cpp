@@ -295,11 +295,16 @@ class MathWriter {
  public:
   MathWriter(const LatexWriterOptions& options, bool chemical) : options_(options), chemical_(chemical) {}
 
-  // The math elements below `parent` (an mblock, melem or mlink).
-  void Sequence(std::string& out, const xml::Node& parent, bool inArray) {
+  // The math elements below `parent` (an mblock, melem or mlink), from its element
+  // after the first `skip` ones.
+  void Sequence(std::string& out, const xml::Node& parent, bool inArray, int skip = 0) {
     MarkStretchedPairs(parent);
     const bool runsTogether = RunsStandTogether(parent);
     for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
+      if (skip > 0) {
+        if (child.nodeType() == xml::NodeType::Element) --skip;
+        continue;
+      }
       if (child.nodeType() == xml::NodeType::Text) {
         const std::string text = Utf16ToUtf8(child.nodeValue());
         if (text.find_first_not_of(" \t\r\n") != std::string::npos) {
@@ -358,7 +363,19 @@ class MathWriter {
     }
     std::string content;
     Sequence(content, span, inArray);
-    out += std::string("{") + StyleOf(span) + " " + content + "}";
+    // The switch holds to the end of the group: one that ends with its group needs no
+    // group of its own.
+    bool last = true;
+    for (xml::Node next = span.nextSibling(); next && last; next = next.nextSibling()) {
+      last = next.nodeType() == xml::NodeType::Text
+                 ? Utf16ToUtf8(next.nodeValue()).find_first_not_of(" \t\r\n") == std::string::npos
+                 : next.nodeType() != xml::NodeType::Element;
+    }
+    if (last) {
+      AppendToken(out, std::string(StyleOf(span)) + " " + content);
+    } else {
+      out += std::string("{") + StyleOf(span) + " " + content + "}";
+    }
   }
 
   static bool IsFraction(const xml::Node& unit) {
@@ -596,30 +613,41 @@ class MathWriter {
       Script(out, "_", under, xml::Node(), xml::Node());
       Script(out, "^", upper, xml::Node(), xml::Node());
     }
-    if (const int primes = Primes(links.rsup); primes > 0 && !links.sup2 && !links.sub2) {
-      // f' as it is written: "^{'}" would be a small raised apostrophe.
-      out += std::string(static_cast<std::size_t>(primes), '\'');
+    std::string afterPrimes;  // what a superscript holds after its primes
+    if (const LeadingPrimes primes = PrimesOf(links.rsup); primes.count > 0 && !links.sup2 && !links.sub2) {
+      // f' and x'^{2} as they are written: "^{'}" would be a small raised apostrophe.
+      out += std::string(static_cast<std::size_t>(primes.count), '\'');
+      if (primes.more) Sequence(afterPrimes, links.rsup, false, primes.count);
       links.rsup = xml::Node();
     }
     Script(out, "_", links.rsub, links.rsup ? xml::Node() : links.sup2, links.rsup ? xml::Node() : links.sub2);
     Script(out, "^", links.rsup, links.sup2, links.sub2);
+    if (!afterPrimes.empty()) out += "^{" + afterPrimes + "}";
     for (const xml::Node& link : links.other) out += Content(link);
   }
 
-  // The number of primes when a superscript holds nothing else, else 0.
-  static int Primes(const xml::Node& link) {
-    if (!link) return 0;
-    int primes = 0;
+  // The primes a superscript begins with, and whether more follows them.
+  struct LeadingPrimes {
+    int count = 0;
+    bool more = false;
+  };
+  static LeadingPrimes PrimesOf(const xml::Node& link) {
+    LeadingPrimes primes;
+    if (!link) return primes;
     for (xml::Node child = link.firstChild(); child; child = child.nextSibling()) {
       if (child.nodeType() == xml::NodeType::Text && Utf16ToUtf8(child.nodeValue()).find_first_not_of(" \t\r\n") ==
                                                          std::string::npos) {
         continue;
       }
-      if (!Named(child, u"munit") || Attr(child, "entity") != "1" || OwnText(child) != "prime") return 0;
-      for (xml::Node inner = child.firstChild(); inner; inner = inner.nextSibling()) {
-        if (inner.nodeType() == xml::NodeType::Element) return 0;
+      bool prime = Named(child, u"munit") && Attr(child, "entity") == "1" && OwnText(child) == "prime";
+      for (xml::Node inner = child.firstChild(); prime && inner; inner = inner.nextSibling()) {
+        if (inner.nodeType() == xml::NodeType::Element) prime = false;
       }
-      ++primes;
+      if (!prime) {
+        primes.more = true;
+        return primes;
+      }
+      ++primes.count;
     }
     return primes;
   }
@@ -698,6 +726,8 @@ class MathWriter {
   void SequenceOne(std::string& out, const xml::Node& node) {
     if (Named(node, u"marray")) Array(out, node);
     else if (Named(node, u"tex")) TexRun(out, node, false);  // a group never spans cells
+    else if (Named(node, u"span") && StyleOf(node) != nullptr) StyledSpan(out, node, true);
+    else if (Named(node, u"span")) Sequence(out, node, true);
     else if (Named(node, u"char")) AppendEntityMath(out, OwnText(node));
   }
 

@@ -38,7 +38,7 @@ TEST_F(MathTokenizerTest, KindsOfTheTokenTable) {
            {"x+1", {{kMathChar, "x"}, {kMathChar, "plus"}, {kMathChar, "1"}}},
            {"\\left( a \\right)", {{kMathSkip, "\\left"}, {kMathChar, "leftpar"}, {kMathSkip, " "}, {kMathChar, "a"},
                                    {kMathSkip, " "}, {kMathSkip, "\\right"}, {kMathChar, "rightpar"}}},
-           {"\\displaystyle \\sum", {{kMathSkip, "\\displaystyle"}, {kMathSkip, " "}, {kMathLimitsOperator, "sum"}}},
+           {"\\displaystyle \\sum", {{kMathStyle, "\\displaystyle"}, {kMathLimitsOperator, "sum"}}},
            {"\\liminf x", {{kMathLimitsOperator, "\\liminf"}, {kMathChar, "x"}}},
            {"\\alpha\\,\\{\\%", {{kMathSymbol, "alpha"}, {kMathSymbol, "QuarterSpace"}, {kMathSymbol, "middleleftpar"},
                                   {kMathSymbol, "parcent"}}},

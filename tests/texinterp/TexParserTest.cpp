@@ -80,6 +80,11 @@ TEST_F(TexParseTest, FormulaStructures) {
       {"$\\dot{x}\\ddot y$",
        "<p><mblock><munit entity=\"1\">dot<mlink type=\"under\"><munit italic=\"1\">x</munit></mlink></munit>"
        "<munit entity=\"1\">ddot<mlink type=\"under\"><munit italic=\"1\">y</munit></mlink></munit></mblock></p>"},
+      // A style holds to the end of its group.
+      {"$a{\\displaystyle\\frac12}\\textstyle b$",
+       "<p><mblock><munit italic=\"1\">a</munit><tex>{</tex><span displaystyle=\"true\"><munit entity=\"1\">frac"
+       "<mlink type=\"upper\"><munit>1</munit></mlink><mlink type=\"under\"><munit>2</munit></mlink></munit></span>"
+       "<tex>}</tex><span displaystyle=\"false\"><munit italic=\"1\">b</munit></span></mblock></p>"},
       // An accent the table does not name stays TeX source, never an entity of its command.
       {"$\\breve{x}$", "<p><mblock><tex>\\breve{x}</tex></mblock></p>"},
       {"$\\sqrt[3]{x}$",
@@ -253,6 +258,11 @@ TEST_F(TexParseTest, PastedFragmentsAsFormulas) {
       {"$\\dot{x}\\ddot y$",
        "<p><mblock><munit entity=\"1\">dot<mlink type=\"under\"><munit italic=\"1\">x</munit></mlink></munit>"
        "<munit entity=\"1\">ddot<mlink type=\"under\"><munit italic=\"1\">y</munit></mlink></munit></mblock></p>"},
+      // A style holds to the end of its group.
+      {"$a{\\displaystyle\\frac12}\\textstyle b$",
+       "<p><mblock><munit italic=\"1\">a</munit><tex>{</tex><span displaystyle=\"true\"><munit entity=\"1\">frac"
+       "<mlink type=\"upper\"><munit>1</munit></mlink><mlink type=\"under\"><munit>2</munit></mlink></munit></span>"
+       "<tex>}</tex><span displaystyle=\"false\"><munit italic=\"1\">b</munit></span></mblock></p>"},
       // An accent the table does not name stays TeX source, never an entity of its command.
       {"$\\breve{x}$", "<p><mblock><tex>\\breve{x}</tex></mblock></p>"},
       {"$\\sqrt[3]{x}$",

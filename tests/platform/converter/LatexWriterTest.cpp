@@ -65,6 +65,7 @@ TEST(LatexFormulas, WrittenAsAPersonWouldWriteThem) {
       {"accent over its base", E("hat", L("under", U("x"))) + U(",") + E("overline", L("under", U("z"))),
        "\\hat{x},\\overline{z}"},
       {"vector", E("vec", L("under", U("a"))), "\\vec{a}"},
+      {"primes before more of a superscript", "<munit>x" + L("rsup", E("prime") + U("2")) + "</munit>", "x'^{2}"},
       {"accent without a base takes an empty argument", E("dot") + U("x"), "\\dot{}x"},
       {"underline over its base in the upper link", E("underline", L("upper", U("x"))), "\\underline{x}"},
       {"display-style fraction, its own fractions as they are",
@@ -75,8 +76,14 @@ TEST(LatexFormulas, WrittenAsAPersonWouldWriteThem) {
       {"text-style fraction", "<span displaystyle=\"false\">" + E("frac", L("upper", U("1")) + L("under", U("2"))) +
                                   "</span>",
        "\\tfrac{1}{2}"},
-      {"display style over more than a fraction", "<span displaystyle=\"true\">" + U("x") + U("+") + U("y") + "</span>",
-       "{\\displaystyle x+y}"},
+      {"display style to the end of the formula", "<span displaystyle=\"true\">" + U("x") + U("+") + U("y") + "</span>",
+       "\\displaystyle x+y"},
+      {"display style over a part of the formula", "<span displaystyle=\"true\">" + U("x") + U("+") + "</span>" + U("y"),
+       "{\\displaystyle x+}y"},
+      {"a fixed-style fraction in an equation array",
+       "<marray type=\"eqnarray*\"><melem>" + U("x") + E("Tab") + U("=") + E("Tab") + "<span displaystyle=\"true\">" +
+           E("frac", L("upper", U("1")) + L("under", U("2"))) + "</span></melem></marray>",
+       "\\begin{aligned} x &= \\dfrac{1}{2} \\end{aligned}"},
       {"a plain span is its content", "<span yomi=\"a\">" + U("a") + "</span>", "a"},
       {"parentheses sized by the author keep their size",
        "<tex>\\Bigl</tex>" + E("leftpar") + E("frac", L("upper", U("1")) + L("under", U("2"))) + "<tex>\\Bigr</tex>" +
