@@ -422,7 +422,8 @@ class MathWriter {
     return record != nullptr && (record->IsFractional() || record->IsBigSymbol());
   }
 
-  // Parentheses and brackets around a tall node stretch to it, as the editor draws them:
+  // Parentheses, brackets, braces, angle brackets and bars around a tall node stretch to
+  // it, as the editor draws them and as TeX's \left and \right did before the import:
   // each such pair among the children is written "\left( .. \right)".
   void MarkStretchedPairs(const xml::Node& parent) {
     struct Open {
@@ -433,33 +434,38 @@ class MathWriter {
     std::vector<Open> open;
     for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
       const std::string name = SizedByTex(child) ? std::string() : DelimiterName(child);
-      bool matched = false;
-      for (const auto& [opening, closing] : kStretchPairs) {
-        if (name == opening) {
-          open.push_back({child, std::string(closing)});
-          matched = true;
-        }
-      }
-      if (matched) continue;
+      // A bar closes the pair its like opened before it opens one.
       if (!open.empty() && !name.empty() && name == open.back().close) {
         const Open pair = open.back();
         open.pop_back();
         if (pair.tall) {
-          stretched_.push_back(pair.node);
-          stretched_.push_back(child);
+          stretchedLeft_.push_back(pair.node);
+          stretchedRight_.push_back(child);
         }
         if (!open.empty()) open.back().tall = open.back().tall || pair.tall;
-      } else if (!open.empty() && Tall(child)) {
-        open.back().tall = true;
+        continue;
       }
+      bool opened = false;
+      for (const auto& [opening, closing] : kStretchPairs) {
+        if (!opened && name == opening) {
+          open.push_back({child, std::string(closing)});
+          opened = true;
+        }
+      }
+      if (!opened && !open.empty() && Tall(child)) open.back().tall = true;
     }
   }
 
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kStretchPairs{{
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kStretchPairs{{
       {"leftpar", "rightpar"},
       {"bigleftpar", "bigrightpar"},
+      {"middleleftpar", "middlerightpar"},
+      {"langle", "rangle"},
+      {"vert", "vert"},
+      {"Vert", "Vert"},
   }};
-  std::vector<xml::Node> stretched_;
+  std::vector<xml::Node> stretchedLeft_;   // delimiters written with \\left
+  std::vector<xml::Node> stretchedRight_;  // and with \\right
   std::string fraction_ = "\\frac";  // the command of the next fraction written
 
   struct Links {
@@ -510,9 +516,8 @@ class MathWriter {
     if (entity) {
       if (inArray && text == "Tab") return "&";
       if (inArray && text == "NewLine") return "\\\\";
-      if (std::find(stretched_.begin(), stretched_.end(), unit) != stretched_.end()) {
-        out += text == kStretchPairs[0].first || text == kStretchPairs[1].first ? "\\left" : "\\right";
-      }
+      if (std::find(stretchedLeft_.begin(), stretchedLeft_.end(), unit) != stretchedLeft_.end()) out += "\\left";
+      if (std::find(stretchedRight_.begin(), stretchedRight_.end(), unit) != stretchedRight_.end()) out += "\\right";
       AppendEntityMath(out, text);
     } else if (text.size() == 1) {
       AppendMathCharacter(out, text);

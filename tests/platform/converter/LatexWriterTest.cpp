@@ -85,6 +85,12 @@ TEST(LatexFormulas, WrittenAsAPersonWouldWriteThem) {
            E("frac", L("upper", U("1")) + L("under", U("2"))) + "</span></melem></marray>",
        "\\begin{aligned} x &= \\dfrac{1}{2} \\end{aligned}"},
       {"a plain span is its content", "<span yomi=\"a\">" + U("a") + "</span>", "a"},
+      {"bars, braces and angle brackets stretch around a fraction only",
+       E("vert") + E("frac", L("upper", U("a")) + L("under", U("b"))) + E("vert") + E("vert") + U("x") + E("vert") +
+           E("middleleftpar") + E("frac", L("upper", U("1")) + L("under", U("2"))) + E("middlerightpar") +
+           E("langle") + E("frac", L("upper", U("1")) + L("under", U("2"))) + E("rangle"),
+       "\\left\\vert\\frac{a}{b}\\right\\vert\\vert x\\vert\\left\\{\\frac{1}{2}\\right\\}"
+       "\\left\\langle\\frac{1}{2}\\right\\rangle"},
       {"parentheses sized by the author keep their size",
        "<tex>\\Bigl</tex>" + E("leftpar") + E("frac", L("upper", U("1")) + L("under", U("2"))) + "<tex>\\Bigr</tex>" +
            E("rightpar"),
