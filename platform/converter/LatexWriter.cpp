@@ -298,7 +298,14 @@ class MathWriter {
   // The math elements below `parent` (an mblock, melem or mlink), from its element
   // after the first `skip` ones.
   void Sequence(std::string& out, const xml::Node& parent, bool inArray, int skip = 0) {
-    MarkStretchedPairs(parent);
+    const Unpaired unpaired = MarkStretchedPairs(parent);
+    for (int i = 0; i < unpaired.closing; ++i) out += "\\left.";
+    SequenceItems(out, parent, inArray, skip);
+    for (int i = 0; i < unpaired.opening; ++i) out += "\\right.";
+  }
+
+ private:
+  void SequenceItems(std::string& out, const xml::Node& parent, bool inArray, int skip) {
     const bool runsTogether = RunsStandTogether(parent);
     for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
       if (skip > 0) {
@@ -333,7 +340,6 @@ class MathWriter {
     }
   }
 
- private:
   // The style switch of a span that fixes its content's style (`displaystyle` "true" or
   // "false", as the TeX import writes for \dfrac and \tfrac), else null.
   static const char* StyleOf(const xml::Node& span) {
@@ -411,6 +417,14 @@ class MathWriter {
   // Whether a node stands taller than a line: a fraction, a big operator, an array.
   static bool Tall(const xml::Node& node) {
     if (Named(node, u"marray")) return true;
+    if (Named(node, u"tex")) {
+      // TeX source of an environment or a fraction the import kept as it was.
+      const std::string source = Utf16ToUtf8(node.text());
+      for (const std::string_view tall : {"\\begin{", "frac", "\\binom", "\\over", "\\choose"}) {
+        if (source.find(tall) != std::string::npos) return true;
+      }
+      return false;
+    }
     if (Named(node, u"span")) {
       for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
         if (Tall(child)) return true;
@@ -423,15 +437,24 @@ class MathWriter {
   }
 
   // Parentheses, brackets, braces, angle brackets and bars around a tall node stretch to
-  // it, as the editor draws them and as TeX's \left and \right did before the import:
-  // each such pair among the children is written "\left( .. \right)".
-  void MarkStretchedPairs(const xml::Node& parent) {
+  // it, as the editor draws them and as TeX's \\left and \\right did before the import:
+  // each such pair among the children is written "\\left( .. \\right)". A delimiter whose
+  // partner was TeX's empty one ("\\left\\{" of cases, "\\right|" of an evaluation bar)
+  // stretches alone; the sequence then opens with "\\left." or closes with "\\right.".
+  struct Unpaired {
+    int closing = 0;  // "\\left." to open the sequence with
+    int opening = 0;  // "\\right." to close it with
+  };
+  Unpaired MarkStretchedPairs(const xml::Node& parent) {
     struct Open {
       xml::Node node;
       std::string close;
-      bool tall = false;
+      bool tall = false;        // a tall node follows it inside the pair
+      bool tallBefore = false;  // a tall node stands before it outside any pair
     };
     std::vector<Open> open;
+    Unpaired unpaired;
+    bool tallOutside = false;  // a tall node outside any pair so far
     for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
       const std::string name = SizedByTex(child) ? std::string() : DelimiterName(child);
       // A bar closes the pair its like opened before it opens one.
@@ -443,17 +466,42 @@ class MathWriter {
           stretchedRight_.push_back(child);
         }
         if (!open.empty()) open.back().tall = open.back().tall || pair.tall;
+        else tallOutside = tallOutside || pair.tall;
         continue;
       }
       bool opened = false;
       for (const auto& [opening, closing] : kStretchPairs) {
         if (!opened && name == opening) {
-          open.push_back({child, std::string(closing)});
+          open.push_back({child, std::string(closing), false, open.empty() && tallOutside});
           opened = true;
         }
       }
-      if (!opened && !open.empty() && Tall(child)) open.back().tall = true;
+      if (opened) continue;
+      const bool closer = std::any_of(kStretchPairs.begin(), kStretchPairs.end(),
+                                      [&](const auto& pair) { return !name.empty() && name == pair.second; });
+      if (closer && open.empty() && tallOutside) {
+        stretchedRight_.push_back(child);
+        ++unpaired.closing;
+      } else if (Tall(child)) {
+        if (open.empty()) tallOutside = true;
+        else open.back().tall = true;
+      }
     }
+    // Left open at the end: stretched to the end of the sequence, or, for a bar with a
+    // tall node before it and none after, the closing bar of an evaluation.
+    while (!open.empty()) {
+      const Open pair = open.back();
+      open.pop_back();
+      if (pair.tall) {
+        stretchedLeft_.push_back(pair.node);
+        ++unpaired.opening;
+        if (!open.empty()) open.back().tall = true;
+      } else if (open.empty() && pair.tallBefore && DelimiterName(pair.node) == pair.close) {
+        stretchedRight_.push_back(pair.node);
+        ++unpaired.closing;
+      }
+    }
+    return unpaired;
   }
 
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kStretchPairs{{

@@ -91,6 +91,13 @@ TEST(LatexFormulas, WrittenAsAPersonWouldWriteThem) {
            E("langle") + E("frac", L("upper", U("1")) + L("under", U("2"))) + E("rangle"),
        "\\left\\vert\\frac{a}{b}\\right\\vert\\vert x\\vert\\left\\{\\frac{1}{2}\\right\\}"
        "\\left\\langle\\frac{1}{2}\\right\\rangle"},
+      {"a brace before cases kept as TeX stretches alone",
+       U("f") + U("=") + E("middleleftpar") + "<tex>\\begin{array}{l}1\\\\0\\end{array}</tex>",
+       "f=\\left\\{\\begin{array}{l}1\\\\0\\end{array}\\right."},
+      {"the bar of an evaluation stretches alone",
+       E("frac", L("upper", U("a")) + L("under", U("b"))) + "<munit entity=\"1\">vert" + L("rsub", U("0")) + "</munit>",
+       "\\left.\\frac{a}{b}\\right\\vert_{0}"},
+      {"an unpaired bar beside no fraction stays", U("a") + E("vert") + U("b"), "a\\vert b"},
       {"parentheses sized by the author keep their size",
        "<tex>\\Bigl</tex>" + E("leftpar") + E("frac", L("upper", U("1")) + L("under", U("2"))) + "<tex>\\Bigr</tex>" +
            E("rightpar"),
