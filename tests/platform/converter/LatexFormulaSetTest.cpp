@@ -2,16 +2,19 @@
 // each a displayed formula, and Japanese sentences with formulas (formulas-ja.txt).
 // Each set is imported from a TeX file as a user's file is, exported as a document and
 // compiled (pdflatex; platex and dvipdfmx), and its export imported again: every formula
-// must compile and come back as the structure the first import made of it. A "Formula n."
-// paragraph before each formula lets a failure name the formula.
+// must compile and come back as the structure the first import made of it, and the
+// displayed ones must be written with the author's symbols. A "Formula n." paragraph
+// before each formula lets a failure name the formula.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/converter/LatexOptions.h"
@@ -146,6 +149,66 @@ void ExpectSameStructures(const SetRun& run, const std::map<int, std::string>& i
   EXPECT_EQ(changed, "") << run.name;
 }
 
+// The tokens of a formula that carry its meaning: commands and characters, each symbol
+// by the one name the export gives it; braces, blanks and the stretching of delimiters
+// (\left, \right and their empty "."), which the export may add, left out.
+std::vector<std::string> MeaningTokens(std::string_view formula) {
+  static const std::map<std::string, std::string, std::less<>> kSameSymbol = {
+      {"\\to", "\\rightarrow"},       {"\\le", "\\leq"},          {"\\ge", "\\geq"},
+      {"\\ne", "\\neq"},              {"|", "\\vert"},             {"\\|", "\\Vert"},
+      {"\\lvert", "\\vert"},          {"\\rvert", "\\vert"},       {"\\lVert", "\\Vert"},
+      {"\\rVert", "\\Vert"},          {"[", "\\lbrack"},           {"]", "\\rbrack"},
+      {"\\iff", "\\Longleftrightarrow"}, {"\\implies", "\\Longrightarrow"}, {"\\land", "\\wedge"},
+      {"\\lor", "\\vee"}};
+  std::vector<std::string> tokens;
+  bool afterStretch = false;
+  for (std::size_t i = 0; i < formula.size();) {
+    std::size_t length = 1;
+    if (formula[i] == '\\' && i + 1 < formula.size()) {
+      // A control word runs over its letters; a control symbol is one character.
+      length = 2;
+      const auto letter = [&](std::size_t at) { return std::isalpha(static_cast<unsigned char>(formula[at])) != 0; };
+      if (letter(i + 1)) {
+        while (i + length < formula.size() && letter(i + length)) ++length;
+      }
+    } else {
+      while (i + length < formula.size() && (static_cast<unsigned char>(formula[i + length]) & 0xC0) == 0x80) ++length;
+    }
+    std::string token(formula.substr(i, length));
+    i += length;
+    if (token == " " || token == "{" || token == "}" || token == "\n") continue;
+    if (token == "\\left" || token == "\\right") {
+      afterStretch = true;
+      continue;
+    }
+    if (std::exchange(afterStretch, false) && token == ".") continue;
+    if (const auto same = kSameSymbol.find(token); same != kSameSymbol.end()) token = same->second;
+    tokens.push_back(token);
+  }
+  return tokens;
+}
+
+// Each displayed formula of the export ("\[..\]" lines) holds the author's symbols.
+void ExpectTheAuthorsSymbols(const SetRun& run, const std::vector<std::string>& set) {
+  // Written otherwise on purpose, with the reason.
+  static const std::map<std::string, std::string, std::less<>> kKnown = {
+      {"f\\colon X\\to Y", "\\colon and the colon are one symbol of the editor"},
+  };
+  std::vector<std::string> written;
+  std::istringstream lines(run.latex);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("\\[") && line.ends_with("\\]")) written.push_back(line.substr(2, line.size() - 4));
+  }
+  ASSERT_EQ(written.size(), set.size());
+  std::string changed;
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    if (MeaningTokens(set[i]) != MeaningTokens(written[i]) && !kKnown.contains(set[i])) {
+      changed += MarkerOf(i) + " " + set[i] + "\n  written: " + written[i] + "\n";
+    }
+  }
+  EXPECT_EQ(changed, "");
+}
+
 // TeX's log of a run; the errors it names, "" when the run ended well.
 std::string CompileErrors(const SetRun& run, const std::string& command, const std::vector<std::string>& set) {
   const int status = RunIn(run.folder, command + " -interaction=nonstopmode " + run.name + ".tex");
@@ -166,6 +229,7 @@ TEST(LatexFormulaSet, SchoolAndUniversityFormulasCompileWithPdfLatexAndComeBackA
     EXPECT_TRUE(imported.contains(static_cast<int>(i) + 1)) << "no formula imported: " << set[i];
   }
   ExpectSameStructures(run, imported, set);
+  ExpectTheAuthorsSymbols(run, set);
   if (!HasTool("pdflatex")) GTEST_SKIP() << "TeX Live is not installed";
   EXPECT_EQ(CompileErrors(run, "pdflatex", set), "") << "see " << (run.folder / "formulas.log");
 }
