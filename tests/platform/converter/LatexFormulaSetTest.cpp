@@ -104,6 +104,17 @@ std::string NamedErrors(const std::string& log, const std::string& latex, const 
   return errors;
 }
 
+// The TeX file of a set as an author writes it: each line after its marker, as a
+// displayed formula or as a paragraph of its own.
+std::string SetSource(const std::string& documentClass, const std::vector<std::string>& set, bool displayed) {
+  std::string source = "\\documentclass{" + documentClass +
+                       "}\n\\usepackage{amsmath}\n\\usepackage{amssymb}\n\\begin{document}\n\n";
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    source += MarkerOf(i) + "\n\n" + (displayed ? "\\[" + set[i] + "\\]" : set[i]) + "\n\n";
+  }
+  return source + "\\end{document}\n";
+}
+
 struct SetRun {
   std::string name;
   std::string latex;
@@ -220,11 +231,9 @@ std::string CompileErrors(const SetRun& run, const std::string& command, const s
 TEST(LatexFormulaSet, SchoolAndUniversityFormulasCompileWithPdfLatexAndComeBackAlike) {
   const std::vector<std::string> set = ReadSet(kSets / "formulas.txt");
   ASSERT_GE(set.size(), 100u);
-  std::string source = "\\documentclass{article}\n\\usepackage{amsmath}\n\\usepackage{amssymb}\n\\begin{document}\n\n";
-  for (std::size_t i = 0; i < set.size(); ++i) source += MarkerOf(i) + "\n\n\\[" + set[i] + "\\]\n\n";
-  source += "\\end{document}\n";
   std::map<int, std::string> imported;
-  const SetRun run = ImportAndExport("formulas", source, converter::LatexEngine::PdfLatex, imported);
+  const SetRun run =
+      ImportAndExport("formulas", SetSource("article", set, true), converter::LatexEngine::PdfLatex, imported);
   for (std::size_t i = 0; i < set.size(); ++i) {
     EXPECT_TRUE(imported.contains(static_cast<int>(i) + 1)) << "no formula imported: " << set[i];
   }
@@ -237,11 +246,9 @@ TEST(LatexFormulaSet, SchoolAndUniversityFormulasCompileWithPdfLatexAndComeBackA
 TEST(LatexFormulaSet, JapaneseSentencesWithFormulasCompileWithPlatexAndComeBackAlike) {
   const std::vector<std::string> set = ReadSet(kSets / "formulas-ja.txt");
   ASSERT_GE(set.size(), 20u);
-  std::string source = "\\documentclass{jarticle}\n\\usepackage{amsmath}\n\\usepackage{amssymb}\n\\begin{document}\n\n";
-  for (std::size_t i = 0; i < set.size(); ++i) source += MarkerOf(i) + "\n\n" + set[i] + "\n\n";
-  source += "\\end{document}\n";
   std::map<int, std::string> imported;
-  const SetRun run = ImportAndExport("japanese", source, converter::LatexEngine::Platex, imported);
+  const SetRun run =
+      ImportAndExport("japanese", SetSource("jarticle", set, false), converter::LatexEngine::Platex, imported);
   ExpectSameStructures(run, imported, set);
   if (!HasTool("platex") || !HasTool("dvipdfmx")) GTEST_SKIP() << "TeX Live is not installed";
   EXPECT_EQ(CompileErrors(run, "platex", set), "") << "see " << (run.folder / "japanese.log");
