@@ -2,9 +2,9 @@
 // each a displayed formula, and Japanese sentences with formulas (formulas-ja.txt).
 // Each set is imported from a TeX file as a user's file is, exported as a document and
 // compiled (pdflatex; platex and dvipdfmx), and its export imported again: every formula
-// must compile and come back as the structure the first import made of it, and the
-// displayed ones must be written with the author's symbols. A "Formula n." paragraph
-// before each formula lets a failure name the formula.
+// must compile, come back as the structure the first import made of it, and be written
+// with the author's symbols. A "Formula n." paragraph before each line lets a failure
+// name its formula.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -117,14 +117,15 @@ std::string SetSource(const std::string& documentClass, const std::vector<std::s
 
 struct SetRun {
   std::string name;
-  std::string latex;
+  std::string source;  // the TeX the author wrote
+  std::string latex;   // the export
   fs::path folder;
 };
 
 // The TeX source imported as a user's file and exported as a document for the engine.
 SetRun ImportAndExport(const std::string& name, const std::string& source, converter::LatexEngine engine,
                        std::map<int, std::string>& imported) {
-  SetRun run{name, "", kOutput / name};
+  SetRun run{name, source, "", kOutput / name};
   fs::remove_all(run.folder);
   fs::create_directories(run.folder);
   const fs::path input = run.folder / (name + "-source.tex");
@@ -199,25 +200,51 @@ std::vector<std::string> MeaningTokens(std::string_view formula) {
   return tokens;
 }
 
-// Each displayed formula of the export ("\[..\]" lines) holds the author's symbols.
-void ExpectTheAuthorsSymbols(const SetRun& run, const std::vector<std::string>& set) {
+// The formulas of a LaTeX file's body in order: "\\[..\\]" and "$..$", escaped
+// characters aside.
+std::vector<std::string> FormulasOf(std::string_view latex) {
+  std::vector<std::string> formulas;
+  const std::size_t body = latex.find("\\begin{document}");
+  for (std::size_t i = body == std::string_view::npos ? 0 : body; i < latex.size(); ++i) {
+    std::size_t end = std::string_view::npos;
+    std::size_t start = i + 1;
+    if (latex.substr(i, 2) == "\\[") {
+      start = i + 2;
+      end = latex.find("\\]", start);
+    } else if (latex[i] == '\\') {
+      ++i;
+      continue;
+    } else if (latex[i] == '$') {
+      for (std::size_t j = start; j < latex.size() && end == std::string_view::npos; ++j) {
+        if (latex[j] == '\\') ++j;
+        else if (latex[j] == '$') end = j;
+      }
+    } else {
+      continue;
+    }
+    if (end == std::string_view::npos) break;
+    formulas.emplace_back(latex.substr(start, end - start));
+    i = latex[end] == '$' ? end : end + 1;
+  }
+  return formulas;
+}
+
+// Each formula of the export holds the author's symbols.
+void ExpectTheAuthorsSymbols(const SetRun& run) {
   // Written otherwise on purpose, with the reason.
   static const std::map<std::string, std::string, std::less<>> kKnown = {
       {"f\\colon X\\to Y", "\\colon and the colon are one symbol of the editor"},
   };
-  std::vector<std::string> written;
-  std::istringstream lines(run.latex);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with("\\[") && line.ends_with("\\]")) written.push_back(line.substr(2, line.size() - 4));
-  }
-  ASSERT_EQ(written.size(), set.size());
+  const std::vector<std::string> authored = FormulasOf(run.source);
+  const std::vector<std::string> written = FormulasOf(run.latex);
+  ASSERT_EQ(written.size(), authored.size()) << run.name;
   std::string changed;
-  for (std::size_t i = 0; i < set.size(); ++i) {
-    if (MeaningTokens(set[i]) != MeaningTokens(written[i]) && !kKnown.contains(set[i])) {
-      changed += MarkerOf(i) + " " + set[i] + "\n  written: " + written[i] + "\n";
+  for (std::size_t i = 0; i < authored.size(); ++i) {
+    if (MeaningTokens(authored[i]) != MeaningTokens(written[i]) && !kKnown.contains(authored[i])) {
+      changed += authored[i] + "\n  written: " + written[i] + "\n";
     }
   }
-  EXPECT_EQ(changed, "");
+  EXPECT_EQ(changed, "") << run.name;
 }
 
 // TeX's log of a run; the errors it names, "" when the run ended well.
@@ -238,7 +265,7 @@ TEST(LatexFormulaSet, SchoolAndUniversityFormulasCompileWithPdfLatexAndComeBackA
     EXPECT_TRUE(imported.contains(static_cast<int>(i) + 1)) << "no formula imported: " << set[i];
   }
   ExpectSameStructures(run, imported, set);
-  ExpectTheAuthorsSymbols(run, set);
+  ExpectTheAuthorsSymbols(run);
   if (!HasTool("pdflatex")) GTEST_SKIP() << "TeX Live is not installed";
   EXPECT_EQ(CompileErrors(run, "pdflatex", set), "") << "see " << (run.folder / "formulas.log");
 }
@@ -250,6 +277,7 @@ TEST(LatexFormulaSet, JapaneseSentencesWithFormulasCompileWithPlatexAndComeBackA
   const SetRun run =
       ImportAndExport("japanese", SetSource("jarticle", set, false), converter::LatexEngine::Platex, imported);
   ExpectSameStructures(run, imported, set);
+  ExpectTheAuthorsSymbols(run);
   if (!HasTool("platex") || !HasTool("dvipdfmx")) GTEST_SKIP() << "TeX Live is not installed";
   EXPECT_EQ(CompileErrors(run, "platex", set), "") << "see " << (run.folder / "japanese.log");
   EXPECT_EQ(RunIn(run.folder, "dvipdfmx japanese.dvi"), 0);
