@@ -419,9 +419,15 @@ class MathWriter {
     if (Named(node, u"marray")) return true;
     if (Named(node, u"tex")) {
       // TeX source of an environment or a fraction the import kept as it was.
+      static constexpr std::array<std::string_view, 11> kTallCommands{
+          "begin", "frac", "dfrac", "tfrac", "cfrac", "binom", "dbinom", "tbinom", "over", "choose", "atop"};
       const std::string source = Utf16ToUtf8(node.text());
-      for (const std::string_view tall : {"\\begin{", "frac", "\\binom", "\\over", "\\choose"}) {
-        if (source.find(tall) != std::string::npos) return true;
+      for (std::size_t i = source.find('\\'); i != std::string::npos; i = source.find('\\', i + 1)) {
+        std::size_t end = i + 1;
+        while (end < source.size() && IsAsciiLetter(source[end])) ++end;
+        const std::string_view word = std::string_view(source).substr(i + 1, end - i - 1);
+        if (std::find(kTallCommands.begin(), kTallCommands.end(), word) != kTallCommands.end()) return true;
+        if (end == i + 1) ++i;  // a control symbol ("\{") is passed whole
       }
       return false;
     }

@@ -171,7 +171,9 @@ std::vector<std::string> MeaningTokens(std::string_view formula) {
       {"\\lvert", "\\vert"},          {"\\rvert", "\\vert"},       {"\\lVert", "\\Vert"},
       {"\\rVert", "\\Vert"},          {"[", "\\lbrack"},           {"]", "\\rbrack"},
       {"\\iff", "\\Longleftrightarrow"}, {"\\implies", "\\Longrightarrow"}, {"\\land", "\\wedge"},
-      {"\\lor", "\\vee"}};
+      {"\\lor", "\\vee"},
+      // Two glyphs that are one symbol of the editor, written in the symbol's one form.
+      {"\\colon", ":"}, {"\\varnothing", "\\emptyset"}};
   std::vector<std::string> tokens;
   bool afterStretch = false;
   for (std::size_t i = 0; i < formula.size();) {
@@ -231,16 +233,12 @@ std::vector<std::string> FormulasOf(std::string_view latex) {
 
 // Each formula of the export holds the author's symbols.
 void ExpectTheAuthorsSymbols(const SetRun& run) {
-  // Written otherwise on purpose, with the reason.
-  static const std::map<std::string, std::string, std::less<>> kKnown = {
-      {"f\\colon X\\to Y", "\\colon and the colon are one symbol of the editor"},
-  };
   const std::vector<std::string> authored = FormulasOf(run.source);
   const std::vector<std::string> written = FormulasOf(run.latex);
   ASSERT_EQ(written.size(), authored.size()) << run.name;
   std::string changed;
   for (std::size_t i = 0; i < authored.size(); ++i) {
-    if (MeaningTokens(authored[i]) != MeaningTokens(written[i]) && !kKnown.contains(authored[i])) {
+    if (MeaningTokens(authored[i]) != MeaningTokens(written[i])) {
       changed += authored[i] + "\n  written: " + written[i] + "\n";
     }
   }

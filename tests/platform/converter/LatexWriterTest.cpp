@@ -98,6 +98,8 @@ TEST(LatexFormulas, WrittenAsAPersonWouldWriteThem) {
        E("frac", L("upper", U("a")) + L("under", U("b"))) + "<munit entity=\"1\">vert" + L("rsub", U("0")) + "</munit>",
        "\\left.\\frac{a}{b}\\right\\vert_{0}"},
       {"an unpaired bar beside no fraction stays", U("a") + E("vert") + U("b"), "a\\vert b"},
+      {"bars around a long arrow kept as TeX stay",
+       E("vert") + "<tex>\\overrightarrow{AB}</tex>" + E("vert"), "\\vert\\overrightarrow{AB}\\vert"},
       {"parentheses sized by the author keep their size",
        "<tex>\\Bigl</tex>" + E("leftpar") + E("frac", L("upper", U("1")) + L("under", U("2"))) + "<tex>\\Bigr</tex>" +
            E("rightpar"),
