@@ -3,14 +3,24 @@
 // MeCab with the NAIST dictionary splits the text into morphemes and gives each one its
 // reading and part of speech. The reading is written as braille writes it:
 //   - the particles は and へ as sounded (ワ, エ); を stays ヲ;
-//   - a u- or o-row syllable lengthened by ウ as ー where the dictionary's pronunciation
-//     says so (学校 ガッコウ -> ガッコー); other spellings stay (大きい オオキイ, 先生 センセイ);
+//   - a vowel the pronunciation sounds long as ー: ウ after a u- or o-row syllable
+//     (ガッコウ -> ガッコー), ア, イ, エ after their own row (オカーサン, オニーサン,
+//     オネーサン), the volitional う after an o-row syllable (イコー, デショー); オオ and
+//     エイ keep their spelling (オオキイ, センセイ), and so do a verb's ending ウ (オウ,
+//     オモウ) and words in katakana;
+//   - numbers in digits, kanji numerals too (十時 -> 10ジ, 三月 -> 3ガツ, 二人 -> 2リ),
+//     万 億 兆 as words after their digits;
 //   - a space before each independent word; particles, auxiliaries, suffixes (東京|都)
-//     and the する of a verbal noun (勉強|する) attach to the word before; a prefix
-//     (お|茶) attaches to the word after;
-//   - digits, Latin letters, punctuation and a morpheme without a reading pass unchanged.
+//     attach to the word before; a prefix (お|茶) to the word after. The finer rules of
+//     division are listed at AttachesToPrevious in the .cpp (ベンキョー スル, ニ ツイテ,
+//     ト イウ, デ アル, compound nouns, ビタミン C, 03-1234-5678); a long compound the
+//     dictionary holds whole is divided into its parts too (トーキョー ダイガク);
+//   - digits, Latin letters (with the kana of their word: Tシャツ), punctuation and a
+//     morpheme without a reading pass unchanged.
 // A range of the text the caller gives a reading for (the document's ruby or reading span)
-// takes that reading as one word: MeCab never splits or re-reads it.
+// takes that reading as one word: MeCab never splits it. A reading in hiragana is the
+// sound of the words and is written as above where it is the dictionary's reading (ruby
+// おう on 追う stays オウ); a reading in katakana stands as given.
 #pragma once
 
 #include <cstddef>

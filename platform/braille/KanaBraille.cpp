@@ -105,21 +105,45 @@ std::optional<Syllable> LookUpKana(char16_t c) {
   return table[c - kFirstHiragana];
 }
 
-// The special sounds of loanwords: two kana written as a sign and one kana cell.
+// The special sounds of loanwords: two kana written as a sign and one kana cell. The
+// sign tells how the cell is read: 2-6 and its voiced form 2-5-6 give the cell's
+// consonant another vowel (ファ = 2-6 ハ, ヴァ = 2-5-6 ハ); 4, 4-5 and 4-6 the
+// consonant's own sound before i or e (ティ = 4 チ, シェ = 4 セ); 4-6 and 4-5-6 also
+// write f- and t-sounds before yu and yo (フュ = 4-6 ユ, デュ = 4-5-6 ツ).
+constexpr Dots kVoicedSpecialSound = kSpecialSound | kVoiced;                      // 2-5-6
+constexpr Dots kVoicedContracted = kContracted | kVoiced;                          // 4-5
+constexpr Dots kSemiVoicedContracted = kContracted | kSemiVoiced;                  // 4-6
+constexpr Dots kVoicedSemiVoicedContracted = kContracted | kVoiced | kSemiVoiced;  // 4-5-6
 struct SpecialSound {
   std::u16string_view kana;
   Dots prefix;
   char16_t base;
 };
-constexpr std::array<SpecialSound, 20> kSpecialSounds = {{
-    {u"うぃ", kSpecialSound, u'い'}, {u"うぇ", kSpecialSound, u'え'}, {u"うぉ", kSpecialSound, u'お'},
-    {u"くぁ", kSpecialSound, u'か'}, {u"つぁ", kSpecialSound, u'た'}, {u"つぃ", kSpecialSound, u'ち'},
-    {u"つぇ", kSpecialSound, u'て'}, {u"つぉ", kSpecialSound, u'と'}, {u"とぅ", kSpecialSound, u'つ'},
-    {u"ふぁ", kSpecialSound, u'は'}, {u"ふぃ", kSpecialSound, u'ひ'}, {u"ふぇ", kSpecialSound, u'へ'},
-    {u"ふぉ", kSpecialSound, u'ほ'}, {u"いぇ", kContracted, u'え'}, {u"しぇ", kContracted, u'せ'},
-    {u"ちぇ", kContracted, u'て'}, {u"てぃ", kContracted, u'ち'}, {u"じぇ", kContracted | kVoiced, u'せ'},
-    {u"でぃ", kContracted | kVoiced, u'ち'}, {u"てゅ", kContracted | kSemiVoiced, u'つ'},
-}};
+constexpr SpecialSound kSpecialSounds[] = {
+    {u"うぃ", kSpecialSound, u'い'},         {u"うぇ", kSpecialSound, u'え'},
+    {u"うぉ", kSpecialSound, u'お'},         {u"くぁ", kSpecialSound, u'か'},
+    {u"くぃ", kSpecialSound, u'き'},         {u"くぇ", kSpecialSound, u'け'},
+    {u"くぉ", kSpecialSound, u'こ'},         {u"つぁ", kSpecialSound, u'た'},
+    {u"つぃ", kSpecialSound, u'ち'},         {u"つぇ", kSpecialSound, u'て'},
+    {u"つぉ", kSpecialSound, u'と'},         {u"とぅ", kSpecialSound, u'つ'},
+    {u"ふぁ", kSpecialSound, u'は'},         {u"ふぃ", kSpecialSound, u'ひ'},
+    {u"ふぇ", kSpecialSound, u'へ'},         {u"ふぉ", kSpecialSound, u'ほ'},
+    {u"ぐぁ", kVoicedSpecialSound, u'か'},   {u"ぐぃ", kVoicedSpecialSound, u'き'},
+    {u"ぐぇ", kVoicedSpecialSound, u'け'},   {u"ぐぉ", kVoicedSpecialSound, u'こ'},
+    {u"どぅ", kVoicedSpecialSound, u'つ'},   {u"ゔぁ", kVoicedSpecialSound, u'は'},
+    {u"ゔぃ", kVoicedSpecialSound, u'ひ'},   {u"ゔぇ", kVoicedSpecialSound, u'へ'},
+    {u"ゔぉ", kVoicedSpecialSound, u'ほ'},   {u"いぇ", kContracted, u'え'},
+    {u"きぇ", kContracted, u'け'},           {u"しぇ", kContracted, u'せ'},
+    {u"ちぇ", kContracted, u'て'},           {u"にぇ", kContracted, u'ね'},
+    {u"ひぇ", kContracted, u'へ'},           {u"てぃ", kContracted, u'ち'},
+    {u"すぃ", kContracted, u'し'},           {u"ぎぇ", kVoicedContracted, u'け'},
+    {u"じぇ", kVoicedContracted, u'せ'},     {u"びぇ", kVoicedContracted, u'へ'},
+    {u"でぃ", kVoicedContracted, u'ち'},     {u"ずぃ", kVoicedContracted, u'し'},
+    {u"ぴぇ", kSemiVoicedContracted, u'へ'}, {u"てゅ", kSemiVoicedContracted, u'つ'},
+    {u"ふゅ", kSemiVoicedContracted, u'ゆ'}, {u"ふょ", kSemiVoicedContracted, u'よ'},
+    {u"でゅ", kVoicedSemiVoicedContracted, u'つ'}, {u"ゔゅ", kVoicedSemiVoicedContracted, u'ゆ'},
+    {u"ゔょ", kVoicedSemiVoicedContracted, u'よ'},
+};
 
 // The syllable starting at text[i] and how many units it takes, or nothing if text[i]
 // is no kana.
@@ -197,6 +221,15 @@ constexpr Sign kSigns[] = {
     {u'…', {0x02, 0x02, 0x02}}, {u'=', {0x12, 0x12}}, {u'+', {0x22}},    {u'<', {0x14, 0x14}},
     {u'>', {0x22, 0x22}},
 };
+const Sign* FindSign(char16_t c) {
+  for (const Sign& s : kSigns) {
+    if (s.mark == c) return &s;
+  }
+  return nullptr;
+}
+// The closing brackets and quotation marks (each in kSigns).
+constexpr std::u16string_view kClosingMarks = u"」』”)]】〕〉";
+
 // Greek letters: the Greek sign 4 (capitals 4-6) and the cell of the letter they
 // correspond to (η 1-5-6, θ 1-4-5-6, χ 1-2-3-4-6 have cells of their own).
 constexpr Dots kGreekSign = 0x08;
@@ -320,10 +353,20 @@ KanaBrailleResult KanaToBraille(std::u16string_view kanaText) {
     }
     if (mark) {
       emit(mark->cell);
+      // Closing brackets right after the mark are written on it (。」); the blanks
+      // follow them, and none when a particle goes on from the bracket (。」と).
       std::size_t end = i + 1;
+      for (; end < text.size() && kClosingMarks.find(text[end]) != std::u16string_view::npos; ++end) {
+        for (Dots d : FindSign(text[end])->cells) {
+          if (d != 0) emit(d);
+        }
+      }
+      const bool closed = end > i + 1;
+      const std::size_t spacesFrom = end;
       while (end < text.size() && text[end] == u' ') ++end;
-      if (end < text.size()) {
-        const std::size_t blanks = std::max(mark->blanksAfter, end - i - 1);
+      const std::size_t spaces = end - spacesFrom;
+      if (end < text.size() && (!closed || spaces > 0)) {
+        const std::size_t blanks = std::max(mark->blanksAfter, spaces);
         for (std::size_t b = 0; b < blanks; ++b) emit(0);
       }
       i = end;
@@ -340,9 +383,7 @@ KanaBrailleResult KanaToBraille(std::u16string_view kanaText) {
       const bool opens = result.cells.empty() || result.cells.back() == kBrailleBase;
       sign = opens ? &kQuoteOpen : &kQuoteClose;
     }
-    for (const Sign& s : kSigns) {
-      if (s.mark == c) sign = &s.cells;
-    }
+    if (const Sign* found = FindSign(c)) sign = &found->cells;
     if (sign) {
       for (Dots d : *sign) {
         if (d != 0) emit(d);

@@ -10,9 +10,11 @@
 //   kana        the 46 basic cells; ゐ ゑ; ん 3-5-6; っ 2; ー 2-5.
 //   prefixes    voiced 5 (が = 5 + か), semi-voiced 6 (ぱ = 6 + は); contracted 4
 //               (きゃ = 4 + か), voiced contracted 4-5, semi-voiced contracted 4-6;
-//               the special sounds of loanwords: 2-6 + kana (ウィ ウェ ウォ クァ ツァ ツィ
-//               ツェ ツォ トゥ ファ フィ フェ フォ), 4 + kana (イェ シェ チェ ティ), 4-5 +
-//               kana (ジェ ディ), 4-6 + ツ (テュ); ヴ = 5 + ウ.
+//               the special sounds of loanwords: 2-6 + kana (ウィ ウェ ウォ クァ クィ クェ
+//               クォ ツァ ツィ ツェ ツォ トゥ ファ フィ フェ フォ), 2-5-6 + kana (グァ グィ
+//               グェ グォ ドゥ ヴァ ヴィ ヴェ ヴォ), 4 + kana (イェ キェ シェ チェ ニェ ヒェ
+//               ティ スィ), 4-5 + kana (ギェ ジェ ビェ ディ ズィ), 4-6 + kana (ピェ テュ
+//               フュ フョ), 4-5-6 + kana (デュ ヴュ ヴョ); ヴ = 5 + ウ.
 //   long vowels ー as 2-5. In hiragana a う that lengthens a u- or o-row syllable is
 //               written as sounded (がっこう -> ガッコー, ぎゅうにゅう -> ギューニュー);
 //               katakana is written as it stands. Verbs whose う is sounded (おもう)
@@ -25,7 +27,9 @@
 //               6 6 before a word of two or more capitals; a kana right after Latin
 //               letters is preceded by the connector 3-6.
 //   punctuation 、 5-6 then one blank; 。 2-5-6, ？ 2-6 and ！ 2-3-5 then two blanks (they
-//               end a sentence); ・ 5 then one blank, but between katakana words
+//               end a sentence), written after the closing brackets that follow the
+//               mark (。」 then the blanks; none when a particle goes on: 。」と);
+//               ・ 5 then one blank, but between katakana words
 //               (ジョン・スミス) the dot is left out and a blank divides them. The blanks are
 //               not written at the end of the text, and spaces of the input after the
 //               mark count toward them.

@@ -166,7 +166,9 @@ class Writer {
 
   void Parts(const std::vector<xml::Node>& parts) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
-      nextIsCapital_ = i + 1 < parts.size() && BeginsWithCapital(parts[i + 1]);
+      // A script between two capitals ends the run: H2O is H, then O, each with its own sign.
+      nextIsCapital_ = i + 1 < parts.size() && BeginsWithCapital(parts[i + 1]) && !HasScripts(parts[i], false) &&
+                       !HasScripts(parts[i + 1], true);
       Part(parts[i]);
     }
     nextIsCapital_ = false;
@@ -189,6 +191,12 @@ class Writer {
     if (symbol.empty()) return false;
     std::size_t pos = 0;
     return IsUpper(PlainOfMathAlphanumeric(text::NextCodePoint(std::u16string_view(symbol), pos)));
+  }
+
+  static bool HasScripts(const xml::Node& node, bool left) {
+    if (!IsUnit(node)) return false;
+    const Links links = ReadLinks(node);
+    return left ? links.lsub || links.lsup : links.rsub || links.rsup || links.under || links.upper;
   }
 
   // Appends cells of a symbol; blanks the symbol brings are not doubled against those
@@ -286,6 +294,11 @@ class Writer {
   // character's entry.
   void Named(const std::u16string& name) {
     const std::string key = text::Utf16ToUtf8(name);
+    // The decimal point typed as its entity continues the number as the character does.
+    if (numberOpen_) {
+      const tagCODEDATA* r = Entity(key);
+      if (r != nullptr && r->unicode == u'.') return Char(U'.', false);
+    }
     if (const std::u32string* cells = FindSymbol(key)) return Put(*cells);
     const std::u32string chars = Codepoints(key);
     if (chars.size() == 1 && (IsDigit(chars[0]) || IsLower(chars[0]) || IsUpper(chars[0]))) return Char(chars[0], nextIsCapital_);
@@ -488,6 +501,7 @@ class Writer {
     for (xml::Node row = array.firstChild(); row; row = row.nextSibling()) {
       if (IsElem(row)) rows.push_back(row);
     }
+    if (IsBinomial(type, right, rows)) return Binomial(array, rows);
     std::vector<std::vector<std::u32string>> cells;
     for (const xml::Node& row : rows) {
       std::vector<std::u32string>& rowCells = cells.emplace_back();
@@ -512,13 +526,13 @@ class Writer {
       if (SameNoCase(t, "parenthesis")) return left ? "leftpar" : "rightpar";
       if (SameNoCase(t, "bracket")) return left ? "bigleftpar" : "bigrightpar";
       if (SameNoCase(t, "curly")) return left ? "middleleftpar" : "middlerightpar";
-      if (SameNoCase(t, "vert") || SameNoCase(t, "norm")) return "vert";
+      if (SameNoCase(t, "vert")) return "vert";
+      if (SameNoCase(t, "norm")) return "Vert";
       return {};
     };
     const std::string open = bracket(type, true);
     const std::string close = bracket(right, false);
     const bool bars = SameNoCase(type, "vert") || SameNoCase(type, "norm");
-    const int barCount = SameNoCase(type, "norm") ? 2 : 1;
     std::string_view lastRowOperator;
     if (SameNoCase(type, "plus")) lastRowOperator = "plus";
     if (SameNoCase(type, "minus")) lastRowOperator = "minus";
@@ -533,16 +547,14 @@ class Writer {
       }
       return line;
     };
-    const auto repeat = [](const std::string& key, int count) {
-      std::u32string cells;
-      const std::u32string* one = FindSymbol(key);
-      for (int i = 0; one != nullptr && i < count; ++i) cells += *one;
-      return cells;
+    const auto symbol = [](const std::string& key) {
+      const std::u32string* cells = FindSymbol(key);
+      return cells != nullptr ? *cells : std::u32string();
     };
     std::u32string text;
     if (cells.size() == 1 && cells[0].size() == 1 && (!open.empty() || !close.empty())) {
       // A bracketed expression, not a matrix: the brackets themselves.
-      text = repeat(open, barCount) + cells[0][0] + repeat(close, barCount);
+      text = symbol(open) + cells[0][0] + symbol(close);
     } else {
       for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) text += kFormulaLineBreak;
@@ -557,17 +569,39 @@ class Writer {
           left = top ? "2-3-4" : bottom ? "1-2-6" : "1-2-3";
           rightPiece = top ? "1-5-6" : bottom ? "3-4-5" : "4-5-6";
         }
-        if (bars) text += repeat("vert", barCount);
+        if (bars) text += symbol(open);
         else if (!open.empty()) text += Cells(left);
         if (bottom && cells.size() > 1 && !lastRowOperator.empty()) {
           if (const std::u32string* op = FindSymbol(std::string(lastRowOperator))) text += *op;
         }
         text += joined(cells[i]);
-        if (bars) text += repeat("vert", barCount);
+        if (bars) text += symbol(close);
         else if (!close.empty()) text += Cells(rightPiece);
       }
     }
     Put(text);
+    RightScripts(ReadLinks(array), false);
+  }
+
+  // A binomial coefficient is the editor's two rows of one cell in parentheses; the
+  // notation writes it as the combination nCk, on the formula's own line.
+  static bool IsBinomial(std::u16string_view type, std::u16string_view right, const std::vector<xml::Node>& rows) {
+    if (!SameNoCase(type, "parenthesis") || !SameNoCase(right, "parenthesis") || rows.size() != 2) return false;
+    for (const xml::Node& row : rows) {
+      for (xml::Node child = row.firstChild(); child; child = child.nextSibling()) {
+        if (IsTab(child)) return false;
+      }
+    }
+    return true;
+  }
+
+  void Binomial(const xml::Node& array, const std::vector<xml::Node>& rows) {
+    Links combination;
+    combination.lsub = rows[0];
+    combination.rsub = rows[1];
+    LeftScripts(combination);
+    Letter(U'C', false);
+    RightScripts(combination, true);
     RightScripts(ReadLinks(array), false);
   }
 

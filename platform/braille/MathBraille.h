@@ -19,7 +19,9 @@
 //   - a run of capitals (AB) is one item; a script that carries a script of its own
 //     (e^{x^2}) is bracketed; the base of an accent of more than one item is bracketed;
 //   - iint and iiint repeat the integral sign; a determinant (vert array) has the bar at
-//     both ends of every row, a norm the double bar;
+//     both ends of every row, a norm the norm bar (never two absolute value bars, so that
+//     |a||b| and a norm differ);
+//   - a binomial coefficient (two rows of one cell in parentheses) is the combination nCk;
 //   - a written calculation (plus/minus/times/div array) has its operator before the
 //     last row;
 //   - text of a formula that is not Japanese is written as the formula's own symbols;

@@ -14,17 +14,23 @@
 //   functions, Greek    by name: sin x, alpha beta (a blank between two names, none
 //                       between single letters: ax means a times x)
 //   symbols             the ASCII forms of the table below (<=, >=, <>, +-, ->, =>, <==,
-//                       infinity, ...); a symbol without one is written as its character
+//                       infinity, ...; x*y for the cross, a dot b for the centre dot);
+//                       a symbol without one by its entity name as a word (A setminus B),
+//                       a character with no name as &#xHHHH;. Japanese stays as it is.
 //   matrices            row by row inside the array's brackets, "," between cells and
 //                       ";" between rows: (1, 2; 3, 4), [a, b; c, d], |a, b; c, d|;
 //                       arrays without brackets (aligned equations, written sums)
 //                       have their cells joined and their rows separated by "; ";
-//                       a written calculation has its operator before the last row
+//                       a written calculation has its operator before the last row;
+//                       a bracket on one side only is closed too: a left brace alone is
+//                       cases(x, x>=0; -x, x<0), any other lone bracket has "." opposite
 //   styled letters      as their plain letters (bold A, italic n: A, n), Greek by name
 //   equation numbers    " (3)" after the formula, as in the readable text
 // Bracket rule: a fraction's part needs brackets unless it is one item (a letter, a
-// number, a name, a scripted item, a root); a script or a bracketed base unless it is a
-// single letter, number or name.
+// number, a name, a scripted item, a root; never a fraction: (a/b)/(c/d)); a script or a
+// bracketed base unless it is a single letter, number or name. A number never runs into
+// a number after it: 2 3/4 is a mixed number, x^2 3 is not x^23.
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,19 +67,21 @@ struct AsciiForm {
 constexpr AsciiForm kAsciiForms[] = {
     {"leq", "<="},     {"le", "<="},        {"leqq", "<="},      {"leqslant", "<="},  {"geq", ">="},
     {"ge", ">="},      {"geqq", ">="},      {"geqslant", ">="},  {"neq", "<>"},       {"ne", "<>"},
-    {"pm", "+-"},      {"mp", "-+"},        {"times", "*"},      {"cdot", "*"},       {"div", ":"},
+    {"pm", "+-"},      {"mp", "-+"},        {"times", "*"},      {"cdot", " dot "},    {"div", ":"},
     {"rightarrow", "->"}, {"to", "->"},     {"leftarrow", "<-"}, {"leftrightarrow", "<->"},
     {"Rightarrow", "=>"}, {"Leftarrow", "<=="}, {"Leftrightarrow", "<=>"}, {"mapsto", "|->"},
     {"infty", "infinity"}, {"approx", "~~"}, {"equiv", "=="},    {"sim", "~"},        {"ll", "<<"},
     {"gg", ">>"},      {"cdots", "..."},    {"ldots", "..."},    {"dots", "..."},     {"in", " in "},
     {"notin", " notin "}, {"subset", " subset "}, {"subseteq", " subseteq "}, {"supset", " supset "},
     {"supseteq", " supseteq "}, {"cup", " union "}, {"cap", " intersection "}, {"emptyset", "emptyset"},
-    {"forall", "forall "}, {"exists", "exists "}, {"neg", "not "}, {"land", " and "}, {"lor", " or "},
+    {"forall", "forall "}, {"exists", "exists "}, {"neg", "not "}, {"wedge", " and "}, {"vee", " or "},
     {"partial", "partial"}, {"nabla", "nabla"}, {"circ", "o"}, {"prime", "'"}, {"angle", "angle "},
-    {"perp", " perp "}, {"parallel", "||"}, {"propto", " prop "}, {"degree", "deg"},
+    {"perp", " perp "}, {"parallel", "||"}, {"Vert", "||"}, {"propto", " prop "}, {"degree", "deg"},
     {"\u2212", "-"},   {"\u00D7", "*"},     {"\u00F7", ":"},     {"\u2264", "<="},    {"\u2265", ">="},
     {"\u2260", "<>"},  {"\u00B1", "+-"},    {"\u2192", "->"},    {"\u221E", "infinity"},
-    {"\u2026", "..."}, {"\u22C5", "*"},     {"\uFF1D", "="},     {"\uFF0B", "+"},     {"\uFF0D", "-"},
+    {"\u2026", "..."}, {"\u22C5", " dot "}, {"frac12", "1/2"},   {"frac14", "1/4"},   {"frac34", "3/4"},
+    {"sup1", "^1"},    {"sup2", "^2"},      {"sup3", "^3"},      {"\u00B9", "^1"},   {"\u00B2", "^2"},
+    {"\u00B3", "^3"},  {"\uFF1D", "="},     {"\uFF0B", "+"},     {"\uFF0D", "-"},
 };
 
 std::string_view AsciiFormOf(std::string_view key) {
@@ -112,8 +120,9 @@ bool IsSpaceName(std::string_view name) {
 // One written item of a formula and how it binds.
 struct Piece {
   std::string text;
-  bool single = true;  // a letter, a number or a name: never needs brackets
-  bool word = false;   // a name of more than one letter (a blank parts it from letters)
+  bool single = true;     // a letter, a number or a name: never needs brackets
+  bool word = false;      // a name of more than one letter (a blank parts it from letters)
+  bool fraction = false;  // a/b: bracketed as a part of another fraction
 };
 
 // The items of a sequence, joined.
@@ -122,13 +131,19 @@ struct Run {
 
   std::string Text() const {
     std::string out;
+    const Piece* last = nullptr;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       const Piece& p = pieces[i];
       if (p.text.empty()) continue;
       const bool alnumNext = IsAsciiLetter(p.text.front()) || IsDigit(p.text.front());
-      const bool afterName = i > 0 && pieces[i - 1].word && !out.empty() && (IsAsciiLetter(out.back()) || IsDigit(out.back()));
-      if (!out.empty() && alnumNext && (afterName || (p.word && IsAsciiLetter(out.back())))) out += ' ';
+      const bool alnumBefore = !out.empty() && (IsAsciiLetter(out.back()) || IsDigit(out.back()));
+      const bool afterName = i > 0 && pieces[i - 1].word && alnumBefore;
+      // Digits of one number may come as pieces of their own (the units of an array cell).
+      const bool numbersMeet = !out.empty() && IsDigit(out.back()) && IsDigit(p.text.front()) &&
+                               !(last != nullptr && AllDigits(last->text) && AllDigits(p.text));
+      if (numbersMeet || (alnumNext && (afterName || (p.word && alnumBefore)))) out += ' ';
       out += p.text;
+      last = &p;
     }
     // A symbol written with blanks around it loses them at the edges.
     const std::size_t first = out.find_first_not_of(' ');
@@ -151,6 +166,30 @@ struct Run {
   }
 };
 
+bool IsAscii(std::string_view t) {
+  for (char c : t) {
+    if ((static_cast<unsigned char>(c) & 0x80) != 0) return false;
+  }
+  return true;
+}
+bool IsAsciiName(std::string_view name) {
+  if (name.empty() || !IsAsciiLetter(name.front())) return false;
+  for (char c : name) {
+    if (!IsAsciiLetter(c) && !IsDigit(c)) return false;
+  }
+  return true;
+}
+// Japanese text (kana, kanji, Japanese punctuation, half-width kana) that a formula holds.
+bool IsJapanese(char32_t c) {
+  return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF61 && c <= 0xFF9F);
+}
+
+std::string MarkedForm(char32_t c) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "&#x%04X;", static_cast<unsigned>(c));
+  return buffer;
+}
+
 bool IsOneCodePoint(std::string_view t) {
   std::size_t pos = 0;
   if (t.empty()) return false;
@@ -164,6 +203,7 @@ std::string Bracketed(const std::string& t) { return "(" + t + ")"; }
 std::string FractionPart(const Run& run) {
   const std::string t = run.Text();
   if (t.empty()) return "()";
+  if (const Piece* only = run.Only(); only != nullptr && only->fraction) return Bracketed(t);
   return run.Count() == 1 || AllDigits(t) ? t : Bracketed(t);
 }
 // A script or a base under a script: only a letter, a number or a name stands bare.
@@ -187,7 +227,7 @@ class FormulaWriter {
       if (child.nodeType() == xml::NodeType::Text || child.nodeType() == xml::NodeType::CData) {
         flush();
         const std::string t = Utf8(child.nodeValue());
-        if (t.find_first_not_of(" \t\r\n") != std::string::npos) run.pieces.push_back({t, false, false});
+        if (t.find_first_not_of(" \t\r\n") != std::string::npos) run.pieces.push_back({AsciiOf(t), false, false});
         continue;
       }
       if (child.nodeType() == xml::NodeType::EntityReference) {
@@ -226,7 +266,41 @@ class FormulaWriter {
     std::string t = converter::EntityCharacter(name, italic, bold);
     if (t.empty()) t = name;
     if (const std::string_view form = AsciiFormOf(t); !form.empty()) return {std::string(form), true, false};
-    return {t, true, AllLetters(t) && t.size() > 1};
+    if (IsAscii(t)) return {t, true, AllLetters(t) && t.size() > 1};
+    if (IsAsciiName(name)) return {name, true, true};
+    return {AsciiOf(t), true, false};
+  }
+
+  // One character of a formula that is not ASCII: its ASCII form, the name of its code
+  // record, else the marked form &#xHHHH;.
+  static Piece CharacterPiece(char32_t c) {
+    c = PlainOfMathAlphanumeric(c);
+    if (c >= 0xFF01 && c <= 0xFF5E) c -= 0xFEE0;  // full-width ASCII
+    std::string t;
+    text::AppendCodePoint(t, c);
+    if (const std::string_view form = AsciiFormOf(t); !form.empty()) return {std::string(form), true, false};
+    if (c < 0x80) return {t, true, false};
+    const tagCODEDATA* r = c <= 0xFFFF ? FindUnicode(static_cast<char16_t>(c), 0, 0, nullptr) : nullptr;
+    if (r != nullptr && IsAsciiName(r->entityName)) return Symbol(r->entityName, false, false);
+    return {MarkedForm(c), true, false};
+  }
+
+  // A formula's text in ASCII; Japanese stays, and a name stands apart from the letters
+  // and digits around it.
+  static std::string AsciiOf(std::string_view t) {
+    Run run;
+    Piece plain{{}, false, false};
+    for (std::size_t pos = 0; pos < t.size();) {
+      const char32_t c = text::NextCodePoint(t, pos);
+      if (c < 0x80 || IsJapanese(c)) {
+        text::AppendCodePoint(plain.text, c);
+        continue;
+      }
+      run.pieces.push_back(std::exchange(plain, Piece{{}, false, false}));
+      run.pieces.push_back(CharacterPiece(c));
+    }
+    run.pieces.push_back(plain);
+    return run.Text();
   }
 
   Piece Item(const xml::Node& item) {
@@ -243,7 +317,7 @@ class FormulaWriter {
       const Piece* only = run.Only();
       return only != nullptr ? *only : Piece{run.Text(), false, false};
     }
-    return {Utf8(item.text()), false, false};  // text and anything else: as it stands
+    return {AsciiOf(Utf8(item.text())), false, false};  // text and anything else: as written
   }
 
   Piece Unit(const xml::Node& unit) {
@@ -257,12 +331,10 @@ class FormulaWriter {
         t.clear();
         text::AppendCodePoint(t, c);
         // A symbol typed as its character reads as the entity it is (a Greek letter by name).
-        const tagCODEDATA* r = c >= 0x80 && c <= 0xFFFF ? FindUnicode(static_cast<char16_t>(c), 0, 0, nullptr) : nullptr;
-        if (r != nullptr && r->name != nullptr &&
-            (std::string_view(r->CategoryName()) == "Greek" || !AsciiFormOf(r->name).empty()))
-          return Scripted(links, Symbol(r->name, false, false));
+        if (c >= 0x80 && !IsJapanese(c)) return Scripted(links, CharacterPiece(c));
       }
       if (const std::string_view form = AsciiFormOf(t); !form.empty()) t = form;
+      else if (!IsAscii(t)) t = AsciiOf(t);
       return Scripted(links, {t, AllDigits(t) || AllLetters(t) || IsOneCodePoint(t), AllLetters(t) && t.size() > 1});
     }
     const bool italic = unit.getAttribute(std::string_view("italic")) == u"1";
@@ -271,7 +343,8 @@ class FormulaWriter {
     if (name == "frac" || (r != nullptr && r->IsFractional())) {
       Links rest = links;
       rest.upper = rest.under = xml::Node();
-      return Scripted(rest, {FractionPart(Sequence(links.upper)) + "/" + FractionPart(Sequence(links.under)), false, false});
+      return Scripted(rest, {FractionPart(Sequence(links.upper)) + "/" + FractionPart(Sequence(links.under)), false,
+                             false, true});
     }
     if (name == "sqrt" || (r != nullptr && r->IsSqrt())) {
       const xml::Node index = links.upper ? links.upper : links.lsup;
@@ -346,9 +419,16 @@ class FormulaWriter {
       if (SameNoCase(t, "angle")) return left ? "<" : ">";
       return {};
     };
-    const std::string open = delimiter(type, true);
-    const std::string close = delimiter(right, false);
+    std::string open = delimiter(type, true);
+    std::string close = delimiter(right, false);
     const bool matrix = !open.empty() || !close.empty();
+    // A bracket on one side only still closes what it opens.
+    if (open == "{" && close.empty()) {
+      open = "cases(";
+      close = ")";
+    } else if (open.empty() != close.empty()) {
+      (open.empty() ? open : close) = ".";
+    }
     // A written calculation (12 over +34) has its operator before the last row.
     std::string_view lastRowOperator;
     if (SameNoCase(type, "plus")) lastRowOperator = "+";

@@ -143,6 +143,14 @@ class RealProgramTest : public ::testing::Test {
     GTEST_SKIP() << "no private X display could be reached; Xvfb said: " << complaint.toStdString();
   }
 
+  // What a failure report needs to know of the private display.
+  std::string ServerState() {
+    const bool running = !server_.Process().waitForFinished(0) && server_.Process().state() == QProcess::Running;
+    return "display " + display_.toStdString() + (running ? " running" : " ended") +
+           (DisplayAnswers() ? ", answers" : ", does not answer") + "; Xvfb said: " +
+           QString::fromLocal8Bit(server_.Process().readAllStandardError()).trimmed().toStdString();
+  }
+
   // True when an X client on the private display gets an answer.
   bool DisplayAnswers() const {
     Child probe;
@@ -217,9 +225,9 @@ class RealProgramTest : public ::testing::Test {
           return !window_.isEmpty();
         },
         std::chrono::seconds(60)))
-        << "no window of the program within a minute";
+        << "no window of the program within a minute; " << ServerState();
     ASSERT_EQ(program_->Process().state(), QProcess::Running)
-        << "the program ended at start, code " << program_->Process().exitCode();
+        << "the program ended at start, code " << program_->Process().exitCode() << "; " << ServerState();
     Tool(xdotoolPath_, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window_});
   }
   // Ends the program through its File menu, as a keyboard user does; true when it ended cleanly.

@@ -340,7 +340,7 @@ TEST_F(BrailleLibraries, UebWritesUnknownCharactersAsAMarkedSign) {
   EXPECT_EQ(file.find("'\\"), std::string::npos) << file;
   const std::vector<std::string> lines = FileLines(file);
   ASSERT_EQ(lines.size(), 3u) << file;
-  EXPECT_EQ(lines[0], "A @# B @#");
+  EXPECT_EQ(lines[0], "  A @# B @#");  // a paragraph begins in cell 3
   EXPECT_NE(lines[1].find("@#"), std::string::npos);
   // lou_translate --forward en-ueb-g1.ctb: "U+EBDD U+1F600" -> ,u"6,,ebdd ,u"6#a,f#fjj
   EXPECT_EQ(lines[2], "@.<@# ,U\"6,,EBDD ,U\"6#A,F#FJJ@.>");

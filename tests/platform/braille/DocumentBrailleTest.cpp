@@ -59,6 +59,17 @@ TEST(DocumentBraille, DocumentReadingsWinOverMecab) {
   EXPECT_TRUE(r.unconverted.empty());
 }
 
+// A hiragana ruby is the sound of the words: 追う read おう keeps its verb ending (オウ),
+// while 東京 read とうきょう is lengthened as sounded.
+TEST(DocumentBraille, HiraganaRubyIsLengthenedOnlyWhereSounded) {
+  const DocumentBrailleResult r = DocumentToJapaneseBraille(
+      Parse("<p><ruby><rb>追う</rb><rt>おう</rt></ruby>。<ruby><rb>東京</rb><rt>とうきょう</rt></ruby></p>"));
+  ASSERT_TRUE(r.ok()) << r.error;
+  ASSERT_EQ(r.lines.size(), 1u);
+  // オウ。 two blanks トーキョー
+  EXPECT_EQ(r.lines[0].substr(2), Cells({"2-4", "1-4", "2-5-6", "0", "0", "2-3-4-5", "2-5", "4", "2-4-6", "2-5"}));
+}
+
 TEST(DocumentBraille, TablesARowToALineAndBreaksStartLines) {
   const DocumentBrailleResult r = DocumentToJapaneseBraille(
       Parse("<p>あ<br/>い<table><cell row=\"1\" col=\"1\"><p>1</p></cell><cell row=\"1\" col=\"2\"><p>2</p></cell>"

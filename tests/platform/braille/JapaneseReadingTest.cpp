@@ -2,7 +2,11 @@
 // hand-worked Japanese braille word division (分かち書き).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "platform/braille/JapaneseReading.h"
 #include "platform/braille/KanaBraille.h"
@@ -32,8 +36,8 @@ TEST(JapaneseReading, SentencesAsBrailleWritesThem) {
       // Digits and Latin letters pass unchanged for the numeral and foreign-letter rules;
       // the counter 時 is written on with its number.
       {u"東京で3時にABCの会議がある", "トーキョーデ 3ジニ ABCノ カイギガ アル"},
-      // 勉強する is one word; the auxiliary verb いる (ている) is divided from the verb.
-      {u"日本語を勉強しています", "ニホンゴヲ ベンキョーシテ イマス"},
+      // する after a two-kanji verbal noun is divided; so is the auxiliary verb いる (ている).
+      {u"日本語を勉強しています", "ニホンゴヲ ベンキョー シテ イマス"},
       // Spellings that are not lengthened by ウ stay as kana writes them (オオキイ).
       {u"大きい犬が走っている。", "オオキイ イヌガ ハシッテ イル。"},
       // White space in the input stays a division.
@@ -45,6 +49,16 @@ TEST(JapaneseReading, SentencesAsBrailleWritesThem) {
       {u"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Read(c.text), c.reading) << text::Utf16ToUtf8(c.text);
+}
+
+// Kanji numerals that make no number in digits (a place word takes one digit) keep their
+// reading; a long run of digits is written whole, however long.
+TEST(JapaneseReading, NumeralsThatMakeNoNumberLoseNothing) {
+  const std::u16string nines(30, u'九');
+  EXPECT_EQ(Read(nines + u"個"), std::string(30, '9') + "コ");
+  const std::string reading = Read(nines + u"百");
+  EXPECT_NE(reading.find(std::string(29, '9')), std::string::npos) << reading;
+  EXPECT_TRUE(KanaToBraille(text::Utf8ToUtf16(reading)).ok());
 }
 
 TEST(JapaneseReading, ResultTurnsIntoBrailleWithoutLeftovers) {
@@ -65,6 +79,83 @@ TEST(JapaneseReading, GivenReadingOverridesMeCabAndIsNeverSplit) {
   // overlapping reading and one past the end of the text are ignored, not misapplied.
   options.givenReadings = {{3, 3, u"トウキョウト"}, {4, 1, u"ミヤコ"}, {5, 9, u"X"}};
   EXPECT_EQ(Read(u"ここは東京都です", options), "ココワ トウキョウトデス");
+}
+
+// tests/fixtures/braille/japanese-sentences.tsv: a sentence, its reading and its braille,
+// each worked by hand. See the file's head for its form.
+struct Sentence {
+  int line = 0;
+  std::u16string text;
+  std::vector<GivenReading> given;
+  std::string reading;
+  std::u32string cells;
+};
+
+std::vector<Sentence> LoadSentences() {
+  std::ifstream in(std::filesystem::path(SAYVANE_FIXTURES_DIR) / "braille/japanese-sentences.tsv");
+  std::vector<Sentence> sentences;
+  std::string row;
+  for (int line = 1; std::getline(in, row); ++line) {
+    if (row.empty() || row[0] == '#') continue;
+    std::istringstream columns(row);
+    std::string text, cells;
+    Sentence s;
+    s.line = line;
+    std::getline(columns, text, '\t');
+    std::getline(columns, s.reading, '\t');
+    std::getline(columns, cells);
+    // {base|reading} marks a reading the document gives.
+    const std::u16string marked = text::Utf8ToUtf16(text);
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+      const std::size_t bar = marked.find(u'|', i), close = marked.find(u'}', i);
+      if (marked[i] != u'{' || bar == std::u16string::npos || close == std::u16string::npos) {
+        s.text += marked[i];
+        continue;
+      }
+      const std::u16string base = marked.substr(i + 1, bar - i - 1);
+      s.given.push_back({s.text.size(), base.size(), marked.substr(bar + 1, close - bar - 1)});
+      s.text += base;
+      i = close;
+    }
+    for (char16_t c : text::Utf8ToUtf16(cells)) s.cells += c;  // braille cells are all in the BMP
+    sentences.push_back(std::move(s));
+  }
+  return sentences;
+}
+
+std::string CellsText(std::u32string_view cells) {
+  std::string utf8;
+  for (char32_t c : cells) text::AppendCodePoint(utf8, c);
+  return utf8;
+}
+
+std::string Dots(char32_t cell) {
+  std::string dots;
+  for (int d = 0; d < 6; ++d) {
+    if ((cell - 0x2800) & (1u << d)) dots += (dots.empty() ? "" : "-") + std::to_string(d + 1);
+  }
+  return dots.empty() ? "0" : dots;
+}
+
+TEST(JapaneseReading, SentencesCellByCell) {
+  const std::vector<Sentence> sentences = LoadSentences();
+  ASSERT_FALSE(sentences.empty()) << "the sentence fixture was not read";
+  for (const Sentence& s : sentences) {
+    SCOPED_TRACE("japanese-sentences.tsv line " + std::to_string(s.line));
+    JapaneseReadingOptions options;
+    options.givenReadings = s.given;
+    EXPECT_EQ(Read(s.text, options), s.reading);
+    const KanaBrailleResult braille = KanaToBraille(text::Utf8ToUtf16(s.reading));
+    EXPECT_TRUE(braille.ok());
+    const std::size_t common = std::min(braille.cells.size(), s.cells.size());
+    std::size_t at = 0;
+    while (at < common && braille.cells[at] == s.cells[at]) ++at;
+    if (at < common || braille.cells.size() != s.cells.size()) {
+      ADD_FAILURE() << "cell " << at << ": " << (at < braille.cells.size() ? Dots(braille.cells[at]) : "(end)")
+                    << ", expected " << (at < s.cells.size() ? Dots(s.cells[at]) : "(end)") << "; got "
+                    << CellsText(braille.cells);
+    }
+  }
 }
 
 TEST(JapaneseReading, MissingDictionaryIsAnErrorNotACrash) {

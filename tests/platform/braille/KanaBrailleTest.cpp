@@ -76,6 +76,28 @@ TEST(KanaBraille, SpecialSoundsOfLoanwords) {
   });
 }
 
+// Every special sound of the loanword table, by its sign: 2-6 and voiced 2-5-6 give the
+// consonant another vowel; 4, 4-5, 4-6 and 4-5-6 mark i- and e-sounds and yu, yo.
+TEST(KanaBraille, EverySpecialSoundHasItsSignAndCell) {
+  ExpectCases({
+      {u"ウィ ウェ ウォ", "2-6 1-2 0 2-6 1-2-4 0 2-6 2-4"},
+      {u"クァ クィ クェ クォ", "2-6 1-6 0 2-6 1-2-6 0 2-6 1-2-4-6 0 2-6 2-4-6"},
+      {u"ツァ ツィ ツェ ツォ", "2-6 1-3-5 0 2-6 1-2-3-5 0 2-6 1-2-3-4-5 0 2-6 2-3-4-5"},
+      {u"トゥ ドゥ", "2-6 1-3-4-5 0 2-5-6 1-3-4-5"},
+      {u"ファ フィ フェ フォ", "2-6 1-3-6 0 2-6 1-2-3-6 0 2-6 1-2-3-4-6 0 2-6 2-3-4-6"},
+      {u"グァ グィ グェ グォ", "2-5-6 1-6 0 2-5-6 1-2-6 0 2-5-6 1-2-4-6 0 2-5-6 2-4-6"},
+      {u"ヴァ ヴィ ヴェ ヴォ", "2-5-6 1-3-6 0 2-5-6 1-2-3-6 0 2-5-6 1-2-3-4-6 0 2-5-6 2-3-4-6"},
+      {u"イェ キェ シェ チェ", "4 1-2-4 0 4 1-2-4-6 0 4 1-2-4-5-6 0 4 1-2-3-4-5"},
+      {u"ニェ ヒェ ティ スィ", "4 1-2-3-4 0 4 1-2-3-4-6 0 4 1-2-3-5 0 4 1-2-5-6"},
+      {u"ギェ ジェ ビェ ディ ズィ", "4-5 1-2-4-6 0 4-5 1-2-4-5-6 0 4-5 1-2-3-4-6 0 4-5 1-2-3-5 0 4-5 1-2-5-6"},
+      {u"ピェ テュ フュ フョ", "4-6 1-2-3-4-6 0 4-6 1-3-4-5 0 4-6 3-4-6 0 4-6 3-4-5"},
+      {u"デュ ヴュ ヴョ", "4-5-6 1-3-4-5 0 4-5-6 3-4-6 0 4-5-6 3-4-5"},
+      // In hiragana too, and a following う lengthens by the sound's own vowel.
+      {u"ゔぁいおりん", "2-5-6 1-3-6 1-2 2-4 1-2-5 3-5-6"},
+      {u"ふゅう", "4-6 3-4-6 2-5"},
+  });
+}
+
 TEST(KanaBraille, NumbersAndTheConnector) {
   ExpectCases({
       {u"１２３", "3-4-5-6 1 1-2 1-4"},
@@ -113,6 +135,18 @@ TEST(KanaBraille, PunctuationAndSpaces) {
       {u"3、4", "3-4-5-6 1-4 5-6 0 3-4-5-6 1-4-5"},
       {u"3, 4", "3-4-5-6 1-4 5-6 0 3-4-5-6 1-4-5"},                 // no digit after: a comma
       {u"わたし  の", "3 1-3-5 1-2-5-6 0 0 2-3-4"},       // word division kept as given
+  });
+}
+
+// A closing bracket is written right after the sentence's mark; the blanks come after the
+// bracket, and none where a particle goes on from it.
+TEST(KanaBraille, ClosingBracketsFollowTheSentenceMark) {
+  ExpectCases({
+      {u"「はい。」", "3-6 1-3-6 1-2 2-5-6 3-6"},
+      {u"「はい。」 つぎ", "3-6 1-3-6 1-2 2-5-6 3-6 0 0 1-3-4-5 5 1-2-6"},
+      {u"「はい。」と", "3-6 1-3-6 1-2 2-5-6 3-6 2-3-4-5"},
+      {u"『ほん？』 つぎ", "5-6 3-6 2-3-4-6 3-5-6 2-6 3-6 2-3 0 0 1-3-4-5 5 1-2-6"},
+      {u"（はい！） つぎ", "2-3-5-6 1-3-6 1-2 2-3-5 2-3-5-6 0 0 1-3-4-5 5 1-2-6"},
   });
 }
 

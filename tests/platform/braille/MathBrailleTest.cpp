@@ -148,6 +148,60 @@ TEST(MathBrailleTest, HandWorkedFormulas) {
   }
 }
 
+// Faults once met, each with the formula that showed it.
+TEST(MathBrailleTest, RegressionFormulas) {
+  const auto column = [](const std::string& top, const std::string& bottom) {
+    return "<marray type=\"parenthesis\"><melem>" + top + "</melem><melem>" + bottom + "</melem></marray>";
+  };
+  const auto bars = [](const char* type, const std::string& content) {
+    return std::string("<marray type=\"") + type + "\"><melem>" + content + "</melem></marray>";
+  };
+  const struct {
+    const char* what;
+    std::string math;
+    const char* dots;
+  } cases[] = {
+      // A decimal point keeps the number open however it is typed.
+      {"3.14 with the period entity", U("3") + E("period") + U("1") + U("4"), "3456 14 2 1 145"},
+      {"3.14 with a period char element", U("3") + "<char>period</char>" + U("1") + U("4"), "3456 14 2 1 145"},
+      // A binomial coefficient is the combination nCk on the formula's own line.
+      {"binomial n over k, then more", column(U("n"), U("k")) + U("=") + U("1"),
+       "56 5 56 1345 6 14 56 13 25 25 3456 1"},
+      {"binomial 5 over 2", column(U("5"), U("2")), "56 5 56 3456 15 6 14 23"},
+      {"binomial n+1 over k", column(U("n") + U("+") + U("1"), U("k")),
+       "56 5 56 236 1345 26 3456 1 356 6 14 56 13"},
+      // Symbols that had no braille.
+      {"ddot", E("ddot", L("upper", U("x"))), "56 4 3 3 1346"},
+      {"mid", U("a") + E("mid") + U("b"), "56 1 0 1256 0 12"},
+      {"setminus", U("A") + E("setminus") + U("B"), "56 6 1 0 456 16 0 6 12"},
+      {"equilibrium arrow by character", U("A") + U("\xE2\x87\x8C") + U("B"), "56 6 1 0 25 135 246 25 0 6 12"},
+      {"up arrow", U("x") + E("uparrow"), "56 1346 0 45 25 135"},
+      {"down arrow by character", U("x") + U("\xE2\x86\x93"), "56 1346 0 56 25 135"},
+      {"not", E("neg") + U("p"), "56 46 35 1234"},
+      {"and by character, or by name", U("p") + U("\xE2\x88\xA7") + U("q") + E("vee") + U("r"),
+       "56 1234 0 5 146 0 12345 0 5 346 0 1235"},
+      // One capital with a script of its own takes the single capital sign.
+      {"H2O", S("H", "rsub", U("2")) + U("O"), "56 6 125 23 6 135"},
+      {"CO2", U("C") + S("O", "rsub", U("2")), "56 6 6 14 135 23"},
+      {"H2SO4", S("H", "rsub", U("2")) + U("S") + S("O", "rsub", U("4")), "56 6 125 23 6 6 234 135 256"},
+      // Absolute values side by side are told from a norm.
+      {"|a||b| as arrays", bars("vert", U("a")) + bars("vert", U("b")), "56 1256 1 1256 1256 12 1256"},
+      {"|a||b| as characters", U("|") + U("a") + U("|") + U("|") + U("b") + U("|"), "56 1256 1 1256 1256 12 1256"},
+      {"norm as an array", bars("norm", U("v")), "56 456 1256 1236 456 1256"},
+      {"norm as characters", U("\xE2\x80\x96") + U("v") + U("\xE2\x80\x96"), "56 456 1256 1236 456 1256"},
+      {"norm by entity", E("Vert") + U("v") + E("Vert"), "56 456 1256 1236 456 1256"},
+      {"norm of a matrix", "<marray type=\"norm\"><melem>" + U("a") + E("Tab") + U("b") + "</melem><melem>" + U("c") +
+           E("Tab") + U("d") + "</melem></marray>",
+       "56 456 1256 1 0 12 456 1256 / 456 1256 14 0 145 456 1256"},
+  };
+  for (const auto& c : cases) {
+    const Converted converted = Convert(c.math);
+    ASSERT_TRUE(converted.parsed) << c.what;
+    EXPECT_EQ(Readable(converted.result.cells), Readable(Dots(c.dots))) << c.what;
+    EXPECT_TRUE(converted.result.ok()) << c.what << ": " << text::Utf16ToUtf8(converted.result.unconverted);
+  }
+}
+
 TEST(MathBrailleTest, FormulaIndicatorOnRequest) {
   braille::MathBrailleOptions options;
   options.formulaIndicator = false;

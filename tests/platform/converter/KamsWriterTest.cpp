@@ -104,6 +104,50 @@ TEST_F(KamsWriterTest, FormulasReadLinearly) {
   }
 }
 
+// Faults once met: formulas that read as something else, or left the ASCII notation.
+TEST_F(KamsWriterTest, FormulasReadAsWhatTheySay) {
+  const auto frac = [](const std::string& upper, const std::string& under) {
+    return E("frac", L("upper", upper) + L("under", under));
+  };
+  const auto vec = [](const char* letter) { return E("vec", L("under", U(letter))); };
+  const std::string cases = "<marray type=\"curly\" rightpar=\"empty\"><melem>" + U("x") + E("Tab") + U("x") +
+                            E("geq") + U("0") + "</melem><melem>" + U("-") + U("x") + E("Tab") + U("x") + U("&lt;") +
+                            U("0") + "</melem></marray>";
+  const struct {
+    std::string math;
+    const char* kams;
+  } cases_[] = {
+      // A number before a fraction or a number stays apart from it.
+      {U("2") + frac(U("3"), U("4")), "2 3/4"},
+      {U("2") + U("\xC2\xBE"), "2 3/4"},
+      {U("2") + E("frac12"), "2 1/2"},
+      {S("x", "rsup", U("2")) + U("3"), "x^2 3"},
+      // A fraction inside a fraction is bracketed.
+      {frac(frac(U("a"), U("b")), frac(U("c"), U("d"))), "(a/b)/(c/d)"},
+      {frac(U("1"), frac(U("1"), U("x"))), "1/(1/x)"},
+      // The dot product and the cross product differ.
+      {vec("a") + E("cdot") + vec("b"), "vec(a) dot vec(b)"},
+      {vec("a") + E("times") + vec("b"), "vec(a)*vec(b)"},
+      {U("2") + U("\xE2\x8B\x85") + U("3") + U("\xC2\xB7") + U("4"), "2 dot 3 dot 4"},
+      // Symbols with no ASCII form by their names; a character with no name in a marked form.
+      {U("x") + E("clubsuit") + U("y"), "x clubsuit y"},
+      {U("A") + E("setminus") + U("B"), "A setminus B"},
+      {U("\xE2\x84\xB5") + U("+") + U("1"), "aleph+1"},
+      {U("x\xE2\x89\xA4y"), "x<=y"},
+      {U("a\xE2\x88\x96" "b"), "a setminus b"},
+      {U("\xE2\x98\x83"), "&#x2603;"},
+      {U("2") + E("clubsuit") + U("x\xC2\xB2"), "2 clubsuit x^2"},
+      {"<munit>\xE2\x98\x83" + L("rsup", U("2")) + "</munit>", "&#x2603;^2"},
+      // Every opened structure is closed.
+      {cases, "cases(x, x>=0; -x, x<0)"},
+      {"<marray type=\"empty\" rightpar=\"vert\"><melem>" + U("a") + "</melem><melem>" + U("b") + "</melem></marray>",
+       ".a; b|"},
+  };
+  for (const auto& c : cases_) {
+    EXPECT_EQ(Export(Parse("<p><mblock>" + c.math + "</mblock></p>")), std::string(c.kams) + "\n") << c.math;
+  }
+}
+
 TEST_F(KamsWriterTest, TextIsKeptAsItStands) {
   const struct {
     const char* body;

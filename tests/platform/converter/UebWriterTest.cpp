@@ -98,7 +98,7 @@ TEST(UebWriterTest, EnglishTextMatchesLiblouisAtBothGrades) {
     }
     const std::string expected = LouTranslate(grade == 1 ? "en-ueb-g1.ctb" : "en-ueb-g2.ctb", kParagraph);
     ASSERT_FALSE(expected.empty()) << "lou_translate did not run";
-    EXPECT_EQ(Joined(rows), Upper(expected));
+    EXPECT_EQ(Joined(rows), "  " + Upper(expected));  // the paragraph begins in cell 3
   }
 }
 
@@ -115,54 +115,207 @@ TEST(UebWriterTest, LongTranslationIsNeverCut) {
     EXPECT_LE(row.size(), 40u);
     joined += row;
   }
-  EXPECT_EQ(joined, Upper(LouTranslate("en-ueb-g2.ctb", text)));
+  EXPECT_EQ(joined, "  " + Upper(LouTranslate("en-ueb-g2.ctb", text)));
 }
 
-struct FormulaCase {
+// Units of a formula, for the cases below.
+std::string U(const std::string& text) { return "<munit>" + text + "</munit>"; }
+std::string E(const std::string& name, const std::string& links = "") {
+  return "<munit entity=\"1\">" + name + links + "</munit>";
+}
+std::string L(const std::string& type, const std::string& content) {
+  return "<mlink type=\"" + type + "\">" + content + "</mlink>";
+}
+std::string Frac(const std::string& upper, const std::string& under) {
+  return E("frac", L("upper", upper) + L("under", under));
+}
+std::string Sup(const std::string& base, const std::string& script) {
+  return "<munit>" + base + L("rsup", script) + "</munit>";
+}
+std::string Sub(const std::string& base, const std::string& script) {
+  return "<munit>" + base + L("rsub", script) + "</munit>";
+}
+std::string Math(const std::string& units) { return "<mblock>" + units + "</mblock>"; }
+std::string Row(const std::string& cells) { return "<melem>" + cells + "</melem>"; }
+std::string Array(const std::string& type, const std::string& rows) {
+  return "<marray type=\"" + type + "\">" + rows + "</marray>";
+}
+std::string Number(const std::string& style, const std::string& content) {
+  return "<box style=\"" + style + "\">" + content + "</box>";
+}
+const std::string kTab = E("Tab");
+
+struct BrailleCase {
   const char* name;
-  const char* mblock;
-  const char* grade1;
-  bool letters;  // in grade 2 the formula is then a grade 1 word
+  std::string body;  // the content of the document's body
+  std::vector<std::string> grade1;
+  std::vector<std::string> grade2;
 };
 
-// Hand-checked UEB technical notation (braille ASCII, written in its lower form).
-const FormulaCase kFormulas[] = {
-    {"squares",
-     "<munit>x<mlink type=\"rsup\"><munit>2</munit></mlink></munit><munit>+</munit>"
-     "<munit>y<mlink type=\"rsup\"><munit>2</munit></mlink></munit><munit>=</munit>"
-     "<munit>r<mlink type=\"rsup\"><munit>2</munit></mlink></munit>",
-     "x9#b\"6y9#b\"7r9#b", true},
-    {"fraction",
-     "<munit entity=\"1\">frac<mlink type=\"upper\"><munit>a</munit><munit>+</munit><munit>b</munit></mlink>"
-     "<mlink type=\"under\"><munit>c</munit></mlink></munit>",
-     ";(a\"6b;/c;)", true},
-    {"numeric fraction",
-     "<munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink><mlink type=\"under\"><munit>2</munit></mlink></munit>",
-     "#a/b", false},
-    {"root",
-     "<munit entity=\"1\">sqrt<mlink type=\"under\"><munit>x</munit><munit>+</munit><munit>1</munit></mlink></munit>",
-     "%x\"6#a+", true},
-    {"root with index",
-     "<munit entity=\"1\">sqrt<mlink type=\"upper\"><munit>3</munit></mlink><mlink type=\"under\"><munit>8</munit></mlink></munit>",
-     "%9#c#h+", false},
-    {"sum with limits",
-     "<munit entity=\"1\">sum<mlink type=\"upper\"><munit>n</munit></mlink><mlink type=\"under\"><munit>k</munit>"
-     "<munit>=</munit><munit>1</munit></mlink></munit><munit>k</munit>",
-     ",.s.5<k\"7#a>.9nk", true},
-    {"minus and a script of a script",
-     "<munit>a</munit><munit>-</munit><munit>e<mlink type=\"rsup\"><munit>x</munit></mlink>"
-     "<mlink type=\"rsup\" mode=\"2\"><munit>2</munit></mlink></munit><munit>3</munit>",
-     "a\"-e9<x9#b>#c", true},
-    {"bar over",
-     "<munit entity=\"1\">overline<mlink type=\"under\"><munit>z</munit></mlink></munit>", "z:", true},
-};
+// Hand-worked UEB (Rules of Unified English Braille 2013 and the Guidelines for Technical
+// Material), in braille ASCII written in its lower form. A paragraph begins in cell 3.
+// In grade 2 a symbols-sequence that a contraction could misread (letters, and the
+// fraction, root, level and grouping indicators, which are contractions there) is a
+// grade 1 word; a single letter takes the grade 1 symbol indicator. Text is liblouis's.
+const std::vector<BrailleCase>& Cases() {
+  static const std::vector<BrailleCase> cases = {
+      // Fractions (Guidelines 7): general ( ./ ), simple numeric #a/b, and the complex
+      // indicators (dot 6 before each) around a fraction holding a fraction.
+      {"general fraction", "<p>" + Math(Frac(U("a") + U("+") + U("b"), U("c"))) + "</p>", {"  (a\"6b./c)"},
+       {"  ;;(a\"6b./c)"}},
+      {"numeric fraction", "<p>" + Math(Frac(U("1"), U("2"))) + "</p>", {"  #a/b"}, {"  #a/b"}},
+      {"numeric fraction of two-digit numbers", "<p>" + Math(Frac(U("12"), U("25"))) + "</p>", {"  #ab/be"},
+       {"  #ab/be"}},
+      {"letter over digit", "<p>" + Math(Frac(U("x"), U("2"))) + "</p>", {"  (x./#b)"}, {"  ;;(x./#b)"}},
+      {"sum over digit", "<p>" + Math(Frac(U("1") + U("+") + U("2"), U("3"))) + "</p>", {"  (#a\"6#b./#c)"},
+       {"  ;;(#a\"6#b./#c)"}},
+      {"complex fraction, numerator", "<p>" + Math(Frac(Frac(U("1"), U("x")), U("2"))) + "</p>",
+       {"  ,((#a./x),./#b,)"}, {"  ;;,((#a./x),./#b,)"}},
+      {"complex fraction over a numeric one", "<p>" + Math(Frac(Frac(U("1"), U("2")), U("3"))) + "</p>",
+       {"  ,(#a/b,./#c,)"}, {"  ;;,(#a/b,./#c,)"}},
+      {"complex fraction, denominator", "<p>" + Math(Frac(U("a"), Frac(U("b"), U("c")))) + "</p>",
+       {"  ,(a,./(b./c),)"}, {"  ;;,(a,./(b./c),)"}},
+      {"fraction then letter", "<p>" + Math(Frac(U("1"), U("2")) + U("x")) + "</p>", {"  #a/bx"}, {"  ;;#a/bx"}},
+      {"numeric fraction then a", "<p>" + Math(Frac(U("1"), U("2")) + U("a")) + "</p>", {"  #a/b;a"},
+       {"  ;;#a/b;a"}},
+      // Roots (Guidelines 11): the radical and its termination are contractions in grade 2.
+      {"square root", "<p>" + Math(E("sqrt", L("under", U("x") + U("+") + U("1")))) + "</p>", {"  %x\"6#a+"},
+       {"  ;;%x\"6#a+"}},
+      {"cube root", "<p>" + Math(E("sqrt", L("upper", U("3")) + L("under", U("8")))) + "</p>", {"  %9#c#h+"},
+       {"  ;;%9#c#h+"}},
+      // Levels (Guidelines 6): one item, grouped when more; back on the base level after.
+      {"squares", "<p>" + Math(Sup("x", U("2")) + U("+") + Sup("y", U("2")) + U("=") + Sup("r", U("2"))) + "</p>",
+       {"  x9#b\"6y9#b\"7r9#b"}, {"  ;;x9#b\"6y9#b\"7r9#b"}},
+      {"grouped subscript", "<p>" + Math(Sub("a", U("n") + U("+") + U("1"))) + "</p>", {"  a5<n\"6#a>"},
+       {"  ;;a5<n\"6#a>"}},
+      {"letter a after a numeric subscript", "<p>" + Math(Sub("x", U("1")) + U("a")) + "</p>", {"  x5#a;a"},
+       {"  ;;x5#a;a"}},
+      {"script of a script",
+       "<p>" +
+           Math(U("a") + U("-") + "<munit>e" + L("rsup", U("x")) + "<mlink type=\"rsup\" mode=\"2\">" + U("2") +
+                "</mlink></munit>" + U("3")) +
+           "</p>",
+       {"  a\"-e9<x9#b>#c"}, {"  ;;a\"-e9<x9#b>#c"}},
+      // Primes (Guidelines 6.6) stay on the base level; the multiplication dot is "4.
+      {"prime", "<p>" + Math("<munit>f" + L("rsup", E("prime")) + "</munit>" + U("(") + U("x") + U(")")) + "</p>",
+       {"  f7\"<x\">"}, {"  ;;f7\"<x\">"}},
+      {"double prime", "<p>" + Math("<munit>y" + L("rsup", E("prime") + E("prime")) + "</munit>") + "</p>",
+       {"  y77"}, {"  ;;y77"}},
+      {"typed apostrophe is a prime", "<p>" + Math(U("f") + U("'")) + "</p>", {"  f7"}, {"  ;;f7"}},
+      {"centre dot", "<p>" + Math(U("a") + E("cdot") + U("b")) + "</p>", {"  a\"4b"}, {"  ;;a\"4b"}},
+      {"times", "<p>" + Math(U("3") + E("times") + U("4")) + "</p>", {"  #c\"8#d"}, {"  #c\"8#d"}},
+      {"sum with limits",
+       "<p>" + Math(E("sum", L("upper", U("n")) + L("under", U("k") + U("=") + U("1"))) + U("k")) + "</p>",
+       {"  ,.s.5<k\"7#a>.9nk"}, {"  ;;,.s.5<k\"7#a>.9nk"}},
+      {"bar over", "<p>" + Math(E("overline", L("under", U("z")))) + "</p>", {"  z:"}, {"  ;;z:"}},
+      // Function names stand a space apart from their argument, as in print, not from a
+      // bracket or an operator.
+      {"sine of x", "<p>" + Math(E("sin") + U("x")) + "</p>", {"  sin x"}, {"  ;;sin ;x"}},
+      {"sine of bracket", "<p>" + Math(E("sin") + U("(") + U("x") + U(")")) + "</p>", {"  sin\"<x\">"},
+       {"  ;;sin\"<x\">"}},
+      {"sine squared", "<p>" + Math(E("sin", L("rsup", U("2"))) + U("x")) + "</p>", {"  sin9#b x"},
+       {"  ;;sin9#b ;x"}},
+      {"log base 2 of 8", "<p>" + Math(E("log", L("rsub", U("2"))) + U("8")) + "</p>", {"  log5#b #h"},
+       {"  ;;log5#b #h"}},
+      {"cos of a fraction", "<p>" + Math(E("cos") + Frac(U("x"), U("2"))) + "</p>", {"  cos (x./#b)"},
+       {"  ;;cos ;;(x./#b)"}},
+      {"limit",
+       "<p>" + Math(E("lim", L("under", U("x") + E("rightarrow") + U("0"))) + U("f") + U("(") + U("x") + U(")")) +
+           "</p>",
+       {"  lim.5<x;|o#j> f\"<x\">"}, {"  ;;lim.5<x;|o#j> ;;f\"<x\">"}},
+      {"function then operator", "<p>" + Math(E("sin") + U("+") + U("1")) + "</p>", {"  sin\"6#a"},
+       {"  ;;sin\"6#a"}},
+      // Arrays: a row a line, between the array's brackets, cells a space apart.
+      {"matrix in parentheses",
+       "<p>" + Math(U("A") + U("=") + Array("parenthesis", Row(U("1") + kTab + U("2")) + Row(U("3") + kTab + U("4")))) +
+           "</p>",
+       {"  ,a\"7", "\"<#a #b\">", "\"<#c #d\">"}, {"  ;;,a\"7", "\"<#a #b\">", "\"<#c #d\">"}},
+      {"matrix in brackets",
+       "<p>" + Math(Array("bracket", Row(U("a") + kTab + U("b")) + Row(U("c") + kTab + U("d")))) + "</p>",
+       {".<a b.>", ".<c d.>"}, {";;.<a ;;b.>", ";;.<c ;;d.>"}},
+      {"determinant", "<p>" + Math(Array("vert", Row(U("1") + kTab + U("0")) + Row(U("0") + kTab + U("1")))) + "</p>",
+       {"_|#a #j_|", "_|#j #a_|"}, {"_|#a #j_|", "_|#j #a_|"}},
+      {"cases",
+       "<p>" +
+           Math(U("y") + U("=") + "<marray type=\"curly\" rightpar=\"empty\">" +
+                Row(U("1") + kTab + U("x") + U(">") + U("0")) + Row(U("0") + kTab + U("x") + E("leq") + U("0")) +
+                "</marray>") +
+           "</p>",
+       {"  y\"7", "_<#a x`>#j", "_<#j x_`<#j"}, {"  ;;y\"7", "_<#a ;;x`>#j", "_<#j ;;x_`<#j"}},
+      {"matrix alone, a blank after it",
+       "<p>" + Math(Array("parenthesis", Row(U("1")) + Row(U("2")))) + " </p><p>x</p>",
+       {"\"<#a\">", "\"<#b\">", "  x"}, {"\"<#a\">", "\"<#b\">", "  ;x"}},
+      {"matrix after text, text after it",
+       "<p>so " + Math(Array("parenthesis", Row(U("1")) + Row(U("2")))) + " ok</p>",
+       {"  so", "\"<#a\">", "\"<#b\">", "ok"}, {"  s", "\"<#a\">", "\"<#b\">", "ok"}},
+      {"matrix in a matrix cell",
+       "<p>" + Math(Array("parenthesis", Row(Array("bracket", Row(U("1")) + Row(U("2"))) + kTab + U("3")))) + "</p>",
+       {"\"<.<<#a> <#b>.> #c\">"}, {";;\"<.<<#a> ;;<#b>.> #c\">"}},
+      // Three symbols-sequences or more in grade 1 make a grade 1 passage (Rules 5.4).
+      {"matrix in a script, a grade 1 passage",
+       "<p>" + Math(Sup("M", Array("bracket", Row(U("1") + kTab + U("2")) + Row(U("3") + kTab + U("4"))))) +
+           " here</p>",
+       {"  ,m9.<<#a #b> <#c #d>.> here"}, {"  ;;;,m9.<<#a #b> <#c #d>.>;' \"h"}},
+      {"written calculation, a number of two units",
+       "<p>" + Math(Array("plus", Row(U("1") + U("2")) + Row(U("3") + U("4")))) + "</p>",
+       {"#ab", "#cd"}, {"#ab", "#cd"}},
+      {"function in a matrix cell", "<p>" + Math(Array("parenthesis", Row(E("cos") + U("x") + kTab + U("0")))) + "</p>",
+       {"\"<cos x #j\">"}, {";;\"<cos ;x #j\">"}},
+      // Equation numbers: in print's parentheses, a space apart from their formula.
+      {"equation array with numbers",
+       "<p>" +
+           Math(Array("eqnarray",
+                      Row(U("x") + U("+") + U("y") + kTab + U("=") + kTab + U("3") + Number("eqno", U("1"))) +
+                          Row(U("x") + U("-") + U("y") + kTab + U("=") + kTab + U("1") + Number("eqno", U("2"))))) +
+           "</p>",
+       {"x\"6y\"7#c \"<#a\">", "x\"-y\"7#a \"<#b\">"}, {";;x\"6y\"7#c \"<#a\">", ";;x\"-y\"7#a \"<#b\">"}},
+      {"number on the right", "<p>" + Math(U("y") + U("=") + U("b")) + Number("eqno", "3") + "</p>",
+       {"  y\"7b \"<#c\">"}, {"  ;;y\"7b \"<#c\">"}},
+      {"number on the left", "<p>" + Number("leqno", "2") + Math(U("y") + U("=") + U("2")) + "</p>",
+       {"  \"<#b\"> y\"7#b"}, {"  \"<#b\"> ;;y\"7#b"}},
+      {"number inside the formula", "<p>" + Math(U("a") + Number("eqno", U("4"))) + "</p>", {"  a \"<#d\">"},
+       {"  ;a \"<#d\">"}},
+      // Print scripts in text (Rules 3.24): level indicators, the word as a grade 1 word.
+      {"water", "<p>H<sub>2</sub>O</p>", {"  ,h5#b,o"}, {"  ;;,h5#b,o"}},
+      {"square metres in a sentence", "<p>area is m<sup>2</sup> here</p>", {"  area is m9#b here"},
+       {"  >ea is ;;m9#b \"h"}},
+      {"carbon dioxide", "<p>CO<sub>2</sub></p>", {"  ,,co5#b"}, {"  ;;,,co5#b"}},
+      {"grouped text superscript", "<p>x<sup>n+1</sup></p>", {"  x9<n\"6#a>"}, {"  ;;x9<n\"6#a>"}},
+      {"empty text superscript", "<p>a<sup></sup>b</p>", {"  ab"}, {"  ;;ab"}},
+      // Emphasis (Rules 9): symbol, word, passage of three words or more, terminator.
+      {"bold word", "<p>This is <b>bold</b> text</p>", {"  ,this is ^1bold text"}, {"  ,? is ^1bold text"}},
+      {"italic word", "<p><i>continuity</i></p>", {"  .1continuity"}, {"  .13t9u;y"}},
+      {"underlined word", "<p><u>see</u> it</p>", {"  _1see it"}, {"  _1see x"}},
+      {"bold passage", "<p><b>one two three</b> four</p>", {"  ^7one two three^' four"},
+       {"  ^7\"o two ?ree^' f\\r"}},
+      {"two italic words", "<p><i>two words</i> here</p>", {"  .1two .1words here"}, {"  .1two .1^ws \"h"}},
+      {"bold start of a word", "<p><b>bold</b>ness</p>", {"  ^1bold^'ness"}, {"  ^1bold^';s"}},
+      {"italic end of a word", "<p>un<i>happy</i> day</p>", {"  un.1happy day"}, {"  un.1happy \"d"}},
+      // Paragraphs begin in cell 3; a line break within one begins in cell 1.
+      {"two paragraphs", "<p>one</p><p>two</p>", {"  one", "  two"}, {"  \"o", "  two"}},
+      {"line break", "<p>one<br/>two</p>", {"  one", "two"}, {"  \"o", "two"}},
+  };
+  return cases;
+}
 
-TEST(UebWriterTest, FormulasInTechnicalNotation) {
-  for (const FormulaCase& formula : kFormulas) {
-    SCOPED_TRACE(formula.name);
-    const std::string p = std::string("<p><mblock>") + formula.mblock + "</mblock></p>";
-    EXPECT_EQ(Export(p, 1), std::vector<std::string>{Upper(formula.grade1)});
-    EXPECT_EQ(Export(p, 2), std::vector<std::string>{(formula.letters ? ";;" : "") + Upper(formula.grade1)});
+// Where two rows first differ, cell by cell.
+std::string FirstDifference(const std::string& actual, const std::string& expected) {
+  std::size_t k = 0;
+  while (k < actual.size() && k < expected.size() && actual[k] == expected[k]) ++k;
+  return "first different cell: " + std::to_string(k + 1);
+}
+
+TEST(UebWriterTest, FormulasAndTextCellByCell) {
+  for (const BrailleCase& item : Cases()) {
+    for (int grade : {1, 2}) {
+      SCOPED_TRACE(std::string(item.name) + ", grade " + std::to_string(grade));
+      const std::vector<std::string> rows = Export(item.body, grade);
+      const std::vector<std::string>& expected = grade == 1 ? item.grade1 : item.grade2;
+      EXPECT_EQ(rows.size(), expected.size()) << Joined(rows);
+      if (rows.size() != expected.size()) continue;
+      for (std::size_t r = 0; r < rows.size(); ++r)
+        EXPECT_EQ(rows[r], Upper(expected[r])) << FirstDifference(rows[r], Upper(expected[r]));
+    }
   }
 }
 
@@ -190,7 +343,7 @@ TEST(UebWriterTest, LongFormulaBreaksWithContinuation) {
   }
   std::string expected;
   for (int k = 0; k < 12; ++k) expected += "X9#B\"6";
-  EXPECT_EQ(joined, expected + "#A");
+  EXPECT_EQ(joined, "  " + expected + "#A");
 }
 
 TEST(UebWriterTest, RefusesBadGradeAndPathWithoutWriting) {
