@@ -190,6 +190,9 @@ TEST(MathBrailleTest, RegressionFormulas) {
       {"norm as an array", bars("norm", U("v")), "56 456 1256 1236 456 1256"},
       {"norm as characters", U("\xE2\x80\x96") + U("v") + U("\xE2\x80\x96"), "56 456 1256 1236 456 1256"},
       {"norm by entity", E("Vert") + U("v") + E("Vert"), "56 456 1256 1236 456 1256"},
+      {"a fraction in TeX's display style",
+       "<span displaystyle=\"true\">" + E("frac", L("upper", U("a")) + L("under", U("b"))) + "</span>",
+       "56 12356 1 34 12 23456"},
       {"norm of a matrix", "<marray type=\"norm\"><melem>" + U("a") + E("Tab") + U("b") + "</melem><melem>" + U("c") +
            E("Tab") + U("d") + "</melem></marray>",
        "56 456 1256 1 0 12 456 1256 / 456 1256 14 0 145 456 1256"},
