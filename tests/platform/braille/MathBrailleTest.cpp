@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/braille/KanaBraille.h"
 #include "platform/braille/MathBraille.h"
@@ -202,6 +204,26 @@ TEST(MathBrailleTest, RegressionFormulas) {
     ASSERT_TRUE(converted.parsed) << c.what;
     EXPECT_EQ(Readable(converted.result.cells), Readable(Dots(c.dots))) << c.what;
     EXPECT_TRUE(converted.result.ok()) << c.what << ": " << text::Utf16ToUtf8(converted.result.unconverted);
+  }
+}
+
+// A fraction the TeX import keeps in display style (a span around it) is brailled as
+// the fraction alone: as a mixed number's part, inside a fraction, in a script.
+TEST(MathBrailleTest, DisplayStyleFractionsAsTheFractionsTheyAre) {
+  const auto styled = [](const std::string& math) { return "<span displaystyle=\"true\">" + math + "</span>"; };
+  const auto frac = [](const std::string& upper, const std::string& under) {
+    return E("frac", L("upper", upper) + L("under", under));
+  };
+  const std::string half = frac(U("1"), U("2"));
+  const std::string sum = frac(U("a") + U("+") + U("b"), U("c"));
+  const std::vector<std::pair<std::string, std::string>> formulas = {
+      {U("2") + styled(half), U("2") + half},
+      {frac(styled(half), U("3")), frac(half, U("3"))},
+      {S("e", "rsup", styled(sum)), S("e", "rsup", sum)},
+      {U("x") + U("=") + styled(sum), U("x") + U("=") + sum},
+  };
+  for (const auto& [withSpan, without] : formulas) {
+    EXPECT_EQ(Readable(Convert(withSpan).result.cells), Readable(Convert(without).result.cells)) << without;
   }
 }
 

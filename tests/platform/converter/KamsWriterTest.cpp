@@ -125,6 +125,9 @@ TEST_F(KamsWriterTest, FormulasReadAsWhatTheySay) {
       // A fraction inside a fraction is bracketed.
       {frac(frac(U("a"), U("b")), frac(U("c"), U("d"))), "(a/b)/(c/d)"},
       {frac(U("1"), frac(U("1"), U("x"))), "1/(1/x)"},
+      // A fraction the TeX import keeps in display style is the fraction it is.
+      {U("2") + "<span displaystyle=\"true\">" + frac(U("3"), U("4")) + "</span>", "2 3/4"},
+      {frac("<span displaystyle=\"true\">" + frac(U("a"), U("b")) + "</span>", U("c")), "(a/b)/c"},
       // The dot product and the cross product differ.
       {vec("a") + E("cdot") + vec("b"), "vec(a) dot vec(b)"},
       {vec("a") + E("times") + vec("b"), "vec(a)*vec(b)"},
