@@ -197,6 +197,11 @@ std::vector<std::string> MeaningTokens(std::string_view formula) {
     }
     if (std::exchange(afterStretch, false) && token == ".") continue;
     if (const auto same = kSameSymbol.find(token); same != kSameSymbol.end()) token = same->second;
+    // A fraction in a fixed style is the style's switch before the fraction.
+    if (token == "\\dfrac" || token == "\\tfrac") {
+      tokens.push_back(token == "\\dfrac" ? "\\displaystyle" : "\\textstyle");
+      token = "\\frac";
+    }
     tokens.push_back(token);
   }
   return tokens;
