@@ -180,6 +180,13 @@ std::size_t GroupEnd(std::string_view text, std::size_t pos, std::size_t end) {
   return end;
 }
 
+// Whether a fraction or a root starts at pos.
+bool StructureAt(std::string_view text, std::size_t pos, std::size_t end) {
+  std::string token;
+  const int kind = nextMathToken(text, pos, end, token);
+  return kind == kMathFraction || kind == kMathRoot;
+}
+
 // True when a paragraph break (an empty line) starts at pos: no formula runs past one.
 bool ParagraphBreakAt(std::string_view text, std::size_t pos) {
   if (text[pos] != '\n') return false;
@@ -404,6 +411,9 @@ void attachScript(xml::Node base, std::string_view text, std::size_t& pos, std::
     pos = std::max(inner, last + 2);
   } else if (c == kVerbatimOpen) {
     appendTex(link, ReadVerbatimSpan(text, pos, end));
+  } else if (c == '\\' && StructureAt(text, pos, end)) {
+    // A fraction or root as the script ("x^\frac12") takes its arguments with it.
+    interpretMath(link, text, pos, end);
   } else if (c == '\\') {
     const std::string word = readControlWord(text, pos, end);
     std::string name;

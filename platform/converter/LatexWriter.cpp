@@ -399,8 +399,8 @@ class MathWriter {
     return {};
   }
 
-  // Whether a TeX run just before a node sizes it as a delimiter ("\\Bigl(", "\\bigr]"):
-  // such a delimiter keeps the author's size and takes no \\left or \\right.
+  // Whether a TeX run just before a node sizes it as a delimiter ("\\Bigl(", "\\bigr]",
+  // "\\middle|"): such a delimiter keeps the author's size and takes no \\left or \\right.
   static bool SizedByTex(const xml::Node& node) {
     xml::Node before = node.previousSibling();
     while (before && before.nodeType() != xml::NodeType::Element) before = before.previousSibling();
@@ -408,7 +408,7 @@ class MathWriter {
     std::string source = Utf16ToUtf8(before.text());
     while (!source.empty() && std::strchr(" \t\r\n", source.back()) != nullptr) source.pop_back();
     if (!source.empty() && std::strchr("lrm", source.back()) != nullptr) source.pop_back();
-    for (const std::string_view size : {"\\big", "\\Big", "\\bigg", "\\Bigg"}) {
+    for (const std::string_view size : {"\\big", "\\Big", "\\bigg", "\\Bigg", "\\middle"}) {
       if (source.ends_with(size)) return true;
     }
     return false;
@@ -419,8 +419,9 @@ class MathWriter {
     if (Named(node, u"marray")) return true;
     if (Named(node, u"tex")) {
       // TeX source of an environment or a fraction the import kept as it was.
-      static constexpr std::array<std::string_view, 11> kTallCommands{
-          "begin", "frac", "dfrac", "tfrac", "cfrac", "binom", "dbinom", "tbinom", "over", "choose", "atop"};
+      // "\\middle" stands tall as well: it needs the \\left and \\right around it.
+      static constexpr std::array<std::string_view, 12> kTallCommands{
+          "begin", "frac", "dfrac", "tfrac", "cfrac", "binom", "dbinom", "tbinom", "over", "choose", "atop", "middle"};
       const std::string source = Utf16ToUtf8(node.text());
       for (std::size_t i = source.find('\\'); i != std::string::npos; i = source.find('\\', i + 1)) {
         std::size_t end = i + 1;
@@ -461,18 +462,30 @@ class MathWriter {
     std::vector<Open> open;
     Unpaired unpaired;
     bool tallOutside = false;  // a tall node outside any pair so far
+    const auto isBar = [](const std::string& name) { return name == "vert" || name == "Vert"; };
+    const auto pop = [&] {
+      const Open pair = open.back();
+      open.pop_back();
+      if (!open.empty()) open.back().tall = open.back().tall || pair.tall;
+      else tallOutside = tallOutside || pair.tall;
+      return pair;
+    };
     for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
       const std::string name = SizedByTex(child) ? std::string() : DelimiterName(child);
-      // A bar closes the pair its like opened before it opens one.
-      if (!open.empty() && !name.empty() && name == open.back().close) {
-        const Open pair = open.back();
-        open.pop_back();
+      const bool closer = std::any_of(kStretchPairs.begin(), kStretchPairs.end(),
+                                      [&](const auto& pair) { return !name.empty() && name == pair.second; });
+      if (closer && !isBar(name)) {
+        // A lone bar inside a pair ("(a|b)") is none of its delimiters.
+        while (!open.empty() && isBar(open.back().close)) pop();
+      }
+      // A bar closes the pair its like opened before it opens one; a bracket closes the
+      // pair it stands in even when unlike its opening one (the interval "[0,1)").
+      if (!open.empty() && (name == open.back().close || (closer && !isBar(name)))) {
+        const Open pair = pop();
         if (pair.tall) {
           stretchedLeft_.push_back(pair.node);
           stretchedRight_.push_back(child);
         }
-        if (!open.empty()) open.back().tall = open.back().tall || pair.tall;
-        else tallOutside = tallOutside || pair.tall;
         continue;
       }
       bool opened = false;
@@ -483,14 +496,20 @@ class MathWriter {
         }
       }
       if (opened) continue;
-      const bool closer = std::any_of(kStretchPairs.begin(), kStretchPairs.end(),
-                                      [&](const auto& pair) { return !name.empty() && name == pair.second; });
       if (closer && open.empty() && tallOutside) {
         stretchedRight_.push_back(child);
         ++unpaired.closing;
       } else if (Tall(child)) {
-        if (open.empty()) tallOutside = true;
-        else open.back().tall = true;
+        if (!open.empty()) {
+          open.back().tall = true;
+        } else {
+          tallOutside = true;
+          // A "\\middle" outside any pair had TeX's empty ones around it.
+          if (Named(child, u"tex") && Utf16ToUtf8(child.text()).find("\\middle") != std::string::npos) {
+            ++unpaired.closing;
+            ++unpaired.opening;
+          }
+        }
       }
     }
     // Left open at the end: stretched to the end of the sequence, or, for a bar with a
