@@ -12,6 +12,7 @@
 #include "platform/codetable/Glyphbank.h"
 #include "platform/converter/Converter.h"
 #include "platform/converter/EntityForms.h"
+#include "platform/converter/StretchedDelimiters.h"
 #include "platform/text/Encoding.h"
 
 namespace converter {
@@ -298,7 +299,7 @@ class MathWriter {
   // The math elements below `parent` (an mblock, melem or mlink), from its element
   // after the first `skip` ones.
   void Sequence(std::string& out, const xml::Node& parent, bool inArray, int skip = 0) {
-    const Unpaired unpaired = MarkStretchedPairs(parent);
+    const StretchedDelimiters::Unpaired unpaired = delimiters_.Mark(parent);
     for (int i = 0; i < unpaired.closing; ++i) out += "\\left.";
     SequenceItems(out, parent, inArray, skip);
     for (int i = 0; i < unpaired.opening; ++i) out += "\\right.";
@@ -389,156 +390,8 @@ class MathWriter {
     const tagCODEDATA* record = Record(OwnText(unit));
     return record != nullptr && record->IsFractional();
   }
-  // A delimiter unit's entity name (a closing one may carry a script), else empty.
-  static std::string DelimiterName(const xml::Node& node) {
-    if (!Named(node, u"munit") || Attr(node, "entity") != "1") return {};
-    const std::string name = OwnText(node);
-    for (const auto& [open, close] : kStretchPairs) {
-      if (name == open || name == close) return name;
-    }
-    return {};
-  }
 
-  // Whether a TeX run just before a node sizes it as a delimiter ("\\Bigl(", "\\bigr]",
-  // "\\middle|"): such a delimiter keeps the author's size and takes no \\left or \\right.
-  static bool SizedByTex(const xml::Node& node) {
-    xml::Node before = node.previousSibling();
-    while (before && before.nodeType() != xml::NodeType::Element) before = before.previousSibling();
-    if (!before || !Named(before, u"tex")) return false;
-    std::string source = Utf16ToUtf8(before.text());
-    while (!source.empty() && std::strchr(" \t\r\n", source.back()) != nullptr) source.pop_back();
-    if (!source.empty() && std::strchr("lrm", source.back()) != nullptr) source.pop_back();
-    for (const std::string_view size : {"\\big", "\\Big", "\\bigg", "\\Bigg", "\\middle"}) {
-      if (source.ends_with(size)) return true;
-    }
-    return false;
-  }
-
-  // Whether a node stands taller than a line: a fraction, a big operator, an array.
-  static bool Tall(const xml::Node& node) {
-    if (Named(node, u"marray")) return true;
-    if (Named(node, u"tex")) {
-      // TeX source of an environment or a fraction the import kept as it was.
-      // "\\middle" stands tall as well: it needs the \\left and \\right around it.
-      static constexpr std::array<std::string_view, 12> kTallCommands{
-          "begin", "frac", "dfrac", "tfrac", "cfrac", "binom", "dbinom", "tbinom", "over", "choose", "atop", "middle"};
-      const std::string source = Utf16ToUtf8(node.text());
-      for (std::size_t i = source.find('\\'); i != std::string::npos; i = source.find('\\', i + 1)) {
-        std::size_t end = i + 1;
-        while (end < source.size() && IsAsciiLetter(source[end])) ++end;
-        const std::string_view word = std::string_view(source).substr(i + 1, end - i - 1);
-        if (std::find(kTallCommands.begin(), kTallCommands.end(), word) != kTallCommands.end()) return true;
-        if (end == i + 1) ++i;  // a control symbol ("\{") is passed whole
-      }
-      return false;
-    }
-    if (Named(node, u"span")) {
-      for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
-        if (Tall(child)) return true;
-      }
-      return false;
-    }
-    if (!Named(node, u"munit") || Attr(node, "entity") != "1") return false;
-    const tagCODEDATA* record = Record(OwnText(node));
-    return record != nullptr && (record->IsFractional() || record->IsBigSymbol());
-  }
-
-  // Parentheses, brackets, braces, angle brackets and bars around a tall node stretch to
-  // it, as the editor draws them and as TeX's \\left and \\right did before the import:
-  // each such pair among the children is written "\\left( .. \\right)". A delimiter whose
-  // partner was TeX's empty one ("\\left\\{" of cases, "\\right|" of an evaluation bar)
-  // stretches alone; the sequence then opens with "\\left." or closes with "\\right.".
-  struct Unpaired {
-    int closing = 0;  // "\\left." to open the sequence with
-    int opening = 0;  // "\\right." to close it with
-  };
-  Unpaired MarkStretchedPairs(const xml::Node& parent) {
-    struct Open {
-      xml::Node node;
-      std::string close;
-      bool tall = false;        // a tall node follows it inside the pair
-      bool tallBefore = false;  // a tall node stands before it outside any pair
-    };
-    std::vector<Open> open;
-    Unpaired unpaired;
-    bool tallOutside = false;  // a tall node outside any pair so far
-    const auto isBar = [](const std::string& name) { return name == "vert" || name == "Vert"; };
-    const auto pop = [&] {
-      const Open pair = open.back();
-      open.pop_back();
-      if (!open.empty()) open.back().tall = open.back().tall || pair.tall;
-      else tallOutside = tallOutside || pair.tall;
-      return pair;
-    };
-    for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
-      const std::string name = SizedByTex(child) ? std::string() : DelimiterName(child);
-      const bool closer = std::any_of(kStretchPairs.begin(), kStretchPairs.end(),
-                                      [&](const auto& pair) { return !name.empty() && name == pair.second; });
-      if (closer && !isBar(name)) {
-        // A lone bar inside a pair ("(a|b)") is none of its delimiters.
-        while (!open.empty() && isBar(open.back().close)) pop();
-      }
-      // A bar closes the pair its like opened before it opens one; a bracket closes the
-      // pair it stands in even when unlike its opening one (the interval "[0,1)").
-      if (!open.empty() && (name == open.back().close || (closer && !isBar(name)))) {
-        const Open pair = pop();
-        if (pair.tall) {
-          stretchedLeft_.push_back(pair.node);
-          stretchedRight_.push_back(child);
-        }
-        continue;
-      }
-      bool opened = false;
-      for (const auto& [opening, closing] : kStretchPairs) {
-        if (!opened && name == opening) {
-          open.push_back({child, std::string(closing), false, open.empty() && tallOutside});
-          opened = true;
-        }
-      }
-      if (opened) continue;
-      if (closer && open.empty() && tallOutside) {
-        stretchedRight_.push_back(child);
-        ++unpaired.closing;
-      } else if (Tall(child)) {
-        if (!open.empty()) {
-          open.back().tall = true;
-        } else {
-          tallOutside = true;
-          // A "\\middle" outside any pair had TeX's empty ones around it.
-          if (Named(child, u"tex") && Utf16ToUtf8(child.text()).find("\\middle") != std::string::npos) {
-            ++unpaired.closing;
-            ++unpaired.opening;
-          }
-        }
-      }
-    }
-    // Left open at the end: stretched to the end of the sequence, or, for a bar with a
-    // tall node before it and none after, the closing bar of an evaluation.
-    while (!open.empty()) {
-      const Open pair = open.back();
-      open.pop_back();
-      if (pair.tall) {
-        stretchedLeft_.push_back(pair.node);
-        ++unpaired.opening;
-        if (!open.empty()) open.back().tall = true;
-      } else if (open.empty() && pair.tallBefore && DelimiterName(pair.node) == pair.close) {
-        stretchedRight_.push_back(pair.node);
-        ++unpaired.closing;
-      }
-    }
-    return unpaired;
-  }
-
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kStretchPairs{{
-      {"leftpar", "rightpar"},
-      {"bigleftpar", "bigrightpar"},
-      {"middleleftpar", "middlerightpar"},
-      {"langle", "rangle"},
-      {"vert", "vert"},
-      {"Vert", "Vert"},
-  }};
-  std::vector<xml::Node> stretchedLeft_;   // delimiters written with \\left
-  std::vector<xml::Node> stretchedRight_;  // and with \\right
+  StretchedDelimiters delimiters_;
   std::string fraction_ = "\\frac";  // the command of the next fraction written
 
   struct Links {
@@ -589,8 +442,7 @@ class MathWriter {
     if (entity) {
       if (inArray && text == "Tab") return "&";
       if (inArray && text == "NewLine") return "\\\\";
-      if (std::find(stretchedLeft_.begin(), stretchedLeft_.end(), unit) != stretchedLeft_.end()) out += "\\left";
-      if (std::find(stretchedRight_.begin(), stretchedRight_.end(), unit) != stretchedRight_.end()) out += "\\right";
+      out += delimiters_.CommandFor(unit);
       AppendEntityMath(out, text);
     } else if (text.size() == 1) {
       AppendMathCharacter(out, text);
@@ -731,7 +583,7 @@ class MathWriter {
   }
 
   // Whether the TeX runs among the children of `parent` stand together: the import keeps
-  // "\\overbrace{a}^{n}" as runs whose braces close only in one another.
+  // "\overbrace{a}^{n}" as runs whose braces close only in one another.
   static bool RunsStandTogether(const xml::Node& parent) {
     std::string joined;
     for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
