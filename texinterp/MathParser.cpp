@@ -165,6 +165,28 @@ void interpretLeftScripts(xml::Node parent, std::string_view text, std::size_t& 
   appendTex(parent, "{}" + std::string(text.substr(scriptStart, pos - scriptStart)));
 }
 
+// The end of the group that pos stands in: its closing brace, else `end`.
+std::size_t GroupEnd(std::string_view text, std::size_t pos, std::size_t end) {
+  int depth = 0;
+  for (std::size_t i = pos; i < end; ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == '{') {
+      ++depth;
+    } else if (text[i] == '}' && depth-- == 0) {
+      return i;
+    }
+  }
+  return end;
+}
+
+// Whether a fraction or a root starts at pos.
+bool StructureAt(std::string_view text, std::size_t pos, std::size_t end) {
+  std::string token;
+  const int kind = nextMathToken(text, pos, end, token);
+  return kind == kMathFraction || kind == kMathRoot;
+}
+
 // True when a paragraph break (an empty line) starts at pos: no formula runs past one.
 bool ParagraphBreakAt(std::string_view text, std::size_t pos) {
   if (text[pos] != '\n') return false;
@@ -332,7 +354,14 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
       return;
     }
     case kMathFraction: {
-      auto unit = appendUnit(parent, "frac", false, true);
+      // "\dfrac" and "\tfrac" are the fraction in a fixed style: a span around the one
+      // fraction the document knows says which, so that the export writes them again.
+      xml::Node holder = parent;
+      if (token != "\\frac") {
+        holder = parent.appendNewElement(std::string_view("span"));
+        holder.setAttribute(std::string_view("displaystyle"), std::string_view(token == "\\dfrac" ? "true" : "false"));
+      }
+      auto unit = appendUnit(holder, "frac", false, true);
       skipBlanksBefore(text, pos, end);
       attachScript(unit, text, pos, end, kScriptUpper);
       skipBlanksBefore(text, pos, end);
@@ -352,6 +381,15 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
       return;
     }
     case kMathLeftScripts: interpretLeftScripts(parent, text, pos, end); return;
+    case kMathStyle: {
+      // The style holds to the end of the group it stands in: a span of that style
+      // around the rest of the group, as around a "\dfrac".
+      auto span = parent.appendNewElement(std::string_view("span"));
+      span.setAttribute(std::string_view("displaystyle"),
+                        std::string_view(token == "\\displaystyle" ? "true" : "false"));
+      mathRun(span, text, pos, GroupEnd(text, pos, end));
+      return;
+    }
     default:
       // Verbatim spans and anything newer than this parser keep their source.
       appendTex(parent, token);
@@ -363,6 +401,8 @@ void attachScript(xml::Node base, std::string_view text, std::size_t& pos, std::
   end = std::min(end, text.size());
   auto link = base.appendNewElement(std::string_view("mlink"));
   link.setAttribute(std::string_view("type"), std::string_view(LinkType(code)));
+  // TeX skips spaces before a script's argument ("\Phi_ 0").
+  while (pos < end && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r')) ++pos;
   if (pos >= end) return;
   const char c = text[pos];
   if (c == '[' || c == '{') {
@@ -373,6 +413,9 @@ void attachScript(xml::Node base, std::string_view text, std::size_t& pos, std::
     pos = std::max(inner, last + 2);
   } else if (c == kVerbatimOpen) {
     appendTex(link, ReadVerbatimSpan(text, pos, end));
+  } else if (c == '\\' && StructureAt(text, pos, end)) {
+    // A fraction or root as the script ("x^\frac12") takes its arguments with it.
+    interpretMath(link, text, pos, end);
   } else if (c == '\\') {
     const std::string word = readControlWord(text, pos, end);
     std::string name;

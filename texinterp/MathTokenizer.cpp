@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::array<std::string_view, 9> kLimitsOperators{"\\sum", "\\lim",    "\\sup",    "\\inf", "\\max",
                                                            "\\min", "\\liminf", "\\limsup", "\\prod"};
-constexpr std::array<std::string_view, 6> kAccentsAbove{"\\overline", "\\acute", "\\check", "\\hat", "\\tilde", "\\vec"};
+constexpr std::array<std::string_view, 11> kAccentsAbove{"\\overline", "\\acute", "\\check", "\\hat",
+                                                          "\\tilde",    "\\vec",   "\\grave", "\\breve",
+                                                          "\\dot",      "\\ddot",  "\\dddot"};
 
 bool IsOneOf(std::string_view word, const auto& list) { return std::find(list.begin(), list.end(), word) != list.end(); }
 
@@ -34,7 +36,12 @@ void ReplaceByEntityName(std::string& token) {
 int ReadMathCommand(std::string_view text, std::size_t& pos, std::size_t end, std::string& token) {
   // The text tokenizer takes an inclusive end: the formula's last byte, never its closer.
   const std::size_t start = pos;
-  switch (nextTextToken(text, pos, end - 1, token)) {
+  const int textKind = nextTextToken(text, pos, end - 1, token);
+  if (token == "\\displaystyle" || token == "\\textstyle") {
+    SkipBlanksWithin(text, pos, end);
+    return kMathStyle;
+  }
+  switch (textKind) {
     case kTextIgnoredCommand: return kMathSkip;
     case kTextForcedBreak: return kMathForcedBreak;
     case kTextFbox: return kMathFbox;
@@ -58,7 +65,7 @@ int ReadMathCommand(std::string_view text, std::size_t& pos, std::size_t end, st
     kind = kMathAccentBelow;
   } else if (token == "\\sqrt") {
     kind = kMathRoot;
-  } else if (token == "\\frac" || token == "\\dfrac") {
+  } else if (token == "\\frac" || token == "\\dfrac" || token == "\\tfrac") {
     kind = kMathFraction;
   } else if (token == "\\left" || token == "\\right") {
     // The delimiter that follows is read as an ordinary character; "." is the empty
@@ -72,7 +79,13 @@ int ReadMathCommand(std::string_view text, std::size_t& pos, std::size_t end, st
     token = std::move(name);
     kind = kMathSymbol;
   }
-  if (kind == kMathLimitsOperator || kind == kMathAccentAbove || kind == kMathAccentBelow) ReplaceByEntityName(token);
+  if (kind == kMathAccentAbove || kind == kMathAccentBelow) {
+    // An accent the table does not name stays a command, its argument kept as source.
+    std::string name;
+    if (!lookupEntityName(token, name)) return kMathCommand;
+    token = std::move(name);
+  }
+  if (kind == kMathLimitsOperator) ReplaceByEntityName(token);
   SkipBlanksWithin(text, pos, end);
   return kind;
 }

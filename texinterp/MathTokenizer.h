@@ -13,9 +13,9 @@ enum MathTokenKind : int {
   kMathChar = 1,            // any other single byte; token: its entity name when the table has one
   kMathSymbol = 2,          // a command of the entity table; token: the entity name
   kMathRoot = 3,            // "\sqrt"
-  kMathFraction = 4,        // "\frac", "\dfrac"
+  kMathFraction = 4,        // "\frac", "\dfrac", "\tfrac"; token: the command
   kMathLimitsOperator = 5,  // \sum, \lim, \sup, \inf, \max, \min, \liminf, \limsup, \prod
-  kMathAccentAbove = 6,     // \overline, \acute, \check, \hat, \tilde, \vec
+  kMathAccentAbove = 6,     // \overline, \acute, \check, \hat, \tilde, \vec, \grave, \breve, \dot, \ddot, \dddot
   kMathAccentBelow = 7,     // \underline
   kMathCommand = 8,         // any other command
   kMathSkip = 9,            // a space, an ignored command, \left, \right
@@ -26,6 +26,7 @@ enum MathTokenKind : int {
   kMathLeftScripts = 15,    // "{}" before "^" or "_"
   kMathVerbatim = 16,       // a span marked by the source pre-pass; token: its bytes without the marks
   kMathComment = 17,        // from "%" up to the line end (not included)
+  kMathStyle = 18,          // "\displaystyle", "\textstyle"; token: the command
   kMathEnd = 255,           // the end of the formula
 };
 

@@ -208,10 +208,17 @@ void interpretParagraph(xml::Node element, std::string_view text, std::size_t& p
         break;
       case kTextSpace: element.appendNewText(std::string_view(" ")); break;
       case kTextSymbol: appendTextSymbol(element, token); break;
+      case kTextSpecialChar:
+        // A tie is a space the line is not broken at.
+        if (token == "~") {
+          element.appendNewText(std::string_view("\u00A0"));
+        } else {
+          appendTex(element, token);
+        }
+        break;
       case kTextForcedBreak:
       case kTextOpenBrace:
       case kTextCloseBrace:
-      case kTextSpecialChar:
       case kTextComment: appendTex(element, token); break;
       case kTextCommand: interpretCommand(element, text, pos, token); break;
       case kTextIgnoredCommand: break;

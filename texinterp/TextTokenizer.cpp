@@ -166,7 +166,7 @@ int ReadComment(std::string_view text, std::size_t& pos, std::size_t limit, std:
 
 bool EndsPlainRun(std::string_view text, std::size_t pos, std::size_t limit) {
   switch (text[pos]) {
-    case '\\': case ' ': case '^': case '_': case '[': case '$': case '&': case '{': case '}': case '%': case '\n':
+    case '\\': case ' ': case '^': case '_': case '~': case '[': case '$': case '&': case '{': case '}': case '%': case '\n':
     case kVerbatimOpen:
       return true;
     case '\r':  // only a line end stops the run; a lone CR is text

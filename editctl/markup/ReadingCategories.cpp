@@ -50,6 +50,18 @@ int CountChildNodes(xml::Node n) {
   return count;
 }
 
+// 0. A span that only fixes TeX's style (a \dfrac the TeX import kept) means nothing to
+// the reader and would part its fraction from the units around it (the whole number of
+// a mixed number, the fraction it stands in): its content takes its place.
+void UnwrapStyleSpans(xml::Node p) {
+  for (xml::Node span : Items(p, ".//span[@displaystyle]")) {
+    if (span.attributes().length() != 1) continue;
+    xml::Node parent = span.parentNode();
+    while (xml::Node child = span.firstChild()) parent.insertBefore(child, span);
+    parent.removeChild(span);
+  }
+}
+
 // 1. A comma or point between two numeric parts is part of the number.
 void MarkDecimalSeparators(xml::Node p) {
   for (xml::Node unit : Items(p, ".//munit[text()=','||text()='.']")) {
@@ -309,6 +321,7 @@ void SpreadNotRead(xml::Node p) {
 }  // namespace
 
 void MarkFormulaCategories(xml::Node p) {
+  UnwrapStyleSpans(p);
   MarkDecimalSeparators(p);
   MarkChemicalCharges(p);
   MarkChemicalSymbols(p);

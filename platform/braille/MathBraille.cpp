@@ -333,7 +333,9 @@ class Writer {
         return;
       }
     }
-    if (IsBlock(part) || IsElem(part) || part.isElementNamed(u"box") || part.isElementNamed(u"tex"))
+    // A span (a reading, TeX's \dfrac) holds formula content like any group.
+    if (IsBlock(part) || IsElem(part) || part.isElementNamed(u"box") || part.isElementNamed(u"tex") ||
+        part.isElementNamed(u"span"))
       return Sequence(part);
     Text(part.text());  // text and anything else: as written
   }

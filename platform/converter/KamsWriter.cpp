@@ -311,7 +311,8 @@ class FormulaWriter {
       if (SameNoCase(style, "eqno") || SameNoCase(style, "leqno")) return {" (" + Utf8(item.text()) + ")", false, false};
     }
     if (item.isElementNamed(u"char")) return Symbol(OwnSymbol(item), false, false);
-    if (IsBlock(item) || IsElem(item) || item.isElementNamed(u"box") || item.isElementNamed(u"tex")) {
+    if (IsBlock(item) || IsElem(item) || item.isElementNamed(u"box") || item.isElementNamed(u"tex") ||
+        item.isElementNamed(u"span")) {
       const Run run = Sequence(item);
       const Piece* only = run.Only();
       return only != nullptr ? *only : Piece{run.Text(), false, false};

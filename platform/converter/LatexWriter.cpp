@@ -6,12 +6,14 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/codetable/Glyphbank.h"
 #include "platform/converter/Converter.h"
 #include "platform/converter/EntityForms.h"
 #include "platform/converter/LatexCharacters.h"
+#include "platform/converter/StretchedDelimiters.h"
 #include "platform/text/Encoding.h"
 
 namespace converter {
@@ -124,7 +126,7 @@ constexpr std::array<ControlForm, 9> kControlForms{{
     {"Tab", "\\quad ", "\\quad "},
     {"NewLine", "\\\\ ", "\\\\\n"},
     {"Return", "", ""},
-    {"HalfSpace", "\\,", "\\,"},
+    {"HalfSpace", "\\;", "\\,"},
     {"HighlightSplit", "", ""},
     {"HighlightCombine", "", ""},
     {"Space", "\\ ", "~"},
@@ -267,11 +269,25 @@ bool TexSourceStands(std::string_view source) {
   return GroupDepthAfter(source, depth) && depth == 0;
 }
 
-// TeX source as it is when it stands; else its text escaped (upright text in math) so
-// that the file compiles, and the source kept in a comment after it.
-void AppendTexSource(std::string& out, std::string_view source, bool math) {
-  if (TexSourceStands(source)) {
+// Whether the source ends inside a comment, which would take in what is written next.
+bool EndsInComment(std::string_view source) {
+  bool comment = false;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (source[i] == '\n') comment = false;
+    else if (comment) continue;
+    else if (source[i] == '\\') ++i;
+    else if (source[i] == '%') comment = true;
+  }
+  return comment;
+}
+
+// TeX source as it is when it stands (alone, or with the runs beside it when `together`);
+// else its text escaped (upright text in math) so that the file compiles, and the source
+// kept in a comment after it.
+void AppendTexSource(std::string& out, std::string_view source, bool math, bool together = false) {
+  if (together || TexSourceStands(source)) {
     AppendToken(out, source);
+    if (EndsInComment(source)) out += "\n";
     return;
   }
   if (math) out += "\\text{";
@@ -288,10 +304,23 @@ class MathWriter {
  public:
   MathWriter(const LatexWriterOptions& options, bool chemical) : options_(options), chemical_(chemical) {}
 
-  // The math elements below `parent` (an mblock, melem or mlink).
-  void Sequence(std::string& out, const xml::Node& parent, bool inArray) {
-    MarkStretchedPairs(parent);
+  // The math elements below `parent` (an mblock, melem or mlink), from its element
+  // after the first `skip` ones.
+  void Sequence(std::string& out, const xml::Node& parent, bool inArray, int skip = 0) {
+    const StretchedDelimiters::Unpaired unpaired = delimiters_.Mark(parent);
+    for (int i = 0; i < unpaired.closing; ++i) out += "\\left.";
+    SequenceItems(out, parent, inArray, skip);
+    for (int i = 0; i < unpaired.opening; ++i) out += "\\right.";
+  }
+
+ private:
+  void SequenceItems(std::string& out, const xml::Node& parent, bool inArray, int skip) {
+    const bool runsTogether = RunsStandTogether(parent);
     for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
+      if (skip > 0) {
+        if (child.nodeType() == xml::NodeType::Element) --skip;
+        continue;
+      }
       if (child.nodeType() == xml::NodeType::Text) {
         const std::string text = Utf16ToUtf8(child.nodeValue());
         if (text.find_first_not_of(" \t\r\n") != std::string::npos) {
@@ -307,74 +336,71 @@ class MathWriter {
       } else if (Named(child, u"marray")) {
         Array(out, child);
       } else if (Named(child, u"tex")) {
-        TexRun(out, child);
+        TexRun(out, child, runsTogether);
       } else if (Named(child, u"box")) {
         Box(out, child);
       } else if (Named(child, u"char")) {
         AppendEntityMath(out, OwnText(child));
+      } else if (Named(child, u"span") && StyleOf(child) != nullptr) {
+        StyledSpan(out, child, inArray);
       } else if (Named(child, u"mblock") || Named(child, u"span") || Named(child, u"yomi")) {
         Sequence(out, child, inArray);
       }
     }
   }
 
- private:
-  // A delimiter unit's entity name (a closing one may carry a script), else empty.
-  static std::string DelimiterName(const xml::Node& node) {
-    if (!Named(node, u"munit") || Attr(node, "entity") != "1") return {};
-    const std::string name = OwnText(node);
-    for (const auto& [open, close] : kStretchPairs) {
-      if (name == open || name == close) return name;
+  // The style switch of a span that fixes its content's style (`displaystyle` "true" or
+  // "false", as the TeX import writes for \dfrac and \tfrac), else null.
+  static const char* StyleOf(const xml::Node& span) {
+    const std::string style = Attr(span, "displaystyle");
+    return style == "true" ? "\\displaystyle" : style == "false" ? "\\textstyle" : nullptr;
+  }
+
+  // One fraction alone in such a span is \dfrac or \tfrac; other content takes the
+  // style's switch inside a group of its own.
+  void StyledSpan(std::string& out, const xml::Node& span, bool inArray) {
+    const bool display = Attr(span, "displaystyle") == "true";
+    xml::Node only;
+    int items = 0;
+    for (xml::Node child = span.firstChild(); child; child = child.nextSibling()) {
+      if (child.nodeType() == xml::NodeType::Element) {
+        only = child;
+        ++items;
+      } else if (child.nodeType() == xml::NodeType::Text &&
+                 Utf16ToUtf8(child.nodeValue()).find_first_not_of(" \t\r\n") != std::string::npos) {
+        items += 2;
+      }
     }
-    return {};
-  }
-
-  // Whether a node stands taller than a line: a fraction, a big operator, an array.
-  static bool Tall(const xml::Node& node) {
-    if (Named(node, u"marray")) return true;
-    if (!Named(node, u"munit") || Attr(node, "entity") != "1") return false;
-    const tagCODEDATA* record = Record(OwnText(node));
-    return record != nullptr && (record->IsFractional() || record->IsBigSymbol());
-  }
-
-  // Parentheses and brackets around a tall node stretch to it, as the editor draws them:
-  // each such pair among the children is written "\left( .. \right)".
-  void MarkStretchedPairs(const xml::Node& parent) {
-    struct Open {
-      xml::Node node;
-      std::string close;
-      bool tall = false;
-    };
-    std::vector<Open> open;
-    for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
-      const std::string name = DelimiterName(child);
-      bool matched = false;
-      for (const auto& [opening, closing] : kStretchPairs) {
-        if (name == opening) {
-          open.push_back({child, std::string(closing)});
-          matched = true;
-        }
-      }
-      if (matched) continue;
-      if (!open.empty() && !name.empty() && name == open.back().close) {
-        const Open pair = open.back();
-        open.pop_back();
-        if (pair.tall) {
-          stretched_.push_back(pair.node);
-          stretched_.push_back(child);
-        }
-        if (!open.empty()) open.back().tall = open.back().tall || pair.tall;
-      } else if (!open.empty() && Tall(child)) {
-        open.back().tall = true;
-      }
+    if (items == 1 && Named(only, u"munit") && IsFraction(only)) {
+      fraction_ = display ? "\\dfrac" : "\\tfrac";
+      Unit(out, only, inArray);
+      return;
+    }
+    std::string content;
+    Sequence(content, span, inArray);
+    // The switch holds to the end of the group: one that ends with its group needs no
+    // group of its own.
+    bool last = true;
+    for (xml::Node next = span.nextSibling(); next && last; next = next.nextSibling()) {
+      last = next.nodeType() == xml::NodeType::Text
+                 ? Utf16ToUtf8(next.nodeValue()).find_first_not_of(" \t\r\n") == std::string::npos
+                 : next.nodeType() != xml::NodeType::Element;
+    }
+    if (last) {
+      AppendToken(out, std::string(StyleOf(span)) + " " + content);
+    } else {
+      out += std::string("{") + StyleOf(span) + " " + content + "}";
     }
   }
 
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kStretchPairs{{
-      {"leftpar", "rightpar"},
-      {"bigleftpar", "bigrightpar"},
-  }};
-  std::vector<xml::Node> stretched_;
+  static bool IsFraction(const xml::Node& unit) {
+    if (Attr(unit, "entity") != "1") return false;
+    const tagCODEDATA* record = Record(OwnText(unit));
+    return record != nullptr && record->IsFractional();
+  }
+
+  StretchedDelimiters delimiters_;
+  std::string fraction_ = "\\frac";  // the command of the next fraction written
 
   struct Links {
     xml::Node upper, under, rsup, rsub, lsup, lsub;
@@ -424,9 +450,7 @@ class MathWriter {
     if (entity) {
       if (inArray && text == "Tab") return "&";
       if (inArray && text == "NewLine") return "\\\\";
-      if (std::find(stretched_.begin(), stretched_.end(), unit) != stretched_.end()) {
-        out += text == kStretchPairs[0].first || text == kStretchPairs[1].first ? "\\left" : "\\right";
-      }
+      out += delimiters_.CommandFor(unit);
       AppendEntityMath(out, text);
     } else if (text.size() == 1) {
       AppendMathCharacter(out, text);
@@ -477,7 +501,9 @@ class MathWriter {
     bool usedUpper = false;
 
     if (record != nullptr && record->IsFractional()) {
-      base = "\\frac{" + Content(links.upper) + "}{" + Content(links.under) + "}";
+      // The command is the styled span's for this fraction only, not for those inside it.
+      const std::string command = std::exchange(fraction_, "\\frac");
+      base = command + "{" + Content(links.upper) + "}{" + Content(links.under) + "}";
       usedUnder = usedUpper = true;
     } else if (record != nullptr && record->IsSqrt()) {
       xml::Node index = links.upper ? links.upper : links.lsup;
@@ -487,16 +513,21 @@ class MathWriter {
       usedUnder = true;
       if (links.upper) usedUpper = true;
       else links.lsup = xml::Node();
-    } else if (record != nullptr && (record->IsAccent() || record->IsVector()) && links.under) {
+    } else if (record != nullptr && (record->IsAccent() || record->IsVector())) {
+      // The base stands in the under link; an underline's may stand above its line. An
+      // accent with no base still takes its argument, or it would take what follows.
+      const bool baseAbove = record->IsUnderLine() && !links.under && links.upper;
+      const xml::Node& accented = baseAbove ? links.upper : links.under;
       const std::string command = AccentCommand(record, text);
       if (!command.empty()) {
-        base = command + "{" + Content(links.under) + "}";
+        base = command + "{" + Content(accented) + "}";
       } else {
         std::string mark;
         AppendEntityMath(mark, text);
-        base = "\\overset{" + mark + "}{" + Content(links.under) + "}";
+        base = "\\overset{" + mark + "}{" + Content(accented) + "}";
       }
       usedUnder = true;
+      usedUpper = baseAbove;
       limits = true;  // an upper link labels the accent (\overbrace{..}^{..})
     } else {
       base = Symbol(unit, text, entity, inArray);
@@ -520,38 +551,68 @@ class MathWriter {
       Script(out, "_", under, xml::Node(), xml::Node());
       Script(out, "^", upper, xml::Node(), xml::Node());
     }
-    if (const int primes = Primes(links.rsup); primes > 0 && !links.sup2 && !links.sub2) {
-      // f' as it is written: "^{'}" would be a small raised apostrophe.
-      out += std::string(static_cast<std::size_t>(primes), '\'');
+    std::string afterPrimes;  // what a superscript holds after its primes
+    if (const LeadingPrimes primes = PrimesOf(links.rsup); primes.count > 0 && !links.sup2 && !links.sub2) {
+      // f' and x'^{2} as they are written: "^{'}" would be a small raised apostrophe.
+      out += std::string(static_cast<std::size_t>(primes.count), '\'');
+      if (primes.more) Sequence(afterPrimes, links.rsup, false, primes.count);
       links.rsup = xml::Node();
     }
     Script(out, "_", links.rsub, links.rsup ? xml::Node() : links.sup2, links.rsup ? xml::Node() : links.sub2);
     Script(out, "^", links.rsup, links.sup2, links.sub2);
+    if (!afterPrimes.empty()) out += "^{" + afterPrimes + "}";
     for (const xml::Node& link : links.other) out += Content(link);
   }
 
-  // The number of primes when a superscript holds nothing else, else 0.
-  static int Primes(const xml::Node& link) {
-    if (!link) return 0;
-    int primes = 0;
+  // The primes a superscript begins with, and whether more follows them.
+  struct LeadingPrimes {
+    int count = 0;
+    bool more = false;
+  };
+  static LeadingPrimes PrimesOf(const xml::Node& link) {
+    LeadingPrimes primes;
+    if (!link) return primes;
     for (xml::Node child = link.firstChild(); child; child = child.nextSibling()) {
       if (child.nodeType() == xml::NodeType::Text && Utf16ToUtf8(child.nodeValue()).find_first_not_of(" \t\r\n") ==
                                                          std::string::npos) {
         continue;
       }
-      if (!Named(child, u"munit") || Attr(child, "entity") != "1" || OwnText(child) != "prime") return 0;
-      for (xml::Node inner = child.firstChild(); inner; inner = inner.nextSibling()) {
-        if (inner.nodeType() == xml::NodeType::Element) return 0;
+      bool prime = Named(child, u"munit") && Attr(child, "entity") == "1" && OwnText(child) == "prime";
+      for (xml::Node inner = child.firstChild(); prime && inner; inner = inner.nextSibling()) {
+        if (inner.nodeType() == xml::NodeType::Element) prime = false;
       }
-      ++primes;
+      if (!prime) {
+        primes.more = true;
+        return primes;
+      }
+      ++primes.count;
     }
     return primes;
   }
 
-  void TexRun(std::string& out, const xml::Node& tex) {
+  // Whether the TeX runs among the children of `parent` stand together: the import keeps
+  // "\overbrace{a}^{n}" as runs whose braces close only in one another.
+  static bool RunsStandTogether(const xml::Node& parent) {
+    std::string joined;
+    for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
+      if (!Named(child, u"tex")) continue;
+      std::string run;
+      for (xml::Node part = child.firstChild(); part; part = part.nextSibling()) {
+        if (part.nodeType() == xml::NodeType::Text) run += Utf16ToUtf8(part.nodeValue());
+      }
+      // A run that ends in a lone backslash would make a command of what follows it.
+      std::size_t backslashes = 0;
+      while (backslashes < run.size() && run[run.size() - 1 - backslashes] == '\\') ++backslashes;
+      if (backslashes % 2 == 1) return false;
+      joined += run + '\n';
+    }
+    return TexSourceStands(joined);
+  }
+
+  void TexRun(std::string& out, const xml::Node& tex, bool together) {
     for (xml::Node child = tex.firstChild(); child; child = child.nextSibling()) {
       if (child.nodeType() == xml::NodeType::Text) {
-        AppendTexSource(out, Utf16ToUtf8(child.nodeValue()), true);
+        AppendTexSource(out, Utf16ToUtf8(child.nodeValue()), true, together);
       } else if (Named(child, u"char")) {
         AppendEntityMath(out, OwnText(child));
       }
@@ -602,7 +663,9 @@ class MathWriter {
 
   void SequenceOne(std::string& out, const xml::Node& node) {
     if (Named(node, u"marray")) Array(out, node);
-    else if (Named(node, u"tex")) TexRun(out, node);
+    else if (Named(node, u"tex")) TexRun(out, node, false);  // a group never spans cells
+    else if (Named(node, u"span") && StyleOf(node) != nullptr) StyledSpan(out, node, true);
+    else if (Named(node, u"span")) Sequence(out, node, true);
     else if (Named(node, u"char")) AppendEntityMath(out, OwnText(node));
   }
 
@@ -1053,7 +1116,8 @@ void AppendEscapedText(std::string& out, std::string_view utf8, bool platex) {
     if (byte >= 0x80) {
       const std::size_t start = i;
       const char32_t cp = text::NextCodePoint(utf8, i);
-      if (TypesetAsItIs(cp, platex)) out.append(utf8.substr(start, i - start));
+      if (cp == 0x00A0) out += '~';  // a no-break space, as an author writes it
+      else if (TypesetAsItIs(cp, platex)) out.append(utf8.substr(start, i - start));
       else AppendTextCodePoint(out, cp, platex);
       continue;
     }

@@ -290,6 +290,7 @@ class FormulaWriter {
     if (IsArray(item)) return Array(item);
     if (IsBlock(item) || IsElem(item)) return Row(item);
     if (item.isElementNamed(u"box")) return Box(item);
+    if (item.isElementNamed(u"span") || item.isElementNamed(u"yomi")) return Span(item);
     // tex, char and anything else: its text.
     const std::string t = Utf8(item.text());
     if (item.isElementNamed(u"char")) {
@@ -297,6 +298,17 @@ class FormulaWriter {
       return Token(s.kind, s.text, s.stretchy);
     }
     if (!t.empty()) Token(TokenKind::Text, t);
+  }
+
+  // A span's content; a span that fixes the style (TeX's \dfrac, \tfrac) says so.
+  void Span(const xml::Node& span) {
+    const std::u16string style = span.getAttribute(std::string_view("displaystyle"));
+    if (style != u"true" && style != u"false") return Row(span);
+    out_.Start("mstyle");
+    out_.Attr("displaystyle", style == u"true" ? "true" : "false");
+    out_.Open();
+    Sequence(span);
+    out_.Close();
   }
 
   void Box(const xml::Node& box) {

@@ -38,7 +38,7 @@ TEST_F(MathTokenizerTest, KindsOfTheTokenTable) {
            {"x+1", {{kMathChar, "x"}, {kMathChar, "plus"}, {kMathChar, "1"}}},
            {"\\left( a \\right)", {{kMathSkip, "\\left"}, {kMathChar, "leftpar"}, {kMathSkip, " "}, {kMathChar, "a"},
                                    {kMathSkip, " "}, {kMathSkip, "\\right"}, {kMathChar, "rightpar"}}},
-           {"\\displaystyle \\sum", {{kMathSkip, "\\displaystyle"}, {kMathSkip, " "}, {kMathLimitsOperator, "sum"}}},
+           {"\\displaystyle \\sum", {{kMathStyle, "\\displaystyle"}, {kMathLimitsOperator, "sum"}}},
            {"\\liminf x", {{kMathLimitsOperator, "\\liminf"}, {kMathChar, "x"}}},
            {"\\alpha\\,\\{\\%", {{kMathSymbol, "alpha"}, {kMathSymbol, "QuarterSpace"}, {kMathSymbol, "middleleftpar"},
                                   {kMathSymbol, "parcent"}}},
@@ -46,7 +46,8 @@ TEST_F(MathTokenizerTest, KindsOfTheTokenTable) {
            {"\\sqrt [3]", {{kMathRoot, "\\sqrt"}, {kMathChar, "["}, {kMathChar, "3"}, {kMathChar, "]"}}},
            {"\\frac12", {{kMathFraction, "\\frac"}, {kMathChar, "1"}, {kMathChar, "2"}}},
            {"\\dfrac", {{kMathFraction, "\\dfrac"}}},
-           {"\\hat x\\vec", {{kMathAccentAbove, "hat"}, {kMathChar, "x"}, {kMathAccentAbove, "\\vec"}}},
+           // An accent the table does not name is a command like any other.
+           {"\\hat x\\vec", {{kMathAccentAbove, "hat"}, {kMathChar, "x"}, {kMathCommand, "\\vec"}}},
            {"\\underline{", {{kMathAccentBelow, "underline"}, {kMathSpecial, "{"}}},
            {"\\mathrm {d}", {{kMathCommand, "\\mathrm"}, {kMathSkip, " "}, {kMathSpecial, "{"}, {kMathChar, "d"},
                              {kMathSpecial, "}"}}},

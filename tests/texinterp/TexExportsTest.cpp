@@ -151,6 +151,7 @@ TEST_F(TexImportTest, FormulaShapesKeepTheirText) {
       {"$x'^2$",
        "<mblock><munit italic=\"1\">x<mlink type=\"rsup\"><munit entity=\"1\">prime</munit><munit>2</munit>"
        "</mlink></munit></mblock>"},
+      {"$x_ 0$", "<mblock><munit italic=\"1\">x<mlink type=\"rsub\"><munit>0</munit></mlink></munit></mblock>"},
       {"${}^{14}日$",
        "<mblock><munit>日<mlink type=\"lsup\"><munit>1</munit><munit>4</munit></mlink></munit></mblock>"},
   };
@@ -158,6 +159,12 @@ TEST_F(TexImportTest, FormulaShapesKeepTheirText) {
     SCOPED_TRACE(source);
     EXPECT_EQ(ImportAndReload(std::string(source) + "\n"), std::string("<body><p>") + formula + "</p></body>");
   }
+}
+
+// A tie is a no-break space of the text, not a tilde.
+TEST_F(TexImportTest, ATieIsANoBreakSpace) {
+  EXPECT_EQ(ImportAndReload("see Proposition~\\ref{p} now\n"),
+            "<body><p>see Proposition\u00A0<tex>\\ref{p} </tex> now</p></body>");
 }
 
 TEST_F(TexImportTest, UnreadableFileChangesNothing) {
@@ -238,7 +245,7 @@ TEST_F(TexImportTest, NothingIsLost) {
                            "\\verb|raw{text|", "and", "boxed", "big", "bigger", "small", "tiny", "tail", "sum", "i",
                            "equal", "1", "n", "i", "2", "equal", "int", "0", "infty", "e", "minus", "x",
                            "QuarterSpace", "d", "x", "E", "equal", "m", "c", "2", "\\unknown[opt]{arg}",
-                           "% remark", "alpha", "prime", "plus", "\\mathrm{d}", "\\\\", "end", "&", "more", "~", "#",
+                           "% remark", "alpha", "prime", "plus", "\\mathrm{d}", "\\\\", "end", "&", "more", "\u00A0", "#",
                            "^", "_"}) {
     const auto found = collected.find(word, at);
     ASSERT_NE(found, std::string::npos) << "lost: " << word << " after " << collected.substr(0, at);

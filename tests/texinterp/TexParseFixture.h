@@ -26,7 +26,7 @@ protected:
     }
     for (char c = '0'; c <= '9'; ++c) tables.texToEntity[std::string(1, c)] = std::string(1, c);
     for (const auto* name : {"alpha", "beta", "sum", "prod", "lim", "int", "infty", "hat", "vec", "overline",
-                             "underline", "ldots", "cdot", "frac", "S"}) {
+                             "underline", "ldots", "cdot", "frac", "S", "dot", "ddot"}) {
       tables.texToEntity[std::string("\\") + name] = name;
     }
     tables.texToEntity["\\sqrt"] = "smallsqrt";

@@ -72,6 +72,25 @@ TEST_F(TexParseTest, FormulaStructures) {
       {"$\\frac12$",
        "<p><mblock><munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink>"
        "<mlink type=\"under\"><munit>2</munit></mlink></munit></mblock></p>"},
+      {"$\\dfrac12+\\tfrac{a}{b}$",
+       "<p><mblock><span displaystyle=\"true\"><munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink>"
+       "<mlink type=\"under\"><munit>2</munit></mlink></munit></span><munit entity=\"1\">plus</munit>"
+       "<span displaystyle=\"false\"><munit entity=\"1\">frac<mlink type=\"upper\"><munit italic=\"1\">a</munit>"
+       "</mlink><mlink type=\"under\"><munit italic=\"1\">b</munit></mlink></munit></span></mblock></p>"},
+      {"$\\dot{x}\\ddot y$",
+       "<p><mblock><munit entity=\"1\">dot<mlink type=\"under\"><munit italic=\"1\">x</munit></mlink></munit>"
+       "<munit entity=\"1\">ddot<mlink type=\"under\"><munit italic=\"1\">y</munit></mlink></munit></mblock></p>"},
+      // A style holds to the end of its group.
+      {"$a{\\displaystyle\\frac12}\\textstyle b$",
+       "<p><mblock><munit italic=\"1\">a</munit><tex>{</tex><span displaystyle=\"true\"><munit entity=\"1\">frac"
+       "<mlink type=\"upper\"><munit>1</munit></mlink><mlink type=\"under\"><munit>2</munit></mlink></munit></span>"
+       "<tex>}</tex><span displaystyle=\"false\"><munit italic=\"1\">b</munit></span></mblock></p>"},
+      // An accent the table does not name stays TeX source, never an entity of its command.
+      {"$\\breve{x}$", "<p><mblock><tex>\\breve{x}</tex></mblock></p>"},
+      // A fraction or a root as a script takes its arguments into the script.
+      {"$x^\\frac12$",
+       "<p><mblock><munit italic=\"1\">x<mlink type=\"rsup\"><munit entity=\"1\">frac<mlink type=\"upper\">"
+       "<munit>1</munit></mlink><mlink type=\"under\"><munit>2</munit></mlink></munit></mlink></munit></mblock></p>"},
       {"$\\sqrt[3]{x}$",
        "<p><mblock><munit entity=\"1\">sqrt<mlink type=\"lsup\"><munit>3</munit></mlink>"
        "<mlink type=\"under\"><munit italic=\"1\">x</munit></mlink></munit></mblock></p>"},

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/braille/KanaBraille.h"
 #include "platform/braille/MathBraille.h"
@@ -190,6 +192,9 @@ TEST(MathBrailleTest, RegressionFormulas) {
       {"norm as an array", bars("norm", U("v")), "56 456 1256 1236 456 1256"},
       {"norm as characters", U("\xE2\x80\x96") + U("v") + U("\xE2\x80\x96"), "56 456 1256 1236 456 1256"},
       {"norm by entity", E("Vert") + U("v") + E("Vert"), "56 456 1256 1236 456 1256"},
+      {"a fraction in TeX's display style",
+       "<span displaystyle=\"true\">" + E("frac", L("upper", U("a")) + L("under", U("b"))) + "</span>",
+       "56 12356 1 34 12 23456"},
       {"norm of a matrix", "<marray type=\"norm\"><melem>" + U("a") + E("Tab") + U("b") + "</melem><melem>" + U("c") +
            E("Tab") + U("d") + "</melem></marray>",
        "56 456 1256 1 0 12 456 1256 / 456 1256 14 0 145 456 1256"},
@@ -199,6 +204,26 @@ TEST(MathBrailleTest, RegressionFormulas) {
     ASSERT_TRUE(converted.parsed) << c.what;
     EXPECT_EQ(Readable(converted.result.cells), Readable(Dots(c.dots))) << c.what;
     EXPECT_TRUE(converted.result.ok()) << c.what << ": " << text::Utf16ToUtf8(converted.result.unconverted);
+  }
+}
+
+// A fraction the TeX import keeps in display style (a span around it) is brailled as
+// the fraction alone: as a mixed number's part, inside a fraction, in a script.
+TEST(MathBrailleTest, DisplayStyleFractionsAsTheFractionsTheyAre) {
+  const auto styled = [](const std::string& math) { return "<span displaystyle=\"true\">" + math + "</span>"; };
+  const auto frac = [](const std::string& upper, const std::string& under) {
+    return E("frac", L("upper", upper) + L("under", under));
+  };
+  const std::string half = frac(U("1"), U("2"));
+  const std::string sum = frac(U("a") + U("+") + U("b"), U("c"));
+  const std::vector<std::pair<std::string, std::string>> formulas = {
+      {U("2") + styled(half), U("2") + half},
+      {frac(styled(half), U("3")), frac(half, U("3"))},
+      {S("e", "rsup", styled(sum)), S("e", "rsup", sum)},
+      {U("x") + U("=") + styled(sum), U("x") + U("=") + sum},
+  };
+  for (const auto& [withSpan, without] : formulas) {
+    EXPECT_EQ(Readable(Convert(withSpan).result.cells), Readable(Convert(without).result.cells)) << without;
   }
 }
 

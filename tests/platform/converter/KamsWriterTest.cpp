@@ -53,6 +53,8 @@ TEST_F(KamsWriterTest, FormulasReadLinearly) {
                                                                                       U("4") + U("a") + U("c")))) +
                          L("under", U("2") + U("a"))),
        "x=(-b+-sqrt(b^2-4ac))/(2a)"},
+      // A fraction in a fixed style (TeX's \dfrac) is the fraction.
+      {"<span displaystyle=\"true\">" + E("frac", L("upper", U("1")) + L("under", U("x"))) + "</span>", "1/x"},
       // A fraction under a power is bracketed as a whole.
       {"<munit entity=\"1\">frac" + L("upper", U("a")) + L("under", U("b")) + L("rsup", U("2")) + "</munit>",
        "(a/b)^2"},
@@ -123,6 +125,9 @@ TEST_F(KamsWriterTest, FormulasReadAsWhatTheySay) {
       // A fraction inside a fraction is bracketed.
       {frac(frac(U("a"), U("b")), frac(U("c"), U("d"))), "(a/b)/(c/d)"},
       {frac(U("1"), frac(U("1"), U("x"))), "1/(1/x)"},
+      // A fraction the TeX import keeps in display style is the fraction it is.
+      {U("2") + "<span displaystyle=\"true\">" + frac(U("3"), U("4")) + "</span>", "2 3/4"},
+      {frac("<span displaystyle=\"true\">" + frac(U("a"), U("b")) + "</span>", U("c")), "(a/b)/c"},
       // The dot product and the cross product differ.
       {vec("a") + E("cdot") + vec("b"), "vec(a) dot vec(b)"},
       {vec("a") + E("times") + vec("b"), "vec(a)*vec(b)"},

@@ -15,6 +15,7 @@
 #include "bench/speech/FormulaGenerator.h"
 #include "platform/converter/LatexOptions.h"
 #include "tests/platform/converter/ConverterTestSupport.h"
+#include "tests/platform/converter/LatexTestSupport.h"
 #include "tests/texinterp/TexImport.h"
 
 namespace {
@@ -31,51 +32,7 @@ const fs::path kOutput = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "converter-latex";
 
 using converter_test::LoadDocument;
 
-// The structure of math content: unit texts, link types and nesting, array types and
-// rows; attributes (italic, style) left out.
-std::string Structure(const xml::Node& parent) {
-  std::string out;
-  for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
-    if (child.nodeType() != xml::NodeType::Element) continue;
-    const std::string name = Utf8(child.nodeName());
-    if (name == "munit") {
-      std::string text;
-      for (xml::Node t = child.firstChild(); t; t = t.nextSibling()) {
-        if (t.nodeType() == xml::NodeType::Text) text += Utf8(t.nodeValue());
-      }
-      // A symbol compares by its character: "=" and the entity "equal" are one symbol.
-      const tagCODEDATA* record =
-          Utf8(child.getAttribute(std::string_view("entity"))) == "1" ? FindEntity(text.c_str(), 0, 0, nullptr, 0)
-                                                                      : nullptr;
-      if (record != nullptr && record->unicode >= 0x20 && !record->IsStructur()) {
-        text.clear();
-        text::AppendCodePoint(text, record->unicode);
-      }
-      if (text == "-") text = "\u2212";  // a formula's hyphen-minus is the minus sign
-      std::map<std::string, std::string> links;
-      for (xml::Node link = child.firstChild(); link; link = link.nextSibling()) {
-        if (!link.isElementNamed(u"mlink")) continue;
-        std::string type = Utf8(link.getAttribute(std::string_view("type")));
-        if (Utf8(link.getAttribute(std::string_view("mode"))) == "2") type += "2";
-        // A root's index stands in `upper` or, as the interpreter writes it, in `lsup`.
-        if (record != nullptr && record->IsSqrt() && type == "lsup") type = "upper";
-        links[type] += Structure(link);
-      }
-      out += text;
-      for (const auto& [type, content] : links) out += type + "{" + content + "}";
-      out += " ";
-    } else if (name == "marray") {
-      out += "[" + Utf8(child.getAttribute(std::string_view("type")));
-      for (xml::Node row = child.firstChild(); row; row = row.nextSibling()) {
-        if (row.isElementNamed(u"melem")) out += "|" + Structure(row);
-      }
-      out += "] ";
-    } else {
-      out += name + "{" + Structure(child) + "} ";
-    }
-  }
-  return out;
-}
+using latex_test::Structure;
 
 std::string FormulaTex(const xml::Node& mblock) {
   std::vector<char> buffer(8192);
@@ -116,7 +73,7 @@ const std::map<std::string, std::string>& ExpectedDifferences() {
       {"$\\alpha\\beta\\mathbf{v}w\\leq\\pi$", "the interpreter keeps \\mathbf{..} as a tex run"},
       {"$e^{x^{2}}$", "a second-level script comes back nested in the first script's unit"},
       {"$x=\\boxed{5}$", "the interpreter keeps \\boxed{..} as a tex run"},
-      {"$y\\,z$", "a tex run holding a pause comes back as the thin-space symbol"},
+      {"$y\\;z$", "a tex run holding a pause comes back as the medium-space symbol"},
       {"$\\underline{a}+b$", "a unit's underline attribute comes back as the underline structure"},
       {"$\\text{$\\mathbf{A}$}=\\text{$\\alpha$}x^{\\text{$\\mathit{n}$}}$",
        "characters beyond the code table are written in \\text{..}, read back as tex runs"},
@@ -240,11 +197,8 @@ TEST(LatexDocument, GivenPreambleUsedOnlyWhenTheBlockSaysSo) {
 
 // ---- Compiling with TeX Live -----------------------------------------------------------
 
-bool HasTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
-
-int RunIn(const fs::path& folder, const std::string& command) {
-  return std::system(("cd '" + folder.string() + "' && " + command + " >/dev/null 2>&1 </dev/null").c_str());
-}
+using latex_test::HasTool;
+using latex_test::RunIn;
 
 void ExpectPdf(const fs::path& pdf, const std::string& sample) {
   ASSERT_TRUE(fs::exists(pdf)) << pdf;
@@ -520,39 +474,6 @@ int CompileErrors(const fs::path& folder, const std::string& name, bool platex =
   return errors;
 }
 
-// Formulas of testmath.tex that the formula writer does not yet write as they compile,
-// by a piece of the LaTeX written, with the reason: the blocks holding them are left out
-// of the compile, so that every other error counts.
-struct KnownFormulaFault {
-  const char* written;
-  const char* reason;
-};
-constexpr KnownFormulaFault kFormulaFaults[] = {
-    {"\\biggl\\left(", "a size command before a parenthesis the writer also stretches with \\left"},
-    {"\\text{\\{}%{", "a formula's group split over tex runs is escaped run by run"},
-    {"% \\quad added for centering", "a comment in a formula's tex run takes the rest of the line"},
-};
-
-// The LaTeX with every block (lines between blank lines) that holds a known formula
-// fault left out; how many blocks were.
-int CutKnownFormulaFaults(std::string& latex) {
-  int cut = 0;
-  std::size_t start = 0;
-  std::string kept;
-  while (start < latex.size()) {
-    std::size_t end = latex.find("\n\n", start);
-    end = end == std::string::npos ? latex.size() : end + 2;
-    const std::string block = latex.substr(start, end - start);
-    const bool known = std::any_of(std::begin(kFormulaFaults), std::end(kFormulaFaults),
-                                   [&](const KnownFormulaFault& fault) { return block.find(fault.written) != std::string::npos; });
-    if (known) ++cut;
-    else kept += block;
-    start = end;
-  }
-  latex = kept;
-  return cut;
-}
-
 // TeX Live's sample2e.tex and small2e.tex, amsmath's testmath.tex and a teacher's
 // platex worksheet imported as a user imports them and exported with the preamble the
 // import kept: every word of their running text is written, and compiled with their
@@ -585,22 +506,17 @@ TEST(LatexTexLive, DocumentsExportedAgainCompileAndKeepEveryWord) {
     ASSERT_NE(ConvertOMLtoTeXwithSetting(imported.doc, exportedFile.string().c_str(), block.data(),
                                          imported.preamble.c_str()),
               0);
-    std::string latex = tex_test::ReadFile(exportedFile);
+    const std::string latex = tex_test::ReadFile(exportedFile);
     const WordCounts sourceWords = SourceWords(tex_test::ReadFile(source));
     EXPECT_GT(sourceWords.size(), 50U);
     EXPECT_EQ(LostWords(sourceWords, SourceWords(latex)), "");
 
-    const int cut = CutKnownFormulaFaults(latex);
-    const std::string compiled = cut == 0 ? exported : exported + "-cut";
-    if (cut > 0) {
-      std::printf("%s: %d blocks with known formula faults left out of the compile\n", name.c_str(), cut);
-      tex_test::WriteFile(folder / (compiled + ".tex"), latex);
-    }
     const int originalErrors = CompileErrors(folder, name, platex);
-    EXPECT_LE(CompileErrors(folder, compiled, platex), originalErrors) << "see " << (folder / (compiled + ".log"));
-    // The blocks left out hold words of the original's page.
-    if (cut == 0) {
-      EXPECT_EQ(LostWords(PdfWords(folder / (name + ".pdf")), PdfWords(folder / (compiled + ".pdf"))), "");
+    EXPECT_LE(CompileErrors(folder, exported, platex), originalErrors) << "see " << (folder / (exported + ".log"));
+    // pdftotext reads a formula's letters as words that change with its spacing ("R^k" is
+    // "Rk" or "R k"): testmath's pages are mostly formulas, its text words are counted above.
+    if (name != "testmath") {
+      EXPECT_EQ(LostWords(PdfWords(folder / (name + ".pdf")), PdfWords(folder / (exported + ".pdf"))), "");
     }
   }
 }

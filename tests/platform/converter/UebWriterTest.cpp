@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/converter/Converter.h"
@@ -315,6 +316,26 @@ TEST(UebWriterTest, FormulasAndTextCellByCell) {
       if (rows.size() != expected.size()) continue;
       for (std::size_t r = 0; r < rows.size(); ++r)
         EXPECT_EQ(rows[r], Upper(expected[r])) << FirstDifference(rows[r], Upper(expected[r]));
+    }
+  }
+}
+
+// A fraction the TeX import keeps in display style (a span around it) is brailled as
+// the fraction alone: as a mixed number's part, inside a fraction, in a script.
+TEST(UebWriterTest, DisplayStyleFractionsAsTheFractionsTheyAre) {
+  const auto styled = [](const std::string& math) { return "<span displaystyle=\"true\">" + math + "</span>"; };
+  const std::string half = Frac(U("1"), U("2"));
+  const std::string sum = Frac(U("a") + U("+") + U("b"), U("c"));
+  const std::vector<std::pair<std::string, std::string>> formulas = {
+      {U("2") + styled(half), U("2") + half},
+      {Frac(styled(half), U("3")), Frac(half, U("3"))},
+      {Sup(U("e"), styled(sum)), Sup(U("e"), sum)},
+      {U("x") + U("=") + styled(sum), U("x") + U("=") + sum},
+  };
+  for (const auto& [withSpan, without] : formulas) {
+    for (int grade : {1, 2}) {
+      EXPECT_EQ(Export("<p>" + Math(withSpan) + "</p>", grade), Export("<p>" + Math(without) + "</p>", grade))
+          << without;
     }
   }
 }

@@ -319,6 +319,10 @@ TEST(XhtmlExport, FormulasBecomeMathmlCorePresentationMarkup) {
        "<mrow><mo>\xE2\x88\x92</mo><mo form=\"prefix\" stretchy=\"false\">(</mo><mi>x</mi>"
        "<mo form=\"postfix\" stretchy=\"false\">)</mo></mrow>"},
       {"<mblock><munit>&lt;</munit><munit>\xE5\x92\x8C</munit></mblock>", "<mrow><mo>&lt;</mo><mtext>\xE5\x92\x8C</mtext></mrow>"},
+      {"<mblock><span displaystyle=\"true\"><munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink>"
+       "<mlink type=\"under\"><munit>2</munit></mlink></munit></span><span><munit>a</munit></span></mblock>",
+       "<mrow><mstyle displaystyle=\"true\"><mfrac><mrow><mn>1</mn></mrow><mrow><mn>2</mn></mrow></mfrac></mstyle>"
+       "<mrow><mi>a</mi></mrow></mrow>"},
   };
   for (const Case& c : cases) EXPECT_EQ(FirstFormula(c.oml), c.mathml) << c.oml;
 }
