@@ -17,7 +17,8 @@ namespace {
 
 const auto* const kConverter = ::testing::AddGlobalTestEnvironment(new converter_test::ConverterEnvironment);
 
-const std::filesystem::path kOutDir = std::filesystem::temp_directory_path() / "sayvane_ueb_test";
+// Per build tree, so that two builds running the suite at once keep apart.
+const std::filesystem::path kOutDir = std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) / "ueb";
 
 std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
