@@ -36,7 +36,7 @@
 #include "editctl/frame/OmlTemplates.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/PrivateMessages.h"
-#include "platform/converter/Converter.h"
+#include "converter/Converter.h"
 #include "app/MainMenuData.h"
 #include "platform/ui/QtMenuRenderer.h"
 #include "platform/ui/QtText.h"

@@ -15,8 +15,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/braille/BrailleConverter.h"
-#include "platform/braille/BrailleLine.h"
+#include "braille/BrailleConverter.h"
+#include "braille/BrailleLine.h"
 #include "platform/module/Module.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/QtText.h"
@@ -55,7 +55,7 @@ struct EntryName {
 // The braille libraries export their functions that take DOM objects with C++ linkage
 // (they pass xml::Document and xml::Node references across), so those are looked up by
 // their Itanium C++ ABI names. The types below must stay those of the declarations in
-// platform/braille, which the static_asserts check; the symbol texts are checked by the
+// braille, which the static_asserts check; the symbol texts are checked by the
 // tests that bind the real libraries.
 using BrailleInitializeFn = int (*)();
 using ConvertOMLtoBrailleFn = int (*)(const xml::Document&, const char*, void*);

@@ -91,7 +91,7 @@ int CallWmf2Eps(const char* metafilePath, const char* epsPath);
 int CallEmf2Eps(const char* metafilePath, const char* epsPath);
 int CallOML25FileToOML(const char* path, DWORD flags, void* instance);
 int CallKULShowModuleInfo(HWND owner);
-// The braille converter (platform/braille/BrailleConverter.h): 1 when the braille file
+// The braille converter (braille/BrailleConverter.h): 1 when the braille file
 // was written.
 int CallConvertOMLtoBraille(const xml::Document& document, const char* brailleFile, void* owner);
 int CallConvertOMLPathNametoBraille(const char* omlFile, const char* brailleFile, void* owner);

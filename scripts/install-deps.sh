@@ -15,7 +15,7 @@ PACKAGES=(
   # the TeX interpreter's documents and oracles: TeX Live's sample2e.tex and small2e.tex,
   # amsmath's testmath.tex (documentation package), pandoc for bench/texinterp/compare_pandoc.sh
   texlive-latex-base texlive-latex-base-doc pandoc
-  default-jre-headless                # the Nu Html Checker (npm vnu-jar) of tests/platform/converter
+  default-jre-headless                # the Nu Html Checker (npm vnu-jar) of tests/converter
   # the LaTeX export compiled by the converter tests: platex, dvipdfmx, pdflatex, pdftotext
   texlive-lang-japanese texlive-latex-extra texlive-latex-recommended poppler-utils
   # Unified English Braille export: liblouis and its tables; lou_translate is the tests' oracle

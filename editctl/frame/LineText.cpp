@@ -11,7 +11,7 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/model/TextStyleEncode.h"
-#include "platform/converter/Converter.h"
+#include "converter/Converter.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/UiText.h"
 

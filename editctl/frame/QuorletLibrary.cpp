@@ -26,7 +26,7 @@
 #include "editctl/window/MathView.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/clipboard/ClipboardFormats.h"
-#include "platform/converter/Converter.h"
+#include "converter/Converter.h"
 #include "platform/gdi/FontResolver.h"
 #include "platform/gdi/FontResources.h"
 #include "platform/module/Module.h"

@@ -25,7 +25,7 @@
 #include "editctl/render/PictureData.h"
 #include "editctl/window/EditCtrl.h"
 #include "platform/clipboard/Clipboard.h"
-#include "platform/converter/Converter.h"
+#include "converter/Converter.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Document.h"

@@ -407,7 +407,9 @@ TEST_F(MainFrameTest, ToolbarButtonsFollowTheEditing) {
   for (QToolBar* group : Frame().MainToolBar()->findChildren<QToolBar*>()) {
     for (QAction* action : group->actions()) {
       const int id = action->data().toInt();
-      if (id != 0) EXPECT_EQ(action->isEnabled(), Frame().Router().Update(id).Enabled().value_or(true)) << id;
+      if (id != 0) {
+        EXPECT_EQ(action->isEnabled(), Frame().Router().Update(id).Enabled().value_or(true)) << id;
+      }
     }
   }
   Type(u"Zq");
