@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test suite, then runs each fuzz target for a few seconds.
+# Installs what is missing, checks the include order of the folders, builds with
+# AddressSanitizer and UndefinedBehaviorSanitizer, runs every test suite, then runs each
+# fuzz target for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
+
+# No file includes a folder that stands above its own.
+./scripts/check-includes
 
 JOBS=$(nproc)
 export QT_QPA_PLATFORM=offscreen
