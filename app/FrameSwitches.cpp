@@ -5,8 +5,8 @@
 
 #include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEditApp.h"
-#include "editctl/frame/FractionMode.h"
-#include "editctl/frame/LibraryModes.h"
+#include "editctl/base/FractionMode.h"
+#include "editctl/base/LibraryModes.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/UiConstants.h"

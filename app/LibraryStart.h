@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "editctl/frame/QuorletLibrary.h"
+#include "editctl/library/QuorletLibrary.h"
 #include "speech/SpeechLibrary.h"
 #include "texinterp/TexInterpreterLibrary.h"
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/DocumentOperations.h"
-#include "editctl/frame/OmlTemplates.h"
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/OmlTemplates.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/markup/DocumentParts.h"
 #include "editctl/markup/PicturePaths.h"
 #include "editctl/markup/VersionConversion.h"
@@ -26,8 +26,8 @@
 #include "platform/ui/UiConstants.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
-#include "platform/win/Window.h"
 #include "platform/win/UiText.h"
+#include "platform/win/Window.h"
 #include "platform/xml/DomError.h"
 #include "platform/xml/ParseErrorText.h"
 #include "platform/xml/TreeWalk.h"

@@ -9,7 +9,7 @@
 #include "app/OrvaneEd2View.h"
 #include "app/OrvaneEditApp.h"
 #include "app/SpokenConfirmations.h"
-#include "editctl/frame/LibraryModes.h"
+#include "editctl/base/LibraryModes.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/MessageTable.h"
 #include "editctl/window/PrivateMessages.h"

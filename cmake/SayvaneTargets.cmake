@@ -72,6 +72,34 @@ if(NOT GTest_FOUND)
   find_package(GTest QUIET)
 endif()
 
+# Most of a test file's compile time goes into GoogleTest's and the standard library's
+# headers, instrumented by the sanitizers: every test program takes them from one
+# precompiled header. Test code is built position independent, as the header is.
+set(SAYVANE_TEST_PCH_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <array> <cstdint> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map>
+  <memory> <optional> <set> <sstream> <string> <string_view> <utility> <vector>)
+if(NOT SAYVANE_FUZZ AND TARGET GTest::gtest AND TARGET GTest::gmock)
+  set(_sayvane_test_pch_source "${CMAKE_BINARY_DIR}/generated/sayvane_test_pch.cpp")
+  file(CONFIGURE OUTPUT "${_sayvane_test_pch_source}" CONTENT "// The precompiled header of the test programs.\n")
+  add_library(sayvane_test_pch OBJECT "${_sayvane_test_pch_source}")
+  _sayvane_common(sayvane_test_pch)
+  target_compile_options(sayvane_test_pch PRIVATE -fPIC)
+  target_link_libraries(sayvane_test_pch PRIVATE GTest::gmock GTest::gtest)
+  target_precompile_headers(sayvane_test_pch PRIVATE ${SAYVANE_TEST_PCH_HEADERS})
+endif()
+
+# ccache caches compiles that use a precompiled header only when told to.
+function(_sayvane_pch_launcher target)
+  if(CCACHE_PROGRAM)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+  endif()
+endfunction()
+if(TARGET sayvane_test_pch)
+  _sayvane_pch_launcher(sayvane_test_pch)
+endif()
+
 # One test executable is one ctest test. Tests never see the user's own settings:
 # XDG_CONFIG_HOME points into the build tree, and Qt draws offscreen.
 function(sayvane_test name)
@@ -81,6 +109,11 @@ function(sayvane_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _sayvane_common(${name})
+  if(TARGET sayvane_test_pch)
+    target_compile_options(${name} PRIVATE -fPIC)
+    target_precompile_headers(${name} REUSE_FROM sayvane_test_pch)
+    _sayvane_pch_launcher(${name})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     SAYVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -1,6 +1,6 @@
 #include "bench/speech/ReadingMarkup.h"
 
-#include "editctl/frame/OmlTemplates.h"
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/ParagraphWriter.h"
 #include "editctl/model/LineBlocks.h"

@@ -7,10 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "editctl/frame/FractionMode.h"
+#include "editctl/base/FractionMode.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/model/CharLinks.h"
 #include "editctl/model/CodeTableServices.h"
+#include "editctl/model/LinkKind.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/XslPattern.h"
 

@@ -25,8 +25,8 @@
 #include <charconv>
 #include <string_view>
 
-#include "editctl/frame/ResourceStrings.h"
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/ResourceStrings.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/markup/PrinterList.h"
 #include "platform/ui/OwnerWindow.h"
 #include "platform/ui/QtText.h"

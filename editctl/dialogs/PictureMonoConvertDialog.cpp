@@ -10,12 +10,12 @@
 
 #include <algorithm>
 
-#include "editctl/frame/FrameUi.h"
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/FrameUi.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/render/PictureData.h"
+#include "platform/ui/DialogItem.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/OwnerWindow.h"
-#include "platform/ui/DialogItem.h"
 #include "platform/win/UiText.h"
 
 namespace {

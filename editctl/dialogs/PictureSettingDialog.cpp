@@ -24,12 +24,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "editctl/base/FrameUi.h"
+#include "editctl/base/OmlTemplates.h"
+#include "editctl/base/ResourceStrings.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/dialogs/PicturePlacementList.h"
 #include "editctl/dialogs/ReadingEditorHost.h"
-#include "editctl/frame/FrameUi.h"
-#include "editctl/frame/OmlTemplates.h"
-#include "editctl/frame/ResourceStrings.h"
-#include "editctl/frame/UiLanguage.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/NodeWriter.h"
 #include "editctl/model/LineBlock.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "editctl/frame/DomHelpers.h"
+#include "editctl/base/DomHelpers.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/model/CodeTableServices.h"
 #include "editctl/model/NodeChar.h"

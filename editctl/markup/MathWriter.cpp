@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "editctl/frame/DomHelpers.h"
-#include "editctl/frame/OmlTemplates.h"
+#include "editctl/base/DomHelpers.h"
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/markup/ParagraphWriter.h"
 #include "editctl/model/CodeTableServices.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "editctl/frame/OmlTemplates.h"
-#include "editctl/frame/StyleTags.h"
+#include "editctl/base/OmlTemplates.h"
+#include "editctl/base/StyleTags.h"
 #include "editctl/markup/MathWriter.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/markup/ParagraphWriter.h"

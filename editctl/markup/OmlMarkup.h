@@ -33,7 +33,7 @@
 #include <optional>
 #include <string_view>
 
-#include "editctl/frame/OmlVersion.h"
+#include "editctl/base/OmlVersion.h"
 #include "platform/xml/Node.h"
 
 namespace oml {

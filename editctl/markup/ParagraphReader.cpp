@@ -1,7 +1,7 @@
 // The paragraph element reader: a `p` into a line, and paragraph content into a sequence.
 #include <string>
 
-#include "editctl/frame/DomHelpers.h"
+#include "editctl/base/DomHelpers.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/markup/TableReading.h"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "editctl/frame/DomHelpers.h"
-#include "editctl/frame/OmlTemplates.h"
+#include "editctl/base/DomHelpers.h"
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "editctl/frame/Base64.h"
+#include "editctl/base/Base64.h"
 #include "editctl/markup/FileUrl.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/NodeList.h"

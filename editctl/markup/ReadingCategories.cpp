@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "editctl/frame/DomHelpers.h"
-#include "editctl/frame/FractionMode.h"
+#include "editctl/base/DomHelpers.h"
+#include "editctl/base/FractionMode.h"
 #include "editctl/markup/FormulaClass.h"
 #include "editctl/markup/ReadingPasses.h"
 #include "editctl/model/MarkupTree.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editctl/frame/DomHelpers.h"
+#include "editctl/base/DomHelpers.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "platform/text/Encoding.h"
 #include "speech/ReadingSettings.h"

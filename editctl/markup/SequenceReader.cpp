@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/DomHelpers.h"
+#include "editctl/base/DomHelpers.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "platform/text/Encoding.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "editctl/frame/DomHelpers.h"
+#include "editctl/base/DomHelpers.h"
 #include "platform/text/Encoding.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "editctl/frame/DomHelpers.h"
-#include "editctl/frame/Format.h"
+#include "editctl/base/DomHelpers.h"
+#include "editctl/base/Format.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"

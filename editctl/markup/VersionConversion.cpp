@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "editctl/frame/DomHelpers.h"
-#include "editctl/frame/Format.h"
-#include "editctl/frame/OmlVersion.h"
+#include "editctl/base/DomHelpers.h"
+#include "editctl/base/Format.h"
+#include "editctl/base/OmlVersion.h"
 #include "platform/xml/NodeList.h"
 
 namespace {

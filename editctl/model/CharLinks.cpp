@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "editctl/frame/DomHelpers.h"
+#include "editctl/base/DomHelpers.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/CodeTableServices.h"

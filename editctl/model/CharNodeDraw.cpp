@@ -1,5 +1,5 @@
 // The one picture a node draws of itself: the mark of a table read down its columns.
-#include "editctl/frame/ResourceIcons.h"
+#include "editctl/base/ResourceIcons.h"
 #include "editctl/model/CharNode.h"
 
 bool CCharNode::DrawVerticalReadIcon(HDC dc) const {

@@ -7,7 +7,7 @@
 #include <climits>
 #include <utility>
 
-#include "editctl/frame/StyleTags.h"
+#include "editctl/base/StyleTags.h"
 #include "editctl/model/CodeTableServices.h"
 #include "editctl/model/KeptMarkup.h"
 #include "editctl/model/LineBlocks.h"

@@ -5,7 +5,7 @@
 #include <strings.h>
 #include <utility>
 
-#include "editctl/frame/StyleTags.h"
+#include "editctl/base/StyleTags.h"
 
 #include "editctl/model/ItemArrayImpl.h"
 #include "editctl/model/LineBlock.h"

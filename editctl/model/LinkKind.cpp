@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "editctl/base/FractionMode.h"
 #include "platform/text/CharClass.h"
 
 namespace {
@@ -122,4 +123,22 @@ int LinkKindFromType(std::u16string_view type, int mode, int fallback) {
 bool IsOptionalScriptKind(int kind) {
   return kind == LK_LSUB || kind == LK_LLSUB || kind == LK_LSUP || kind == LK_LLSUP || kind == LK_RSUB ||
          kind == LK_RRSUB || kind == LK_RSUP || kind == LK_RRSUP;
+}
+
+int CompareLinkKindsByFracMode(const int* first, const int* second) {
+  if (Qlt_GetFracMode() == 1) {
+    if (*first == LK_LIMIT_UPPER && *second == LK_LIMIT_UNDER) return 1;
+    if (*first == LK_LIMIT_UNDER && *second == LK_LIMIT_UPPER) return -1;
+  }
+  return *first - *second;
+}
+
+bool LinkKindSortsBefore(int first, int second) {
+  // Kinds doubled, and in mode 1 the under limit placed just before the upper limit.
+  const bool underFirst = Qlt_GetFracMode() == 1;
+  const auto key = [underFirst](int kind) {
+    const long long doubled = 2LL * kind;
+    return underFirst && kind == LK_LIMIT_UNDER ? 2LL * LK_LIMIT_UPPER - 1 : doubled;
+  };
+  return key(first) < key(second);
 }

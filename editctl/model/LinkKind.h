@@ -51,6 +51,13 @@ bool IsRightSupKind(int kind);     // 145, 146
 // and leaving one empty removes it.
 bool IsOptionalScriptKind(int kind);
 
+// A sort comparator of link kinds (qsort style): first minus second, except that in
+// fraction mode 1 (FractionMode.h) the under limit (64) sorts before the upper limit (49).
+int CompareLinkKindsByFracMode(const int* first, const int* second);
+// The same order as a strict weak ordering for std::sort: the comparator above is not
+// transitive for kinds between 49 and 64 (none exists), this one is for every int.
+bool LinkKindSortsBefore(int first, int second);
+
 // The markup name of a kind. upperCase selects the version 2.4 form; secondLevelName
 // the "llsub"/"rrsup" form of a second-level kind. Unknown kinds: "<Unknown>" /
 // "<unknown>".

@@ -1,7 +1,7 @@
 #include "editctl/model/ModelServices.h"
 
-#include "editctl/frame/OmlTemplates.h"
-#include "editctl/frame/StyleTags.h"
+#include "editctl/base/OmlTemplates.h"
+#include "editctl/base/StyleTags.h"
 
 namespace {
 

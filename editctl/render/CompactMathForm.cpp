@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "editctl/frame/Base64.h"
+#include "editctl/base/Base64.h"
 #include "platform/text/Encoding.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "editctl/frame/Css.h"
+#include "editctl/base/Css.h"
 #include "editctl/model/CharRects.h"
+#include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/model/NodeGeometry.h"
-#include "editctl/model/LineBlock.h"
 #include "editctl/model/NodeModel.h"
 #include "editctl/model/NodeQueryServices.h"
 #include "editctl/render/LineBreaking.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editctl/frame/DomHelpers.h"
+#include "editctl/base/DomHelpers.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/NodeGeometry.h"
 #include "editctl/render/ControlMarks.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "editctl/frame/DomHelpers.h"
+#include "editctl/base/DomHelpers.h"
 #include "editctl/model/NodeGeometry.h"
 #include "editctl/render/NodeLayoutDetail.h"
 #include "platform/gdi/Gdi.h"

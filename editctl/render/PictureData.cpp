@@ -7,12 +7,12 @@
 #include <iterator>
 #include <utility>
 
-#include "editctl/frame/Base64.h"
-#include "editctl/frame/FrameUi.h"
-#include "editctl/frame/OmlTemplates.h"
-#include "editctl/frame/ResourceIcons.h"
-#include "editctl/frame/ResourceStrings.h"
-#include "editctl/frame/WindowHelpers.h"
+#include "editctl/base/Base64.h"
+#include "editctl/base/FrameUi.h"
+#include "editctl/base/OmlTemplates.h"
+#include "editctl/base/ResourceIcons.h"
+#include "editctl/base/ResourceStrings.h"
+#include "editctl/base/WindowHelpers.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiHandles.h"
 #include "platform/text/Encoding.h"

@@ -30,11 +30,11 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/Base64.h"
-#include "editctl/frame/MessageBoxes.h"
-#include "editctl/frame/OmlTemplates.h"
-#include "editctl/frame/QuorletLibrary.h"
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/Base64.h"
+#include "editctl/base/LibraryContext.h"
+#include "editctl/base/MessageBoxes.h"
+#include "editctl/base/OmlTemplates.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/NodeWriter.h"
 #include "editctl/markup/PicturePaths.h"

@@ -4,7 +4,7 @@
 // step with `read_oml`) and the picture settings dialog.
 #include <string>
 
-#include "editctl/frame/OmlTemplates.h"
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/model/LineBlock.h"

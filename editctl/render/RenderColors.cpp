@@ -1,10 +1,10 @@
 #include "editctl/render/RenderColors.h"
 
-#include "editctl/frame/StyleTags.h"
+#include "editctl/base/StyleTags.h"
 
 #include <algorithm>
 
-#include "editctl/frame/CssColor.h"
+#include "editctl/base/CssColor.h"
 #include "editctl/render/NodeLayout.h"
 #include "platform/gdi/Gdi.h"
 

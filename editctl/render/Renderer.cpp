@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "editctl/frame/CssColor.h"
-#include "editctl/frame/ResourceIcons.h"
+#include "editctl/base/CssColor.h"
+#include "editctl/base/ResourceIcons.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/NodeModel.h"
 #include "editctl/render/ControlMarks.h"

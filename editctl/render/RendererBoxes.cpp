@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/StyleTags.h"
+#include "editctl/base/StyleTags.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/model/NodeModel.h"

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "editctl/frame/CssColor.h"
-#include "editctl/frame/ResourceIcons.h"
+#include "editctl/base/CssColor.h"
+#include "editctl/base/ResourceIcons.h"
 #include "editctl/model/CharRects.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/NodeModel.h"

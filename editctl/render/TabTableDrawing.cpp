@@ -2,8 +2,8 @@
 // the geometry its layout left on the table's markup element.
 #include <vector>
 
-#include "editctl/frame/DomHelpers.h"
-#include "editctl/frame/StringLists.h"
+#include "editctl/base/DomHelpers.h"
+#include "editctl/base/StringLists.h"
 #include "editctl/model/NodeModel.h"
 #include "editctl/render/NodeLayout.h"
 #include "editctl/render/RenderColors.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "editctl/frame/DomHelpers.h"
+#include "editctl/base/DomHelpers.h"
 #include "editctl/tables/TabTable.h"
 #include "editctl/tables/TrTdElement.h"
 #include "platform/text/Encoding.h"

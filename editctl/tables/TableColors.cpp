@@ -1,6 +1,6 @@
 #include "editctl/tables/TableColors.h"
 
-#include "editctl/frame/CssColor.h"
+#include "editctl/base/CssColor.h"
 #include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/SystemMetrics.h"

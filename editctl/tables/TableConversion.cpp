@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "editctl/frame/DomHelpers.h"
+#include "editctl/base/DomHelpers.h"
 #include "editctl/markup/TableReading.h"
 #include "editctl/model/NodeModel.h"
 #include "editctl/tables/TabTable.h"

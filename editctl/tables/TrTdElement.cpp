@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/DomHelpers.h"
+#include "editctl/base/DomHelpers.h"
 #include "editctl/tables/TabTable.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <exception>
 #include <unordered_map>
 
-#include "editctl/frame/LineText.h"
+#include "editctl/base/LineText.h"
 #include "editctl/markup/ParagraphWriter.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "editctl/base/LibraryContext.h"
+#include "editctl/base/ResourceStrings.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
-#include "editctl/frame/LibraryInitialize.h"
-#include "editctl/frame/ResourceStrings.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/window/CandidateItems.h"
 #include "editctl/window/EchoTexts.h"
@@ -27,9 +27,9 @@
 #include "platform/win/VirtualKeys.h"
 #include "platform/xml/XslPattern.h"
 #include "speech/CharReading.h"
+#include "speech/ReadStrings.h"
 #include "speech/ReadingExports.h"
 #include "speech/SpeechLibrary.h"
-#include "speech/ReadStrings.h"
 #include "speech/SpeechOutput.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // own mark turned into a `cursor` element.
 #include <string>
 
-#include "editctl/frame/DomHelpers.h"
-#include "editctl/frame/ExtraPlugin.h"
+#include "editctl/base/DomHelpers.h"
+#include "editctl/base/ExtraPlugin.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/markup/SpanNormaliser.h"

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "editctl/base/FractionMode.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
-#include "editctl/frame/FractionMode.h"
 #include "editctl/model/CharLinks.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"

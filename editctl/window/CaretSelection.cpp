@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/UiLanguage.h"
+#include "editctl/dialogs/PictureSettingDialog.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
-#include "editctl/dialogs/PictureSettingDialog.h"
+#include "editctl/render/LongDivision.h"
 #include "editctl/render/NodeLayout.h"
 #include "editctl/render/RenderColors.h"
-#include "editctl/render/LongDivision.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/MessageTable.h"
@@ -44,12 +44,12 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Rect.h"
-#include "platform/win/UiText.h"
-#include "speech/SpeechOutput.h"
 #include "platform/win/Timers.h"
+#include "platform/win/UiText.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
 #include "platform/xml/DomError.h"
+#include "speech/SpeechOutput.h"
 
 namespace {
 

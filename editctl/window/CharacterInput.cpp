@@ -12,7 +12,7 @@
 #include <array>
 #include <string>
 
-#include "editctl/frame/LibraryModes.h"
+#include "editctl/base/LibraryModes.h"
 #include "editctl/markup/SpokenPhrases.h"
 #include "editctl/model/CharLinks.h"
 #include "editctl/model/CharNode.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/OmlTemplates.h"
-#include "editctl/frame/OptionalLibraries.h"
-#include "editctl/frame/QuorletLibrary.h"
+#include "editctl/base/LibraryContext.h"
+#include "editctl/base/OmlTemplates.h"
+#include "editctl/base/OptionalLibraries.h"
 #include "editctl/markup/VersionConversion.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"

@@ -30,9 +30,9 @@
 #include <system_error>
 #include <vector>
 
-#include "editctl/frame/LibraryModes.h"
-#include "editctl/frame/OmlTemplates.h"
-#include "editctl/frame/QuorletLibrary.h"
+#include "editctl/base/LibraryContext.h"
+#include "editctl/base/LibraryModes.h"
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/markup/VersionConversion.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/LibraryModes.h"
-#include "editctl/frame/QuorletLibrary.h"
+#include "editctl/base/LibraryContext.h"
+#include "editctl/base/LibraryModes.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/NodeWriter.h"
 #include "editctl/model/CharNodes.h"

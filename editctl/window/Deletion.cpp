@@ -11,13 +11,13 @@
 #include <optional>
 #include <vector>
 
-#include "editctl/frame/StyleTags.h"
+#include "editctl/base/StyleTags.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
+#include "editctl/model/CodeTableServices.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
-#include "editctl/model/CodeTableServices.h"
 #include "editctl/tables/TabTableEdits.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/EchoTexts.h"

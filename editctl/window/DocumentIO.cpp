@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/OmlTemplates.h"
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/markup/DocumentHead.h"
 #include "editctl/markup/DocumentParts.h"
 #include "editctl/markup/LineBodyIO.h"

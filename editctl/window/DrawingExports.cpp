@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "editctl/frame/DomHelpers.h"
+#include "editctl/base/DomHelpers.h"
 #include "editctl/markup/TableReading.h"
 #include "editctl/render/LineLayout.h"
 #include "editctl/render/NodeLayout.h"

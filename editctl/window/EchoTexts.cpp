@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/NodeWriter.h"
 #include "editctl/markup/OmlMarkup.h"

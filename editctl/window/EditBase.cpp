@@ -3,7 +3,7 @@
 #include <algorithm>
 
 
-#include "editctl/frame/StyleTags.h"
+#include "editctl/base/StyleTags.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"

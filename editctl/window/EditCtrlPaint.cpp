@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
-#include "editctl/frame/Css.h"
-#include "editctl/frame/ResourceIcons.h"
-#include "editctl/frame/StyleTags.h"
-#include "editctl/frame/TextHelpers.h"
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/Css.h"
+#include "editctl/base/ResourceIcons.h"
+#include "editctl/base/StyleTags.h"
+#include "editctl/base/TextHelpers.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/render/LineDecorations.h"

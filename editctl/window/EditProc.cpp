@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "editctl/frame/OmlTemplates.h"
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/OmlTemplates.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/tables/TableMarkup.h"
 #include "editctl/window/DocumentIO.h"
 #include "editctl/window/EditCtrl.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "editctl/frame/LibraryModes.h"
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/LibraryModes.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"

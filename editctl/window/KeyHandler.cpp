@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "editctl/frame/LibraryModes.h"
-#include "editctl/frame/ResourceStrings.h"
+#include "editctl/base/LibraryModes.h"
+#include "editctl/base/ResourceStrings.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/SpokenPhrases.h"
 #include "editctl/model/CharNode.h"

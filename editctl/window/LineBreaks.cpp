@@ -9,9 +9,9 @@
 //  - the word for a break is said after the break was made.
 #include <vector>
 
+#include "editctl/base/FractionMode.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
-#include "editctl/frame/FractionMode.h"
-#include "editctl/frame/UiLanguage.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"

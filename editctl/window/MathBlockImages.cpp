@@ -7,11 +7,11 @@
 #include <string>
 #include <system_error>
 
-#include "editctl/frame/DomHelpers.h"
-#include "editctl/frame/LibraryModes.h"
-#include "editctl/frame/LineText.h"
-#include "editctl/frame/OmlTemplates.h"
-#include "editctl/frame/WindowHelpers.h"
+#include "editctl/base/DomHelpers.h"
+#include "editctl/base/LibraryModes.h"
+#include "editctl/base/LineText.h"
+#include "editctl/base/OmlTemplates.h"
+#include "editctl/base/WindowHelpers.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"

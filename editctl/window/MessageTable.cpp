@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/window/AccessibleText.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/ControlQueries.h"
 #include "editctl/window/DocumentIO.h"
-#include "editctl/frame/OmlTemplates.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"

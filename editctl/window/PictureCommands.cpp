@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/Base64.h"
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/Base64.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"

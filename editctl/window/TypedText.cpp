@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "editctl/base/OmlTemplates.h"
+#include "editctl/base/TextHelpers.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
-#include "editctl/frame/OmlTemplates.h"
-#include "editctl/frame/TextHelpers.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CodeTableServices.h"

@@ -22,7 +22,7 @@
 #include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEd2View.h"
 #include "app/OrvaneEditApp.h"
-#include "editctl/frame/FractionMode.h"
+#include "editctl/base/FractionMode.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/screenreader/RecordingBackend.h"
 #include "platform/text/Encoding.h"

@@ -18,18 +18,18 @@
 #include <string>
 #include <vector>
 
+#include "app/Bars.h"
 #include "app/FrameSwitches.h"
 #include "app/FunctionKeyPalette.h"
 #include "app/FunctionKeys.h"
-#include "app/Bars.h"
 #include "app/MainFrame.h"
 #include "app/MainMenuData.h"
 #include "app/OptionalLibraries.h"
 #include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEd2View.h"
 #include "app/OrvaneEditApp.h"
-#include "editctl/frame/FractionMode.h"
-#include "editctl/frame/LibraryModes.h"
+#include "editctl/base/FractionMode.h"
+#include "editctl/base/LibraryModes.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"

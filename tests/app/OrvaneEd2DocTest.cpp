@@ -21,8 +21,8 @@
 #include <string>
 
 #include "app/OrvaneEd2Doc.h"
-#include "editctl/frame/OmlTemplates.h"
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/OmlTemplates.h"
+#include "editctl/base/UiLanguage.h"
 #include "platform/profile/AppProfile.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"

@@ -125,9 +125,11 @@ class RealProgramTest : public ::testing::Test {
     for (int attempt = 0; attempt < 8; ++attempt) {
       display_ = QStringLiteral(":%1").arg(first + attempt * 37);
       server_.Stop(std::chrono::milliseconds(0));
-      server_.Process().start(xvfbPath_, {display_, QStringLiteral("-screen"), QStringLiteral("0"),
-                                          QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                          QStringLiteral("tcp")});
+      // -noreset: an X server resets when its last client leaves, and refuses connections
+      // meanwhile; the probe below is such a client, and the program comes right after it.
+      server_.Process().start(xvfbPath_, {display_, QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
       if (!server_.Process().waitForStarted(10000)) continue;
       bool ended = false;
       const bool reached = WaitFor(

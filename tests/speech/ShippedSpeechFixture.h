@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/LibraryStart.h"
-#include "editctl/frame/OmlTemplates.h"
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/ParagraphWriter.h"
 #include "editctl/markup/TableReading.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/LibraryModes.h"
+#include "editctl/base/LibraryModes.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"

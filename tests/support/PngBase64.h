@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/Base64.h"
+#include "editctl/base/Base64.h"
 #include "platform/imagekit/ImageKit.h"
 
 namespace test_support {

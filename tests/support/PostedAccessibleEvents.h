@@ -15,8 +15,8 @@ namespace test_support {
 struct PostedEvent {
   QAccessible::Event type;
   int position = -1;
-  QString removed;
-  QString inserted;
+  QString removed{};
+  QString inserted{};
   int end = -1;
   bool operator==(const PostedEvent&) const = default;
 };

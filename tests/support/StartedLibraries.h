@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/LibraryStart.h"
-#include "editctl/frame/LibraryInitialize.h"
+#include "editctl/library/LibraryInitialize.h"
 #include "platform/screenreader/ScreenReader.h"
 
 namespace test_support {

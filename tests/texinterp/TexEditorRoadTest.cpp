@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "editctl/frame/OmlTemplates.h"
-#include "platform/text/Encoding.h"
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
+#include "platform/text/Encoding.h"
 #include "tests/editctl/model/ModelFixture.h"
 #include "tests/texinterp/TexImport.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/Base64.h"
+#include "editctl/base/Base64.h"
 #include "editctl/render/PictureMarkup.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "bench/support/KeystrokeDocument.h"
-#include "editctl/frame/LibraryModes.h"
-#include "editctl/frame/OmlTemplates.h"
-#include "editctl/frame/QuorletLibrary.h"
+#include "editctl/base/LibraryModes.h"
+#include "editctl/base/OmlTemplates.h"
+#include "editctl/library/QuorletLibrary.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "editctl/frame/OmlTemplates.h"
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/window/MathBlockImages.h"
 #include "platform/xml/Document.h"
 

@@ -9,8 +9,8 @@
 #include <QWidget>
 #include <QtTest/QTest>
 
+#include "editctl/base/UiLanguage.h"
 #include "editctl/dialogs/PageSetupDialog.h"
-#include "editctl/frame/UiLanguage.h"
 #include "editctl/markup/PrinterList.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/MessageTable.h"

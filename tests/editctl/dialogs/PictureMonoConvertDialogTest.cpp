@@ -6,9 +6,9 @@
 #include <QImage>
 #include <filesystem>
 
+#include "editctl/base/FrameUi.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/dialogs/PictureMonoConvertDialog.h"
-#include "editctl/frame/UiLanguage.h"
-#include "editctl/frame/FrameUi.h"
 #include "editctl/render/PictureData.h"
 #include "platform/imagekit/ImageKitQt.h"
 #include "platform/ui/DialogRunner.h"

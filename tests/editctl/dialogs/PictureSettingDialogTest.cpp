@@ -12,21 +12,21 @@
 #include <filesystem>
 #include <optional>
 
+#include "editctl/base/FrameUi.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/dialogs/PictureSettingDialog.h"
-#include "editctl/frame/FrameUi.h"
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/library/LibraryInitialize.h"
+#include "editctl/library/QuorletLibrary.h"
 #include "editctl/render/PictureData.h"
 #include "editctl/window/PrivateMessages.h"
+#include "editctl/window/SpokenTexts.h"
+#include "platform/screenreader/ScreenReader.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/QtText.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "speech/SpeechLibrary.h"
-#include "editctl/frame/LibraryInitialize.h"
-#include "editctl/frame/QuorletLibrary.h"
-#include "editctl/window/SpokenTexts.h"
-#include "platform/screenreader/ScreenReader.h"
 #include "tests/speech/SpeechTestFolder.h"
 #include "tests/support/StartedLibraries.h"
 

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "editctl/base/FractionMode.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
-#include "editctl/frame/FractionMode.h"
-#include "editctl/frame/LibraryInitialize.h"
+#include "editctl/library/LibraryInitialize.h"
+#include "editctl/library/LibraryModeExports.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/CodeTableServices.h"

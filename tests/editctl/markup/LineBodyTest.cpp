@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "editctl/frame/StyleTags.h"
+#include "editctl/base/StyleTags.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/ParagraphWriter.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "editctl/frame/OmlTemplates.h"
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/markup/MathWriter.h"
 #include "editctl/markup/NodeWriter.h"
 #include "editctl/markup/ParagraphWriter.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/Base64.h"
+#include "editctl/base/Base64.h"
 #include "editctl/markup/PicturePaths.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Dom.h"

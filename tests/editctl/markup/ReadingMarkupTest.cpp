@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "editctl/frame/FractionMode.h"
-#include "editctl/frame/OmlTemplates.h"
+#include "editctl/base/FractionMode.h"
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/ParagraphWriter.h"
 #include "editctl/markup/ReadingPasses.h"

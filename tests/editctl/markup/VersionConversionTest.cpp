@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/Format.h"
+#include "editctl/base/Format.h"
 #include "editctl/markup/VersionConversion.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Dom.h"

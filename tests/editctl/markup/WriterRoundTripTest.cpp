@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "editctl/frame/OmlTemplates.h"
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/markup/ParagraphWriter.h"
 #include "tests/editctl/markup/ReaderFixture.h"
 #include "tests/editctl/tables/TableMarkupHooks.h"

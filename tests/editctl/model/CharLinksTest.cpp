@@ -1,7 +1,7 @@
 // Links: kinds from markup and their names, the sorted list, reading link elements.
 #include <gtest/gtest.h>
 
-#include "editctl/frame/OmlTemplates.h"
+#include "editctl/base/OmlTemplates.h"
 #include "tests/editctl/model/ModelFixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // variants, box styles, the kind switch, copying and moving, ruby boxes.
 #include <gtest/gtest.h>
 
-#include "editctl/frame/StyleTags.h"
+#include "editctl/base/StyleTags.h"
 #include "editctl/model/KeptMarkup.h"
 #include "tests/editctl/model/ModelFixture.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "editctl/frame/StyleTags.h"
+#include "editctl/base/StyleTags.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "tests/editctl/model/ModelFixture.h"

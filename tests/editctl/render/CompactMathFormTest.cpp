@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/Base64.h"
+#include "editctl/base/Base64.h"
 
 namespace {
 

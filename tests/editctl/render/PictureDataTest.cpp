@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/OmlTemplates.h"
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/render/PictureData.h"
 #include "editctl/window/EditBase.h"
 #include "editctl/window/HolderDrawing.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/Base64.h"
-#include "editctl/frame/LibraryInitialize.h"
-#include "editctl/frame/OmlTemplates.h"
-#include "editctl/frame/QuorletLibrary.h"
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/Base64.h"
+#include "editctl/base/OmlTemplates.h"
+#include "editctl/base/UiLanguage.h"
+#include "editctl/library/LibraryInitialize.h"
+#include "editctl/library/QuorletLibrary.h"
 #include "editctl/markup/LoadProblem.h"
 #include "editctl/markup/NodeWriter.h"
 #include "editctl/render/PictureData.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/CssColor.h"
-#include "editctl/frame/ResourceIcons.h"
-#include "editctl/frame/StyleTags.h"
+#include "editctl/base/CssColor.h"
+#include "editctl/base/ResourceIcons.h"
+#include "editctl/base/StyleTags.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/render/FontSet.h"

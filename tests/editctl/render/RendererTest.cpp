@@ -1,8 +1,8 @@
 // Drawing laid-out lines into an image: the shapes land where the layout put their
 // parts, colours follow the node's kind, and the colour helpers keep every channel
 // within a byte.
-#include "editctl/render/Renderer.h"
 #include "editctl/render/RenderColors.h"
+#include "editctl/render/Renderer.h"
 #include "editctl/render/RendererShapes.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <QImage>
 #include <array>
 
-#include "editctl/frame/StyleTags.h"
+#include "editctl/base/StyleTags.h"
 #include "editctl/render/FontSet.h"
 #include "editctl/render/NodeLayout.h"
 #include "platform/gdi/Gdi.h"

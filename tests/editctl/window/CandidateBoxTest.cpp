@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/LibraryModes.h"
+#include "editctl/base/LibraryModes.h"
 #include "editctl/model/LinkKind.h"
 #include "editctl/window/CandidateItems.h"
 #include "editctl/window/EchoTexts.h"

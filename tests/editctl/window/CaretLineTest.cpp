@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "editctl/frame/ExtraPlugin.h"
+#include "editctl/base/ExtraPlugin.h"
 #include "platform/module/Module.h"
 #include "platform/text/Encoding.h"
 #include "tests/editctl/window/EditControlFixture.h"

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "editctl/base/FractionMode.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
-#include "editctl/frame/FractionMode.h"
+#include "editctl/library/LibraryModeExports.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"

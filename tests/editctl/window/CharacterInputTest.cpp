@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "editctl/frame/LibraryModes.h"
+#include "editctl/base/LibraryModes.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/text/Encoding.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/Base64.h"
-#include "editctl/frame/OmlTemplates.h"
+#include "editctl/base/Base64.h"
+#include "editctl/base/OmlTemplates.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/text/Encoding.h"

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/Base64.h"
-#include "editctl/frame/LibraryModes.h"
-#include "editctl/frame/OmlTemplates.h"
-#include "editctl/frame/QuorletLibrary.h"
+#include "editctl/base/Base64.h"
+#include "editctl/base/LibraryModes.h"
+#include "editctl/base/OmlTemplates.h"
+#include "editctl/library/QuorletLibrary.h"
 #include "editctl/markup/TableReading.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/render/PictureMarkup.h"
@@ -27,9 +27,9 @@
 #include "platform/imagekit/ImageKit.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "tests/editctl/window/EditControlFixture.h"
-#include "tests/support/PngBase64.h"
 #include "tests/editctl/window/SpeakingControlFixture.h"
 #include "tests/speech/SpeechTestFolder.h"
+#include "tests/support/PngBase64.h"
 #include "texinterp/TexInterpreterLibrary.h"
 
 namespace {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "editctl/base/Base64.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
-#include "editctl/frame/Base64.h"
 #include "editctl/markup/TableReading.h"
 #include "editctl/render/PictureData.h"
 #include "editctl/render/PictureMarkup.h"
+#include "editctl/tables/TableMarkup.h"
 #include "editctl/window/EchoTexts.h"
 #include "editctl/window/SpokenTexts.h"
-#include "editctl/tables/TableMarkup.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/DialogPresenter.h"
@@ -24,10 +24,10 @@
 #include "speech/ReadSettingCommands.h"
 #include "speech/SpeechLibrary.h"
 #include "tests/editctl/window/EditControlFixture.h"
-#include "tests/support/PngBase64.h"
 #include "tests/editctl/window/SpeakingControlFixture.h"
 #include "tests/speech/SpeechTestFolder.h"
 #include "tests/support/MetafileBytes.h"
+#include "tests/support/PngBase64.h"
 
 namespace {
 

@@ -15,7 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "editctl/frame/LibraryModes.h"
+#include "editctl/base/LibraryModes.h"
+#include "editctl/library/LibraryModeExports.h"
 #include "editctl/render/PictureData.h"
 #include "editctl/render/PictureMarkup.h"
 #include "editctl/window/CaretInfo.h"

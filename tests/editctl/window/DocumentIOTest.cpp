@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/OmlTemplates.h"
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/NodeWriter.h"
 #include "editctl/markup/PageSettings.h"

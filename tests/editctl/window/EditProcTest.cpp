@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/EditCtrl.h"

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "editctl/frame/LineText.h"
-#include "editctl/frame/LibraryModes.h"
+#include "editctl/base/LibraryModes.h"
+#include "editctl/base/LineText.h"
 #include "editctl/window/MathBlockImages.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Document.h"

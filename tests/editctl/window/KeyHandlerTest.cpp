@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/LibraryModes.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
-#include "editctl/frame/LibraryModes.h"
 #include "editctl/model/CharLinks.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"

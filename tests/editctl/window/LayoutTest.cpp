@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/StyleTags.h"
-#include "editctl/tables/TableMarkup.h"
+#include "editctl/base/StyleTags.h"
 #include "editctl/markup/TableReading.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/model/NodeParts.h"
 #include "editctl/model/NodeQueryServices.h"
-#include "platform/gdi/Gdi.h"
+#include "editctl/tables/TableMarkup.h"
 #include "platform/codetable/Glyphbank.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiQt.h"
 #include "platform/text/Encoding.h"
 #include "tests/editctl/window/EditControlFixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/window/EchoTexts.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/text/Encoding.h"

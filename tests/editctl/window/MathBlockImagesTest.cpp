@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "editctl/frame/LibraryModes.h"
-#include "editctl/frame/OmlTemplates.h"
+#include "editctl/base/LibraryModes.h"
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/imagekit/ImageKitQt.h"
 #include "platform/xml/Document.h"

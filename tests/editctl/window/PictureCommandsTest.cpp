@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/markup/TableReading.h"
 #include "editctl/render/PictureData.h"
 #include "editctl/render/PictureMarkup.h"
 #include "editctl/tables/TableMarkup.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/text/Encoding.h"
+#include "platform/ui/DialogPresenter.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "platform/win/Cursor.h"
-#include "platform/ui/DialogPresenter.h"
 #include "platform/win/Focus.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Rect.h"

@@ -24,16 +24,15 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/Base64.h"
-#include "editctl/frame/LibraryInitialize.h"
-#include "editctl/frame/QuorletLibrary.h"
+#include "editctl/base/Base64.h"
+#include "editctl/library/LibraryInitialize.h"
+#include "editctl/library/QuorletLibrary.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/render/PictureData.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
-#include "tests/support/ControlScreenshotFixture.h"
 #include "platform/screenreader/ScreenReader.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/MessageQueue.h"
@@ -43,6 +42,7 @@
 #include "platform/win/Window.h"
 #include "platform/xml/Document.h"
 #include "speech/SpeechLibrary.h"
+#include "tests/support/ControlScreenshotFixture.h"
 #include "tests/support/GifBytes.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/StartedLibraries.h"

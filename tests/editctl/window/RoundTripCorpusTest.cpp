@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/OmlTemplates.h"
-#include "editctl/frame/StyleTags.h"
+#include "editctl/base/OmlTemplates.h"
+#include "editctl/base/StyleTags.h"
 #include "editctl/markup/LoadProblem.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/model/CodeTableServices.h"

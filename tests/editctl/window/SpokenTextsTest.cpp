@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
 #include "editctl/window/SpokenTexts.h"
+#include "platform/text/Encoding.h"
 #include "platform/win/VirtualKeys.h"
 #include "speech/ReadSettingCommands.h"
 #include "speech/SpeechLibrary.h"
-#include "platform/text/Encoding.h"
 #include "tests/editctl/window/EditControlFixture.h"
 #include "tests/editctl/window/SpeakingControlFixture.h"
 #include "tests/speech/SpeechTestFolder.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/OmlTemplates.h"
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "editctl/frame/LibraryModes.h"
+#include "editctl/base/LibraryModes.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/text/Encoding.h"

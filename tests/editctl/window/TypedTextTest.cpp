@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
-#include "editctl/frame/OmlTemplates.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"

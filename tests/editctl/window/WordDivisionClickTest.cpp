@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"

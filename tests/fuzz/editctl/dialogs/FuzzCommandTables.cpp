@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "editctl/dialogs/EntityInsertMarkup.h"
-#include "editctl/frame/LibraryInitialize.h"
+#include "editctl/library/LibraryInitialize.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/codetable/Glyphbank.h"

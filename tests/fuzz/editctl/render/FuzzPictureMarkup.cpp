@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/Base64.h"
+#include "editctl/base/Base64.h"
 #include "editctl/render/PictureData.h"
 #include "editctl/render/PictureMarkup.h"
 #include "platform/imagekit/ImageKit.h"

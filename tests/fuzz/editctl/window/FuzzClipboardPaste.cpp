@@ -14,8 +14,8 @@
 #include <string_view>
 #include <utility>
 
-#include "editctl/frame/LibraryModes.h"
-#include "editctl/frame/QuorletLibrary.h"
+#include "editctl/base/LibraryModes.h"
+#include "editctl/library/QuorletLibrary.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/clipboard/Clipboard.h"

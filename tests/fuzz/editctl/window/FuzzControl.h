@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "editctl/frame/OmlTemplates.h"
+#include "editctl/base/OmlTemplates.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/codetable/Glyphbank.h"
