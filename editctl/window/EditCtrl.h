@@ -458,6 +458,19 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   HWND PictureOwnerWindow() const override { return hwnd; }
   void PictureChanged(CPictureData& picture, std::unique_ptr<CPictureData> previous) override;
 
+  // --- caret jumps, HTML spans and anchors (AnchorCommands.cpp) ---
+  // QLM_MOVECARET: kind 0 the document start; kind 1 by count lines (option 0) or display
+  // rows (option not 0, count not below 0); kind 2 the last line (option not 0: its last
+  // row). False when the target is outside the document; the caret then stays.
+  bool MoveCaret(int count, int kind, int option);
+  // QLM_REMOVEANCHOR: the anchor at or above the caret gives way to its content (an
+  // empty one is deleted), as one undo step. False without an anchor.
+  bool UnwrapAnchor();
+  // QLM_HTMLSPAN: make puts each selected paragraph's content into an HTML span (a new
+  // "<>" at the caret without a selection); else the selection's HTML spans become plain
+  // text. False without a caret, or when the selection cannot be written for making.
+  bool OnHtmlSpan(bool make);
+
   // --- spoken texts (SpokenTexts.cpp; see SpokenTexts.h) ---
   // Reads at the caret (the later selection end) what the reading command has brought it
   // to; byWord: Ctrl is held (the word that begins there); withFontStyle: say bold and

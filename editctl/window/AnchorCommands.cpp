@@ -1,0 +1,166 @@
+// Caret jumps, HTML spans and anchors: QLM_MOVECARET, QLM_HTMLSPAN and QLM_REMOVEANCHOR.
+//
+// What must stay true:
+//  - every change of the document goes through the insertion core or the deletion, so it
+//    is one undo step and the parent hears EN_UPDATE;
+//  - the markup worked on is a copy of the selection; the document changes only when the
+//    changed copy is inserted over the selection;
+//  - a caret jump that cannot be made leaves the caret where it was.
+#include <vector>
+
+#include "editctl/model/CharNode.h"
+#include "editctl/model/CharNodes.h"
+#include "editctl/model/LineBlock.h"
+#include "editctl/model/LineBlocks.h"
+#include "editctl/model/SpanData.h"
+#include "editctl/window/EditCtrl.h"
+#include "platform/win/Messages.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/DomError.h"
+
+namespace {
+
+CLineBlock* LineOf(const CCharNode* node) {
+  return node != nullptr ? static_cast<CLineBlock*>(node->GetLineBlock()) : nullptr;
+}
+
+// The display row of a node in its line; -1 when the line has no rows.
+int RowOf(CLineBlock& line, const CCharNode& node) {
+  line.GetFlatCount();  // builds the flat list the row lookup reads
+  return line.GetRowOfNode(node.flatIndex, true);
+}
+
+// Moves the element's children before it, in order, and removes it.
+void Unwrap(const xml::Node& element) {
+  xml::Node parent = element.parentNode();
+  if (parent.isNull()) return;
+  while (!element.firstChild().isNull()) parent.insertBefore(element.firstChild(), element);
+  parent.removeChild(element);
+}
+
+// Unwraps every match, the last one first, so nested matches come out whole.
+void UnwrapAll(const xml::Node& root, std::string_view pattern) {
+  std::vector<xml::Node> found;
+  for (const xml::Node& n : root.selectNodes(pattern)) found.push_back(n);
+  for (auto it = found.rbegin(); it != found.rend(); ++it) Unwrap(*it);
+}
+
+// A paragraph's children moved into one HTML span whose text is wrapped in angle
+// brackets: formatting inside it means nothing to the HTML it holds.
+void MakeHtmlSpan(xml::Node p) {
+  xml::Node span = p.ownerDocument().createElement(u"span");
+  span.setAttribute("type", "html");
+  while (!p.firstChild().isNull()) span.appendChild(p.firstChild());
+  UnwrapAll(span, ".//i|.//b|.//u|.//s|.//box|.//tex");
+  xml::Node first = span.firstChild();
+  if (!first.isNull() && first.nodeType() == xml::NodeType::Text) {
+    const std::u16string text = first.nodeValue();
+    if (text.empty() || text.front() != u'<') first.setNodeValue(u"<" + text);
+  }
+  xml::Node last = span.lastChild();
+  if (!last.isNull() && last.nodeType() == xml::NodeType::Text) {
+    const std::u16string text = last.nodeValue();
+    if (text.empty() || text.back() != u'>') last.setNodeValue(text + u">");
+  }
+  p.appendChild(span);
+}
+
+xml::Document ScratchDocument() {
+  xml::Document doc;
+  doc.setPreserveWhiteSpace(true);
+  return doc;
+}
+
+}  // namespace
+
+bool CEditCtrl::MoveCaret(int count, int kind, int option) {
+  if (lines.GetCount() == 0) return false;
+  switch (kind) {
+    case 0:
+      SetSelection(lines.GetItem(0)->GetFirst(), nullptr, 0, 0);
+      return true;
+    case 1: {
+      CLineBlock* line = LineOf(caretNode);
+      if (line == nullptr) return false;
+      if (option == 0) {
+        const int target = line->index + count;
+        if (target < 0 || target >= lines.GetCount()) return false;
+        return SetSelection(lines.GetItem(target)->GetFirst(), nullptr, 0, 1);
+      }
+      if (count < 0) return false;
+      int row = RowOf(*line, *caretNode);
+      if (row < 0) return false;
+      CCharNode* position = line->GetRowLastNode(row);
+      for (int i = 0; i < count; ++i) {
+        CCharNode* next = position != nullptr ? position->GetNext(true, true) : nullptr;
+        line = LineOf(next);
+        if (line == nullptr) return false;
+        row = RowOf(*line, *next);
+        if (row < 0) return false;
+        position = line->GetRowLastNode(row);
+      }
+      CCharNode* target = line->GetRowFirstNode(row);
+      return target != nullptr && SetSelection(target, nullptr, 0, 1);
+    }
+    case 2: {
+      CLineBlock* last = lines.GetItem(lines.GetCount() - 1);
+      CCharNode* target = last->GetFirst();
+      if (option != 0 && RowOf(*last, *target) >= 0 && last->GetRowCount() > 1) {
+        target = last->GetRowFirstNode(last->GetRowCount() - 1);
+      }
+      SetSelection(target != nullptr ? target : last->GetFirst(), nullptr, 0, 0);
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+bool CEditCtrl::UnwrapAnchor() {
+  CCharNode* anchor = caretNode;
+  if (anchor == nullptr) return false;
+  if (!anchor->IsAnchor()) anchor = anchor->GetParentNode();
+  if (anchor == nullptr || !anchor->IsAnchor()) return false;
+  SetSelection(anchor, anchor->GetNext(false, false), 0, 1);
+  if (anchor->links.GetCount() == 0) return Delete(false, true, false);
+  xml::Node body;
+  if (!GetSelectionXml(&body)) return false;
+  const xml::Node a = body.selectSingleNode(".//a");
+  if (a.isNull()) return false;
+  Unwrap(a);
+  if (InsertFragment(kInsertAtCaret, body, true, nullptr, true) == 0) return false;
+  UpdateWindow();
+  NotifyParent(EN_UPDATE);
+  return true;
+}
+
+bool CEditCtrl::OnHtmlSpan(bool make) {
+  CCharNode* start = GetSelectionStart();
+  if (start == nullptr) return false;
+  const bool selected = start != GetSelectionEnd();
+  if (make && selected) {
+    xml::Node body;
+    if (!GetSelectionXml(&body)) return false;
+    for (const xml::Node& p : body.selectNodes(".//p")) MakeHtmlSpan(p);
+    InsertFragment(kInsertAtCaret, body, true, nullptr, true);
+  } else if (make) {
+    xml::Document doc = ScratchDocument();
+    if (!doc.loadXML("<p><span type='html'>&lt;&gt;</span></p>")) return false;
+    if (InsertFragment(kInsertAtCaret, doc.documentElement(), true, nullptr, true) != 0) {
+      // Typing goes between the brackets.
+      CCharNode* caret = GetSelectionStart();
+      for (int i = 0; i < 2 && caret != nullptr; ++i) caret = caret->GetPrev(true, true);
+      if (caret != nullptr) SetSelection(caret, nullptr, 0, 0);
+    }
+  } else {
+    xml::Node body;
+    if (selected && GetSelectionXml(&body)) {
+      UnwrapAll(body, ".//span[@type='html']");
+      InsertFragment(kInsertAtCaret, body, true, nullptr, true);
+    }
+  }
+  Reformat(1, 0);
+  InvalidateRect(nullptr, true);
+  NotifyParent(EN_UPDATE);
+  return true;
+}
