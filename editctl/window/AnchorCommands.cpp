@@ -1,20 +1,28 @@
-// Caret jumps, HTML spans and anchors: QLM_MOVECARET, QLM_HTMLSPAN and QLM_REMOVEANCHOR.
+// Caret jumps, HTML spans and anchors: QLM_MOVECARET, QLM_HTMLSPAN, QLM_LINK and
+// QLM_REMOVEANCHOR.
 //
 // What must stay true:
 //  - every change of the document goes through the insertion core or the deletion, so it
 //    is one undo step and the parent hears EN_UPDATE;
 //  - the markup worked on is a copy of the selection; the document changes only when the
 //    changed copy is inserted over the selection;
+//  - an anchor edited in place, together with the target Mutual Link gives its href, is
+//    one undo step over the lines holding both;
+//  - ids are checked against the anchors of this control's own document;
 //  - a caret jump that cannot be made leaves the caret where it was.
 #include <vector>
 
+#include "editctl/dialogs/AnchorSettingDialog.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/model/SpanData.h"
 #include "editctl/window/EditCtrl.h"
+#include "editctl/window/UndoManager.h"
+#include "platform/win/Input.h"
 #include "platform/win/Messages.h"
+#include "platform/win/VirtualKeys.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/DomError.h"
 
@@ -63,6 +71,28 @@ void MakeHtmlSpan(xml::Node p) {
     if (text.empty() || text.back() != u'>') last.setNodeValue(text + u">");
   }
   p.appendChild(span);
+}
+
+std::u16string ValueOf(const CSpanData& span, std::string_view key) {
+  const std::u16string* value = span.GetValue(key);
+  return value != nullptr ? *value : std::u16string();
+}
+
+// The anchors of the document with an id, except `except`, as the dialog's targets.
+struct AnchorTargets {
+  std::vector<CCharNode*> nodes;
+  std::vector<anchor_setting::Target> targets;
+};
+AnchorTargets CollectTargets(const CEditCtrl& c, const CCharNode* except) {
+  AnchorTargets out;
+  std::vector<CCharNode*> anchors;
+  c.CollectAnchorNodes(anchors, true, false);
+  for (CCharNode* node : anchors) {
+    if (node == except) continue;
+    out.nodes.push_back(node);
+    out.targets.push_back({ValueOf(*node->SpanData(), "id"), ValueOf(*node->SpanData(), "href")});
+  }
+  return out;
 }
 
 xml::Document ScratchDocument() {
@@ -161,6 +191,91 @@ bool CEditCtrl::OnHtmlSpan(bool make) {
   }
   Reformat(1, 0);
   InvalidateRect(nullptr, true);
+  NotifyParent(EN_UPDATE);
+  return true;
+}
+
+bool CEditCtrl::OnLink() {
+  if ((styleFlags & QLS_READONLY) != 0) return false;
+  CCharNode* anchor = caretNode;
+  if (anchor != nullptr && !anchor->IsAnchor()) anchor = anchor->GetParentNode();
+  if (anchor == nullptr || !anchor->IsAnchor()) return MakeAnchor();
+  SetSelection(anchor, anchor->GetNext(false, false), 0, 0);
+  const CSpanData& span = *anchor->SpanData();
+  if (GetKeyState(VK_CONTROL) < 0 && (span.HasValue("link_type", u"URL") || span.HasValue("link_type", u"Mail"))) {
+    FollowLink(*anchor);
+    return false;
+  }
+  return EditAnchor(*anchor);
+}
+
+bool CEditCtrl::EditAnchor(CCharNode& anchor) {
+  CSpanData& span = *anchor.SpanData();
+  const anchor_setting::AnchorValues current{ValueOf(span, "id"), ValueOf(span, "href"), ValueOf(span, "link_type")};
+  const AnchorTargets found = CollectTargets(*this, &anchor);
+  anchor_setting::AnchorValues result;
+  int mutual = -1;
+  if (!RunAnchorSettingDialog(hwnd, current, found.targets, false, &result, &mutual)) return false;
+  CCharNode* other = mutual >= 0 ? found.nodes[static_cast<std::size_t>(mutual)] : nullptr;
+  const bool otherChanges = other != nullptr && ValueOf(*other->SpanData(), "href") != result.id;
+  if (result.id == current.id && result.href == current.href && result.linkType == current.linkType && !otherChanges) {
+    return true;
+  }
+  // The nodes keep their count: the lines holding both anchors, kept whole, are the step.
+  undoManager.RecordLinesContents(&anchor, otherChanges ? other : &anchor);
+  span.SetValue("id", result.id);
+  span.SetValue("href", result.href);
+  span.SetValue("link_type", result.linkType);
+  anchor.flags |= NF_MARK;
+  if (otherChanges) other->SpanData()->SetValue("href", result.id);
+  for (CCharNode* node : {&anchor, other}) {
+    if (CLineBlock* line = LineOf(node)) line->MarkChanged();
+  }
+  Reformat(1, 1);
+  NotifyParent(EN_UPDATE);
+  return true;
+}
+
+bool CEditCtrl::MakeAnchor() {
+  if (caretNode == nullptr) return false;
+  xml::Node body;
+  const bool selected = GetSelectionXml(&body);
+  // Without a selection, or over an empty anchor, only the item ID is asked for.
+  const bool anchorMode = !selected || !body.selectSingleNode("p/a[not(node())]").isNull();
+  const AnchorTargets found = CollectTargets(*this, nullptr);
+  anchor_setting::AnchorValues result;
+  int mutual = -1;
+  if (!RunAnchorSettingDialog(hwnd, {}, found.targets, anchorMode, &result, &mutual)) return false;
+  xml::Document scratch = ScratchDocument();
+  xml::Node piece;
+  xml::Node a;
+  if (selected && !body.selectSingleNode("p").isNull()) {
+    // The first paragraph's content goes into the anchor; further paragraphs stay as they are.
+    xml::Node first = body.selectSingleNode("p");
+    xml::Node p = body.ownerDocument().createElement(u"p");
+    a = p.appendNewElement(u"a");
+    while (!first.firstChild().isNull()) a.appendChild(first.firstChild());
+    body.replaceChild(p, first);
+    piece = body;
+  } else {
+    if (!scratch.loadXML("<body><p><a></a></p></body>")) return false;
+    piece = scratch.documentElement();
+    a = piece.selectSingleNode("//a");
+  }
+  if (!result.id.empty()) a.setAttribute(u"id", result.id);
+  if (!result.href.empty()) a.setAttribute(u"href", result.href);
+  if (!result.linkType.empty()) a.setAttribute(u"link_type", result.linkType);
+  if (InsertFragment(kInsertAtCaret, piece, true, nullptr, true) == 0) return false;
+  if (mutual >= 0) {
+    CCharNode* other = found.nodes[static_cast<std::size_t>(mutual)];
+    if (ValueOf(*other->SpanData(), "href") != result.id) {
+      undoManager.RecordLinesContents(other, other);
+      other->SpanData()->SetValue("href", result.id);
+      if (CLineBlock* line = LineOf(other)) line->MarkChanged();
+      Reformat(1, 1);
+    }
+  }
+  UpdateWindow();
   NotifyParent(EN_UPDATE);
   return true;
 }

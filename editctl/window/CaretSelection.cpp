@@ -325,28 +325,6 @@ void CEditCtrl::SendPointerMove(int x, int y) {
 
 // --- left button ---
 
-namespace {
-
-// "http://", "https://" or "mailto:" (any case) with something after it, and no blank or
-// control character anywhere.
-bool IsWebOrMailLink(std::u16string_view href) {
-  for (const char16_t ch : href) {
-    if (ch <= 0x20 || ch == 0x7F) return false;
-  }
-  for (const std::u16string_view scheme : {u"http://", u"https://", u"mailto:"}) {
-    if (href.size() <= scheme.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < scheme.size() && same; ++i) {
-      const char16_t ch = href[i] >= u'A' && href[i] <= u'Z' ? static_cast<char16_t>(href[i] + 0x20) : href[i];
-      same = ch == scheme[i];
-    }
-    if (same) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 LRESULT CEditCtrl::OnLButtonDown(int x, int y, WPARAM keys) {
   if ((styleFlags & QLS_READONLY) != 0) return 1;
   dragEnded = false;
@@ -380,7 +358,7 @@ void CEditCtrl::FollowLink(CCharNode& link) {
   // Web and mail links go to the desktop's browser or mail program; a target of any
   // other form could have the desktop run or open something local, and is not followed.
   if (span.HasValue("link_type", u"URL") || span.HasValue("link_type", u"Mail")) {
-    if (IsWebOrMailLink(href)) shell::OpenWithDesktop(text::Utf16ToUtf8(href));
+    shell::OpenWebOrMailLink(text::Utf16ToUtf8(href));
     return;
   }
   std::u16string_view name = href;

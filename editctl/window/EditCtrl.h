@@ -470,6 +470,12 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // "<>" at the caret without a selection); else the selection's HTML spans become plain
   // text. False without a caret, or when the selection cannot be written for making.
   bool OnHtmlSpan(bool make);
+  // QLM_LINK: with the caret on or in an anchor, Ctrl opens its web or mail link (false),
+  // else the anchor dialog edits it in place; elsewhere the dialog makes a new anchor of
+  // the selection (an empty one at the caret). True when an anchor was made or edited.
+  bool OnLink();
+  bool EditAnchor(CCharNode& anchor);
+  bool MakeAnchor();
 
   // --- spoken texts (SpokenTexts.cpp; see SpokenTexts.h) ---
   // Reads at the caret (the later selection end) what the reading command has brought it

@@ -292,6 +292,7 @@ LRESULT OnMoveCaret(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
 }
 LRESULT OnHtmlSpanMessage(CEditCtrl& c, WPARAM wParam, LPARAM) { return Bool(c.OnHtmlSpan(wParam != 0)); }
 LRESULT OnRemoveAnchor(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.UnwrapAnchor()); }
+LRESULT OnLinkMessage(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.OnLink()); }
 LRESULT OnIsInHtmlSpan(CEditCtrl& c, WPARAM, LPARAM) {
   const CCharNode* start = c.GetSelectionStart();
   return Bool(start != nullptr && start->IsHtmlSpan());
@@ -716,7 +717,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_PHRASELIST, EditMessageKind::Private, "QLM_PHRASELIST", "0", "0", "BOOL; FALSE: the phrase list is not offered", Zero},
     {QLM_REGISTERPHRASE, EditMessageKind::Private, "QLM_REGISTERPHRASE", "0", "0", "BOOL", nullptr},
     {QLM_OMLXUPDATE, EditMessageKind::Private, "QLM_OMLXUPDATE", "0", "pointer", "0", Zero},
-    {QLM_LINK, EditMessageKind::Private, "QLM_LINK", "not read", "not read", "BOOL", nullptr},
+    {QLM_LINK, EditMessageKind::Private, "QLM_LINK", "not read", "not read", "BOOL", OnLinkMessage},
     {QLM_ISINSPAN, EditMessageKind::Private, "QLM_ISINSPAN", "0", "0", "BOOL", OnIsInSpan},
     {QLM_REMOVEANCHOR, EditMessageKind::Private, "QLM_REMOVEANCHOR", "0", "0", "BOOL", OnRemoveAnchor},
     {QLM_GOTOANCHOR, EditMessageKind::Private, "QLM_GOTOANCHOR", "0", "char* anchor name", "BOOL", QueryGotoAnchor},

@@ -4,14 +4,23 @@
 
 #include <string>
 
+#include "editctl/dialogs/AnchorSettingDialog.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/ScriptedMessageBoxPresenter.h"
+#include "platform/win/Input.h"
 #include "platform/win/Messages.h"
+#include "platform/win/VirtualKeys.h"
 #include "tests/editctl/window/EditControlFixture.h"
 
 namespace {
+
+using namespace anchor_setting;
+using ui::DialogRunner;
 
 class AnchorCommandsTest : public EditControlFixture {
  protected:
@@ -32,6 +41,18 @@ class AnchorCommandsTest : public EditControlFixture {
     EXPECT_EQ(Document(), after);
     EXPECT_TRUE(HeardUpdate());
     RoundTrip(before, after);
+  }
+  // The link command with the dialog run by script.
+  LRESULT Link(ui::ScriptedDialogPresenter::Script script) {
+    ui::ScriptedDialogPresenter presenter;
+    const ui::ScopedDialogPresenter scope(presenter);
+    presenter.Expect(std::move(script));
+    return SendMessageW(control_, QLM_LINK, 0, 0);
+  }
+  void HoldControl(bool held) {
+    BYTE keys[256] = {};
+    keys[VK_CONTROL] = held ? 0x80 : 0;
+    SetKeyboardState(keys);
   }
   std::pair<int, int> CaretPlace() {
     const CCharNode* caret = c_->caretNode;
@@ -118,6 +139,102 @@ TEST_F(AnchorCommandsTest, MoveCaretByLinesAndToTheEnds) {
     EXPECT_EQ(SendMessageW(control_, QLM_MOVECARET, MAKELONG(k.kind, k.option), k.count), k.result);
     EXPECT_EQ(CaretPlace(), k.place);
   }
+}
+
+TEST_F(AnchorCommandsTest, LinkMakesAnAnchorOfTheSelection) {
+  Load("<p>abcd</p>");
+  Select(0, 1, 3);
+  const std::string before = Document();
+  rec().log.clear();
+  ASSERT_EQ(Link([](DialogRunner& run) {
+              run.Click(kIdKindUrl).Type(kIdUrl, u"https://example.org/").Click(IDOK);
+            }),
+            TRUE);
+  const std::string after = "<p>a<a href=\"https://example.org/\" link_type=\"URL\">bc</a>d</p>";
+  EXPECT_EQ(Document(), after);
+  EXPECT_TRUE(HeardUpdate());
+  RoundTrip(before, after);
+  // A mail link carries its subject percent-encoded, and shows it decoded again.
+  Caret(0, 2);
+  ASSERT_EQ(Link([](DialogRunner& run) {
+              EXPECT_EQ(run.Item(kIdUrl).Text(), u"https://example.org/");
+              run.Click(kIdKindMail).Type(kIdMailAddress, u"a@example.org").Type(kIdMailSubject, u"数式 & more");
+              run.Click(IDOK);
+            }),
+            TRUE);
+  EXPECT_EQ(Document(),
+            "<p>a<a href=\"mailto:a@example.org?subject=%E6%95%B0%E5%BC%8F%20%26%20more\" link_type=\"Mail\">bc</a>d</p>");
+  EXPECT_TRUE(c_->undoManager.Undo());
+  EXPECT_EQ(Document(), after);
+  EXPECT_TRUE(c_->undoManager.Redo());
+  Caret(0, 2);
+  EXPECT_EQ(Link([](DialogRunner& run) {
+              EXPECT_EQ(run.Item(kIdMailSubject).Text(), u"数式 & more");
+              run.Escape();
+            }),
+            FALSE);
+}
+
+TEST_F(AnchorCommandsTest, MutualLinkChangesTheOtherAnchorInTheSameUndoStep) {
+  Load("<p>a<a id=\"one\">b</a></p><p><a id=\"two\">c</a></p>");
+  Caret(0, 2);
+  const std::string before = Document();
+  ASSERT_EQ(Link([](DialogRunner& run) {
+              run.Type(kIdItemId, u"first").Click(kIdKindDocument).Select(kIdTargets, 0).Click(kIdMutual);
+            }),
+            TRUE);
+  const std::string after = "<p>a<a id=\"first\">b</a></p>|<p><a href=\"first\" id=\"two\">c</a></p>";
+  EXPECT_EQ(Document(), after);
+  RoundTrip(before, after);
+}
+
+TEST_F(AnchorCommandsTest, TheAnchorDialogRefusesIdsTheDocumentHoldsOrTheRuleForbids) {
+  Load("<p>a<a id=\"one\">b</a></p><p><a id=\"two\">c</a></p>");
+  ui::ScriptedMessageBoxPresenter boxes;
+  const ui::ScopedMessageBoxPresenter boxScope(boxes);
+  for (const char16_t* id : {u"TWO", u"1abc", u"a b"}) {
+    boxes.Answer(IDOK);
+    Caret(0, 2);
+    EXPECT_EQ(Link([id](DialogRunner& run) {
+                run.Type(kIdItemId, id).Click(IDOK);
+                EXPECT_FALSE(run.Ended());  // the dialog stays open on the refused id
+                run.Escape();
+              }),
+              FALSE);
+  }
+  EXPECT_EQ(boxes.Asked().size(), 3u);
+  EXPECT_EQ(Document(), "<p>a<a id=\"one\">b</a></p>|<p><a id=\"two\">c</a></p>");
+  struct Case {
+    const char16_t* id;
+    bool valid;
+  } const ids[] = {{u"a", true}, {u"Sec-1_b", true}, {u"", false}, {u"1a", false}, {u"a b", false}, {u"\uFF41", false},
+                   {u"_a", false}};
+  for (const Case& k : ids) EXPECT_EQ(IsValidItemId(k.id), k.valid);
+}
+
+TEST_F(AnchorCommandsTest, CtrlWithTheLinkCommandOpensOnlyWebAndMailLinks) {
+  shell::RecordingShellBackend desktop;
+  shell::ScopedShellBackend scope(desktop);
+  struct Case {
+    const char* href;
+    const char* type;
+    bool opened;
+  } const cases[] = {
+      {"https://example.org/a b", "URL", false}, {"https://example.org/", "URL", true},
+      {"mailto:a@example.org", "Mail", true},     {"file:///etc/passwd", "URL", false},
+      {"/usr/bin/xterm", "URL", false},           {"javascript:alert(1)", "URL", false},
+  };
+  HoldControl(true);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.href);
+    desktop.starts.clear();
+    Load(std::string("<p>a<a href=\"") + k.href + "\" link_type=\"" + k.type + "\">b</a></p>");
+    Caret(0, 2);
+    EXPECT_EQ(SendMessageW(control_, QLM_LINK, 0, 0), FALSE);
+    ASSERT_EQ(desktop.starts.size(), k.opened ? 1u : 0u);
+    if (k.opened) EXPECT_EQ(desktop.starts[0].arguments, std::vector<std::string>{k.href});
+  }
+  HoldControl(false);
 }
 
 }  // namespace
