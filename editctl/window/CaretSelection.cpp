@@ -325,9 +325,20 @@ void CEditCtrl::SendPointerMove(int x, int y) {
 
 // --- left button ---
 
+bool CEditCtrl::LeaveEmptyPlaceholder() {
+  CCharNode* p = caretNode;
+  if (p == nullptr || p != anchorNode || !p->IsNull() || (p->flags & NF_ARRAYCLOSE) != 0) return false;
+  const CCharNode* owner = p->GetParentNode();
+  if (owner == nullptr || p->parent->GetCount() != 1 || (owner->flags & NF_BASELINE) != 0) return false;
+  // Through the deletion (which lays out and tells the parent), so the history records it
+  // as it records the script's making.
+  return Delete(false, true, false);
+}
+
 LRESULT CEditCtrl::OnLButtonDown(int x, int y, WPARAM keys) {
   if ((styleFlags & QLS_READONLY) != 0) return 1;
   dragEnded = false;
+  LeaveEmptyPlaceholder();
   CCharNode* node = NodeFromPoint(x, y, true);
   const bool wasFocused = (styleWord & SW_FOCUS) != 0;
   if (hwnd != nullptr && GetFocus() != hwnd) SetFocus(hwnd);

@@ -444,6 +444,10 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // a drag; inside the frame it keeps the picture selected; on a picture it selects it.
   // True when the press was taken.
   bool PictureButtonDown(int x, int y);
+  // A click leaves an empty placeholder alone in its sequence (an empty script): it goes
+  // through the deletion, with the undo record it needs, unless its owner keeps it
+  // (NF_BASELINE). True when it went.
+  bool LeaveEmptyPlaceholder();
   // WM_LBUTTONDOWN (CaretSelection.cpp): the caret to the clicked node, a drag selecting
   // while the button is held, pictures, links and step boxes. Always 1.
   LRESULT OnLButtonDown(int x, int y, WPARAM keys);
