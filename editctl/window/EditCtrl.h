@@ -462,6 +462,12 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   HWND PictureOwnerWindow() const override { return hwnd; }
   void PictureChanged(CPictureData& picture, std::unique_ptr<CPictureData> previous) override;
 
+  // QLM_COPYASPICTURE (PictureCopy.cpp): the selection on the clipboard as one picture,
+  // black on white at twice the font size (fine: drawn at four times and halved), cropped
+  // to its ink. width: the page display's layout width in screen pixels (0: the page's
+  // text width). False without a selection, or one too large to draw (said in a box).
+  bool CopyAsPicture(bool fine, int width);
+
   // --- caret jumps, HTML spans and anchors (AnchorCommands.cpp) ---
   // QLM_MOVECARET: kind 0 the document start; kind 1 by count lines (option 0) or display
   // rows (option not 0, count not below 0); kind 2 the last line (option not 0: its last

@@ -293,6 +293,9 @@ LRESULT OnMoveCaret(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
 LRESULT OnHtmlSpanMessage(CEditCtrl& c, WPARAM wParam, LPARAM) { return Bool(c.OnHtmlSpan(wParam != 0)); }
 LRESULT OnRemoveAnchor(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.UnwrapAnchor()); }
 LRESULT OnLinkMessage(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.OnLink()); }
+LRESULT OnCopyAsPicture(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  return Bool(c.CopyAsPicture(wParam != 0, static_cast<int>(lParam)));
+}
 LRESULT OnIsInHtmlSpan(CEditCtrl& c, WPARAM, LPARAM) {
   const CCharNode* start = c.GetSelectionStart();
   return Bool(start != nullptr && start->IsHtmlSpan());
@@ -647,7 +650,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_SETMOUSETIMER, EditMessageKind::Private, "QLM_SETMOUSETIMER", "period in ms", "0", "previous period", QuerySetMouseTimer},
     {QLM_GETMOUSETIMER, EditMessageKind::Private, "QLM_GETMOUSETIMER", "0", "0", "period", OnGetMouseTimer},
     {QLM_SHOWALLSTEPS, EditMessageKind::Private, "QLM_SHOWALLSTEPS", "FALSE: hide, TRUE: show", "0", "0", nullptr},
-    {QLM_COPYASPICTURE, EditMessageKind::Private, "QLM_COPYASPICTURE", "BOOL fine: drawn at four times the font size and halved (smoothed) instead of drawn at twice the size", "layout width in screen pixels, used only in the page display (0: the page's text width); the plain display takes the width from the horizontal scroll range", "BOOL", nullptr},
+    {QLM_COPYASPICTURE, EditMessageKind::Private, "QLM_COPYASPICTURE", "BOOL fine: drawn at four times the font size and halved (smoothed) instead of drawn at twice the size", "layout width in screen pixels, used only in the page display (0: the page's text width); the plain display takes the width from the horizontal scroll range", "BOOL", OnCopyAsPicture},
     {QLM_SETNOTIFYWINDOW, EditMessageKind::Private, "QLM_SETNOTIFYWINDOW", "HWND", "0", "BOOL", OnSetNotifyWindow},
     {QLM_GETNOTIFYWINDOW, EditMessageKind::Private, "QLM_GETNOTIFYWINDOW", "0", "0", "HWND", OnGetNotifyWindow},
     {QLM_SETPAGEFRAME, EditMessageKind::Private, "QLM_SETPAGEFRAME", "BOOL show pages", "0", "TRUE", QuerySetPageFrame},
