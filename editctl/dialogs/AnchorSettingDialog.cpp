@@ -1,5 +1,6 @@
 #include "editctl/dialogs/AnchorSettingDialog.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "editctl/frame/FrameUi.h"
 #include "editctl/frame/UiLanguage.h"
@@ -82,8 +84,71 @@ bool StartsIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
   return text.size() >= prefix.size() && SameIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
+// The histories of typed addresses, most recent first, in the library's profile.
+constexpr char16_t kUrlSection[] = u"Settings\\AnchorSetting\\URL";
+constexpr char16_t kMailSection[] = u"Settings\\AnchorSetting\\Mail";
+constexpr char16_t kUrlCount[] = u"UrlCount";
+constexpr char16_t kAddressCount[] = u"AddressCount";
+constexpr char16_t kSubjectKey[] = u"Subject";
+
+std::u16string EntryName(const char16_t* prefix, int number) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "%03d", number);
+  return std::u16string(prefix) + text::Utf8ToUtf16(buffer);
+}
+
+// Fills the box from the history; its first entry becomes the text.
+void LoadHistory(const ui::DialogItem& box, const char16_t* section, const char16_t* countKey,
+                 const char16_t* prefix) {
+  const profile::AppProfile& settings = FrameUi().profile;
+  const int count = static_cast<int>(settings.GetProfileInt(section, countKey, 0));
+  for (int i = 1; i <= count; ++i) {
+    const std::u16string entry = settings.GetProfileString(section, EntryName(prefix, i).c_str());
+    if (!entry.empty()) box.AddString(entry);
+  }
+  if (box.Count() > 0) {
+    box.SetCurSel(0);
+    box.SetText(box.ItemText(0));
+  }
+}
+
 constexpr std::u16string_view kMailto = u"mailto:";
 constexpr std::u16string_view kSubject = u"?subject=";
+
+// The box's text goes to the front of the history (taking the place of the first entry
+// it begins), and the history is written back.
+void SaveHistory(const ui::DialogItem& box, const char16_t* section, const char16_t* countKey,
+                 const char16_t* prefix) {
+  const std::u16string typed = box.Text();
+  std::vector<std::u16string> entries;
+  for (int i = 0; i < box.Count(); ++i) entries.push_back(box.ItemText(i));
+  if (!typed.empty()) {
+    const auto same = std::find_if(entries.begin(), entries.end(),
+                                   [&](const std::u16string& e) { return StartsIgnoringCase(e, typed); });
+    if (same == entries.end() || same != entries.begin()) {
+      if (same != entries.end()) entries.erase(same);
+      entries.insert(entries.begin(), typed);
+    }
+  }
+  profile::AppProfile& settings = FrameUi().profile;
+  settings.WriteProfileInt(section, countKey, static_cast<int>(entries.size()));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    settings.WriteProfileString(section, EntryName(prefix, static_cast<int>(i) + 1).c_str(), entries[i].c_str());
+  }
+}
+
+// Selects the box's entry that begins with text, or types text when there is none.
+void SelectOrType(const ui::DialogItem& box, const std::u16string& text) {
+  if (text.empty()) return;
+  for (int i = 0; i < box.Count(); ++i) {
+    if (StartsIgnoringCase(box.ItemText(i), text)) {
+      box.SetCurSel(i);
+      box.SetText(box.ItemText(i));
+      return;
+    }
+  }
+  box.SetText(text);
+}
 
 }  // namespace
 
@@ -139,11 +204,11 @@ CAnchorSettingDialog::CAnchorSettingDialog(QWidget* parent, AnchorValues current
   QWidget* targetList = AddListBox(kIdTargets);
   SetLabel(kIdTargets, targetsLabel);
   QLabel* urlLabel = AddStatic(ui::IDC_STATIC, Words(Text::Url));
-  QWidget* url = AddEdit(kIdUrl);
+  QWidget* url = AddComboBox(kIdUrl, ui::ComboStyle::DropDown);
   SetLabel(kIdUrl, urlLabel);
   QPushButton* show = AddButton(kIdShow, Words(Text::Show));
   QLabel* mailLabel = AddStatic(ui::IDC_STATIC, Words(Text::MailAddress));
-  QWidget* mail = AddEdit(kIdMailAddress);
+  QWidget* mail = AddComboBox(kIdMailAddress, ui::ComboStyle::DropDown);
   SetLabel(kIdMailAddress, mailLabel);
   QLabel* subjectLabel = AddStatic(ui::IDC_STATIC, Words(Text::MailSubject));
   QWidget* subject = AddEdit(kIdMailSubject);
@@ -211,6 +276,9 @@ CAnchorSettingDialog::CAnchorSettingDialog(QWidget* parent, AnchorValues current
 bool CAnchorSettingDialog::OnInitDialog() {
   CDialogRs::OnInitDialog();
   Item(kIdItemId).SetText(current_.id);
+  LoadHistory(Item(kIdUrl), kUrlSection, kUrlCount, u"Url");
+  LoadHistory(Item(kIdMailAddress), kMailSection, kAddressCount, u"Address");
+  Item(kIdMailSubject).SetText(FrameUi().profile.GetProfileString(kMailSection, kSubjectKey));
   const ui::DialogItem list = Item(kIdTargets);
   for (const Target& t : targets_) list.AddString(t.href.empty() ? t.id : t.id + u" -->[" + t.href + u"]");
   const LinkKind kind = InitialKind(current_, anchorMode_);
@@ -221,7 +289,7 @@ bool CAnchorSettingDialog::OnInitDialog() {
       }
       break;
     case LinkKind::Url:
-      Item(kIdUrl).SetText(current_.href);
+      SelectOrType(Item(kIdUrl), current_.href);
       break;
     case LinkKind::Mail:
       if (StartsIgnoringCase(current_.href, kMailto)) {
@@ -230,7 +298,7 @@ bool CAnchorSettingDialog::OnInitDialog() {
           Item(kIdMailSubject).SetText(text::Utf8ToUtf16(shell::PercentDecode(text::Utf16ToUtf8(rest.substr(at + kSubject.size())))));
           rest.resize(at);
         }
-        Item(kIdMailAddress).SetText(rest);
+        SelectOrType(Item(kIdMailAddress), rest);
       }
       break;
     case LinkKind::None:
@@ -332,6 +400,16 @@ void CAnchorSettingDialog::Finish(bool mutual) {
       break;
   }
   EndDialog(IDOK);
+}
+
+CAnchorSettingDialog::~CAnchorSettingDialog() {
+  if (!HasEnded() || anchorMode_) return;
+  // Typed addresses are remembered on OK and on Cancel alike, for the page left open.
+  if (Kind() == LinkKind::Url) SaveHistory(Item(kIdUrl), kUrlSection, kUrlCount, u"Url");
+  if (Kind() == LinkKind::Mail) {
+    SaveHistory(Item(kIdMailAddress), kMailSection, kAddressCount, u"Address");
+    FrameUi().profile.WriteProfileString(kMailSection, kSubjectKey, Item(kIdMailSubject).Text().c_str());
+  }
 }
 
 bool RunAnchorSettingDialog(HWND owner, const AnchorValues& current, const std::vector<Target>& targets,

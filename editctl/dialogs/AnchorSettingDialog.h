@@ -75,6 +75,9 @@ class CAnchorSettingDialog : public CDialogRs {
   // the document with an id; anchorMode: only the item ID is set.
   CAnchorSettingDialog(QWidget* parent, anchor_setting::AnchorValues current,
                        std::vector<anchor_setting::Target> targets, bool anchorMode);
+  // Once run, remembers the address typed on the URL or mail page at the front of its
+  // history (Settings\AnchorSetting\URL or \Mail in the library's profile).
+  ~CAnchorSettingDialog() override;
 
   // After IDOK: the values for the anchor, and the target Mutual Link chose (-1 when none).
   const anchor_setting::AnchorValues& Result() const { return result_; }

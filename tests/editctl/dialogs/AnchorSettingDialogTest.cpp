@@ -25,6 +25,7 @@ class AnchorSettingDialogTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     const fs::path folder = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "anchor-setting-dialog";
+    fs::remove_all(folder);  // no history from an earlier test
     fs::create_directories(folder);
     ResetFrameUi(folder);
     SetJapaneseUiOverride(true);
@@ -105,6 +106,35 @@ TEST_F(AnchorSettingDialogTest, ShowAndMailTestHandTheDesktopOnlyWebAndMailLinks
   run.Click(IDOK);
   EXPECT_EQ(dialog.Result().href, u"mailto:a@example.org?subject=a%26b%3Dc");
   EXPECT_EQ(dialog.Result().linkType, u"Mail");
+}
+
+TEST_F(AnchorSettingDialogTest, TypedAddressesGoToTheFrontOfTheirHistory) {
+  {
+    CAnchorSettingDialog dialog(nullptr, {}, targets_, false);
+    DialogRunner run(dialog);
+    EXPECT_EQ(run.Item(kIdUrl).Count(), 0);
+    run.Click(kIdKindUrl).Type(kIdUrl, u"https://a.example/").Click(IDOK);
+  }
+  {
+    CAnchorSettingDialog dialog(nullptr, {}, targets_, false);
+    DialogRunner run(dialog);
+    run.Click(kIdKindUrl).Type(kIdUrl, u"https://b.example/path").Escape();  // Cancel remembers too
+  }
+  {
+    // The beginning of the second entry takes that entry's place at the front.
+    CAnchorSettingDialog dialog(nullptr, {}, targets_, false);
+    DialogRunner run(dialog);
+    ASSERT_EQ(run.Item(kIdUrl).Count(), 2);
+    EXPECT_EQ(run.Item(kIdUrl).Text(), u"https://b.example/path");
+    run.Click(kIdKindUrl).Type(kIdUrl, u"https://a.ex").Click(IDOK);
+  }
+  CAnchorSettingDialog dialog(nullptr, {u"", u"HTTPS://B.EXAMPLE/", u"URL"}, targets_, false);
+  DialogRunner run(dialog);
+  ASSERT_EQ(run.Item(kIdUrl).Count(), 2);
+  EXPECT_EQ(run.Item(kIdUrl).ItemText(0), u"https://a.ex");
+  EXPECT_EQ(run.Item(kIdUrl).ItemText(1), u"https://b.example/path");
+  EXPECT_EQ(run.Item(kIdUrl).Text(), u"https://b.example/path") << "the entry the link begins";
+  run.Escape();
 }
 
 TEST_F(AnchorSettingDialogTest, MutualLinkNamesTheTargetAndKeepsTheOwnLink) {
