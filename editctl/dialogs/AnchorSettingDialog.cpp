@@ -170,7 +170,9 @@ bool IsValidItemId(std::u16string_view id) {
 
 std::u16string MailLink(std::u16string_view address, std::u16string_view subject) {
   std::u16string link = std::u16string(kMailto) + std::u16string(address);
-  if (!subject.empty()) link += std::u16string(kSubject) + text::Utf8ToUtf16(shell::PercentEncode(text::Utf16ToUtf8(subject)));
+  if (!subject.empty()) {
+    link += std::u16string(kSubject) + text::Utf8ToUtf16(shell::PercentEncode(text::Utf16ToUtf8(subject)));
+  }
   return link;
 }
 
@@ -285,7 +287,9 @@ bool CAnchorSettingDialog::OnInitDialog() {
   switch (kind) {
     case LinkKind::Document:
       for (std::size_t i = 0; i < targets_.size(); ++i) {
-        if (!current_.href.empty() && SameIgnoringCase(targets_[i].id, current_.href)) list.SetCurSel(static_cast<int>(i));
+        if (!current_.href.empty() && SameIgnoringCase(targets_[i].id, current_.href)) {
+          list.SetCurSel(static_cast<int>(i));
+        }
       }
       break;
     case LinkKind::Url:
@@ -295,7 +299,8 @@ bool CAnchorSettingDialog::OnInitDialog() {
       if (StartsIgnoringCase(current_.href, kMailto)) {
         std::u16string rest = current_.href.substr(kMailto.size());
         if (const std::size_t at = rest.find(kSubject); at != std::u16string::npos) {
-          Item(kIdMailSubject).SetText(text::Utf8ToUtf16(shell::PercentDecode(text::Utf16ToUtf8(rest.substr(at + kSubject.size())))));
+          const std::string subject = text::Utf16ToUtf8(rest.substr(at + kSubject.size()));
+          Item(kIdMailSubject).SetText(text::Utf8ToUtf16(shell::PercentDecode(subject)));
           rest.resize(at);
         }
         SelectOrType(Item(kIdMailAddress), rest);

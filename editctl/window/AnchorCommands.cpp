@@ -265,15 +265,29 @@ bool CEditCtrl::MakeAnchor() {
   if (!result.id.empty()) a.setAttribute(u"id", result.id);
   if (!result.href.empty()) a.setAttribute(u"href", result.href);
   if (!result.linkType.empty()) a.setAttribute(u"link_type", result.linkType);
-  if (InsertFragment(kInsertAtCaret, piece, true, nullptr, true) == 0) return false;
-  if (mutual >= 0) {
-    CCharNode* other = found.nodes[static_cast<std::size_t>(mutual)];
-    if (ValueOf(*other->SpanData(), "href") != result.id) {
-      undoManager.RecordLinesContents(other, other);
-      other->SpanData()->SetValue("href", result.id);
-      if (CLineBlock* line = LineOf(other)) line->MarkChanged();
-      Reformat(1, 1);
-    }
+  CCharNode* other = mutual >= 0 ? found.nodes[static_cast<std::size_t>(mutual)] : nullptr;
+  if (other != nullptr && ValueOf(*other->SpanData(), "href") == result.id) other = nullptr;
+  // The new anchor and the target's new link are one step: the lines from the one to the
+  // other kept whole stand for both. A selection inside one line is one paragraph, so the
+  // insertion keeps the lines as many as they were, as that record needs.
+  UndoRecord* whole = nullptr;
+  if (other != nullptr && LineOf(GetSelectionStart()) == LineOf(GetSelectionEnd())) {
+    whole = undoManager.RecordLinesContents(other, GetSelectionStart());
+  }
+  if (InsertFragment(kInsertAtCaret, piece, true, nullptr, true) == 0) {
+    if (whole != nullptr) undoManager.DropRecord(whole);
+    return false;
+  }
+  if (whole != nullptr) {
+    // The insertion's own record goes: the kept lines undo and redo it with the target.
+    const UndoStack& records = undoManager.UndoRecords();
+    undoManager.DropRecord(const_cast<UndoRecord*>(records.At(records.Count() - 1)));
+  }
+  if (other != nullptr) {
+    if (whole == nullptr) undoManager.RecordLinesContents(other, other);
+    other->SpanData()->SetValue("href", result.id);
+    if (CLineBlock* line = LineOf(other)) line->MarkChanged();
+    Reformat(1, 1);
   }
   UpdateWindow();
   NotifyParent(EN_UPDATE);

@@ -52,7 +52,9 @@ TEST_F(AnchorSettingDialogTest, AnAnchorOpensOnThePageOfItsLink) {
       {{u"", u"", u""}, false, LinkKind::Document},
       {{u"", u"", u""}, true, LinkKind::None},
   };
-  for (const Case& c : cases) EXPECT_EQ(InitialKind(c.current, c.anchorMode), c.kind) << text::Utf16ToUtf8(c.current.href);
+  for (const Case& c : cases) {
+    EXPECT_EQ(InitialKind(c.current, c.anchorMode), c.kind) << text::Utf16ToUtf8(c.current.href);
+  }
 
   CAnchorSettingDialog mail(nullptr, {u"m", u"mailto:a@example.org?subject=%E6%95%B0%20x", u"Mail"}, targets_, false);
   DialogRunner run(mail);
@@ -177,7 +179,9 @@ TEST_P(AnchorSettingDialogTest, EveryControlIsNamedInTheInterfaceLanguage) {
   EXPECT_EQ(japanese(dialog.Caption()), GetParam());
   EXPECT_EQ(japanese(run.Item(kIdUrl).AccessibleName()), GetParam());
   for (const ui::DialogItem& item : dialog.Items()) {
-    if (!GetParam()) EXPECT_FALSE(japanese(item.AccessibleName())) << item.Id();
+    if (!GetParam()) {
+      EXPECT_FALSE(japanese(item.AccessibleName())) << item.Id();
+    }
   }
   dialog.EnsureLaidOut();
   dialog.grab().save(QString::fromStdString(

@@ -188,6 +188,19 @@ TEST_F(AnchorCommandsTest, MutualLinkChangesTheOtherAnchorInTheSameUndoStep) {
   RoundTrip(before, after);
 }
 
+TEST_F(AnchorCommandsTest, MutualLinkOnANewLinkIsOneUndoStepToo) {
+  Load("<p>ab</p><p><a id=\"two\">c</a></p>");
+  Select(0, 0, 2);
+  const std::string before = Document();
+  ASSERT_EQ(Link([](DialogRunner& run) {
+              run.Type(kIdItemId, u"one").Click(kIdKindDocument).Select(kIdTargets, 0).Click(kIdMutual);
+            }),
+            TRUE);
+  const std::string after = "<p><a id=\"one\">ab</a></p>|<p><a href=\"one\" id=\"two\">c</a></p>";
+  EXPECT_EQ(Document(), after);
+  RoundTrip(before, after);
+}
+
 TEST_F(AnchorCommandsTest, TheAnchorDialogRefusesIdsTheDocumentHoldsOrTheRuleForbids) {
   Load("<p>a<a id=\"one\">b</a></p><p><a id=\"two\">c</a></p>");
   ui::ScriptedMessageBoxPresenter boxes;
@@ -232,7 +245,9 @@ TEST_F(AnchorCommandsTest, CtrlWithTheLinkCommandOpensOnlyWebAndMailLinks) {
     Caret(0, 2);
     EXPECT_EQ(SendMessageW(control_, QLM_LINK, 0, 0), FALSE);
     ASSERT_EQ(desktop.starts.size(), k.opened ? 1u : 0u);
-    if (k.opened) EXPECT_EQ(desktop.starts[0].arguments, std::vector<std::string>{k.href});
+    if (k.opened) {
+      EXPECT_EQ(desktop.starts[0].arguments, std::vector<std::string>{k.href});
+    }
   }
   HoldControl(false);
 }
