@@ -179,10 +179,15 @@ TEST_F(AnchorCommandsTest, MutualLinkChangesTheOtherAnchorInTheSameUndoStep) {
   Load("<p>a<a id=\"one\">b</a></p><p><a id=\"two\">c</a></p>");
   Caret(0, 2);
   const std::string before = Document();
+  rec().log.clear();
+  c_->styleWord &= static_cast<std::uint16_t>(~SW_MODIFIED);
   ASSERT_EQ(Link([](DialogRunner& run) {
               run.Type(kIdItemId, u"first").Click(kIdKindDocument).Select(kIdTargets, 0).Click(kIdMutual);
             }),
             TRUE);
+  // Edited in place, the anchor marks the document modified: closing asks to save.
+  EXPECT_TRUE(HeardUpdate());
+  EXPECT_NE(c_->styleWord & SW_MODIFIED, 0);
   const std::string after = "<p>a<a id=\"first\">b</a></p>|<p><a href=\"first\" id=\"two\">c</a></p>";
   EXPECT_EQ(Document(), after);
   RoundTrip(before, after);
