@@ -166,17 +166,19 @@ bool CEditCtrl::UnwrapAnchor() {
 
 bool CEditCtrl::OnHtmlSpan(bool make) {
   CCharNode* start = GetSelectionStart();
-  if (start == nullptr) return false;
+  if (start == nullptr || (styleFlags & QLS_READONLY) != 0) return false;
   const bool selected = start != GetSelectionEnd();
+  bool changed = false;
   if (make && selected) {
     xml::Node body;
     if (!GetSelectionXml(&body)) return false;
     for (const xml::Node& p : body.selectNodes(".//p")) MakeHtmlSpan(p);
-    InsertFragment(kInsertAtCaret, body, true, nullptr, true);
+    changed = InsertFragment(kInsertAtCaret, body, true, nullptr, true) != 0;
   } else if (make) {
     xml::Document doc = ScratchDocument();
     if (!doc.loadXML("<p><span type='html'>&lt;&gt;</span></p>")) return false;
-    if (InsertFragment(kInsertAtCaret, doc.documentElement(), true, nullptr, true) != 0) {
+    changed = InsertFragment(kInsertAtCaret, doc.documentElement(), true, nullptr, true) != 0;
+    if (changed) {
       // Typing goes between the brackets.
       CCharNode* caret = GetSelectionStart();
       for (int i = 0; i < 2 && caret != nullptr; ++i) caret = caret->GetPrev(true, true);
@@ -186,9 +188,11 @@ bool CEditCtrl::OnHtmlSpan(bool make) {
     xml::Node body;
     if (selected && GetSelectionXml(&body)) {
       UnwrapAll(body, ".//span[@type='html']");
-      InsertFragment(kInsertAtCaret, body, true, nullptr, true);
+      changed = InsertFragment(kInsertAtCaret, body, true, nullptr, true) != 0;
     }
   }
+  // Nothing to remove is no failure; but only a change marks the document modified.
+  if (!changed) return !make;
   Reformat(1, 0);
   InvalidateRect(nullptr, true);
   NotifyParent(EN_UPDATE);

@@ -101,7 +101,20 @@ TEST_F(AnchorCommandsTest, RemovingHtmlSpansKeepsTheirText) {
   Load("<p>a<span type=\"html\">&lt;br&gt;</span>b</p>");
   Select(0, 0, 7);
   ExpectChange(QLM_HTMLSPAN, 0, "<p>a&lt;br>b</p>");
-  EXPECT_EQ(SendMessageW(control_, QLM_HTMLSPAN, 0, 0), TRUE);  // no selection: nothing to do
+  // Nothing selected: nothing to remove, and the document stays unmodified.
+  rec().log.clear();
+  EXPECT_EQ(SendMessageW(control_, QLM_HTMLSPAN, 0, 0), TRUE);
+  EXPECT_FALSE(HeardUpdate());
+}
+
+TEST_F(AnchorCommandsTest, AReadOnlyControlMakesNoHtmlSpan) {
+  CreateControl(QLS_READONLY);
+  Load("<p>abc</p>");
+  Select(0, 0, 3);
+  rec().log.clear();
+  EXPECT_EQ(SendMessageW(control_, QLM_HTMLSPAN, 1, 0), FALSE);
+  EXPECT_EQ(Document(), "<p>abc</p>");
+  EXPECT_FALSE(HeardUpdate());
 }
 
 TEST_F(AnchorCommandsTest, RemoveAnchorPutsTheContentInItsPlace) {
