@@ -200,17 +200,18 @@ bool CEditCtrl::OnHtmlSpan(bool make) {
 }
 
 bool CEditCtrl::OnLink() {
-  if ((styleFlags & QLS_READONLY) != 0) return false;
+  // A read-only document's links still open; only editing is refused.
+  const bool readOnly = (styleFlags & QLS_READONLY) != 0;
   CCharNode* anchor = caretNode;
   if (anchor != nullptr && !anchor->IsAnchor()) anchor = anchor->GetParentNode();
-  if (anchor == nullptr || !anchor->IsAnchor()) return MakeAnchor();
+  if (anchor == nullptr || !anchor->IsAnchor()) return !readOnly && MakeAnchor();
   SetSelection(anchor, anchor->GetNext(false, false), 0, 0);
   const CSpanData& span = *anchor->SpanData();
   if (GetKeyState(VK_CONTROL) < 0 && (span.HasValue("link_type", u"URL") || span.HasValue("link_type", u"Mail"))) {
     FollowLink(*anchor);
     return false;
   }
-  return EditAnchor(*anchor);
+  return !readOnly && EditAnchor(*anchor);
 }
 
 bool CEditCtrl::EditAnchor(CCharNode& anchor) {

@@ -267,7 +267,18 @@ TEST_F(AnchorCommandsTest, CtrlWithTheLinkCommandOpensOnlyWebAndMailLinks) {
       EXPECT_EQ(desktop.starts[0].arguments, std::vector<std::string>{k.href});
     }
   }
+  // A read-only document's link opens too; without Ctrl nothing is edited there.
+  CreateControl(QLS_READONLY);
+  Load("<p>a<a href=\"https://example.org/\" link_type=\"URL\">b</a></p>");
+  Caret(0, 2);
+  desktop.starts.clear();
+  EXPECT_EQ(SendMessageW(control_, QLM_LINK, 0, 0), FALSE);
+  EXPECT_EQ(desktop.starts.size(), 1u);
   HoldControl(false);
+  CancellingDialogPresenter dialogs;
+  const ui::ScopedDialogPresenter dialogScope(dialogs);
+  EXPECT_EQ(SendMessageW(control_, QLM_LINK, 0, 0), FALSE);
+  EXPECT_EQ(dialogs.runs, 0);
 }
 
 }  // namespace
