@@ -54,27 +54,6 @@ std::u16string WithoutLineBreaks(std::u16string text) {
   return text;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "%XX" escapes of a file URL turned back into their bytes, left to right.
-std::string PercentDecoded(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -247,7 +226,8 @@ bool GetDocumentFilePath(const xml::Node& node, std::string& path) {
   // A file URL names a local path with its special characters escaped; a plain path may
   // hold "%" as a character of a file name and stays as it is.
   constexpr std::string_view kFileScheme = "file://";
-  path = StartsWithNoCase(url, kFileScheme) ? PercentDecoded(std::string_view(url).substr(kFileScheme.size())) : url;
+  path = StartsWithNoCase(url, kFileScheme) ? shell::PercentDecode(std::string_view(url).substr(kFileScheme.size()))
+                                            : url;
   return true;
 }
 

@@ -34,6 +34,7 @@ std::u16string ConfirmationText(Confirmation confirmation, std::u16string_view d
     case Confirmation::SwitchedOff: return japanese ? what + u" オフ" : what + u" off";
     case Confirmation::Chosen: return what;
     case Confirmation::SelectedAll: return japanese ? u"すべて選択しました" : u"All selected";
+    case Confirmation::CopiedAsPicture: return japanese ? u"画像としてコピーしました" : u"Copied as a picture";
   }
   return {};
 }

@@ -21,6 +21,7 @@ enum class Confirmation {
   SwitchedOff,
   Chosen,           // detail: the name of a setting now in force (centred)
   SelectedAll,
+  CopiedAsPicture,  // the selection is on the clipboard as a picture
 };
 
 // The text of a confirmation in the language (japanese or not) of the interface.

@@ -155,8 +155,12 @@ void InsertFunctionKeyFormula(const ViewSource& view, UINT command) {
 
 void AddEditCommands(const ViewSource& view, ui::CommandTarget& target) {
   for (const SentCommand& c : kSentCommands) {
+    if (c.id == ID_EDIT_COPY_AS_PICTURE) continue;  // says what it did, below
     target.On(static_cast<int>(c.id), [view, c](int) { Ask(view, c.message, c.wParam, c.lParam); });
   }
+  target.On(static_cast<int>(ID_EDIT_COPY_AS_PICTURE), [view](int) {
+    if (Ask(view, QLM_COPYASPICTURE, 1, 0) != 0) SayConfirmation(Confirmation::CopiedAsPicture);
+  });
   target.On(static_cast<int>(ID_EDIT_SELECT_ALL), [view](int) {
     Ask(view, EM_SETSEL, static_cast<WPARAM>(-1), -1);
     SayConfirmation(Confirmation::SelectedAll);

@@ -325,31 +325,20 @@ void CEditCtrl::SendPointerMove(int x, int y) {
 
 // --- left button ---
 
-namespace {
-
-// "http://", "https://" or "mailto:" (any case) with something after it, and no blank or
-// control character anywhere.
-bool IsWebOrMailLink(std::u16string_view href) {
-  for (const char16_t ch : href) {
-    if (ch <= 0x20 || ch == 0x7F) return false;
-  }
-  for (const std::u16string_view scheme : {u"http://", u"https://", u"mailto:"}) {
-    if (href.size() <= scheme.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < scheme.size() && same; ++i) {
-      const char16_t ch = href[i] >= u'A' && href[i] <= u'Z' ? static_cast<char16_t>(href[i] + 0x20) : href[i];
-      same = ch == scheme[i];
-    }
-    if (same) return true;
-  }
-  return false;
+bool CEditCtrl::LeaveEmptyPlaceholder() {
+  CCharNode* p = caretNode;
+  if (p == nullptr || p != anchorNode || !p->IsNull() || (p->flags & NF_ARRAYCLOSE) != 0) return false;
+  const CCharNode* owner = p->GetParentNode();
+  if (owner == nullptr || p->parent->GetCount() != 1 || (owner->flags & NF_BASELINE) != 0) return false;
+  // Through the deletion (which lays out and tells the parent), so the history records it
+  // as it records the script's making.
+  return Delete(false, true, false);
 }
-
-}  // namespace
 
 LRESULT CEditCtrl::OnLButtonDown(int x, int y, WPARAM keys) {
   if ((styleFlags & QLS_READONLY) != 0) return 1;
   dragEnded = false;
+  LeaveEmptyPlaceholder();
   CCharNode* node = NodeFromPoint(x, y, true);
   const bool wasFocused = (styleWord & SW_FOCUS) != 0;
   if (hwnd != nullptr && GetFocus() != hwnd) SetFocus(hwnd);
@@ -380,7 +369,7 @@ void CEditCtrl::FollowLink(CCharNode& link) {
   // Web and mail links go to the desktop's browser or mail program; a target of any
   // other form could have the desktop run or open something local, and is not followed.
   if (span.HasValue("link_type", u"URL") || span.HasValue("link_type", u"Mail")) {
-    if (IsWebOrMailLink(href)) shell::OpenWithDesktop(text::Utf16ToUtf8(href));
+    shell::OpenWebOrMailLink(text::Utf16ToUtf8(href));
     return;
   }
   std::u16string_view name = href;

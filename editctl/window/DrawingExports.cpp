@@ -13,6 +13,7 @@
 #include "editctl/window/EditBase.h"
 #include "editctl/window/HolderDrawing.h"
 #include "platform/gdi/GdiHandles.h"
+#include "platform/win/Rect.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Document.h"
 
@@ -244,6 +245,40 @@ SIZE TableDisplaySize(const xml::Node& table, SIZE drawn) {
 }
 
 }  // namespace
+
+MarkupPicture DrawMarkupPicture(const xml::Node& document, const tagQLCOLORINFO& colors, int width, int pointSize,
+                                long long maxPixels) {
+  MarkupPicture out;
+  const xml::Node root = MarkupRoot(&document);
+  if (root.isNull()) return out;
+  CEditBase holder(OmlDataObject::kStyle, 0);
+  const gdi::OwnedDc dc(CreateCompatibleDC(nullptr));
+  PrepareImageHolder(holder, dc.get(), root, &colors, width, pointSize);
+  bool any = false;
+  for (int l = 0; l < holder.lines.GetCount(); ++l) {
+    CLineBlock* line = holder.lines.GetItem(l);
+    const int count = line->GetFlatCount();
+    for (int f = 0; f + 1 < count; ++f) {  // the last node is the line end
+      const CCharNode* node = line->GetFlatNode(f);
+      if (node == nullptr || node->IsNull() || node->IsTab() || node->HasCodeFlag0010() || IsRectEmpty(&node->rect)) {
+        continue;
+      }
+      if (any) {
+        UnionRect(&out.ink, &out.ink, &node->rect);
+      } else {
+        out.ink = node->rect;
+        any = true;
+      }
+    }
+  }
+  if (!any || out.ink.right <= 0 || out.ink.bottom <= 0) return out;
+  if (static_cast<long long>(out.ink.right) * out.ink.bottom > maxPixels) {
+    out.tooLarge = true;
+    return out;
+  }
+  out.bitmap = DrawHolderBitmap(holder, dc.get(), SIZE{out.ink.right, out.ink.bottom});
+  return out;
+}
 
 std::unique_ptr<IPictureData> DrawTablePicture(const xml::Node& table) {
   try {

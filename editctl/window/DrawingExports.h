@@ -34,6 +34,19 @@ std::unique_ptr<IPictureData> DrawTablePicture(const xml::Node& table);
 // Makes DrawTablePicture the markup readers' way of drawing such tables.
 void InstallTableDrawingHook();
 
+// The picture of a selection copied as a picture: the document laid out `width` wide at
+// pointSize in the colours given and drawn into a bitmap reaching to its ink, the ink
+// being the union of every drawn node but the line ends, tabs and placeholders. Nothing
+// is drawn (tooLarge set) when the bitmap would hold more than maxPixels; the bitmap is
+// null, too, when there is no ink or it cannot be made. The caller deletes the bitmap.
+struct MarkupPicture {
+  HBITMAP bitmap = nullptr;
+  RECT ink{};
+  bool tooLarge = false;
+};
+MarkupPicture DrawMarkupPicture(const xml::Node& document, const tagQLCOLORINFO& colors, int width, int pointSize,
+                                long long maxPixels);
+
 // A laid-out rendering object (its holder and its lines); opaque to callers, made by
 // OmlData_Create or OmlData_CreateEx and freed by OmlData_Delete.
 struct OmlDataObject;

@@ -444,6 +444,10 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // a drag; inside the frame it keeps the picture selected; on a picture it selects it.
   // True when the press was taken.
   bool PictureButtonDown(int x, int y);
+  // A click leaves an empty placeholder alone in its sequence (an empty script): it goes
+  // through the deletion, with the undo record it needs, unless its owner keeps it
+  // (NF_BASELINE). True when it went.
+  bool LeaveEmptyPlaceholder();
   // WM_LBUTTONDOWN (CaretSelection.cpp): the caret to the clicked node, a drag selecting
   // while the button is held, pictures, links and step boxes. Always 1.
   LRESULT OnLButtonDown(int x, int y, WPARAM keys);
@@ -457,6 +461,31 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // IPictureHost: conversions of a picture record their undo step here.
   HWND PictureOwnerWindow() const override { return hwnd; }
   void PictureChanged(CPictureData& picture, std::unique_ptr<CPictureData> previous) override;
+
+  // QLM_COPYASPICTURE (PictureCopy.cpp): the selection on the clipboard as one picture,
+  // black on white at twice the font size (fine: drawn at four times and halved), cropped
+  // to its ink. width: the page display's layout width in screen pixels (0: the page's
+  // text width). False without a selection, or one too large to draw (said in a box).
+  bool CopyAsPicture(bool fine, int width);
+
+  // --- caret jumps, HTML spans and anchors (AnchorCommands.cpp) ---
+  // QLM_MOVECARET: kind 0 the document start; kind 1 by count lines (option 0) or display
+  // rows (option not 0, count not below 0); kind 2 the last line (option not 0: its last
+  // row). False when the target is outside the document; the caret then stays.
+  bool MoveCaret(int count, int kind, int option);
+  // QLM_REMOVEANCHOR: the anchor at or above the caret gives way to its content (an
+  // empty one is deleted), as one undo step. False without an anchor.
+  bool UnwrapAnchor();
+  // QLM_HTMLSPAN: make puts each selected paragraph's content into an HTML span (a new
+  // "<>" at the caret without a selection); else the selection's HTML spans become plain
+  // text. False without a caret, or when the selection cannot be written for making.
+  bool OnHtmlSpan(bool make);
+  // QLM_LINK: with the caret on or in an anchor, Ctrl opens its web or mail link (false),
+  // else the anchor dialog edits it in place; elsewhere the dialog makes a new anchor of
+  // the selection (an empty one at the caret). True when an anchor was made or edited.
+  bool OnLink();
+  bool EditAnchor(CCharNode& anchor);
+  bool MakeAnchor();
 
   // --- spoken texts (SpokenTexts.cpp; see SpokenTexts.h) ---
   // Reads at the caret (the later selection end) what the reading command has brought it

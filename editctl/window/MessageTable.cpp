@@ -286,6 +286,16 @@ LRESULT OnSetCtrlUpDownSuper(CEditCtrl& c, WPARAM wParam, LPARAM) {
 }
 LRESULT OnGetCtrlUpDownSuper(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.ctrlAndUpDownSuper); }
 
+LRESULT OnMoveCaret(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  const auto w = static_cast<DWORD>(wParam);
+  return Bool(c.MoveCaret(static_cast<int>(lParam), LOWORD(w), HIWORD(w)));
+}
+LRESULT OnHtmlSpanMessage(CEditCtrl& c, WPARAM wParam, LPARAM) { return Bool(c.OnHtmlSpan(wParam != 0)); }
+LRESULT OnRemoveAnchor(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.UnwrapAnchor()); }
+LRESULT OnLinkMessage(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.OnLink()); }
+LRESULT OnCopyAsPicture(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  return Bool(c.CopyAsPicture(wParam != 0, static_cast<int>(lParam)));
+}
 LRESULT OnIsInHtmlSpan(CEditCtrl& c, WPARAM, LPARAM) {
   const CCharNode* start = c.GetSelectionStart();
   return Bool(start != nullptr && start->IsHtmlSpan());
@@ -590,7 +600,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_GETCARETLINEMARKUP, EditMessageKind::Private, "QLM_GETCARETLINEMARKUP", "nonzero: the whole line; 0: the caret's row segment", "out xml::Node* (a `p`)", "BOOL", QueryGetCaretLineMarkup},
     {QLM_GETCARETLINEMARKUPEX, EditMessageKind::Private, "QLM_GETCARETLINEMARKUPEX", "nonzero: the whole line; 0: the caret's row segment", "out xml::Node* (a `p`, the caret marked)", "BOOL", QueryGetCaretLineMarkupEx},
     {QLM_SETCARETINFO, EditMessageKind::Private, "QLM_SETCARETINFO", "0", "QLCARETINFO*", "BOOL", OnSetCaretInfo},
-    {QLM_MOVECARET, EditMessageKind::Private, "QLM_MOVECARET", "low word kind (0 start, 1 by lines, 2 end), high word option", "line count", "BOOL", nullptr},
+    {QLM_MOVECARET, EditMessageKind::Private, "QLM_MOVECARET", "low word kind (0 start, 1 by lines, 2 end), high word option", "line count", "BOOL", OnMoveCaret},
     {QLM_ISVALIDPARAM, EditMessageKind::Private, "QLM_ISVALIDPARAM", "-", "pointer", "BOOL", OnIsValidParam},
     {QLM_GETCARETFORMAT, EditMessageKind::Private, "QLM_GETCARETFORMAT", "0", "out format record", "BOOL", QueryGetCaretFormat},
     {QLM_SETINPUTMODE, EditMessageKind::Private, "QLM_SETINPUTMODE", "mode 0-5, or -2 / -3 to cycle forward / backward", "0", "the new mode; 0 when refused; 1 after a cycle", [](CEditCtrl& c, WPARAM w, LPARAM) -> LRESULT { return c.SetInputMode(static_cast<int>(w), true, true, true); }},
@@ -606,7 +616,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_SETSTRIKEOUT, EditMessageKind::Private, "QLM_SETSTRIKEOUT", "BOOL", "0", "bit 5 of the style word", QuerySetStrikeout},
     {QLM_GETSTRIKEOUT, EditMessageKind::Private, "QLM_GETSTRIKEOUT", "0", "0", "BOOL", OnGetStrikeout},
     {QLM_GETSELECTIONRECT, EditMessageKind::Private, "QLM_GETSELECTIONRECT", "0", "out RECT", "BOOL", QueryGetSelectionRect},
-    {QLM_HTMLSPAN, EditMessageKind::Private, "QLM_HTMLSPAN", "nonzero: make HTML spans; 0: remove them", "not read", "BOOL", nullptr},
+    {QLM_HTMLSPAN, EditMessageKind::Private, "QLM_HTMLSPAN", "nonzero: make HTML spans; 0: remove them", "not read", "BOOL", OnHtmlSpanMessage},
     {QLM_ISINHTMLSPAN, EditMessageKind::Private, "QLM_ISINHTMLSPAN", "0", "0", "BOOL", OnIsInHtmlSpan},
     {QLM_PRINT, EditMessageKind::Private, "QLM_PRINT", "0", "char* document name", "BOOL", nullptr},
     {QLM_PAGESETUP, EditMessageKind::Private, "QLM_PAGESETUP", "not read", "0", "BOOL", OnPageSetup},
@@ -640,7 +650,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_SETMOUSETIMER, EditMessageKind::Private, "QLM_SETMOUSETIMER", "period in ms", "0", "previous period", QuerySetMouseTimer},
     {QLM_GETMOUSETIMER, EditMessageKind::Private, "QLM_GETMOUSETIMER", "0", "0", "period", OnGetMouseTimer},
     {QLM_SHOWALLSTEPS, EditMessageKind::Private, "QLM_SHOWALLSTEPS", "FALSE: hide, TRUE: show", "0", "0", nullptr},
-    {QLM_COPYASPICTURE, EditMessageKind::Private, "QLM_COPYASPICTURE", "BOOL fine: drawn at four times the font size and halved (smoothed) instead of drawn at twice the size", "layout width in screen pixels, used only in the page display (0: the page's text width); the plain display takes the width from the horizontal scroll range", "BOOL", nullptr},
+    {QLM_COPYASPICTURE, EditMessageKind::Private, "QLM_COPYASPICTURE", "BOOL fine: drawn at four times the font size and halved (smoothed) instead of drawn at twice the size", "layout width in screen pixels, used only in the page display (0: the page's text width); the plain display takes the width from the horizontal scroll range", "BOOL", OnCopyAsPicture},
     {QLM_SETNOTIFYWINDOW, EditMessageKind::Private, "QLM_SETNOTIFYWINDOW", "HWND", "0", "BOOL", OnSetNotifyWindow},
     {QLM_GETNOTIFYWINDOW, EditMessageKind::Private, "QLM_GETNOTIFYWINDOW", "0", "0", "HWND", OnGetNotifyWindow},
     {QLM_SETPAGEFRAME, EditMessageKind::Private, "QLM_SETPAGEFRAME", "BOOL show pages", "0", "TRUE", QuerySetPageFrame},
@@ -710,9 +720,9 @@ constexpr EditMessageRow kRows[] = {
     {QLM_PHRASELIST, EditMessageKind::Private, "QLM_PHRASELIST", "0", "0", "BOOL; FALSE: the phrase list is not offered", Zero},
     {QLM_REGISTERPHRASE, EditMessageKind::Private, "QLM_REGISTERPHRASE", "0", "0", "BOOL", nullptr},
     {QLM_OMLXUPDATE, EditMessageKind::Private, "QLM_OMLXUPDATE", "0", "pointer", "0", Zero},
-    {QLM_LINK, EditMessageKind::Private, "QLM_LINK", "not read", "not read", "BOOL", nullptr},
+    {QLM_LINK, EditMessageKind::Private, "QLM_LINK", "not read", "not read", "BOOL", OnLinkMessage},
     {QLM_ISINSPAN, EditMessageKind::Private, "QLM_ISINSPAN", "0", "0", "BOOL", OnIsInSpan},
-    {QLM_REMOVEANCHOR, EditMessageKind::Private, "QLM_REMOVEANCHOR", "0", "0", "BOOL", nullptr},
+    {QLM_REMOVEANCHOR, EditMessageKind::Private, "QLM_REMOVEANCHOR", "0", "0", "BOOL", OnRemoveAnchor},
     {QLM_GOTOANCHOR, EditMessageKind::Private, "QLM_GOTOANCHOR", "0", "char* anchor name", "BOOL", QueryGotoAnchor},
     {QLM_SETSPACING, EditMessageKind::Private, "QLM_SETSPACING", "0", "two i32 {extra line gap, text character spacing}", "BOOL", OnSetSpacing},
     {QLM_GETSPACING, EditMessageKind::Private, "QLM_GETSPACING", "0", "out two i32", "BOOL", OnGetSpacing},

@@ -110,6 +110,63 @@ ShellResult OpenWithDesktop(std::string_view pathOrUrl) {
   return XdgOpen(path.string());
 }
 
+bool IsWebOrMailLink(std::string_view url) {
+  for (const char ch : url) {
+    if (static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7F) return false;
+  }
+  for (const std::string_view scheme : {"http://", "https://", "mailto:"}) {
+    if (url.size() <= scheme.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < scheme.size() && same; ++i) {
+      const char ch = url[i] >= 'A' && url[i] <= 'Z' ? static_cast<char>(url[i] + 0x20) : url[i];
+      same = ch == scheme[i];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+ShellResult OpenWebOrMailLink(std::string_view url) {
+  if (!IsWebOrMailLink(url)) return ShellResult::Failure(std::string(url) + " is no web or mail link");
+  return XdgOpen(std::string(url));
+}
+
+std::string PercentEncode(std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : utf8) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+        byte == '-' || byte == '.' || byte == '_' || byte == '~') {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
+  return out;
+}
+
+std::string PercentDecode(std::string_view text) {
+  const auto digit = [](char ch) -> int {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    return -1;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && digit(text[i + 1]) >= 0 && digit(text[i + 2]) >= 0) {
+      out += static_cast<char>(digit(text[i + 1]) * 16 + digit(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 ShellResult OpenFolder(const fs::path& folder) {
   std::error_code ec;
   if (folder.empty() || !fs::is_directory(folder, ec)) return ShellResult::Failure(folder.string() + " is no folder");

@@ -63,6 +63,17 @@ ShellResult StartProgram(const std::filesystem::path& program, const std::vector
 // Opens a file, folder or URL with the application the desktop chooses. A local path
 // must exist; anything with a scheme ("https:", "mailto:", ...) is passed on as it is.
 ShellResult OpenWithDesktop(std::string_view pathOrUrl);
+// Opens a web or mail link ("http://", "https://" or "mailto:" in any case, with something
+// after it and no blank or control character anywhere) with the desktop's browser or mail
+// program. Any other text is refused: a link from a document must never have the desktop
+// run or open something local.
+bool IsWebOrMailLink(std::string_view url);
+ShellResult OpenWebOrMailLink(std::string_view url);
+// The text with every byte outside the unreserved set (letters, digits, "-._~")
+// percent-encoded: a value for a query part of a link.
+std::string PercentEncode(std::string_view utf8);
+// The reverse: "%XX" sequences decoded; a malformed one is kept as it is.
+std::string PercentDecode(std::string_view text);
 // Opens the folder in the file manager.
 ShellResult OpenFolder(const std::filesystem::path& folder);
 // Shows the file selected in its folder (ShowItems), else opens the folder.

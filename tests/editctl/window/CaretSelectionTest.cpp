@@ -67,6 +67,28 @@ class CaretSelectionTest : public EditControlFixture {
   }
 };
 
+TEST_F(CaretSelectionTest, AClickLeavesAnEmptyNumeratorAsOneUndoStep) {
+  // Flat: 0 a, 1 the fraction, 2 the empty numerator's placeholder, 3 the 2, 4 its end.
+  Load("<p>a<mblock><munit entity=\"1\">frac" + Link("upper", "") + Link("under", U("2")) + "</munit></mblock></p><p>b</p>");
+  const auto emptyNumerator = [this] { return Node(0, 2)->IsNull() && Node(0, 3)->ch == u'2'; };
+  ASSERT_TRUE(emptyNumerator());
+  Focus();
+  c_->SetSelection(Node(0, 2), nullptr, 0, 1);
+  Click(Client(Node(1, 0)));
+  EXPECT_FALSE(emptyNumerator());
+  EXPECT_EQ(c_->caretNode, Node(1, 0));
+  EXPECT_EQ(Commands(EN_UPDATE), 1);
+  ASSERT_TRUE(c_->undoManager.Undo());
+  EXPECT_TRUE(emptyNumerator());
+  ASSERT_TRUE(c_->undoManager.Redo());
+  EXPECT_FALSE(emptyNumerator());
+  // A placeholder that is not alone in its sequence stays.
+  c_->SetSelection(Node(0, 3), nullptr, 0, 1);  // the denominator's end, after its 2
+  Click(Client(Node(1, 0)));
+  EXPECT_TRUE(Node(0, 3)->IsNull());
+  EXPECT_EQ(Node(0, 2)->ch, u'2');
+}
+
 TEST_F(CaretSelectionTest, AClickIntoAnUnfocusedControlFocusesItAndPutsTheCaretAtTheLineStart) {
   Load("<p>abc</p><p>defg</p>");
   CCharNode* f = Node(1, 2);

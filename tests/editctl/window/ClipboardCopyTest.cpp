@@ -13,6 +13,7 @@
 #include "platform/clipboard/Clipboard.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/text/Encoding.h"
+#include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "platform/xml/Document.h"
 #include "tests/editctl/window/EditControlFixture.h"
 #include "tests/speech/SpeechTestFolder.h"
@@ -247,6 +248,55 @@ TEST_F(ClipboardCopyTest, ALongSelectionKeepsItsTexText) {
   EXPECT_GT(tex.size(), 8191u);
   EXPECT_NE(tex.find("line999 text"), std::string::npos);
   EXPECT_EQ(tex.find("line0 text"), 0u);
+}
+
+// The picture on the clipboard as (width, height); (0, 0) when there is none.
+std::pair<int, int> ClipboardPictureSize() {
+  const std::optional<std::string> png = GetClipboardBytes(CF_DIB);
+  if (!png) return {0, 0};
+  const std::vector<std::uint8_t> bytes(png->begin(), png->end());
+  const IKImagePtr image(IKPngFileLoadMem(bytes));
+  IKImageInfo info;
+  if (image == nullptr || !IKGetImageType(image.get(), &info)) return {-1, -1};
+  return {info.width, info.height};
+}
+
+TEST_F(ClipboardCopyTest, APictureCopyIsCroppedToItsInkWithoutTheEmptyLinesAround) {
+  Load("<p></p><p>ab</p><p></p>");
+  Select(0, 0, 0, 0);
+  EXPECT_EQ(SendMessageW(control_, QLM_COPYASPICTURE, 1, 0), FALSE) << "nothing selected";
+  EXPECT_EQ(GetClipboardBytes(CF_UNICODETEXT), Sentinel());
+  Select(2, 0, 0, 0);
+  ASSERT_EQ(SendMessageW(control_, QLM_COPYASPICTURE, 0, 0), TRUE);
+  const auto [width, height] = ClipboardPictureSize();
+  EXPECT_GT(width, 0);
+  EXPECT_GT(height, 0);
+  EXPECT_LT(width, 200) << "two letters, not the layout width";
+  EXPECT_EQ(GetClipboardBytes(CF_UNICODETEXT), std::nullopt) << "only the picture";
+  // The same line alone gives the same picture; the smoothed copy is as large.
+  Select(1, 2, 1, 0);
+  ASSERT_EQ(SendMessageW(control_, QLM_COPYASPICTURE, 0, 0), TRUE);
+  EXPECT_EQ(ClipboardPictureSize(), std::make_pair(width, height));
+  ASSERT_EQ(SendMessageW(control_, QLM_COPYASPICTURE, 1, 0), TRUE);
+  const auto [fineWidth, fineHeight] = ClipboardPictureSize();
+  EXPECT_NEAR(fineWidth, width, 3);
+  EXPECT_NEAR(fineHeight, height, 3);
+  EXPECT_EQ(c_->caretNode, Node(1, 2)) << "the selection stays";
+  Select(0, 0, 0, 0);
+  EXPECT_EQ(Document(), "<p/>|<p>ab</p>|<p/>");
+}
+
+TEST_F(ClipboardCopyTest, APictureTooLargeToDrawIsRefusedWithAMessage) {
+  std::string body;
+  for (int i = 0; i < 60; ++i) body += "<p>" + std::string(200, 'x') + "</p>";
+  Load(body);
+  Select(59, 200, 0, 0);
+  ui::ScriptedMessageBoxPresenter boxes;
+  const ui::ScopedMessageBoxPresenter scope(boxes);
+  boxes.Answer(IDOK);
+  EXPECT_EQ(SendMessageW(control_, QLM_COPYASPICTURE, 1, 0), FALSE);
+  ASSERT_EQ(boxes.Asked().size(), 1u);
+  EXPECT_EQ(GetClipboardBytes(CF_UNICODETEXT), Sentinel()) << "the clipboard stays as it was";
 }
 
 }  // namespace

@@ -91,6 +91,26 @@ TEST_F(ShellTest, OpenWithDesktopPassesLinksAndMakesPathsAbsolute) {
   EXPECT_FALSE(shell::OpenFolder(file_));  // a file is no folder
 }
 
+TEST_F(ShellTest, DocumentLinksOpenOnlyAsWebOrMailLinks) {
+  shell::RecordingShellBackend desktop;
+  shell::ScopedShellBackend scope(desktop);
+  struct Case {
+    std::string link;
+    bool opened;
+  } const cases[] = {
+      {"HTTPS://example.org/", true}, {"http://example.org/a?b=c", true}, {"mailto:a@example.org", true},
+      {"https://", false},             {"https://a b", false},             {"file:///etc/passwd", false},
+      {"/usr/bin/xterm", false},       {"-rf", false},                     {"ftp://example.org/", false},
+  };
+  for (const Case& c : cases) {
+    desktop.starts.clear();
+    EXPECT_EQ(static_cast<bool>(shell::OpenWebOrMailLink(c.link)), c.opened) << c.link;
+    EXPECT_EQ(desktop.starts.size(), c.opened ? 1u : 0u) << c.link;
+  }
+  EXPECT_EQ(shell::PercentEncode("a b&c=d?\xE6\x95\xB0-._~"), "a%20b%26c%3Dd%3F%E6%95%B0-._~");
+  EXPECT_EQ(shell::PercentDecode("a%20b%26c%E6%95%B0%zz%4"), "a b&c\xE6\x95\xB0%zz%4");
+}
+
 TEST_F(ShellTest, ShowInFolderSelectsTheFileOrOpensItsFolder) {
   shell::RecordingShellBackend desktop;
   shell::ScopedShellBackend scope(desktop);

@@ -1,0 +1,284 @@
+// Caret jumps, HTML spans and anchor removal driven through the control's messages: the
+// markup each leaves, one undo step per change, and EN_UPDATE to the parent.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editctl/dialogs/AnchorSettingDialog.h"
+#include "editctl/model/CharNode.h"
+#include "editctl/model/LineBlock.h"
+#include "editctl/window/EditCtrl.h"
+#include "editctl/window/PrivateMessages.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/ScriptedMessageBoxPresenter.h"
+#include "platform/win/Input.h"
+#include "platform/win/Messages.h"
+#include "platform/win/VirtualKeys.h"
+#include "tests/editctl/window/EditControlFixture.h"
+
+namespace {
+
+using namespace anchor_setting;
+using ui::DialogRunner;
+
+class AnchorCommandsTest : public EditControlFixture {
+ protected:
+  void Select(int line, int from, int to) { c_->SetSelection(Node(line, to), Node(line, from), 0, 1); }
+  void Caret(int line, int flat) { c_->SetSelection(Node(line, flat), nullptr, 0, 1); }
+  bool HeardUpdate() {
+    for (const wintest::Logged& l : rec().Of(WM_COMMAND)) {
+      if (HIWORD(l.wParam) == EN_UPDATE) return true;
+    }
+    return false;
+  }
+  // Sends the message; the parent must hear EN_UPDATE and undo and redo must give the
+  // document back exactly.
+  void ExpectChange(UINT message, WPARAM wParam, const std::string& after) {
+    const std::string before = Document();
+    rec().log.clear();
+    ASSERT_EQ(SendMessageW(control_, message, wParam, 0), TRUE);
+    EXPECT_EQ(Document(), after);
+    EXPECT_TRUE(HeardUpdate());
+    RoundTrip(before, after);
+  }
+  // The link command with the dialog run by script.
+  LRESULT Link(ui::ScriptedDialogPresenter::Script script) {
+    ui::ScriptedDialogPresenter presenter;
+    const ui::ScopedDialogPresenter scope(presenter);
+    presenter.Expect(std::move(script));
+    return SendMessageW(control_, QLM_LINK, 0, 0);
+  }
+  void HoldControl(bool held) {
+    BYTE keys[256] = {};
+    keys[VK_CONTROL] = held ? 0x80 : 0;
+    SetKeyboardState(keys);
+  }
+  std::pair<int, int> CaretPlace() {
+    const CCharNode* caret = c_->caretNode;
+    const auto* line = static_cast<const CLineBlock*>(caret->GetLineBlock());
+    return {line->index, caret->flatIndex};
+  }
+};
+
+TEST_F(AnchorCommandsTest, HtmlSpanBracketsEachParagraphAndDropsFormatting) {
+  struct Case {
+    const char* body;
+    int line, from, to;  // the selection, on one line unless to < from (then two lines)
+    const char* after;
+  };
+  const Case cases[] = {
+      {"<p>abc</p>", 0, 0, 3, "<p><span type=\"html\">&lt;abc></span></p>"},
+      {"<p>&lt;br&gt;</p>", 0, 0, 4, "<p><span type=\"html\">&lt;br></span></p>"},
+      {"<p>a<b>b</b>c</p>", 0, 0, 3, "<p><span type=\"html\">&lt;abc></span></p>"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.body);
+    Load(k.body);
+    Select(k.line, k.from, k.to);
+    ExpectChange(QLM_HTMLSPAN, 1, k.after);
+  }
+}
+
+TEST_F(AnchorCommandsTest, HtmlSpanOverTwoParagraphsMakesOneInEach) {
+  Load("<p>ab</p><p>cd</p>");
+  c_->SetSelection(Node(1, 2), Node(0, 0), 0, 1);
+  ExpectChange(QLM_HTMLSPAN, 1,
+               "<p><span type=\"html\">&lt;ab></span></p>|<p><span type=\"html\">&lt;cd></span></p>");
+}
+
+TEST_F(AnchorCommandsTest, HtmlSpanWithoutSelectionPutsTypingBetweenTheBrackets) {
+  Load("<p>a</p>");
+  Caret(0, 1);
+  ExpectChange(QLM_HTMLSPAN, 1, "<p>a<span type=\"html\">&lt;></span></p>");
+  ASSERT_TRUE(c_->undoManager.Undo());
+  ASSERT_EQ(SendMessageW(control_, QLM_HTMLSPAN, 1, 0), TRUE);
+  SendMessageW(control_, WM_CHAR, 'x', 0);
+  EXPECT_EQ(Document(), "<p>a<span type=\"html\">&lt;x></span></p>");
+}
+
+TEST_F(AnchorCommandsTest, RemovingHtmlSpansKeepsTheirText) {
+  Load("<p>a<span type=\"html\">&lt;br&gt;</span>b</p>");
+  Select(0, 0, 7);
+  ExpectChange(QLM_HTMLSPAN, 0, "<p>a&lt;br>b</p>");
+  // Nothing selected: nothing to remove, and the document stays unmodified.
+  rec().log.clear();
+  EXPECT_EQ(SendMessageW(control_, QLM_HTMLSPAN, 0, 0), TRUE);
+  EXPECT_FALSE(HeardUpdate());
+}
+
+TEST_F(AnchorCommandsTest, AReadOnlyControlMakesNoHtmlSpan) {
+  CreateControl(QLS_READONLY);
+  Load("<p>abc</p>");
+  Select(0, 0, 3);
+  rec().log.clear();
+  EXPECT_EQ(SendMessageW(control_, QLM_HTMLSPAN, 1, 0), FALSE);
+  EXPECT_EQ(Document(), "<p>abc</p>");
+  EXPECT_FALSE(HeardUpdate());
+}
+
+TEST_F(AnchorCommandsTest, RemoveAnchorPutsTheContentInItsPlace) {
+  // The caret on one of the link's characters, and on the link itself.
+  for (int flat : {2, 1}) {
+    SCOPED_TRACE(flat);
+    Load("<p>a<a href=\"http://example.org/\" link_type=\"URL\">bc</a>d</p>");
+    Caret(0, flat);
+    ExpectChange(QLM_REMOVEANCHOR, 0, "<p>abcd</p>");
+  }
+  Load("<p>a<a id=\"top\"/>b</p>");
+  Caret(0, 1);
+  ExpectChange(QLM_REMOVEANCHOR, 0, "<p>ab</p>");
+  Caret(0, 0);
+  EXPECT_EQ(SendMessageW(control_, QLM_REMOVEANCHOR, 0, 0), FALSE);
+  EXPECT_EQ(Document(), "<p>ab</p>");
+}
+
+TEST_F(AnchorCommandsTest, MoveCaretByLinesAndToTheEnds) {
+  Load("<p>ab</p><p>cd</p><p>ef</p>");
+  Caret(1, 1);
+  struct Case {
+    WORD kind, option;
+    int count;
+    LRESULT result;
+    std::pair<int, int> place;
+  };
+  const Case cases[] = {
+      {1, 0, 1, TRUE, {2, 0}},  {1, 0, 5, FALSE, {2, 0}}, {1, 0, -2, TRUE, {0, 0}}, {1, 0, -1, FALSE, {0, 0}},
+      {2, 0, 0, TRUE, {2, 0}},  {0, 0, 0, TRUE, {0, 0}},  {1, 1, 0, TRUE, {0, 0}},  {1, 1, 2, TRUE, {2, 0}},
+      {1, 1, -1, FALSE, {2, 0}}, {2, 1, 0, TRUE, {2, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.kind << "/" << k.option << "/" << k.count);
+    EXPECT_EQ(SendMessageW(control_, QLM_MOVECARET, MAKELONG(k.kind, k.option), k.count), k.result);
+    EXPECT_EQ(CaretPlace(), k.place);
+  }
+}
+
+TEST_F(AnchorCommandsTest, LinkMakesAnAnchorOfTheSelection) {
+  Load("<p>abcd</p>");
+  Select(0, 1, 3);
+  const std::string before = Document();
+  rec().log.clear();
+  ASSERT_EQ(Link([](DialogRunner& run) {
+              run.Click(kIdKindUrl).Type(kIdUrl, u"https://example.org/").Click(IDOK);
+            }),
+            TRUE);
+  const std::string after = "<p>a<a href=\"https://example.org/\" link_type=\"URL\">bc</a>d</p>";
+  EXPECT_EQ(Document(), after);
+  EXPECT_TRUE(HeardUpdate());
+  RoundTrip(before, after);
+  // A mail link carries its subject percent-encoded, and shows it decoded again.
+  Caret(0, 2);
+  ASSERT_EQ(Link([](DialogRunner& run) {
+              EXPECT_EQ(run.Item(kIdUrl).Text(), u"https://example.org/");
+              run.Click(kIdKindMail).Type(kIdMailAddress, u"a@example.org").Type(kIdMailSubject, u"数式 & more");
+              run.Click(IDOK);
+            }),
+            TRUE);
+  EXPECT_EQ(Document(),
+            "<p>a<a href=\"mailto:a@example.org?subject=%E6%95%B0%E5%BC%8F%20%26%20more\" link_type=\"Mail\">bc</a>d</p>");
+  EXPECT_TRUE(c_->undoManager.Undo());
+  EXPECT_EQ(Document(), after);
+  EXPECT_TRUE(c_->undoManager.Redo());
+  Caret(0, 2);
+  EXPECT_EQ(Link([](DialogRunner& run) {
+              EXPECT_EQ(run.Item(kIdMailSubject).Text(), u"数式 & more");
+              run.Escape();
+            }),
+            FALSE);
+}
+
+TEST_F(AnchorCommandsTest, MutualLinkChangesTheOtherAnchorInTheSameUndoStep) {
+  Load("<p>a<a id=\"one\">b</a></p><p><a id=\"two\">c</a></p>");
+  Caret(0, 2);
+  const std::string before = Document();
+  rec().log.clear();
+  c_->styleWord &= static_cast<std::uint16_t>(~SW_MODIFIED);
+  ASSERT_EQ(Link([](DialogRunner& run) {
+              run.Type(kIdItemId, u"first").Click(kIdKindDocument).Select(kIdTargets, 0).Click(kIdMutual);
+            }),
+            TRUE);
+  // Edited in place, the anchor marks the document modified: closing asks to save.
+  EXPECT_TRUE(HeardUpdate());
+  EXPECT_NE(c_->styleWord & SW_MODIFIED, 0);
+  const std::string after = "<p>a<a id=\"first\">b</a></p>|<p><a href=\"first\" id=\"two\">c</a></p>";
+  EXPECT_EQ(Document(), after);
+  RoundTrip(before, after);
+}
+
+TEST_F(AnchorCommandsTest, MutualLinkOnANewLinkIsOneUndoStepToo) {
+  Load("<p>ab</p><p><a id=\"two\">c</a></p>");
+  Select(0, 0, 2);
+  const std::string before = Document();
+  ASSERT_EQ(Link([](DialogRunner& run) {
+              run.Type(kIdItemId, u"one").Click(kIdKindDocument).Select(kIdTargets, 0).Click(kIdMutual);
+            }),
+            TRUE);
+  const std::string after = "<p><a id=\"one\">ab</a></p>|<p><a href=\"one\" id=\"two\">c</a></p>";
+  EXPECT_EQ(Document(), after);
+  RoundTrip(before, after);
+}
+
+TEST_F(AnchorCommandsTest, TheAnchorDialogRefusesIdsTheDocumentHoldsOrTheRuleForbids) {
+  Load("<p>a<a id=\"one\">b</a></p><p><a id=\"two\">c</a></p>");
+  ui::ScriptedMessageBoxPresenter boxes;
+  const ui::ScopedMessageBoxPresenter boxScope(boxes);
+  for (const char16_t* id : {u"TWO", u"1abc", u"a b"}) {
+    boxes.Answer(IDOK);
+    Caret(0, 2);
+    EXPECT_EQ(Link([id](DialogRunner& run) {
+                run.Type(kIdItemId, id).Click(IDOK);
+                EXPECT_FALSE(run.Ended());  // the dialog stays open on the refused id
+                run.Escape();
+              }),
+              FALSE);
+  }
+  EXPECT_EQ(boxes.Asked().size(), 3u);
+  EXPECT_EQ(Document(), "<p>a<a id=\"one\">b</a></p>|<p><a id=\"two\">c</a></p>");
+  struct Case {
+    const char16_t* id;
+    bool valid;
+  } const ids[] = {{u"a", true}, {u"Sec-1_b", true}, {u"", false}, {u"1a", false}, {u"a b", false}, {u"\uFF41", false},
+                   {u"_a", false}};
+  for (const Case& k : ids) EXPECT_EQ(IsValidItemId(k.id), k.valid);
+}
+
+TEST_F(AnchorCommandsTest, CtrlWithTheLinkCommandOpensOnlyWebAndMailLinks) {
+  shell::RecordingShellBackend desktop;
+  shell::ScopedShellBackend scope(desktop);
+  struct Case {
+    const char* href;
+    const char* type;
+    bool opened;
+  } const cases[] = {
+      {"https://example.org/a b", "URL", false}, {"https://example.org/", "URL", true},
+      {"mailto:a@example.org", "Mail", true},     {"file:///etc/passwd", "URL", false},
+      {"/usr/bin/xterm", "URL", false},           {"javascript:alert(1)", "URL", false},
+  };
+  HoldControl(true);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.href);
+    desktop.starts.clear();
+    Load(std::string("<p>a<a href=\"") + k.href + "\" link_type=\"" + k.type + "\">b</a></p>");
+    Caret(0, 2);
+    EXPECT_EQ(SendMessageW(control_, QLM_LINK, 0, 0), FALSE);
+    ASSERT_EQ(desktop.starts.size(), k.opened ? 1u : 0u);
+    if (k.opened) {
+      EXPECT_EQ(desktop.starts[0].arguments, std::vector<std::string>{k.href});
+    }
+  }
+  // A read-only document's link opens too; without Ctrl nothing is edited there.
+  CreateControl(QLS_READONLY);
+  Load("<p>a<a href=\"https://example.org/\" link_type=\"URL\">b</a></p>");
+  Caret(0, 2);
+  desktop.starts.clear();
+  EXPECT_EQ(SendMessageW(control_, QLM_LINK, 0, 0), FALSE);
+  EXPECT_EQ(desktop.starts.size(), 1u);
+  HoldControl(false);
+  CancellingDialogPresenter dialogs;
+  const ui::ScopedDialogPresenter dialogScope(dialogs);
+  EXPECT_EQ(SendMessageW(control_, QLM_LINK, 0, 0), FALSE);
+  EXPECT_EQ(dialogs.runs, 0);
+}
+
+}  // namespace
