@@ -13,8 +13,8 @@
 #include <array>
 #include <cstdio>
 
-#include "editctl/frame/FrameUi.h"
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/FrameUi.h"
+#include "editctl/base/UiLanguage.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/DialogItem.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/window/ColorInfo.h"
 #include "editctl/window/DrawingExports.h"
 #include "editctl/window/EditCtrl.h"

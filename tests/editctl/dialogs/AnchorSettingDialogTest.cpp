@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "editctl/dialogs/AnchorSettingDialog.h"
-#include "editctl/frame/FrameUi.h"
-#include "editctl/frame/UiLanguage.h"
+#include "editctl/base/FrameUi.h"
+#include "editctl/base/UiLanguage.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/DialogRunner.h"
