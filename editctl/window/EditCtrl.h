@@ -418,6 +418,16 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool UnwrapPhrase(CCharNode& phrase);
   // paragraph's content inserted over [first, after) (after null: to the sequence's end).
   bool PutOverNodes(CCharNode* first, CCharNode* after, const xml::Node& paragraph);
+  // The reading command (ReadingAnnotation.cpp): the reading dialog over the selection,
+  // or the caret's reading span, or the run of CJK characters from the caret; its answer
+  // applied as one undo step. With several readings selected it offers to remove them
+  // all instead. True when the dialog closed by Apply.
+  bool OnYomiCommand();
+  // The range a reading goes on; false when there is none.
+  bool FindReadingTarget(CCharNode*& start, CCharNode*& end);
+  // reading (empty: none) on [start, end), or on start when it carries a reading: one
+  // undo step; an unchanged reading changes nothing. accent: the accent control.
+  bool ApplyReading(CCharNode* start, CCharNode* end, const std::u16string& reading, bool accent);
   // Reading cues (ReadingCues.cpp): a split (noPause: with no pause) or a join inserted
   // at the caret, one undo step; with no selection the split command switches the
   // reading control of the caret node, or of the node before it, instead. False when

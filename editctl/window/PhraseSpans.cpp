@@ -13,6 +13,7 @@
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/window/EditCtrl.h"
+#include "editctl/window/SpanFragments.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/Messages.h"
 #include "platform/win/UiText.h"
@@ -22,8 +23,7 @@ namespace {
 
 enum class Refusal { Table, MathArray };
 constexpr UiTextA kRefusals[] = {
-    {"表を含む範囲はフレーズ結合することができません。",
-     "A range holding a table cannot be made one phrase."},
+    {"表を含む範囲はフレーズ結合することができません。", "A range holding a table cannot be made one phrase."},
     {"筆算・行列式・複数行の数式(marray)"
      "を含む範囲は\nフレーズ結合することができません。",
      "A range holding a written calculation, a matrix or a formula of several "
@@ -34,8 +34,7 @@ constexpr UiTextA kRefusals[] = {
 constexpr std::u16string_view kPhraseClass = u"phrase";
 
 bool HasSpanKey(const CCharNode *node, std::string_view key) {
-  return node != nullptr && node->SpanData() != nullptr &&
-         node->SpanData()->HasKey(key);
+  return node != nullptr && node->SpanData() != nullptr && node->SpanData()->HasKey(key);
 }
 
 bool IsPhrase(const CCharNode *node) {
@@ -43,64 +42,60 @@ bool IsPhrase(const CCharNode *node) {
          node->SpanData()->HasValue("class", kPhraseClass);
 }
 
-CCharNodes *ContentOf(const CCharNode &span) {
-  return span.links.FindLink(LK_SPAN);
-}
+CCharNodes *ContentOf(const CCharNode &span) { return span.links.FindLink(LK_SPAN); }
 
 CCharNode *NextSibling(const CCharNode &node) {
-  return node.parent != nullptr ? node.parent->GetItem(node.index + 1)
-                                : nullptr;
+  return node.parent != nullptr ? node.parent->GetItem(node.index + 1) : nullptr;
 }
 
-// Every phrase and voice span below element gives way to its children, in
-// order: a new phrase holds neither.
-void UnwrapPhraseAndVoiceSpans(const xml::Node &element) {
-  for (const xml::Node &span : element.selectNodes(
-           std::string_view(".//span[@class='phrase' or @voice]"))) {
-    xml::Node parent = span.parentNode();
-    while (xml::Node child = span.firstChild())
-      parent.insertBefore(child, span);
-    parent.removeChild(span);
-  }
-}
+constexpr std::string_view kPhraseAndVoiceSpans = ".//span[@class='phrase' or @voice]";
 
-// A new phrase `span` in p holding the children of piece, inner phrases and
-// voices unwrapped.
+// A new phrase in p holding the children of piece, inner phrases and voices unwrapped.
 void AppendPhrase(xml::Document &doc, xml::Node &p, const xml::Node &piece) {
-  xml::Node span = doc.createElement(std::string_view("span"));
+  xml::Node span = SpanAround(doc, piece);
   span.setAttribute(std::string_view("class"), std::string_view("phrase"));
-  while (xml::Node child = piece.firstChild())
-    span.appendChild(child);
-  UnwrapPhraseAndVoiceSpans(span);
+  UnwrapSpans(span, kPhraseAndVoiceSpans);
   p.appendChild(span);
 }
 
-} // namespace
+}  // namespace
 
-bool CEditCtrl::PutOverNodes(CCharNode *first, CCharNode *after,
-                             const xml::Node &paragraph) {
+int UnwrapSpans(const xml::Node &root, std::string_view pattern) {
+  int count = 0;
+  for (const xml::Node &span : root.selectNodes(pattern)) {
+    xml::Node parent = span.parentNode();
+    while (xml::Node child = span.firstChild()) parent.insertBefore(child, span);
+    parent.removeChild(span);
+    ++count;
+  }
+  return count;
+}
+
+xml::Node SpanAround(xml::Document &doc, const xml::Node &piece) {
+  xml::Node span = doc.createElement(std::string_view("span"));
+  while (xml::Node child = piece.firstChild()) span.appendChild(child);
+  return span;
+}
+
+bool CEditCtrl::PutOverNodes(CCharNode *first, CCharNode *after, const xml::Node &paragraph) {
   SetSelection(first, after, 0, 0);
   return InsertFragment(kInsertAtCaret, paragraph, true, nullptr, true) != 0;
 }
 
 bool CEditCtrl::UnwrapPhrase(CCharNode &phrase) {
   const CCharNodes *content = ContentOf(phrase);
-  if (content == nullptr)
-    return false;
+  if (content == nullptr) return false;
   xml::Document doc;
   xml::Node p;
-  if (MakeParagraphElement(*content, p, doc, 0, -1, WriterOptions{}) != 0)
-    return false;
+  if (MakeParagraphElement(*content, p, doc, 0, -1, WriterOptions{}) != 0) return false;
   return PutOverNodes(&phrase, NextSibling(phrase), p);
 }
 
 bool CEditCtrl::CombinePhrase(bool repaint) {
-  if ((styleFlags & QLS_READONLY) != 0)
-    return false;
+  if ((styleFlags & QLS_READONLY) != 0) return false;
   CCharNode *start = GetSelectionStart();
   CCharNode *end = GetSelectionEnd();
-  if (start == nullptr || end == nullptr)
-    return false;
+  if (start == nullptr || end == nullptr) return false;
   CCharNode *owner = start->GetParentNode();
   bool changed = false;
   const auto finish = [&](bool result) {
@@ -113,19 +108,15 @@ bool CEditCtrl::CombinePhrase(bool repaint) {
 
   // Exactly a reading or ruby inside a phrase: the phrase goes, the annotation
   // stays.
-  if (owner != nullptr && end->GetParentNode() == owner &&
-      (HasSpanKey(owner, "yomi") || HasSpanKey(owner, "ruby"))) {
+  if (owner != nullptr && end->GetParentNode() == owner && (HasSpanKey(owner, "yomi") || HasSpanKey(owner, "ruby"))) {
     const CCharNodes *content = ContentOf(*owner);
     CCharNode *around = owner->GetParentNode();
-    if (content != nullptr && start == content->GetFirst() &&
-        end == content->GetLast() && IsPhrase(around)) {
+    if (content != nullptr && start == content->GetFirst() && end == content->GetLast() && IsPhrase(around)) {
       changed = UnwrapPhrase(*around);
       return finish(changed);
     }
   }
-  if (start->GetDisplayLevel() != end->GetDisplayLevel() ||
-      start->GetLineBlock() != end->GetLineBlock())
-    return false;
+  if (start->GetDisplayLevel() != end->GetDisplayLevel() || start->GetLineBlock() != end->GetLineBlock()) return false;
 
   if (owner == nullptr) {
     if (IsPhrase(start) && (end == start || end == NextSibling(*start))) {
@@ -133,23 +124,15 @@ bool CEditCtrl::CombinePhrase(bool repaint) {
       return finish(changed);
     }
     auto *line = static_cast<CLineBlock *>(start->GetLineBlock());
-    if (line == nullptr || end->parent != start->parent ||
-        end->index < start->index)
-      return false;
+    if (line == nullptr || end->parent != start->parent || end->index < start->index) return false;
     xml::Document doc;
     xml::Node p;
-    if (WriteParagraphAttributes(*line, p, doc, start->index, end->index,
-                                 WriterOptions{}) != 0)
-      return false;
-    const bool table =
-        !p.selectSingleNode(std::string_view(".//table")).isNull();
+    if (WriteParagraphAttributes(*line, p, doc, start->index, end->index, WriterOptions{}) != 0) return false;
+    const bool table = !p.selectSingleNode(std::string_view(".//table")).isNull();
     if (table || !p.selectSingleNode(std::string_view(".//marray")).isNull()) {
       const Refusal why = table ? Refusal::Table : Refusal::MathArray;
-      MessageBoxA(
-          hwnd,
-          std::string(UiTextOf(kRefusals, why).In(IsJapaneseThreadLocale()))
-              .c_str(),
-          nullptr, MB_ICONERROR);
+      MessageBoxA(hwnd, std::string(UiTextOf(kRefusals, why).In(IsJapaneseThreadLocale())).c_str(), nullptr,
+                  MB_ICONERROR);
       return false;
     }
     xml::Node pieces = p.cloneNode(false);
@@ -159,11 +142,9 @@ bool CEditCtrl::CombinePhrase(bool repaint) {
   }
 
   // Inside a structure that is no phrase there is nothing to do.
-  if (!IsPhrase(owner))
-    return true;
+  if (!IsPhrase(owner)) return true;
   const CCharNodes *content = ContentOf(*owner);
-  if (content == nullptr || start->parent != content || end->parent != content)
-    return false;
+  if (content == nullptr || start->parent != content || end->parent != content) return false;
   if (start->index == 0 && end == content->GetLast()) {
     changed = UnwrapPhrase(*owner);
     return finish(changed);
@@ -171,7 +152,7 @@ bool CEditCtrl::CombinePhrase(bool repaint) {
   const int l = start->index;
   const int L = end->index;
   const int n = content->GetCount() - 1;
-  std::vector<int> cuts; // the pieces' bounds: [cuts[i], cuts[i + 1])
+  std::vector<int> cuts;  // the pieces' bounds: [cuts[i], cuts[i + 1])
   if (l == 0 && L > 0 && L < n) {
     cuts = {0, L, n};
   } else if (0 < l && l < L && L == n) {
@@ -185,9 +166,7 @@ bool CEditCtrl::CombinePhrase(bool repaint) {
   xml::Node phrases = doc.createElement(std::string_view("p"));
   for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
     xml::Node piece;
-    if (MakeParagraphElement(*content, piece, doc, cuts[i], cuts[i + 1],
-                             WriterOptions{}) != 0)
-      return false;
+    if (MakeParagraphElement(*content, piece, doc, cuts[i], cuts[i + 1], WriterOptions{}) != 0) return false;
     AppendPhrase(doc, phrases, piece);
   }
   changed = PutOverNodes(owner, NextSibling(*owner), phrases);
