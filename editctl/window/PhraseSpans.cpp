@@ -14,10 +14,12 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/SpanFragments.h"
+#include "editctl/window/SpokenTexts.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/Messages.h"
 #include "platform/win/UiText.h"
 #include "platform/xml/Document.h"
+#include "speech/SpeechOutput.h"
 
 namespace {
 
@@ -31,27 +33,40 @@ constexpr UiTextA kRefusals[] = {
      "cannot be made one phrase."},
 };
 
+constexpr UiText kDoneTexts[] = {
+    {u"フレーズにしました", u"made a phrase"},
+    {u"フレーズを分けました", u"phrase split"},
+    {u"フレーズを解除しました", u"phrase removed"},
+    {u"読みを設定しました", u"reading set"},
+    {u"読みを削除しました", u"reading removed"},
+    {u"読みを全て削除しました", u"all readings removed"},
+    {u"ハイライト分割", u"highlight split"},
+    {u"ハイライト連結", u"highlight combine"},
+    {u"読む", u"read"},
+    {u"読まない", u"not read"},
+};
+
 constexpr std::u16string_view kPhraseClass = u"phrase";
 
-bool HasSpanKey(const CCharNode *node, std::string_view key) {
+bool HasSpanKey(const CCharNode* node, std::string_view key) {
   return node != nullptr && node->SpanData() != nullptr && node->SpanData()->HasKey(key);
 }
 
-bool IsPhrase(const CCharNode *node) {
+bool IsPhrase(const CCharNode* node) {
   return node != nullptr && node->IsSpanNode() && node->SpanData() != nullptr &&
          node->SpanData()->HasValue("class", kPhraseClass);
 }
 
-CCharNodes *ContentOf(const CCharNode &span) { return span.links.FindLink(LK_SPAN); }
+CCharNodes* ContentOf(const CCharNode& span) { return span.links.FindLink(LK_SPAN); }
 
-CCharNode *NextSibling(const CCharNode &node) {
+CCharNode* NextSibling(const CCharNode& node) {
   return node.parent != nullptr ? node.parent->GetItem(node.index + 1) : nullptr;
 }
 
 constexpr std::string_view kPhraseAndVoiceSpans = ".//span[@class='phrase' or @voice]";
 
 // A new phrase in p holding the children of piece, inner phrases and voices unwrapped.
-void AppendPhrase(xml::Document &doc, xml::Node &p, const xml::Node &piece) {
+void AppendPhrase(xml::Document& doc, xml::Node& p, const xml::Node& piece) {
   xml::Node span = SpanAround(doc, piece);
   span.setAttribute(std::string_view("class"), std::string_view("phrase"));
   UnwrapSpans(span, kPhraseAndVoiceSpans);
@@ -60,9 +75,15 @@ void AppendPhrase(xml::Document &doc, xml::Node &p, const xml::Node &piece) {
 
 }  // namespace
 
-int UnwrapSpans(const xml::Node &root, std::string_view pattern) {
+void SayAnnotationDone(const CEditCtrl& c, AnnotationDone what) {
+  if (!c.speechEcho || !IsSpeechStarted()) return;
+  const std::u16string text(UiTextOf(kDoneTexts, what).In(IsJapaneseThreadLocale()));
+  OrvaneVXR_ReadTextW(text.c_str(), 1, 1);
+}
+
+int UnwrapSpans(const xml::Node& root, std::string_view pattern) {
   int count = 0;
-  for (const xml::Node &span : root.selectNodes(pattern)) {
+  for (const xml::Node& span : root.selectNodes(pattern)) {
     xml::Node parent = span.parentNode();
     while (xml::Node child = span.firstChild()) parent.insertBefore(child, span);
     parent.removeChild(span);
@@ -71,32 +92,34 @@ int UnwrapSpans(const xml::Node &root, std::string_view pattern) {
   return count;
 }
 
-xml::Node SpanAround(xml::Document &doc, const xml::Node &piece) {
+xml::Node SpanAround(xml::Document& doc, const xml::Node& piece) {
   xml::Node span = doc.createElement(std::string_view("span"));
   while (xml::Node child = piece.firstChild()) span.appendChild(child);
   return span;
 }
 
-bool CEditCtrl::PutOverNodes(CCharNode *first, CCharNode *after, const xml::Node &paragraph) {
+bool CEditCtrl::PutOverNodes(CCharNode* first, CCharNode* after, const xml::Node& paragraph) {
   SetSelection(first, after, 0, 0);
   return InsertFragment(kInsertAtCaret, paragraph, true, nullptr, true) != 0;
 }
 
-bool CEditCtrl::UnwrapPhrase(CCharNode &phrase) {
-  const CCharNodes *content = ContentOf(phrase);
+bool CEditCtrl::UnwrapPhrase(CCharNode& phrase) {
+  const CCharNodes* content = ContentOf(phrase);
   if (content == nullptr) return false;
   xml::Document doc;
   xml::Node p;
   if (MakeParagraphElement(*content, p, doc, 0, -1, WriterOptions{}) != 0) return false;
-  return PutOverNodes(&phrase, NextSibling(phrase), p);
+  if (!PutOverNodes(&phrase, NextSibling(phrase), p)) return false;
+  SayAnnotationDone(*this, AnnotationDone::PhraseRemoved);
+  return true;
 }
 
 bool CEditCtrl::CombinePhrase(bool repaint) {
   if ((styleFlags & QLS_READONLY) != 0) return false;
-  CCharNode *start = GetSelectionStart();
-  CCharNode *end = GetSelectionEnd();
+  CCharNode* start = GetSelectionStart();
+  CCharNode* end = GetSelectionEnd();
   if (start == nullptr || end == nullptr) return false;
-  CCharNode *owner = start->GetParentNode();
+  CCharNode* owner = start->GetParentNode();
   bool changed = false;
   const auto finish = [&](bool result) {
     if (result && changed && repaint && IsWindow(hwnd)) {
@@ -109,8 +132,8 @@ bool CEditCtrl::CombinePhrase(bool repaint) {
   // Exactly a reading or ruby inside a phrase: the phrase goes, the annotation
   // stays.
   if (owner != nullptr && end->GetParentNode() == owner && (HasSpanKey(owner, "yomi") || HasSpanKey(owner, "ruby"))) {
-    const CCharNodes *content = ContentOf(*owner);
-    CCharNode *around = owner->GetParentNode();
+    const CCharNodes* content = ContentOf(*owner);
+    CCharNode* around = owner->GetParentNode();
     if (content != nullptr && start == content->GetFirst() && end == content->GetLast() && IsPhrase(around)) {
       changed = UnwrapPhrase(*around);
       return finish(changed);
@@ -123,7 +146,7 @@ bool CEditCtrl::CombinePhrase(bool repaint) {
       changed = UnwrapPhrase(*start);
       return finish(changed);
     }
-    auto *line = static_cast<CLineBlock *>(start->GetLineBlock());
+    auto* line = static_cast<CLineBlock*>(start->GetLineBlock());
     if (line == nullptr || end->parent != start->parent || end->index < start->index) return false;
     xml::Document doc;
     xml::Node p;
@@ -138,12 +161,13 @@ bool CEditCtrl::CombinePhrase(bool repaint) {
     xml::Node pieces = p.cloneNode(false);
     AppendPhrase(doc, pieces, p);
     changed = PutOverNodes(start, end, pieces);
+    if (changed) SayAnnotationDone(*this, AnnotationDone::PhraseMade);
     return finish(changed);
   }
 
   // Inside a structure that is no phrase there is nothing to do.
   if (!IsPhrase(owner)) return true;
-  const CCharNodes *content = ContentOf(*owner);
+  const CCharNodes* content = ContentOf(*owner);
   if (content == nullptr || start->parent != content || end->parent != content) return false;
   if (start->index == 0 && end == content->GetLast()) {
     changed = UnwrapPhrase(*owner);
@@ -170,5 +194,6 @@ bool CEditCtrl::CombinePhrase(bool repaint) {
     AppendPhrase(doc, phrases, piece);
   }
   changed = PutOverNodes(owner, NextSibling(*owner), phrases);
+  if (changed) SayAnnotationDone(*this, AnnotationDone::PhraseSplit);
   return finish(changed);
 }

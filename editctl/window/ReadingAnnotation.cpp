@@ -112,7 +112,9 @@ bool CEditCtrl::ApplyReading(CCharNode* start, CCharNode* end, const std::u16str
     if (!accent) span.setAttribute(std::u16string_view(u"accent_control"), kAccentOff);
     p.appendChild(span);
   }
-  return PutOverNodes(start, end, p);
+  if (!PutOverNodes(start, end, p)) return false;
+  SayAnnotationDone(*this, reading.empty() ? AnnotationDone::ReadingRemoved : AnnotationDone::ReadingSet);
+  return true;
 }
 
 bool CEditCtrl::OnYomiCommand() {
@@ -127,7 +129,10 @@ bool CEditCtrl::OnYomiCommand() {
                       MB_ICONQUESTION | MB_YESNO) == IDYES) {
         UnwrapSpans(selected, kReadingSpans);
         const xml::NodeList paragraphs = selected.selectNodes(std::string_view("p"));
-        InsertFragment(kInsertAtCaret, paragraphs.length() == 1 ? paragraphs.item(0) : selected, true, nullptr, true);
+        if (InsertFragment(kInsertAtCaret, paragraphs.length() == 1 ? paragraphs.item(0) : selected, true, nullptr,
+                           true) != 0) {
+          SayAnnotationDone(*this, AnnotationDone::ReadingsRemoved);
+        }
       }
       return false;
     }

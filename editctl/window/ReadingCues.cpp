@@ -9,6 +9,7 @@
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/window/EditCtrl.h"
+#include "editctl/window/SpanFragments.h"
 #include "editctl/window/UndoManager.h"
 #include "platform/win/Messages.h"
 #include "platform/xml/Document.h"
@@ -18,20 +19,21 @@ namespace {
 constexpr std::uint32_t kReadControlRead = 1u;
 constexpr std::uint32_t kReadControlNotRead = 2u;
 
-CCharNode *PreviousSibling(const CCharNode &node) {
+CCharNode* PreviousSibling(const CCharNode& node) {
   return node.parent != nullptr && node.index > 0 ? node.parent->GetItem(node.index - 1) : nullptr;
 }
 
 }  // namespace
 
-bool CEditCtrl::SwitchReadControl(CCharNode &node) {
-  auto *line = static_cast<CLineBlock *>(node.GetLineBlock());
+bool CEditCtrl::SwitchReadControl(CCharNode& node) {
+  auto* line = static_cast<CLineBlock*>(node.GetLineBlock());
   if (line == nullptr) return false;
   UndoTransaction transaction(undoManager);
   if (undoManager.RecordLineContents(*line, caretNode) == nullptr) return false;
   const std::uint32_t next = node.IsNoRead() ? kReadControlRead : kReadControlNotRead;
   node.flags = (node.flags & ~NF_SPLIT_MASK) | (next << NF_SPLIT_SHIFT);
   transaction.Commit();
+  SayAnnotationDone(*this, next == kReadControlRead ? AnnotationDone::CueRead : AnnotationDone::CueNotRead);
   node.flags |= NF_MARK;
   line->MarkChanged();
   NotifyParent(EN_UPDATE);
@@ -42,17 +44,17 @@ bool CEditCtrl::SwitchReadControl(CCharNode &node) {
 }
 
 bool CEditCtrl::InsertReadingCue(bool combine, bool noPause) {
-  CCharNode *caret = caretNode;
+  CCharNode* caret = caretNode;
   if (caret == nullptr || (styleFlags & QLS_READONLY) != 0) return false;
-  CCharNode *before = PreviousSibling(*caret);
+  CCharNode* before = PreviousSibling(*caret);
   if (!combine && !HasSelection()) {
     if (caret->GetReadControl(nullptr)) return SwitchReadControl(*caret);
     if (before != nullptr && before->GetReadControl(nullptr)) return SwitchReadControl(*before);
   }
   // Inside a structure a cue belongs only in a tab table or a span that sets
   // the voice or style of its reading.
-  if (const CCharNode *owner = caret->GetParentNode()) {
-    const CSpanData *span = owner->SpanData();
+  if (const CCharNode* owner = caret->GetParentNode()) {
+    const CSpanData* span = owner->SpanData();
     const bool spoken = span != nullptr && (span->HasKey("voice") || span->HasKey("style"));
     if (!spoken && !(owner->IsCode3976Node() && owner->Contains(caret))) return false;
   }
@@ -71,5 +73,7 @@ bool CEditCtrl::InsertReadingCue(bool combine, bool noPause) {
   } else {
     p.appendChild(cue);
   }
-  return InsertFragment(kInsertAtCaret, p, true, nullptr, true) != 0;
+  if (InsertFragment(kInsertAtCaret, p, true, nullptr, true) == 0) return false;
+  SayAnnotationDone(*this, combine ? AnnotationDone::CombineCue : AnnotationDone::SplitCue);
+  return true;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,8 @@
 #include "platform/win/QtHost.h"
 #include "tests/editctl/window/EditControlFixture.h"
 #include "tests/editctl/window/FocusedQtHost.h"
+#include "tests/editctl/window/SpeakingControlFixture.h"
+#include "tests/speech/SpeechTestFolder.h"
 
 namespace {
 
@@ -52,7 +55,7 @@ class AnnotationCommands : public EditControlFixture {
   }
   // One undo gives back before, one redo after, twice over; the edit was one
   // step.
-  void OneStep(const std::string &before, const std::string &after) {
+  void OneStep(const std::string& before, const std::string& after) {
     RoundTrip(before, after);
     ASSERT_TRUE(c_->undoManager.Undo());
     EXPECT_FALSE(c_->undoManager.Undo()) << "the edit took more than one undo step";
@@ -75,10 +78,10 @@ constexpr char kFraction[] =
 
 TEST_F(AnnotationCommands, PhrasesCombineAndGoByKeys) {
   struct Case {
-    const char *name;
-    const char *body;
+    const char* name;
+    const char* body;
     int skip, take;  // the selection by keys from the line's start
-    const char *after;
+    const char* after;
   };
   const Case cases[] = {
       {"combine", "<p>abcd</p>", 1, 2, "<p>a<span class=\"phrase\">bc</span>d</p>"},
@@ -87,7 +90,7 @@ TEST_F(AnnotationCommands, PhrasesCombineAndGoByKeys) {
       {"caret on a phrase removes it", "<p>x<span class=\"phrase\">ab</span>y</p>", 1, 0, "<p>xaby</p>"},
       {"the phrase selected goes", "<p>x<span class=\"phrase\">ab</span>y</p>", 1, 1, "<p>xaby</p>"},
   };
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Load(k.body);
     const std::string before = Document();
@@ -101,10 +104,10 @@ TEST_F(AnnotationCommands, PhrasesCombineAndGoByKeys) {
 
 TEST_F(AnnotationCommands, PhrasesSplitAtTheSelection) {
   struct Case {
-    const char *name;
-    const char *body;
+    const char* name;
+    const char* body;
     Flat selection;
-    const char *after;
+    const char* after;
   };
   const Case cases[] = {
       // flat: 0 the phrase, 1-4 a-d, 5 its end
@@ -130,7 +133,7 @@ TEST_F(AnnotationCommands, PhrasesSplitAtTheSelection) {
        {3, 4},
        "<p>a<span yomi=\"b\">c</span></p>"},
   };
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Load(k.body);
     const std::string before = Document();
@@ -145,8 +148,8 @@ TEST_F(AnnotationCommands, PhrasesRefusedOrNothingToDo) {
   ui::ScriptedMessageBoxPresenter boxes;
   ui::ScopedMessageBoxPresenter scopeBoxes(boxes);
   struct Case {
-    const char *name;
-    const char *body;
+    const char* name;
+    const char* body;
     Flat selection;
     BOOL result;
     int boxes;  // error boxes shown
@@ -161,7 +164,7 @@ TEST_F(AnnotationCommands, PhrasesRefusedOrNothingToDo) {
        1},
       {"split that leaves nothing", "<p><span class=\"phrase\">abcd</span></p>", {1, 1}, FALSE, 0},
   };
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Load(k.body);
     const std::string before = Document();
@@ -183,12 +186,12 @@ TEST_F(AnnotationCommands, PhrasesRefusedOrNothingToDo) {
 
 TEST_F(AnnotationCommands, ReadingCuesAtTheCaret) {
   struct Case {
-    const char *name;
-    const char *body;
+    const char* name;
+    const char* body;
     int right;  // arrow steps from the line's start
     UINT message;
     BOOL result;
-    const char *after;  // null: unchanged
+    const char* after;  // null: unchanged
   };
   const Case cases[] = {
       {"split", "<p>ab</p>", 1, QLM_INSERTHIGHLIGHTSPLIT, TRUE, "<p>a<char>HighlightSplit</char>b</p>"},
@@ -206,7 +209,7 @@ TEST_F(AnnotationCommands, ReadingCuesAtTheCaret) {
       {"read becomes not read", "<p>a<char>HighlightSplit</char>b</p>", 2, QLM_INSERTHIGHLIGHTSPLIT, TRUE,
        "<p>a<char nopause=\"true\">HighlightSplit</char>b</p>"},
   };
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Load(k.body);
     const std::string before = Document();
@@ -230,8 +233,8 @@ class ReadingCommand : public AnnotationCommands {
  protected:
   // The reading dialog's run: what it shows, then the reading typed and Apply, or
   // Cancel when reading is null.
-  void Answer(const char16_t *reading, std::u16string *shown = nullptr, std::u16string *had = nullptr) {
-    dialogs_.Expect([=](ui::DialogRunner &run) {
+  void Answer(const char16_t* reading, std::u16string* shown = nullptr, std::u16string* had = nullptr) {
+    dialogs_.Expect([=](ui::DialogRunner& run) {
       EXPECT_TRUE(run.dialog().UnnamedItems().empty());
       if (shown != nullptr) *shown = run.Item(kIdCharacters).Text();
       if (had != nullptr) *had = run.Item(kIdReading).Text();
@@ -251,13 +254,13 @@ class ReadingCommand : public AnnotationCommands {
 
 TEST_F(ReadingCommand, ReadingsGoOnChangeAndGoAsOneStep) {
   struct Case {
-    const char *name;
-    const char *body;
+    const char* name;
+    const char* body;
     int skip, take;  // the selection by keys from the line's start
-    const char16_t *reading;
-    const char16_t *shown;  // the characters the dialog shows
-    const char16_t *had;    // the reading it starts with
-    const char *after;
+    const char16_t* reading;
+    const char16_t* shown;  // the characters the dialog shows
+    const char16_t* had;    // the reading it starts with
+    const char* after;
   };
   const Case cases[] = {
       {"the kanji run at the caret", "<p>漢字です</p>", 0, 0, u"かんじ", u"漢字", u"",
@@ -270,7 +273,7 @@ TEST_F(ReadingCommand, ReadingsGoOnChangeAndGoAsOneStep) {
        "<p>a<span yomi=\"ひとつ\">1</span></p>"},
       {"emptied: the reading goes", "<p>a<span yomi=\"いち\">1</span>b</p>", 1, 0, u"", u"1", u"いち", "<p>a1b</p>"},
   };
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Load(k.body);
     const std::string before = Document();
@@ -289,7 +292,7 @@ TEST_F(ReadingCommand, ReadingsGoOnChangeAndGoAsOneStep) {
 
 TEST_F(ReadingCommand, NoChangeNoDialogOrAllReadingsRemoved) {
   // The same reading again, or Cancel: nothing changes and nothing is recorded.
-  for (const char16_t *answer : {u"いち", static_cast<const char16_t *>(nullptr)}) {
+  for (const char16_t* answer : {u"いち", static_cast<const char16_t*>(nullptr)}) {
     Load("<p>a<span yomi=\"いち\">1</span></p>");
     const std::string before = Document();
     Select(1, 0);
@@ -299,7 +302,7 @@ TEST_F(ReadingCommand, NoChangeNoDialogOrAllReadingsRemoved) {
     EXPECT_FALSE(SendMessageW(control_, EM_CANUNDO, 0, 0));
   }
   // No target: a Latin letter at the caret, a voice setting around it. No dialog.
-  for (const char *body : {"<p>ab</p>", "<p><span voice=\"m\">ab</span></p>"}) {
+  for (const char* body : {"<p>ab</p>", "<p><span voice=\"m\">ab</span></p>"}) {
     SCOPED_TRACE(body);
     Load(body);
     Select(0, 0);
@@ -339,6 +342,51 @@ TEST_F(ReadingCommand, TheDialogSpeaksTheInterfaceLanguage) {
     QTest::keyClick(run.Item(kIdReading).Widget(), Qt::Key_Return);
     EXPECT_EQ(run.Result(), IDOK);
     EXPECT_EQ(dialog.Reading(), u"かん");
+  }
+  SetJapaneseUiOverride(std::nullopt);
+}
+
+// Each change is said in the interface's language; a refusal says nothing.
+class SpokenAnnotations : public SpeakingControl<AnnotationCommands> {
+ public:
+  static void SetUpTestSuite() { OpenLibrary("annotations"); }
+};
+
+TEST_F(SpokenAnnotations, EachChangeIsSaidInTheInterfaceLanguage) {
+  struct Case {
+    const char* body;
+    int skip, take;
+    UINT message;
+    const char* japanese;
+    const char* english;
+  };
+  const Case cases[] = {
+      {"<p>abcd</p>", 1, 2, QLM_COMBINEPHRASE, "フレーズにしました", "made a phrase"},
+      {"<p>x<span class=\"phrase\">ab</span>y</p>", 1, 0, QLM_COMBINEPHRASE, "フレーズを解除しました",
+       "phrase removed"},
+      {"<p>ab</p>", 1, 0, QLM_INSERTHIGHLIGHTCOMBINE, "ハイライト連結", "highlight combine"},
+      {"<p>a<char>HighlightSplit</char>b</p>", 2, 0, QLM_INSERTHIGHLIGHTSPLIT, "読まない", "not read"},
+      {"<p>ab</p>", 0, 0, QLM_INSERTHIGHLIGHTSPLIT, nullptr, nullptr},
+  };
+  for (const bool japanese : {true, false}) {
+    SetJapaneseUiOverride(japanese);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.body);
+      Load(k.body);
+      Select(k.skip, k.take);
+      // The keys rest and their reading is done before the command.
+      QTest::qWait(static_cast<int>(CEditCtrl::kReadDelay) * 2);
+      win::DispatchWaitingMessages();
+      speech_test::Said();
+      SendMessageW(control_, k.message, 0, 0);
+      const std::vector<std::string> said = speech_test::Said();
+      const char* expected = japanese ? k.japanese : k.english;
+      if (expected == nullptr) {
+        EXPECT_TRUE(said.empty());
+      } else {
+        EXPECT_NE(std::find(said.begin(), said.end(), expected), said.end()) << testing::PrintToString(said);
+      }
+    }
   }
   SetJapaneseUiOverride(std::nullopt);
 }
