@@ -48,20 +48,12 @@ constexpr UiText kDoneTexts[] = {
 
 constexpr std::u16string_view kPhraseClass = u"phrase";
 
-bool HasSpanKey(const CCharNode* node, std::string_view key) {
-  return node != nullptr && node->SpanData() != nullptr && node->SpanData()->HasKey(key);
-}
-
 bool IsPhrase(const CCharNode* node) {
   return node != nullptr && node->IsSpanNode() && node->SpanData() != nullptr &&
          node->SpanData()->HasValue("class", kPhraseClass);
 }
 
 CCharNodes* ContentOf(const CCharNode& span) { return span.links.FindLink(LK_SPAN); }
-
-CCharNode* NextSibling(const CCharNode& node) {
-  return node.parent != nullptr ? node.parent->GetItem(node.index + 1) : nullptr;
-}
 
 constexpr std::string_view kPhraseAndVoiceSpans = ".//span[@class='phrase' or @voice]";
 

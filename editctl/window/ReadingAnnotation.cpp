@@ -33,14 +33,6 @@ std::string Words(Text which) { return std::string(UiTextOf(kTexts, which).In(Is
 constexpr std::string_view kReadingSpans = ".//span[@yomi]";
 constexpr std::u16string_view kAccentOff = u"0";
 
-bool HasSpanKey(const CCharNode* node, std::string_view key) {
-  return node != nullptr && node->SpanData() != nullptr && node->SpanData()->HasKey(key);
-}
-
-CCharNode* NextSibling(const CCharNode& node) {
-  return node.parent != nullptr ? node.parent->GetItem(node.index + 1) : nullptr;
-}
-
 // The node or its nearest owner that carries a reading; null when none.
 CCharNode* ReadingAround(CCharNode* node) {
   while (node != nullptr && !node->HasYomi()) node = node->GetParentNode();

@@ -4,9 +4,21 @@
 
 #include <string_view>
 
+#include "editctl/model/CharNode.h"
+#include "editctl/model/CharNodes.h"
 #include "platform/xml/Document.h"
 
 class CEditCtrl;
+
+// The node's span data has the key.
+inline bool HasSpanKey(const CCharNode* node, std::string_view key) {
+  return node != nullptr && node->SpanData() != nullptr && node->SpanData()->HasKey(key);
+}
+
+// The node after this one in its sequence; null at the end or outside one.
+inline CCharNode* NextSibling(const CCharNode& node) {
+  return node.parent != nullptr ? node.parent->GetItem(node.index + 1) : nullptr;
+}
 
 // Every element under root that pattern selects (relative to root) gives way to its
 // children, in order. The number unwrapped.

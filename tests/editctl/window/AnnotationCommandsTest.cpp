@@ -1,6 +1,6 @@
-// Phrases and reading cues as a user makes them: the selection made with the
-// host's key events, the command sent as the program sends it, each change one
-// undo step that undo and redo give back exactly.
+// Phrases, readings and reading cues as a user makes them: the selection made with the
+// host's key events, the command sent as the program sends it, each change one undo step
+// that undo and redo give back exactly.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -19,54 +19,31 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/QtHost.h"
-#include "tests/editctl/window/EditControlFixture.h"
-#include "tests/editctl/window/FocusedQtHost.h"
+#include "tests/editctl/window/HostedControlFixture.h"
 #include "tests/editctl/window/SpeakingControlFixture.h"
 #include "tests/speech/SpeechTestFolder.h"
 
 namespace {
 
-class AnnotationCommands : public EditControlFixture {
+class AnnotationCommands : public HostedControlFixture {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(EditControlFixture::SetUp());
-    DestroyWindow(control_);
-    control_ = CreateWindowExW(0, kEditControlClassName, u"editor", WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr,
-                               nullptr, nullptr);
-    ASSERT_NE(control_, nullptr);
-    c_ = GetEditControl(control_);
-    host_ = std::make_unique<win::QtWindowHost>(control_);
-    ASSERT_NO_FATAL_FAILURE(ShowFocused(*host_, control_));
-  }
-  void TearDown() override {
-    host_.reset();
-    EditControlFixture::TearDown();
-  }
-
-  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int times = 1) {
-    for (int i = 0; i < times; ++i) QTest::keyClick(host_.get(), key, modifiers);
-    win::DispatchWaitingMessages();
-  }
   // Home, then `skip` steps right, then `take` steps right with Shift.
   void Select(int skip, int take) {
     Key(Qt::Key_Home);
     Key(Qt::Key_Right, Qt::NoModifier, skip);
     Key(Qt::Key_Right, Qt::ShiftModifier, take);
   }
-  // One undo gives back before, one redo after, twice over; the edit was one
-  // step.
+  // One undo gives back before, one redo after, twice over; the edit was one step.
   void OneStep(const std::string& before, const std::string& after) {
     RoundTrip(before, after);
     ASSERT_TRUE(c_->undoManager.Undo());
     EXPECT_FALSE(c_->undoManager.Undo()) << "the edit took more than one undo step";
     ASSERT_TRUE(c_->undoManager.Redo());
   }
-
-  std::unique_ptr<win::QtWindowHost> host_;
 };
 
-// A selection by flat positions of line 0 (to not included): inside a span,
-// where the arrow keys step over the span as one unit.
+// A selection by flat positions of line 0 (to not included): inside a span, where the
+// arrow keys step over the span as one unit.
 struct Flat {
   int from, to;
 };
