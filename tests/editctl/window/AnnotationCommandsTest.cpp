@@ -267,6 +267,20 @@ TEST_F(ReadingCommand, ReadingsGoOnChangeAndGoAsOneStep) {
   EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
+// Inside a structure the reading stays in the structure's own sequence.
+TEST_F(ReadingCommand, AReadingInsideAFraction) {
+  Load(kFraction);
+  const std::string before = Document();
+  c_->SetSelection(Node(0, 3), Node(0, 2), 0, 0);  // the numerator's 1
+  Answer(u"いち");
+  EXPECT_TRUE(SendMessageW(control_, QLM_YOMI, 0, 0));
+  const std::string after =
+      "<p>a<mblock><munit entity=\"1\">frac<mlink type=\"upper\"><span yomi=\"いち\"><munit>1</munit></span></mlink>"
+      "<mlink type=\"under\"><munit>2</munit></mlink></munit></mblock></p>";
+  EXPECT_EQ(Document(), after);
+  OneStep(before, after);
+}
+
 TEST_F(ReadingCommand, NoChangeNoDialogOrAllReadingsRemoved) {
   // The same reading again, or Cancel: nothing changes and nothing is recorded.
   for (const char16_t* answer : {u"いち", static_cast<const char16_t*>(nullptr)}) {
