@@ -408,6 +408,32 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // whole: the caller means a whole tab-table row or column when the caret stands in a
   // tab table (the Delete key with Shift, Ctrl for the column); only it passes one.
   bool Delete(bool cut, bool record, bool backspace, TableDeletion whole = TableDeletion::None);
+  // Phrases (PhraseSpans.cpp): the selection made one phrase, or the phrase around it
+  // split at the selection's ends, or removed when the selection covers it (also a
+  // reading or ruby that is exactly a phrase's content). One undo step; false when
+  // refused or read-only; true and no change inside a structure that is no phrase.
+  // repaint: update the window after a change.
+  bool CombinePhrase(bool repaint);
+  // The phrase's content put back in its place, the phrase gone.
+  bool UnwrapPhrase(CCharNode& phrase);
+  // paragraph's content inserted over [first, after) (after null: to the sequence's end).
+  bool PutOverNodes(CCharNode* first, CCharNode* after, const xml::Node& paragraph);
+  // The reading command (ReadingAnnotation.cpp): the reading dialog over the selection,
+  // or the caret's reading span, or the run of CJK characters from the caret; its answer
+  // applied as one undo step. With several readings selected it offers to remove them
+  // all instead. True when the dialog closed by Apply.
+  bool OnYomiCommand();
+  // The range a reading goes on; false when there is none.
+  bool FindReadingTarget(CCharNode*& start, CCharNode*& end);
+  // reading (empty: none) on [start, end), or on start when it carries a reading: one
+  // undo step; an unchanged reading changes nothing. accent: the accent control.
+  bool ApplyReading(CCharNode* start, CCharNode* end, const std::u16string& reading, bool accent);
+  // Reading cues (ReadingCues.cpp): a split (noPause: with no pause) or a join inserted
+  // at the caret, one undo step; with no selection the split command switches the
+  // reading control of the caret node, or of the node before it, instead. False when
+  // the caret's place takes no cue.
+  bool InsertReadingCue(bool combine, bool noPause);
+  bool SwitchReadControl(CCharNode& node);
   // The selection as a new `body` element (SelectionMarkup.cpp); false when nothing is
   // selected or writing fails (*out untouched).
   bool GetSelectionXml(xml::Node* out);

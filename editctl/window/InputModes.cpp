@@ -290,7 +290,7 @@ bool CEditCtrl::SetLineReadMode(int mode) {
   if (current == -1) {
     if (mode < 0 || mode > 2) mode = 0;
   } else if (mode < 0) {
-    mode = (current - 1) % 3;  // C++ keeps the sign: 0 steps back to -1
+    mode = (current + 2) % 3;  // a step back from 0 wraps round to 2
   } else if (mode > 2) {
     mode = (current + 1) % 3;
   }

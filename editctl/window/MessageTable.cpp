@@ -382,6 +382,11 @@ LRESULT OnSetHighlightMode(CEditCtrl& c, WPARAM wParam, LPARAM) {
   return 0;
 }
 LRESULT OnGetHighlightMode(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.highlightMode); }
+LRESULT OnYomi(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.OnYomiCommand()); }
+LRESULT OnCombinePhrase(CEditCtrl& c, WPARAM, LPARAM lParam) { return Bool(c.CombinePhrase(lParam != 0)); }
+LRESULT OnInsertHighlightSplit(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.InsertReadingCue(false, false)); }
+LRESULT OnInsertHighlightSplitEx(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.InsertReadingCue(false, true)); }
+LRESULT OnInsertHighlightCombine(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.InsertReadingCue(true, false)); }
 
 void CopyMarks(const MarkedRange& range, std::int32_t* out) {
   if (out == nullptr) return;
@@ -672,7 +677,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_MOVETODOCSTART, EditMessageKind::Private, "QLM_MOVETODOCSTART", "0", "0", "0", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return c.MoveToDocumentEdge(false); }},
     {QLM_MOVETODOCEND, EditMessageKind::Private, "QLM_MOVETODOCEND", "0", "0", "0", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return c.MoveToDocumentEdge(true); }},
     {QLM_RUBY, EditMessageKind::Private, "QLM_RUBY", "ignored", "NULL, or a QLRUBYPRESET* (no sender of the system passes one)", "BOOL", nullptr},
-    {QLM_YOMI, EditMessageKind::Private, "QLM_YOMI", "ignored", "NULL, or a QLYOMIPRESET* (no sender of the system passes one)", "BOOL", nullptr},
+    {QLM_YOMI, EditMessageKind::Private, "QLM_YOMI", "ignored", "NULL, or a QLYOMIPRESET* (no sender of the system passes one)", "BOOL", OnYomi},
     {QLM_SETLAYOUTOPTION1, EditMessageKind::Private, "QLM_SETLAYOUTOPTION1", "BOOL", "BOOL redraw", "BOOL", OnSetLayoutOption1},
     {QLM_GETLAYOUTOPTION1, EditMessageKind::Private, "QLM_GETLAYOUTOPTION1", "0", "0", "BOOL", OnGetLayoutOption1},
     {QLM_SETLAYOUTOPTION2, EditMessageKind::Private, "QLM_SETLAYOUTOPTION2", "BOOL", "BOOL redraw", "BOOL", OnSetLayoutOption2},
@@ -692,9 +697,9 @@ constexpr EditMessageRow kRows[] = {
     {QLM_GETLINEREADMODE, EditMessageKind::Private, "QLM_GETLINEREADMODE", "0", "0", "mode", OnGetLineReadMode},
     {QLM_SETSCRIPTSTYLE, EditMessageKind::Private, "QLM_SETSCRIPTSTYLE", "0 standard, 1 second level, any other value toggles", "0", "BOOL", nullptr},
     {QLM_GETSCRIPTSTYLE, EditMessageKind::Private, "QLM_GETSCRIPTSTYLE", "0", "0", "0, 1 or -1", QueryGetScriptStyle},
-    {QLM_INSERTHIGHLIGHTSPLIT, EditMessageKind::Private, "QLM_INSERTHIGHLIGHTSPLIT", "ignored", "0", "BOOL", nullptr},
-    {QLM_INSERTHIGHLIGHTSPLITEX, EditMessageKind::Private, "QLM_INSERTHIGHLIGHTSPLITEX", "ignored", "0", "BOOL", nullptr},
-    {QLM_INSERTHIGHLIGHTCOMBINE, EditMessageKind::Private, "QLM_INSERTHIGHLIGHTCOMBINE", "0", "0", "BOOL", nullptr},
+    {QLM_INSERTHIGHLIGHTSPLIT, EditMessageKind::Private, "QLM_INSERTHIGHLIGHTSPLIT", "ignored", "0", "BOOL", OnInsertHighlightSplit},
+    {QLM_INSERTHIGHLIGHTSPLITEX, EditMessageKind::Private, "QLM_INSERTHIGHLIGHTSPLITEX", "ignored", "0", "BOOL", OnInsertHighlightSplitEx},
+    {QLM_INSERTHIGHLIGHTCOMBINE, EditMessageKind::Private, "QLM_INSERTHIGHLIGHTCOMBINE", "0", "0", "BOOL", OnInsertHighlightCombine},
     {QLM_SETOPTIONFLAG, EditMessageKind::Private, "QLM_SETOPTIONFLAG", "BOOL", "0", "BOOL", OnSetOptionFlag},
     {QLM_GETOPTIONFLAG, EditMessageKind::Private, "QLM_GETOPTIONFLAG", "0", "0", "BOOL", OnGetOptionFlag},
     {QLM_SETCHEMICALMODE, EditMessageKind::Private, "QLM_SETCHEMICALMODE", "BOOL", "0", "BOOL", OnSetChemicalMode},
@@ -713,7 +718,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_EDITGROUPSTYLE, EditMessageKind::Private, "QLM_EDITGROUPSTYLE", "0", "0", "BOOL", nullptr},
     {QLM_TOGGLELIST, EditMessageKind::Private, "QLM_TOGGLELIST", "0", "0", "TRUE", nullptr},
     {QLM_ISLINEINLIST, EditMessageKind::Private, "QLM_ISLINEINLIST", "0", "0", "BOOL", OnIsLineInList},
-    {QLM_COMBINEPHRASE, EditMessageKind::Private, "QLM_COMBINEPHRASE", "ignored", "nonzero: repaint after a change", "BOOL", nullptr},
+    {QLM_COMBINEPHRASE, EditMessageKind::Private, "QLM_COMBINEPHRASE", "ignored", "nonzero: repaint after a change", "BOOL", OnCombinePhrase},
     {QLM_ISINPHRASE, EditMessageKind::Private, "QLM_ISINPHRASE", "0", "0", "BOOL", QueryIsInPhrase},
     {QLM_SPEAKCARETCHAR, EditMessageKind::Private, "QLM_SPEAKCARETCHAR", "0", "0", "TRUE", OnSpeakCaretChar},
     {QLM_GETREADSTRING, EditMessageKind::Private, "QLM_GETREADSTRING", "out node or NULL", "out BSTR or NULL", "BOOL", nullptr},

@@ -66,6 +66,16 @@ TEST_F(InputModes, LineAttributesAndReadMode) {
   EXPECT_EQ(readMode(), 1);
   SendMessageW(control_, QLM_SETLINEREADMODE, 3, 0);
   EXPECT_EQ(readMode(), 2);
+  // Stepping round either way stays within 0-2: forward from 2 to 0, back from 0 to 2.
+  const struct {
+    WPARAM step;
+    int expected;
+  } steps[] = {{3, 0}, {static_cast<WPARAM>(-1), 2}, {static_cast<WPARAM>(-1), 1}, {static_cast<WPARAM>(-1), 0},
+               {static_cast<WPARAM>(-1), 2}};
+  for (const auto& s : steps) {
+    SendMessageW(control_, QLM_SETLINEREADMODE, s.step, 0);
+    EXPECT_EQ(readMode(), s.expected);
+  }
   SendMessageW(control_, QLM_SETLINEREADMODE, static_cast<WPARAM>(-2), 0);
   EXPECT_EQ(readMode(), -9);
 }

@@ -20,33 +20,12 @@
 #include "platform/win/Messages.h"
 #include "platform/win/QtHost.h"
 #include "platform/xml/Document.h"
-#include "tests/editctl/window/EditControlFixture.h"
-#include "tests/editctl/window/FocusedQtHost.h"
+#include "tests/editctl/window/HostedControlFixture.h"
 
 namespace {
 
-class TypedKeysUndo : public EditControlFixture {
+class TypedKeysUndo : public HostedControlFixture {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(EditControlFixture::SetUp());
-    // A top-level control, as the host window holds it.
-    DestroyWindow(control_);
-    control_ = CreateWindowExW(0, kEditControlClassName, u"editor", WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr,
-                               nullptr, nullptr);
-    ASSERT_NE(control_, nullptr);
-    c_ = GetEditControl(control_);
-    host_ = std::make_unique<win::QtWindowHost>(control_);
-    ASSERT_NO_FATAL_FAILURE(ShowFocused(*host_, control_));
-  }
-  void TearDown() override {
-    host_.reset();
-    EditControlFixture::TearDown();
-  }
-
-  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(host_.get(), key, modifiers);
-    win::DispatchWaitingMessages();
-  }
   // A key that gives text the layout does not know (a letter beyond the basic plane).
   void KeyWithText(const QString& text) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
@@ -83,7 +62,6 @@ class TypedKeysUndo : public EditControlFixture {
     EXPECT_EQ(BodyXml(), edited);
   }
 
-  std::unique_ptr<win::QtWindowHost> host_;
 };
 
 TEST_F(TypedKeysUndo, AnApostropheKeyInMathematicsIsAPrime) {
