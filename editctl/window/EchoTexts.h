@@ -43,6 +43,8 @@ enum class EchoText : std::uint8_t {
   ShortPause,      // a half space in a TeX run of text
   LongPause,       // and in a TeX run of mathematics
   EmptyCell,       // a move to a matrix cell that holds nothing
+  FormatsRemoved,  // the remove-formats command took formats out of the selection
+  NoFormatsFound,  // and found none of the chosen kinds there
   NothingToUndo,
   NothingToRedo,
   DocumentStart,   // a key that would go before the document's first character

@@ -126,6 +126,9 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool SetLineAttributeAt(int index, const char* text);
   // The caret line's "read_mode": 0-2, -1 / 3 step, -2 remove, -3 remove from every line.
   bool SetLineReadMode(int mode);
+  // Takes the kinds of format_removal's mask out of the selection as one undo step and
+  // says so; mask 0xFFFFFFFF asks with the remove-formats dialog. Always 0.
+  int RemoveFormats(std::uint32_t mask, std::uint32_t option);
   std::u16string keyText;        // the last key as the keyboard layout gives it
   std::u16string combiningText;  // the accent of a dead key, until the next character
   bool scriptReturn = false;     // ^ or _ opened a script: the next character leaves it

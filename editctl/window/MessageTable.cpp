@@ -672,7 +672,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_GETPICTURESIZE, EditMessageKind::Private, "QLM_GETPICTURESIZE", "out int", "0", "value", OnGetPictureSize},
     {QLM_GETPICTURETITLE, EditMessageKind::Private, "QLM_GETPICTURETITLE", "buffer size", "char* buffer", "length", OnGetPictureTitle},
     {QLM_GETPICTUREALT, EditMessageKind::Private, "QLM_GETPICTUREALT", "buffer size", "char* buffer", "length", OnGetPictureAlt},
-    {QLM_REMOVEFORMATS, EditMessageKind::Private, "QLM_REMOVEFORMATS", "removal mask (-1: ask with the dialog)", "option, ignored", "0, always", nullptr},
+    {QLM_REMOVEFORMATS, EditMessageKind::Private, "QLM_REMOVEFORMATS", "removal mask (-1: ask with the dialog)", "option, ignored", "0, always", [](CEditCtrl& c, WPARAM w, LPARAM l) -> LRESULT { return c.RemoveFormats(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(l)); }},
     {QLM_SETLINEATTRIBUTE, EditMessageKind::Private, "QLM_SETLINEATTRIBUTE", "char* name", "char* value", "BOOL", [](CEditCtrl& c, WPARAM w, LPARAM l) -> LRESULT { return c.SetLineAttribute(reinterpret_cast<const char*>(w), reinterpret_cast<const char*>(l)) ? TRUE : FALSE; }},
     {QLM_GETLINEATTRIBUTE, EditMessageKind::Private, "QLM_GETLINEATTRIBUTE", "char* name", "out buffer", "BOOL", OnGetLineAttribute},
     {QLM_SETLINEATTRIBUTEAT, EditMessageKind::Private, "QLM_SETLINEATTRIBUTEAT", "line index", "char* name, then a tab, CR or LF, then the value", "BOOL", [](CEditCtrl& c, WPARAM w, LPARAM l) -> LRESULT { return c.SetLineAttributeAt(static_cast<int>(w), reinterpret_cast<const char*>(l)) ? TRUE : FALSE; }},
