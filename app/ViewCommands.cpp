@@ -66,6 +66,7 @@ constexpr SentCommand kSentCommands[] = {
     {ID_MOVE_LEFT, WM_KEYDOWN, VK_LEFT, 0},
     {ID_MOVE_RIGHT, WM_KEYDOWN, VK_RIGHT, 0},
     {ID_SPEAK_CARET_CHAR, QLM_SPEAKCARETCHAR, 0, 0},
+    {ID_REMOVE_FORMATS, QLM_REMOVEFORMATS, static_cast<WPARAM>(0xFFFFFFFFu), 0},
 };
 
 // A format flag toggled by reading it and setting the opposite.
@@ -222,8 +223,14 @@ void AddFormatCommands(const ViewSource& view, ui::CommandTarget& target) {
                        });
 
   const auto setBox = [view](int id) {
-    const int kind = BoxKindAfter(static_cast<UINT>(id), AskInt(view, QLM_GETBOXSTYLE));
-    if (kind >= 0) Ask(view, QLM_SETBOXSTYLE, static_cast<WPARAM>(kind));
+    const int before = AskInt(view, QLM_GETBOXSTYLE);
+    const int kind = BoxKindAfter(static_cast<UINT>(id), before);
+    if (kind < 0) return;
+    const LRESULT done = Ask(view, QLM_SETBOXSTYLE, static_cast<WPARAM>(kind));
+    // The control answers 0 after taking a box out as well as when it did nothing.
+    if (kind != 0 ? done == kind : before != 0 && AskInt(view, QLM_GETBOXSTYLE) != before) {
+      SayConfirmation(Confirmation::Chosen, CommandName(kind != 0 ? ID_BOX_FIRST + static_cast<UINT>(kind) : ID_BOX_NONE));
+    }
   };
   target.OnRange(static_cast<int>(ID_BOX_FIRST), static_cast<int>(ID_BOX_LAST), setBox);
   target.On(static_cast<int>(ID_BOX_NONE), setBox);

@@ -77,6 +77,7 @@ inline constexpr UINT ID_FONT_SIZE_UP = 5421;
 inline constexpr UINT ID_SECTION_FIRST = 5500;  // 5500 toggles level 1; 5501-5503 levels 1-3
 inline constexpr UINT ID_SECTION_LAST = 5503;
 inline constexpr UINT ID_SLIDE_TITLE = 5600;
+inline constexpr UINT ID_REMOVE_FORMATS = 5700;  // asks which kinds with the control's dialog
 inline constexpr int kSlideTitleLineStyle = 4;
 
 // Display.

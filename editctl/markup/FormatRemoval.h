@@ -1,7 +1,6 @@
-// Taking chosen kinds of formatting out of a piece of markup (the selection
-// written as a `body`): styles, boxes, phrases, readings, rubies, silences,
-// voices, reading-cue marks, pauses and line attributes. The kinds are bits of
-// a mask; the remove-formats command and its dialog share them.
+// Taking chosen kinds of formatting out of a piece of markup (the selection written as a `body`): styles,
+// boxes, phrases, readings, rubies, silences, voices, reading-cue marks, pauses and line attributes. The
+// kinds are bits of a mask; the remove-formats command and its dialog share them.
 #pragma once
 
 #include <array>
@@ -34,11 +33,9 @@ enum Kind : std::uint32_t {
   kLineStyle = 0x100000,
   kLineReadMode = 0x200000,
 };
-inline constexpr std::uint32_t kYomiKinds =
-    kYomiAccentOn | kYomiAccentOff | kYomiAudio;
+inline constexpr std::uint32_t kYomiKinds = kYomiAccentOn | kYomiAccentOff | kYomiAudio;
 
-// The twenty kinds in the order the profile and the dialog keep them, with the
-// profile key.
+// The twenty kinds in the order the profile and the dialog keep them, with the profile key.
 struct KindEntry {
   Kind bit;
   std::u16string_view key;
@@ -56,11 +53,11 @@ inline constexpr std::array<KindEntry, 20> kKinds{{
     {kLineStyle, u"LineStyle"},   {kLineReadMode, u"ReadMode"},
 }};
 
-// Removes the kinds of `mask` below `root`, changing it in place. The number of
-// elements and attributes taken out; 0 leaves the markup as it was.
-int RemoveFormats(const xml::Node &root, std::uint32_t mask);
+// Removes the kinds of `mask` below `root`, changing it in place. The number of elements and attributes taken
+// out; 0 leaves the markup as it was.
+int RemoveFormats(const xml::Node& root, std::uint32_t mask);
 
 // Unwraps every phrase span and voice span below `node`.
-void UnwrapPhraseAndVoiceSpans(const xml::Node &node);
+void UnwrapPhraseAndVoiceSpans(const xml::Node& node);
 
-} // namespace format_removal
+}  // namespace format_removal

@@ -129,6 +129,12 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // Takes the kinds of format_removal's mask out of the selection as one undo step and
   // says so; mask 0xFFFFFFFF asks with the remove-formats dialog. Always 0.
   int RemoveFormats(std::uint32_t mask, std::uint32_t option);
+  // Box kind (0 takes the box out) for the selected box, the box holding the caret, or round the
+  // selection; enterBox puts the caret into the box afterwards (or keeps a removed box's content
+  // selected). The kind when it acted, else 0.
+  int SetBoxStyle(int kind, bool enterBox);
+  // The box kind of the selection start, or of the box holding it; 0 outside a box.
+  int GetBoxStyleAtSelection() const;
   std::u16string keyText;        // the last key as the keyboard layout gives it
   std::u16string combiningText;  // the accent of a dead key, until the next character
   bool scriptReturn = false;     // ^ or _ opened a script: the next character leaves it

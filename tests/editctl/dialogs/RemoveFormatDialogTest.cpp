@@ -1,8 +1,6 @@
-// The remove-formats dialog run by the scripted runner: the first use offers
-// everything, the reading box stands for the three reading kinds, the buttons
-// follow the boxes, OK stores the choice and Cancel nothing; both languages
-// named for screen readers, and a real showing of each saved as a picture to
-// look at.
+// The remove-formats dialog run by the scripted runner: the first use offers everything, the reading box
+// stands for the three reading kinds, the buttons follow the boxes, OK stores the choice and Cancel nothing;
+// both languages named for screen readers, and a real showing of each saved as a picture to look at.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -22,13 +20,12 @@ using namespace remove_format;
 using namespace format_removal;
 using ui::DialogRunner;
 
-constexpr std::uint32_t kEverything = 0x3F7F7F; // the twenty kinds
+constexpr std::uint32_t kEverything = 0x3F7F7F;  // the twenty kinds
 
 class RemoveFormatDialogTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    const fs::path folder =
-        fs::path(SAYVANE_TEST_OUTPUT_DIR) / "remove-format-dialog";
+    const fs::path folder = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "remove-format-dialog";
     fs::remove_all(folder);
     fs::create_directories(folder);
     ResetFrameUi(folder);
@@ -37,12 +34,10 @@ protected:
   void TearDown() override { SetJapaneseUiOverride(std::nullopt); }
 
   static int Stored(std::u16string_view key) {
-    return static_cast<int>(FrameUi().profile.GetProfileInt(
-        kProfileSection, std::u16string(key).c_str(), -1));
+    return static_cast<int>(FrameUi().profile.GetProfileInt(kProfileSection, std::u16string(key).c_str(), -1));
   }
   static void Store(std::u16string_view key, int value) {
-    FrameUi().profile.WriteProfileInt(kProfileSection,
-                                      std::u16string(key).c_str(), value);
+    FrameUi().profile.WriteProfileInt(kProfileSection, std::u16string(key).c_str(), value);
   }
 };
 
@@ -63,12 +58,11 @@ TEST_F(RemoveFormatDialogTest, FirstUseOffersEverythingAndOkStoresIt) {
   run.Click(IDOK);
   EXPECT_EQ(run.Result(), IDOK);
   EXPECT_EQ(dialog.GetRemoveMask(), kEverything);
-  for (const KindEntry &kind : kKinds)
-    EXPECT_EQ(Stored(kind.key), 1);
+  for (const KindEntry& kind : kKinds) EXPECT_EQ(Stored(kind.key), 1);
 }
 
-// One reading kind stored alone shows the reading box indeterminate; a click
-// checks all three, the next clears all three.
+// One reading kind stored alone shows the reading box indeterminate; a click checks all three, the next
+// clears all three.
 TEST_F(RemoveFormatDialogTest, TheReadingBoxStandsForTheThreeReadingKinds) {
   Store(u"Yomi1", 0);
   Store(u"Yomi3", 0);
@@ -141,16 +135,14 @@ TEST_F(RemoveFormatDialogTest, TabReachesEveryControlOnce) {
   std::vector<int> seen;
   ui::DialogItem item = dialog.NextTabStop({});
   for (int i = 0; i < 40 && item; ++i) {
-    if (!seen.empty() && item.Id() == seen.front())
-      break;
+    if (!seen.empty() && item.Id() == seen.front()) break;
     seen.push_back(item.Id());
     item = dialog.NextTabStop(item);
   }
-  // Eighteen boxes and the buttons but "Check All", disabled with everything
-  // checked.
+  // Eighteen boxes and the buttons but "Check All", disabled with everything checked.
   EXPECT_EQ(seen.size(), 18u + 3u);
   EXPECT_EQ(seen.front(), KindControlId(0));
-  EXPECT_EQ(seen[6], kIdYomi); // down the left column first
+  EXPECT_EQ(seen[6], kIdYomi);  // down the left column first
   run.Click(IDCANCEL);
 }
 
@@ -160,9 +152,8 @@ TEST_F(RemoveFormatDialogTest, ShownDialogIsSavedForALook) {
     SetJapaneseUiOverride(japanese);
     CRemoveFormatDialog dialog;
     bool exposed = false;
-    const QString path =
-        QStringLiteral(SAYVANE_TEST_OUTPUT_DIR "/remove_formats_dialog_%1.png")
-            .arg(japanese ? QStringLiteral("ja") : QStringLiteral("en"));
+    const QString path = QStringLiteral(SAYVANE_TEST_OUTPUT_DIR "/remove_formats_dialog_%1.png")
+                             .arg(japanese ? QStringLiteral("ja") : QStringLiteral("en"));
     QTimer::singleShot(0, &dialog, [&] {
       exposed = QTest::qWaitForWindowExposed(&dialog);
       QDir().mkpath(QStringLiteral(SAYVANE_TEST_OUTPUT_DIR));
@@ -170,12 +161,11 @@ TEST_F(RemoveFormatDialogTest, ShownDialogIsSavedForALook) {
       dialog.EndDialog(IDCANCEL);
     });
     QTimer::singleShot(5000, &dialog, [&] {
-      if (dialog.isVisible())
-        dialog.EndDialog(-2); // never leave a test hanging
+      if (dialog.isVisible()) dialog.EndDialog(-2);  // never leave a test hanging
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(exposed);
   }
 }
 
-} // namespace
+}  // namespace

@@ -1,8 +1,6 @@
-// The remove-formats command on a real control: over a selection holding every
-// kind of format, each mask takes out exactly its kinds and nothing else, as
-// one undo step; the dialog's choice is the mask; a selection without the
-// chosen kinds stays untouched and records nothing; what the control says
-// afterwards.
+// The remove-formats command on a real control: over a selection holding every kind of format, each mask
+// takes out exactly its kinds and nothing else, as one undo step; the dialog's choice is the mask; a
+// selection without the chosen kinds stays untouched and records nothing; what the control says afterwards.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -25,14 +23,13 @@ namespace {
 using namespace format_removal;
 
 class RemoveFormatsTest : public SpeakingControl<EditControlFixture> {
-public:
+ public:
   static void SetUpTestSuite() { OpenLibrary("removeformats"); }
 
-protected:
+ protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(SpeakingControl::SetUp());
-    const std::filesystem::path folder =
-        std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) / "remove-formats";
+    const std::filesystem::path folder = std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) / "remove-formats";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     ResetFrameUi(folder);
@@ -48,14 +45,10 @@ protected:
     const int last = c_->lines.GetCount() - 1;
     c_->SetSelection(Node(last, 0), Node(0, 0), 0, 0);
   }
-  LRESULT Remove(std::uint32_t mask) {
-    return SendMessageW(control_, QLM_REMOVEFORMATS, static_cast<WPARAM>(mask),
-                        0);
-  }
+  LRESULT Remove(std::uint32_t mask) { return SendMessageW(control_, QLM_REMOVEFORMATS, static_cast<WPARAM>(mask), 0); }
 };
 
-// A line holding one of each inline kind and two line attributes, and a plain
-// line.
+// A line holding one of each inline kind and two line attributes, and a plain line.
 constexpr char kMixed[] =
     "<p align=\"right\" "
     "read_mode=\"1\">a<b>b</b><i>i</i><u>u</u><s>s</s><box>x</box>"
@@ -63,12 +56,10 @@ constexpr char kMixed[] =
     "yomi=\"Y\">y</span>"
     "<span silent=\"1\">q</span><span voice=\"v\">v</span></p><p>z</p>";
 
-std::string Replaced(std::string text, const std::string &from,
-                     const std::string &to) {
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos)
-    text.replace(at, from.size(), to);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
 }
 
@@ -76,8 +67,7 @@ std::string Replaced(std::string text, const std::string &from,
 TEST_F(RemoveFormatsTest, EachKindAloneLeavesEveryOtherKind) {
   struct Case {
     std::uint32_t mask;
-    std::vector<std::pair<std::string, std::string>>
-        changes; // written text before, after
+    std::vector<std::pair<std::string, std::string>> changes;  // written text before, after
   };
   const Case cases[] = {
       {kAlign, {{" align=\"right\"", ""}}},
@@ -93,17 +83,14 @@ TEST_F(RemoveFormatsTest, EachKindAloneLeavesEveryOtherKind) {
       {kVoice, {{"<span voice=\"v\">v</span>", "v"}}},
       {kLineReadMode, {{" read_mode=\"1\"", ""}}},
       {kBold | kRuby | kAlign,
-       {{" align=\"right\"", ""},
-        {"<b>b</b>", "b"},
-        {"<ruby><rb>R</rb><rt>r</rt></ruby>", "R"}}},
+       {{" align=\"right\"", ""}, {"<b>b</b>", "b"}, {"<ruby><rb>R</rb><rt>r</rt></ruby>", "R"}}},
   };
-  for (const Case &t : cases) {
+  for (const Case& t : cases) {
     SCOPED_TRACE(t.mask);
     Load(kMixed);
     const std::string before = Document();
     std::string after = before;
-    for (const auto &[from, to] : t.changes)
-      after = Replaced(after, from, to);
+    for (const auto& [from, to] : t.changes) after = Replaced(after, from, to);
     SelectAllButLastLine();
     EXPECT_EQ(Remove(t.mask), 0);
     EXPECT_EQ(Document(), after);
@@ -113,8 +100,8 @@ TEST_F(RemoveFormatsTest, EachKindAloneLeavesEveryOtherKind) {
   }
 }
 
-// Kinds the selection does not hold: nothing changes, nothing is recorded, and
-// the user hears that there was nothing to remove; a removal is confirmed.
+// Kinds the selection does not hold: nothing changes, nothing is recorded, and the user hears that there was
+// nothing to remove; a removal is confirmed.
 TEST_F(RemoveFormatsTest, NothingToRemoveRecordsNothingAndSaysSo) {
   Load("<p>a<b>b</b>c</p><p>z</p>");
   const std::string before = Document();
@@ -124,11 +111,10 @@ TEST_F(RemoveFormatsTest, NothingToRemoveRecordsNothingAndSaysSo) {
   EXPECT_EQ(Document(), before);
   EXPECT_EQ(c_->undoManager.UndoRecords().Count(), 0);
   EXPECT_EQ(c_->styleWord & SW_MODIFIED, 0);
-  EXPECT_EQ(speech_test::Said(),
-            std::vector<std::string>{"no formats to remove"});
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{"no formats to remove"});
   EXPECT_EQ(Remove(0), 0);
   c_->SetSelection(Node(0, 1), Node(0, 1), 0, 0);
-  EXPECT_EQ(Remove(kBold), 0); // nothing selected
+  EXPECT_EQ(Remove(kBold), 0);  // nothing selected
   EXPECT_EQ(Document(), before);
   SelectAllButLastLine();
   EXPECT_EQ(Remove(kBold), 0);
@@ -136,17 +122,14 @@ TEST_F(RemoveFormatsTest, NothingToRemoveRecordsNothingAndSaysSo) {
   EXPECT_EQ(speech_test::Said(), std::vector<std::string>{"formats removed"});
 }
 
-// The reading kinds: an audio reading, one with its accent switched off, and
-// any other.
+// The reading kinds: an audio reading, one with its accent switched off, and any other.
 TEST_F(RemoveFormatsTest, ReadingsGoByTheirKind) {
   const std::string spoken = "<span yomi=\"A\">a</span>";
   const std::string flat = "<span accent_control=\"0\" yomi=\"B\">b</span>";
   const std::string audio = "<span yomi=\"%A{x.wav}\">c</span>";
-  const std::pair<std::uint32_t, std::pair<std::string, std::string>> cases[] =
-      {{kYomiAccentOn, {spoken, "a"}},
-       {kYomiAccentOff, {flat, "b"}},
-       {kYomiAudio, {audio, "c"}}};
-  for (const auto &[mask, change] : cases) {
+  const std::pair<std::uint32_t, std::pair<std::string, std::string>> cases[] = {
+      {kYomiAccentOn, {spoken, "a"}}, {kYomiAccentOff, {flat, "b"}}, {kYomiAudio, {audio, "c"}}};
+  for (const auto& [mask, change] : cases) {
     SCOPED_TRACE(mask);
     Load("<p>" + spoken + flat + audio + "</p><p>z</p>");
     const std::string before = Document();
@@ -156,8 +139,8 @@ TEST_F(RemoveFormatsTest, ReadingsGoByTheirKind) {
   }
 }
 
-// Bold inside a ruby's base: both go, the base text stays; a line style goes
-// with its group mark, and a short pause with the `tex` it leaves empty.
+// Bold inside a ruby's base: both go, the base text stays; a line style goes with its group mark, and a short
+// pause with the `tex` it leaves empty.
 TEST_F(RemoveFormatsTest, NestedKindsAndStylesAndPauses) {
   Load("<p>a<ruby><rb>R<b>B</b></rb><rt>rb</rt></ruby>c</p><p>z</p>");
   SelectAllButLastLine();
@@ -177,32 +160,29 @@ TEST_F(RemoveFormatsTest, NestedKindsAndStylesAndPauses) {
   SelectAllButLastLine();
   Remove(kLongPause);
   EXPECT_EQ(c_->undoManager.UndoRecords().Count(),
-            0); // a short pause is no long one
+            0);  // a short pause is no long one
   Remove(kShortPause);
   EXPECT_EQ(Document(), "<p>ab</p>|<p>z</p>");
 }
 
-// Over several lines each line keeps its own attributes; the selection may
-// begin and end inside lines.
+// Over several lines each line keeps its own attributes; the selection may begin and end inside lines.
 TEST_F(RemoveFormatsTest, SeveralLinesKeepTheirOwnParagraphs) {
-  Load("<p>a<b>b</b></p><p align=\"right\"><b>c</b>d</p><p "
-       "align=\"center\"><b>e</b><b>f</b></p>");
+  Load(
+      "<p>a<b>b</b></p><p align=\"right\"><b>c</b>d</p><p "
+      "align=\"center\"><b>e</b><b>f</b></p>");
   const std::string before = Document();
   c_->SetSelection(Node(2, 1), Node(0, 1), 0,
-                   0); // from inside the first line to inside the last
+                   0);  // from inside the first line to inside the last
   Remove(kBold);
-  const std::string after =
-      "<p>ab</p>|<p align=\"right\">cd</p>|<p align=\"center\">e<b>f</b></p>";
+  const std::string after = "<p>ab</p>|<p align=\"right\">cd</p>|<p align=\"center\">e<b>f</b></p>";
   EXPECT_EQ(Document(), after);
   RoundTrip(before, after);
 }
 
-// The selection made with real keys of the Qt host, the kinds chosen in the
-// dialog.
+// The selection made with real keys of the Qt host, the kinds chosen in the dialog.
 TEST_F(RemoveFormatsTest, TheDialogsChoiceIsTheMaskOverAKeyboardSelection) {
-  HWND control =
-      CreateWindowExW(0, kEditControlClassName, u"editor", WS_VISIBLE, 0, 0,
-                      320, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND control = CreateWindowExW(0, kEditControlClassName, u"editor", WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr,
+                                 nullptr, nullptr);
   ASSERT_NE(control, nullptr);
   std::swap(control_, control);
   c_ = GetEditControl(control_);
@@ -211,8 +191,7 @@ TEST_F(RemoveFormatsTest, TheDialogsChoiceIsTheMaskOverAKeyboardSelection) {
   {
     win::QtWindowHost host(control_);
     ASSERT_NO_FATAL_FAILURE(ShowFocused(host, control_));
-    const auto key = [&](Qt::Key k,
-                         Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
       QTest::keyClick(&host, k, modifiers);
       win::DispatchWaitingMessages();
     };
@@ -221,21 +200,18 @@ TEST_F(RemoveFormatsTest, TheDialogsChoiceIsTheMaskOverAKeyboardSelection) {
 
     ui::ScriptedDialogPresenter dialogs;
     ui::ScopedDialogPresenter scope(dialogs);
-    dialogs.Expect([](ui::DialogRunner &run) { run.Click(IDCANCEL); });
+    dialogs.Expect([](ui::DialogRunner& run) { run.Click(IDCANCEL); });
     Remove(0xFFFFFFFFu);
     EXPECT_EQ(Document(), before);
     EXPECT_EQ(c_->undoManager.UndoRecords().Count(), 0);
 
     // Everything but bold and the readings.
-    dialogs.Expect([](ui::DialogRunner &run) {
-      run.Click(remove_format::KindControlId(1))
-          .Click(remove_format::kIdYomi)
-          .Click(IDOK);
+    dialogs.Expect([](ui::DialogRunner& run) {
+      run.Click(remove_format::KindControlId(1)).Click(remove_format::kIdYomi).Click(IDOK);
     });
     Remove(0xFFFFFFFFu);
     EXPECT_EQ(dialogs.PendingScripts(), 0u);
-    EXPECT_EQ(Document(),
-              "<p>a<b>b</b>iusxpR<span yomi=\"Y\">y</span>qv</p>|<p>z</p>");
+    EXPECT_EQ(Document(), "<p>a<b>b</b>iusxpR<span yomi=\"Y\">y</span>qv</p>|<p>z</p>");
     RoundTrip(before, Document());
   }
   DestroyWindow(control_);
@@ -243,4 +219,76 @@ TEST_F(RemoveFormatsTest, TheDialogsChoiceIsTheMaskOverAKeyboardSelection) {
   c_ = GetEditControl(control_);
 }
 
-} // namespace
+}  // namespace
+
+namespace {
+
+// Character boxes: put round the selection in each kind's style, changed and taken out from inside
+// the box, each one undo step; nothing to act on changes nothing.
+using BoxStyleTest = RemoveFormatsTest;
+
+LRESULT SetBox(HWND control, int kind, bool enter = false) {
+  return SendMessageW(control, QLM_SETBOXSTYLE, static_cast<WPARAM>(kind), enter ? 1 : 0);
+}
+
+TEST_F(BoxStyleTest, TheSelectionIsBoxedInTheKindsStyle) {
+  const std::pair<int, std::string> cases[] = {{1, "<box>ab</box>"},
+                                               {2, "<box style=\"double\">ab</box>"},
+                                               {6, "<box style=\"circle\">ab</box>"},
+                                               {7, "<box style=\"hide\">ab</box>"},
+                                               {13, "<box style=\"temporary\">ab</box>"}};
+  for (const auto& [kind, box] : cases) {
+    SCOPED_TRACE(kind);
+    Load("<p>abc</p><p>z</p>");
+    const std::string before = Document();
+    c_->SetSelection(Node(0, 2), Node(0, 0), 0, 0);
+    EXPECT_EQ(SetBox(control_, kind), kind);
+    const std::string after = "<p>" + box + "c</p>|<p>z</p>";
+    EXPECT_EQ(Document(), after);
+    EXPECT_EQ(c_->undoManager.UndoRecords().Count(), 1);
+    EXPECT_NE(c_->styleWord & SW_MODIFIED, 0);
+    RoundTrip(before, after);
+  }
+}
+
+TEST_F(BoxStyleTest, ABoxIsChangedAndTakenOutFromInside) {
+  constexpr char kBoxed[] = "<p>ab<box style=\"double\">cd</box>e</p><p>z</p>";
+  Load(kBoxed);
+  const std::string before = Document();
+  c_->SetSelection(Node(0, 3), Node(0, 3), 0, 0);  // on the c inside the box
+  EXPECT_EQ(SendMessageW(control_, QLM_GETBOXSTYLE, 0, 0), 2);
+  EXPECT_EQ(SetBox(control_, 5), 5);
+  const std::string shadowed = "<p>ab<box style=\"shadow\">cd</box>e</p>|<p>z</p>";
+  EXPECT_EQ(Document(), shadowed);
+  RoundTrip(before, shadowed);
+
+  Load(kBoxed);
+  c_->SetSelection(Node(0, 3), Node(0, 3), 0, 0);
+  EXPECT_EQ(SetBox(control_, 0, true), 0);
+  EXPECT_EQ(Document(), "<p>abcde</p>|<p>z</p>");
+  EXPECT_EQ(c_->GetSelectionStart(), Node(0, 2));  // the former content stays selected
+  EXPECT_EQ(c_->GetSelectionEnd(), Node(0, 4));
+  RoundTrip(before, "<p>abcde</p>|<p>z</p>");
+
+  // Made with the option, the caret goes into the new box.
+  Load("<p>abc</p><p>z</p>");
+  c_->SetSelection(Node(0, 1), Node(0, 0), 0, 0);
+  EXPECT_EQ(SetBox(control_, 3, true), 3);
+  EXPECT_EQ(c_->caretNode, Node(0, 1));
+  EXPECT_EQ(SendMessageW(control_, QLM_GETBOXSTYLE, 0, 0), 3);
+}
+
+TEST_F(BoxStyleTest, NothingToActOnChangesNothing) {
+  Load("<p>abc</p><p>z</p>");
+  const std::string before = Document();
+  c_->SetSelection(Node(0, 2), Node(0, 0), 0, 0);
+  EXPECT_EQ(SetBox(control_, 0), 0);  // no box to take out
+  EXPECT_EQ(SetBox(control_, 14), 0);  // no kind of box
+  c_->SetSelection(Node(1, 1), Node(0, 0), 0, 0);
+  EXPECT_EQ(SetBox(control_, 1), 0);  // a box stays within its line
+  EXPECT_EQ(Document(), before);
+  EXPECT_EQ(c_->undoManager.UndoRecords().Count(), 0);
+  EXPECT_EQ(SendMessageW(control_, QLM_GETBOXSTYLE, 0, 0), 0);
+}
+
+}  // namespace
