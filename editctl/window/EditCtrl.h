@@ -135,6 +135,15 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   int SetBoxStyle(int kind, bool enterBox);
   // The box kind of the selection start, or of the box holding it; 0 outside a box.
   int GetBoxStyleAtSelection() const;
+  // Groups of lines (LineGroups.cpp). ToggleGroupBox takes away the group holding the selection, or
+  // frames the selected lines (two at least) in the style the group box dialog asks for; false when
+  // nothing changed. EditGroupStyle asks for a new style of the group holding the selection.
+  // ToggleList makes the selected lines a list, or plain lines when the first already is one.
+  bool IsCaretInExGroup() const;
+  bool ToggleGroupBox();
+  bool EditGroupStyle();
+  bool ToggleList();
+  void FinishLineGroupChange();
   std::u16string keyText;        // the last key as the keyboard layout gives it
   std::u16string combiningText;  // the accent of a dead key, until the next character
   bool scriptReturn = false;     // ^ or _ opened a script: the next character leaves it

@@ -698,10 +698,10 @@ constexpr EditMessageRow kRows[] = {
        c.UpdateWindow();
        return TRUE;
      }},
-    {QLM_TOGGLEGROUPBOX, EditMessageKind::Private, "QLM_TOGGLEGROUPBOX", "0", "0", "BOOL", nullptr},
-    {QLM_ISINGROUP, EditMessageKind::Private, "QLM_ISINGROUP", "0", "0", "BOOL", nullptr},
-    {QLM_EDITGROUPSTYLE, EditMessageKind::Private, "QLM_EDITGROUPSTYLE", "0", "0", "BOOL", nullptr},
-    {QLM_TOGGLELIST, EditMessageKind::Private, "QLM_TOGGLELIST", "0", "0", "TRUE", nullptr},
+    {QLM_TOGGLEGROUPBOX, EditMessageKind::Private, "QLM_TOGGLEGROUPBOX", "0", "0", "BOOL", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return Bool(c.ToggleGroupBox()); }},
+    {QLM_ISINGROUP, EditMessageKind::Private, "QLM_ISINGROUP", "0", "0", "BOOL", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return Bool(c.IsCaretInExGroup()); }},
+    {QLM_EDITGROUPSTYLE, EditMessageKind::Private, "QLM_EDITGROUPSTYLE", "0", "0", "BOOL", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return Bool(c.EditGroupStyle()); }},
+    {QLM_TOGGLELIST, EditMessageKind::Private, "QLM_TOGGLELIST", "0", "0", "TRUE", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return Bool(c.ToggleList()); }},
     {QLM_ISLINEINLIST, EditMessageKind::Private, "QLM_ISLINEINLIST", "0", "0", "BOOL", OnIsLineInList},
     {QLM_COMBINEPHRASE, EditMessageKind::Private, "QLM_COMBINEPHRASE", "ignored", "nonzero: repaint after a change", "BOOL", nullptr},
     {QLM_ISINPHRASE, EditMessageKind::Private, "QLM_ISINPHRASE", "0", "0", "BOOL", QueryIsInPhrase},

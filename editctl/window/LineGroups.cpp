@@ -1,0 +1,135 @@
+// Groups of lines: a group framed as a box (ExGroup: start, items, end lines) with its frame's style,
+// and lists (ExList). Each change keeps the lines' paragraphs beforehand, so that it is one undo step.
+#include <string>
+
+#include "editctl/dialogs/GroupBoxStyleDialog.h"
+#include "editctl/model/LineBlock.h"
+#include "editctl/window/EditCtrl.h"
+#include "platform/text/Encoding.h"
+
+namespace {
+
+constexpr int kGroupStart = 5;
+constexpr int kGroupItem = 6;
+constexpr int kGroupEnd = 7;
+constexpr int kListStart = 8;
+constexpr int kListItem = 9;
+constexpr int kListEnd = 10;
+
+CLineBlock* LineOf(const CCharNode* node) {
+  return node != nullptr ? static_cast<CLineBlock*>(node->GetRootNode()->GetLineBlock()) : nullptr;
+}
+
+// The selected lines: from the selection start's line to the end's, the end's left out when the
+// selection only reaches its first node. False without a caret or a line.
+bool SelectedLines(const CEditCtrl& c, int* first, int* last) {
+  const CCharNode* start = c.GetSelectionStart();
+  const CCharNode* end = c.GetSelectionEnd();
+  const CLineBlock* from = LineOf(start);
+  const CLineBlock* to = LineOf(end);
+  if (from == nullptr || to == nullptr) return false;
+  *first = from->index;
+  *last = to->index;
+  if (*last > *first && end->GetRootNode() == to->GetFirst()) --*last;
+  return true;
+}
+
+// The group start line of the group holding line index, or -1: walking back, a group start comes
+// before any group end (the line itself may be any line of the group).
+int GroupStartOf(const CLineBlocks& lines, int index) {
+  for (int i = index; i >= 0; --i) {
+    const int style = lines.GetItem(i)->GetLineStyle();
+    if (style == kGroupStart) return i;
+    if (style == kGroupEnd && i != index) return -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool CEditCtrl::IsCaretInExGroup() const {
+  const CLineBlock* line = LineOf(caretNode);
+  return line != nullptr && GroupStartOf(lines, line->index) >= 0;
+}
+
+void CEditCtrl::FinishLineGroupChange() {
+  lines.RenumberStyles();
+  lines.RebuildAllFlatNodes();
+  Reformat(1, 1);
+  SetSelection(caretNode, anchorNode, 0, 1);
+  InvalidateRect(nullptr, true);
+  NotifyParent(EN_UPDATE);
+}
+
+bool CEditCtrl::ToggleGroupBox() {
+  int first = 0;
+  int last = 0;
+  if ((styleFlags & QLS_READONLY) != 0 || !SelectedLines(*this, &first, &last)) return false;
+  if (const int start = GroupStartOf(lines, first); start >= 0) {
+    int end = start;
+    while (end + 1 < lines.GetCount() && lines.GetItem(end)->GetLineStyle() != kGroupEnd) ++end;
+    undoManager.RecordLinesAndParagraphs(lines.GetItem(start)->GetFirst(), lines.GetItem(end)->GetLast());
+    for (int i = start; i <= end; ++i) {
+      CLineBlock* line = lines.GetItem(i);
+      if (line->IsExGroup()) line->SetLineStyleAndGroupMark(0, 3);  // list lines inside keep theirs
+      line->MarkChanged();
+    }
+    FinishLineGroupChange();
+    return true;
+  }
+  if (last == first) return false;
+  const std::string style = AskGroupBoxStyle(hwnd, nullptr);
+  if (style.empty()) return false;
+  undoManager.RecordLinesAndParagraphs(lines.GetItem(first)->GetFirst(), lines.GetItem(last)->GetLast());
+  for (int i = first; i <= last; ++i) {
+    CLineBlock* line = lines.GetItem(i);
+    if (i == first) {
+      line->SetParagraphAttribute("groupstyle", text::Utf8ToUtf16(style));
+      line->SetLineStyle(kGroupStart);
+    } else if (i == last) {
+      line->SetLineStyle(kGroupEnd);
+    } else if (!line->IsExList()) {
+      line->SetLineStyleAndGroupMark(0, 3);
+    }
+    line->MarkChanged();
+  }
+  FinishLineGroupChange();
+  return true;
+}
+
+bool CEditCtrl::EditGroupStyle() {
+  int first = 0;
+  int last = 0;
+  if ((styleFlags & QLS_READONLY) != 0 || !SelectedLines(*this, &first, &last)) return false;
+  const int start = GroupStartOf(lines, first);
+  if (start < 0) return false;
+  CLineBlock* line = lines.GetItem(start);
+  const std::string current = text::Utf16ToUtf8(line->GetParagraphAttributeText("groupstyle", u""));
+  const std::string style = AskGroupBoxStyle(hwnd, current.c_str());
+  if (style.empty()) return false;
+  if (style == current) return true;
+  undoManager.RecordLinesAndParagraphs(line->GetFirst(), line->GetLast());
+  line->SetParagraphAttribute("groupstyle", text::Utf8ToUtf16(style));
+  line->MarkChanged();
+  FinishLineGroupChange();
+  return true;
+}
+
+bool CEditCtrl::ToggleList() {
+  int first = 0;
+  int last = 0;
+  if ((styleFlags & QLS_READONLY) != 0 || !SelectedLines(*this, &first, &last)) return true;
+  undoManager.RecordLinesAndParagraphs(lines.GetItem(first)->GetFirst(), lines.GetItem(last)->GetLast());
+  const bool remove = lines.GetItem(first)->IsExList();
+  for (int i = first; i <= last; ++i) {
+    CLineBlock* line = lines.GetItem(i);
+    if (remove) {
+      line->SetLineStyleAndGroupMark(0, 3);
+    } else {
+      line->SetLineStyle(i == first ? kListStart : i == last ? kListEnd : kListItem);
+    }
+    line->MarkChanged();
+  }
+  FinishLineGroupChange();
+  return true;
+}
