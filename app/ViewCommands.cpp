@@ -67,6 +67,9 @@ constexpr SentCommand kSentCommands[] = {
     {ID_MOVE_RIGHT, WM_KEYDOWN, VK_RIGHT, 0},
     {ID_SPEAK_CARET_CHAR, QLM_SPEAKCARETCHAR, 0, 0},
     {ID_REMOVE_FORMATS, QLM_REMOVEFORMATS, static_cast<WPARAM>(0xFFFFFFFFu), 0},
+    {ID_GROUP_BOX, QLM_TOGGLEGROUPBOX, 0, 0},
+    {ID_GROUP_BOX_STYLE, QLM_EDITGROUPSTYLE, 0, 0},
+    {ID_LIST, QLM_TOGGLELIST, 0, 0},
 };
 
 // A format flag toggled by reading it and setting the opposite.
@@ -267,6 +270,12 @@ void AddFormatCommands(const ViewSource& view, ui::CommandTarget& target) {
   target.OnUpdate(static_cast<int>(ID_SLIDE_TITLE), [view](ui::CommandUpdate& update) {
     Check(update, AskInt(view, QLM_GETLINESTYLE) == kSlideTitleLineStyle);
   });
+  target.OnUpdate(static_cast<int>(ID_GROUP_BOX),
+                  [view](ui::CommandUpdate& update) { Check(update, Ask(view, QLM_ISINGROUP) != 0); });
+  target.OnUpdate(static_cast<int>(ID_GROUP_BOX_STYLE),
+                  [view](ui::CommandUpdate& update) { update.Enable(Ask(view, QLM_ISINGROUP) != 0); });
+  target.OnUpdate(static_cast<int>(ID_LIST),
+                  [view](ui::CommandUpdate& update) { Check(update, Ask(view, QLM_ISLINEINLIST) != 0); });
 }
 
 void AddDisplayCommands(const ViewSource& view, ui::CommandTarget& target) {
