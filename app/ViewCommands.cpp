@@ -244,7 +244,9 @@ void AddFormatCommands(const ViewSource& view, ui::CommandTarget& target) {
 
   const auto setSize = [view](int id) {
     const std::optional<int> step = FontSizeAfter(static_cast<UINT>(id), AskInt(view, QLM_GETFONTSIZE));
-    if (step) Ask(view, QLM_SETFONTSIZE, static_cast<WPARAM>(*step));
+    if (step && Ask(view, QLM_SETFONTSIZE, static_cast<WPARAM>(*step)) != 0) {
+      SayConfirmation(Confirmation::Chosen, CommandName(ID_FONT_SIZE_FIRST + static_cast<UINT>(*step + 2)));
+    }
   };
   target.OnRange(static_cast<int>(ID_FONT_SIZE_FIRST), static_cast<int>(ID_FONT_SIZE_LAST), setSize);
   target.OnRange(static_cast<int>(ID_FONT_SIZE_DOWN), static_cast<int>(ID_FONT_SIZE_UP), setSize);
@@ -258,8 +260,21 @@ void AddFormatCommands(const ViewSource& view, ui::CommandTarget& target) {
                   [view](ui::CommandUpdate& update) { update.Enable(AskInt(view, QLM_GETFONTSIZE) < 2); });
 
   const auto setLineStyle = [view](int id) {
-    const int style = LineStyleAfter(static_cast<UINT>(id), AskInt(view, QLM_GETLINESTYLE));
-    if (style >= 0) Ask(view, QLM_SETLINESTYLE, static_cast<WPARAM>(style));
+    const int before = AskInt(view, QLM_GETLINESTYLE);
+    const int style = LineStyleAfter(static_cast<UINT>(id), before);
+    if (style < 0) return;
+    Ask(view, QLM_SETLINESTYLE, static_cast<WPARAM>(style));
+    const int after = AskInt(view, QLM_GETLINESTYLE);
+    const auto name = [](int level) {
+      return CommandName(level == kSlideTitleLineStyle ? ID_SLIDE_TITLE : ID_SECTION_FIRST + static_cast<UINT>(level));
+    };
+    if (after == before) {
+      SayConfirmation(Confirmation::Unavailable, CommandName(static_cast<UINT>(id)));
+    } else if (after == 0) {
+      SayConfirmation(Confirmation::SwitchedOff, name(before));
+    } else {
+      SayConfirmation(Confirmation::SwitchedOn, name(after));
+    }
   };
   target.OnRange(static_cast<int>(ID_SECTION_FIRST), static_cast<int>(ID_SECTION_LAST), setLineStyle);
   target.On(static_cast<int>(ID_SLIDE_TITLE), setLineStyle);

@@ -144,6 +144,11 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool EditGroupStyle();
   bool ToggleList();
   void FinishLineGroupChange();
+  // The line style (0 clears it) of the selected lines, exclusive: no other line keeps it (a title
+  // style excepted); 1 when anything changed. The slide title, which needs a page of its own, is
+  // refused. The font size step (-2 to 2) of the selected lines; false when none changed.
+  int SetLineStyleOfSelection(int style, bool exclusive);
+  bool SetFontSizeOfSelection(int step);
   std::u16string keyText;        // the last key as the keyboard layout gives it
   std::u16string combiningText;  // the accent of a dead key, until the next character
   bool scriptReturn = false;     // ^ or _ opened a script: the next character leaves it

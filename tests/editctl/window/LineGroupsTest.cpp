@@ -111,3 +111,49 @@ TEST_F(LineGroupsTest, ListsToggleOverTheSelectedLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Section levels and font size steps of the selected lines, each one undo step.
+TEST_F(LineGroupsTest, SectionLevelsAndFontSizesOfTheSelectedLines) {
+  Load(kLines);
+  const std::string before = Document();
+  SelectLines(0, 1);
+  EXPECT_EQ(SendMessageW(control_, QLM_SETLINESTYLE, 2, 0), 0);
+  EXPECT_EQ(c_->lines.GetItem(0)->GetLineStyle(), 2);
+  EXPECT_EQ(c_->lines.GetItem(1)->GetLineStyle(), 2);
+  EXPECT_EQ(c_->lines.GetItem(2)->GetLineStyle(), 0);
+  EXPECT_EQ(c_->undoManager.UndoRecords().Count(), 1);
+  EXPECT_NE(c_->styleWord & SW_MODIFIED, 0);
+  const std::string sectioned = Document();
+  EXPECT_NE(sectioned.find("style="), std::string::npos) << sectioned;
+  RoundTrip(before, sectioned);
+
+  // Exclusive: the style moves to the selected line.
+  c_->SetSelection(Node(3, 0), Node(3, 0), 0, 0);
+  SendMessageW(control_, QLM_SETLINESTYLE, 2, 1);
+  EXPECT_EQ(c_->lines.GetItem(0)->GetLineStyle(), 0);
+  EXPECT_EQ(c_->lines.GetItem(3)->GetLineStyle(), 2);
+  ASSERT_TRUE(c_->undoManager.Undo());
+  EXPECT_EQ(Document(), sectioned);
+
+  SelectLines(0, 1);
+  SendMessageW(control_, QLM_SETLINESTYLE, 0, 0);
+  EXPECT_EQ(c_->lines.GetItem(0)->GetLineStyle(), 0);
+  EXPECT_EQ(SendMessageW(control_, QLM_SETLINESTYLE, 4, 0), 0);  // a slide title needs its page break
+  EXPECT_EQ(c_->lines.GetItem(0)->GetLineStyle(), 0);
+
+  Load(kLines);
+  SelectLines(2, 3);
+  EXPECT_EQ(SendMessageW(control_, QLM_SETFONTSIZE, 2, 0), TRUE);
+  EXPECT_EQ(c_->lines.GetItem(2)->GetFontSizeStep(), 2);
+  EXPECT_EQ(c_->lines.GetItem(3)->GetFontSizeStep(), 2);
+  EXPECT_EQ(c_->lines.GetItem(1)->GetFontSizeStep(), 0);
+  const std::string larger = Document();
+  RoundTrip(before, larger);
+  EXPECT_EQ(SendMessageW(control_, QLM_SETFONTSIZE, 2, 0), FALSE);  // no change: nothing recorded
+  EXPECT_EQ(SendMessageW(control_, QLM_SETFONTSIZE, 3, 0), FALSE);
+  EXPECT_EQ(c_->undoManager.UndoRecords().Count(), 1);
+}
+
+}  // namespace
