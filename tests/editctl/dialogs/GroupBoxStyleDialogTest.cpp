@@ -3,15 +3,13 @@
 // reading, both languages named for screen readers, and a real showing of each saved as a picture.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QTest>
-#include <QTimer>
 #include <filesystem>
 
 #include "editctl/dialogs/GroupBoxStyleDialog.h"
 #include "editctl/frame/FrameUi.h"
 #include "editctl/frame/UiLanguage.h"
 #include "platform/ui/DialogRunner.h"
+#include "tests/support/DialogScreenshot.h"
 
 namespace {
 
@@ -116,20 +114,9 @@ TEST_F(GroupBoxStyleDialogTest, ShownDialogIsSavedForALook) {
   for (const bool japanese : {true, false}) {
     SetJapaneseUiOverride(japanese);
     CGroupBoxStyleDialog dialog(nullptr, "width:3px;radius:5px;color:#FF0000;");
-    bool exposed = false;
     const QString path = QStringLiteral(SAYVANE_TEST_OUTPUT_DIR "/group_box_style_dialog_%1.png")
                              .arg(japanese ? QStringLiteral("ja") : QStringLiteral("en"));
-    QTimer::singleShot(0, &dialog, [&] {
-      exposed = QTest::qWaitForWindowExposed(&dialog);
-      QDir().mkpath(QStringLiteral(SAYVANE_TEST_OUTPUT_DIR));
-      dialog.grab().save(path);
-      dialog.EndDialog(IDCANCEL);
-    });
-    QTimer::singleShot(5000, &dialog, [&] {
-      if (dialog.isVisible()) dialog.EndDialog(-2);  // never leave a test hanging
-    });
-    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    EXPECT_TRUE(exposed);
+    EXPECT_TRUE(test_support::ShowAndSave(dialog, path));
   }
 }
 

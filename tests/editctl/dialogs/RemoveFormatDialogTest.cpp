@@ -3,15 +3,13 @@
 // both languages named for screen readers, and a real showing of each saved as a picture to look at.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QTest>
-#include <QTimer>
 #include <filesystem>
 
 #include "editctl/dialogs/RemoveFormatDialog.h"
 #include "editctl/frame/FrameUi.h"
 #include "editctl/frame/UiLanguage.h"
 #include "platform/ui/DialogRunner.h"
+#include "tests/support/DialogScreenshot.h"
 
 namespace {
 
@@ -151,20 +149,9 @@ TEST_F(RemoveFormatDialogTest, ShownDialogIsSavedForALook) {
   for (const bool japanese : {true, false}) {
     SetJapaneseUiOverride(japanese);
     CRemoveFormatDialog dialog;
-    bool exposed = false;
     const QString path = QStringLiteral(SAYVANE_TEST_OUTPUT_DIR "/remove_formats_dialog_%1.png")
                              .arg(japanese ? QStringLiteral("ja") : QStringLiteral("en"));
-    QTimer::singleShot(0, &dialog, [&] {
-      exposed = QTest::qWaitForWindowExposed(&dialog);
-      QDir().mkpath(QStringLiteral(SAYVANE_TEST_OUTPUT_DIR));
-      dialog.grab().save(path);
-      dialog.EndDialog(IDCANCEL);
-    });
-    QTimer::singleShot(5000, &dialog, [&] {
-      if (dialog.isVisible()) dialog.EndDialog(-2);  // never leave a test hanging
-    });
-    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    EXPECT_TRUE(exposed);
+    EXPECT_TRUE(test_support::ShowAndSave(dialog, path));
   }
 }
 
