@@ -107,6 +107,17 @@ std::u16string EchoWord(EchoText text) {
   return std::u16string(IsJapaneseThreadLocale() ? entry.japanese : entry.english);
 }
 
+std::u16string ScriptStyleChangeText(ScriptSide side, bool secondLevel) {
+  const bool left = side == ScriptSide::LeftLower || side == ScriptSide::LeftUpper;
+  const bool upper = side == ScriptSide::LeftUpper || side == ScriptSide::RightUpper;
+  if (IsJapaneseThreadLocale()) {
+    return std::u16string(left ? u"左" : u"右") + (upper ? u"上" : u"下") + u"を" +
+           (secondLevel ? u"拡張添え字" : u"標準添え字") + u"に変更しました";
+  }
+  return std::u16string(left ? u"left " : u"right ") + (upper ? u"superscript" : u"subscript") + u" changed to " +
+         (secondLevel ? u"second-level script" : u"standard script");
+}
+
 std::u16string EchoWithReading(EchoText word, std::u16string_view reading) {
   const std::u16string said = EchoWord(word);
   const std::u16string what = Trimmed(reading);

@@ -54,6 +54,12 @@ enum class EchoText : std::uint8_t {
 // The text of the word in the current read mode and language; never empty.
 std::u16string EchoWord(EchoText text);
 
+// Which script a script style change names.
+enum class ScriptSide : std::uint8_t { LeftLower, LeftUpper, RightLower, RightUpper };
+// What a script switched to its second level (or back to the standard one) is said as, in the
+// interface's language.
+std::u16string ScriptStyleChangeText(ScriptSide side, bool secondLevel);
+
 // Joins an echo word and a reading with one blank, leaving out an empty part; the word
 // goes first or last as the word says (Deleted, Undone, Redone first; Selected and
 // Unselected last).

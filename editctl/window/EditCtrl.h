@@ -149,6 +149,9 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // refused. The font size step (-2 to 2) of the selected lines; false when none changed.
   int SetLineStyleOfSelection(int style, bool exclusive);
   bool SetFontSizeOfSelection(int step);
+  // The script holding the caret to its standard level (0), its second level (1) or turned over
+  // (any other value), said; false when the caret is in no script or the script already is so.
+  bool SetScriptStyle(int level);
   std::u16string keyText;        // the last key as the keyboard layout gives it
   std::u16string combiningText;  // the accent of a dead key, until the next character
   bool scriptReturn = false;     // ^ or _ opened a script: the next character leaves it

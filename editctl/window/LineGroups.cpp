@@ -5,6 +5,8 @@
 #include "editctl/dialogs/GroupBoxStyleDialog.h"
 #include "editctl/frame/TextHelpers.h"
 #include "editctl/model/LineBlock.h"
+#include "editctl/model/LinkKind.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "platform/text/Encoding.h"
 
@@ -188,5 +190,35 @@ bool CEditCtrl::SetFontSizeOfSelection(int step) {
     return false;
   }
   FinishLineGroupChange();
+  return true;
+}
+
+// A script switched between its standard and its second level (0 standard, 1 second level, any
+// other value turns it over), as one undo step, and said.
+bool CEditCtrl::SetScriptStyle(int level) {
+  CCharNodes* script = caretNode != nullptr ? caretNode->parent : nullptr;
+  if (script == nullptr || (styleFlags & QLS_READONLY) != 0) return false;
+  struct Pair {
+    int standard;
+    int second;
+    ScriptSide side;
+  };
+  static constexpr Pair kPairs[] = {{LK_LSUB, LK_LSUB + 1, ScriptSide::LeftLower},
+                                    {LK_LSUP, LK_LSUP + 1, ScriptSide::LeftUpper},
+                                    {LK_RSUB, LK_RSUB + 1, ScriptSide::RightLower},
+                                    {LK_RSUP, LK_RRSUP, ScriptSide::RightUpper}};
+  const Pair* pair = nullptr;
+  for (const Pair& p : kPairs) {
+    if (script->linkKind == p.standard || script->linkKind == p.second) pair = &p;
+  }
+  CLineBlock* line = LineOf(caretNode);
+  if (pair == nullptr || line == nullptr) return false;
+  const bool second = script->linkKind == pair->second;
+  if ((level == 0 && !second) || (level == 1 && second)) return false;
+  undoManager.RecordLineContents(*line, caretNode);
+  script->linkKind = second ? pair->standard : pair->second;
+  line->MarkChanged();
+  FinishLineGroupChange();
+  SayEcho(*this, ScriptStyleChangeText(pair->side, !second));
   return true;
 }

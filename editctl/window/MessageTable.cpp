@@ -680,7 +680,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_SETZOOM, EditMessageKind::Private, "QLM_SETZOOM", "nonzero: relative", "percent or step", "new zoom", QuerySetZoom},
     {QLM_SETLINEREADMODE, EditMessageKind::Private, "QLM_SETLINEREADMODE", "mode", "0", "BOOL", [](CEditCtrl& c, WPARAM w, LPARAM) -> LRESULT { return c.SetLineReadMode(static_cast<int>(w)) ? TRUE : FALSE; }},
     {QLM_GETLINEREADMODE, EditMessageKind::Private, "QLM_GETLINEREADMODE", "0", "0", "mode", OnGetLineReadMode},
-    {QLM_SETSCRIPTSTYLE, EditMessageKind::Private, "QLM_SETSCRIPTSTYLE", "0 standard, 1 second level, any other value toggles", "0", "BOOL", nullptr},
+    {QLM_SETSCRIPTSTYLE, EditMessageKind::Private, "QLM_SETSCRIPTSTYLE", "0 standard, 1 second level, any other value toggles", "0", "BOOL", [](CEditCtrl& c, WPARAM w, LPARAM) -> LRESULT { return Bool(c.SetScriptStyle(static_cast<int>(w))); }},
     {QLM_GETSCRIPTSTYLE, EditMessageKind::Private, "QLM_GETSCRIPTSTYLE", "0", "0", "0, 1 or -1", QueryGetScriptStyle},
     {QLM_INSERTHIGHLIGHTSPLIT, EditMessageKind::Private, "QLM_INSERTHIGHLIGHTSPLIT", "ignored", "0", "BOOL", nullptr},
     {QLM_INSERTHIGHLIGHTSPLITEX, EditMessageKind::Private, "QLM_INSERTHIGHLIGHTSPLITEX", "ignored", "0", "BOOL", nullptr},

@@ -282,13 +282,47 @@ TEST_F(BoxStyleTest, NothingToActOnChangesNothing) {
   Load("<p>abc</p><p>z</p>");
   const std::string before = Document();
   c_->SetSelection(Node(0, 2), Node(0, 0), 0, 0);
-  EXPECT_EQ(SetBox(control_, 0), 0);  // no box to take out
+  EXPECT_EQ(SetBox(control_, 0), 0);   // no box to take out
   EXPECT_EQ(SetBox(control_, 14), 0);  // no kind of box
   c_->SetSelection(Node(1, 1), Node(0, 0), 0, 0);
   EXPECT_EQ(SetBox(control_, 1), 0);  // a box stays within its line
   EXPECT_EQ(Document(), before);
   EXPECT_EQ(c_->undoManager.UndoRecords().Count(), 0);
   EXPECT_EQ(SendMessageW(control_, QLM_GETBOXSTYLE, 0, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A script switched to its second level and back, said, each one undo step; a script already at
+// the level asked for, and a caret outside any script, change nothing and say nothing.
+using ScriptStyleTest = RemoveFormatsTest;
+
+TEST_F(ScriptStyleTest, AScriptSwitchesLevelAndSaysSo) {
+  Load(kFormula);
+  const std::string before = Document();
+  c_->SetSelection(Node(0, 3), Node(0, 3), 0, 0);  // the 2 of x squared
+  speech_test::Said();
+  EXPECT_EQ(SendMessageW(control_, QLM_SETSCRIPTSTYLE, 0, 0), FALSE);  // already standard
+  EXPECT_EQ(SendMessageW(control_, QLM_SETSCRIPTSTYLE, 1, 0), TRUE);
+  EXPECT_EQ(SendMessageW(control_, QLM_GETSCRIPTSTYLE, 0, 0), 1);
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{"right superscript changed to second-level script"});
+  const std::string after = Document();
+  EXPECT_NE(after, before);
+  EXPECT_EQ(SendMessageW(control_, QLM_SETSCRIPTSTYLE, 1, 0), FALSE);
+  EXPECT_TRUE(speech_test::Said().empty());
+  RoundTrip(before, after);
+  speech_test::Said();  // the undo and redo words
+
+  SetJapaneseUiOverride(true);
+  c_->SetSelection(Node(0, 3), Node(0, 3), 0, 0);
+  EXPECT_EQ(SendMessageW(control_, QLM_SETSCRIPTSTYLE, 2, 0), TRUE);  // turned over
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{"右上を標準添え字に変更しました"});
+  EXPECT_EQ(Document(), before);
+
+  c_->SetSelection(Node(0, 0), Node(0, 0), 0, 0);
+  EXPECT_EQ(SendMessageW(control_, QLM_SETSCRIPTSTYLE, 2, 0), FALSE);
 }
 
 }  // namespace
