@@ -152,6 +152,8 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // The script holding the caret to its standard level (0), its second level (1) or turned over
   // (any other value), said; false when the caret is in no script or the script already is so.
   bool SetScriptStyle(int level);
+  // Hides the content of every step-by-step box (false) or shows everything (true).
+  void ShowAllSteps(bool show);
   std::u16string keyText;        // the last key as the keyboard layout gives it
   std::u16string combiningText;  // the accent of a dead key, until the next character
   bool scriptReturn = false;     // ^ or _ opened a script: the next character leaves it

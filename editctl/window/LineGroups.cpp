@@ -222,3 +222,28 @@ bool CEditCtrl::SetScriptStyle(int level) {
   SayEcho(*this, ScriptStyleChangeText(pair->side, !second));
   return true;
 }
+
+namespace {
+
+// Marks the content of every hidden box in seq as a hidden step (hide) or clears the mark on
+// everything (show); a hidden box inside another is reached through it.
+void MarkSteps(CCharNodes* seq, bool hide) {
+  if (seq == nullptr) return;
+  for (int i = 0; i < seq->GetCount(); ++i) {
+    CCharNode* node = seq->GetItem(i);
+    if (hide && node->GetBoxStyle() == QLBOX_HIDE) {
+      for (int k = 0; k < node->links.GetCount(); ++k) CCharNode::SetAnswerBoxMark(node->links.GetItem(k), true);
+      continue;
+    }
+    node->flags &= ~NF_ANSWERBOX;
+    for (int k = 0; k < node->links.GetCount(); ++k) MarkSteps(node->links.GetItem(k), hide);
+  }
+}
+
+}  // namespace
+
+void CEditCtrl::ShowAllSteps(bool show) {
+  for (int l = 0; l < lines.GetCount(); ++l) MarkSteps(lines.GetItem(l), !show);
+  InvalidateRect(nullptr, true);
+  UpdateWindow();
+}

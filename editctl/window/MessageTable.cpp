@@ -639,7 +639,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_GETTITLELINE, EditMessageKind::Private, "QLM_GETTITLELINE", "0", "out markup or NULL", "line index", nullptr},
     {QLM_SETMOUSETIMER, EditMessageKind::Private, "QLM_SETMOUSETIMER", "period in ms", "0", "previous period", QuerySetMouseTimer},
     {QLM_GETMOUSETIMER, EditMessageKind::Private, "QLM_GETMOUSETIMER", "0", "0", "period", OnGetMouseTimer},
-    {QLM_SHOWALLSTEPS, EditMessageKind::Private, "QLM_SHOWALLSTEPS", "FALSE: hide, TRUE: show", "0", "0", nullptr},
+    {QLM_SHOWALLSTEPS, EditMessageKind::Private, "QLM_SHOWALLSTEPS", "FALSE: hide, TRUE: show", "0", "0", [](CEditCtrl& c, WPARAM w, LPARAM) -> LRESULT { c.ShowAllSteps(w != 0); return 0; }},
     {QLM_COPYASPICTURE, EditMessageKind::Private, "QLM_COPYASPICTURE", "BOOL fine: drawn at four times the font size and halved (smoothed) instead of drawn at twice the size", "layout width in screen pixels, used only in the page display (0: the page's text width); the plain display takes the width from the horizontal scroll range", "BOOL", nullptr},
     {QLM_SETNOTIFYWINDOW, EditMessageKind::Private, "QLM_SETNOTIFYWINDOW", "HWND", "0", "BOOL", OnSetNotifyWindow},
     {QLM_GETNOTIFYWINDOW, EditMessageKind::Private, "QLM_GETNOTIFYWINDOW", "0", "0", "HWND", OnGetNotifyWindow},

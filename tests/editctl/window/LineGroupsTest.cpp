@@ -157,3 +157,23 @@ TEST_F(LineGroupsTest, SectionLevelsAndFontSizesOfTheSelectedLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Step-by-step boxes: hiding marks the content of every hidden box, nested ones included, and
+// nothing else; showing clears every mark.
+TEST_F(LineGroupsTest, StepByStepBoxesHideTheirContentAndShowItAgain) {
+  Load("<p>a<box style=\"hide\">b<box>c</box></box><box>d</box></p><p>e</p>");
+  const auto hidden = [this](int flat) { return (Node(0, flat)->flags & NF_ANSWERBOX) != 0; };
+  EXPECT_EQ(SendMessageW(control_, QLM_SHOWALLSTEPS, FALSE, 0), 0);
+  c_->lines.RebuildAllFlatNodes();
+  std::string marks;
+  for (int flat = 0; Node(0, flat) != nullptr; ++flat) marks += hidden(flat) ? 'h' : '-';
+  // a and the hidden box itself stay; its content (b, the box inside with its c, the ends) is marked
+  EXPECT_EQ(marks.substr(0, 7), "--hhhhh") << marks;
+  EXPECT_EQ(marks.find('h', 7), std::string::npos) << marks;  // the other box and its d stay
+  SendMessageW(control_, QLM_SHOWALLSTEPS, TRUE, 0);
+  for (int flat = 0; Node(0, flat) != nullptr; ++flat) EXPECT_FALSE(hidden(flat)) << flat;
+}
+
+}  // namespace
