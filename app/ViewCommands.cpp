@@ -66,6 +66,10 @@ constexpr SentCommand kSentCommands[] = {
     {ID_MOVE_LEFT, WM_KEYDOWN, VK_LEFT, 0},
     {ID_MOVE_RIGHT, WM_KEYDOWN, VK_RIGHT, 0},
     {ID_SPEAK_CARET_CHAR, QLM_SPEAKCARETCHAR, 0, 0},
+    {ID_REMOVE_FORMATS, QLM_REMOVEFORMATS, static_cast<WPARAM>(0xFFFFFFFFu), 0},
+    {ID_GROUP_BOX, QLM_TOGGLEGROUPBOX, 0, 0},
+    {ID_GROUP_BOX_STYLE, QLM_EDITGROUPSTYLE, 0, 0},
+    {ID_LIST, QLM_TOGGLELIST, 0, 0},
 };
 
 // A format flag toggled by reading it and setting the opposite.
@@ -226,8 +230,14 @@ void AddFormatCommands(const ViewSource& view, ui::CommandTarget& target) {
                        });
 
   const auto setBox = [view](int id) {
-    const int kind = BoxKindAfter(static_cast<UINT>(id), AskInt(view, QLM_GETBOXSTYLE));
-    if (kind >= 0) Ask(view, QLM_SETBOXSTYLE, static_cast<WPARAM>(kind));
+    const int before = AskInt(view, QLM_GETBOXSTYLE);
+    const int kind = BoxKindAfter(static_cast<UINT>(id), before);
+    if (kind < 0) return;
+    const LRESULT done = Ask(view, QLM_SETBOXSTYLE, static_cast<WPARAM>(kind));
+    // The control answers 0 after taking a box out as well as when it did nothing.
+    if (kind != 0 ? done == kind : before != 0 && AskInt(view, QLM_GETBOXSTYLE) != before) {
+      SayConfirmation(Confirmation::Chosen, CommandName(kind != 0 ? ID_BOX_FIRST + static_cast<UINT>(kind) : ID_BOX_NONE));
+    }
   };
   target.OnRange(static_cast<int>(ID_BOX_FIRST), static_cast<int>(ID_BOX_LAST), setBox);
   target.On(static_cast<int>(ID_BOX_NONE), setBox);
@@ -238,7 +248,9 @@ void AddFormatCommands(const ViewSource& view, ui::CommandTarget& target) {
 
   const auto setSize = [view](int id) {
     const std::optional<int> step = FontSizeAfter(static_cast<UINT>(id), AskInt(view, QLM_GETFONTSIZE));
-    if (step) Ask(view, QLM_SETFONTSIZE, static_cast<WPARAM>(*step));
+    if (step && Ask(view, QLM_SETFONTSIZE, static_cast<WPARAM>(*step)) != 0) {
+      SayConfirmation(Confirmation::Chosen, CommandName(ID_FONT_SIZE_FIRST + static_cast<UINT>(*step + 2)));
+    }
   };
   target.OnRange(static_cast<int>(ID_FONT_SIZE_FIRST), static_cast<int>(ID_FONT_SIZE_LAST), setSize);
   target.OnRange(static_cast<int>(ID_FONT_SIZE_DOWN), static_cast<int>(ID_FONT_SIZE_UP), setSize);
@@ -252,8 +264,21 @@ void AddFormatCommands(const ViewSource& view, ui::CommandTarget& target) {
                   [view](ui::CommandUpdate& update) { update.Enable(AskInt(view, QLM_GETFONTSIZE) < 2); });
 
   const auto setLineStyle = [view](int id) {
-    const int style = LineStyleAfter(static_cast<UINT>(id), AskInt(view, QLM_GETLINESTYLE));
-    if (style >= 0) Ask(view, QLM_SETLINESTYLE, static_cast<WPARAM>(style));
+    const int before = AskInt(view, QLM_GETLINESTYLE);
+    const int style = LineStyleAfter(static_cast<UINT>(id), before);
+    if (style < 0) return;
+    Ask(view, QLM_SETLINESTYLE, static_cast<WPARAM>(style));
+    const int after = AskInt(view, QLM_GETLINESTYLE);
+    const auto name = [](int level) {
+      return CommandName(level == kSlideTitleLineStyle ? ID_SLIDE_TITLE : ID_SECTION_FIRST + static_cast<UINT>(level));
+    };
+    if (after == before) {
+      SayConfirmation(Confirmation::Unavailable, CommandName(static_cast<UINT>(id)));
+    } else if (after == 0) {
+      SayConfirmation(Confirmation::SwitchedOff, name(before));
+    } else {
+      SayConfirmation(Confirmation::SwitchedOn, name(after));
+    }
   };
   target.OnRange(static_cast<int>(ID_SECTION_FIRST), static_cast<int>(ID_SECTION_LAST), setLineStyle);
   target.On(static_cast<int>(ID_SLIDE_TITLE), setLineStyle);
@@ -264,6 +289,12 @@ void AddFormatCommands(const ViewSource& view, ui::CommandTarget& target) {
   target.OnUpdate(static_cast<int>(ID_SLIDE_TITLE), [view](ui::CommandUpdate& update) {
     Check(update, AskInt(view, QLM_GETLINESTYLE) == kSlideTitleLineStyle);
   });
+  target.OnUpdate(static_cast<int>(ID_GROUP_BOX),
+                  [view](ui::CommandUpdate& update) { Check(update, Ask(view, QLM_ISINGROUP) != 0); });
+  target.OnUpdate(static_cast<int>(ID_GROUP_BOX_STYLE),
+                  [view](ui::CommandUpdate& update) { update.Enable(Ask(view, QLM_ISINGROUP) != 0); });
+  target.OnUpdate(static_cast<int>(ID_LIST),
+                  [view](ui::CommandUpdate& update) { Check(update, Ask(view, QLM_ISLINEINLIST) != 0); });
 }
 
 void AddDisplayCommands(const ViewSource& view, ui::CommandTarget& target) {

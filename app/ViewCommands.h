@@ -77,6 +77,10 @@ inline constexpr UINT ID_FONT_SIZE_UP = 5421;
 inline constexpr UINT ID_SECTION_FIRST = 5500;  // 5500 toggles level 1; 5501-5503 levels 1-3
 inline constexpr UINT ID_SECTION_LAST = 5503;
 inline constexpr UINT ID_SLIDE_TITLE = 5600;
+inline constexpr UINT ID_REMOVE_FORMATS = 5700;  // asks which kinds with the control's dialog
+inline constexpr UINT ID_GROUP_BOX = 5701;       // frames the selected lines, or unframes their group
+inline constexpr UINT ID_GROUP_BOX_STYLE = 5702;
+inline constexpr UINT ID_LIST = 5703;
 inline constexpr int kSlideTitleLineStyle = 4;
 
 // Display.

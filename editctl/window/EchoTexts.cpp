@@ -29,7 +29,7 @@ struct EchoEntry {
   std::u16string_view english;
 };
 
-constexpr std::array<EchoEntry, 26> kEchoEntries{{
+constexpr std::array<EchoEntry, 28> kEchoEntries{{
     {&QRDSTR_Enter, u"改行", u"new line"},
     {nullptr, u"折り返し", u"line wrap"},
     {&QRDSTR_ReadNewPage, u"改ページ", u"page break"},
@@ -53,6 +53,8 @@ constexpr std::array<EchoEntry, 26> kEchoEntries{{
     {&QRDSTR_ReadShortPause, u"ショートポーズ", u"short pause"},
     {&QRDSTR_ReadLongPause, u"ロングポーズ", u"long pause"},
     {&QRDSTR_ArrayEmpty, u"空欄", u"empty entry"},
+    {nullptr, u"書式を解除しました", u"formats removed"},
+    {nullptr, u"解除する書式はありません", u"no formats to remove"},
     {nullptr, u"元に戻す操作はありません", u"nothing to undo"},
     {nullptr, u"やり直す操作はありません", u"nothing to redo"},
     {nullptr, u"文書の先頭", u"top of document"},
@@ -103,6 +105,17 @@ std::u16string EchoWord(EchoText text) {
     if (!fromFile.empty()) return fromFile;
   }
   return std::u16string(IsJapaneseThreadLocale() ? entry.japanese : entry.english);
+}
+
+std::u16string ScriptStyleChangeText(ScriptSide side, bool secondLevel) {
+  const bool left = side == ScriptSide::LeftLower || side == ScriptSide::LeftUpper;
+  const bool upper = side == ScriptSide::LeftUpper || side == ScriptSide::RightUpper;
+  if (IsJapaneseThreadLocale()) {
+    return std::u16string(left ? u"左" : u"右") + (upper ? u"上" : u"下") + u"を" +
+           (secondLevel ? u"拡張添え字" : u"標準添え字") + u"に変更しました";
+  }
+  return std::u16string(left ? u"left " : u"right ") + (upper ? u"superscript" : u"subscript") + u" changed to " +
+         (secondLevel ? u"second-level script" : u"standard script");
 }
 
 std::u16string EchoWithReading(EchoText word, std::u16string_view reading) {

@@ -43,6 +43,8 @@ enum class EchoText : std::uint8_t {
   ShortPause,      // a half space in a TeX run of text
   LongPause,       // and in a TeX run of mathematics
   EmptyCell,       // a move to a matrix cell that holds nothing
+  FormatsRemoved,  // the remove-formats command took formats out of the selection
+  NoFormatsFound,  // and found none of the chosen kinds there
   NothingToUndo,
   NothingToRedo,
   DocumentStart,   // a key that would go before the document's first character
@@ -51,6 +53,12 @@ enum class EchoText : std::uint8_t {
 
 // The text of the word in the current read mode and language; never empty.
 std::u16string EchoWord(EchoText text);
+
+// Which script a script style change names.
+enum class ScriptSide : std::uint8_t { LeftLower, LeftUpper, RightLower, RightUpper };
+// What a script switched to its second level (or back to the standard one) is said as, in the
+// interface's language.
+std::u16string ScriptStyleChangeText(ScriptSide side, bool secondLevel);
 
 // Joins an echo word and a reading with one blank, leaving out an empty part; the word
 // goes first or last as the word says (Deleted, Undone, Redone first; Selected and

@@ -126,6 +126,34 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool SetLineAttributeAt(int index, const char* text);
   // The caret line's "read_mode": 0-2, -1 / 3 step, -2 remove, -3 remove from every line.
   bool SetLineReadMode(int mode);
+  // Takes the kinds of format_removal's mask out of the selection as one undo step and
+  // says so; mask 0xFFFFFFFF asks with the remove-formats dialog. Always 0.
+  int RemoveFormats(std::uint32_t mask, std::uint32_t option);
+  // Box kind (0 takes the box out) for the selected box, the box holding the caret, or round the
+  // selection; enterBox puts the caret into the box afterwards (or keeps a removed box's content
+  // selected). The kind when it acted, else 0.
+  int SetBoxStyle(int kind, bool enterBox);
+  // The box kind of the selection start, or of the box holding it; 0 outside a box.
+  int GetBoxStyleAtSelection() const;
+  // Groups of lines (LineGroups.cpp). ToggleGroupBox takes away the group holding the selection, or
+  // frames the selected lines (two at least) in the style the group box dialog asks for; false when
+  // nothing changed. EditGroupStyle asks for a new style of the group holding the selection.
+  // ToggleList makes the selected lines a list, or plain lines when the first already is one.
+  bool IsCaretInExGroup() const;
+  bool ToggleGroupBox();
+  bool EditGroupStyle();
+  bool ToggleList();
+  void FinishLineGroupChange();
+  // The line style (0 clears it) of the selected lines, exclusive: no other line keeps it (a title
+  // style excepted); 1 when anything changed. The slide title, which needs a page of its own, is
+  // refused. The font size step (-2 to 2) of the selected lines; false when none changed.
+  int SetLineStyleOfSelection(int style, bool exclusive);
+  bool SetFontSizeOfSelection(int step);
+  // The script holding the caret to its standard level (0), its second level (1) or turned over
+  // (any other value), said; false when the caret is in no script or the script already is so.
+  bool SetScriptStyle(int level);
+  // Hides the content of every step-by-step box (false) or shows everything (true).
+  void ShowAllSteps(bool show);
   std::u16string keyText;        // the last key as the keyboard layout gives it
   std::u16string combiningText;  // the accent of a dead key, until the next character
   bool scriptReturn = false;     // ^ or _ opened a script: the next character leaves it

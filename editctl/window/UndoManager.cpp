@@ -336,6 +336,13 @@ UndoRecord* CUndoManager::RecordLinesContents(CCharNode* start, CCharNode* end) 
   return r;
 }
 
+UndoRecord* CUndoManager::RecordLinesAndParagraphs(CCharNode* start, CCharNode* end) {
+  UndoRecord* r = RecordLinesContents(start, end);
+  if (r == nullptr) return nullptr;
+  for (int l = r->startLine; l <= r->endLine; ++l) r->paragraphs.push_back(ParagraphSnapshot::Of(*owner_.lines.GetItem(l)));
+  return r;
+}
+
 UndoRecord* CUndoManager::RecordLineBreak(CCharNode* node, int breakKind) {
   UndoRecord* r = NewRecord(UNDO_LINE_BREAK, node, node);
   if (r == nullptr) return nullptr;
@@ -723,6 +730,12 @@ bool CUndoManager::ReplayLinesContents(UndoRecord& r) {
     for (int k = 0; k < r.values[i] && next < kept.size(); ++k) line->AppendNode(std::move(kept[next++]));
     r.values[i] = static_cast<int>(current.size());
     for (std::unique_ptr<CCharNode>& n : current) r.lineCopy->AppendNode(std::move(n));
+    if (i < r.paragraphs.size()) {
+      // Kept paragraphs too (a change of line attributes): swapped the same way.
+      ParagraphSnapshot now = ParagraphSnapshot::Of(*line);
+      r.paragraphs[i].ApplyTo(*line);
+      r.paragraphs[i] = std::move(now);
+    }
     line->MarkChanged();
   }
   lines.RebuildAllFlatNodes();

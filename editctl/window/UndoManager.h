@@ -192,6 +192,8 @@ class CUndoManager {
   // The same for every line from start's to end's, as one step; undo and redo select
   // start..end again. For changes that keep each line's node count (the width toggle).
   UndoRecord* RecordLinesContents(CCharNode* start, CCharNode* end);
+  // The same, the lines' paragraphs (attributes, style, alignment) kept as well.
+  UndoRecord* RecordLinesAndParagraphs(CCharNode* start, CCharNode* end);
   // Before a break of breakKind (LineBreakKind) goes in before node, the caret node.
   // The line is kept whole (with its paragraph and the line tags): undo gives it back
   // as it was and joins a split; redo gives back the lines the break made, carried

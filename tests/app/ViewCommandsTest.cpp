@@ -500,7 +500,9 @@ TEST_F(ViewCommandsTest, ViewAcceleratorsWinOverTheFramesForKeysInTheView) {
     EXPECT_EQ(spy.Count(QLM_GETRANGEDOCUMENT), 0) << c.key;
     // Only the modifier keys reach the control.
     for (const SentMessage& m : spy.sent) {
-      if (m.message == WM_KEYDOWN) EXPECT_TRUE(m.wParam == VK_CONTROL || m.wParam == VK_SHIFT) << c.key << " " << m.wParam;
+      if (m.message == WM_KEYDOWN) {
+        EXPECT_TRUE(m.wParam == VK_CONTROL || m.wParam == VK_SHIFT) << c.key << " " << m.wParam;
+      }
     }
   }
   // The frame's keys still work: Ctrl+9 (not on the number pad) reads the document.
@@ -664,3 +666,31 @@ TEST_F(ViewCommandsTest, AKeyDoesNotRunADisabledCommand) {
   win::DispatchWaitingMessages();
   EXPECT_EQ(spy.Count(QLM_SETBOLD), 1);
 }
+
+namespace {
+
+// The box, remove-formats, group and list items are served by the control's own table and each
+// sends its message.
+TEST_F(ViewCommandsTest, BoxFormatRemovalAndGroupCommandsAreServedAndSent) {
+  app::SetControlServesQuery(nullptr);  // the library's message table decides
+  ASSERT_TRUE(Start({Fixture()}));
+  const std::pair<UINT, UINT> commands[] = {{ID_BOX_FIRST + 2, QLM_SETBOXSTYLE},
+                                            {ID_BOX_NONE, QLM_SETBOXSTYLE},
+                                            {ID_REMOVE_FORMATS, QLM_REMOVEFORMATS},
+                                            {ID_GROUP_BOX, QLM_TOGGLEGROUPBOX},
+                                            {ID_GROUP_BOX_STYLE, QLM_EDITGROUPSTYLE},
+                                            {ID_LIST, QLM_TOGGLELIST}};
+  ControlSpy spy(Control());
+  for (const auto& [id, message] : commands) {
+    spy.answers = {{message, 0}, {QLM_ISINGROUP, 1}};
+    spy.sent.clear();
+    EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_TRUE(Run(id)) << id;
+    EXPECT_EQ(spy.Count(message), 1) << id;
+    if (id == ID_REMOVE_FORMATS) {
+      EXPECT_TRUE(spy.Saw(message, static_cast<WPARAM>(0xFFFFFFFFu), 0));  // ask
+    }
+  }
+}
+
+}  // namespace
