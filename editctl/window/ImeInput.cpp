@@ -150,6 +150,14 @@ std::u16string ReadResultString(HIMC context) {
   return text;
 }
 
+// The committed text without control characters: an input method commits characters, and
+// a line end or other control character inside a line would break the document (a tab
+// stays, it is a character of a line).
+std::u16string WithoutControlCharacters(std::u16string text) {
+  std::erase_if(text, [](char16_t c) { return (c < 0x20 && c != u'\t') || c == 0x7F; });
+  return text;
+}
+
 }  // namespace
 
 LRESULT CEditCtrl::OnImeComposition(WPARAM wParam, LPARAM lParam) {
@@ -158,7 +166,7 @@ LRESULT CEditCtrl::OnImeComposition(WPARAM wParam, LPARAM lParam) {
   }
   HIMC context = ImmGetContext(hwnd);
   if (context == nullptr) return DefWindowProcW(hwnd, WM_IME_COMPOSITION, wParam, lParam);
-  const std::u16string text = ReadResultString(context);
+  const std::u16string text = WithoutControlCharacters(ReadResultString(context));
   ImmReleaseContext(hwnd, context);
   // From here on the result is this control's: answering 0 keeps DefWindowProc from
   // sending the same characters again as WM_IME_CHAR / WM_CHAR.

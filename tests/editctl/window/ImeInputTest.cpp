@@ -130,6 +130,29 @@ TEST_F(ImeInputTest, ACommitGoesInOnceAsOneUndoStepAndIsHeardOnce) {
   }
 }
 
+// Line ends and other control characters in a commit are dropped: a commit of nothing
+// else changes nothing; the rest of a commit goes in as one step.
+TEST_F(ImeInputTest, ControlCharactersOfACommitAreDropped) {
+  for (const int mode : {IM_TEXT, IM_MATH}) {
+    SCOPED_TRACE(mode);
+    Load("<p>ab</p>");
+    SetMode(mode);
+    Place(0, 1);
+    const std::string before = BodyXml();
+    const int undo = UndoCount();
+    EXPECT_EQ(CommitByMessages(u"\r"), 0);
+    EXPECT_EQ(CommitByMessages(u"\n\x01\x7F"), 0);
+    EXPECT_EQ(BodyXml(), before);
+    EXPECT_EQ(UndoCount(), undo);
+    EXPECT_EQ(CommitByMessages(u"\u304b\r\n\u306a"), 0);
+    EXPECT_EQ(UndoCount(), undo + 1);
+    EXPECT_EQ(BodyXml().find('\r'), std::string::npos);
+    EXPECT_NE(BodyXml().find(mode == IM_TEXT ? "a\u304b\u306ab" : "\u304b</munit><munit italic=\"1\">\u306a"),
+              std::string::npos)
+        << BodyXml();
+  }
+}
+
 // A composition that is cancelled leaves nothing behind, not even a character typed by
 // the default answer.
 TEST_F(ImeInputTest, ACancelledCompositionInsertsNothing) {
