@@ -29,7 +29,7 @@ struct EchoEntry {
   std::u16string_view english;
 };
 
-constexpr std::array<EchoEntry, 28> kEchoEntries{{
+constexpr std::array<EchoEntry, 29> kEchoEntries{{
     {&QRDSTR_Enter, u"改行", u"new line"},
     {nullptr, u"折り返し", u"line wrap"},
     {&QRDSTR_ReadNewPage, u"改ページ", u"page break"},
@@ -59,9 +59,10 @@ constexpr std::array<EchoEntry, 28> kEchoEntries{{
     {nullptr, u"やり直す操作はありません", u"nothing to redo"},
     {nullptr, u"文書の先頭", u"top of document"},
     {nullptr, u"文書の末尾", u"end of document"},
+    {nullptr, u"コピーする範囲がありません", u"nothing selected to copy"},
 }};
 
-static_assert(kEchoEntries.size() == static_cast<std::size_t>(EchoText::DocumentEnd) + 1, "one entry a word");
+static_assert(kEchoEntries.size() == static_cast<std::size_t>(EchoText::NothingToCopy) + 1, "one entry a word");
 
 bool WordGoesLast(EchoText word) { return word == EchoText::Selected || word == EchoText::Unselected; }
 

@@ -49,6 +49,7 @@ enum class EchoText : std::uint8_t {
   NothingToRedo,
   DocumentStart,   // a key that would go before the document's first character
   DocumentEnd,     // a key that would go past its last
+  NothingToCopy,   // a copy as picture with nothing selected to draw
 };
 
 // The text of the word in the current read mode and language; never empty.

@@ -13,6 +13,7 @@
 #include "editctl/base/UiLanguage.h"
 #include "editctl/window/ColorInfo.h"
 #include "editctl/window/DrawingExports.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/MathBlockImages.h"
 #include "platform/clipboard/Clipboard.h"
@@ -64,7 +65,10 @@ bool TrimEmptyParagraphs(xml::Node& body) {
 
 bool CEditCtrl::CopyAsPicture(bool fine, int width) {
   xml::Node body;
-  if (!GetSelectionXml(&body) || !TrimEmptyParagraphs(body)) return false;
+  if (!GetSelectionXml(&body) || !TrimEmptyParagraphs(body)) {
+    SayEcho(*this, EchoWord(EchoText::NothingToCopy));
+    return false;
+  }
   const bool plain = (styleFlags & QLS_NOPAGEFRAME) != 0;
   if (plain) {
     // The plain display's lines are as wide as its horizontal scroll range.

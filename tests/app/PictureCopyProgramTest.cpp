@@ -62,6 +62,13 @@ TEST_P(PictureCopyProgramTest, CopyAsPictureIsHeardAndLeavesTheDocumentAsItWas) 
   EXPECT_EQ(reloaded, copied);
 }
 
+// With nothing selected the command says so instead of staying silent.
+TEST_P(PictureCopyProgramTest, NothingSelectedIsSaid) {
+  const auto [unchanged, said] = Run("nothing.oml", QStringList{QStringLiteral("Ctrl+Shift+C"), QStringLiteral("wait:200")});
+  EXPECT_NE(said.find(GetParam() ? "コピーする範囲がありません" : "nothing selected to copy"), std::string::npos) << said;
+  EXPECT_EQ(said.find(GetParam() ? "画像としてコピーしました" : "Copied as a picture"), std::string::npos) << said;
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLanguages, PictureCopyProgramTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Japanese" : "English"; });
 
