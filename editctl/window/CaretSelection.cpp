@@ -12,7 +12,6 @@
 //    the pixels; only the difference of the old and new regions is repainted;
 //  - a drag ends in OnLButtonUp whatever ends its loop, so the capture never stays.
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,7 +32,6 @@
 #include "editctl/window/SpokenTexts.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/shell/Shell.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/MessageBox.h"

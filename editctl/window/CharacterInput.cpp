@@ -170,13 +170,15 @@ bool CEditCtrl::InsertPrime() {
   CCharNode* caret = caretNode;
   // The script may be new: the line kept whole undoes it with the prime.
   UndoRecord* record = undoManager.RecordLineContents(*line, caret);
+  const bool hadScript = base->links.FindLink(LK_RSUP) != nullptr;
   CCharNodes* script = base->links.GetOrAddLink(LK_RSUP);
   if (script != nullptr && script->GetCount() == 0) script->AppendNewNode(NK_MATH, 0);
   CCharNode* end = script != nullptr ? script->GetLast() : nullptr;
   CCharNode* prime = end != nullptr ? end->InsertBefore(IM_MATH, kPrime) : nullptr;
   if (prime == nullptr) {
     if (record != nullptr) undoManager.DropRecord(record);
-    base->RemoveEmptyLinks();
+    int made = -1;
+    if (!hadScript && base->links.FindLink(LK_RSUP, &made) != nullptr) base->links.RemoveAt(made);
     return false;
   }
   TakeOwnersChemicalMark(*prime);
