@@ -112,6 +112,14 @@ xml::Document ScratchDocument() {
 
 void Say(const CEditCtrl& c, EchoText word) { SayEcho(c, EchoWord(word)); }
 
+// The anchor of the document with this id; null when there is none.
+CCharNode* AnchorNamed(const CLineBlocks& lines, std::u16string_view id) {
+  for (int i = 0; i < lines.GetCount(); ++i) {
+    if (CCharNode* anchor = lines.GetItem(i)->FindAnchor(id)) return anchor;
+  }
+  return nullptr;
+}
+
 // What the link command made of the dialog's values.
 EchoText LinkWord(const anchor_setting::AnchorValues& values, bool mutual) {
   if (mutual) return EchoText::MutualLinkMade;
@@ -366,14 +374,10 @@ void CEditCtrl::FollowLink(CCharNode& link) {
   }
   std::u16string_view name = href;
   if (!name.empty() && name.front() == u'#') name.remove_prefix(1);
-  for (int i = 0; i < lines.GetCount(); ++i) {
-    CLineBlock* line = lines.GetItem(i);
-    if (line == nullptr) continue;
-    if (CCharNode* target = line->FindAnchor(name)) {
-      SetSelection(target, target->GetNext(false, false), 0, 0);
-      Say(*this, EchoText::MovedToAnchor);
-      return;
-    }
+  if (CCharNode* target = AnchorNamed(lines, name)) {
+    SetSelection(target, target->GetNext(false, false), 0, 0);
+    Say(*this, EchoText::MovedToAnchor);
+    return;
   }
   Say(*this, EchoText::NoAnchor);
   if (notifyWindow == nullptr) return;
@@ -387,4 +391,16 @@ void CEditCtrl::FollowLink(CCharNode& link) {
   std::memcpy(record.data(), &header, sizeof header);
   std::memcpy(record.data() + sizeof header, text.data(), text.size());
   SendMessageW(notifyWindow, WM_NOTIFY, QLN_ANCHORNOTFOUND, reinterpret_cast<LPARAM>(record.data()));
+}
+
+bool CEditCtrl::GoToAnchor(std::u16string_view id) {
+  CCharNode* anchor = AnchorNamed(lines, id);
+  if (anchor == nullptr) {
+    Say(*this, EchoText::NoAnchor);
+    return false;
+  }
+  CCharNode* after = anchor->GetNext(true, false);
+  SetSelection(after != nullptr ? after : anchor, anchor, 1, 0);
+  Say(*this, EchoText::MovedToAnchor);
+  return true;
 }

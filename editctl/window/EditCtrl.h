@@ -549,6 +549,9 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // Ctrl+click on an anchor with a target: a web or mail link opens on the desktop; the
   // anchor of that name in the document is selected, or the parent told it is missing.
   void FollowLink(CCharNode& link);
+  // QLM_GOTOANCHOR: selects the anchor with this id, from it to the node after it; false,
+  // the caret staying, when the document has none.
+  bool GoToAnchor(std::u16string_view id);
 
   // --- spoken texts (SpokenTexts.cpp; see SpokenTexts.h) ---
   // Reads at the caret (the later selection end) what the reading command has brought it

@@ -331,6 +331,7 @@ class SpokenLinkCommands : public SpeakingControl<AnchorCommandsTest> {
 TEST_F(SpokenLinkCommands, EachOutcomeIsSaidOnceInTheInterfaceLanguage) {
   using Script = ui::ScriptedDialogPresenter::Script;
   constexpr UINT kFollow = 0;  // the link at the caret followed, as Ctrl+click does
+  const char* const kTop = "top";
   struct Case {
     const char* what;
     const char* body;
@@ -363,6 +364,9 @@ TEST_F(SpokenLinkCommands, EachOutcomeIsSaidOnceInTheInterfaceLanguage) {
       {"jump", "<p>a<a href=\"#top\">b</a></p><p><a id=\"top\">c</a></p>", 0, 1, 1, kFollow, 0, {},
        "アンカーへ移動しました", "moved to the anchor"},
       {"jump nowhere", "<p>a<a href=\"#gone\">b</a></p>", 0, 1, 1, kFollow, 0, {}, "アンカーがありません", "no anchor"},
+      {"go to an anchor", "<p>ab</p><p>c<a id=\"top\">d</a></p>", 0, 1, 1, QLM_GOTOANCHOR, 0, {},
+       "アンカーへ移動しました", "moved to the anchor"},
+      {"go to no anchor", "<p>ab</p>", 0, 1, 1, QLM_GOTOANCHOR, 0, {}, "アンカーがありません", "no anchor"},
   };
   for (const bool japanese : {true, false}) {
     SetJapaneseUiOverride(japanese);
@@ -376,6 +380,8 @@ TEST_F(SpokenLinkCommands, EachOutcomeIsSaidOnceInTheInterfaceLanguage) {
         c_->FollowLink(*Node(k.line, k.from));
       } else if (k.message == QLM_LINK) {
         Link(k.dialog);
+      } else if (k.message == QLM_GOTOANCHOR) {
+        SendMessageW(control_, QLM_GOTOANCHOR, 0, reinterpret_cast<LPARAM>(kTop));
       } else {
         SendMessageW(control_, k.message, k.wParam, 0);
       }
