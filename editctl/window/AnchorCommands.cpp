@@ -55,11 +55,13 @@ void Unwrap(const xml::Node& element) {
   parent.removeChild(element);
 }
 
-// Unwraps every match, the last one first, so nested matches come out whole.
-void UnwrapAll(const xml::Node& root, std::string_view pattern) {
+// Unwraps every match, the last one first, so nested matches come out whole. The number
+// unwrapped.
+std::size_t UnwrapAll(const xml::Node& root, std::string_view pattern) {
   std::vector<xml::Node> found;
   for (const xml::Node& n : root.selectNodes(pattern)) found.push_back(n);
   for (auto it = found.rbegin(); it != found.rend(); ++it) Unwrap(*it);
+  return found.size();
 }
 
 // A paragraph's children moved into one HTML span whose text is wrapped in angle
@@ -233,8 +235,8 @@ bool CEditCtrl::OnHtmlSpan(bool make) {
     }
   } else {
     xml::Node body;
-    if (selected && GetSelectionXml(&body)) {
-      UnwrapAll(body, ".//span[@type='html']");
+    // A selection without HTML spans is left as it is: no step that changes nothing.
+    if (selected && GetSelectionXml(&body) && UnwrapAll(body, ".//span[@type='html']") > 0) {
       changed = InsertFragment(kInsertAtCaret, body, true, nullptr, true) != 0;
     }
   }

@@ -106,10 +106,16 @@ TEST_F(AnchorCommandsTest, RemovingHtmlSpansKeepsTheirText) {
   Load("<p>a<span type=\"html\">&lt;br&gt;</span>b</p>");
   Select(0, 0, 7);
   ExpectChange(QLM_HTMLSPAN, 0, "<p>a&lt;br>b</p>");
-  // Nothing selected: nothing to remove, and the document stays unmodified.
-  rec().log.clear();
-  EXPECT_EQ(SendMessageW(control_, QLM_HTMLSPAN, 0, 0), TRUE);
-  EXPECT_FALSE(HeardUpdate());
+  // Nothing selected, or no HTML span in the selection: nothing to remove, no undo step,
+  // and the document stays unmodified.
+  for (int to : {0, 4}) {
+    Select(0, 0, to);
+    rec().log.clear();
+    const int steps = c_->undoManager.UndoRecords().Count();
+    EXPECT_EQ(SendMessageW(control_, QLM_HTMLSPAN, 0, 0), TRUE);
+    EXPECT_FALSE(HeardUpdate());
+    EXPECT_EQ(c_->undoManager.UndoRecords().Count(), steps);
+  }
 }
 
 TEST_F(AnchorCommandsTest, AReadOnlyControlMakesNoHtmlSpan) {
@@ -352,6 +358,8 @@ TEST_F(SpokenLinkCommands, EachOutcomeIsSaidOnceInTheInterfaceLanguage) {
       {"html span removed", "<p>a<span type=\"html\">&lt;b&gt;</span>c</p>", 0, 0, 6, QLM_HTMLSPAN, 0, {},
        "HTMLスパンを解除しました", "HTML span removed"},
       {"no html span", "<p>abc</p>", 0, 1, 1, QLM_HTMLSPAN, 0, {}, "解除するHTMLスパンはありません",
+       "no HTML span to remove"},
+      {"none selected", "<p>abc</p>", 0, 0, 3, QLM_HTMLSPAN, 0, {}, "解除するHTMLスパンはありません",
        "no HTML span to remove"},
       {"anchor removed", "<p>a<a id=\"top\">b</a></p>", 0, 2, 2, QLM_REMOVEANCHOR, 0, {}, "アンカーを解除しました",
        "anchor removed"},
