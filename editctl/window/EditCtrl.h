@@ -108,6 +108,12 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   LRESULT OnChar(WPARAM character, int repeat, LPARAM flags);
   // WM_DEADCHAR: keeps the accent the dead key gives for the next character.
   LRESULT OnDeadChar(WPARAM wParam, LPARAM lParam);
+  // The prime typed in mathematics right after a mathematical character: it goes to the end
+  // of that character's superscript (made when it has none), so x' is x with a superscript
+  // prime and x'' two primes there; the caret stays where it was. One undo step, said once.
+  // False, changing nothing, where the prime stands in the line (after a blank, at a line's
+  // start, in a read-only control).
+  bool InsertPrime();
   // The key text of the key message being handled; false (and empty) when the layout
   // gives none.
   bool UpdateKeyText(UINT virtualKey, UINT scanCode);
@@ -540,6 +546,12 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool OnLink();
   bool EditAnchor(CCharNode& anchor);
   bool MakeAnchor();
+  // Ctrl+click on an anchor with a target: a web or mail link opens on the desktop; the
+  // anchor of that name in the document is selected, or the parent told it is missing.
+  void FollowLink(CCharNode& link);
+  // QLM_GOTOANCHOR: selects the anchor with this id, from it to the node after it; false,
+  // the caret staying, when the document has none.
+  bool GoToAnchor(std::u16string_view id);
 
   // --- spoken texts (SpokenTexts.cpp; see SpokenTexts.h) ---
   // Reads at the caret (the later selection end) what the reading command has brought it
@@ -723,9 +735,6 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   void PlaceSystemCaret();
   // QLN_POINTERMOVE when the pointer stands somewhere new.
   void SendPointerMove(int x, int y);
-  // Ctrl+click on an anchor with a target: the anchor of that name in the document is
-  // selected, or the parent told it is missing.
-  void FollowLink(CCharNode& link);
   // The drag from a press on node: selects from its start to the pointer until the
   // button is released. extend: the selection keeps its caret end (Shift).
   void DragSelection(CCharNode* node, bool extend);
