@@ -606,7 +606,8 @@ TEST_F(RubyCommand, BothDialogsSpeakTheInterfaceLanguage) {
   SetJapaneseUiOverride(std::nullopt);
 }
 
-// Each change is said in the interface's language; a refusal says nothing.
+// Each change is said in the interface's language; a cue refused says nothing, a ruby
+// refused says why.
 class SpokenAnnotations : public SpeakingControl<AnnotationCommands> {
  public:
   static void SetUpTestSuite() { OpenLibrary("annotations"); }
@@ -627,6 +628,9 @@ TEST_F(SpokenAnnotations, EachChangeIsSaidInTheInterfaceLanguage) {
       {"<p>ab</p>", 1, 0, QLM_INSERTHIGHLIGHTCOMBINE, "ハイライト連結", "highlight combine"},
       {"<p>a<char>HighlightSplit</char>b</p>", 2, 0, QLM_INSERTHIGHLIGHTSPLIT, "読まない", "not read"},
       {"<p>ab</p>", 0, 0, QLM_INSERTHIGHLIGHTSPLIT, nullptr, nullptr},
+      // A ruby refused says why.
+      {"<p>a<mblock><munit>x</munit></mblock></p>", 0, 2, QLM_RUBY,
+       "ルビを設定できません。種類の違う文字が混ざっています", "no ruby: the selection mixes kinds of characters"},
   };
   for (const bool japanese : {true, false}) {
     SetJapaneseUiOverride(japanese);
