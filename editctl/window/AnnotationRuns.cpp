@@ -199,7 +199,7 @@ int ApplyAnnotationEverywhere(CEditCtrl& c, const AnnotationPattern& pattern, co
         node = FlatNext(c, node);
         continue;
       }
-      const Applied done = step(range, false);
+      const Applied done = step(range);
       if (done == Applied::Changed) ++changed;
       CCharNode* after = done == Applied::Changed ? c.caretNode : range.end;
       node = after != nullptr ? after : FlatNext(c, range.start);
@@ -213,6 +213,32 @@ int ApplyAnnotationEverywhere(CEditCtrl& c, const AnnotationPattern& pattern, co
   c.Reformat(1, 1);
   c.InvalidateRect(nullptr, true);
   c.NotifyParent(EN_UPDATE);
+  return changed;
+}
+
+void AnnotationSession::Done(const CEditCtrl& c, Applied done) {
+  from = done == Applied::Changed ? c.caretNode : target.end;
+  target = {};
+}
+
+bool AnnotationSession::FindNext(CEditCtrl& c, const AnnotationTargetRule& rule, WORD notFound,
+                                 const std::u16string& text) {
+  AnnotationRange found;
+  if (from != nullptr && FindNextAnnotation(c, pattern, from, rule, &found)) {
+    target = found;
+    from = found.end;
+    return true;
+  }
+  NotifyAnnotationNotFound(c, notFound, text);
+  SayAnnotation(c, AnnotationSaid::NotFound);
+  return false;
+}
+
+int AnnotationSession::ApplyAll(CEditCtrl& c, const AnnotationTargetRule& rule, const AnnotationStep& step,
+                                WORD otherDocuments, const std::u16string& text) {
+  const int changed = ApplyAnnotationEverywhere(c, pattern, rule, step);
+  NotifyAnnotationOtherDocuments(c, otherDocuments, text);
+  SayAnnotationsChanged(c, changed);
   return changed;
 }
 

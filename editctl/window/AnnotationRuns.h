@@ -49,9 +49,9 @@ struct AnnotationRange {
 // The range an annotation takes for the pattern found at node (last: its last node);
 // a null start passes the place by.
 using AnnotationTargetRule = std::function<AnnotationRange(CCharNode* node, CCharNode* last)>;
-// Puts the annotation on a range; record: as an undo step of its own. A change leaves
-// the caret after it.
-using AnnotationStep = std::function<Applied(const AnnotationRange& range, bool record)>;
+// Puts the annotation on a range, recording no undo step of its own; a change leaves the
+// caret after it.
+using AnnotationStep = std::function<Applied(const AnnotationRange& range)>;
 
 // The next place after from (in reading order, across lines) where the pattern stands
 // and the rule takes it; it is selected.
@@ -61,6 +61,23 @@ bool FindNextAnnotation(CEditCtrl& c, const AnnotationPattern& pattern, CCharNod
 // number changed.
 int ApplyAnnotationEverywhere(CEditCtrl& c, const AnnotationPattern& pattern, const AnnotationTargetRule& rule,
                               const AnnotationStep& step);
+
+// One run of a reading or ruby dialog: the characters it was opened on, its target, and
+// where Find Next goes on from.
+struct AnnotationSession {
+  AnnotationPattern pattern;
+  AnnotationRange target;
+  CCharNode* from = nullptr;
+
+  // After a step on the target: the target is used up, Find Next goes on after it.
+  void Done(const CEditCtrl& c, Applied done);
+  // The next target selected; or the parent told (notFound) and "not found" said.
+  bool FindNext(CEditCtrl& c, const AnnotationTargetRule& rule, WORD notFound, const std::u16string& text);
+  // Apply all: the count changed, said; the parent asked for other documents
+  // (otherDocuments).
+  int ApplyAll(CEditCtrl& c, const AnnotationTargetRule& rule, const AnnotationStep& step, WORD otherDocuments,
+               const std::u16string& text);
+};
 
 // Where the caret was before a dialog, to go back to when it closes: the node before it
 // (or the line's start), found again only while it is still in the document.

@@ -213,52 +213,40 @@ bool CEditCtrl::OnYomiCommand() {
     if (const std::u16string* now = start->SpanData()->GetValue("yomi")) reading = *now;
     accent = !start->SpanData()->HasValue("accent_control", kAccentOff);
   }
-  AnnotationPattern pattern;
+  AnnotationSession run;
   if (annotated) {
-    pattern.Assign(*content, 0, -1, true);
+    run.pattern.Assign(*content, 0, -1, true);
   } else {
-    pattern.Assign(*start->parent, start->index, end->parent == start->parent ? end->index : -1, true);
+    run.pattern.Assign(*start->parent, start->index, end->parent == start->parent ? end->index : -1, true);
   }
+  run.target = {start, end};
+  run.from = end;
   SetSelection(end, start, 0, 0);
 
   CYomiSettingDialog dialog(shown.text(), reading, ui::ResolveOwner(hwnd), accent);
-  AnnotationRange target{start, end};
-  CCharNode* from = end;  // where Find Next begins
   dialog.SetActions({
       .apply =
           [&](const std::u16string& text) {
-            if (target.start == nullptr) return false;
-            const bool had = target.start->HasYomi();
-            const Applied done = PutReading(target, text, dialog.Accent(), true);
+            if (run.target.start == nullptr) return false;
+            const bool had = run.target.start->HasYomi();
+            const Applied done = PutReading(run.target, text, dialog.Accent(), true);
             if (done == Applied::Failed) return false;
-            from = done == Applied::Changed ? caretNode : target.end;
-            target = {};
+            run.Done(*this, done);
             if (done == Applied::Changed) SayReadingChange(*this, had, text);
             return true;
           },
       .findNext =
           [&] {
-            AnnotationRange found;
-            const auto rule = [&](CCharNode* n, CCharNode* l) { return NextReadingTarget(pattern, n, l); };
-            if (from != nullptr && FindNextAnnotation(*this, pattern, from, rule, &found)) {
-              target = found;
-              from = found.end;
-              return true;
-            }
-            NotifyAnnotationNotFound(*this, QLN_YOMINOTFOUND, dialog.Reading());
-            SayAnnotation(*this, AnnotationSaid::NotFound);
-            return false;
+            const auto rule = [&](CCharNode* n, CCharNode* l) { return NextReadingTarget(run.pattern, n, l); };
+            return run.FindNext(*this, rule, QLN_YOMINOTFOUND, dialog.Reading());
           },
       .applyAll =
           [&](const std::u16string& text) {
-            const auto rule = [&](CCharNode* n, CCharNode* l) { return EveryReadingTarget(pattern, n, l); };
+            const auto rule = [&](CCharNode* n, CCharNode* l) { return EveryReadingTarget(run.pattern, n, l); };
             const bool accentNow = dialog.Accent();
-            const int changed = ApplyAnnotationEverywhere(*this, pattern, rule, [&](const AnnotationRange& r, bool) {
-              return PutReading(r, text, accentNow, false);
-            });
-            NotifyAnnotationOtherDocuments(*this, QLN_YOMIOTHERDOCUMENTS, text);
-            SayAnnotationsChanged(*this, changed);
-            return changed;
+            return run.ApplyAll(
+                *this, rule, [&](const AnnotationRange& r) { return PutReading(r, text, accentNow, false); },
+                QLN_YOMIOTHERDOCUMENTS, text);
           },
   });
   if (dialog.DoModal() != IDOK) return false;

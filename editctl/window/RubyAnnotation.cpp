@@ -221,33 +221,31 @@ bool CEditCtrl::OnRubyCommand() {
     }
     return false;
   }
-  AnnotationPattern pattern;
+  AnnotationSession run;
   if (start->IsRubyBox()) {
     if (BaseOf(*start) == nullptr) return false;
-    pattern.Assign(*BaseOf(*start), 0, -1, false);
+    run.pattern.Assign(*BaseOf(*start), 0, -1, false);
   } else {
-    pattern.Assign(*start->parent, start->index, end != nullptr && end->parent == start->parent ? end->index : -1,
-                   false);
+    run.pattern.Assign(*start->parent, start->index,
+                       end != nullptr && end->parent == start->parent ? end->index : -1, false);
   }
+  run.target = {start, end};
+  run.from = end;
   xml::Document doc;
   xml::Node shown;
-  if (MakeParagraphElement(pattern.Nodes(), shown, doc, 0, -1, WriterOptions{}) != 0) return false;
+  if (MakeParagraphElement(run.pattern.Nodes(), shown, doc, 0, -1, WriterOptions{}) != 0) return false;
   const std::u16string ruby = start->IsRubyBox() ? start->RubyText().value_or(std::u16string()) : std::u16string();
   SetSelection(end != nullptr ? end : start, start, 0, 0);
 
-  CRubySettingDialog dialog(shown.text(), ruby, start->IsRubyBox() ? start->rubyLevel : 0,
-                            ui::ResolveOwner(hwnd));
-  AnnotationRange target{start, end};
-  CCharNode* from = end;  // where Find Next begins
+  CRubySettingDialog dialog(shown.text(), ruby, start->IsRubyBox() ? start->rubyLevel : 0, ui::ResolveOwner(hwnd));
   dialog.SetActions({
       .apply =
           [&](const std::u16string& text) {
-            if (target.start == nullptr) return false;
-            const bool had = target.start->IsRubyBox();
-            const Applied done = PutRuby(target, text, dialog.Level(), true);
-            if (done != Applied::Changed) return false;
-            from = caretNode;
-            target = {};
+            if (run.target.start == nullptr) return false;
+            const bool had = run.target.start->IsRubyBox();
+            const Applied done = PutRuby(run.target, text, dialog.Level(), true);
+            if (done != Applied::Changed) return false;  // the same ruby again is no step
+            run.Done(*this, done);
             SayAnnotation(*this, text.empty() ? AnnotationSaid::RubyRemoved
                                  : had        ? AnnotationSaid::RubyChanged
                                               : AnnotationSaid::RubySet);
@@ -255,27 +253,16 @@ bool CEditCtrl::OnRubyCommand() {
           },
       .findNext =
           [&] {
-            AnnotationRange found;
-            const auto rule = [&](CCharNode* n, CCharNode* l) { return NextRubyTarget(pattern, n, l, false); };
-            if (from != nullptr && FindNextAnnotation(*this, pattern, from, rule, &found)) {
-              target = found;
-              from = found.end;
-              return true;
-            }
-            NotifyAnnotationNotFound(*this, QLN_RUBYNOTFOUND, dialog.Ruby());
-            SayAnnotation(*this, AnnotationSaid::NotFound);
-            return false;
+            const auto rule = [&](CCharNode* n, CCharNode* l) { return NextRubyTarget(run.pattern, n, l, false); };
+            return run.FindNext(*this, rule, QLN_RUBYNOTFOUND, dialog.Ruby());
           },
       .applyAll =
           [&](const std::u16string& text) {
-            const auto rule = [&](CCharNode* n, CCharNode* l) { return NextRubyTarget(pattern, n, l, true); };
+            const auto rule = [&](CCharNode* n, CCharNode* l) { return NextRubyTarget(run.pattern, n, l, true); };
             const int level = dialog.Level();
-            const int changed = ApplyAnnotationEverywhere(*this, pattern, rule, [&](const AnnotationRange& r, bool) {
-              return PutRuby(r, text, level, false);
-            });
-            NotifyAnnotationOtherDocuments(*this, QLN_RUBYOTHERDOCUMENTS, text);
-            SayAnnotationsChanged(*this, changed);
-            return changed;
+            return run.ApplyAll(
+                *this, rule, [&](const AnnotationRange& r) { return PutRuby(r, text, level, false); },
+                QLN_RUBYOTHERDOCUMENTS, text);
           },
   });
   if (dialog.DoModal() != IDOK) return false;
