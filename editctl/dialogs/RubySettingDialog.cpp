@@ -1,7 +1,7 @@
 #include "editctl/dialogs/RubySettingDialog.h"
 
-#include <QGridLayout>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 
 #include "editctl/base/UiLanguage.h"
@@ -17,7 +17,7 @@ enum class Text { Caption, Ruby, LevelLabel, NothingChanged, Changed };
 constexpr UiText kTexts[] = {
     {u"ルビ設定", u"Ruby"},
     {u"ルビ(&R)", u"&Ruby"},
-    {u"表示レベル設定(&V)", u"Shown from &Level"},
+    {u"表示レベル設定(&V)", u"Shown from le&vel"},
     {u"ルビ設定する文字はありません", u"There are no characters to give the ruby."},
     {u"%d件を変更しました。", u"%d changed."},
 };
@@ -53,10 +53,9 @@ int IndexOfLevel(int level) {
 }  // namespace ruby_setting
 
 CRubySettingDialog::CRubySettingDialog(std::u16string characters, std::u16string ruby, int level, QWidget* parent)
-    : CAnnotationSettingDialog(kTemplateId,
-                               {Words(Text::Caption), Words(Text::Ruby), Words(Text::NothingChanged),
-                                Words(Text::Changed)},
-                               std::move(characters), std::move(ruby), parent),
+    : CAnnotationSettingDialog(
+          kTemplateId, {Words(Text::Caption), Words(Text::Ruby), Words(Text::NothingChanged), Words(Text::Changed)},
+          std::move(characters), std::move(ruby), parent),
       level_(level) {
   QLabel* label = AddStatic(kIdLevelLabel, Words(Text::LevelLabel));
   QWidget* levels = AddComboBox(kIdLevel);

@@ -1,8 +1,8 @@
 #include "editctl/dialogs/YomiSettingDialog.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -156,8 +156,7 @@ std::u16string YomiWords(YomiText which) {
 
 }  // namespace
 
-CYomiSettingDialog::CYomiSettingDialog(std::u16string characters, std::u16string reading, QWidget* parent,
-                                       bool accent)
+CYomiSettingDialog::CYomiSettingDialog(std::u16string characters, std::u16string reading, QWidget* parent, bool accent)
     : CAnnotationSettingDialog(kYomiTemplateId,
                                {YomiWords(YomiText::Caption), YomiWords(YomiText::Reading),
                                 YomiWords(YomiText::NothingChanged), YomiWords(YomiText::Changed)},

@@ -77,8 +77,7 @@ class CYomiSettingDialog : public CAnnotationSettingDialog {
  public:
   // characters: the text the reading is for, as shown; reading: the one it has now;
   // accent: its accent control, kept as it is.
-  CYomiSettingDialog(std::u16string characters, std::u16string reading, QWidget* parent = nullptr,
-                     bool accent = true);
+  CYomiSettingDialog(std::u16string characters, std::u16string reading, QWidget* parent = nullptr, bool accent = true);
 
   const std::u16string& Reading() const { return Text(); }
   bool Accent() const;

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "editctl/base/UiLanguage.h"
+#include "editctl/markup/ParagraphWriter.h"
 #include "editctl/model/CharNode.h"
-#include "editctl/model/LinkKind.h"
 #include "editctl/model/LineBlock.h"
+#include "editctl/model/LinkKind.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
@@ -14,6 +15,7 @@
 #include "platform/text/Encoding.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/UiText.h"
+#include "platform/xml/Document.h"
 
 namespace {
 
@@ -25,8 +27,7 @@ constexpr UiText kSaid[] = {
     {u"ルビを全て削除しました", u"all rubies removed"},
     {u"見つかりません", u"not found"},
     {u"変更はありません", u"nothing changed"},
-    {u"ルビを設定できません。種類の違う文字が混ざっています",
-     u"no ruby: the selection mixes kinds of characters"},
+    {u"ルビを設定できません。種類の違う文字が混ざっています", u"no ruby: the selection mixes kinds of characters"},
     {u"ルビを設定できません。文字でも数式でもないものがあります",
      u"no ruby: the selection holds something that is neither text nor math"},
 };
@@ -128,9 +129,12 @@ LRESULT Send(const CEditCtrl& c, Record& record) {
 
 }  // namespace
 
-void NotifyAnnotationNotFound(CEditCtrl& c, WORD code, const std::u16string& text) {
+void NotifyAnnotationNotFound(CEditCtrl& c, WORD code, const AnnotationPattern& pattern, const std::u16string& text) {
+  xml::Document doc;
+  xml::Node paragraph;
   QLANNOTATIONNOTFOUND record;
   record.hdr = HeaderOf(c, code);
+  if (MakeParagraphElement(pattern.Nodes(), paragraph, doc, 0, -1, WriterOptions{}) == 0) record.paragraph = &paragraph;
   record.text = text.c_str();
   Send(c, record);
 }
@@ -186,8 +190,8 @@ int ApplyAnnotationEverywhere(CEditCtrl& c, const AnnotationPattern& pattern, co
   const int lineCount = c.lines.GetCount();
   if (lineCount == 0 || pattern.Empty()) return 0;
   // One record keeps every line as it was: the whole run is one undo step.
-  UndoRecord* record = c.undoManager.RecordLinesAndParagraphs(c.lines.GetItem(0)->GetFirst(),
-                                                              c.lines.GetItem(lineCount - 1)->GetLast());
+  UndoRecord* record =
+      c.undoManager.RecordLinesAndParagraphs(c.lines.GetItem(0)->GetFirst(), c.lines.GetItem(lineCount - 1)->GetLast());
   int changed = 0;
   {
     EchoSilence silence(c);  // the count is said afterwards
@@ -229,7 +233,7 @@ bool AnnotationSession::FindNext(CEditCtrl& c, const AnnotationTargetRule& rule,
     from = found.end;
     return true;
   }
-  NotifyAnnotationNotFound(c, notFound, text);
+  NotifyAnnotationNotFound(c, notFound, pattern, text);
   SayAnnotation(c, AnnotationSaid::NotFound);
   return false;
 }

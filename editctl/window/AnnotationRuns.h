@@ -6,8 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "editctl/model/CharNodes.h"
@@ -111,7 +111,7 @@ void SayAnnotation(const CEditCtrl& c, AnnotationSaid what);
 void SayAnnotationsChanged(const CEditCtrl& c, int count);
 
 // The record of QLN_YOMINOTFOUND and QLN_RUBYNOTFOUND: the characters searched for as
-// markup (a `p`, valid during the call) and the reading or ruby text.
+// markup (an xml::Node, a `p`, valid during the call) and the reading or ruby text.
 struct QLANNOTATIONNOTFOUND {
   NMHDR hdr;
   const void* paragraph = nullptr;  // const xml::Node*
@@ -142,6 +142,6 @@ std::string CutUtf8(std::string_view text, std::size_t limit);
 
 // The notices to the control's parent. OtherDocuments answers whether the host gave
 // other documents (none are given by the program).
-void NotifyAnnotationNotFound(CEditCtrl& c, WORD code, const std::u16string& text);
+void NotifyAnnotationNotFound(CEditCtrl& c, WORD code, const AnnotationPattern& pattern, const std::u16string& text);
 bool NotifyAnnotationOtherDocuments(CEditCtrl& c, WORD code, const std::u16string& text);
 void NotifyRubyRefused(CEditCtrl& c, int reason);

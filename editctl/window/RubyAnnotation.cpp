@@ -153,7 +153,8 @@ bool CEditCtrl::FindRubyTarget(CCharNode*& start, CCharNode*& end, int* refusal)
     // The run of CJK characters that holds the caret.
     if (!caret->IsCjkChar() || caret->parent == nullptr) return false;
     start = caret;
-    for (CCharNode* n = caret; n != nullptr && n->IsCjkChar(); n = n->index > 0 ? n->parent->GetItem(n->index - 1) : nullptr) {
+    for (CCharNode* n = caret; n != nullptr && n->IsCjkChar();
+         n = n->index > 0 ? n->parent->GetItem(n->index - 1) : nullptr) {
       start = n;
     }
     end = caret;
@@ -192,8 +193,8 @@ bool CEditCtrl::OnRubyCommand() {
   // Several rubies selected: offered to be removed all at once (their bases stay).
   xml::Node selected;
   if (HasSelection() && GetSelectionXml(&selected) && selected.selectNodes(std::string_view(".//ruby")).length() >= 2) {
-    if (MessageBoxA(hwnd, Words(Text::ManyRubies).c_str(), Words(Text::Confirm).c_str(),
-                    MB_ICONQUESTION | MB_YESNO) == IDYES) {
+    if (MessageBoxA(hwnd, Words(Text::ManyRubies).c_str(), Words(Text::Confirm).c_str(), MB_ICONQUESTION | MB_YESNO) ==
+        IDYES) {
       for (xml::Node ruby : selected.selectNodes(std::string_view(".//ruby"))) {
         xml::Node base = ruby.selectSingleNode(std::string_view("rb"));
         if (base.isNull()) continue;
@@ -216,8 +217,8 @@ bool CEditCtrl::OnRubyCommand() {
   if (!FindRubyTarget(start, end, &refusal)) {
     if (refusal != 0) {
       NotifyRubyRefused(*this, refusal);
-      SayAnnotation(*this, refusal == kMixedKinds ? AnnotationSaid::RefusedMixedKinds
-                                                  : AnnotationSaid::RefusedNotTextOrMath);
+      SayAnnotation(*this,
+                    refusal == kMixedKinds ? AnnotationSaid::RefusedMixedKinds : AnnotationSaid::RefusedNotTextOrMath);
     }
     return false;
   }
@@ -226,8 +227,8 @@ bool CEditCtrl::OnRubyCommand() {
     if (BaseOf(*start) == nullptr) return false;
     run.pattern.Assign(*BaseOf(*start), 0, -1, false);
   } else {
-    run.pattern.Assign(*start->parent, start->index,
-                       end != nullptr && end->parent == start->parent ? end->index : -1, false);
+    run.pattern.Assign(*start->parent, start->index, end != nullptr && end->parent == start->parent ? end->index : -1,
+                       false);
   }
   run.target = {start, end};
   run.from = end;

@@ -1,4 +1,4 @@
-// Phrases, readings and reading cues as a user makes them: the selection made with the
+// Phrases, readings, rubies and reading cues as a user makes them: the selection made with the
 // host's key events, the command sent as the program sends it, each change one undo step
 // that undo and redo give back exactly.
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/QtHost.h"
+#include "platform/xml/Document.h"
 #include "tests/editctl/window/HostedControlFixture.h"
 #include "tests/editctl/window/SpeakingControlFixture.h"
 #include "tests/speech/SpeechTestFolder.h"
@@ -412,6 +413,11 @@ class RubyCommand : public ReadingCommand {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       notices_.push_back(header->code);
       if (header->code == QLN_RUBYREFUSED) reasons_.push_back(reinterpret_cast<const QLRUBYREFUSED*>(lParam)->reason);
+      if (header->code == QLN_RUBYNOTFOUND) {
+        const auto* record = reinterpret_cast<const QLANNOTATIONNOTFOUND*>(lParam);
+        const auto* paragraph = static_cast<const xml::Node*>(record->paragraph);
+        notFound_ = (paragraph != nullptr ? paragraph->text() : u"?") + u"/" + record->text;
+      }
       return 0;
     };
   }
@@ -432,6 +438,7 @@ class RubyCommand : public ReadingCommand {
 
   std::vector<UINT> notices_;
   std::vector<int> reasons_;
+  std::u16string notFound_;  // the characters searched for and the ruby, of the last "not found"
 };
 
 TEST_F(RubyCommand, RubiesGoOnChangeAndGoAsOneStep) {
@@ -472,6 +479,33 @@ TEST_F(RubyCommand, RubiesGoOnChangeAndGoAsOneStep) {
     EXPECT_TRUE(SendMessageW(control_, EM_GETMODIFY, 0, 0));
     OneStep(before, k.after);
   }
+  EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+// With the caret inside a ruby's base the ruby is edited; a formula takes a ruby too.
+TEST_F(RubyCommand, TheCaretInsideARubyEditsItAndAFormulaTakesOne) {
+  const std::string body = "<p>a<ruby><rb>漢字</rb><rt>かんじ</rt></ruby>b</p>";
+  Load(body);
+  const std::string before = Document();
+  // flat: 0 a, 1 the ruby, 2 漢, 3 字
+  c_->SetSelection(Node(0, 3), Node(0, 3), 0, 0);
+  std::u16string had;
+  AnswerRuby(u"かんじ", 2, nullptr, &had);
+  EXPECT_TRUE(SendMessageW(control_, QLM_RUBY, 0, 0));
+  EXPECT_EQ(had, u"かんじ");
+  const std::string after = "<p>a<ruby class=\"ruby_level_1\"><rb>漢字</rb><rt>かんじ</rt></ruby>b</p>";
+  EXPECT_EQ(Document(), after);
+  OneStep(before, after);
+
+  const std::string formula = "<p>a<mblock><munit>x</munit><munit>y</munit></mblock></p>";
+  Load(formula);
+  const std::string plain = Document();
+  c_->SetSelection(Node(0, 3), Node(0, 1), 0, 0);
+  AnswerRuby(u"えっくす", 0);
+  EXPECT_TRUE(SendMessageW(control_, QLM_RUBY, 0, 0));
+  const std::string withRuby = Document();
+  EXPECT_NE(withRuby.find("<rt>えっくす</rt>"), std::string::npos) << withRuby;
+  OneStep(plain, withRuby);
   EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
@@ -539,7 +573,7 @@ TEST_F(RubyCommand, TheDialogWalksTheDocument) {
   notices_.clear();
   EXPECT_TRUE(SendMessageW(control_, QLM_RUBY, 0, 0));
   EXPECT_EQ(Document(), "<p><ruby><rb>漢</rb><rt>かん</rt></ruby><ruby><rb>漢</rb><rt>かん</rt></ruby></p>");
-  EXPECT_NE(std::find(notices_.begin(), notices_.end(), QLN_RUBYNOTFOUND), notices_.end());
+  EXPECT_EQ(notFound_, u"漢/かん");
 
   // Apply All over lines: the ruby is relabelled, each plain 漢 gets one; one undo step.
   Load(body);
@@ -652,6 +686,47 @@ TEST_F(SpokenAnnotations, EachChangeIsSaidInTheInterfaceLanguage) {
       }
     }
   }
+  SetJapaneseUiOverride(std::nullopt);
+}
+
+// The dialogs' steps are said too: a ruby set, the count after Apply All, "not found".
+TEST_F(SpokenAnnotations, TheDialogStepsAreSaid) {
+  ui::ScriptedDialogPresenter dialogs;
+  ui::ScopedDialogPresenter dialogScope(dialogs);
+  ui::ScriptedMessageBoxPresenter boxes;
+  ui::ScopedMessageBoxPresenter boxScope(boxes);
+  const auto said = [] {
+    QTest::qWait(static_cast<int>(CEditCtrl::kReadDelay) * 2);
+    win::DispatchWaitingMessages();
+    return speech_test::Said();
+  };
+  const auto heard = [](const std::vector<std::string>& all, const std::string& text) {
+    return std::find(all.begin(), all.end(), text) != all.end();
+  };
+  for (const bool japanese : {true, false}) {
+    SetJapaneseUiOverride(japanese);
+    Load("<p>漢と漢</p>");
+    Select(0, 0);
+    said();
+    dialogs.Expect([](ui::DialogRunner& run) {
+      run.Type(ruby_setting::kIdRuby, u"かん").Click(ruby_setting::kIdApplyNext);
+      run.Click(ruby_setting::kIdFindNext);
+    });
+    SendMessageW(control_, QLM_RUBY, 0, 0);
+    std::vector<std::string> all = said();
+    EXPECT_TRUE(heard(all, japanese ? "ルビを設定しました" : "ruby set")) << testing::PrintToString(all);
+    EXPECT_TRUE(heard(all, japanese ? "見つかりません" : "not found")) << testing::PrintToString(all);
+
+    Load("<p>漢と漢</p>");
+    Select(0, 0);
+    said();
+    dialogs.Expect([](ui::DialogRunner& run) { run.Type(ruby_setting::kIdRuby, u"かん").Click(ruby_setting::kIdApplyAll); });
+    boxes.Answer(IDOK);
+    SendMessageW(control_, QLM_RUBY, 0, 0);
+    all = said();
+    EXPECT_TRUE(heard(all, japanese ? "2件を変更しました" : "2 changed")) << testing::PrintToString(all);
+  }
+  EXPECT_TRUE(dialogs.Failures().empty());
   SetJapaneseUiOverride(std::nullopt);
 }
 
