@@ -472,11 +472,16 @@ TEST_F(RubyCommand, RubiesGoOnChangeAndGoAsOneStep) {
     Select(k.skip, k.take);
     std::u16string shown, had;
     AnswerRuby(k.ruby, k.level, &shown, &had);
+    rec().log.clear();
     EXPECT_TRUE(SendMessageW(control_, QLM_RUBY, 0, 0));
     EXPECT_EQ(shown, k.shown);
     EXPECT_EQ(had, k.had);
     EXPECT_EQ(Document(), k.after);
     EXPECT_TRUE(SendMessageW(control_, EM_GETMODIFY, 0, 0));
+    const std::vector<wintest::Logged> commands = rec().Of(WM_COMMAND);
+    EXPECT_TRUE(std::any_of(commands.begin(), commands.end(),
+                            [](const wintest::Logged& l) { return HIWORD(l.wParam) == EN_UPDATE; }))
+        << "the parent hears of the change";
     OneStep(before, k.after);
   }
   EXPECT_TRUE(dialogs_.Failures().empty());
@@ -622,6 +627,9 @@ TEST_F(RubyCommand, BothDialogsSpeakTheInterfaceLanguage) {
     EXPECT_EQ(run.Item(rs::kIdLevel).CurSel(), 1) << "always shown";
     EXPECT_EQ(run.Item(rs::kIdLevel).ItemText(8), japanese ? u"中学年生レベル" : u"Junior high school");
     EXPECT_EQ(run.Item(rs::kIdApplyAll).Text(), japanese ? u"すべて適用(&L)" : u"Apply A&ll");
+    ruby.EnsureLaidOut();
+    ruby.grab().save(QString::fromStdString(std::string(SAYVANE_TEST_OUTPUT_DIR) +
+                                            (japanese ? "/ruby_dialog_ja.png" : "/ruby_dialog_en.png")));
     run.Select(rs::kIdLevel, 8).Click(rs::kIdApply);
     EXPECT_EQ(ruby.Level(), 7);
     CYomiSettingDialog reading(u"漢字", u"かんじ", nullptr, false);
@@ -634,6 +642,9 @@ TEST_F(RubyCommand, BothDialogsSpeakTheInterfaceLanguage) {
       if (!japanese) EXPECT_FALSE(anyJapanese) << item.Id();
     }
     EXPECT_FALSE(second.Item(yomi_setting::kIdAccent).IsVisible());
+    reading.EnsureLaidOut();
+    reading.grab().save(QString::fromStdString(std::string(SAYVANE_TEST_OUTPUT_DIR) +
+                                               (japanese ? "/yomi_dialog_ja.png" : "/yomi_dialog_en.png")));
     second.Click(yomi_setting::kIdApply);
     EXPECT_FALSE(reading.Accent()) << "the accent control is kept";
   }
