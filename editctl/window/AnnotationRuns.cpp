@@ -246,6 +246,12 @@ int AnnotationSession::ApplyAll(CEditCtrl& c, const AnnotationTargetRule& rule, 
   return changed;
 }
 
+bool PutSelectionBack(CEditCtrl& c, const xml::Node& selected) {
+  const xml::NodeList paragraphs = selected.selectNodes(std::string_view("p"));
+  return c.InsertFragment(CEditCtrl::kInsertAtCaret, paragraphs.length() == 1 ? paragraphs.item(0) : selected, true,
+                          nullptr, true) != 0;
+}
+
 CaretReturn::CaretReturn(const CEditCtrl& c) {
   const CCharNode* caret = c.caretNode;
   if (caret == nullptr || caret->parent == nullptr) return;

@@ -12,6 +12,7 @@
 
 #include "editctl/model/CharNodes.h"
 #include "platform/win/Messages.h"
+#include "platform/xml/Node.h"
 
 class CEditCtrl;
 class CCharNode;
@@ -78,6 +79,10 @@ struct AnnotationSession {
   int ApplyAll(CEditCtrl& c, const AnnotationTargetRule& rule, const AnnotationStep& step, WORD otherDocuments,
                const std::u16string& text);
 };
+
+// The selection's markup (GetSelectionXml), changed, put back over the selection as one
+// undo step: a single paragraph as its content.
+bool PutSelectionBack(CEditCtrl& c, const xml::Node& selected);
 
 // Where the caret was before a dialog, to go back to when it closes: the node before it
 // (or the line's start), found again only while it is still in the document.

@@ -182,11 +182,7 @@ bool CEditCtrl::OnYomiCommand() {
       if (MessageBoxA(hwnd, Words(Text::ManyReadings).c_str(), Words(Text::Confirm).c_str(),
                       MB_ICONQUESTION | MB_YESNO) == IDYES) {
         UnwrapSpans(selected, kReadingSpans);
-        const xml::NodeList paragraphs = selected.selectNodes(std::string_view("p"));
-        if (InsertFragment(kInsertAtCaret, paragraphs.length() == 1 ? paragraphs.item(0) : selected, true, nullptr,
-                           true) != 0) {
-          SayAnnotationDone(*this, AnnotationDone::ReadingsRemoved);
-        }
+        if (PutSelectionBack(*this, selected)) SayAnnotationDone(*this, AnnotationDone::ReadingsRemoved);
       }
       return false;
     }

@@ -202,11 +202,7 @@ bool CEditCtrl::OnRubyCommand() {
         while (xml::Node child = base.firstChild()) parent.insertBefore(child, ruby);
         parent.removeChild(ruby);
       }
-      const xml::NodeList paragraphs = selected.selectNodes(std::string_view("p"));
-      if (InsertFragment(kInsertAtCaret, paragraphs.length() == 1 ? paragraphs.item(0) : selected, true, nullptr,
-                         true) != 0) {
-        SayAnnotation(*this, AnnotationSaid::RubiesRemoved);
-      }
+      if (PutSelectionBack(*this, selected)) SayAnnotation(*this, AnnotationSaid::RubiesRemoved);
     }
     return false;
   }
