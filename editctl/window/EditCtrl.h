@@ -25,6 +25,8 @@
 
 class CCharNodes;
 class DocumentAccessibleText;
+enum class Applied : int;
+struct AnnotationRange;
 
 // Input modes.
 enum InputMode : int {
@@ -462,6 +464,19 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // reading (empty: none) on [start, end), or on start when it carries a reading: one
   // undo step; an unchanged reading changes nothing. accent: the accent control.
   bool ApplyReading(CCharNode* start, CCharNode* end, const std::u16string& reading, bool accent);
+  // The reading and ruby dialogs' step on one range (ReadingAnnotation.cpp,
+  // RubyAnnotation.cpp): record makes it an undo step of its own (Apply all records
+  // its run once); an unchanged annotation changes nothing.
+  Applied PutReading(const AnnotationRange& range, const std::u16string& reading, bool accent, bool record);
+  Applied PutRuby(const AnnotationRange& range, const std::u16string& ruby, int level, bool record);
+  // The ruby command: the ruby dialog over the selection, the ruby at the caret, or the
+  // run of CJK characters there; a range mixing kinds is refused (QLN_RUBYREFUSED) and
+  // the reason said. With several rubies selected it offers to remove them all instead.
+  // True when the dialog closed by a step other than Cancel.
+  bool OnRubyCommand();
+  // The range a ruby goes on; false when there is none (refusal: the reason, 0 when
+  // the command simply does not apply there).
+  bool FindRubyTarget(CCharNode*& start, CCharNode*& end, int* refusal);
   // Reading cues (ReadingCues.cpp): a split (noPause: with no pause) or a join inserted
   // at the caret, one undo step; with no selection the split command switches the
   // reading control of the caret node, or of the node before it, instead. False when

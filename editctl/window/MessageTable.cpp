@@ -383,6 +383,7 @@ LRESULT OnSetHighlightMode(CEditCtrl& c, WPARAM wParam, LPARAM) {
 }
 LRESULT OnGetHighlightMode(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.highlightMode); }
 LRESULT OnYomi(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.OnYomiCommand()); }
+LRESULT OnRuby(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.OnRubyCommand()); }
 LRESULT OnCombinePhrase(CEditCtrl& c, WPARAM, LPARAM lParam) { return Bool(c.CombinePhrase(lParam != 0)); }
 LRESULT OnInsertHighlightSplit(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.InsertReadingCue(false, false)); }
 LRESULT OnInsertHighlightSplitEx(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.InsertReadingCue(false, true)); }
@@ -676,7 +677,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_SPEAKDOCUMENT, EditMessageKind::Private, "QLM_SPEAKDOCUMENT", "0", "0", "0", OnSpeakDocument},
     {QLM_MOVETODOCSTART, EditMessageKind::Private, "QLM_MOVETODOCSTART", "0", "0", "0", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return c.MoveToDocumentEdge(false); }},
     {QLM_MOVETODOCEND, EditMessageKind::Private, "QLM_MOVETODOCEND", "0", "0", "0", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return c.MoveToDocumentEdge(true); }},
-    {QLM_RUBY, EditMessageKind::Private, "QLM_RUBY", "ignored", "NULL, or a QLRUBYPRESET* (no sender of the system passes one)", "BOOL", nullptr},
+    {QLM_RUBY, EditMessageKind::Private, "QLM_RUBY", "ignored", "NULL, or a QLRUBYPRESET* (no sender of the system passes one)", "BOOL", OnRuby},
     {QLM_YOMI, EditMessageKind::Private, "QLM_YOMI", "ignored", "NULL, or a QLYOMIPRESET* (no sender of the system passes one)", "BOOL", OnYomi},
     {QLM_SETLAYOUTOPTION1, EditMessageKind::Private, "QLM_SETLAYOUTOPTION1", "BOOL", "BOOL redraw", "BOOL", OnSetLayoutOption1},
     {QLM_GETLAYOUTOPTION1, EditMessageKind::Private, "QLM_GETLAYOUTOPTION1", "0", "0", "BOOL", OnGetLayoutOption1},
