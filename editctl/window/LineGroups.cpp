@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kSlideTitleStyle = 4;
 constexpr int kGroupStart = 5;
 constexpr int kGroupItem = 6;
 constexpr int kGroupEnd = 7;
@@ -138,41 +137,7 @@ bool CEditCtrl::ToggleList() {
   return true;
 }
 
-// Line styles and font size steps of the selected lines, each change one undo step.
-
-int CEditCtrl::SetLineStyleOfSelection(int style, bool exclusive) {
-  int first = 0;
-  int last = 0;
-  if ((styleFlags & QLS_READONLY) != 0 || !SelectedLines(*this, &first, &last)) return 0;
-  // A slide title begins a page of its own: the break that needs is no line style change.
-  if (style == kSlideTitleStyle || style < 0) return 0;
-  CLineBlock* line = lines.GetItem(first);
-  const char* name = line->GetLineStyleName();
-  exclusive = exclusive && style != 0 && !(name != nullptr && IsTitleStyle(name));
-  // With exclusive, other lines lose the style too: every line is kept for undo then.
-  const int from = exclusive ? 0 : first;
-  const int to = exclusive ? lines.GetCount() - 1 : last;
-  UndoRecord* record =
-      undoManager.RecordLinesAndParagraphs(lines.GetItem(from)->GetFirst(), lines.GetItem(to)->GetLast());
-  bool changed = false;
-  for (int i = first; i <= last; ++i) {
-    const int mark = style == 0 ? 3 : first == last ? 1 : i == first ? 0 : i == last ? 2 : 3;
-    changed = lines.GetItem(i)->SetLineStyleAndGroupMark(style, mark) || changed;
-  }
-  if (exclusive) {
-    for (int i = 0; i < lines.GetCount(); ++i) {
-      CLineBlock* other = lines.GetItem(i);
-      if ((i < first || i > last) && other->GetLineStyle() == style)
-        changed = other->SetLineStyleAndGroupMark(0, 3) || changed;
-    }
-  }
-  if (!changed) {
-    undoManager.DropRecord(record);
-    return 0;
-  }
-  FinishLineGroupChange();
-  return 1;
-}
+// Font size steps of the selected lines, each change one undo step.
 
 bool CEditCtrl::SetFontSizeOfSelection(int step) {
   int first = 0;
