@@ -275,17 +275,10 @@ bool CEditCtrl::SetLineStyle(int style, bool exclusive, bool undo) {
       lines.RenumberStyles();
     }
   } else {
-    for (int i = first; i <= last; ++i) {
-      const int mark = style == 0 ? kGroupMarkInside
-                       : first == last ? kGroupMarkSingle
-                       : i == first    ? kGroupMarkBegin
-                       : i == last     ? kGroupMarkEnd
-                                       : kGroupMarkInside;
-      lines.GetItem(i)->SetLineStyleAndGroupMark(style, mark);
-    }
+    // Without line tags the group marks mean nothing: each line carries its style alone.
+    for (int i = first; i <= last; ++i) lines.GetItem(i)->SetLineStyle(style);
     for (int i = 0; exclusive && i < lines.GetCount(); ++i) {
-      if ((i < first || i > last) && lines.GetItem(i)->GetLineStyle() == style)
-        lines.GetItem(i)->SetLineStyleAndGroupMark(0, kGroupMarkInside);
+      if ((i < first || i > last) && lines.GetItem(i)->GetLineStyle() == style) lines.GetItem(i)->SetLineStyle(0);
     }
   }
   // A heading or slide title brought its own size; the line that is no longer one is plain again.

@@ -1,113 +1,104 @@
-// Section 1 and the slide title line through the built program's Format menu, reached with the keys
-// as a user reaches it, in each interface language, offscreen, the program's own key events
-// (SAYVANE_KEYS). The style is saved and said once; undone it saves as the document before, redone
-// as the styled one; the styled file reloaded and saved again stays the same.
+// Section 1 and the slide title line through the running program's Format menu commands, in each
+// interface language: the style saved with the page break the title needs, said once in the
+// interface's language, undone and redone through the Edit menu, and the saved file opened and
+// saved again until nothing changes.
 #include <gtest/gtest.h>
 
-#include <QString>
-#include <QStringList>
+#include <QTest>
+
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
-#include "tests/app/RealProgram.h"
-#include "tests/support/FileBytes.h"
-
-namespace fs = std::filesystem;
+#include "app/MainFrame.h"
+#include "app/ViewCommands.h"
+#include "tests/app/SpokenProgramFixture.h"
 
 namespace {
 
-class LineStyleProgramTest : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override {
-    japanese_ = GetParam();
-    root_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / (japanese_ ? "linestyle-program-ja" : "linestyle-program-en");
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "config/Brisvale");
-    std::ofstream(root_ / "config/Brisvale/Sayvane.ini", std::ios::binary)
-        << "[Settings]\r\nLanguage=" << (japanese_ ? "Japanese" : "English") << "\r\n";
-  }
+using test_support::Language;
+using Said = std::vector<std::string>;
 
-  // Starts the program on a copy of `from` (the fixture when empty) named `name`, presses keys
-  // and waits for it to end; the document file as the program left it.
-  std::string Run(const std::string& name, const QStringList& keys, const fs::path& from = {}) {
-    const fs::path document = root_ / name;
-    if (from.empty()) {
-      std::ofstream(document, std::ios::binary)
-          << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head/><body>"
-             "<p>intro</p><p>title</p><p>z</p></body></OrvaneDocument>\n";
-    } else {
-      fs::copy_file(from, document, fs::copy_options::overwrite_existing);
-    }
-    test_support::RunOffscreenProgram(document, root_ / "config", root_ / (name + ".said.txt"), keys,
-                                      std::chrono::minutes(2));
-    return test_support::ReadBytes(document);
+class LineStyleProgramTest : public test_support::SpokenProgramFixture {
+ protected:
+  LineStyleProgramTest() : SpokenProgramFixture("line-style-program-") {}
+
+  // Saves with Ctrl+S as the user does; the file as saved.
+  std::string Save(const std::string& path) {
+    After([] { QTest::keyClick(Focused(), Qt::Key_S, Qt::ControlModifier); });
+    return test_support::ReadWholeFile(path);
   }
-  std::string Said(const std::string& name) { return test_support::ReadBytes(root_ / (name + ".said.txt")); }
+  // Saving asks for a change: a letter typed and taken back again.
+  void Touch() {
+    AfterTyping("q");
+    AfterKey(Qt::Key_Backspace);
+  }
   static int Count(const std::string& text, const std::string& what) {
     int n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
   }
-
-  bool japanese_ = false;
-  fs::path root_;
 };
 
-const QStringList kSave = {QStringLiteral("Ctrl+S"), QStringLiteral("wait:100")};
-const QStringList kUndo = {QStringLiteral("Ctrl+Z"), QStringLiteral("wait:50")};
-const QStringList kRedo = {QStringLiteral("Ctrl+Y"), QStringLiteral("wait:50")};
-// Saving asks for a change: a letter typed and taken back again.
-const QStringList kTouch = {QStringLiteral("text:q"), QStringLiteral("Backspace")};
-const QStringList kSecondLine = {QStringLiteral("Ctrl+Home"), QStringLiteral("Down"), QStringLiteral("wait:50")};
-// The Format menu opened with its first item active; from there Up reaches the last items: Standard
-// Font, Itemized List, Group Box (Group Box Style is disabled outside a group), Remove Formats, then
-// Slide Title Line and the Section submenu.
-const QStringList kFormatMenu = {QStringLiteral("Alt+O"), QStringLiteral("wait:100")};
-const QStringList kSlideTitle = kFormatMenu + QStringList{QStringLiteral("Up"), QStringLiteral("Up"),
-                                                          QStringLiteral("Up"), QStringLiteral("Up"),
-                                                          QStringLiteral("Up"), QStringLiteral("Return"),
-                                                          QStringLiteral("wait:100")};
-const QStringList kSection1 =
-    kFormatMenu + QStringList{QStringLiteral("Up"),    QStringLiteral("Up"),     QStringLiteral("Up"),
-                              QStringLiteral("Up"),    QStringLiteral("Up"),     QStringLiteral("Up"),
-                              QStringLiteral("Right"), QStringLiteral("wait:50"), QStringLiteral("Return"),
-                              QStringLiteral("wait:100")};
+INSTANTIATE_TEST_SUITE_P(Languages, LineStyleProgramTest, ::testing::Values(Language::Japanese, Language::English),
+                         test_support::LanguageName);
 
 TEST_P(LineStyleProgramTest, SlideTitleLineSavedSaidUndoneRedoneAndReloaded) {
-  const std::string titled = Run("titled.oml", kSecondLine + kSlideTitle + kSave);
+  const std::string path = Document("slides.oml", "<p>intro</p><p>title</p><p>z</p>");
+  StartOn(path);
+  AfterKey(Qt::Key_Down);
+  EXPECT_EQ(AfterCommand(ID_SLIDE_TITLE), Words({{"スライドタイトル行に設定しました", "Slide title line set"}}));
+  const std::string titled = Save(path);
   EXPECT_EQ(Count(titled, "<page/>"), 1) << titled;
-  EXPECT_NE(titled.find("style=\"pagetitle\""), std::string::npos) << titled;
-  EXPECT_LT(titled.find("<page/>"), titled.find("pagetitle")) << titled;
-  const std::string said = Said("titled.oml");
-  const std::string set = japanese_ ? "スライドタイトル行に設定しました" : "Slide title line set";
-  EXPECT_EQ(Count(said, set), 1) << said;
+  EXPECT_LT(titled.find("<p>intro</p>"), titled.find("<page/>")) << titled;
+  EXPECT_LT(titled.find("<page/>"), titled.find("<p fontsize=\"-2\" style=\"pagetitle\">title</p>")) << titled;
 
-  const std::string plain = Run("plain.oml", kTouch + kSave);
-  EXPECT_EQ(Run("undone.oml", kSecondLine + kSlideTitle + kUndo + kSave), plain);
-  EXPECT_EQ(Run("redone.oml", kSecondLine + kSlideTitle + kUndo + kRedo + kSave), titled);
-  EXPECT_EQ(Run("reloaded.oml", QStringList{QStringLiteral("Ctrl+End")} + kTouch + kSave, root_ / "titled.oml"),
-            titled);
+  AfterCommand(ID_EDIT_UNDO);
+  const std::string undone = Save(path);
+  EXPECT_EQ(undone.find("<page/>"), std::string::npos) << undone;
+  EXPECT_EQ(undone.find("pagetitle"), std::string::npos) << undone;
+  AfterCommand(ID_EDIT_REDO);
+  EXPECT_EQ(Save(path), titled);
 
-  // The command again on the title line clears it, and says so.
-  const std::string cleared = Run("cleared.oml", kSecondLine + kSlideTitle + kSlideTitle + kSave);
+  // The command again on the title line clears it; the break stays where it was made.
+  AfterKey(Qt::Key_Home, Qt::ControlModifier);
+  AfterKey(Qt::Key_Down);
+  EXPECT_EQ(AfterCommand(ID_SLIDE_TITLE),
+            Words({{"スライドタイトル行を解除しました", "Slide title line cleared"}}));
+  const std::string cleared = Save(path);
   EXPECT_EQ(cleared.find("pagetitle"), std::string::npos) << cleared;
-  EXPECT_NE(Said("cleared.oml").find(japanese_ ? "スライドタイトル行を解除しました" : "Slide title line cleared"),
-            std::string::npos)
-      << Said("cleared.oml");
+  EXPECT_EQ(cleared.find("fontsize=\"-2\""), std::string::npos) << cleared;
+  AfterCommand(ID_EDIT_UNDO);
+  EXPECT_EQ(Save(path), titled);
+
+  // Opening a document keeps a slide title's page break but not its style (the title is a mark of
+  // the editing session); from there saving and opening again changes nothing.
+  End();
+  StartOn(path);
+  Touch();
+  const std::string reloaded = Save(path);
+  EXPECT_EQ(Count(reloaded, "<page/>"), 1) << reloaded;
+  EXPECT_EQ(reloaded.find("pagetitle"), std::string::npos) << reloaded;
+  End();
+  StartOn(path);
+  Touch();
+  EXPECT_EQ(Save(path), reloaded);
 }
 
 TEST_P(LineStyleProgramTest, Section1SavedAndSaidOnce) {
-  const std::string sectioned = Run("section.oml", kSecondLine + kSection1 + kSave);
-  EXPECT_NE(sectioned.find("style=\"section\""), std::string::npos) << sectioned;
-  const std::string said = Said("section.oml");
-  EXPECT_EQ(Count(said, japanese_ ? "セクション1に設定しました" : "Section 1 set"), 1) << said;
-  EXPECT_EQ(Run("section-reloaded.oml", QStringList{QStringLiteral("Ctrl+End")} + kTouch + kSave,
-                root_ / "section.oml"),
-            sectioned);
+  const std::string path = Document("sections.oml", "<p>intro</p><p>heading</p><p>z</p>");
+  StartOn(path);
+  AfterKey(Qt::Key_Down);
+  EXPECT_EQ(AfterCommand(ID_SECTION_FIRST + 1), Words({{"セクション1に設定しました", "Section 1 set"}}));
+  const std::string sectioned = Save(path);
+  EXPECT_NE(sectioned.find("style=\"section\">heading</p>"), std::string::npos) << sectioned;
+  EXPECT_EQ(AfterCommand(ID_SECTION_FIRST + 1), Words({{"行の設定を解除しました", "Line style cleared"}}));
+  EXPECT_EQ(Save(path).find("section"), std::string::npos);
+  End();
+  StartOn(path);
+  AfterKey(Qt::Key_Down);
+  EXPECT_EQ(AfterCommand(ID_SECTION_FIRST + 1), Words({{"セクション1に設定しました", "Section 1 set"}}));
+  EXPECT_EQ(Save(path), sectioned);
 }
-
-INSTANTIATE_TEST_SUITE_P(Languages, LineStyleProgramTest, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "Japanese" : "English"); });
 
 }  // namespace

@@ -95,6 +95,11 @@ TEST_F(LineStylesTest, ASlideTitleEndsThePageBeforeItOnceAndTogglesBack) {
   ASSERT_TRUE(c_->undoManager.Undo());
   EXPECT_EQ(Document(), titled);
 
+  // Read back as written.
+  Load("<p>a</p><page/><p fontsize=\"-2\" style=\"pagetitle\">t</p><p>z</p>");
+  EXPECT_EQ(c_->lines.GetItem(1)->GetLineStyle(), 4);
+  EXPECT_EQ(Document(), "<p>a</p>|<page/>|<p fontsize=\"-2\" style=\"pagetitle\">t</p>|<p>z</p>");
+
   // Right after a page break, and on the first line, no break is added.
   Load("<p>a</p><page/><p>b</p>");
   c_->SetSelection(Node(1, 0), Node(1, 0), 0, 0);
