@@ -139,6 +139,9 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // frames the selected lines (two at least) in the style the group box dialog asks for; false when
   // nothing changed. EditGroupStyle asks for a new style of the group holding the selection.
   // ToggleList makes the selected lines a list, or plain lines when the first already is one.
+  // The selected lines: from the selection start's line to the end's, the end's left out when the
+  // selection only reaches its first node. False without a caret or a line.
+  bool GetSelectedLines(int* first, int* last) const;
   bool IsCaretInExGroup() const;
   bool ToggleGroupBox();
   bool EditGroupStyle();
@@ -157,6 +160,9 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // The context menu's commands 7200-7300: 7200 clears the line style, 7300 takes the character box
   // out, the ids between apply a line tag or a word tag box and become the last used tag.
   bool OnLineStyleCommand(int command);
+  // A word tag box of kind (0 takes the character box out) over the selection, said with the tag's
+  // name; true when it changed.
+  bool SetWordTagBox(int kind, const std::u16string& name);
   // The context menu's "last used tag" item: its command (kNoLastUsedTag until a tag is used) and
   // the text it shows.
   static constexpr int kNoLastUsedTag = 7400;

@@ -1,4 +1,4 @@
-// Line styles, font size steps and groups of lines: a group framed as a box (ExGroup: start, items, end lines) with its
+// Selected lines, font size steps and groups of lines: a group framed as a box (ExGroup: start, items, end lines) with its
 // frame's style, and lists (ExList). Each change keeps the lines' paragraphs beforehand, so that it is one undo step.
 #include <string>
 
@@ -23,19 +23,6 @@ CLineBlock* LineOf(const CCharNode* node) {
   return node != nullptr ? static_cast<CLineBlock*>(node->GetRootNode()->GetLineBlock()) : nullptr;
 }
 
-// The selected lines: from the selection start's line to the end's, the end's left out when the
-// selection only reaches its first node. False without a caret or a line.
-bool SelectedLines(const CEditCtrl& c, int* first, int* last) {
-  const CCharNode* start = c.GetSelectionStart();
-  const CCharNode* end = c.GetSelectionEnd();
-  const CLineBlock* from = LineOf(start);
-  const CLineBlock* to = LineOf(end);
-  if (from == nullptr || to == nullptr) return false;
-  *first = from->index;
-  *last = to->index;
-  if (*last > *first && end->GetRootNode() == to->GetFirst()) --*last;
-  return true;
-}
 
 // The group start line of the group holding line index, or -1: walking back, a group start comes
 // before any group end (the line itself may be any line of the group).
@@ -49,6 +36,18 @@ int GroupStartOf(const CLineBlocks& lines, int index) {
 }
 
 }  // namespace
+
+bool CEditCtrl::GetSelectedLines(int* first, int* last) const {
+  const CCharNode* start = GetSelectionStart();
+  const CCharNode* end = GetSelectionEnd();
+  const CLineBlock* from = LineOf(start);
+  const CLineBlock* to = LineOf(end);
+  if (from == nullptr || to == nullptr) return false;
+  *first = from->index;
+  *last = to->index;
+  if (*last > *first && end->GetRootNode() == to->GetFirst()) --*last;
+  return true;
+}
 
 bool CEditCtrl::IsCaretInExGroup() const {
   const CLineBlock* line = LineOf(caretNode);
@@ -67,7 +66,7 @@ void CEditCtrl::FinishLineGroupChange() {
 bool CEditCtrl::ToggleGroupBox() {
   int first = 0;
   int last = 0;
-  if ((styleFlags & QLS_READONLY) != 0 || !SelectedLines(*this, &first, &last)) return false;
+  if ((styleFlags & QLS_READONLY) != 0 || !GetSelectedLines(&first, &last)) return false;
   if (const int start = GroupStartOf(lines, first); start >= 0) {
     int end = start;
     while (end + 1 < lines.GetCount() && lines.GetItem(end)->GetLineStyle() != kGroupEnd) ++end;
@@ -103,7 +102,7 @@ bool CEditCtrl::ToggleGroupBox() {
 bool CEditCtrl::EditGroupStyle() {
   int first = 0;
   int last = 0;
-  if ((styleFlags & QLS_READONLY) != 0 || !SelectedLines(*this, &first, &last)) return false;
+  if ((styleFlags & QLS_READONLY) != 0 || !GetSelectedLines(&first, &last)) return false;
   const int start = GroupStartOf(lines, first);
   if (start < 0) return false;
   CLineBlock* line = lines.GetItem(start);
@@ -121,7 +120,7 @@ bool CEditCtrl::EditGroupStyle() {
 bool CEditCtrl::ToggleList() {
   int first = 0;
   int last = 0;
-  if ((styleFlags & QLS_READONLY) != 0 || !SelectedLines(*this, &first, &last)) return true;
+  if ((styleFlags & QLS_READONLY) != 0 || !GetSelectedLines(&first, &last)) return true;
   undoManager.RecordLinesAndParagraphs(lines.GetItem(first)->GetFirst(), lines.GetItem(last)->GetLast());
   const bool remove = lines.GetItem(first)->IsExList();
   for (int i = first; i <= last; ++i) {
@@ -142,7 +141,7 @@ bool CEditCtrl::ToggleList() {
 bool CEditCtrl::SetFontSizeOfSelection(int step) {
   int first = 0;
   int last = 0;
-  if ((styleFlags & QLS_READONLY) != 0 || step < -2 || step > 2 || !SelectedLines(*this, &first, &last)) return false;
+  if ((styleFlags & QLS_READONLY) != 0 || step < -2 || step > 2 || !GetSelectedLines(&first, &last)) return false;
   UndoRecord* record =
       undoManager.RecordLinesAndParagraphs(lines.GetItem(first)->GetFirst(), lines.GetItem(last)->GetLast());
   bool changed = false;

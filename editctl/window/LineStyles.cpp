@@ -53,14 +53,27 @@ constexpr std::string_view kIndexHeadingBoxStyle = "索引見出し";
 constexpr std::string_view kIndexPagesBoxStyle = "索引ページ番号";
 constexpr int kIndexMaxIndent = 2;
 
-enum class Said : unsigned char { Set, Cleared, SlideTitleCleared, Unchanged, IndexBuilt, LastUsedTag };
+enum class Said : unsigned char {
+  Set,
+  Cleared,
+  SlideTitleCleared,
+  Unchanged,
+  IndexBuiltOne,
+  IndexBuilt,
+  LastUsedTag,
+  CharacterCleared,
+  CharacterUnchanged,
+};
 constexpr UiText kSaid[] = {
     {u"%sに設定しました", u"%s set"},
     {u"行の設定を解除しました", u"Line style cleared"},
     {u"スライドタイトル行を解除しました", u"Slide title line cleared"},
     {u"行の設定は変わりません", u"Line style unchanged"},
+    {u"1行の索引を作成しました", u"Index built for 1 line"},
     {u"%s行の索引を作成しました", u"Index built for %s lines"},
     {u"最後に使ったタグ ...", u"Last used tag ..."},
+    {u"文字の設定を解除しました", u"Character style cleared"},
+    {u"文字の設定は変わりません", u"Character style unchanged"},
 };
 constexpr UiText kSectionName = {u"セクション", u"Section "};
 constexpr UiText kSlideTitleName = {u"スライドタイトル行", u"Slide title line"};
@@ -153,20 +166,6 @@ CLineBlock* LineOf(const CCharNode* node) {
   return node != nullptr ? static_cast<CLineBlock*>(node->GetRootNode()->GetLineBlock()) : nullptr;
 }
 
-// The selected lines: from the selection start's line to the end's, the end's left out when the
-// selection only reaches its first node.
-bool SelectedLines(const CEditCtrl& c, int* first, int* last) {
-  const CCharNode* start = c.GetSelectionStart();
-  const CCharNode* end = c.GetSelectionEnd();
-  const CLineBlock* from = LineOf(start);
-  const CLineBlock* to = LineOf(end);
-  if (from == nullptr || to == nullptr) return false;
-  *first = from->index;
-  *last = to->index;
-  if (*last > *first && end->GetRootNode() == to->GetFirst()) --*last;
-  return true;
-}
-
 // Gives the lines first..last the style with line tags enabled: they join the runs of the same
 // style before and after them, and a run they cut into goes on after them in its own style.
 void ApplyTaggedRun(CLineBlocks& lines, int first, int last, int style) {
@@ -237,7 +236,7 @@ int IndexLevel(const CLineBlock& line) {
 bool CEditCtrl::SetLineStyle(int style, bool exclusive, bool undo) {
   int first = 0;
   int last = 0;
-  if (!SelectedLines(*this, &first, &last)) return false;
+  if (!GetSelectedLines(&first, &last)) return false;
   if ((styleFlags & QLS_READONLY) != 0 || !IsSettableStyle(style)) {
     SayEcho(*this, SaidText(Said::Unchanged));
     return false;
@@ -347,8 +346,9 @@ bool CEditCtrl::BuildIndex(int first, int last, bool undo) {
       const std::string heading = std::string(kIndexHeadingBoxStyle) + std::to_string(IndexLevel(line));
       // The page numbers first: the heading's positions before them stay as they are. The separators
       // stay between the two boxes, as a box keeps no line break inside it.
-      if (pages < lineEnd && !wrap(line, pages, lineEnd, std::string(kIndexPagesBoxStyle))) continue;
-      if (separator > 0 && !wrap(line, 0, separator, heading)) continue;
+      const bool pagesBoxed = pages < lineEnd && wrap(line, pages, lineEnd, std::string(kIndexPagesBoxStyle));
+      const bool headingBoxed = separator > 0 && wrap(line, 0, separator, heading);
+      if (!pagesBoxed && !headingBoxed) continue;
       line.MarkChanged();
       ++built;
     }
@@ -365,7 +365,8 @@ bool CEditCtrl::BuildIndex(int first, int last, bool undo) {
   caretNode = anchorNode = caret;
   FinishLineGroupChange();
   if (undo) UpdateWindow();
-  SayEcho(*this, SaidText(Said::IndexBuilt, text::Utf8ToUtf16(std::to_string(built))));
+  SayEcho(*this, built == 1 ? SaidText(Said::IndexBuiltOne)
+                            : SaidText(Said::IndexBuilt, text::Utf8ToUtf16(std::to_string(built))));
   return true;
 }
 
@@ -373,7 +374,7 @@ bool CEditCtrl::OnLineStyleCommand(int command) {
   if (command < kClearLineStyleCommand || command > kRemoveCharacterBoxCommand) return false;
   lines.RenumberStyles();
   if (command == kClearLineStyleCommand) return SetLineStyle(0, false, true);
-  if (command == kRemoveCharacterBoxCommand) return SetBoxStyle(0, false) != 0;
+  if (command == kRemoveCharacterBoxCommand) return SetWordTagBox(0, u"");
   const CLineBlock* caretLine = LineOf(caretNode);
   const int caretStyle = caretLine != nullptr ? caretLine->GetLineStyle() : 0;
   const int style = command - kLineTagCommandBase;
@@ -389,7 +390,24 @@ bool CEditCtrl::OnLineStyleCommand(int command) {
   const int word = kind - kFirstWordTagBoxKind;
   if (word < 0 || word >= std::min(wordTagNameNumber, static_cast<int>(wordTagName.size()))) return false;
   lastUsedTag = {command, text::Utf8ToUtf16(wordTagName[static_cast<std::size_t>(word)])};
-  return SetBoxStyle(kind, false) != 0;
+  return SetWordTagBox(kind, lastUsedTag.text);
+}
+
+bool CEditCtrl::SetWordTagBox(int kind, const std::u16string& name) {
+  // SetBoxStyle answers 0 after taking a box out as well as when it did nothing.
+  const int before = GetBoxStyleAtSelection();
+  int done = 0;
+  {
+    EchoSilence silence(*this);  // the result below is said instead of the boxed text's reading
+    done = SetBoxStyle(kind, false);
+  }
+  const bool changed = kind != 0 ? done == kind : before != 0 && GetBoxStyleAtSelection() != before;
+  if (!changed) {
+    SayEcho(*this, SaidText(Said::CharacterUnchanged));
+  } else {
+    SayEcho(*this, kind != 0 ? SaidText(Said::Set, name) : SaidText(Said::CharacterCleared));
+  }
+  return changed;
 }
 
 std::u16string CEditCtrl::LastUsedTagItemText() const {

@@ -285,11 +285,18 @@ TEST_F(LineStylesTest, TagCommandsApplyTagsAndBoxesAndRememberTheLastTag) {
   // A word tag boxes the selection; 7300 takes the box out again.
   const std::string plain = Document();
   c_->SetSelection(Node(0, 2), Node(0, 0), 0, 0);
+  speech_test::Said();
   Command(7201 + lineTagNameNumber);
   EXPECT_NE(Document().find("<box style=\"" + wordTagName[0] + "\">ab</box>"), std::string::npos) << Document();
   EXPECT_EQ(c_->LastUsedTagItemText(), text::Utf8ToUtf16(wordTagName[0]));
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{wordTagName[0] + "に設定しました"});
   c_->SetSelection(Node(0, 1), Node(0, 1), 0, 0);
+  speech_test::Said();
   Command(7300);
+  EXPECT_EQ(Document(), plain);
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{"文字の設定を解除しました"});
+  Command(7300);
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{"文字の設定は変わりません"});
   EXPECT_EQ(Document(), plain);
 }
 
