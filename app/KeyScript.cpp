@@ -1,0 +1,208 @@
+#include "app/KeyScript.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPixmap>
+#include <QWidget>
+
+// Qt's own road for a key from the keyboard: shortcuts (menu access keys among
+// them) are offered the key first, as QTest does.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp,
+                                               int k,
+                                               Qt::KeyboardModifiers mods,
+                                               const QString &text,
+                                               bool autorep, ushort count);
+
+namespace {
+
+QPointer<QWidget> g_mainWindow;
+
+// The window in front: the innermost open dialog, else the active window. A
+// closed dialog gives the activation back to the window below it; where no
+// window system does (offscreen), the program's window takes it again.
+QWidget *FrontWindow() {
+  if (QWidget *modal = QApplication::activeModalWidget())
+    return modal;
+  if (QApplication::activeWindow() == nullptr && g_mainWindow != nullptr) {
+    QApplication::setActiveWindow(g_mainWindow);
+  }
+  return QApplication::activeWindow();
+}
+
+// Where a key goes: the focused control of the window in front, as the keyboard
+// delivers it.
+QWidget *KeyTarget() {
+  if (QWidget *popup = QApplication::activePopupWidget())
+    return popup; // an open menu takes the keys
+  QWidget *front = FrontWindow();
+  QWidget *focus = QApplication::focusWidget();
+  if (front == nullptr)
+    return focus;
+  if (focus != nullptr && (focus == front || front->isAncestorOf(focus)))
+    return focus;
+  return front->focusWidget() != nullptr ? front->focusWidget() : front;
+}
+
+void PressKey(QKeyCombination combination, const QString &text) {
+  QWidget *target = KeyTarget();
+  if (target == nullptr)
+    return;
+  if (qt_sendShortcutOverrideEvent(target, 0, combination.key(),
+                                   combination.keyboardModifiers(), text, false,
+                                   1)) {
+    return;
+  }
+  QKeyEvent press(QEvent::KeyPress, combination.key(),
+                  combination.keyboardModifiers(), text);
+  QApplication::sendEvent(target, &press);
+  // A key that opened a dialog comes back only once the dialog is closed: the
+  // target may be gone by then.
+  QKeyEvent release(QEvent::KeyRelease, combination.key(),
+                    combination.keyboardModifiers(), text);
+  if (QWidget *now = KeyTarget())
+    QApplication::sendEvent(now, &release);
+}
+
+void PressNamedKey(const QString &item) {
+  const QKeySequence sequence =
+      QKeySequence::fromString(item.trimmed(), QKeySequence::PortableText);
+  if (sequence.isEmpty()) {
+    qWarning("SAYVANE_KEYS: not a key: %s", qPrintable(item));
+    return;
+  }
+  const QKeyCombination combination = sequence[0];
+  // Keys that type a character carry it, as a keyboard's events do.
+  QString text;
+  const int key = combination.key();
+  if (key >= 0x20 && key < 0x7F &&
+      (combination.keyboardModifiers() & ~Qt::ShiftModifier) ==
+          Qt::NoModifier) {
+    text = QString(QChar(key));
+    if ((combination.keyboardModifiers() & Qt::ShiftModifier) == 0)
+      text = text.toLower();
+  }
+  PressKey(combination, text);
+}
+
+void SavePicture(const QString &file) {
+  QWidget *front = FrontWindow();
+  if (front == nullptr || !front->grab().save(file, "PNG"))
+    qWarning("SAYVANE_KEYS: no picture saved: %s", qPrintable(file));
+}
+
+// The controls a person reaches with Tab, each with the name a screen reader
+// says and the label it says with it (Qt on Linux names a list box by its value
+// and ties its label to it as a relation).
+void SaveAccessibleNames(const QString &file) {
+  QFile out(file);
+  QWidget *front = FrontWindow();
+  if (front == nullptr ||
+      !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    qWarning("SAYVANE_KEYS: no names saved: %s", qPrintable(file));
+    return;
+  }
+  const auto oneLine = [](QString text) {
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  };
+  for (QWidget *widget : front->findChildren<QWidget *>()) {
+    if (!widget->isVisibleTo(front) || widget->focusPolicy() == Qt::NoFocus)
+      continue;
+    QString name;
+    QString label;
+    if (QAccessibleInterface *accessible =
+            QAccessible::queryAccessibleInterface(widget)) {
+      name = accessible->text(QAccessible::Name);
+      const auto labels = accessible->relations(QAccessible::Label);
+      if (!labels.isEmpty() && labels.first().first != nullptr)
+        label = labels.first().first->text(QAccessible::Name);
+    }
+    out.write((QString::fromLatin1(widget->metaObject()->className()) +
+               QLatin1Char('\t') + oneLine(name) + QLatin1Char('\t') +
+               oneLine(label) + QLatin1Char('\n'))
+                  .toUtf8());
+  }
+}
+
+} // namespace
+
+KeyScript::KeyScript(const QString &script, std::function<void()> done,
+                     QObject *parent)
+    : QObject(parent),
+      items_(script.split(QLatin1Char(';'), Qt::SkipEmptyParts)),
+      done_(std::move(done)) {
+  timer_.setSingleShot(true);
+  connect(&timer_, &QTimer::timeout, this, [this] { Step(); });
+}
+
+void KeyScript::Start(QWidget *window) {
+  // Keys reach the document only once the window is active and has its focus
+  // widget, which the window system gives some time after the window is shown.
+  g_mainWindow = window;
+  window->activateWindow();
+  QElapsedTimer waited;
+  waited.start();
+  while (
+      (!window->isActiveWindow() || QApplication::focusWidget() == nullptr) &&
+      waited.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  timer_.start(0);
+}
+
+// An item runs when no other is running, or inside the dialog the running one
+// opened.
+bool KeyScript::MayRunNow() const {
+  if (running_.isEmpty())
+    return true;
+  QWidget *front = QApplication::activeModalWidget();
+  return front != nullptr && front != running_.back().data() &&
+         front->isVisible();
+}
+
+void KeyScript::Step() {
+  if (!MayRunNow()) {
+    timer_.start(10);
+    return;
+  }
+  if (next_ >= items_.size()) {
+    if (running_.isEmpty() && done_) {
+      auto done = std::move(done_);
+      done_ = nullptr;
+      done();
+    } else if (!running_.isEmpty()) {
+      timer_.start(10); // the end comes once the dialogs below are closed
+    }
+    return;
+  }
+  const QString item = items_[next_++];
+  if (item.startsWith(QLatin1String("wait:"))) {
+    timer_.start(item.mid(5).toInt());
+    return;
+  }
+  running_.push_back(QPointer<QWidget>(QApplication::activeModalWidget()));
+  // Armed before the item: should it open a dialog, the next item runs in the
+  // dialog's loop.
+  timer_.start(10);
+  RunItem(item);
+  running_.pop_back();
+  timer_.start(0);
+}
+
+void KeyScript::RunItem(const QString &item) {
+  if (item.startsWith(QLatin1String("text:"))) {
+    // One key per character: a letter beyond the basic plane comes whole, as a
+    // keyboard delivers it.
+    for (const char32_t ch : item.mid(5).toUcs4())
+      PressKey(QKeyCombination(Qt::Key_unknown), QString::fromUcs4(&ch, 1));
+  } else if (item.startsWith(QLatin1String("shot:"))) {
+    SavePicture(item.mid(5));
+  } else if (item.startsWith(QLatin1String("names:"))) {
+    SaveAccessibleNames(item.mid(6));
+  } else {
+    PressNamedKey(item);
+  }
+}

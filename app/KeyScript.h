@@ -1,0 +1,52 @@
+// A script of keys pressed in the program's window as a user presses them, for
+// walks of the program where no keyboard is attached (tests, benchmarks):
+// SAYVANE_KEYS.
+//
+// Items are separated by ";":
+//   a key in Qt's portable text ("Ctrl+7", "Down", "Shift+Right", "Escape");
+//   "text:" and characters to type, one key per character;
+//   "wait:" and milliseconds to rest (a moving key is read once the keys rest);
+//   "shot:" and a file: a PNG picture of the window in front (a dialog when one
+//   is open); "names:" and a file: every control of the window in front that
+//   takes the focus, one per
+//     line as "<class>\t<accessible name>\t<label>", what a screen reader says
+//     for it.
+// Keys go on while a dialog is open: a key that opens one is followed by the
+// next keys in that dialog, and the keys after the one that closes it go back
+// to the window below.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVector>
+#include <functional>
+
+class QWidget;
+
+class KeyScript : public QObject {
+public:
+  // done runs once, after the last item.
+  KeyScript(const QString &script, std::function<void()> done,
+            QObject *parent = nullptr);
+
+  // Starts once `window` is active and has its focus widget (or five seconds
+  // passed).
+  void Start(QWidget *window);
+
+private:
+  void Step();
+  bool MayRunNow() const;
+  void RunItem(const QString &item);
+
+  QStringList items_;
+  qsizetype next_ = 0;
+  std::function<void()> done_;
+  QTimer timer_;
+  // For each item being run (items nest when one opens a dialog): the dialog in
+  // front when it began. A later item runs inside it only once another dialog
+  // is in front.
+  QVector<QPointer<QWidget>> running_;
+};

@@ -1,0 +1,90 @@
+// Walks of the built program as a process, offscreen, in each interface
+// language: a document written for the walk (or a copy of an earlier one), keys
+// pressed through SAYVANE_KEYS (dialogs included), and afterwards the document
+// as the program left it and what it said.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/app/RealProgram.h"
+#include "tests/support/FileBytes.h"
+
+namespace test_support {
+
+// What a walk left: the document file and the speech record.
+struct Walk {
+  std::string document;
+  std::string said;
+};
+
+// The parameter is true for the Japanese interface.
+class ProgramWalkTest : public ::testing::TestWithParam<bool> {
+protected:
+  // folder: the walk's output folder under the test output, one per language.
+  explicit ProgramWalkTest(std::string folder) : folder_(std::move(folder)) {}
+
+  void SetUp() override {
+    japanese_ = GetParam();
+    root_ = std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) /
+            (folder_ + (japanese_ ? "-ja" : "-en"));
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ / "config/Brisvale");
+    std::ofstream(root_ / "config/Brisvale/Sayvane.ini", std::ios::binary)
+        << "[Settings]\r\nLanguage=" << (japanese_ ? "Japanese" : "English")
+        << "\r\n";
+  }
+
+  // A document of these body paragraphs.
+  static std::string Document(const std::string &body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument "
+           "version=\"2.6\"><head/><body>" +
+           body + "</body></OrvaneDocument>\n";
+  }
+
+  // Runs the program on the file `name` holding `content`, presses the keys and
+  // waits for it to end.
+  Walk Run(const std::string &name, const std::string &content,
+           const QStringList &keys) {
+    std::ofstream(root_ / name, std::ios::binary) << content;
+    return RunOn(name, keys);
+  }
+  // The same on a copy of an earlier walk's file.
+  Walk RunOnCopy(const std::string &name, const std::string &from,
+                 const QStringList &keys) {
+    std::filesystem::copy_file(
+        root_ / from, root_ / name,
+        std::filesystem::copy_options::overwrite_existing);
+    return RunOn(name, keys);
+  }
+
+  // A file of the walk's folder (a picture or a list of names the keys saved).
+  std::filesystem::path OutputFile(const std::string &name) const {
+    return root_ / name;
+  }
+  // A Japanese or an English text by the interface language.
+  const char *Text(const char *ja, const char *en) const {
+    return japanese_ ? ja : en;
+  }
+
+  bool japanese_ = false;
+
+private:
+  Walk RunOn(const std::string &name, const QStringList &keys) {
+    const std::filesystem::path said = root_ / (name + ".said.txt");
+    RunOffscreenProgram(root_ / name, root_ / "config", said, keys,
+                        std::chrono::minutes(2));
+    return {ReadBytes(root_ / name),
+            std::filesystem::exists(said) ? ReadBytes(said) : std::string()};
+  }
+
+  std::string folder_;
+  std::filesystem::path root_;
+};
+
+} // namespace test_support
