@@ -1,7 +1,8 @@
-// Section 1 and the slide title line through the running program's Format menu commands, in each
-// interface language: the style saved with the page break the title needs, said once in the
-// interface's language, undone and redone through the Edit menu, and the saved file opened and
-// saved again until nothing changes.
+// Section 1 and the slide title line through the running program's commands, in each interface
+// language (the frame takes the Section popup out of the Format menu; its commands still reach the
+// view): the style saved with the page break the title needs, said once in the interface's
+// language, undone and redone through the Edit menu, and the saved file opened and saved again until
+// nothing changes.
 #include <gtest/gtest.h>
 
 #include <QTest>
