@@ -160,6 +160,18 @@ TEST_F(LineStylesTest, StyleNumbersOutsideTheTablesChangeNothing) {
     EXPECT_EQ(Document(), before);
   }
   EXPECT_EQ(UndoCount(), 0);
+
+  // A count past its table names nothing beyond the table's end.
+  ASSERT_NO_FATAL_FAILURE(CreateControl(0));
+  Load(kLines);
+  const std::string plain = Document();
+  const int size = static_cast<int>(lineTagName.size());
+  lineTagNameNumber = size + 5;
+  c_->SetSelection(Node(1, 0), Node(1, 0), 0, 0);
+  SetStyle(kFirstLineTagStyleNumber + size + 2);
+  lineTagNameNumber = size;
+  EXPECT_EQ(Document(), plain);
+  EXPECT_EQ(UndoCount(), 0);
 }
 
 TEST_F(LineStylesTest, TaggedRunsJoinAndCutAndClearingGivesTheDefaultRunBack) {
