@@ -147,16 +147,44 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // frames the selected lines (two at least) in the style the group box dialog asks for; false when
   // nothing changed. EditGroupStyle asks for a new style of the group holding the selection.
   // ToggleList makes the selected lines a list, or plain lines when the first already is one.
+  // The selected lines: from the selection start's line to the end's, the end's left out when the
+  // selection only reaches its first node. False without a caret or a line.
+  bool GetSelectedLines(int* first, int* last) const;
   bool IsCaretInExGroup() const;
   bool ToggleGroupBox();
   bool EditGroupStyle();
   bool ToggleList();
   void FinishLineGroupChange();
-  // The line style (0 clears it) of the selected lines, exclusive: no other line keeps it (a title
-  // style excepted); 1 when anything changed. The slide title, which needs a page of its own, is
-  // refused. The font size step (-2 to 2) of the selected lines; false when none changed.
-  int SetLineStyleOfSelection(int style, bool exclusive);
+  // The font size step (-2 to 2) of the selected lines; false when none changed.
   bool SetFontSizeOfSelection(int step);
+  // --- line styles and line tags (LineStyles.cpp) ---
+  // The line style (0 clears it: a heading, the slide title 4 or a line tag) of the selected lines;
+  // exclusive: no other line keeps it (title tags excepted). A slide title ends the page before it
+  // unless the line before already does; a centred tag centres the lines; the index tag builds the
+  // index instead. With undo one undo step. Says the result; true when anything changed.
+  bool SetLineStyle(int style, bool exclusive, bool undo);
+  // The index built over the lines first..last: each entry's heading and page numbers boxed.
+  bool BuildIndex(int first, int last, bool undo);
+  // The context menu's commands 7200-7300: 7200 clears the line style, 7300 takes the character box
+  // out, the ids between apply a line tag or a word tag box and become the last used tag.
+  bool OnLineStyleCommand(int command);
+  // A word tag box of kind (0 takes the character box out) over the selection, said with the tag's
+  // name; true when it changed.
+  bool SetWordTagBox(int kind, const std::u16string& name);
+  // The context menu's "last used tag" item: its command (kNoLastUsedTag until a tag is used) and
+  // the text it shows.
+  static constexpr int kNoLastUsedTag = 7400;
+  struct LastUsedTag {
+    int command = kNoLastUsedTag;
+    std::u16string text;
+  };
+  const LastUsedTag& GetLastUsedTag() const { return lastUsedTag; }
+  std::u16string LastUsedTagItemText() const;
+  // QLM_GETTITLELINE: the first line in the title tag (page-number lines skipped), else the first
+  // line with content other than HTML spans, written as a `p` into *out when out is not null; its
+  // index, or -1 when there is none.
+  int GetTitleLine(xml::Node* out);
+  LastUsedTag lastUsedTag;
   // The script holding the caret to its standard level (0), its second level (1) or turned over
   // (any other value), said; false when the caret is in no script or the script already is so.
   bool SetScriptStyle(int level);
