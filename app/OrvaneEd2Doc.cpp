@@ -720,8 +720,9 @@ bool COrvaneEd2Doc::BuildDocument(xml::Document loaded, PreparedDocument& out) {
       pageTitles.push_back(p);
     }
   }
+  // A page title begins a page: one written without its page break gets one. The title
+  // keeps its style, or a slide title set in this editor would be gone after a reopen.
   for (xml::Node p : pageTitles) {
-    p.removeAttribute("style");
     const xml::Node before = p.previousSibling();
     const xml::Node after = p.nextSibling();
     const bool afterIsPage = !after.isNull() && after.isElementNamed(u"page");

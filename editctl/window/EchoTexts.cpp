@@ -29,7 +29,7 @@ struct EchoEntry {
   std::u16string_view english;
 };
 
-constexpr std::array<EchoEntry, 38> kEchoEntries{{
+constexpr std::array<EchoEntry, 44> kEchoEntries{{
     {&QRDSTR_Enter, u"改行", u"new line"},
     {nullptr, u"折り返し", u"line wrap"},
     {&QRDSTR_ReadNewPage, u"改ページ", u"page break"},
@@ -69,9 +69,15 @@ constexpr std::array<EchoEntry, 38> kEchoEntries{{
     {nullptr, u"アンカーを解除しました", u"anchor removed"},
     {nullptr, u"アンカーがありません", u"no anchor"},
     {nullptr, u"アンカーへ移動しました", u"moved to the anchor"},
+    {nullptr, u"グループボックスを設定しました", u"group box made"},
+    {nullptr, u"グループボックスを解除しました", u"group box removed"},
+    {nullptr, u"グループボックスのスタイルを変更しました", u"group box style changed"},
+    {nullptr, u"グループボックスには2行以上を選択してください", u"select two or more lines for a group box"},
+    {nullptr, u"リストを設定しました", u"itemized list made"},
+    {nullptr, u"リストを解除しました", u"itemized list removed"},
 }};
 
-static_assert(kEchoEntries.size() == static_cast<std::size_t>(EchoText::MovedToAnchor) + 1, "one entry a word");
+static_assert(kEchoEntries.size() == static_cast<std::size_t>(EchoText::ListRemoved) + 1, "one entry a word");
 
 bool WordGoesLast(EchoText word) { return word == EchoText::Selected || word == EchoText::Unselected; }
 

@@ -59,6 +59,12 @@ enum class EchoText : std::uint8_t {
   AnchorRemoved,
   NoAnchor,        // no anchor at the caret, or a link's target is not in the document
   MovedToAnchor,   // a link followed to its anchor in the document
+  GroupBoxMade,    // the selected lines framed as a group box
+  GroupBoxRemoved,
+  GroupStyleChanged,
+  GroupNeedsLines,  // a group box asked for on one line
+  ListMade,        // the selected lines made an itemized list
+  ListRemoved,
 };
 
 // The text of the word in the current read mode and language; never empty.

@@ -77,9 +77,13 @@ bool CEditCtrl::ToggleGroupBox() {
       line->MarkChanged();
     }
     FinishLineGroupChange();
+    SayEcho(*this, EchoWord(EchoText::GroupBoxRemoved));
     return true;
   }
-  if (last == first) return false;
+  if (last == first) {
+    SayEcho(*this, EchoWord(EchoText::GroupNeedsLines));
+    return false;
+  }
   const std::string style = AskGroupBoxStyle(hwnd, nullptr);
   if (style.empty()) return false;
   undoManager.RecordLinesAndParagraphs(lines.GetItem(first)->GetFirst(), lines.GetItem(last)->GetLast());
@@ -96,6 +100,7 @@ bool CEditCtrl::ToggleGroupBox() {
     line->MarkChanged();
   }
   FinishLineGroupChange();
+  SayEcho(*this, EchoWord(EchoText::GroupBoxMade));
   return true;
 }
 
@@ -114,6 +119,7 @@ bool CEditCtrl::EditGroupStyle() {
   line->SetParagraphAttribute("groupstyle", text::Utf8ToUtf16(style));
   line->MarkChanged();
   FinishLineGroupChange();
+  SayEcho(*this, EchoWord(EchoText::GroupStyleChanged));
   return true;
 }
 
@@ -133,6 +139,7 @@ bool CEditCtrl::ToggleList() {
     line->MarkChanged();
   }
   FinishLineGroupChange();
+  SayEcho(*this, EchoWord(remove ? EchoText::ListRemoved : EchoText::ListMade));
   return true;
 }
 

@@ -72,14 +72,14 @@ TEST_P(LineStyleProgramTest, SlideTitleLineSavedSaidUndoneRedoneAndReloaded) {
   AfterCommand(ID_EDIT_UNDO);
   EXPECT_EQ(Save(path), titled);
 
-  // Opening a document keeps a slide title's page break but not its style (the title is a mark of
-  // the editing session); from there saving and opening again changes nothing.
+  // Opening the document keeps the slide title and its one page break; saving and opening again
+  // changes nothing.
   End();
   StartOn(path);
   Touch();
   const std::string reloaded = Save(path);
   EXPECT_EQ(Count(reloaded, "<page/>"), 1) << reloaded;
-  EXPECT_EQ(reloaded.find("pagetitle"), std::string::npos) << reloaded;
+  EXPECT_EQ(Count(reloaded, "style=\"pagetitle\""), 1) << reloaded;
   End();
   StartOn(path);
   Touch();

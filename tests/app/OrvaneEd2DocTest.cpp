@@ -177,11 +177,11 @@ TEST_F(DocumentTest, OpenEditSaveReopenIsAFixedPointAndTheBackupLivesWhileTheFil
   EXPECT_EQ(view_.loads, 1);
   EXPECT_FALSE(doc_->IsModified());
   // Prepared on open: the empty character without attributes gone, the page title after
-  // a paragraph turned into a page break.
+  // a paragraph given the page break it begins, and kept as a page title.
   const std::string prepared = text::Utf16ToUtf8(doc_->Dom().xml());
   EXPECT_FALSE(Contains(prepared, "<char/>")) << prepared;
   EXPECT_TRUE(Contains(prepared, "<char style=\"b\"")) << prepared;
-  EXPECT_TRUE(Contains(prepared, "<page/><p>Second page</p>")) << prepared;
+  EXPECT_TRUE(Contains(prepared, "<page/><p style=\"pagetitle\">Second page</p>")) << prepared;
 
   Type(u"Edited ");
   ASSERT_TRUE(ControlModified());
@@ -192,8 +192,7 @@ TEST_F(DocumentTest, OpenEditSaveReopenIsAFixedPointAndTheBackupLivesWhileTheFil
   EXPECT_TRUE(Contains(saved, "Edited ")) << saved;
   // One paragraph per line, the LaTeX source flag replaced by the page-frame mode.
   EXPECT_TRUE(Contains(saved, "\n<p>Edited Notes on linear equations.</p>\n<p>")) << saved;
-  EXPECT_TRUE(Contains(saved, "\n<page/>\n<p>Second page</p>")) << saved;
-  EXPECT_FALSE(Contains(saved, "pagetitle")) << saved;
+  EXPECT_TRUE(Contains(saved, "\n<page/>\n<p fontsize=\"-2\" style=\"pagetitle\">Second page</p>")) << saved;
   EXPECT_TRUE(Contains(saved, "wysiwyg=\"0\"")) << saved;
   EXPECT_FALSE(Contains(saved, "latexsource")) << saved;
   EXPECT_TRUE(Contains(saved, "\\usepackage{bm}")) << saved;

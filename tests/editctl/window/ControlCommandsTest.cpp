@@ -133,12 +133,13 @@ TEST_F(ControlCommandsTest, AReadOnlyControlRefusesEveryCommand) {
   EXPECT_FALSE(PeekMessageW(&posted, parent_, QLM_VOICESELECT, QLM_VOICESELECT, PM_REMOVE));
 }
 
-TEST_F(ControlCommandsTest, CommandsNotServedChangeNothing) {
+TEST_F(ControlCommandsTest, CommandsWithNothingToActOnChangeNothing) {
   Load("<p>abcd</p>" + TabTableParagraph());
   c_->SetSelection(Node(1, 2), Node(1, 2), 0, 0);
   const std::string before = Document();
-  // Table editor, header dialog, context menu, paint program, OCR, script style, format
-  // removal, tab lines to table, and an id nobody knows.
+  // Commands that have nothing to act on at a caret in a tab table (script style, format
+  // removal, clearing an unstyled line, tab lines to table) or that other windows carry out
+  // (table editor, header dialog, context menu, paint program, OCR), and an id nobody knows.
   for (int id : {3400, 3412, 7100, 7200, 9103, 9104, 11001, 40036, 40100, 40111, 12345}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(Command(id), 0);

@@ -7,8 +7,11 @@
 
 #include "editctl/dialogs/GroupBoxStyleDialog.h"
 #include "editctl/base/FrameUi.h"
+#include "editctl/base/UiLanguage.h"
 #include "platform/ui/DialogRunner.h"
+#include "platform/win/MessageQueue.h"
 #include "tests/editctl/window/EditControlFixture.h"
+#include "tests/editctl/window/SpeakingControlFixture.h"
 
 namespace {
 
@@ -108,6 +111,59 @@ TEST_F(LineGroupsTest, ListsToggleOverTheSelectedLines) {
   c_->SetSelection(Node(3, 0), Node(0, 0), 0, 0);
   EXPECT_EQ(Send(QLM_TOGGLELIST), TRUE);
   EXPECT_EQ(Document(), before);  // twice gives the plain lines back
+}
+
+class SpokenLineGroups : public SpeakingControl<LineGroupsTest> {
+ public:
+  static void SetUpTestSuite() { OpenLibrary("linegroups"); }
+
+ protected:
+  void TearDown() override {
+    SetJapaneseUiOverride(std::nullopt);
+    SpeakingControl::TearDown();
+  }
+};
+
+// Each result of the group and list commands is said once, in the interface language; a group
+// asked for on one line says what it needs.
+TEST_F(SpokenLineGroups, EachResultIsSaidOnce) {
+  struct Case {
+    const char* what;
+    const char* body;
+    int first, last;
+    UINT message;
+    bool dialog;
+    const char* japanese;
+    const char* english;
+  };
+  const char* const grouped = "<p style=\"ExGroupStart\" groupstyle=\"width:1px;radius:0px;color:#000000;\">a</p>"
+                              "<p style=\"ExGroupEnd\">b</p><p>c</p>";
+  const Case cases[] = {
+      {"group made", kLines, 0, 1, QLM_TOGGLEGROUPBOX, true, "グループボックスを設定しました", "group box made"},
+      {"group removed", grouped, 1, 1, QLM_TOGGLEGROUPBOX, false, "グループボックスを解除しました",
+       "group box removed"},
+      {"one line", kLines, 2, 2, QLM_TOGGLEGROUPBOX, false, "グループボックスには2行以上を選択してください",
+       "select two or more lines for a group box"},
+      {"style changed", grouped, 0, 0, QLM_EDITGROUPSTYLE, true, "グループボックスのスタイルを変更しました",
+       "group box style changed"},
+      {"list made", kLines, 0, 2, QLM_TOGGLELIST, false, "リストを設定しました", "itemized list made"},
+      {"list removed", "<p style=\"ExListStart\">a</p><p style=\"ExListEnd\">b</p>", 0, 1, QLM_TOGGLELIST, false,
+       "リストを解除しました", "itemized list removed"},
+  };
+  for (const bool japanese : {true, false}) {
+    SetJapaneseUiOverride(japanese);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.what);
+      Load(k.body);
+      SelectLines(k.first, k.last);
+      win::DispatchWaitingMessages();
+      speech_test::Said();
+      if (k.dialog) dialogs_.Expect([](ui::DialogRunner& run) { run.SelectString(kIdWidth, u"3px").Click(IDOK); });
+      Send(k.message);
+      win::DispatchWaitingMessages();
+      EXPECT_EQ(speech_test::Said(), std::vector<std::string>{japanese ? k.japanese : k.english});
+    }
+  }
 }
 
 }  // namespace
