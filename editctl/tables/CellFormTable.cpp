@@ -85,7 +85,8 @@ xml::Document NewCellContent(bool withParagraph) {
   return doc;
 }
 
-bool ReadCellElement(xml::Node element, CellFormCell& cell, std::string* reason) {
+bool ReadCellElement(xml::Node element, CellFormCell& cell, std::string* reason, bool* beyondLimits) {
+  if (beyondLimits != nullptr) *beyondLimits = false;
   if (!IsElementNamed(element, u"cell")) {
     cell.empty = true;
     return Reject(reason, "not a cell element");
@@ -115,8 +116,9 @@ bool ReadCellElement(xml::Node element, CellFormCell& cell, std::string* reason)
   if (*col - 1 < 0 || *row - 1 < 0) return Reject(reason, "cell position below 1");
   if (!columnSpan || !rowSpan) return Reject(reason, "cell without row_num or column_num");
   if (*columnSpan < 1 || *rowSpan < 1) return Reject(reason, "cell span below 1");
-  if (*col - 1 >= kMaxTableColumns || *columnSpan > kMaxTableColumns - (*col - 1) || *row - 1 >= kMaxTableRows ||
-      *rowSpan > kMaxTableRows - (*row - 1)) {
+  if (*col - 1 >= kMaxCellFormColumns || *columnSpan > kMaxCellFormColumns - (*col - 1) ||
+      *row - 1 >= kMaxCellFormRows || *rowSpan > kMaxCellFormRows - (*row - 1)) {
+    if (beyondLimits != nullptr) *beyondLimits = true;
     return Reject(reason, "cell beyond the table size limit");
   }
   cell.column = *col - 1;
@@ -152,9 +154,7 @@ bool ReadCellElement(xml::Node element, CellFormCell& cell, std::string* reason)
 }
 
 bool FillHoles(CellFormTable& table, int rows, int columns) {
-  if (rows < 1 || columns < 1) return false;
-  rows = std::min(rows, kMaxTableRows);
-  columns = std::min(columns, kMaxTableColumns);
+  if (rows < 1 || columns < 1 || rows > kMaxCellFormRows || columns > kMaxCellFormColumns) return false;
   std::vector<bool> covered(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), false);
   for (const CellFormCell& cell : table.cells) {
     for (int r = std::max(cell.row, 0); r < std::min(cell.row + cell.rowSpan, rows); ++r) {
@@ -180,15 +180,42 @@ bool FillHoles(CellFormTable& table, int rows, int columns) {
   return true;
 }
 
+namespace {
+
+void AddLoadProblem(CellFormLoadResult& result, std::string element, std::string what) {
+  if (!result.message.empty()) result.message += "; ";
+  result.message += what;
+  result.problems.push_back(LoadProblem{std::move(element), -1, std::move(what)});
+}
+
+// A table past the limits is refused whole: filling or even reading it could allocate
+// without bound.
+void RefuseTooLarge(CellFormLoadResult& result, CellFormTable& table, const std::string& why) {
+  table.cells.clear();
+  AddLoadProblem(result, "table",
+                 why + ": a table may have at most " + std::to_string(kMaxCellFormRows) + " rows and " +
+                     std::to_string(kMaxCellFormColumns) + " columns; it is not loaded");
+}
+
+}  // namespace
+
 CellFormLoadResult LoadCellFormTable(xml::Node element, CellFormTable& table) {
   CellFormLoadResult result;
   table = CellFormTable{};
   if (!IsElementNamed(element, u"table")) {
-    result.message = "not a table element";
+    AddLoadProblem(result, "table", "not a table element");
     return result;
   }
-  table.headerColumns = std::clamp(ReadAttributeInt(element, "header_column_num", 0), 0, kMaxTableColumns);
-  table.headerRows = std::clamp(ReadAttributeInt(element, "header_row_num", 0), 0, kMaxTableRows);
+  const std::optional<int> columns = OptionalInt(element, "column_num");
+  const std::optional<int> rows = OptionalInt(element, "row_num");
+  if ((columns && *columns > kMaxCellFormColumns) || (rows && *rows > kMaxCellFormRows)) {
+    RefuseTooLarge(result, table,
+                   "the table declares " + std::to_string(rows.value_or(0)) + " rows and " +
+                       std::to_string(columns.value_or(0)) + " columns");
+    return result;
+  }
+  table.headerColumns = std::clamp(ReadAttributeInt(element, "header_column_num", 0), 0, kMaxCellFormColumns);
+  table.headerRows = std::clamp(ReadAttributeInt(element, "header_row_num", 0), 0, kMaxCellFormRows);
   table.headerColor = ReadAttributeText(element, "header_color");
   table.lineColor = element.hasAttribute(std::string_view("line_color"))
                         ? ParseHexColor(ReadAttributeText(element, "line_color"))
@@ -198,20 +225,21 @@ CellFormLoadResult LoadCellFormTable(xml::Node element, CellFormTable& table) {
     if (!IsElementNamed(child, u"cell")) continue;
     CellFormCell cell;
     std::string reason;
-    if (ReadCellElement(child, cell, &reason)) {
+    bool beyondLimits = false;
+    if (ReadCellElement(child, cell, &reason, &beyondLimits)) {
       table.cells.push_back(std::move(cell));
+    } else if (beyondLimits) {
+      RefuseTooLarge(result, table, "cell " + std::to_string(index + 1) + " lies beyond the table size limit");
+      return result;
     } else {
       ++result.rejectedCells;
-      if (!result.message.empty()) result.message += "; ";
-      result.message += "cell " + std::to_string(index + 1) + " rejected: " + reason;
+      AddLoadProblem(result, "cell", "cell " + std::to_string(index + 1) + " rejected: " + reason);
     }
     ++index;
   }
   if (result.rejectedCells > 0) {
-    const std::optional<int> columns = OptionalInt(element, "column_num");
-    const std::optional<int> rows = OptionalInt(element, "row_num");
     if (!columns || !rows || !FillHoles(table, *rows, *columns)) {
-      result.message += "; the table has no row_num and column_num to complete its grid";
+      AddLoadProblem(result, "table", "the table has no row_num and column_num to complete its grid");
       return result;
     }
   }
@@ -225,15 +253,13 @@ std::optional<std::vector<int>> ReadStripSizes(xml::Node element, bool columns,
   const std::u16string_view childName = columns ? u"col" : u"row";
   const std::string_view sizeName = columns ? "width" : "height";
   const int defaultSize = columns ? kDefaultColumnWidth : kDefaultRowHeight;
-  const int limit = columns ? kMaxTableColumns : kMaxTableRows;
+  const int limit = columns ? kMaxCellFormColumns : kMaxCellFormRows;
   if (!element.hasAttribute(countName)) return std::nullopt;
-  const int declared = ReadAttributeInt(element, countName, 0);
-  if (declared < 1) return std::nullopt;
-  const int count = std::min(declared, limit);
+  const int count = ReadAttributeInt(element, countName, 0);
+  if (count < 1 || count > limit) return std::nullopt;
   std::vector<int> sizes;
-  if (CountChildElements(element, childName) == declared) {
-    for (xml::Node child = element.firstChild(); !child.isNull() && static_cast<int>(sizes.size()) < count;
-         child = child.nextSibling()) {
+  if (CountChildElements(element, childName) == count) {
+    for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
       if (IsElementNamed(child, childName)) sizes.push_back(ReadAttributeInt(child, sizeName, defaultSize));
     }
     return sizes;
