@@ -40,8 +40,15 @@ bool Reject(std::string* reason, std::string why) {
   return false;
 }
 
-bool ContentIsEmpty(const xml::Document& content) {
-  xml::Node body = content.documentElement().selectSingleNode(std::string_view("body"));
+xml::Node ContentBody(const xml::Document& content) {
+  if (content.isNull() || content.documentElement().isNull()) return xml::Node();
+  return content.documentElement().selectSingleNode(std::string_view("body"));
+}
+
+}  // namespace
+
+bool CellContentIsEmpty(const xml::Document& content) {
+  xml::Node body = ContentBody(content);
   if (body.isNull()) return true;
   for (xml::Node p = body.firstChild(); !p.isNull(); p = p.nextSibling()) {
     if (p.hasChildNodes()) return false;
@@ -49,7 +56,26 @@ bool ContentIsEmpty(const xml::Document& content) {
   return true;
 }
 
-}  // namespace
+xml::Document CopyCellContent(const xml::Document& content) {
+  if (content.isNull() || content.documentElement().isNull()) return xml::Document::null();
+  xml::Document copy;
+  copy.appendChild(content.documentElement().cloneNode(true));
+  return copy;
+}
+
+void AppendCellContent(CellFormCell& to, const CellFormCell& from) {
+  if (CellContentIsEmpty(from.content)) return;
+  if (to.content.isNull()) to.content = NewCellContent(false);
+  xml::Node body = ContentBody(to.content);
+  if (CellContentIsEmpty(to.content)) {
+    for (xml::Node p = body.firstChild(); !p.isNull(); p = body.firstChild()) body.removeChild(p);
+  }
+  xml::Node fromBody = ContentBody(from.content);
+  for (xml::Node p = fromBody.firstChild(); !p.isNull(); p = p.nextSibling()) {
+    if (IsElementNamed(p, u"p")) body.appendChild(p.cloneNode(true));
+  }
+  to.empty = CellContentIsEmpty(to.content);
+}
 
 int LineKindToFileCode(int kind) { return kind >= TLK_SOLID && kind <= TLK_DASHDOTDOT ? kind + 1 : 0; }
 
@@ -149,7 +175,7 @@ bool ReadCellElement(xml::Node element, CellFormCell& cell, std::string* reason,
     body.setAttribute(std::u16string_view(u"fontsize"), std::u16string_view(size));
     cell.fontSize = ReadAttributeInt(element, "fontsize", kDefaultCellFontSize);
   }
-  cell.empty = ContentIsEmpty(cell.content);
+  cell.empty = CellContentIsEmpty(cell.content);
   return true;
 }
 

@@ -117,6 +117,14 @@ struct CellFormTable {
 // align="left".
 xml::Document NewCellContent(bool withParagraph);
 
+// Whether no paragraph of the content holds anything (a null content is empty).
+bool CellContentIsEmpty(const xml::Document& content);
+// A deep copy; null stays null.
+xml::Document CopyCellContent(const xml::Document& content);
+// Appends deep copies of from's paragraphs to to's content; an empty to first loses its
+// empty paragraphs. Nothing happens when from is empty.
+void AppendCellContent(CellFormCell& to, const CellFormCell& from);
+
 // --- reading ---
 struct CellFormLoadResult {
   bool ok = false;
