@@ -7,7 +7,7 @@
 
 namespace {
 
-xml::Node ContentBody(const xml::Document &content) {
+xml::Node ContentBody(const xml::Document& content) {
   if (content.isNull() || content.documentElement().isNull()) return xml::Node();
   return content.documentElement().selectSingleNode(std::string_view("body"));
 }
@@ -19,7 +19,7 @@ int MergeAlign(int current, int bits) {
   return current;
 }
 
-void SetCellFont(CellFormCell &cell, std::u16string_view face, int size) {
+void SetCellFont(CellFormCell& cell, std::u16string_view face, int size) {
   if (cell.content.isNull()) cell.content = NewCellContent(true);
   xml::Node body = ContentBody(cell.content);
   if (!body.isNull()) {
@@ -57,24 +57,24 @@ bool CTableModel::WriteSelection(xml::Node element) const {
   return WriteCellFormSelection(table_, selected, element);
 }
 
-int CTableModel::ColumnContentWidth(int column, const CellContentMeasure &measure) const {
+int CTableModel::ColumnContentWidth(int column, const CellContentMeasure& measure) const {
   int widest = 0;
-  for (const CellFormCell &cell : table_.cells) {
+  for (const CellFormCell& cell : table_.cells) {
     if (cell.column == column && !cell.empty) widest = std::max(widest, measure(cell).width);
   }
   return widest;
 }
 
-int CTableModel::RowContentHeight(int row, const CellContentMeasure &measure) const {
+int CTableModel::RowContentHeight(int row, const CellContentMeasure& measure) const {
   int tallest = 0;
-  for (const CellFormCell &cell : table_.cells) {
+  for (const CellFormCell& cell : table_.cells) {
     if (cell.row == row && !cell.empty) tallest = std::max(tallest, measure(cell).height);
   }
   return tallest;
 }
 
 std::optional<std::vector<int>> CTableModel::StripSizes(xml::Node element, bool columns,
-                                                        const CellContentMeasure &measure) const {
+                                                        const CellContentMeasure& measure) const {
   if (!measure) return ReadStripSizes(element, columns);
   return ReadStripSizes(element, columns, [&](int index) {
     return columns ? ColumnContentWidth(index, measure) : RowContentHeight(index, measure);
@@ -98,13 +98,13 @@ int CTableModel::FindCurrent() const {
 }
 
 bool CTableModel::IsModified() const {
-  return std::any_of(table_.cells.begin(), table_.cells.end(), [](const CellFormCell &c) { return c.changed; });
+  return std::any_of(table_.cells.begin(), table_.cells.end(), [](const CellFormCell& c) { return c.changed; });
 }
 
 xml::Document CTableModel::GetCellContent(int row, int column) const {
   const int index = FindCell(row, column);
   if (index < 0) return xml::Document::null();
-  const xml::Document &content = Cell(index).content;
+  const xml::Document& content = Cell(index).content;
   return content.isNull() ? NewCellContent(true) : CopyCellContent(content);
 }
 
@@ -127,7 +127,7 @@ int CTableModel::FirstSelected() const {
 int CTableModel::LastSelected() const {
   int row = -1;
   int column = -1;
-  for (const CellFormCell &cell : table_.cells) {
+  for (const CellFormCell& cell : table_.cells) {
     if (!cell.selected) continue;
     row = std::max(row, cell.row);
     column = std::max(column, cell.column);
@@ -177,23 +177,23 @@ std::pair<int, int> CTableModel::GetSelectionSize() const {
 
 int CTableModel::SelectedCount() const {
   return static_cast<int>(
-      std::count_if(table_.cells.begin(), table_.cells.end(), [](const CellFormCell &c) { return c.selected; }));
+      std::count_if(table_.cells.begin(), table_.cells.end(), [](const CellFormCell& c) { return c.selected; }));
 }
 
 bool CTableModel::HasSelectedContent() const {
   return std::any_of(table_.cells.begin(), table_.cells.end(),
-                     [](const CellFormCell &c) { return c.selected && !c.empty; });
+                     [](const CellFormCell& c) { return c.selected && !c.empty; });
 }
 
 bool CTableModel::HasSelectedMergedCell() const {
   return std::any_of(table_.cells.begin(), table_.cells.end(),
-                     [](const CellFormCell &c) { return c.selected && (c.rowSpan > 1 || c.columnSpan > 1); });
+                     [](const CellFormCell& c) { return c.selected && (c.rowSpan > 1 || c.columnSpan > 1); });
 }
 
 std::optional<SlotRange> CTableModel::SelectedBlock() const {
   SlotRange box{INT32_MAX, INT32_MAX, -1, -1};
   long long area = 0;
-  for (const CellFormCell &cell : table_.cells) {
+  for (const CellFormCell& cell : table_.cells) {
     if (!cell.selected) continue;
     box.top = std::min(box.top, cell.row);
     box.left = std::min(box.left, cell.column);
@@ -204,7 +204,7 @@ std::optional<SlotRange> CTableModel::SelectedBlock() const {
   if (box.bottom < 0) return std::nullopt;
   // Whole cells only: no other cell reaches into the box, and the selected ones cover
   // it without overlapping.
-  for (const CellFormCell &cell : table_.cells) {
+  for (const CellFormCell& cell : table_.cells) {
     if (cell.selected) continue;
     if (cell.row <= box.bottom && cell.row + cell.rowSpan > box.top && cell.column <= box.right &&
         cell.column + cell.columnSpan > box.left) {
@@ -231,15 +231,15 @@ std::vector<int> CTableModel::SelectedInReadingOrder() const {
 // --- selection ---
 
 void CTableModel::SetAllSelected(bool selected) {
-  for (CellFormCell &cell : table_.cells) cell.selected = selected;
+  for (CellFormCell& cell : table_.cells) cell.selected = selected;
 }
 
-void CTableModel::SelectRange(const SlotRange &range, bool selected) {
+void CTableModel::SelectRange(const SlotRange& range, bool selected) {
   const int top = std::max(range.top, 0);
   const int left = std::max(range.left, 0);
   const int bottom = std::min(range.bottom, RowCount() - 1);
   const int right = std::min(range.right, ColumnCount() - 1);
-  for (CellFormCell &cell : table_.cells) {
+  for (CellFormCell& cell : table_.cells) {
     if (cell.row <= bottom && cell.row + cell.rowSpan > top && cell.column <= right &&
         cell.column + cell.columnSpan > left) {
       cell.selected = selected;
@@ -248,13 +248,13 @@ void CTableModel::SelectRange(const SlotRange &range, bool selected) {
 }
 
 void CTableModel::SelectColumn(int column, bool selected) {
-  for (CellFormCell &cell : table_.cells) {
+  for (CellFormCell& cell : table_.cells) {
     if (column >= cell.column && column < cell.column + cell.columnSpan) cell.selected = selected;
   }
 }
 
 void CTableModel::SelectRow(int row, bool selected) {
-  for (CellFormCell &cell : table_.cells) {
+  for (CellFormCell& cell : table_.cells) {
     if (row >= cell.row && row < cell.row + cell.rowSpan) cell.selected = selected;
   }
 }
@@ -264,7 +264,7 @@ std::optional<SlotRange> CTableModel::SelectCell(int row, int column) {
   const int index = FindCell(row, column);
   if (index < 0) return std::nullopt;
   ClearCurrent();
-  CellFormCell &cell = At(index);
+  CellFormCell& cell = At(index);
   cell.selected = true;
   cell.current = true;
   selecting_ = true;
@@ -283,7 +283,7 @@ bool CTableModel::SetCurrentCell(int row, int column) {
 }
 
 void CTableModel::ClearCurrent() {
-  for (CellFormCell &cell : table_.cells) cell.current = false;
+  for (CellFormCell& cell : table_.cells) cell.current = false;
 }
 
 void CTableModel::SetSelectionMode(bool selecting, int row, int column) {
@@ -299,14 +299,14 @@ void CTableModel::SetSelectionMode(bool selecting, int row, int column) {
 }
 
 SlotRange CTableModel::ExpandRange(int first, int second) const {
-  const CellFormCell &a = Cell(first);
-  const CellFormCell &b = Cell(second);
+  const CellFormCell& a = Cell(first);
+  const CellFormCell& b = Cell(second);
   SlotRange range{std::min(a.row, b.row), std::min(a.column, b.column),
                   std::max(a.row + a.rowSpan, b.row + b.rowSpan) - 1,
                   std::max(a.column + a.columnSpan, b.column + b.columnSpan) - 1};
   for (bool grown = true; grown;) {
     grown = false;
-    for (const CellFormCell &cell : table_.cells) {
+    for (const CellFormCell& cell : table_.cells) {
       const int bottom = cell.row + cell.rowSpan - 1;
       const int right = cell.column + cell.columnSpan - 1;
       if (cell.row > range.bottom || bottom < range.top || cell.column > range.right || right < range.left) continue;
@@ -341,7 +341,7 @@ std::optional<SlotRange> CTableModel::MoveByKey(TableMove move) {
   int row = 0;
   int column = 0;
   if (start >= 0) {
-    const CellFormCell &from = Cell(start);
+    const CellFormCell& from = Cell(start);
     row = from.row;
     column = from.column;
     int toRow = row;
@@ -376,19 +376,19 @@ std::optional<SlotRange> CTableModel::ExtendSelection(TableMove move) {
   const int l = LastSelected();
   const int a = FindCurrent();
   if (r < 0 || l < 0 || a < 0) return std::nullopt;
-  const CellFormCell &first = Cell(f);
-  const CellFormCell &right = Cell(r);
-  const CellFormCell &last = Cell(l);
-  const CellFormCell &anchor = Cell(a);
+  const CellFormCell& first = Cell(f);
+  const CellFormCell& right = Cell(r);
+  const CellFormCell& last = Cell(l);
+  const CellFormCell& anchor = Cell(a);
   int top = first.row;
   int left = first.column;
   int bottom = last.row;
   int rightColumn = last.column;
   // Moves an edge to the cell found at the slot; a step that finds none leaves it.
-  auto columnAt = [this](int row, int column, int &edge) {
+  auto columnAt = [this](int row, int column, int& edge) {
     if (const int i = FindCell(row, column); i >= 0) edge = Cell(i).column;
   };
-  auto rowAt = [this](int row, int column, int &edge) {
+  auto rowAt = [this](int row, int column, int& edge) {
     if (const int i = FindCell(row, column); i >= 0) edge = Cell(i).row;
   };
   switch (move) {
@@ -433,7 +433,7 @@ std::optional<SlotRange> CTableModel::ExtendSelection(TableMove move) {
 // --- cell attributes ---
 
 void CTableModel::SetSelectionAlign(int bits) {
-  for (CellFormCell &cell : table_.cells) {
+  for (CellFormCell& cell : table_.cells) {
     if (!cell.selected) continue;
     cell.align = MergeAlign(cell.align, bits);
     cell.changed = true;
@@ -441,7 +441,7 @@ void CTableModel::SetSelectionAlign(int bits) {
 }
 
 void CTableModel::SetSelectionCellColor(ColorRef color) {
-  for (CellFormCell &cell : table_.cells) {
+  for (CellFormCell& cell : table_.cells) {
     if (cell.selected && cell.cellColor != color) {
       cell.cellColor = color;
       cell.changed = true;
@@ -450,7 +450,7 @@ void CTableModel::SetSelectionCellColor(ColorRef color) {
 }
 
 void CTableModel::SetSelectionTextColor(ColorRef color) {
-  for (CellFormCell &cell : table_.cells) {
+  for (CellFormCell& cell : table_.cells) {
     if (cell.selected && cell.textColor != color) {
       cell.textColor = color;
       cell.changed = true;
@@ -459,7 +459,7 @@ void CTableModel::SetSelectionTextColor(ColorRef color) {
 }
 
 void CTableModel::SetSelectionMathColor(ColorRef color) {
-  for (CellFormCell &cell : table_.cells) {
+  for (CellFormCell& cell : table_.cells) {
     if (cell.selected && cell.mathColor != color) {
       cell.mathColor = color;
       cell.changed = true;
@@ -468,13 +468,13 @@ void CTableModel::SetSelectionMathColor(ColorRef color) {
 }
 
 void CTableModel::SetSelectionFont(std::u16string_view face, int size) {
-  for (CellFormCell &cell : table_.cells) {
+  for (CellFormCell& cell : table_.cells) {
     if (cell.selected) SetCellFont(cell, face, size);
   }
 }
 
 void CTableModel::ClearSelectedContents() {
-  for (CellFormCell &cell : table_.cells) {
+  for (CellFormCell& cell : table_.cells) {
     if (!cell.selected) continue;
     if (cell.content.isNull()) cell.content = NewCellContent(true);
     xml::Node body = ContentBody(cell.content);
@@ -506,10 +506,10 @@ void CTableModel::SetAlign(int bits, int row, int column) {
   }
 }
 
-bool CTableModel::SetCellContent(int row, int column, const xml::Document &content) {
+bool CTableModel::SetCellContent(int row, int column, const xml::Document& content) {
   const int index = FindCell(row, column);
   if (index < 0) return false;
-  CellFormCell &cell = At(index);
+  CellFormCell& cell = At(index);
   cell.changed = true;
   xml::Node body = ContentBody(content);
   if (body.isNull()) {

@@ -38,7 +38,7 @@ struct SlotRange {
   int left = 0;
   int bottom = -1;
   int right = -1;
-  friend bool operator==(const SlotRange &, const SlotRange &) = default;
+  friend bool operator==(const SlotRange&, const SlotRange&) = default;
 };
 
 // Line kinds (left, top, right, bottom; TableLineKind, TLK_NOT_CLEAN on a side of a
@@ -60,7 +60,7 @@ struct CellContentSize {
   int height = 0;
 };
 // Measures a cell's content in pixels (the drawing layer lays it out).
-using CellContentMeasure = std::function<CellContentSize(const CellFormCell &)>;
+using CellContentMeasure = std::function<CellContentSize(const CellFormCell&)>;
 
 class CTableModel {
  public:
@@ -74,15 +74,15 @@ class CTableModel {
   bool WriteSelection(xml::Node element) const;
   // Column widths (columns true) or row heights for the element's strips, widening
   // strips without sizes to the widest (tallest) non-empty content starting there.
-  std::optional<std::vector<int>> StripSizes(xml::Node element, bool columns, const CellContentMeasure &measure) const;
-  int ColumnContentWidth(int column, const CellContentMeasure &measure) const;
-  int RowContentHeight(int row, const CellContentMeasure &measure) const;
+  std::optional<std::vector<int>> StripSizes(xml::Node element, bool columns, const CellContentMeasure& measure) const;
+  int ColumnContentWidth(int column, const CellContentMeasure& measure) const;
+  int RowContentHeight(int row, const CellContentMeasure& measure) const;
 
   // --- queries ---
-  const CellFormTable &Table() const { return table_; }
-  CellFormTable &Table() { return table_; }
+  const CellFormTable& Table() const { return table_; }
+  CellFormTable& Table() { return table_; }
   int CellCount() const { return static_cast<int>(table_.cells.size()); }
-  const CellFormCell &Cell(int index) const { return table_.cells[static_cast<std::size_t>(index)]; }
+  const CellFormCell& Cell(int index) const { return table_.cells[static_cast<std::size_t>(index)]; }
   int ColumnCount() const { return table_.ColumnCount(); }
   int RowCount() const { return table_.RowCount(); }
   // The index of the first cell covering the slot; -1 when none.
@@ -118,7 +118,7 @@ class CTableModel {
 
   // --- selection ---
   void SetAllSelected(bool selected);
-  void SelectRange(const SlotRange &range, bool selected);
+  void SelectRange(const SlotRange& range, bool selected);
   void SelectColumn(int column, bool selected);
   void SelectRow(int row, bool selected);
   // Only the cell at the slot selected and current; its range, none when no cell is
@@ -156,7 +156,7 @@ class CTableModel {
   void SetAlign(int bits, int row, int column);
   // A deep copy of content becomes the content of the cell at the slot; false (the cell
   // then holds one empty paragraph) when content is null, false without a cell.
-  bool SetCellContent(int row, int column, const xml::Document &content);
+  bool SetCellContent(int row, int column, const xml::Document& content);
 
   // --- grid shape (TableModelEdits.cpp) ---
   // rows x columns empty cells without lines; false when either is below 1 or past the
@@ -180,7 +180,7 @@ class CTableModel {
   // a part edge needs one; the first part holds all the block's content. Parts are
   // bounded to 1 .. the limits; false when the selection is no block, the strips do not
   // match the grid, or the grid would grow past the limits.
-  bool SplitSelection(int columnParts, int rowParts, std::vector<int> &columnSizes, std::vector<int> &rowSizes);
+  bool SplitSelection(int columnParts, int rowParts, std::vector<int>& columnSizes, std::vector<int>& rowSizes);
   // After strip entry n was split in two: cells after n move on, cells over n grow.
   void ColumnEntrySplit(int n);
   void RowEntrySplit(int n);
@@ -194,9 +194,9 @@ class CTableModel {
   // The selection's outer lines: the first selected cell's, its last cell's right and
   // bottom, TLK_NOT_CLEAN on a side that is no clean edge. False (borders untouched)
   // when nothing is selected.
-  bool GetSelectionBorders(CellBorders &borders) const;
+  bool GetSelectionBorders(CellBorders& borders) const;
   // Each side of the set, in the order left, top, right, bottom; setColor per side.
-  bool SetSelectionBorders(const CellBorders &borders, const std::array<bool, 4> &setColor);
+  bool SetSelectionBorders(const CellBorders& borders, const std::array<bool, 4>& setColor);
   // Whether the side (CellSide) of the selection is a clean edge; unless queryOnly, a
   // clean side gets the kind on the selection and the facing side of its neighbours. A
   // kind of kBorderUnchanged, kBorderMixed or no kind changes nothing and answers
@@ -207,7 +207,7 @@ class CTableModel {
   void SetInnerBorders(int horizontal, int vertical);
 
  private:
-  CellFormCell &At(int index) { return table_.cells[static_cast<std::size_t>(index)]; }
+  CellFormCell& At(int index) { return table_.cells[static_cast<std::size_t>(index)]; }
   // A new placed cell: empty (no content document yet), no lines, the changed mark.
   CellFormCell NewCell(int row, int column) const;
   bool InsertLine(bool columns, int index);

@@ -6,15 +6,15 @@
 
 namespace {
 
-int &Start(CellFormCell &cell, bool columns) { return columns ? cell.column : cell.row; }
-int &Span(CellFormCell &cell, bool columns) { return columns ? cell.columnSpan : cell.rowSpan; }
+int& Start(CellFormCell& cell, bool columns) { return columns ? cell.column : cell.row; }
+int& Span(CellFormCell& cell, bool columns) { return columns ? cell.columnSpan : cell.rowSpan; }
 
 bool IsLineKind(int kind) { return kind >= TLK_SOLID && kind <= TLK_NONE; }
 
 // A side that was no clean edge of a selection is drawn and written as none.
 int CellKind(int kind) { return kind == TLK_NOT_CLEAN ? TLK_NONE : kind; }
 
-void SetSide(CellFormCell &cell, int side, int kind, ColorRef color, bool setColor) {
+void SetSide(CellFormCell& cell, int side, int kind, ColorRef color, bool setColor) {
   cell.borders[static_cast<std::size_t>(side)] = kind;
   if (setColor) cell.borderColors[static_cast<std::size_t>(side)] = color;
   cell.changed = true;
@@ -55,7 +55,7 @@ bool CTableModel::InsertLine(bool columns, int index) {
   const int at = std::clamp(index, 0, count);
   // Lines across that a widened cell already covers at the new line.
   std::vector<bool> covered(static_cast<std::size_t>(cross), false);
-  for (CellFormCell &cell : table_.cells) {
+  for (CellFormCell& cell : table_.cells) {
     if (Start(cell, columns) >= at) {
       ++Start(cell, columns);
     } else if (at < Start(cell, columns) + Span(cell, columns)) {
@@ -77,14 +77,14 @@ bool CTableModel::DeleteLine(bool columns, int index) {
   const int count = columns ? ColumnCount() : RowCount();
   if (count <= 1) return false;  // a table keeps at least one row and one column
   const int at = std::clamp(index, 0, count - 1);
-  for (CellFormCell &cell : table_.cells) {
+  for (CellFormCell& cell : table_.cells) {
     if (Start(cell, columns) > at) {
       --Start(cell, columns);
     } else if (at < Start(cell, columns) + Span(cell, columns)) {
       --Span(cell, columns);
     }
   }
-  std::erase_if(table_.cells, [](const CellFormCell &cell) { return cell.rowSpan < 1 || cell.columnSpan < 1; });
+  std::erase_if(table_.cells, [](const CellFormCell& cell) { return cell.rowSpan < 1 || cell.columnSpan < 1; });
   return true;
 }
 
@@ -95,7 +95,7 @@ bool CTableModel::MergeCells() {
   borders.colors.fill(table_.lineColor);
   GetSelectionBorders(borders);
   const std::vector<int> order = SelectedInReadingOrder();
-  CellFormCell &merged = At(order.front());  // the block's top-left cell
+  CellFormCell& merged = At(order.front());  // the block's top-left cell
   for (std::size_t i = 1; i < order.size(); ++i) AppendCellContent(merged, Cell(order[i]));
   merged.rowSpan = block->bottom - block->top + 1;
   merged.columnSpan = block->right - block->left + 1;
@@ -105,7 +105,7 @@ bool CTableModel::MergeCells() {
   }
   merged.changed = true;
   merged.selected = false;  // kept; the other selected cells go
-  std::erase_if(table_.cells, [](const CellFormCell &cell) { return cell.selected; });
+  std::erase_if(table_.cells, [](const CellFormCell& cell) { return cell.selected; });
   InheritNeighbourBorders(FindCell(block->top, block->left));
   SetAllSelected(false);
   return true;
@@ -119,7 +119,7 @@ bool CTableModel::UnmergeCells() {
     GetSelectionBorders(borders);
     std::array<int, 4> kinds{};
     for (std::size_t side = 0; side < 4; ++side) kinds[side] = CellKind(borders.kinds[side]);
-    CellFormCell &cell = At(index);
+    CellFormCell& cell = At(index);
     cell.selected = false;
     const int row = cell.row;
     const int column = cell.column;
@@ -155,7 +155,7 @@ bool CTableModel::UnmergeCells() {
 void CTableModel::EntrySplit(bool columns, int n) {
   const int count = columns ? ColumnCount() : RowCount();
   if (n < 0 || n >= count || count >= (columns ? kMaxCellFormColumns : kMaxCellFormRows)) return;
-  for (CellFormCell &cell : table_.cells) {
+  for (CellFormCell& cell : table_.cells) {
     if (Start(cell, columns) > n) {
       ++Start(cell, columns);
     } else if (n < Start(cell, columns) + Span(cell, columns)) {
@@ -167,8 +167,8 @@ void CTableModel::EntrySplit(bool columns, int n) {
 void CTableModel::ColumnEntrySplit(int n) { EntrySplit(true, n); }
 void CTableModel::RowEntrySplit(int n) { EntrySplit(false, n); }
 
-bool CTableModel::SplitSelection(int columnParts, int rowParts, std::vector<int> &columnSizes,
-                                 std::vector<int> &rowSizes) {
+bool CTableModel::SplitSelection(int columnParts, int rowParts, std::vector<int>& columnSizes,
+                                 std::vector<int>& rowSizes) {
   const std::optional<SlotRange> block = SelectedBlock();
   if (!block) return false;
   if (static_cast<int>(columnSizes.size()) != ColumnCount() || static_cast<int>(rowSizes.size()) != RowCount()) {
@@ -192,8 +192,8 @@ bool CTableModel::SplitSelection(int columnParts, int rowParts, std::vector<int>
 
   // The last entry (column or row) of each part, splitting entries where a part edge
   // falls inside one. Parts narrower than a pixel fall together.
-  auto partEnds = [this](bool columns, int start, int last, int parts, std::vector<int> &sizes) {
-    for (int &size : sizes) size = std::max(size, 0);
+  auto partEnds = [this](bool columns, int start, int last, int parts, std::vector<int>& sizes) {
+    for (int& size : sizes) size = std::max(size, 0);
     long long x0 = 0;
     for (int u = 0; u < start; ++u) x0 += sizes[static_cast<std::size_t>(u)];
     long long extent = 0;
@@ -225,7 +225,7 @@ bool CTableModel::SplitSelection(int columnParts, int rowParts, std::vector<int>
   const int blockBottom = block->bottom;
   const std::vector<int> rowEnds = partEnds(false, block->top, blockBottom, rowParts, rowSizes);
 
-  std::erase_if(table_.cells, [](const CellFormCell &cell) { return cell.selected; });
+  std::erase_if(table_.cells, [](const CellFormCell& cell) { return cell.selected; });
   for (std::size_t j = 0; j < rowEnds.size(); ++j) {
     for (std::size_t k = 0; k < columnEnds.size(); ++k) {
       const int row = j == 0 ? block->top : rowEnds[j - 1] + 1;
@@ -267,7 +267,7 @@ bool CTableModel::FillHoles(xml::Node element) {
 
 void CTableModel::InheritNeighbourBorders(int index) {
   if (index < 0 || index >= CellCount()) return;
-  CellFormCell &cell = At(index);
+  CellFormCell& cell = At(index);
   auto take = [&](int side, int neighbour, int facing) {
     if (neighbour < 0 || neighbour == index) return;
     cell.borders[static_cast<std::size_t>(side)] = Cell(neighbour).borders[static_cast<std::size_t>(facing)];
@@ -285,13 +285,13 @@ bool CTableModel::SideIsClean(int side) const {
   const int f = FirstSelected();
   const int l = LastSelected();
   if (f < 0 || l < 0) return false;
-  const CellFormCell &first = Cell(f);
-  const CellFormCell &last = Cell(l);
+  const CellFormCell& first = Cell(f);
+  const CellFormCell& last = Cell(l);
   const int bl = FindCell(last.row + last.rowSpan - 1, first.column);
   const int tr = FindCell(first.row, last.column + last.columnSpan - 1);
   if (bl < 0 || tr < 0) return false;
-  const CellFormCell &bottomLeft = Cell(bl);
-  const CellFormCell &topRight = Cell(tr);
+  const CellFormCell& bottomLeft = Cell(bl);
+  const CellFormCell& topRight = Cell(tr);
   auto endsAtRow = [this](int index, int end) { return index >= 0 && Cell(index).row + Cell(index).rowSpan == end; };
   auto endsAtColumn = [this](int index, int end) {
     return index >= 0 && Cell(index).column + Cell(index).columnSpan == end;
@@ -324,10 +324,10 @@ bool CTableModel::SideIsClean(int side) const {
   }
 }
 
-bool CTableModel::GetSelectionBorders(CellBorders &borders) const {
+bool CTableModel::GetSelectionBorders(CellBorders& borders) const {
   const int f = FirstSelected();
   if (f < 0) return false;
-  const CellFormCell &first = Cell(f);
+  const CellFormCell& first = Cell(f);
   borders.kinds = first.borders;
   borders.colors = first.borderColors;
   if (const int l = LastSelected(); l >= 0) {
@@ -340,7 +340,7 @@ bool CTableModel::GetSelectionBorders(CellBorders &borders) const {
   return true;
 }
 
-bool CTableModel::SetSelectionBorders(const CellBorders &borders, const std::array<bool, 4> &setColor) {
+bool CTableModel::SetSelectionBorders(const CellBorders& borders, const std::array<bool, 4>& setColor) {
   if (FirstSelected() < 0) return false;
   for (int side = 0; side < 4; ++side) {
     const auto s = static_cast<std::size_t>(side);
@@ -356,8 +356,8 @@ bool CTableModel::SetSideBorder(int kind, int side, ColorRef color, bool setColo
   if (!clean || queryOnly) return clean;
   const int f = FirstSelected();
   const int l = LastSelected();
-  const CellFormCell &first = Cell(f);
-  const CellFormCell &last = Cell(l);
+  const CellFormCell& first = Cell(f);
+  const CellFormCell& last = Cell(l);
   // The walk along the side: where it starts, how it steps, and which neighbours face
   // it.
   const bool vertical = side == SIDE_LEFT || side == SIDE_RIGHT;
@@ -398,13 +398,13 @@ void CTableModel::SetInnerBorders(int horizontal, int vertical) {
   const bool setHorizontal = IsLineKind(horizontal);
   const bool setVertical = IsLineKind(vertical);
   if (!setHorizontal && !setVertical) return;
-  const CellFormCell &first = Cell(FirstSelected());
-  const CellFormCell &last = Cell(LastSelected());
+  const CellFormCell& first = Cell(FirstSelected());
+  const CellFormCell& last = Cell(LastSelected());
   const int firstRow = first.row;
   const int firstColumn = first.column;
   const int lastRow = last.row + last.rowSpan - 1;
   const int lastColumn = last.column + last.columnSpan - 1;
-  for (CellFormCell &cell : table_.cells) {
+  for (CellFormCell& cell : table_.cells) {
     if (!cell.selected) continue;
     if (setHorizontal) {
       if (cell.row + cell.rowSpan - 1 != lastRow) SetSide(cell, SIDE_BOTTOM, horizontal, {}, false);

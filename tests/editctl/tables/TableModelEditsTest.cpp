@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
+#include "tests/editctl/tables/TableEditSequence.h"
 #include "tests/editctl/tables/TableModelFixture.h"
 
 namespace {
@@ -11,15 +13,15 @@ namespace {
 using namespace table_model_test;
 
 struct EditCase {
-  const char *name;
-  const char *before;
+  const char* name;
+  const char* before;
   SlotRange selection;  // bottom -1: nothing selected
-  std::function<bool(CTableModel &)> edit;
+  std::function<bool(CTableModel&)> edit;
   bool result;
-  const char *after;  // the grid written afterwards
+  const char* after;  // the grid written afterwards
 };
 
-bool Split(CTableModel &model, int columnParts, int rowParts) {
+bool Split(CTableModel& model, int columnParts, int rowParts) {
   std::vector<int> widths(static_cast<std::size_t>(model.ColumnCount()), 100);
   std::vector<int> heights(static_cast<std::size_t>(model.RowCount()), 30);
   return model.SplitSelection(columnParts, rowParts, widths, heights);
@@ -29,84 +31,84 @@ TEST(TableModelEditsTest, EveryStructuralEditWritesTheExpectedGrid) {
   const SlotRange none{};
   const EditCase cases[] = {
       // Inserting: spans over the new line grow, other lines get new empty cells.
-      {"insert column inside a wide cell", "a a a\nb c d", none, [](CTableModel &m) { return m.InsertColumn(1); }, true,
+      {"insert column inside a wide cell", "a a a\nb c d", none, [](CTableModel& m) { return m.InsertColumn(1); }, true,
        "a a a a\nb . c d\n"},
-      {"insert column past the end appends", "a b\nc d", none, [](CTableModel &m) { return m.InsertColumn(99); }, true,
+      {"insert column past the end appends", "a b\nc d", none, [](CTableModel& m) { return m.InsertColumn(99); }, true,
        "a b .\nc d .\n"},
-      {"insert column below 0 goes first", "a b\nc d", none, [](CTableModel &m) { return m.InsertColumn(-5); }, true,
+      {"insert column below 0 goes first", "a b\nc d", none, [](CTableModel& m) { return m.InsertColumn(-5); }, true,
        ". a b\n. c d\n"},
-      {"insert row inside a tall cell", "a b\na c", none, [](CTableModel &m) { return m.InsertRow(1); }, true,
+      {"insert row inside a tall cell", "a b\na c", none, [](CTableModel& m) { return m.InsertRow(1); }, true,
        "a b\na .\na c\n"},
-      {"insert row after a tall cell's end", "a b\na c", none, [](CTableModel &m) { return m.InsertRow(2); }, true,
+      {"insert row after a tall cell's end", "a b\na c", none, [](CTableModel& m) { return m.InsertRow(2); }, true,
        "a b\na c\n. .\n"},
       // Deleting: spans over the line shrink, cells only on it go.
-      {"delete column inside a wide cell", "a a a\nb c d", none, [](CTableModel &m) { return m.DeleteColumn(1); }, true,
+      {"delete column inside a wide cell", "a a a\nb c d", none, [](CTableModel& m) { return m.DeleteColumn(1); }, true,
        "a a\nb d\n"},
-      {"delete first column", "a b\nc d", none, [](CTableModel &m) { return m.DeleteColumn(0); }, true, "b\nd\n"},
+      {"delete first column", "a b\nc d", none, [](CTableModel& m) { return m.DeleteColumn(0); }, true, "b\nd\n"},
       {"delete column past the end deletes the last", "a b\nc d", none,
-       [](CTableModel &m) { return m.DeleteColumn(2); }, true, "a\nc\n"},
-      {"delete column below 0 deletes the first", "a b\nc d", none, [](CTableModel &m) { return m.DeleteColumn(-3); },
+       [](CTableModel& m) { return m.DeleteColumn(2); }, true, "a\nc\n"},
+      {"delete column below 0 deletes the first", "a b\nc d", none, [](CTableModel& m) { return m.DeleteColumn(-3); },
        true, "b\nd\n"},
-      {"delete the only column", "a\nb", none, [](CTableModel &m) { return m.DeleteColumn(0); }, false, "a\nb\n"},
-      {"delete last row through a tall cell", "a b\na c", none, [](CTableModel &m) { return m.DeleteRow(1); }, true,
+      {"delete the only column", "a\nb", none, [](CTableModel& m) { return m.DeleteColumn(0); }, false, "a\nb\n"},
+      {"delete last row through a tall cell", "a b\na c", none, [](CTableModel& m) { return m.DeleteRow(1); }, true,
        "a b\n"},
-      {"delete the only row", "a b", none, [](CTableModel &m) { return m.DeleteRow(7); }, false, "a b\n"},
+      {"delete the only row", "a b", none, [](CTableModel& m) { return m.DeleteRow(7); }, false, "a b\n"},
       // Merging joins every content in reading order; empty cells add nothing.
       {"merge a 2 x 2 block",
        "a b\nc d",
        {0, 0, 1, 1},
-       [](CTableModel &m) { return m.MergeCells(); },
+       [](CTableModel& m) { return m.MergeCells(); },
        true,
        "a+b+c+d a+b+c+d\na+b+c+d a+b+c+d\n"},
       {"merge with empty cells",
        ". b\nc .",
        {0, 0, 1, 1},
-       [](CTableModel &m) { return m.MergeCells(); },
+       [](CTableModel& m) { return m.MergeCells(); },
        true,
        "b+c b+c\nb+c b+c\n"},
       {"merge a row beside a merged cell",
        "a a b\nc d e",
        {0, 0, 0, 2},
-       [](CTableModel &m) { return m.MergeCells(); },
+       [](CTableModel& m) { return m.MergeCells(); },
        true,
        "a+b a+b a+b\nc d e\n"},
-      {"merge nothing selected", "a b", none, [](CTableModel &m) { return m.MergeCells(); }, false, "a b\n"},
+      {"merge nothing selected", "a b", none, [](CTableModel& m) { return m.MergeCells(); }, false, "a b\n"},
       // Unmerging: the first slot keeps the content.
       {"unmerge 2 x 3",
        "a a a\na a a\nb c d",
        {0, 0, 0, 0},
-       [](CTableModel &m) { return m.UnmergeCells(); },
+       [](CTableModel& m) { return m.UnmergeCells(); },
        true,
        "a . .\n. . .\nb c d\n"},
-      {"unmerge nothing selected", "a a", none, [](CTableModel &m) { return m.UnmergeCells(); }, false, "a a\n"},
+      {"unmerge nothing selected", "a a", none, [](CTableModel& m) { return m.UnmergeCells(); }, false, "a a\n"},
       // Equal splits: the first part holds all the block's content.
       {"split one cell into three columns",
        "a\nb",
        {0, 0, 0, 0},
-       [](CTableModel &m) { return Split(m, 3, 1); },
+       [](CTableModel& m) { return Split(m, 3, 1); },
        true,
        "a . .\nb b b\n"},
       {"split a block on its own edge",
        "a b\nc d",
        {0, 0, 0, 1},
-       [](CTableModel &m) { return Split(m, 2, 1); },
+       [](CTableModel& m) { return Split(m, 2, 1); },
        true,
        "a+b .\nc d\n"},
       {"split into rows beside a neighbour",
        "a b",
        {0, 0, 0, 0},
-       [](CTableModel &m) { return Split(m, 1, 2); },
+       [](CTableModel& m) { return Split(m, 1, 2); },
        true,
        "a b\n. b\n"},
       {"split into zero parts is one part",
        "a b\nc d",
        {0, 0, 1, 0},
-       [](CTableModel &m) { return Split(m, 0, -4); },
+       [](CTableModel& m) { return Split(m, 0, -4); },
        true,
        "a+c b\na+c d\n"},
-      {"split nothing selected", "a b", none, [](CTableModel &m) { return Split(m, 2, 2); }, false, "a b\n"},
+      {"split nothing selected", "a b", none, [](CTableModel& m) { return Split(m, 2, 2); }, false, "a b\n"},
   };
-  for (const EditCase &c : cases) {
+  for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
     CTableModel model = ModelOf(c.before);
     if (c.selection.bottom >= 0) model.SelectRange(c.selection, true);
@@ -210,16 +212,16 @@ TEST(TableModelEditsTest, NewCellsTakeTheFacingLinesOfTheirNeighbours) {
 
 TEST(TableModelEditsTest, SideBordersFollowCleanEdges) {
   struct Case {
-    const char *name;
-    const char *grid;
+    const char* name;
+    const char* grid;
     SlotRange selection;
     int side;
     bool clean;
     int checkRow,
         checkColumn;  // a cell on the side, and its neighbour across it
     int neighbourRow, neighbourColumn;
-    const char *cellBorders;
-    const char *neighbourBorders;
+    const char* cellBorders;
+    const char* neighbourBorders;
   };
   const Case cases[] = {
       {"left of one cell", "a b\nc d", {0, 1, 0, 1}, SIDE_LEFT, true, 0, 1, 0, 0, "2111", "1121"},
@@ -229,7 +231,7 @@ TEST(TableModelEditsTest, SideBordersFollowCleanEdges) {
       {"bottom under a wider neighbour", "a b\nc c", {0, 0, 0, 0}, SIDE_BOTTOM, false, 0, 0, 1, 0, "1111", "1111"},
       {"bottom on the table edge", "a b\nc d", {1, 0, 1, 1}, SIDE_BOTTOM, true, 1, 1, 1, 1, "1112", "1112"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CTableModel model = ModelOf(c.grid);
     model.SelectRange(c.selection, true);
@@ -306,6 +308,21 @@ TEST(TableModelEditsTest, MergeAndUnmergeCarryTheOuterLines) {
   EXPECT_EQ(BordersAt(model, 1, 0), "2002");
   EXPECT_EQ(BordersAt(model, 1, 1), "0022");
   ExpectFixedPoint(model);
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzz target's checks over many seeded sequences (see TableEditSequence.h).
+TEST(TableModelEditsTest, RandomEditSequencesKeepTheGridTheWordsAndTheFixedPoint) {
+  for (std::uint32_t seed = 1; seed <= 120; ++seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> bytes(120);
+    for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random());
+    const std::string failure = table_edit_sequence::RunEditSequence(bytes);
+    ASSERT_TRUE(failure.empty()) << "seed " << seed << ": " << failure;
+  }
 }
 
 }  // namespace

@@ -18,10 +18,13 @@
 
 #include "editctl/tables/TableModel.h"
 #include "platform/text/Encoding.h"
+#include "tests/editctl/tables/TableGridText.h"
 
 namespace table_model_test {
 
-inline std::vector<std::vector<std::string>> SplitGrid(const std::string &grid) {
+using namespace table_grid_text;
+
+inline std::vector<std::vector<std::string>> SplitGrid(const std::string& grid) {
   std::vector<std::vector<std::string>> rows;
   std::istringstream lines(grid);
   for (std::string line; std::getline(lines, line);) {
@@ -33,12 +36,8 @@ inline std::vector<std::vector<std::string>> SplitGrid(const std::string &grid) 
   return rows;
 }
 
-inline std::string Attr(xml::Node node, const char *name) {
-  return text::Utf16ToUtf8(node.getAttribute(std::string_view(name)));
-}
-
 // The cell-form markup of the grid: cells in reading order, solid lines.
-inline std::string GridMarkup(const std::string &grid) {
+inline std::string GridMarkup(const std::string& grid) {
   const auto rows = SplitGrid(grid);
   struct Box {
     int top, left, bottom, right;
@@ -47,7 +46,7 @@ inline std::string GridMarkup(const std::string &grid) {
   std::vector<std::pair<std::string, Box>> cells;
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
     for (int c = 0; c < static_cast<int>(rows[r].size()); ++c) {
-      const std::string &word = rows[r][c];
+      const std::string& word = rows[r][c];
       if (word == ".") {
         cells.push_back({word, {r, c, r, c}});
       } else if (auto it = boxes.find(word); it == boxes.end()) {
@@ -61,7 +60,7 @@ inline std::string GridMarkup(const std::string &grid) {
   }
   std::string markup = "<table row_num='" + std::to_string(rows.size()) + "' column_num='" +
                        std::to_string(rows.empty() ? 0 : rows[0].size()) + "'>";
-  for (auto &[word, box] : cells) {
+  for (auto& [word, box] : cells) {
     if (word != ".") box = boxes[word];
     markup += "<cell row='" + std::to_string(box.top + 1) + "' col='" + std::to_string(box.left + 1) + "' row_num='" +
               std::to_string(box.bottom - box.top + 1) + "' column_num='" + std::to_string(box.right - box.left + 1) +
@@ -77,7 +76,7 @@ inline std::string GridMarkup(const std::string &grid) {
   return markup + "</table>";
 }
 
-inline xml::Node ParseElement(const std::string &markup) {
+inline xml::Node ParseElement(const std::string& markup) {
   static std::vector<xml::Document> keep;
   xml::Document doc;
   EXPECT_TRUE(doc.loadXML(std::string_view(markup))) << markup;
@@ -85,66 +84,25 @@ inline xml::Node ParseElement(const std::string &markup) {
   return doc.documentElement();
 }
 
-inline CTableModel ModelOf(const std::string &grid) {
+inline CTableModel ModelOf(const std::string& grid) {
   CTableModel model;
   const CellFormLoadResult result = model.LoadTable(ParseElement(GridMarkup(grid)));
   EXPECT_TRUE(result.ok) << result.message;
   return model;
 }
 
-inline xml::Node Written(const CTableModel &model) {
+inline xml::Node Written(const CTableModel& model) {
   xml::Document doc;
   xml::Node element = doc.appendChild(doc.createElement(std::string_view("table")));
   EXPECT_TRUE(model.WriteTable(element));
   return element;
 }
 
-// A written cell's paragraphs joined by "+"; "." when none holds text.
-inline std::string CellWords(xml::Node cell) {
-  std::string words;
-  bool any = false;
-  for (xml::Node p = cell.firstChild(); !p.isNull(); p = p.nextSibling()) {
-    if (p.nodeName() != u"p") continue;
-    const std::string text = text::Utf16ToUtf8(p.text());
-    if (!text.empty()) {
-      words += (any ? "+" : "") + text;
-      any = true;
-    }
-  }
-  return any ? words : ".";
-}
-
-// The grid drawn from a written table element.
-inline std::string GridOf(xml::Node table) {
-  const int rows = std::stoi(Attr(table, "row_num"));
-  const int columns = std::stoi(Attr(table, "column_num"));
-  std::vector<std::vector<std::string>> grid(static_cast<std::size_t>(rows),
-                                             std::vector<std::string>(static_cast<std::size_t>(columns), "?"));
-  xml::NodeList cells = table.selectNodes(std::string_view("cell"));
-  for (std::size_t i = 0; i < cells.length(); ++i) {
-    xml::Node cell = cells.item(i);
-    const int row = std::stoi(Attr(cell, "row")) - 1;
-    const int column = std::stoi(Attr(cell, "col")) - 1;
-    for (int r = row; r < row + std::stoi(Attr(cell, "row_num")); ++r) {
-      for (int c = column; c < column + std::stoi(Attr(cell, "column_num")); ++c) {
-        if (r < 0 || r >= rows || c < 0 || c >= columns) continue;
-        std::string &slot = grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-        slot = slot == "?" ? CellWords(cell) : "!";
-      }
-    }
-  }
-  std::string out;
-  for (const auto &row : grid) {
-    for (std::size_t c = 0; c < row.size(); ++c) out += (c ? " " : "") + row[c];
-    out += "\n";
-  }
-  return out;
-}
-
-inline std::string GridOf(const CTableModel &model) { return GridOf(Written(model)); }
+using table_grid_text::GridOf;
+inline std::string GridOf(const CTableModel& model) { return GridOf(Written(model)); }
 
 // The markup written, read back and written again is the same.
-inline void ExpectFixedPoint(const CTableModel &model) {
+inline void ExpectFixedPoint(const CTableModel& model) {
   const xml::Node first = Written(model);
   CTableModel again;
   const CellFormLoadResult result = again.LoadTable(first);
@@ -152,23 +110,8 @@ inline void ExpectFixedPoint(const CTableModel &model) {
   EXPECT_EQ(text::Utf16ToUtf8(Written(again).xml()), text::Utf16ToUtf8(first.xml()));
 }
 
-// The written cell covering the slot.
-inline xml::Node WrittenCellAt(xml::Node table, int row, int column) {
-  xml::NodeList cells = table.selectNodes(std::string_view("cell"));
-  for (std::size_t i = 0; i < cells.length(); ++i) {
-    xml::Node cell = cells.item(i);
-    const int r = std::stoi(Attr(cell, "row")) - 1;
-    const int c = std::stoi(Attr(cell, "col")) - 1;
-    if (row >= r && row < r + std::stoi(Attr(cell, "row_num")) && column >= c &&
-        column < c + std::stoi(Attr(cell, "column_num"))) {
-      return cell;
-    }
-  }
-  return xml::Node();
-}
-
 // The written file codes of the cell's sides, left top right bottom ("1101").
-inline std::string BordersAt(const CTableModel &model, int row, int column) {
+inline std::string BordersAt(const CTableModel& model, int row, int column) {
   xml::Node cell = WrittenCellAt(Written(model), row, column);
   if (cell.isNull()) return "none";
   return Attr(cell, "border_left") + Attr(cell, "border_top") + Attr(cell, "border_right") +

@@ -222,8 +222,8 @@ TEST(TableModelTest, StripsWidenToTheirContent) {
   const auto widths = model.StripSizes(ParseElement("<table column_num='3'/>"), true, measure);
   ASSERT_TRUE(widths.has_value());
   EXPECT_EQ(*widths, (std::vector<int>{60, 120, 100}));
-  const auto heights = model.StripSizes(ParseElement("<table row_num='2'><row height='7'/><row/></table>"), false,
-                                        measure);
+  const auto heights =
+      model.StripSizes(ParseElement("<table row_num='2'><row height='7'/><row/></table>"), false, measure);
   EXPECT_EQ(*heights, (std::vector<int>{7, 30}));
 }
 
