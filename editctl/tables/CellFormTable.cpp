@@ -40,6 +40,25 @@ bool Reject(std::string* reason, std::string why) {
   return false;
 }
 
+// A cell element whose content is at most one paragraph with nothing in it (whatever its
+// alignment, which reading drops) and no font: such a cell keeps no content document,
+// so that a large empty table costs no document per cell.
+bool HoldsNothing(xml::Node element) {
+  if (element.hasAttribute(std::string_view("fontface")) || element.hasAttribute(std::string_view("fontsize"))) {
+    return false;
+  }
+  int paragraphs = 0;
+  for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (!IsElementNamed(child, u"p")) continue;
+    if (++paragraphs > 1 || child.hasChildNodes()) return false;
+    const xml::NodeList attributes = child.attributes();
+    for (std::size_t i = 0; i < attributes.length(); ++i) {
+      if (attributes.item(i).nodeName() != u"align") return false;
+    }
+  }
+  return true;
+}
+
 xml::Node ContentBody(const xml::Document& content) {
   if (content.isNull() || content.documentElement().isNull()) return xml::Node();
   return content.documentElement().selectSingleNode(std::string_view("body"));
@@ -117,16 +136,21 @@ bool ReadCellElement(xml::Node element, CellFormCell& cell, std::string* reason,
     cell.empty = true;
     return Reject(reason, "not a cell element");
   }
-  cell.content = NewCellContent(false);
-  xml::Node body = cell.content.documentElement().firstChild();
-  for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
-    if (!IsElementNamed(child, u"p")) continue;
-    xml::Node copy = body.appendChild(child.cloneNode(true));
-    copy.setAttribute(std::string_view("align"), std::string_view("left"));
-  }
-  if (!body.hasChildNodes()) {
-    xml::Node p = body.appendChild(cell.content.createElement(std::string_view("p")));
-    p.setAttribute(std::string_view("align"), std::string_view("left"));
+  xml::Node body;
+  if (HoldsNothing(element)) {
+    cell.content = xml::Document::null();  // writes back as it read: one empty paragraph
+  } else {
+    cell.content = NewCellContent(false);
+    body = cell.content.documentElement().firstChild();
+    for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+      if (!IsElementNamed(child, u"p")) continue;
+      xml::Node copy = body.appendChild(child.cloneNode(true));
+      copy.setAttribute(std::string_view("align"), std::string_view("left"));
+    }
+    if (!body.hasChildNodes()) {
+      xml::Node p = body.appendChild(cell.content.createElement(std::string_view("p")));
+      p.setAttribute(std::string_view("align"), std::string_view("left"));
+    }
   }
 
   cell.align = HorzAlignFromText(ReadAttributeText(element, "horz_align", u"left")) |

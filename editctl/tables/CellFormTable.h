@@ -86,7 +86,8 @@ struct CellFormCell {
   int align = kAlignLeft | kAlignMiddle;
   int fontSize = kDefaultCellFontSize;
   // The content: a whole OML document <OrvaneDocument version="2.5"><body><p/>...;
-  // null in a cell that FillHoles added (an empty cell with one empty paragraph).
+  // null in a cell with nothing in it (one empty paragraph): read so, added by
+  // FillHoles or made by an edit. The document is made when content is first set.
   xml::Document content = xml::Document::null();
   bool empty = true;  // no paragraph holds anything
   // Editing state of the table model; never written.

@@ -41,6 +41,7 @@ CellFormLoadResult CTableModel::LoadTable(xml::Node element) {
   CellFormLoadResult result = LoadCellFormTable(element, loaded);
   if (!result.ok) return result;
   table_ = std::move(loaded);
+  ShapeChanged();
   selecting_ = false;
   wholeRow_ = -1;
   wholeColumn_ = -1;
@@ -83,11 +84,44 @@ std::optional<std::vector<int>> CTableModel::StripSizes(xml::Node element, bool 
 
 // --- queries ---
 
-int CTableModel::FindCell(int row, int column) const {
-  for (int i = 0; i < CellCount(); ++i) {
-    if (Cell(i).Covers(row, column)) return i;
+void CTableModel::BuildSlotIndex() const {
+  slotIndexValid_ = true;
+  slotIndexRows_ = RowCount();
+  slotIndexColumns_ = ColumnCount();
+  const long long slots = static_cast<long long>(slotIndexRows_) * slotIndexColumns_;
+  long long covered = 0;
+  for (const CellFormCell& cell : table_.cells) covered += static_cast<long long>(cell.rowSpan) * cell.columnSpan;
+  // Cells that read are inside the limits, so only overlaps can make filling slow.
+  if (covered > 2 * slots + 1024) {
+    slotIndexColumns_ = -1;
+    slotIndex_.clear();
+    return;
   }
-  return -1;
+  slotIndex_.assign(static_cast<std::size_t>(slots), -1);
+  for (int i = 0; i < CellCount(); ++i) {
+    const CellFormCell& cell = Cell(i);
+    for (int r = std::max(cell.row, 0); r < cell.row + cell.rowSpan; ++r) {
+      for (int c = std::max(cell.column, 0); c < cell.column + cell.columnSpan; ++c) {
+        int& slot = slotIndex_[static_cast<std::size_t>(r) * static_cast<std::size_t>(slotIndexColumns_) +
+                               static_cast<std::size_t>(c)];
+        if (slot < 0) slot = i;
+      }
+    }
+  }
+}
+
+int CTableModel::FindCell(int row, int column) const {
+  if (row < 0 || column < 0) return -1;
+  if (!slotIndexValid_) BuildSlotIndex();
+  if (slotIndexColumns_ < 0) {
+    for (int i = 0; i < CellCount(); ++i) {
+      if (Cell(i).Covers(row, column)) return i;
+    }
+    return -1;
+  }
+  if (row >= slotIndexRows_ || column >= slotIndexColumns_) return -1;
+  return slotIndex_[static_cast<std::size_t>(row) * static_cast<std::size_t>(slotIndexColumns_) +
+                    static_cast<std::size_t>(column)];
 }
 
 int CTableModel::FindCurrent() const {

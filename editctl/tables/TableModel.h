@@ -80,7 +80,6 @@ class CTableModel {
 
   // --- queries ---
   const CellFormTable& Table() const { return table_; }
-  CellFormTable& Table() { return table_; }
   int CellCount() const { return static_cast<int>(table_.cells.size()); }
   const CellFormCell& Cell(int index) const { return table_.cells[static_cast<std::size_t>(index)]; }
   int ColumnCount() const { return table_.ColumnCount(); }
@@ -215,10 +214,22 @@ class CTableModel {
   void EntrySplit(bool columns, int n);
   // Whether a side (CellSide) of the selection lies on a line no cell crosses.
   bool SideIsClean(int side) const;
+  // Every change of a cell's slot, span, or of the list of cells calls this before the
+  // next FindCell.
+  void ShapeChanged() { slotIndexValid_ = false; }
+  void BuildSlotIndex() const;
   std::vector<int> SelectedInReadingOrder() const;
 
   CellFormTable table_;
   bool selecting_ = false;
   int wholeRow_ = -1;
   int wholeColumn_ = -1;
+  // The first cell covering each slot, row-major over the grid, so that finding the
+  // cell at a slot does not walk every cell; rebuilt lazily after a shape change. A
+  // table whose cells overlap too much to index is searched cell by cell instead
+  // (slotIndexColumns_ -1).
+  mutable std::vector<int> slotIndex_;
+  mutable int slotIndexRows_ = 0;
+  mutable int slotIndexColumns_ = 0;
+  mutable bool slotIndexValid_ = false;
 };

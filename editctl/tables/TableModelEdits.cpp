@@ -37,6 +37,7 @@ bool CTableModel::NewTable(int rows, int columns) {
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) table_.cells.push_back(NewCell(r, c));
   }
+  ShapeChanged();
   selecting_ = false;
   wholeRow_ = -1;
   wholeColumn_ = -1;
@@ -69,6 +70,7 @@ bool CTableModel::InsertLine(bool columns, int index) {
   for (int i = 0; i < cross; ++i) {
     if (!covered[static_cast<std::size_t>(i)]) table_.cells.push_back(columns ? NewCell(i, at) : NewCell(at, i));
   }
+  ShapeChanged();
   for (int i = firstNew; i < CellCount(); ++i) InheritNeighbourBorders(i);
   return true;
 }
@@ -85,6 +87,7 @@ bool CTableModel::DeleteLine(bool columns, int index) {
     }
   }
   std::erase_if(table_.cells, [](const CellFormCell& cell) { return cell.rowSpan < 1 || cell.columnSpan < 1; });
+  ShapeChanged();
   return true;
 }
 
@@ -106,33 +109,29 @@ bool CTableModel::MergeCells() {
   merged.changed = true;
   merged.selected = false;  // kept; the other selected cells go
   std::erase_if(table_.cells, [](const CellFormCell& cell) { return cell.selected; });
+  ShapeChanged();
   InheritNeighbourBorders(FindCell(block->top, block->left));
   SetAllSelected(false);
   return true;
 }
 
 bool CTableModel::UnmergeCells() {
-  if (FirstSelected() < 0) return false;
-  for (int index = FirstSelected(); index >= 0; index = FirstSelected()) {
-    CellBorders borders;
-    borders.colors.fill(table_.lineColor);
-    GetSelectionBorders(borders);
-    std::array<int, 4> kinds{};
-    for (std::size_t side = 0; side < 4; ++side) kinds[side] = CellKind(borders.kinds[side]);
+  const std::vector<int> order = SelectedInReadingOrder();
+  if (order.empty()) return false;
+  // Each cell's new cells take its own outer lines: a side of the whole selection would
+  // draw an outer line inside it when several merged cells are split at once.
+  for (const int index : order) {
     CellFormCell& cell = At(index);
     cell.selected = false;
     const int row = cell.row;
     const int column = cell.column;
     const int rowSpan = cell.rowSpan;
     const int columnSpan = cell.columnSpan;
-    const int align = cell.align;
-    if (columnSpan > 1) {
-      cell.borders[SIDE_RIGHT] = TLK_NONE;
-    } else if (rowSpan > 1) {
-      cell.borders[SIDE_RIGHT] = kinds[SIDE_RIGHT];
-    }
     if (rowSpan == 1 && columnSpan == 1) continue;
-    cell.borders[SIDE_BOTTOM] = rowSpan == 1 ? kinds[SIDE_BOTTOM] : TLK_NONE;
+    const std::array<int, 4> kinds = cell.borders;
+    const int align = cell.align;
+    if (columnSpan > 1) cell.borders[SIDE_RIGHT] = TLK_NONE;
+    if (rowSpan > 1) cell.borders[SIDE_BOTTOM] = TLK_NONE;
     cell.rowSpan = 1;
     cell.columnSpan = 1;
     cell.changed = true;
@@ -149,6 +148,7 @@ bool CTableModel::UnmergeCells() {
       }
     }
   }
+  ShapeChanged();
   return true;
 }
 
@@ -162,6 +162,7 @@ void CTableModel::EntrySplit(bool columns, int n) {
       ++Span(cell, columns);
     }
   }
+  ShapeChanged();
 }
 
 void CTableModel::ColumnEntrySplit(int n) { EntrySplit(true, n); }
@@ -246,6 +247,7 @@ bool CTableModel::SplitSelection(int columnParts, int rowParts, std::vector<int>
       table_.cells.push_back(std::move(part));
     }
   }
+  ShapeChanged();
   return true;
 }
 
@@ -258,6 +260,7 @@ bool CTableModel::FillHoles(xml::Node element) {
   if (!::FillHoles(table_, ReadAttributeInt(element, "row_num", 0), ReadAttributeInt(element, "column_num", 0))) {
     return false;
   }
+  ShapeChanged();
   for (int i = firstNew; i < CellCount(); ++i) {
     At(i).borderColors.fill(table_.lineColor);
     InheritNeighbourBorders(i);

@@ -4,7 +4,8 @@
 //   - the written grid covers each slot exactly once;
 //   - the words of all cells are the same as before (a merge or split moves them, never
 //     drops them), or, after a delete, some of the words before and no new ones;
-//   - writing, reading back and writing again gives the same markup.
+//   - writing, reading back and writing again gives the same markup;
+//   - the cell found at each slot is the first cell covering it.
 #pragma once
 
 #include <algorithm>
@@ -134,6 +135,13 @@ inline std::string RunEditSequence(std::span<const std::uint8_t> data) {
         model.SetInnerBorders(bytes.Between(-1, 6), bytes.Between(-1, 6));
         log += " inner-borders";
         break;
+    }
+    for (int r = -1; r <= model.RowCount(); ++r) {
+      for (int c = -1; c <= model.ColumnCount(); ++c) {
+        int first = -1;
+        for (int i = 0; i < model.CellCount() && first < 0; ++i) first = model.Cell(i).Covers(r, c) ? i : -1;
+        if (model.FindCell(r, c) != first) return "a slot finds the wrong cell after" + log;
+      }
     }
     const xml::Node written = WriteModel(model);
     const std::string grid = table_grid_text::GridOf(written);
