@@ -59,15 +59,15 @@ bool HoldsNothing(xml::Node element) {
   return true;
 }
 
-xml::Node ContentBody(const xml::Document& content) {
+}  // namespace
+
+xml::Node CellContentBody(const xml::Document& content) {
   if (content.isNull() || content.documentElement().isNull()) return xml::Node();
   return content.documentElement().selectSingleNode(std::string_view("body"));
 }
 
-}  // namespace
-
 bool CellContentIsEmpty(const xml::Document& content) {
-  xml::Node body = ContentBody(content);
+  xml::Node body = CellContentBody(content);
   if (body.isNull()) return true;
   for (xml::Node p = body.firstChild(); !p.isNull(); p = p.nextSibling()) {
     if (p.hasChildNodes()) return false;
@@ -85,11 +85,11 @@ xml::Document CopyCellContent(const xml::Document& content) {
 void AppendCellContent(CellFormCell& to, const CellFormCell& from) {
   if (CellContentIsEmpty(from.content)) return;
   if (to.content.isNull()) to.content = NewCellContent(false);
-  xml::Node body = ContentBody(to.content);
+  xml::Node body = CellContentBody(to.content);
   if (CellContentIsEmpty(to.content)) {
     for (xml::Node p = body.firstChild(); !p.isNull(); p = body.firstChild()) body.removeChild(p);
   }
-  xml::Node fromBody = ContentBody(from.content);
+  xml::Node fromBody = CellContentBody(from.content);
   for (xml::Node p = fromBody.firstChild(); !p.isNull(); p = p.nextSibling()) {
     if (IsElementNamed(p, u"p")) body.appendChild(p.cloneNode(true));
   }

@@ -118,6 +118,8 @@ struct CellFormTable {
 // align="left".
 xml::Document NewCellContent(bool withParagraph);
 
+// The content's `body`; null for a null content.
+xml::Node CellContentBody(const xml::Document& content);
 // Whether no paragraph of the content holds anything (a null content is empty).
 bool CellContentIsEmpty(const xml::Document& content);
 // A deep copy; null stays null.

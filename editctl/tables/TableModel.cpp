@@ -5,12 +5,9 @@
 #include <cstdint>
 #include <string>
 
-namespace {
+#include "editctl/base/DomHelpers.h"
 
-xml::Node ContentBody(const xml::Document& content) {
-  if (content.isNull() || content.documentElement().isNull()) return xml::Node();
-  return content.documentElement().selectSingleNode(std::string_view("body"));
-}
+namespace {
 
 // The horizontal and vertical nibbles of bits that are set replace the cell's.
 int MergeAlign(int current, int bits) {
@@ -21,7 +18,7 @@ int MergeAlign(int current, int bits) {
 
 void SetCellFont(CellFormCell& cell, std::u16string_view face, int size) {
   if (cell.content.isNull()) cell.content = NewCellContent(true);
-  xml::Node body = ContentBody(cell.content);
+  xml::Node body = CellContentBody(cell.content);
   if (!body.isNull()) {
     if (size >= 1) {
       body.setAttribute(std::string_view("fontsize"), std::string_view(std::to_string(size) + "pt"));
@@ -249,6 +246,29 @@ std::optional<SlotRange> CTableModel::SelectedBlock() const {
       static_cast<long long>(box.bottom - box.top + 1) * static_cast<long long>(box.right - box.left + 1);
   if (area != boxArea) return std::nullopt;
   return box;
+}
+
+CellColors CTableModel::GetSelectionColors() const {
+  const int first = FirstSelected();
+  if (first < 0) return CellColors{};
+  return CellColors{Cell(first).cellColor, Cell(first).textColor, Cell(first).mathColor};
+}
+
+int CTableModel::GetSelectionAlign() const {
+  const int first = FirstSelected();
+  return first < 0 ? kAlignLeft | kAlignMiddle : Cell(first).align;
+}
+
+int CTableModel::GetSelectionFont(std::u16string* face) const {
+  const int first = FirstSelected();
+  if (face != nullptr) face->clear();
+  if (first < 0) return 0;
+  if (face != nullptr) {
+    if (xml::Node body = CellContentBody(Cell(first).content); !body.isNull()) {
+      *face = body.getAttribute(std::string_view("fontface"));
+    }
+  }
+  return Cell(first).fontSize;
 }
 
 std::vector<int> CTableModel::SelectedInReadingOrder() const {
@@ -511,7 +531,7 @@ void CTableModel::ClearSelectedContents() {
   for (CellFormCell& cell : table_.cells) {
     if (!cell.selected) continue;
     if (cell.content.isNull()) cell.content = NewCellContent(true);
-    xml::Node body = ContentBody(cell.content);
+    xml::Node body = CellContentBody(cell.content);
     for (xml::Node p = body.firstChild(); !p.isNull(); p = body.firstChild()) body.removeChild(p);
     xml::Node p = body.appendChild(cell.content.createElement(std::string_view("p")));
     p.setAttribute(std::string_view("align"), std::string_view("left"));
@@ -545,22 +565,14 @@ bool CTableModel::SetCellContent(int row, int column, const xml::Document& conte
   if (index < 0) return false;
   CellFormCell& cell = At(index);
   cell.changed = true;
-  xml::Node body = ContentBody(content);
+  xml::Node body = CellContentBody(content);
   if (body.isNull()) {
     cell.content = NewCellContent(true);
     cell.empty = true;
     return false;
   }
   cell.content = CopyCellContent(content);
-  if (body.hasAttribute(std::string_view("fontsize"))) {
-    const std::u16string size = body.getAttribute(std::string_view("fontsize"));
-    int value = 0;
-    for (char16_t ch : size) {
-      if (ch < u'0' || ch > u'9' || value > 10000) break;
-      value = value * 10 + (ch - u'0');
-    }
-    if (value >= 1) cell.fontSize = value;
-  }
+  if (const int size = ReadAttributeInt(body, "fontsize", 0); size >= 1) cell.fontSize = size;
   cell.empty = CellContentIsEmpty(cell.content);
   return true;
 }

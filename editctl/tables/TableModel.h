@@ -55,6 +55,12 @@ inline constexpr int kBorderMixed = 6;
 
 enum class TableMove { Left, Up, Right, Down };
 
+struct CellColors {
+  ColorRef cell = SystemWindowColor();
+  ColorRef text = SystemWindowTextColor();
+  ColorRef math = kDefaultMathColor;
+};
+
 struct CellContentSize {
   int width = 0;
   int height = 0;
@@ -111,6 +117,11 @@ class CTableModel {
   // The selected cells' bounding box when they fill it exactly as whole cells (what
   // merging and splitting need); none otherwise.
   std::optional<SlotRange> SelectedBlock() const;
+  // The first selected cell's colours, alignment bits and font size with its face; the
+  // defaults (alignment left and middle, size 0) when nothing is selected.
+  CellColors GetSelectionColors() const;
+  int GetSelectionAlign() const;
+  int GetSelectionFont(std::u16string* face) const;
   bool Selecting() const { return selecting_; }
   int WholeRow() const { return wholeRow_; }
   int WholeColumn() const { return wholeColumn_; }

@@ -308,6 +308,18 @@ TEST(TableModelEditsTest, MergeAndUnmergeCarryTheOuterLines) {
   EXPECT_EQ(BordersAt(model, 1, 0), "2002");
   EXPECT_EQ(BordersAt(model, 1, 1), "0022");
   ExpectFixedPoint(model);
+
+  // Unmerging two cells side by side: the line between them stays each cell's own, not
+  // the outer line of the whole selection.
+  CTableModel pair = ModelOf("a a b b");
+  pair.SelectRange({0, 0, 0, 0}, true);
+  ASSERT_TRUE(pair.SetSideBorder(TLK_DOT, SIDE_RIGHT, ColorRef{}, false, false));
+  pair.SelectRange({0, 0, 0, 3}, true);
+  ASSERT_TRUE(pair.UnmergeCells());
+  EXPECT_EQ(GridOf(pair), "a . b .\n");
+  EXPECT_EQ(BordersAt(pair, 0, 1), "0131");
+  EXPECT_EQ(BordersAt(pair, 0, 2), "3101");
+  EXPECT_EQ(BordersAt(pair, 0, 3), "0111");
 }
 
 }  // namespace

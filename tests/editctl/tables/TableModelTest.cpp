@@ -160,6 +160,11 @@ TEST(TableModelTest, CellAttributesAndContent) {
   model.SetSelectionCellColor(ColorRef{0xabcdef});
   model.SetSelectionTextColor(ColorRef{0x12});
   model.SetSelectionMathColor(ColorRef{0x34});
+  std::u16string face;
+  EXPECT_EQ(model.GetSelectionFont(&face), 20);
+  EXPECT_EQ(face, u"Serif");
+  EXPECT_EQ(model.GetSelectionColors().cell, ColorRef{0xabcdef});
+  EXPECT_EQ(model.GetSelectionColors().math, ColorRef{0x34});
   xml::Node cell = WrittenCellAt(Written(model), 0, 0);
   EXPECT_EQ(Attr(cell, "fontsize"), "20pt");
   EXPECT_EQ(Attr(cell, "fontface"), "Serif");
@@ -184,7 +189,13 @@ TEST(TableModelTest, CellAttributesAndContent) {
   EXPECT_TRUE(model.GetCellMarkup(99).empty());
 
   model.SetAllSelected(false);
+  EXPECT_EQ(model.GetSelectionFont(&face), 0);
+  EXPECT_TRUE(face.empty());
+  EXPECT_EQ(model.GetSelectionColors().cell, SystemWindowColor());
+  EXPECT_EQ(model.GetSelectionAlign(), kAlignLeft | kAlignMiddle);
   model.SelectRange({1, 0, 1, 1}, true);
+  model.SetSelectionAlign(kAlignRight);
+  EXPECT_EQ(model.GetSelectionAlign(), kAlignRight | kAlignMiddle);
   model.ClearSelectedContents();
   EXPECT_EQ(GridOf(model), "a .\n. .\n");
   EXPECT_FALSE(model.HasSelectedContent());
