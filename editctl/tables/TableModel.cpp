@@ -494,32 +494,18 @@ void CTableModel::SetSelectionAlign(int bits) {
   }
 }
 
-void CTableModel::SetSelectionCellColor(ColorRef color) {
+void CTableModel::SetSelectionColor(ColorRef CellFormCell::*which, ColorRef color) {
   for (CellFormCell& cell : table_.cells) {
-    if (cell.selected && cell.cellColor != color) {
-      cell.cellColor = color;
+    if (cell.selected && cell.*which != color) {
+      cell.*which = color;
       cell.changed = true;
     }
   }
 }
 
-void CTableModel::SetSelectionTextColor(ColorRef color) {
-  for (CellFormCell& cell : table_.cells) {
-    if (cell.selected && cell.textColor != color) {
-      cell.textColor = color;
-      cell.changed = true;
-    }
-  }
-}
-
-void CTableModel::SetSelectionMathColor(ColorRef color) {
-  for (CellFormCell& cell : table_.cells) {
-    if (cell.selected && cell.mathColor != color) {
-      cell.mathColor = color;
-      cell.changed = true;
-    }
-  }
-}
+void CTableModel::SetSelectionCellColor(ColorRef color) { SetSelectionColor(&CellFormCell::cellColor, color); }
+void CTableModel::SetSelectionTextColor(ColorRef color) { SetSelectionColor(&CellFormCell::textColor, color); }
+void CTableModel::SetSelectionMathColor(ColorRef color) { SetSelectionColor(&CellFormCell::mathColor, color); }
 
 void CTableModel::SetSelectionFont(std::u16string_view face, int size) {
   for (CellFormCell& cell : table_.cells) {

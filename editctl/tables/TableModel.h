@@ -220,6 +220,7 @@ class CTableModel {
   CellFormCell& At(int index) { return table_.cells[static_cast<std::size_t>(index)]; }
   // A new placed cell: empty (no content document yet), no lines, the changed mark.
   CellFormCell NewCell(int row, int column) const;
+  void SetSelectionColor(ColorRef CellFormCell::*which, ColorRef color);
   bool InsertLine(bool columns, int index);
   bool DeleteLine(bool columns, int index);
   void EntrySplit(bool columns, int n);

@@ -2,7 +2,6 @@
 // they write.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <random>
 
 #include "tests/editctl/tables/TableEditSequence.h"
@@ -12,14 +11,7 @@ namespace {
 
 using namespace table_model_test;
 
-struct EditCase {
-  const char* name;
-  const char* before;
-  SlotRange selection;  // bottom -1: nothing selected
-  std::function<bool(CTableModel&)> edit;
-  bool result;
-  const char* after;  // the grid written afterwards
-};
+enum class Edit { InsertColumn, InsertRow, DeleteColumn, DeleteRow, Merge, Unmerge, Split };
 
 bool Split(CTableModel& model, int columnParts, int rowParts) {
   std::vector<int> widths(static_cast<std::size_t>(model.ColumnCount()), 100);
@@ -27,92 +19,73 @@ bool Split(CTableModel& model, int columnParts, int rowParts) {
   return model.SplitSelection(columnParts, rowParts, widths, heights);
 }
 
+// index: the row or column; for a split, column parts + 10 x row parts.
+bool Apply(CTableModel& model, Edit edit, int index) {
+  switch (edit) {
+    case Edit::InsertColumn:
+      return model.InsertColumn(index);
+    case Edit::InsertRow:
+      return model.InsertRow(index);
+    case Edit::DeleteColumn:
+      return model.DeleteColumn(index);
+    case Edit::DeleteRow:
+      return model.DeleteRow(index);
+    case Edit::Merge:
+      return model.MergeCells();
+    case Edit::Unmerge:
+      return model.UnmergeCells();
+    case Edit::Split:
+      return Split(model, index % 10, index / 10);
+  }
+  return false;
+}
+
 TEST(TableModelEditsTest, EveryStructuralEditWritesTheExpectedGrid) {
-  const SlotRange none{};
-  const EditCase cases[] = {
-      // Inserting: spans over the new line grow, other lines get new empty cells.
-      {"insert column inside a wide cell", "a a a\nb c d", none, [](CTableModel& m) { return m.InsertColumn(1); }, true,
-       "a a a a\nb . c d\n"},
-      {"insert column past the end appends", "a b\nc d", none, [](CTableModel& m) { return m.InsertColumn(99); }, true,
-       "a b .\nc d .\n"},
-      {"insert column below 0 goes first", "a b\nc d", none, [](CTableModel& m) { return m.InsertColumn(-5); }, true,
-       ". a b\n. c d\n"},
-      {"insert row inside a tall cell", "a b\na c", none, [](CTableModel& m) { return m.InsertRow(1); }, true,
-       "a b\na .\na c\n"},
-      {"insert row after a tall cell's end", "a b\na c", none, [](CTableModel& m) { return m.InsertRow(2); }, true,
-       "a b\na c\n. .\n"},
-      // Deleting: spans over the line shrink, cells only on it go.
-      {"delete column inside a wide cell", "a a a\nb c d", none, [](CTableModel& m) { return m.DeleteColumn(1); }, true,
-       "a a\nb d\n"},
-      {"delete first column", "a b\nc d", none, [](CTableModel& m) { return m.DeleteColumn(0); }, true, "b\nd\n"},
-      {"delete column past the end deletes the last", "a b\nc d", none,
-       [](CTableModel& m) { return m.DeleteColumn(2); }, true, "a\nc\n"},
-      {"delete column below 0 deletes the first", "a b\nc d", none, [](CTableModel& m) { return m.DeleteColumn(-3); },
-       true, "b\nd\n"},
-      {"delete the only column", "a\nb", none, [](CTableModel& m) { return m.DeleteColumn(0); }, false, "a\nb\n"},
-      {"delete last row through a tall cell", "a b\na c", none, [](CTableModel& m) { return m.DeleteRow(1); }, true,
-       "a b\n"},
-      {"delete the only row", "a b", none, [](CTableModel& m) { return m.DeleteRow(7); }, false, "a b\n"},
-      // Merging joins every content in reading order; empty cells add nothing.
-      {"merge a 2 x 2 block",
-       "a b\nc d",
-       {0, 0, 1, 1},
-       [](CTableModel& m) { return m.MergeCells(); },
-       true,
-       "a+b+c+d a+b+c+d\na+b+c+d a+b+c+d\n"},
-      {"merge with empty cells",
-       ". b\nc .",
-       {0, 0, 1, 1},
-       [](CTableModel& m) { return m.MergeCells(); },
-       true,
-       "b+c b+c\nb+c b+c\n"},
-      {"merge a row beside a merged cell",
-       "a a b\nc d e",
-       {0, 0, 0, 2},
-       [](CTableModel& m) { return m.MergeCells(); },
-       true,
-       "a+b a+b a+b\nc d e\n"},
-      {"merge nothing selected", "a b", none, [](CTableModel& m) { return m.MergeCells(); }, false, "a b\n"},
-      // Unmerging: the first slot keeps the content.
-      {"unmerge 2 x 3",
-       "a a a\na a a\nb c d",
-       {0, 0, 0, 0},
-       [](CTableModel& m) { return m.UnmergeCells(); },
-       true,
-       "a . .\n. . .\nb c d\n"},
-      {"unmerge nothing selected", "a a", none, [](CTableModel& m) { return m.UnmergeCells(); }, false, "a a\n"},
-      // Equal splits: the first part holds all the block's content.
-      {"split one cell into three columns",
-       "a\nb",
-       {0, 0, 0, 0},
-       [](CTableModel& m) { return Split(m, 3, 1); },
-       true,
-       "a . .\nb b b\n"},
-      {"split a block on its own edge",
-       "a b\nc d",
-       {0, 0, 0, 1},
-       [](CTableModel& m) { return Split(m, 2, 1); },
-       true,
-       "a+b .\nc d\n"},
-      {"split into rows beside a neighbour",
-       "a b",
-       {0, 0, 0, 0},
-       [](CTableModel& m) { return Split(m, 1, 2); },
-       true,
-       "a b\n. b\n"},
-      {"split into zero parts is one part",
-       "a b\nc d",
-       {0, 0, 1, 0},
-       [](CTableModel& m) { return Split(m, 0, -4); },
-       true,
-       "a+c b\na+c d\n"},
-      {"split nothing selected", "a b", none, [](CTableModel& m) { return Split(m, 2, 2); }, false, "a b\n"},
+  struct Case {
+    const char* name;
+    const char* before;
+    SlotRange selection;  // bottom -1: nothing selected
+    Edit edit;
+    int index;
+    bool result;
+    const char* after;  // the grid written afterwards
   };
-  for (const EditCase& c : cases) {
+  const SlotRange none{};
+  const Case cases[] = {
+      // Inserting: spans over the new line grow, other lines get new empty cells.
+      {"insert column inside a wide cell", "a a a\nb c d", none, Edit::InsertColumn, 1, true, "a a a a\nb . c d\n"},
+      {"insert column past the end appends", "a b\nc d", none, Edit::InsertColumn, 99, true, "a b .\nc d .\n"},
+      {"insert column below 0 goes first", "a b\nc d", none, Edit::InsertColumn, -5, true, ". a b\n. c d\n"},
+      {"insert row inside a tall cell", "a b\na c", none, Edit::InsertRow, 1, true, "a b\na .\na c\n"},
+      {"insert row after a tall cell's end", "a b\na c", none, Edit::InsertRow, 2, true, "a b\na c\n. .\n"},
+      // Deleting: spans over the line shrink, cells only on it go.
+      {"delete column inside a wide cell", "a a a\nb c d", none, Edit::DeleteColumn, 1, true, "a a\nb d\n"},
+      {"delete first column", "a b\nc d", none, Edit::DeleteColumn, 0, true, "b\nd\n"},
+      {"delete column past the end deletes the last", "a b\nc d", none, Edit::DeleteColumn, 2, true, "a\nc\n"},
+      {"delete column below 0 deletes the first", "a b\nc d", none, Edit::DeleteColumn, -3, true, "b\nd\n"},
+      {"delete the only column", "a\nb", none, Edit::DeleteColumn, 0, false, "a\nb\n"},
+      {"delete last row through a tall cell", "a b\na c", none, Edit::DeleteRow, 1, true, "a b\n"},
+      {"delete the only row", "a b", none, Edit::DeleteRow, 7, false, "a b\n"},
+      // Merging joins every content in reading order; empty cells add nothing.
+      {"merge a 2 x 2 block", "a b\nc d", {0, 0, 1, 1}, Edit::Merge, 0, true, "a+b+c+d a+b+c+d\na+b+c+d a+b+c+d\n"},
+      {"merge with empty cells", ". b\nc .", {0, 0, 1, 1}, Edit::Merge, 0, true, "b+c b+c\nb+c b+c\n"},
+      {"merge a row beside a merged cell", "a a b\nc d e", {0, 0, 0, 2}, Edit::Merge, 0, true, "a+b a+b a+b\nc d e\n"},
+      {"merge nothing selected", "a b", none, Edit::Merge, 0, false, "a b\n"},
+      // Unmerging: the first slot keeps the content.
+      {"unmerge 2 x 3", "a a a\na a a\nb c d", {0, 0, 0, 0}, Edit::Unmerge, 0, true, "a . .\n. . .\nb c d\n"},
+      {"unmerge nothing selected", "a a", none, Edit::Unmerge, 0, false, "a a\n"},
+      // Equal splits: the first part holds all the block's content.
+      {"split one cell into three columns", "a\nb", {0, 0, 0, 0}, Edit::Split, 13, true, "a . .\nb b b\n"},
+      {"split a block on its own edge", "a b\nc d", {0, 0, 0, 1}, Edit::Split, 12, true, "a+b .\nc d\n"},
+      {"split into rows beside a neighbour", "a b", {0, 0, 0, 0}, Edit::Split, 21, true, "a b\n. b\n"},
+      {"split into zero parts is one part", "a b\nc d", {0, 0, 1, 0}, Edit::Split, 0, true, "a+c b\na+c d\n"},
+      {"split nothing selected", "a b", none, Edit::Split, 22, false, "a b\n"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CTableModel model = ModelOf(c.before);
     if (c.selection.bottom >= 0) model.SelectRange(c.selection, true);
-    EXPECT_EQ(c.edit(model), c.result);
+    EXPECT_EQ(Apply(model, c.edit, c.index), c.result);
     EXPECT_EQ(GridOf(model), c.after);
     ExpectFixedPoint(model);
   }
@@ -120,9 +93,7 @@ TEST(TableModelEditsTest, EveryStructuralEditWritesTheExpectedGrid) {
 
 TEST(TableModelEditsTest, MergeRefusesASelectionThatIsNoBlock) {
   CTableModel model = ModelOf("a a\nb c");
-  model.SetCurrentCell(1,
-                       0);  // b, and a: their box holds c, which is not selected
-  model.SetAllSelected(false);
+  // b and a: their box holds c, which is not selected.
   model.SelectRange({1, 0, 1, 0}, true);
   model.SelectRange({0, 0, 0, 0}, true);
   EXPECT_FALSE(model.MergeCells());
@@ -203,11 +174,9 @@ TEST(TableModelEditsTest, NewCellsTakeTheFacingLinesOfTheirNeighbours) {
   ASSERT_TRUE(model.SetSideBorder(TLK_DOT, SIDE_RIGHT, ColorRef{}, false, false));
   model.SetAllSelected(false);
   ASSERT_TRUE(model.InsertColumn(2));
-  EXPECT_EQ(BordersAt(model, 0, 2),
-            "1000");  // left from b's right; no neighbour above
+  EXPECT_EQ(BordersAt(model, 0, 2), "1000");  // left from b's right; no neighbour above
   ASSERT_TRUE(model.InsertColumn(1));
-  EXPECT_EQ(BordersAt(model, 0, 1),
-            "3030");  // left from a's right (dotted), right from b's left
+  EXPECT_EQ(BordersAt(model, 0, 1), "3030");  // left from a's right (dotted), right from b's left
 }
 
 TEST(TableModelEditsTest, SideBordersFollowCleanEdges) {
@@ -217,8 +186,7 @@ TEST(TableModelEditsTest, SideBordersFollowCleanEdges) {
     SlotRange selection;
     int side;
     bool clean;
-    int checkRow,
-        checkColumn;  // a cell on the side, and its neighbour across it
+    int checkRow, checkColumn;  // a cell on the side, and its neighbour across it
     int neighbourRow, neighbourColumn;
     const char* cellBorders;
     const char* neighbourBorders;
@@ -274,12 +242,10 @@ TEST(TableModelEditsTest, OuterAndInnerLinesOfABlock) {
   ASSERT_TRUE(model.GetSelectionBorders(borders));
   borders.kinds = {TLK_NONE, TLK_DASH, TLK_DOT, TLK_DASHDOT};
   ASSERT_TRUE(model.SetSelectionBorders(borders, {true, true, true, true}));
-  model.SetInnerBorders(TLK_DASHDOTDOT,
-                        kBorderMixed);  // vertical inner lines stay
+  model.SetInnerBorders(TLK_DASHDOTDOT, kBorderMixed);  // vertical inner lines stay
   EXPECT_EQ(BordersAt(model, 0, 0), "0215");
   EXPECT_EQ(BordersAt(model, 1, 1), "1534");
-  EXPECT_EQ(BordersAt(model, 0, 2),
-            "3111");                          // the right neighbour faces the block
+  EXPECT_EQ(BordersAt(model, 0, 2), "3111");  // the right neighbour faces the block
   EXPECT_EQ(BordersAt(model, 2, 1), "1411");  // the one below
   ExpectFixedPoint(model);
 
