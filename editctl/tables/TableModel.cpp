@@ -81,6 +81,12 @@ std::optional<std::vector<int>> CTableModel::StripSizes(xml::Node element, bool 
 
 // --- queries ---
 
+const CellFormCell& CTableModel::Cell(int index) const {
+  static const CellFormCell kNoCell;
+  if (index < 0 || index >= CellCount()) return kNoCell;
+  return table_.cells[static_cast<std::size_t>(index)];
+}
+
 void CTableModel::BuildSlotIndex() const {
   slotIndexValid_ = true;
   slotIndexRows_ = RowCount();
@@ -353,6 +359,7 @@ void CTableModel::SetSelectionMode(bool selecting, int row, int column) {
 }
 
 SlotRange CTableModel::ExpandRange(int first, int second) const {
+  if (first < 0 || first >= CellCount() || second < 0 || second >= CellCount()) return SlotRange{};
   const CellFormCell& a = Cell(first);
   const CellFormCell& b = Cell(second);
   SlotRange range{std::min(a.row, b.row), std::min(a.column, b.column),

@@ -87,7 +87,8 @@ class CTableModel {
   // --- queries ---
   const CellFormTable& Table() const { return table_; }
   int CellCount() const { return static_cast<int>(table_.cells.size()); }
-  const CellFormCell& Cell(int index) const { return table_.cells[static_cast<std::size_t>(index)]; }
+  // The cell at the index; an empty unplaced cell (row and column -1) past either end.
+  const CellFormCell& Cell(int index) const;
   int ColumnCount() const { return table_.ColumnCount(); }
   int RowCount() const { return table_.RowCount(); }
   // The index of the first cell covering the slot; -1 when none.
@@ -139,7 +140,7 @@ class CTableModel {
   // Whole row or column through the header boxes: an index of -1 stands for "all".
   void SetSelectionMode(bool selecting, int row, int column);
   // The smallest range from the first cell's top-left to the second cell's bottom-right
-  // that no cell crosses.
+  // that no cell crosses; an empty range (bottom -1) when either index is no cell.
   SlotRange ExpandRange(int first, int second) const;
   // A drag from the anchor slot to the slot: the range between them, grown over merged
   // cells, becomes the selection; none (nothing changed) when either slot has no cell.

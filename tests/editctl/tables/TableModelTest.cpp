@@ -108,6 +108,10 @@ TEST(TableModelTest, SelectionQueries) {
   model.SelectRange({-5, -5, 99, 99}, false);  // bounded, not refused
   EXPECT_EQ(model.SelectedCount(), 0);
   EXPECT_FALSE(model.SelectCell(5, 0).has_value());
+  EXPECT_EQ(model.Cell(-1).row, -1);
+  EXPECT_EQ(model.Cell(model.CellCount()).rowSpan, 0);
+  EXPECT_EQ(model.ExpandRange(0, 99).bottom, -1);
+  EXPECT_EQ(model.ExpandRange(model.FindCell(0, 2), model.FindCell(1, 0)), (SlotRange{0, 0, 1, 2}));
   EXPECT_FALSE(model.SetCurrentCell(-1, 0));
 
   model.SetSelectionMode(true, -1, 2);
