@@ -70,6 +70,13 @@ using CellContentMeasure = std::function<CellContentSize(const CellFormCell&)>;
 
 class CTableModel {
  public:
+  CTableModel() = default;
+  // Cells share their content documents when copied, so a model is moved, never copied.
+  CTableModel(const CTableModel&) = delete;
+  CTableModel& operator=(const CTableModel&) = delete;
+  CTableModel(CTableModel&&) = default;
+  CTableModel& operator=(CTableModel&&) = default;
+
   // --- loading and writing (the markup of CellFormTable.h) ---
   // Replaces the model by the table; on failure the model is left as it was.
   CellFormLoadResult LoadTable(xml::Node element);

@@ -58,9 +58,12 @@ TEST(TableModelEditsTest, EveryStructuralEditWritesTheExpectedGrid) {
       {"insert column below 0 goes first", "a b\nc d", none, Edit::InsertColumn, -5, true, ". a b\n. c d\n"},
       {"insert row inside a tall cell", "a b\na c", none, Edit::InsertRow, 1, true, "a b\na .\na c\n"},
       {"insert row after a tall cell's end", "a b\na c", none, Edit::InsertRow, 2, true, "a b\na c\n. .\n"},
+      {"insert row above a tall cell", "a b\na c", none, Edit::InsertRow, 0, true, ". .\na b\na c\n"},
+      {"insert column after a wide cell's end", "a a\nb c", none, Edit::InsertColumn, 2, true, "a a .\nb c .\n"},
       // Deleting: spans over the line shrink, cells only on it go.
       {"delete column inside a wide cell", "a a a\nb c d", none, Edit::DeleteColumn, 1, true, "a a\nb d\n"},
       {"delete first column", "a b\nc d", none, Edit::DeleteColumn, 0, true, "b\nd\n"},
+      {"delete first column under a wide cell", "a a\nb c", none, Edit::DeleteColumn, 0, true, "a\nc\n"},
       {"delete column past the end deletes the last", "a b\nc d", none, Edit::DeleteColumn, 2, true, "a\nc\n"},
       {"delete column below 0 deletes the first", "a b\nc d", none, Edit::DeleteColumn, -3, true, "b\nd\n"},
       {"delete the only column", "a\nb", none, Edit::DeleteColumn, 0, false, "a\nb\n"},
