@@ -40,8 +40,34 @@ bool Reject(std::string* reason, std::string why) {
   return false;
 }
 
-bool ContentIsEmpty(const xml::Document& content) {
-  xml::Node body = content.documentElement().selectSingleNode(std::string_view("body"));
+// A cell element whose content is at most one paragraph with nothing in it (whatever its
+// alignment, which reading drops) and no font: such a cell keeps no content document,
+// so that a large empty table costs no document per cell.
+bool HoldsNothing(xml::Node element) {
+  if (element.hasAttribute(std::string_view("fontface")) || element.hasAttribute(std::string_view("fontsize"))) {
+    return false;
+  }
+  int paragraphs = 0;
+  for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (!IsElementNamed(child, u"p")) continue;
+    if (++paragraphs > 1 || child.hasChildNodes()) return false;
+    const xml::NodeList attributes = child.attributes();
+    for (std::size_t i = 0; i < attributes.length(); ++i) {
+      if (attributes.item(i).nodeName() != u"align") return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+xml::Node CellContentBody(const xml::Document& content) {
+  if (content.isNull() || content.documentElement().isNull()) return xml::Node();
+  return content.documentElement().selectSingleNode(std::string_view("body"));
+}
+
+bool CellContentIsEmpty(const xml::Document& content) {
+  xml::Node body = CellContentBody(content);
   if (body.isNull()) return true;
   for (xml::Node p = body.firstChild(); !p.isNull(); p = p.nextSibling()) {
     if (p.hasChildNodes()) return false;
@@ -49,7 +75,26 @@ bool ContentIsEmpty(const xml::Document& content) {
   return true;
 }
 
-}  // namespace
+xml::Document CopyCellContent(const xml::Document& content) {
+  if (content.isNull() || content.documentElement().isNull()) return xml::Document::null();
+  xml::Document copy;
+  copy.appendChild(content.documentElement().cloneNode(true));
+  return copy;
+}
+
+void AppendCellContent(CellFormCell& to, const CellFormCell& from) {
+  if (CellContentIsEmpty(from.content)) return;
+  if (to.content.isNull()) to.content = NewCellContent(false);
+  xml::Node body = CellContentBody(to.content);
+  if (CellContentIsEmpty(to.content)) {
+    for (xml::Node p = body.firstChild(); !p.isNull(); p = body.firstChild()) body.removeChild(p);
+  }
+  xml::Node fromBody = CellContentBody(from.content);
+  for (xml::Node p = fromBody.firstChild(); !p.isNull(); p = p.nextSibling()) {
+    if (IsElementNamed(p, u"p")) body.appendChild(p.cloneNode(true));
+  }
+  to.empty = CellContentIsEmpty(to.content);
+}
 
 int LineKindToFileCode(int kind) { return kind >= TLK_SOLID && kind <= TLK_DASHDOTDOT ? kind + 1 : 0; }
 
@@ -85,21 +130,27 @@ xml::Document NewCellContent(bool withParagraph) {
   return doc;
 }
 
-bool ReadCellElement(xml::Node element, CellFormCell& cell, std::string* reason) {
+bool ReadCellElement(xml::Node element, CellFormCell& cell, std::string* reason, bool* beyondLimits) {
+  if (beyondLimits != nullptr) *beyondLimits = false;
   if (!IsElementNamed(element, u"cell")) {
     cell.empty = true;
     return Reject(reason, "not a cell element");
   }
-  cell.content = NewCellContent(false);
-  xml::Node body = cell.content.documentElement().firstChild();
-  for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
-    if (!IsElementNamed(child, u"p")) continue;
-    xml::Node copy = body.appendChild(child.cloneNode(true));
-    copy.setAttribute(std::string_view("align"), std::string_view("left"));
-  }
-  if (!body.hasChildNodes()) {
-    xml::Node p = body.appendChild(cell.content.createElement(std::string_view("p")));
-    p.setAttribute(std::string_view("align"), std::string_view("left"));
+  xml::Node body;
+  if (HoldsNothing(element)) {
+    cell.content = xml::Document::null();  // writes back as it read: one empty paragraph
+  } else {
+    cell.content = NewCellContent(false);
+    body = cell.content.documentElement().firstChild();
+    for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+      if (!IsElementNamed(child, u"p")) continue;
+      xml::Node copy = body.appendChild(child.cloneNode(true));
+      copy.setAttribute(std::string_view("align"), std::string_view("left"));
+    }
+    if (!body.hasChildNodes()) {
+      xml::Node p = body.appendChild(cell.content.createElement(std::string_view("p")));
+      p.setAttribute(std::string_view("align"), std::string_view("left"));
+    }
   }
 
   cell.align = HorzAlignFromText(ReadAttributeText(element, "horz_align", u"left")) |
@@ -115,8 +166,9 @@ bool ReadCellElement(xml::Node element, CellFormCell& cell, std::string* reason)
   if (*col - 1 < 0 || *row - 1 < 0) return Reject(reason, "cell position below 1");
   if (!columnSpan || !rowSpan) return Reject(reason, "cell without row_num or column_num");
   if (*columnSpan < 1 || *rowSpan < 1) return Reject(reason, "cell span below 1");
-  if (*col - 1 >= kMaxTableColumns || *columnSpan > kMaxTableColumns - (*col - 1) || *row - 1 >= kMaxTableRows ||
-      *rowSpan > kMaxTableRows - (*row - 1)) {
+  if (*col - 1 >= kMaxCellFormColumns || *columnSpan > kMaxCellFormColumns - (*col - 1) ||
+      *row - 1 >= kMaxCellFormRows || *rowSpan > kMaxCellFormRows - (*row - 1)) {
+    if (beyondLimits != nullptr) *beyondLimits = true;
     return Reject(reason, "cell beyond the table size limit");
   }
   cell.column = *col - 1;
@@ -147,14 +199,12 @@ bool ReadCellElement(xml::Node element, CellFormCell& cell, std::string* reason)
     body.setAttribute(std::u16string_view(u"fontsize"), std::u16string_view(size));
     cell.fontSize = ReadAttributeInt(element, "fontsize", kDefaultCellFontSize);
   }
-  cell.empty = ContentIsEmpty(cell.content);
+  cell.empty = CellContentIsEmpty(cell.content);
   return true;
 }
 
 bool FillHoles(CellFormTable& table, int rows, int columns) {
-  if (rows < 1 || columns < 1) return false;
-  rows = std::min(rows, kMaxTableRows);
-  columns = std::min(columns, kMaxTableColumns);
+  if (rows < 1 || columns < 1 || rows > kMaxCellFormRows || columns > kMaxCellFormColumns) return false;
   std::vector<bool> covered(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), false);
   for (const CellFormCell& cell : table.cells) {
     for (int r = std::max(cell.row, 0); r < std::min(cell.row + cell.rowSpan, rows); ++r) {
@@ -180,15 +230,42 @@ bool FillHoles(CellFormTable& table, int rows, int columns) {
   return true;
 }
 
+namespace {
+
+void AddLoadProblem(CellFormLoadResult& result, std::string element, std::string what) {
+  if (!result.message.empty()) result.message += "; ";
+  result.message += what;
+  result.problems.push_back(LoadProblem{std::move(element), -1, std::move(what)});
+}
+
+// A table past the limits is refused whole: filling or even reading it could allocate
+// without bound.
+void RefuseTooLarge(CellFormLoadResult& result, CellFormTable& table, const std::string& why) {
+  table.cells.clear();
+  AddLoadProblem(result, "table",
+                 why + ": a table may have at most " + std::to_string(kMaxCellFormRows) + " rows and " +
+                     std::to_string(kMaxCellFormColumns) + " columns; it is not loaded");
+}
+
+}  // namespace
+
 CellFormLoadResult LoadCellFormTable(xml::Node element, CellFormTable& table) {
   CellFormLoadResult result;
   table = CellFormTable{};
   if (!IsElementNamed(element, u"table")) {
-    result.message = "not a table element";
+    AddLoadProblem(result, "table", "not a table element");
     return result;
   }
-  table.headerColumns = std::clamp(ReadAttributeInt(element, "header_column_num", 0), 0, kMaxTableColumns);
-  table.headerRows = std::clamp(ReadAttributeInt(element, "header_row_num", 0), 0, kMaxTableRows);
+  const std::optional<int> columns = OptionalInt(element, "column_num");
+  const std::optional<int> rows = OptionalInt(element, "row_num");
+  if ((columns && *columns > kMaxCellFormColumns) || (rows && *rows > kMaxCellFormRows)) {
+    RefuseTooLarge(result, table,
+                   "the table declares " + std::to_string(rows.value_or(0)) + " rows and " +
+                       std::to_string(columns.value_or(0)) + " columns");
+    return result;
+  }
+  table.headerColumns = std::clamp(ReadAttributeInt(element, "header_column_num", 0), 0, kMaxCellFormColumns);
+  table.headerRows = std::clamp(ReadAttributeInt(element, "header_row_num", 0), 0, kMaxCellFormRows);
   table.headerColor = ReadAttributeText(element, "header_color");
   table.lineColor = element.hasAttribute(std::string_view("line_color"))
                         ? ParseHexColor(ReadAttributeText(element, "line_color"))
@@ -198,20 +275,21 @@ CellFormLoadResult LoadCellFormTable(xml::Node element, CellFormTable& table) {
     if (!IsElementNamed(child, u"cell")) continue;
     CellFormCell cell;
     std::string reason;
-    if (ReadCellElement(child, cell, &reason)) {
+    bool beyondLimits = false;
+    if (ReadCellElement(child, cell, &reason, &beyondLimits)) {
       table.cells.push_back(std::move(cell));
+    } else if (beyondLimits) {
+      RefuseTooLarge(result, table, "cell " + std::to_string(index + 1) + " lies beyond the table size limit");
+      return result;
     } else {
       ++result.rejectedCells;
-      if (!result.message.empty()) result.message += "; ";
-      result.message += "cell " + std::to_string(index + 1) + " rejected: " + reason;
+      AddLoadProblem(result, "cell", "cell " + std::to_string(index + 1) + " rejected: " + reason);
     }
     ++index;
   }
   if (result.rejectedCells > 0) {
-    const std::optional<int> columns = OptionalInt(element, "column_num");
-    const std::optional<int> rows = OptionalInt(element, "row_num");
     if (!columns || !rows || !FillHoles(table, *rows, *columns)) {
-      result.message += "; the table has no row_num and column_num to complete its grid";
+      AddLoadProblem(result, "table", "the table has no row_num and column_num to complete its grid");
       return result;
     }
   }
@@ -225,15 +303,13 @@ std::optional<std::vector<int>> ReadStripSizes(xml::Node element, bool columns,
   const std::u16string_view childName = columns ? u"col" : u"row";
   const std::string_view sizeName = columns ? "width" : "height";
   const int defaultSize = columns ? kDefaultColumnWidth : kDefaultRowHeight;
-  const int limit = columns ? kMaxTableColumns : kMaxTableRows;
+  const int limit = columns ? kMaxCellFormColumns : kMaxCellFormRows;
   if (!element.hasAttribute(countName)) return std::nullopt;
-  const int declared = ReadAttributeInt(element, countName, 0);
-  if (declared < 1) return std::nullopt;
-  const int count = std::min(declared, limit);
+  const int count = ReadAttributeInt(element, countName, 0);
+  if (count < 1 || count > limit) return std::nullopt;
   std::vector<int> sizes;
-  if (CountChildElements(element, childName) == declared) {
-    for (xml::Node child = element.firstChild(); !child.isNull() && static_cast<int>(sizes.size()) < count;
-         child = child.nextSibling()) {
+  if (CountChildElements(element, childName) == count) {
+    for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
       if (IsElementNamed(child, childName)) sizes.push_back(ReadAttributeInt(child, sizeName, defaultSize));
     }
     return sizes;

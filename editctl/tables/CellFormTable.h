@@ -21,8 +21,10 @@
 // The line colour belongs to each table (CellFormTable::lineColor), read from its own
 // `line_color`, never shared with other tables.
 //
-// Limits: a cell whose slots reach past kMaxTableRows or kMaxTableColumns is rejected
-// on reading like a cell without a position; declared sizes are taken at most those.
+// Limits: sizes come from the document, so a table may have at most kMaxCellFormRows
+// rows and kMaxCellFormColumns columns. A table that declares more, or holds a cell
+// reaching past them, is not loaded at all (reported as a load problem) rather than
+// allocated.
 #pragma once
 
 #include <array>
@@ -31,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "editctl/markup/LoadProblem.h"
 #include "editctl/tables/TableColors.h"
 #include "platform/xml/Dom.h"
 
@@ -61,6 +64,8 @@ inline constexpr int kDefaultCellFontSize = 12;
 inline constexpr int kDefaultColumnWidth = 100;
 inline constexpr int kDefaultRowHeight = 30;
 inline constexpr int kMinContentStripSize = 5;
+inline constexpr int kMaxCellFormRows = 1000;
+inline constexpr int kMaxCellFormColumns = 1000;
 
 // Sides of a cell, in the order of the border attributes.
 enum CellSide : int { SIDE_LEFT = 0, SIDE_TOP = 1, SIDE_RIGHT = 2, SIDE_BOTTOM = 3 };
@@ -71,15 +76,24 @@ struct CellFormCell {
   int rowSpan = 0;  // >= 1 in a cell that read
   int columnSpan = 0;
   std::array<int, 4> borders{TLK_NONE, TLK_NONE, TLK_NONE, TLK_NONE};
+  // Colours that travel with the line kinds through border edits; neither drawn nor
+  // written (every line is drawn in the table's line colour).
+  std::array<ColorRef, 4> borderColors{SystemWindowTextColor(), SystemWindowTextColor(), SystemWindowTextColor(),
+                                       SystemWindowTextColor()};
   ColorRef cellColor = SystemWindowColor();
   ColorRef textColor = SystemWindowTextColor();
   ColorRef mathColor = kDefaultMathColor;
   int align = kAlignLeft | kAlignMiddle;
   int fontSize = kDefaultCellFontSize;
   // The content: a whole OML document <OrvaneDocument version="2.5"><body><p/>...;
-  // null in a cell that FillHoles added (an empty cell with one empty paragraph).
+  // null in a cell with nothing in it (one empty paragraph): read so, added by
+  // FillHoles or made by an edit. The document is made when content is first set.
   xml::Document content = xml::Document::null();
   bool empty = true;  // no paragraph holds anything
+  // Editing state of the table model; never written.
+  bool selected = false;
+  bool current = false;  // the anchor of keyboard selection
+  bool changed = false;
 
   bool Covers(int r, int c) const {
     return r >= row && r < row + rowSpan && c >= column && c < column + columnSpan;
@@ -104,31 +118,46 @@ struct CellFormTable {
 // align="left".
 xml::Document NewCellContent(bool withParagraph);
 
+// The content's `body`; null for a null content.
+xml::Node CellContentBody(const xml::Document& content);
+// Whether no paragraph of the content holds anything (a null content is empty).
+bool CellContentIsEmpty(const xml::Document& content);
+// A deep copy; null stays null.
+xml::Document CopyCellContent(const xml::Document& content);
+// Appends deep copies of from's paragraphs to to's content; an empty to first loses its
+// empty paragraphs. Nothing happens when from is empty.
+void AppendCellContent(CellFormCell& to, const CellFormCell& from);
+
 // --- reading ---
 struct CellFormLoadResult {
   bool ok = false;
   int rejectedCells = 0;
   std::string message;  // why the load failed, or which cells were rejected
+  std::vector<LoadProblem> problems;  // the same, one record each (element "cell" or "table")
 };
 
 // Reads one `cell` element into cell (a fresh default cell). False when it is
 // rejected: not named "cell", a position or span missing, a position below 1, a span
-// below 1, or slots past the limits; why in *reason when given.
-bool ReadCellElement(xml::Node element, CellFormCell& cell, std::string* reason = nullptr);
+// below 1, or slots past the limits; why in *reason when given. *beyondLimits, when
+// given, tells the last case apart.
+bool ReadCellElement(xml::Node element, CellFormCell& cell, std::string* reason = nullptr,
+                     bool* beyondLimits = nullptr);
 // Reads a `table` element into a fresh record. Cells that are rejected are dropped and
 // counted; when any was, the grid is completed (FillHoles) from the declared
-// `column_num` and `row_num`, which must then both be >= 1 or the load fails.
+// `column_num` and `row_num`, which must then both be >= 1 or the load fails. A table
+// past the limits fails with no cells.
 CellFormLoadResult LoadCellFormTable(xml::Node element, CellFormTable& table);
 // Adds an empty default cell (solid borders, no content document yet) for every slot
-// of the rows x columns grid (taken at most the limits) that no cell covers. False
-// when either count is below 1.
+// of the rows x columns grid that no cell covers. False, adding nothing, when either
+// count is below 1 or past the limits.
 bool FillHoles(CellFormTable& table, int rows, int columns);
 
 // The column widths (columns true) or row heights of the element's strips. When the
 // count of `col` (`row`) children equals `column_num` (`row_num`), each child gives
 // its `width` (`height`; default 100 / 30) in order; otherwise that many strips of the
 // default size, each widened to contentExtent(index) when that is above 0 (at least
-// kMinContentStripSize). None when the declared count is missing or below 1.
+// kMinContentStripSize). None when the declared count is missing, below 1 or past the
+// limits.
 std::optional<std::vector<int>> ReadStripSizes(xml::Node element, bool columns,
                                                const std::function<int(int)>& contentExtent = {});
 
@@ -139,8 +168,9 @@ xml::Node WriteCellElement(const CellFormCell& cell, const xml::Document& doc, i
 // line colour, then every cell in model order.
 bool WriteCellFormTable(const CellFormTable& table, xml::Node element);
 // Writes the selected cells (indices into table.cells, in model order) as a table of
-// their own: its size is the selection's bounding box, the first selected cell's slot
-// is the origin, header counts only when > 0. False when nothing is selected.
+// their own: its size is the selection's bounding box and its top-left slot (the first
+// selected cell's in a rectangle of whole cells) is the origin, so the block starts at
+// row 1, column 1; header counts only when > 0. False when nothing is selected.
 bool WriteCellFormSelection(const CellFormTable& table, const std::vector<int>& selected, xml::Node element);
 // Appends `col` and `row` elements (pos from 1) for the given strip sizes.
 void WriteStripElements(xml::Node element, const std::vector<int>& columnWidths,
@@ -159,5 +189,10 @@ struct NewTableOptions {
 // A default `cell` element for slot (row, column), 0-based, in doc.
 xml::Node CreateNewCellElement(const xml::Document& doc, int row, int column);
 // A new `table` element in a new document; null when rows or columns is below 1 or
-// above the limits.
+// above the limits of tables in lines (kMaxTableRows, kMaxTableColumns), since a new
+// table may become one.
 xml::Node CreateNewTableElement(const NewTableOptions& options);
+// The new-table command's entry: 0, building nothing, when out is null or rows or
+// columns is below 1; otherwise 1 with the new element in *out, or 0 when it could not
+// be made.
+int BuildNewTableMarkup(xml::Node* out, const NewTableOptions& options);

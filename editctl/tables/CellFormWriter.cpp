@@ -77,7 +77,11 @@ xml::Node WriteCellElement(const CellFormCell& cell, const xml::Document& doc, i
       if (p.nodeType() == xml::NodeType::Element && p.nodeName() == u"p") element.appendChild(p.cloneNode(true));
     }
   }
-  if (!element.selectSingleNode(std::string_view("p"))) element.appendChild(doc.createElement(std::string_view("p")));
+  if (!element.selectSingleNode(std::string_view("p"))) {
+    // As a cell with an empty content reads back, so that writing again changes nothing.
+    xml::Node p = element.appendChild(doc.createElement(std::string_view("p")));
+    p.setAttribute(std::string_view("align"), std::string_view("left"));
+  }
   return element;
 }
 
@@ -124,9 +128,7 @@ bool WriteCellFormSelection(const CellFormTable& table, const std::vector<int>& 
     element.setAttribute(std::u16string_view(u"header_color"), std::u16string_view(table.headerColor));
   }
   SetText(element, "line_color", FormatHexColor(table.lineColor));
-  const int originRow = cells.front()->row;
-  const int originColumn = cells.front()->column;
-  for (const CellFormCell* cell : cells) element.appendChild(WriteCellElement(*cell, doc, originRow, originColumn));
+  for (const CellFormCell* cell : cells) element.appendChild(WriteCellElement(*cell, doc, top, left));
   return true;
 }
 
@@ -152,7 +154,10 @@ xml::Node CreateNewCellElement(const xml::Document& doc, int row, int column) {
   cell.rowSpan = 1;
   cell.columnSpan = 1;
   cell.borders = {TLK_SOLID, TLK_SOLID, TLK_SOLID, TLK_SOLID};
-  return WriteCellElement(cell, doc, 0, 0);  // no content: one empty `p`
+  xml::Node element = WriteCellElement(cell, doc, 0, 0);
+  // A new table's paragraphs carry no alignment.
+  element.selectSingleNode(std::string_view("p")).removeAttribute(std::string_view("align"));
+  return element;
 }
 
 xml::Node CreateNewTableElement(const NewTableOptions& options) {
@@ -180,4 +185,10 @@ xml::Node CreateNewTableElement(const NewTableOptions& options) {
   } catch (const xml::DomError&) {
     return xml::Node();
   }
+}
+
+int BuildNewTableMarkup(xml::Node* out, const NewTableOptions& options) {
+  if (out == nullptr || options.rows < 1 || options.columns < 1) return 0;
+  *out = CreateNewTableElement(options);
+  return out->isNull() ? 0 : 1;
 }

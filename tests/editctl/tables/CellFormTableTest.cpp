@@ -207,7 +207,6 @@ TEST(CellFormTableTest, IncompleteCellsAreRejectedAndTheGridCompleted) {
       {"no spans", Cell("row='1' col='2'")},
       {"row 0", Cell("row='0' col='2' " + kPlace)},
       {"span 0", Cell("row='1' col='2' row_num='0' column_num='1'")},
-      {"beyond the limit", Cell("row='5000' col='2' " + kPlace)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,16 +240,61 @@ TEST(CellFormTableTest, HolesStayWhenEveryCellReads) {
   EXPECT_EQ(table.CellAt(0, 1), nullptr);
 }
 
-TEST(CellFormTableTest, HugeDeclaredSizesAreClamped) {
+TEST(CellFormTableTest, TablesPastTheSizeLimitAreReportedNotAllocated) {
+  const std::string one = Cell("row='1' col='1' " + kPlace);
+  struct Case {
+    const char* name;
+    std::string markup;
+  };
+  const Case cases[] = {
+      {"declared rows", "<table column_num='2' row_num='1001'>" + one + "</table>"},
+      {"declared columns", "<table column_num='99999999999' row_num='1'>" + one + "</table>"},
+      {"cell position", "<table column_num='2' row_num='2'>" + one + Cell("row='1001' col='1' " + kPlace) + "</table>"},
+      {"cell span", "<table column_num='2' row_num='2'>" + one + Cell("row='1' col='2' row_num='1' column_num='1000'") +
+                        "</table>"},
+      {"rejected cell, huge grid", "<table column_num='5000' row_num='5000'>" + Cell("row='1'") + "</table>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CellFormTable table;
+    const auto result = LoadCellFormTable(Parse(c.markup), table);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(table.cells.empty());
+    ASSERT_FALSE(result.problems.empty());
+    EXPECT_EQ(result.problems.back().element, "table");
+    EXPECT_NE(result.problems.back().what.find("1000"), std::string::npos) << result.problems.back().what;
+  }
+  // At the limit the table loads.
   CellFormTable table;
-  const auto result = LoadCellFormTable(
-      Parse("<table column_num='10000' row_num='10000'>" + Cell("row='1'") + "</table>"), table);
-  ASSERT_TRUE(result.ok);
-  EXPECT_EQ(table.RowCount(), kMaxTableRows);
-  EXPECT_EQ(table.ColumnCount(), kMaxTableColumns);
-  const auto widths = ReadStripSizes(Parse("<table column_num='10000'/>"), true);
-  ASSERT_TRUE(widths.has_value());
-  EXPECT_EQ(widths->size(), static_cast<std::size_t>(kMaxTableColumns));
+  const auto edge = LoadCellFormTable(
+      Parse("<table column_num='1000' row_num='1'>" + Cell("row='1' col='1' row_num='1' column_num='1000'") + "</table>"),
+      table);
+  EXPECT_TRUE(edge.ok) << edge.message;
+  EXPECT_EQ(table.ColumnCount(), kMaxCellFormColumns);
+
+  EXPECT_FALSE(ReadStripSizes(Parse("<table column_num='10000'/>"), true).has_value());
+  EXPECT_EQ(ReadStripSizes(Parse("<table column_num='1000'/>"), true)->size(), 1000u);
+  EXPECT_FALSE(FillHoles(table, 1001, 1));
+}
+
+TEST(CellFormTableTest, NewTableMarkupEntry) {
+  xml::Node out;
+  EXPECT_EQ(BuildNewTableMarkup(nullptr, Size(2, 2)), 0);
+  EXPECT_EQ(BuildNewTableMarkup(&out, Size(0, 2)), 0);
+  EXPECT_TRUE(out.isNull());
+  EXPECT_EQ(BuildNewTableMarkup(&out, Size(2, 2)), 1);
+  ASSERT_FALSE(out.isNull());
+  EXPECT_EQ(out.selectNodes(std::string_view("cell")).length(), 4u);
+  EXPECT_FALSE(Has(out.selectSingleNode(std::string_view("cell/p")), "align"));
+}
+
+TEST(CellFormTableTest, FilledHolesWriteAsTheyReadBack) {
+  CellFormTable table;
+  ASSERT_TRUE(LoadCellFormTable(Parse("<table column_num='2' row_num='1'>" + Cell("row='1'") + "</table>"), table).ok);
+  const std::u16string first = WriteBack(table).xml();
+  CellFormTable again;
+  ASSERT_TRUE(LoadCellFormTable(WriteBack(table), again).ok);
+  EXPECT_EQ(WriteBack(again).xml(), first);
 }
 
 TEST(CellFormTableTest, SelectionIsWrittenFromItsFirstCell) {
