@@ -88,6 +88,12 @@ void TakeMathForm(CCharNode& node, char32_t c, std::uint16_t styleWord, bool che
   }
 }
 
+// A typed prime is the code table's prime, as a written \prime is: read and exported as a prime,
+// not as a bare character.
+void TakePrimeCode(CCharNode& node) {
+  if (const tagCODEDATA* prime = FindEntity("prime", 0, 0, "", 0)) node.SetCodeData(prime);
+}
+
 // Mathematics inside a chemical formula is chemical.
 void TakeOwnersChemicalMark(CCharNode& node) {
   const CCharNode* owner = node.GetParentNode();
@@ -175,6 +181,7 @@ bool CEditCtrl::InsertPrime() {
   if (script != nullptr && script->GetCount() == 0) script->AppendNewNode(NK_MATH, 0);
   CCharNode* end = script != nullptr ? script->GetLast() : nullptr;
   CCharNode* prime = end != nullptr ? end->InsertBefore(IM_MATH, kPrime) : nullptr;
+  if (prime != nullptr) TakePrimeCode(*prime);
   if (prime == nullptr) {
     if (record != nullptr) undoManager.DropRecord(record);
     int made = -1;
@@ -377,6 +384,7 @@ LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
   // 17. The new node; a space with modifiers is a named space.
   node = before->InsertBefore(inputMode, c);
   if (node == nullptr) return 0;
+  if (c == kPrime && inputMode == IM_MATH) TakePrimeCode(*node);
   if (c == U' ' && (Held(VK_SHIFT) || Held(VK_CONTROL))) {
     const char* name = Held(VK_SHIFT) ? (Held(VK_CONTROL) ? "DoubleSpace" : "HalfSpace") : "QuarterSpace";
     if (const tagCODEDATA* space = FindEntity(name, 0, 0, "", 0)) {

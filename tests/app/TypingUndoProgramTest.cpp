@@ -67,9 +67,13 @@ QStringList Repeated(const QString& key, int count) {
 
 TEST_F(TypingUndoProgramTest, EverythingUndoneAndRedoneSavesTheSameFile) {
   const QStringList save = {QStringLiteral("Ctrl+S"), QStringLiteral("wait:100")};
-  const std::string typed = Run("typed.oml", kTyping + save);
-  // The prime typed after f is f's superscript.
-  EXPECT_NE(typed.find("f<mlink type=\"rsup\"><munit>\u2032</munit></mlink>"), std::string::npos) << typed;
+  const std::string typed =
+      Run("typed.oml", kTyping + QStringList{QStringLiteral("Ctrl+7"), QStringLiteral("wait:300")} + save);
+  // Read as a prime of f, not as a superscript holding a bare character.
+  const std::string said = test_support::ReadBytes(root_ / "typed.oml.said.txt");
+  EXPECT_NE(said.find("lowercase f prime"), std::string::npos) << said;
+  // The prime typed after f is f's superscript, the code table's prime (read "prime").
+  EXPECT_NE(typed.find("f<mlink type=\"rsup\"><munit entity=\"1\">prime</munit></mlink>"), std::string::npos) << typed;
   EXPECT_NE(typed.find(" \U00020BB7 "), std::string::npos) << typed;
   EXPECT_NE(typed.find("<mlink type=\"rsup\"><munit>2</munit></mlink>"), std::string::npos) << typed;
   EXPECT_EQ(typed.find('\''), std::string::npos) << typed;

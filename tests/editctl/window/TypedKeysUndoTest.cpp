@@ -76,14 +76,14 @@ TEST_F(TypedKeysUndo, AnApostropheKeyInMathematicsIsAPrime) {
     const char* expected;
   } cases[] = {
       {"after a letter", false, "x'",
-       "<munit italic=\"1\">x<mlink type=\"rsup\"><munit>\u2032</munit></mlink></munit>"},
+       "<munit italic=\"1\">x<mlink type=\"rsup\"><munit entity=\"1\">prime</munit></mlink></munit>"},
       {"two, and a letter after them", false, "x''y",
-       "<munit italic=\"1\">x<mlink type=\"rsup\"><munit>\u2032</munit><munit>\u2032</munit></mlink></munit>"
+       "<munit italic=\"1\">x<mlink type=\"rsup\"><munit entity=\"1\">prime</munit><munit entity=\"1\">prime</munit></mlink></munit>"
        "<munit italic=\"1\">y</munit>"},
       {"after a superscript", false, "z^2'",
-       "<munit italic=\"1\">z<mlink type=\"rsup\"><munit>2</munit><munit>\u2032</munit></mlink></munit>"},
-      {"after a blank", false, "x '", "<munit italic=\"1\">x</munit><munit> </munit><munit>\u2032</munit>"},
-      {"at the line's start", true, "'", "<p><mblock><munit>\u2032</munit></mblock>ab</p>"},
+       "<munit italic=\"1\">z<mlink type=\"rsup\"><munit>2</munit><munit entity=\"1\">prime</munit></mlink></munit>"},
+      {"after a blank", false, "x '", "<munit italic=\"1\">x</munit><munit> </munit><munit entity=\"1\">prime</munit>"},
+      {"at the line's start", true, "'", "<p><mblock><munit entity=\"1\">prime</munit></mblock>ab</p>"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
