@@ -31,13 +31,13 @@ UINT MarkupUnicodeFormat() { return RegisterClipboardFormatW(kOmlDataFormatUnico
 UINT MarkupFormat() { return RegisterClipboardFormatW(kOmlDataFormatName); }
 UINT CsvFormat() { return RegisterClipboardFormatW(kCsvFormatName); }
 
-bool IsElement(const xml::Node &node, std::u16string_view name) {
+bool IsElement(const xml::Node& node, std::u16string_view name) {
   return !node.isNull() && node.nodeType() == xml::NodeType::Element && node.nodeName() == name;
 }
 
 // The LaTeX text of a formula or a body (UTF-8); none when the converter
 // refuses.
-std::optional<std::string> TexText(const xml::Node &node) {
+std::optional<std::string> TexText(const xml::Node& node) {
   std::vector<char> buffer(kTexCapacity + 1, '\0');
   int size = kTexCapacity;
   int option = 0;
@@ -57,9 +57,9 @@ std::string WithNul(std::string text) {
 
 // A paragraph's text with its formulas as their TeX (the paragraph itself
 // unchanged).
-std::u16string ParagraphText(const xml::Node &paragraph) {
+std::u16string ParagraphText(const xml::Node& paragraph) {
   const xml::Node copy = paragraph.cloneNode(true);
-  for (const xml::Node &formula : copy.selectNodes(std::string_view(".//mblock"))) {
+  for (const xml::Node& formula : copy.selectNodes(std::string_view(".//mblock"))) {
     xml::Node parent = formula.parentNode();
     const std::optional<std::string> tex = TexText(formula);
     if (parent.isNull() || !tex) continue;
@@ -68,7 +68,7 @@ std::u16string ParagraphText(const xml::Node &paragraph) {
   return copy.text();
 }
 
-std::u16string CellText(const xml::Node &cell) {
+std::u16string CellText(const xml::Node& cell) {
   std::u16string text;
   bool first = true;
   for (xml::Node p = cell.firstChild(); !p.isNull(); p = p.nextSibling()) {
@@ -80,7 +80,7 @@ std::u16string CellText(const xml::Node &cell) {
   return text;
 }
 
-int PositiveAttribute(const xml::Node &node, std::string_view name) {
+int PositiveAttribute(const xml::Node& node, std::string_view name) {
   const std::string value = text::Utf16ToUtf8(node.getAttribute(name));
   const auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
   if (value.empty() || value.size() > 9 || !std::all_of(value.begin(), value.end(), digit)) return 0;
@@ -94,8 +94,8 @@ class ClipboardScope {
   explicit ClipboardScope(HWND owner) : opened_(OpenClipboard(owner) != FALSE) {
     if (opened_) emptied_ = EmptyClipboard() != FALSE;
   }
-  ClipboardScope(const ClipboardScope &) = delete;
-  ClipboardScope &operator=(const ClipboardScope &) = delete;
+  ClipboardScope(const ClipboardScope&) = delete;
+  ClipboardScope& operator=(const ClipboardScope&) = delete;
   ~ClipboardScope() {
     if (opened_) CloseClipboard();
   }
@@ -157,24 +157,24 @@ std::u16string NoTargetMessage() {
 // (A paste changes contents only, so cell indices hold while it runs.)
 class ReplacedCells {
  public:
-  ReplacedCells(const CTableModel &model, TablePasteUndo &undo)
+  ReplacedCells(const CTableModel& model, TablePasteUndo& undo)
       : model_(model), undo_(undo), kept_(static_cast<std::size_t>(model.CellCount()), false) {}
   void Keep(int index) {
     if (kept_[static_cast<std::size_t>(index)]) return;
     kept_[static_cast<std::size_t>(index)] = true;
-    const CellFormCell &cell = model_.Cell(index);
+    const CellFormCell& cell = model_.Cell(index);
     undo_.replaced.push_back({cell.row, cell.column, model_.GetCellContent(cell.row, cell.column), cell.fontSize});
   }
 
  private:
-  const CTableModel &model_;
-  TablePasteUndo &undo_;
+  const CTableModel& model_;
+  TablePasteUndo& undo_;
   std::vector<bool> kept_;
 };
 
 // The top-left slot a paste starts at: the current cell's, else the first
 // selected's.
-std::optional<std::pair<int, int>> PasteOrigin(const CTableModel &model) {
+std::optional<std::pair<int, int>> PasteOrigin(const CTableModel& model) {
   int at = model.FindCurrent();
   if (at < 0) at = model.FirstSelected();
   if (at < 0) return std::nullopt;
@@ -183,7 +183,7 @@ std::optional<std::pair<int, int>> PasteOrigin(const CTableModel &model) {
 
 // A refusal when a block of height x width pasted at the origin would take the
 // table past its limits; none when it fits.
-std::optional<TablePasteResult> Refusal(const CTableModel &model, std::size_t height, std::size_t width) {
+std::optional<TablePasteResult> Refusal(const CTableModel& model, std::size_t height, std::size_t width) {
   TablePasteResult refused;
   const std::optional<std::pair<int, int>> origin = PasteOrigin(model);
   if (!origin) {
@@ -202,7 +202,7 @@ std::optional<TablePasteResult> Refusal(const CTableModel &model, std::size_t he
 
 // --- copy ---
 
-xml::Document SelectionTableDocument(const CTableModel &model) {
+xml::Document SelectionTableDocument(const CTableModel& model) {
   if (model.SelectedCount() == 0) return xml::Document::null();
   xml::Document doc;
   doc.loadXML(kTableDocumentTemplate);
@@ -225,7 +225,7 @@ TableTextGrid TableTexts(xml::Node table) {
     const int column = PositiveAttribute(cell, "col") - 1;
     if (row < 0 || column < 0 || row >= rows || column >= columns) continue;
     // As the model reads an overlap: the slot belongs to the first cell there.
-    auto &&slot = taken[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    auto&& slot = taken[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
     if (slot) continue;
     slot = true;
     grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = CellText(cell);
@@ -233,9 +233,9 @@ TableTextGrid TableTexts(xml::Node table) {
   return grid;
 }
 
-std::string CsvText(const TableTextGrid &grid) {
+std::string CsvText(const TableTextGrid& grid) {
   std::string out;
-  for (const auto &row : grid) {
+  for (const auto& row : grid) {
     for (std::size_t c = 0; c < row.size(); ++c) {
       if (c > 0) out += ',';
       const std::string field = text::Utf16ToUtf8(row[c]);
@@ -256,9 +256,9 @@ std::string CsvText(const TableTextGrid &grid) {
   return out;
 }
 
-std::u16string TabSeparatedText(const TableTextGrid &grid) {
+std::u16string TabSeparatedText(const TableTextGrid& grid) {
   std::u16string out;
-  for (const auto &row : grid) {
+  for (const auto& row : grid) {
     for (std::size_t c = 0; c < row.size(); ++c) {
       if (c > 0) out += u'\t';
       for (const char16_t ch : row[c]) out += ch == u'\t' || ch == u'\r' || ch == u'\n' ? u' ' : ch;
@@ -268,7 +268,7 @@ std::u16string TabSeparatedText(const TableTextGrid &grid) {
   return out;
 }
 
-bool CopyTableCells(const CTableModel &model, HWND owner) {
+bool CopyTableCells(const CTableModel& model, HWND owner) {
   const int first = model.FirstSelected();
   if (first < 0) return false;
   const xml::Document cellDocument = model.GetCellContent(model.Cell(first).row, model.Cell(first).column);
@@ -289,7 +289,7 @@ bool CopyTableCells(const CTableModel &model, HWND owner) {
     SetClipboardBytes(CF_UNICODETEXT, UnicodeTextBlock(TabSeparatedText(grid)));
     if (const std::optional<std::string> tex = TexText(tableDocument.selectSingleNode(std::string_view(".//body"))))
       SetClipboardBytes(CF_TEXT, WithNul(*tex));
-  } catch (const std::exception &) {
+  } catch (const std::exception&) {
   }
   return true;
 }
@@ -305,7 +305,7 @@ TableTextGrid GridFromTabSeparated(std::u16string_view text) {
     const std::u16string_view line = text.substr(start, end - start);
     start = end + (text.substr(end, 2) == u"\r\n" ? 2 : 1);
     if (line.empty()) continue;  // as the CSV reader: an empty line is no row
-    std::vector<std::u16string> &row = grid.emplace_back();
+    std::vector<std::u16string>& row = grid.emplace_back();
     for (std::size_t from = 0;;) {
       const std::size_t tab = line.find(u'\t', from);
       row.emplace_back(line.substr(from, tab == std::u16string_view::npos ? std::u16string_view::npos : tab - from));
@@ -319,16 +319,16 @@ TableTextGrid GridFromTabSeparated(std::u16string_view text) {
 TableTextGrid GridFromCsv(std::string_view bytes) {
   const bool utf8 = text::Utf16ToUtf8(text::Utf8ToUtf16(bytes)) == bytes;
   TableTextGrid grid;
-  for (const text::CsvRecord &record : text::ParseCsv(bytes)) {
-    std::vector<std::u16string> &row = grid.emplace_back();
-    for (const std::string &field : record) row.push_back(utf8 ? text::Utf8ToUtf16(field) : text::Cp932ToUtf16(field));
+  for (const text::CsvRecord& record : text::ParseCsv(bytes)) {
+    std::vector<std::u16string>& row = grid.emplace_back();
+    for (const std::string& field : record) row.push_back(utf8 ? text::Utf8ToUtf16(field) : text::Cp932ToUtf16(field));
   }
   return grid;
 }
 
-bool ModelFromTexts(const TableTextGrid &grid, CTableModel &block) {
+bool ModelFromTexts(const TableTextGrid& grid, CTableModel& block) {
   std::size_t columns = 0;
-  for (const auto &row : grid) columns = std::max(columns, row.size());
+  for (const auto& row : grid) columns = std::max(columns, row.size());
   constexpr std::size_t kLargest = std::numeric_limits<int>::max();
   if (!block.NewTable(static_cast<int>(std::min(grid.size(), kLargest)), static_cast<int>(std::min(columns, kLargest))))
     return false;
@@ -354,7 +354,7 @@ bool ModelFromTexts(const TableTextGrid &grid, CTableModel &block) {
   return true;
 }
 
-TablePasteResult PasteTableBlock(CTableModel &model, const CTableModel &block) {
+TablePasteResult PasteTableBlock(CTableModel& model, const CTableModel& block) {
   const int height = block.RowCount();
   const int width = block.ColumnCount();
   if (height < 1 || width < 1) return {};
@@ -365,7 +365,7 @@ TablePasteResult PasteTableBlock(CTableModel &model, const CTableModel &block) {
   const int columns = std::max(model.ColumnCount(), left + width);
   // Grown at the end only, so no cell of the table moves and the undo can cut
   // it back.
-  TablePasteUndo &undo = result.undo;
+  TablePasteUndo& undo = result.undo;
   while (model.ColumnCount() < columns && model.InsertColumn(model.ColumnCount())) ++undo.columnsAdded;
   while (model.RowCount() < rows && model.InsertRow(model.RowCount())) ++undo.rowsAdded;
 
@@ -373,7 +373,7 @@ TablePasteResult PasteTableBlock(CTableModel &model, const CTableModel &block) {
   // Every target cell starting in the block takes the source cell starting
   // there.
   for (int i = 0; i < model.CellCount(); ++i) {
-    const CellFormCell &target = model.Cell(i);
+    const CellFormCell& target = model.Cell(i);
     const int r = target.row - top;
     const int c = target.column - left;
     if (r < 0 || c < 0 || r >= height || c >= width) continue;
@@ -385,10 +385,10 @@ TablePasteResult PasteTableBlock(CTableModel &model, const CTableModel &block) {
   // A source cell landing inside a merged target cell joins that cell's
   // content.
   for (int s = 0; s < block.CellCount(); ++s) {
-    const CellFormCell &source = block.Cell(s);
+    const CellFormCell& source = block.Cell(s);
     const int index = model.FindCell(top + source.row, left + source.column);
     if (index < 0) continue;
-    const CellFormCell &target = model.Cell(index);
+    const CellFormCell& target = model.Cell(index);
     if (target.row == top + source.row && target.column == left + source.column) continue;
     replaced.Keep(index);
     CellFormCell joined;
@@ -402,7 +402,7 @@ TablePasteResult PasteTableBlock(CTableModel &model, const CTableModel &block) {
   return result;
 }
 
-TablePasteResult PasteTableCells(CTableModel &model) {
+TablePasteResult PasteTableCells(CTableModel& model) {
   CTableModel block;
   if (IsClipboardFormatAvailable(TableFormat())) {
     const std::optional<std::u16string> markup = WideText(TableFormat());
@@ -432,7 +432,7 @@ TablePasteResult PasteTableCells(CTableModel &model) {
   }
   if (grid.empty()) return {};
   std::size_t columns = 0;
-  for (const auto &row : grid) columns = std::max(columns, row.size());
+  for (const auto& row : grid) columns = std::max(columns, row.size());
   // Checked before the block is built: a text past the limits makes no model.
   if (std::optional<TablePasteResult> refused = Refusal(model, grid.size(), columns)) return std::move(*refused);
   if (!ModelFromTexts(grid, block)) return {};
@@ -446,10 +446,10 @@ bool CanPasteTableCells() {
   return false;
 }
 
-void UndoTablePaste(CTableModel &model, const TablePasteUndo &undo) {
+void UndoTablePaste(CTableModel& model, const TablePasteUndo& undo) {
   for (int i = 0; i < undo.rowsAdded; ++i) model.DeleteRow(model.RowCount() - 1);
   for (int i = 0; i < undo.columnsAdded; ++i) model.DeleteColumn(model.ColumnCount() - 1);
-  for (const TablePasteUndo::Replaced &cell : undo.replaced) {
+  for (const TablePasteUndo::Replaced& cell : undo.replaced) {
     model.SetCellContent(cell.row, cell.column, cell.content);
     model.SetCellFontSize(cell.row, cell.column, cell.fontSize);
   }

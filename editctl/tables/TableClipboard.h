@@ -55,19 +55,19 @@ using TableTextGrid = std::vector<std::vector<std::u16string>>;
 // The selected cells as a whole document: OrvaneDocument version 2.5, its
 // body's one `p` holding the `table` (the whole table when every cell is
 // selected); null when nothing is selected.
-xml::Document SelectionTableDocument(const CTableModel &model);
+xml::Document SelectionTableDocument(const CTableModel& model);
 // The texts of the table element's slots (see above).
 TableTextGrid TableTexts(xml::Node table);
 // RFC 4180: records end with CR LF; a field holding a comma, a quote or a line
 // break is quoted, its quotes doubled; a line break inside a cell is a line
 // feed.
-std::string CsvText(const TableTextGrid &grid);
+std::string CsvText(const TableTextGrid& grid);
 // Tab-separated lines ending with CR LF; a tab or line break inside a cell,
 // which the format cannot hold, becomes a blank.
-std::u16string TabSeparatedText(const TableTextGrid &grid);
+std::u16string TabSeparatedText(const TableTextGrid& grid);
 // Puts the selection on the clipboard for owner; false (the clipboard
 // untouched) when nothing is selected or the clipboard cannot be opened.
-bool CopyTableCells(const CTableModel &model, HWND owner);
+bool CopyTableCells(const CTableModel& model, HWND owner);
 
 // --- paste ---
 // What a paste replaced, for taking it back.
@@ -96,14 +96,14 @@ TableTextGrid GridFromTabSeparated(std::u16string_view text);
 TableTextGrid GridFromCsv(std::string_view bytes);
 // A model holding the texts, one cell per slot (a field's line breaks start new
 // paragraphs); false when the grid is empty or past the limits.
-bool ModelFromTexts(const TableTextGrid &grid, CTableModel &block);
+bool ModelFromTexts(const TableTextGrid& grid, CTableModel& block);
 
 // Writes the block into model from the current cell (else the first selected).
-TablePasteResult PasteTableBlock(CTableModel &model, const CTableModel &block);
+TablePasteResult PasteTableBlock(CTableModel& model, const CTableModel& block);
 // The clipboard's richest flavour, pasted by PasteTableBlock.
-TablePasteResult PasteTableCells(CTableModel &model);
+TablePasteResult PasteTableCells(CTableModel& model);
 // Whether the clipboard holds a flavour PasteTableCells reads.
 bool CanPasteTableCells();
 // Takes a paste back: the replaced contents return and the added rows and
 // columns go.
-void UndoTablePaste(CTableModel &model, const TablePasteUndo &undo);
+void UndoTablePaste(CTableModel& model, const TablePasteUndo& undo);

@@ -30,16 +30,16 @@ class ConverterStarted : public ::testing::Environment {
  public:
   void SetUp() override { ASSERT_EQ(XMLConverter_Initialize(), 1); }
 };
-const auto *const kConverter = ::testing::AddGlobalTestEnvironment(new ConverterStarted);
+const auto* const kConverter = ::testing::AddGlobalTestEnvironment(new ConverterStarted);
 
-std::u16string U(const std::string &utf8) { return text::Utf8ToUtf16(utf8); }
+std::u16string U(const std::string& utf8) { return text::Utf8ToUtf16(utf8); }
 
 // The clipboard holding exactly these blocks, as another program would leave
 // it.
-void PutOnClipboard(const std::vector<std::pair<UINT, std::string>> &blocks) {
+void PutOnClipboard(const std::vector<std::pair<UINT, std::string>>& blocks) {
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
-  for (const auto &[format, bytes] : blocks) SetClipboardBytes(format, bytes);
+  for (const auto& [format, bytes] : blocks) SetClipboardBytes(format, bytes);
   ASSERT_TRUE(CloseClipboard());
 }
 
@@ -49,61 +49,46 @@ std::string Narrow(UINT format) {
   return bytes;
 }
 
-std::string WrittenText(const CTableModel &model) { return text::Utf16ToUtf8(Written(model).xml()); }
+std::string WrittenText(const CTableModel& model) { return text::Utf16ToUtf8(Written(model).xml()); }
 
-TableTextGrid Grid(const std::vector<std::vector<std::string>> &rows) {
+TableTextGrid Grid(const std::vector<std::vector<std::string>>& rows) {
   TableTextGrid grid;
-  for (const auto &row : rows) {
-    auto &out = grid.emplace_back();
-    for (const std::string &field : row) out.push_back(U(field));
+  for (const auto& row : rows) {
+    auto& out = grid.emplace_back();
+    for (const std::string& field : row) out.push_back(U(field));
   }
   return grid;
 }
 
 struct BlockCase {
-  const char *what;
-  const char *source;
+  const char* what;
+  const char* source;
   SlotRange copied;
-  const char *target;
+  const char* target;
   int row, column;  // the target's current cell
-  const char *expected;
+  const char* expected;
 };
 
 TEST(TableClipboard, BlockCopiedInOneTablePastesIntoAnother) {
+  // clang-format off
   const std::vector<BlockCase> cases = {
       {"2x2 block into the middle",
-       "a b c\nd e f\ng h i\n",
-       {0, 1, 1, 2},
-       "1 2 3\n4 5 6\n7 8 9\n",
-       1,
-       1,
-       "1 2 3\n4 b c\n7 e f\n"},
-      {"one cell goes through the markup flavour", "a+x b\n", {0, 0, 0, 0}, "1 2\n", 0, 1, "1 a+x\n"},
+       "a b c\nd e f\ng h i\n", {0, 1, 1, 2}, "1 2 3\n4 5 6\n7 8 9\n", 1, 1, "1 2 3\n4 b c\n7 e f\n"},
+      {"one cell goes through the markup flavour",
+       "a+x b\n", {0, 0, 0, 0}, "1 2\n", 0, 1, "1 a+x\n"},
       {"a merged source cell empties the slots it covers",
-       "a a\nb c\n",
-       {0, 0, 1, 1},
-       "1 2\n3 4\n",
-       0,
-       0,
-       "a .\nb c\n"},
-      {"a source cell inside a merged target joins it", "a b\n", {0, 0, 0, 1}, "1 1\n", 0, 0, "a+b a+b\n"},
+       "a a\nb c\n", {0, 0, 1, 1}, "1 2\n3 4\n", 0, 0, "a .\nb c\n"},
+      {"a source cell inside a merged target joins it",
+       "a b\n", {0, 0, 0, 1}, "1 1\n", 0, 0, "a+b a+b\n"},
       {"a merged target starting above the block keeps its text",
-       "a b\n",
-       {0, 0, 0, 1},
-       "1 2\n3 2\n",
-       1,
-       0,
-       "1 2+b\na 2+b\n"},
+       "a b\n", {0, 0, 0, 1}, "1 2\n3 2\n", 1, 0, "1 2+b\na 2+b\n"},
       {"past the bottom right the table grows",
-       "a b\nc d\n",
-       {0, 0, 1, 1},
-       "1 2\n3 4\n",
-       1,
-       1,
-       "1 2 .\n3 a b\n. c d\n"},
-      {"a merged target at the origin takes both cells", "a b\n", {0, 0, 0, 1}, "1 2\n3 3\n", 1, 0, "1 2\na+b a+b\n"},
+       "a b\nc d\n", {0, 0, 1, 1}, "1 2\n3 4\n", 1, 1, "1 2 .\n3 a b\n. c d\n"},
+      {"a merged target at the origin takes both cells",
+       "a b\n", {0, 0, 0, 1}, "1 2\n3 3\n", 1, 0, "1 2\na+b a+b\n"},
   };
-  for (const BlockCase &c : cases) {
+  // clang-format on
+  for (const BlockCase& c : cases) {
     SCOPED_TRACE(c.what);
     CTableModel source = ModelOf(c.source);
     source.SelectRange(c.copied, true);
@@ -184,7 +169,7 @@ TEST(TableClipboard, PastePastTheLimitsIsRefused) {
   EXPECT_FALSE(PasteTableCells(small).pasted);
 }
 
-const TableTextGrid &TrickyGrid() {
+const TableTextGrid& TrickyGrid() {
   static const TableTextGrid grid = Grid({
       {"plain", "with, comma", "say \"hi\"", ""},
       {"", "two\nlines", "  spaced  ", "日本語"},
@@ -195,7 +180,7 @@ const TableTextGrid &TrickyGrid() {
 
 // The Python csv module's reading of the text (records joined by RS, fields by
 // US); none without python3.
-std::optional<std::string> PythonCsvReading(const std::string &data, const char *dialect) {
+std::optional<std::string> PythonCsvReading(const std::string& data, const char* dialect) {
   if (std::system("python3 -c 'import csv' >/dev/null 2>&1") != 0) return std::nullopt;
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("sayvane-table-csv-" + std::to_string(getpid()));
@@ -205,7 +190,7 @@ std::optional<std::string> PythonCsvReading(const std::string &data, const char 
       "r=csv.reader(open(sys.argv[1],newline='',encoding='utf-8')" +
       std::string(dialect) + "); sys.stdout.write('\\x1e'.join('\\x1f'.join(x) for x in r))\" " + file.string();
   std::string out;
-  if (FILE *pipe = popen(command.c_str(), "r")) {
+  if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[4096];
     for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
     pclose(pipe);
@@ -214,7 +199,7 @@ std::optional<std::string> PythonCsvReading(const std::string &data, const char 
   return out;
 }
 
-std::string Joined(const TableTextGrid &grid) {
+std::string Joined(const TableTextGrid& grid) {
   std::string out;
   for (std::size_t r = 0; r < grid.size(); ++r) {
     if (r) out += '\x1e';
@@ -251,9 +236,9 @@ TEST(TableClipboard, TabSeparatedTextReadsBackWithBlanksForBreaks) {
 TEST(TableClipboard, SpreadsheetTextPastesAsABlock) {
   const UINT csv = RegisterClipboardFormatW(kCsvFormatName);
   struct Case {
-    const char *what;
+    const char* what;
     std::vector<std::pair<UINT, std::string>> blocks;
-    const char *expected;
+    const char* expected;
   };
   const std::vector<Case> cases = {
       {"csv first",
@@ -261,7 +246,7 @@ TEST(TableClipboard, SpreadsheetTextPastesAsABlock) {
        "1 x y,z\n4 p+q .\n"},
       {"tab-separated text", {{CF_UNICODETEXT, UnicodeTextBlock(u"x\ty\r\n\r\nv\tw")}}, "1 x y\n4 v w\n"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PutOnClipboard(c.blocks);
     EXPECT_TRUE(CanPasteTableCells());
