@@ -175,6 +175,14 @@ class CTableModel {
   // A deep copy of content becomes the content of the cell at the slot; false (the cell
   // then holds one empty paragraph) when content is null, false without a cell.
   bool SetCellContent(int row, int column, const xml::Document& content);
+  // The drawing font size of the cell at the slot (a paste taken back puts it back);
+  // false without a cell.
+  bool SetCellFontSize(int row, int column, int size) {
+    const int index = FindCell(row, column);
+    if (index < 0) return false;
+    At(index).fontSize = size;
+    return true;
+  }
 
   // --- grid shape (TableModelEdits.cpp) ---
   // rows x columns empty cells without lines; false when either is below 1 or past the
