@@ -11,11 +11,8 @@
 
 // Qt's own road for a key from the keyboard: shortcuts (menu access keys among
 // them) are offered the key first, as QTest does.
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp,
-                                               int k,
-                                               Qt::KeyboardModifiers mods,
-                                               const QString &text,
-                                               bool autorep, ushort count);
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString &text, bool autorep, ushort count);
 
 namespace {
 
@@ -25,8 +22,7 @@ QPointer<QWidget> g_mainWindow;
 // closed dialog gives the activation back to the window below it; where no
 // window system does (offscreen), the program's window takes it again.
 QWidget *FrontWindow() {
-  if (QWidget *modal = QApplication::activeModalWidget())
-    return modal;
+  if (QWidget *modal = QApplication::activeModalWidget()) return modal;
   if (QApplication::activeWindow() == nullptr && g_mainWindow != nullptr) {
     QApplication::setActiveWindow(g_mainWindow);
   }
@@ -36,40 +32,30 @@ QWidget *FrontWindow() {
 // Where a key goes: the focused control of the window in front, as the keyboard
 // delivers it.
 QWidget *KeyTarget() {
-  if (QWidget *popup = QApplication::activePopupWidget())
-    return popup; // an open menu takes the keys
+  if (QWidget *popup = QApplication::activePopupWidget()) return popup;  // an open menu takes the keys
   QWidget *front = FrontWindow();
   QWidget *focus = QApplication::focusWidget();
-  if (front == nullptr)
-    return focus;
-  if (focus != nullptr && (focus == front || front->isAncestorOf(focus)))
-    return focus;
+  if (front == nullptr) return focus;
+  if (focus != nullptr && (focus == front || front->isAncestorOf(focus))) return focus;
   return front->focusWidget() != nullptr ? front->focusWidget() : front;
 }
 
 void PressKey(QKeyCombination combination, const QString &text) {
   QWidget *target = KeyTarget();
-  if (target == nullptr)
-    return;
-  if (qt_sendShortcutOverrideEvent(target, 0, combination.key(),
-                                   combination.keyboardModifiers(), text, false,
-                                   1)) {
+  if (target == nullptr) return;
+  if (qt_sendShortcutOverrideEvent(target, 0, combination.key(), combination.keyboardModifiers(), text, false, 1)) {
     return;
   }
-  QKeyEvent press(QEvent::KeyPress, combination.key(),
-                  combination.keyboardModifiers(), text);
+  QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers(), text);
   QApplication::sendEvent(target, &press);
   // A key that opened a dialog comes back only once the dialog is closed: the
   // target may be gone by then.
-  QKeyEvent release(QEvent::KeyRelease, combination.key(),
-                    combination.keyboardModifiers(), text);
-  if (QWidget *now = KeyTarget())
-    QApplication::sendEvent(now, &release);
+  QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers(), text);
+  if (QWidget *now = KeyTarget()) QApplication::sendEvent(now, &release);
 }
 
 void PressNamedKey(const QString &item) {
-  const QKeySequence sequence =
-      QKeySequence::fromString(item.trimmed(), QKeySequence::PortableText);
+  const QKeySequence sequence = QKeySequence::fromString(item.trimmed(), QKeySequence::PortableText);
   if (sequence.isEmpty()) {
     qWarning("SAYVANE_KEYS: not a key: %s", qPrintable(item));
     return;
@@ -78,12 +64,9 @@ void PressNamedKey(const QString &item) {
   // Keys that type a character carry it, as a keyboard's events do.
   QString text;
   const int key = combination.key();
-  if (key >= 0x20 && key < 0x7F &&
-      (combination.keyboardModifiers() & ~Qt::ShiftModifier) ==
-          Qt::NoModifier) {
+  if (key >= 0x20 && key < 0x7F && (combination.keyboardModifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
     text = QString(QChar(key));
-    if ((combination.keyboardModifiers() & Qt::ShiftModifier) == 0)
-      text = text.toLower();
+    if ((combination.keyboardModifiers() & Qt::ShiftModifier) == 0) text = text.toLower();
   }
   PressKey(combination, text);
 }
@@ -100,40 +83,30 @@ void SavePicture(const QString &file) {
 void SaveAccessibleNames(const QString &file) {
   QFile out(file);
   QWidget *front = FrontWindow();
-  if (front == nullptr ||
-      !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  if (front == nullptr || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
     qWarning("SAYVANE_KEYS: no names saved: %s", qPrintable(file));
     return;
   }
-  const auto oneLine = [](QString text) {
-    return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  };
+  const auto oneLine = [](QString text) { return text.replace(QLatin1Char('\n'), QLatin1Char(' ')); };
   for (QWidget *widget : front->findChildren<QWidget *>()) {
-    if (!widget->isVisibleTo(front) || widget->focusPolicy() == Qt::NoFocus)
-      continue;
+    if (!widget->isVisibleTo(front) || widget->focusPolicy() == Qt::NoFocus) continue;
     QString name;
     QString label;
-    if (QAccessibleInterface *accessible =
-            QAccessible::queryAccessibleInterface(widget)) {
+    if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget)) {
       name = accessible->text(QAccessible::Name);
       const auto labels = accessible->relations(QAccessible::Label);
-      if (!labels.isEmpty() && labels.first().first != nullptr)
-        label = labels.first().first->text(QAccessible::Name);
+      if (!labels.isEmpty() && labels.first().first != nullptr) label = labels.first().first->text(QAccessible::Name);
     }
-    out.write((QString::fromLatin1(widget->metaObject()->className()) +
-               QLatin1Char('\t') + oneLine(name) + QLatin1Char('\t') +
-               oneLine(label) + QLatin1Char('\n'))
+    out.write((QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('\t') + oneLine(name) +
+               QLatin1Char('\t') + oneLine(label) + QLatin1Char('\n'))
                   .toUtf8());
   }
 }
 
-} // namespace
+}  // namespace
 
-KeyScript::KeyScript(const QString &script, std::function<void()> done,
-                     QObject *parent)
-    : QObject(parent),
-      items_(script.split(QLatin1Char(';'), Qt::SkipEmptyParts)),
-      done_(std::move(done)) {
+KeyScript::KeyScript(const QString &script, std::function<void()> done, QObject *parent)
+    : QObject(parent), items_(script.split(QLatin1Char(';'), Qt::SkipEmptyParts)), done_(std::move(done)) {
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, [this] { Step(); });
 }
@@ -145,9 +118,7 @@ void KeyScript::Start(QWidget *window) {
   window->activateWindow();
   QElapsedTimer waited;
   waited.start();
-  while (
-      (!window->isActiveWindow() || QApplication::focusWidget() == nullptr) &&
-      waited.elapsed() < 5000) {
+  while ((!window->isActiveWindow() || QApplication::focusWidget() == nullptr) && waited.elapsed() < 5000) {
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   timer_.start(0);
@@ -156,11 +127,9 @@ void KeyScript::Start(QWidget *window) {
 // An item runs when no other is running, or inside the dialog the running one
 // opened.
 bool KeyScript::MayRunNow() const {
-  if (running_.isEmpty())
-    return true;
+  if (running_.isEmpty()) return true;
   QWidget *front = QApplication::activeModalWidget();
-  return front != nullptr && front != running_.back().data() &&
-         front->isVisible();
+  return front != nullptr && front != running_.back().data() && front->isVisible();
 }
 
 void KeyScript::Step() {
@@ -174,7 +143,7 @@ void KeyScript::Step() {
       done_ = nullptr;
       done();
     } else if (!running_.isEmpty()) {
-      timer_.start(10); // the end comes once the dialogs below are closed
+      timer_.start(10);  // the end comes once the dialogs below are closed
     }
     return;
   }

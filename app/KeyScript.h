@@ -27,16 +27,15 @@
 class QWidget;
 
 class KeyScript : public QObject {
-public:
+ public:
   // done runs once, after the last item.
-  KeyScript(const QString &script, std::function<void()> done,
-            QObject *parent = nullptr);
+  KeyScript(const QString &script, std::function<void()> done, QObject *parent = nullptr);
 
   // Starts once `window` is active and has its focus widget (or five seconds
   // passed).
   void Start(QWidget *window);
 
-private:
+ private:
   void Step();
   bool MayRunNow() const;
   void RunItem(const QString &item);

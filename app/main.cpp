@@ -23,8 +23,7 @@ int main(int argc, char **argv) {
   QApplication::setApplicationName(QStringLiteral("Sayvane"));
   AppStartOptions options;
   const QStringList arguments = QApplication::arguments();
-  for (qsizetype i = 1; i < arguments.size(); ++i)
-    options.arguments.push_back(arguments[i].toStdString());
+  for (qsizetype i = 1; i < arguments.size(); ++i) options.arguments.push_back(arguments[i].toStdString());
   COrvaneEditApp app(std::move(options));
   if (!app.InitInstance()) {
     app.ExitInstance();
@@ -34,14 +33,10 @@ int main(int argc, char **argv) {
   const char *keys = std::getenv("SAYVANE_KEYS");
   const auto quitLater = [&app, quitAfter] {
     if (quitAfter != nullptr) {
-      QTimer::singleShot(std::atoi(quitAfter), app.MainFrame(),
-                         [&app] { app.OnCommand(ID_APP_EXIT); });
+      QTimer::singleShot(std::atoi(quitAfter), app.MainFrame(), [&app] { app.OnCommand(ID_APP_EXIT); });
     }
   };
-  KeyScript *script =
-      keys != nullptr
-          ? new KeyScript(QString::fromUtf8(keys), quitLater, app.MainFrame())
-          : nullptr;
+  KeyScript *script = keys != nullptr ? new KeyScript(QString::fromUtf8(keys), quitLater, app.MainFrame()) : nullptr;
   QTimer::singleShot(0, app.MainFrame(), [&app, script, quitLater] {
     if (script != nullptr) {
       script->Start(app.MainFrame());

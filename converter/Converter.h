@@ -18,6 +18,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "platform/xml/Dom.h"
 
@@ -31,6 +33,9 @@ int XMLConverter_Initialize();
 // bytes. option: null or 0 for a formula's bare text (an `mblock` as its content),
 // 1 for a formula with its delimiters ("$...$"). Non-zero on success.
 int ConvertXMLtoTeXStr(const xml::Node& node, char* buffer, int* size, int* option);
+// The same as a string (option 0), asked for again at the size the converter reports when
+// the first buffer is too small, up to 64 MB; nothing when the converter refuses.
+std::optional<std::string> ConvertXMLtoTeXText(const xml::Node& node);
 
 // The document as a LaTeX file at path (UTF-8 path), with the option block (120 bytes,
 // LatexOptions.h) and the preamble text (null or empty: the default one). Non-zero on

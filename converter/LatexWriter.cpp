@@ -1302,3 +1302,19 @@ int ConvertXMLtoTeXStr(const xml::Node& node, char* buffer, int* size, int* opti
     return 0;
   }
 }
+
+std::optional<std::string> ConvertXMLtoTeXText(const xml::Node& node) {
+  // Most texts fit the first buffer; a longer one is asked for once more at its size.
+  constexpr int kFirstCapacity = 8191;
+  constexpr int kLargest = 64 * 1024 * 1024;
+  std::vector<char> buffer(kFirstCapacity + 1, '\0');
+  int size = kFirstCapacity;
+  int option = 0;
+  if (ConvertXMLtoTeXStr(node, buffer.data(), &size, &option) == 0) {
+    if (size <= kFirstCapacity || size > kLargest) return std::nullopt;
+    buffer.assign(static_cast<std::size_t>(size) + 1, '\0');
+    option = 0;
+    if (ConvertXMLtoTeXStr(node, buffer.data(), &size, &option) == 0) return std::nullopt;
+  }
+  return std::string(buffer.data(), strnlen(buffer.data(), buffer.size() - 1));
+}

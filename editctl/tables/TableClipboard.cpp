@@ -21,11 +21,6 @@ namespace {
 constexpr std::string_view kTableDocumentTemplate =
     "<OrvaneDocument version=\"2.5\"><body><p/></body></OrvaneDocument>";
 
-// The capacity the converter is first told; a longer text is asked for again at
-// the size it reports, up to kLargestTexText.
-constexpr int kTexCapacity = 8191;
-constexpr int kLargestTexText = 64 * 1024 * 1024;
-
 UINT TableFormat() { return RegisterClipboardFormatW(kOmlTableDataFormatName); }
 UINT MarkupUnicodeFormat() { return RegisterClipboardFormatW(kOmlDataFormatUnicodeName); }
 UINT MarkupFormat() { return RegisterClipboardFormatW(kOmlDataFormatName); }
@@ -35,20 +30,6 @@ bool IsElement(const xml::Node& node, std::u16string_view name) {
   return !node.isNull() && node.nodeType() == xml::NodeType::Element && node.nodeName() == name;
 }
 
-// The LaTeX text of a formula or a body (UTF-8); none when the converter
-// refuses.
-std::optional<std::string> TexText(const xml::Node& node) {
-  std::vector<char> buffer(kTexCapacity + 1, '\0');
-  int size = kTexCapacity;
-  int option = 0;
-  if (ConvertXMLtoTeXStr(node, buffer.data(), &size, &option) == 0) {
-    if (size <= kTexCapacity || size > kLargestTexText) return std::nullopt;
-    buffer.assign(static_cast<std::size_t>(size) + 1, '\0');
-    option = 0;
-    if (ConvertXMLtoTeXStr(node, buffer.data(), &size, &option) == 0) return std::nullopt;
-  }
-  return std::string(buffer.data(), strnlen(buffer.data(), buffer.size() - 1));
-}
 
 std::string WithNul(std::string text) {
   text.push_back('\0');
@@ -61,7 +42,7 @@ std::u16string ParagraphText(const xml::Node& paragraph) {
   const xml::Node copy = paragraph.cloneNode(true);
   for (const xml::Node& formula : copy.selectNodes(std::string_view(".//mblock"))) {
     xml::Node parent = formula.parentNode();
-    const std::optional<std::string> tex = TexText(formula);
+    const std::optional<std::string> tex = ConvertXMLtoTeXText(formula);
     if (parent.isNull() || !tex) continue;
     parent.replaceChild(paragraph.ownerDocument().createTextNode(std::string_view(*tex)), formula);
   }
@@ -87,39 +68,7 @@ int PositiveAttribute(const xml::Node& node, std::string_view name) {
   return std::stoi(value);
 }
 
-// The clipboard opened for one copy and closed (so published) however the copy
-// ends.
-class ClipboardScope {
- public:
-  explicit ClipboardScope(HWND owner) : opened_(OpenClipboard(owner) != FALSE) {
-    if (opened_) emptied_ = EmptyClipboard() != FALSE;
-  }
-  ClipboardScope(const ClipboardScope&) = delete;
-  ClipboardScope& operator=(const ClipboardScope&) = delete;
-  ~ClipboardScope() {
-    if (opened_) CloseClipboard();
-  }
-  bool Ready() const { return opened_ && emptied_; }
 
- private:
-  bool opened_;
-  bool emptied_ = false;
-};
-
-// A clipboard block another program may have written: up to its first NUL unit,
-// an odd last byte being no unit.
-std::optional<std::u16string> WideText(UINT format) {
-  const std::optional<std::string> bytes = GetClipboardBytes(format);
-  if (!bytes) return std::nullopt;
-  std::u16string text;
-  for (std::size_t i = 0; i + 1 < bytes->size(); i += 2) {
-    const auto unit = static_cast<char16_t>(static_cast<unsigned char>((*bytes)[i]) |
-                                            (static_cast<unsigned char>((*bytes)[i + 1]) << 8));
-    if (unit == u'\0') break;
-    text.push_back(unit);
-  }
-  return text;
-}
 
 std::optional<std::string> NarrowText(UINT format) {
   std::optional<std::string> bytes = GetClipboardBytes(format);
@@ -274,7 +223,7 @@ bool CopyTableCells(const CTableModel& model, HWND owner) {
   const xml::Document cellDocument = model.GetCellContent(model.Cell(first).row, model.Cell(first).column);
   const xml::Document tableDocument = SelectionTableDocument(model);
   if (cellDocument.isNull() || tableDocument.isNull()) return false;
-  ClipboardScope clipboard(owner);
+  ClipboardCopyScope clipboard(owner);
   if (!clipboard.Ready()) return false;
   const std::u16string cellMarkup = cellDocument.xml();
   SetClipboardBytes(MarkupUnicodeFormat(), UnicodeTextBlock(cellMarkup));
@@ -287,7 +236,7 @@ bool CopyTableCells(const CTableModel& model, HWND owner) {
     const TableTextGrid grid = TableTexts(table);
     SetClipboardBytes(CsvFormat(), WithNul(CsvText(grid)));
     SetClipboardBytes(CF_UNICODETEXT, UnicodeTextBlock(TabSeparatedText(grid)));
-    if (const std::optional<std::string> tex = TexText(tableDocument.selectSingleNode(std::string_view(".//body"))))
+    if (const std::optional<std::string> tex = ConvertXMLtoTeXText(tableDocument.selectSingleNode(std::string_view(".//body"))))
       SetClipboardBytes(CF_TEXT, WithNul(*tex));
   } catch (const std::exception&) {
   }
@@ -405,7 +354,7 @@ TablePasteResult PasteTableBlock(CTableModel& model, const CTableModel& block) {
 TablePasteResult PasteTableCells(CTableModel& model) {
   CTableModel block;
   if (IsClipboardFormatAvailable(TableFormat())) {
-    const std::optional<std::u16string> markup = WideText(TableFormat());
+    const std::optional<std::u16string> markup = GetClipboardUnicodeText(TableFormat());
     const std::optional<xml::Document> doc = markup ? ParsedDocument(*markup) : std::nullopt;
     const xml::Node table = doc ? doc->selectSingleNode(std::string_view(".//table")) : xml::Node();
     if (!table.isNull() && block.LoadTable(table).ok) return PasteTableBlock(model, block);
@@ -414,7 +363,7 @@ TablePasteResult PasteTableCells(CTableModel& model) {
     if (!IsClipboardFormatAvailable(format)) continue;
     std::optional<std::u16string> markup;
     if (format == MarkupUnicodeFormat()) {
-      markup = WideText(format);
+      markup = GetClipboardUnicodeText(format);
     } else if (const std::optional<std::string> bytes = NarrowText(format)) {
       markup = text::Cp932ToUtf16(*bytes);
     }
@@ -428,7 +377,7 @@ TablePasteResult PasteTableCells(CTableModel& model) {
     if (const std::optional<std::string> csv = NarrowText(CsvFormat())) grid = GridFromCsv(*csv);
   }
   if (grid.empty() && IsClipboardFormatAvailable(CF_UNICODETEXT)) {
-    if (const std::optional<std::u16string> plain = WideText(CF_UNICODETEXT)) grid = GridFromTabSeparated(*plain);
+    if (const std::optional<std::u16string> plain = GetClipboardUnicodeText(CF_UNICODETEXT)) grid = GridFromTabSeparated(*plain);
   }
   if (grid.empty()) return {};
   std::size_t columns = 0;

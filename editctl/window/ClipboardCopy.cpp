@@ -33,12 +33,6 @@
 
 namespace {
 
-// The capacity the converter is first told; a longer TeX text is asked for again at the
-// size the converter reports, so a long selection keeps its TeX flavour.
-constexpr int kTexCapacity = 8191;
-// A text the converter claims needs more than this is not asked for again.
-constexpr int kLargestTexText = 64 * 1024 * 1024;
-
 constexpr int kOmlVersion25 = 250;
 
 // Puts the caret and anchor back however the copy ends.
@@ -58,39 +52,7 @@ class SelectionKeeper {
   CCharNode* anchor_;
 };
 
-// The clipboard opened and emptied for one copy, closed (and so published) however the
-// copy ends; one that could not be opened is left to whoever holds it.
-class OpenClipboardScope {
- public:
-  explicit OpenClipboardScope(HWND owner) : opened_(OpenClipboard(owner) != FALSE) {
-    if (opened_) emptied_ = EmptyClipboard() != FALSE;
-  }
-  OpenClipboardScope(const OpenClipboardScope&) = delete;
-  OpenClipboardScope& operator=(const OpenClipboardScope&) = delete;
-  ~OpenClipboardScope() {
-    if (opened_) CloseClipboard();
-  }
-  bool Ready() const { return opened_ && emptied_; }
 
- private:
-  bool opened_;
-  bool emptied_ = false;
-};
-
-// The TeX text (UTF-8) of a formula or of a body; nothing when the converter refuses.
-std::optional<std::string> TexText(const xml::Node& node) {
-  std::vector<char> buffer(kTexCapacity + 1, '\0');
-  int size = kTexCapacity;
-  int option = 0;
-  if (ConvertXMLtoTeXStr(node, buffer.data(), &size, &option) == 0) {
-    // Too long for the first buffer: the converter said how much it needs.
-    if (size <= kTexCapacity || size > kLargestTexText) return std::nullopt;
-    buffer.assign(static_cast<std::size_t>(size) + 1, '\0');
-    option = 0;
-    if (ConvertXMLtoTeXStr(node, buffer.data(), &size, &option) == 0) return std::nullopt;
-  }
-  return std::string(buffer.data(), strnlen(buffer.data(), buffer.size() - 1));
-}
 
 std::string Trimmed(const std::string& text, const char* characters) {
   const std::size_t first = text.find_first_not_of(characters);
@@ -140,7 +102,7 @@ void ReplaceFormulasByTex(const xml::Document& doc, const xml::NodeList& formula
   for (const xml::Node& formula : formulas) {
     xml::Node parent = formula.parentNode();
     if (parent.isNull()) continue;
-    const std::optional<std::string> tex = TexText(formula);
+    const std::optional<std::string> tex = ConvertXMLtoTeXText(formula);
     if (!tex) continue;
     const std::string trimmed = Trimmed(*tex, " ");
     if (trimmed.empty()) {
@@ -174,7 +136,7 @@ void OfferTextFlavours(const xml::Document& doc, const xml::Node& body) {
   xml::Node root = doc.documentElement();
   CallOML25UnOcrOml(&root);
   ReplaceRubiesByBase(doc, body);
-  if (const std::optional<std::string> tex = TexText(body)) {
+  if (const std::optional<std::string> tex = ConvertXMLtoTeXText(body)) {
     SetClipboardBytes(CF_TEXT, WithNul(Trimmed(*tex, "\r\n\t")));
   }
   const xml::NodeList formulas = body.selectNodes(std::string_view(".//mblock"));
@@ -214,7 +176,7 @@ bool CEditCtrl::CopySelection(int a, int b) {
   Qlt_OmlConvert(doc, kOmlVersion25);
   const std::u16string markup = doc.xml();
 
-  OpenClipboardScope clipboard(hwnd);
+  ClipboardCopyScope clipboard(hwnd);
   if (!clipboard.Ready()) return false;
   SetClipboardBytes(RegisterClipboardFormatW(kOmlDataFormatUnicodeName), UnicodeTextBlock(markup));
   SetClipboardBytes(RegisterClipboardFormatW(kOmlDataFormatName), WithNul(text::Utf16ToCp932(markup)));

@@ -79,20 +79,6 @@ std::optional<std::string> NarrowText(UINT format) {
   return bytes;
 }
 
-// A UTF-16LE block up to its first NUL unit; an odd last byte is no unit.
-std::optional<std::u16string> WideText(UINT format) {
-  const std::optional<std::string> bytes = GetClipboardBytes(format);
-  if (!bytes) return std::nullopt;
-  std::u16string text;
-  text.reserve(bytes->size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes->size(); i += 2) {
-    const auto unit = static_cast<char16_t>(static_cast<unsigned char>((*bytes)[i]) |
-                                            (static_cast<unsigned char>((*bytes)[i + 1]) << 8));
-    if (unit == u'\0') break;
-    text.push_back(unit);
-  }
-  return text;
-}
 
 // Whether reading the text as TeX would drop characters: an unescaped "%" comments out
 // the rest of its line, an unpaired "$" swallows the rest of the text into a formula.
@@ -450,7 +436,7 @@ bool CEditCtrl::PasteCsv() {
 }
 
 bool CEditCtrl::PasteMarkupUnicode() {
-  const std::optional<std::u16string> markup = WideText(OmlUnicodeFormat());
+  const std::optional<std::u16string> markup = GetClipboardUnicodeText(OmlUnicodeFormat());
   if (!markup) return false;
   if (markup->empty()) {
     ErrorBox(hwnd, kMarkupParseError);
@@ -471,7 +457,7 @@ bool CEditCtrl::PasteMarkup() {
 }
 
 bool CEditCtrl::PasteUnicodeText() {
-  const std::optional<std::u16string> text = WideText(CF_UNICODETEXT);
+  const std::optional<std::u16string> text = GetClipboardUnicodeText(CF_UNICODETEXT);
   if (!text || text->empty()) return false;
   if (Qlt_GetUseTexInterpreter() != 0 && text::IsAnsiRepresentable(*text)) {
     if (!TexReadingLosesText(*text)) {

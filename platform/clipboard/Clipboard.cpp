@@ -201,3 +201,17 @@ std::optional<std::string> GetClipboardBytes(UINT format) {
 std::string UnicodeTextBlock(std::u16string_view text) {
   return Utf16Block(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
 }
+
+std::optional<std::u16string> GetClipboardUnicodeText(UINT format) {
+  const std::optional<std::string> bytes = GetClipboardBytes(format);
+  if (!bytes) return std::nullopt;
+  std::u16string text;
+  text.reserve(bytes->size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes->size(); i += 2) {
+    const auto unit = static_cast<char16_t>(static_cast<unsigned char>((*bytes)[i]) |
+                                            (static_cast<unsigned char>((*bytes)[i + 1]) << 8));
+    if (unit == u'\0') break;
+    text.push_back(unit);
+  }
+  return text;
+}

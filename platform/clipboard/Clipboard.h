@@ -49,3 +49,27 @@ std::optional<std::string> GetClipboardBytes(UINT format);
 // The block of a UTF-16 text as CF_UNICODETEXT and the registered Unicode formats hold
 // it: UTF-16LE units followed by a NUL unit.
 std::string UnicodeTextBlock(std::u16string_view text);
+// The UTF-16 text of such a block on the clipboard, up to its first NUL unit (a block
+// another program wrote may lack it, or end in half a unit, which is no unit); nothing
+// when the format is not there.
+std::optional<std::u16string> GetClipboardUnicodeText(UINT format);
+
+// The clipboard opened and emptied for one copy, and closed (so published) however the
+// copy ends; one that could not be opened is left to whoever holds it.
+class ClipboardCopyScope {
+ public:
+  explicit ClipboardCopyScope(HWND owner) : opened_(OpenClipboard(owner) != FALSE) {
+    if (opened_) emptied_ = EmptyClipboard() != FALSE;
+  }
+  ClipboardCopyScope(const ClipboardCopyScope&) = delete;
+  ClipboardCopyScope& operator=(const ClipboardCopyScope&) = delete;
+  ~ClipboardCopyScope() {
+    if (opened_) CloseClipboard();
+  }
+  // Opened and emptied: the formats can be set.
+  bool Ready() const { return opened_ && emptied_; }
+
+ private:
+  bool opened_;
+  bool emptied_ = false;
+};

@@ -25,19 +25,17 @@ struct Walk {
 
 // The parameter is true for the Japanese interface.
 class ProgramWalkTest : public ::testing::TestWithParam<bool> {
-protected:
+ protected:
   // folder: the walk's output folder under the test output, one per language.
   explicit ProgramWalkTest(std::string folder) : folder_(std::move(folder)) {}
 
   void SetUp() override {
     japanese_ = GetParam();
-    root_ = std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) /
-            (folder_ + (japanese_ ? "-ja" : "-en"));
+    root_ = std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) / (folder_ + (japanese_ ? "-ja" : "-en"));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "config/Brisvale");
     std::ofstream(root_ / "config/Brisvale/Sayvane.ini", std::ios::binary)
-        << "[Settings]\r\nLanguage=" << (japanese_ ? "Japanese" : "English")
-        << "\r\n";
+        << "[Settings]\r\nLanguage=" << (japanese_ ? "Japanese" : "English") << "\r\n";
   }
 
   // A document of these body paragraphs.
@@ -49,42 +47,32 @@ protected:
 
   // Runs the program on the file `name` holding `content`, presses the keys and
   // waits for it to end.
-  Walk Run(const std::string &name, const std::string &content,
-           const QStringList &keys) {
+  Walk Run(const std::string &name, const std::string &content, const QStringList &keys) {
     std::ofstream(root_ / name, std::ios::binary) << content;
     return RunOn(name, keys);
   }
   // The same on a copy of an earlier walk's file.
-  Walk RunOnCopy(const std::string &name, const std::string &from,
-                 const QStringList &keys) {
-    std::filesystem::copy_file(
-        root_ / from, root_ / name,
-        std::filesystem::copy_options::overwrite_existing);
+  Walk RunOnCopy(const std::string &name, const std::string &from, const QStringList &keys) {
+    std::filesystem::copy_file(root_ / from, root_ / name, std::filesystem::copy_options::overwrite_existing);
     return RunOn(name, keys);
   }
 
   // A file of the walk's folder (a picture or a list of names the keys saved).
-  std::filesystem::path OutputFile(const std::string &name) const {
-    return root_ / name;
-  }
+  std::filesystem::path OutputFile(const std::string &name) const { return root_ / name; }
   // A Japanese or an English text by the interface language.
-  const char *Text(const char *ja, const char *en) const {
-    return japanese_ ? ja : en;
-  }
+  const char *Text(const char *ja, const char *en) const { return japanese_ ? ja : en; }
 
   bool japanese_ = false;
 
-private:
+ private:
   Walk RunOn(const std::string &name, const QStringList &keys) {
     const std::filesystem::path said = root_ / (name + ".said.txt");
-    RunOffscreenProgram(root_ / name, root_ / "config", said, keys,
-                        std::chrono::minutes(2));
-    return {ReadBytes(root_ / name),
-            std::filesystem::exists(said) ? ReadBytes(said) : std::string()};
+    RunOffscreenProgram(root_ / name, root_ / "config", said, keys, std::chrono::minutes(2));
+    return {ReadBytes(root_ / name), std::filesystem::exists(said) ? ReadBytes(said) : std::string()};
   }
 
   std::string folder_;
   std::filesystem::path root_;
 };
 
-} // namespace test_support
+}  // namespace test_support
