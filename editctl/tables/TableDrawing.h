@@ -8,6 +8,7 @@
 //      then its content clipped to the cell;
 //   3. a black outline round all cells, so a table without lines still shows its edge;
 //   4. the frame of the selection, inverting what lies under it.
+// Header cells are filled whether the table was loaded with them or an edit made them.
 //
 // The content of a cell is drawn by the document renderer, which this layer does not
 // know: the view hands in a CellContentRenderer that makes a picture of a cell's
@@ -68,7 +69,8 @@ class CTableDrawing {
   // The content size of the cell at the index (0, 0 when empty or no cell); feeds the
   // strips' content widths and heights.
   CellContentSize MeasureCell(const CTableModel& model, int index);
-  // A measure for CTableModel::StripSizes and LoadTableStrips that keeps its pictures.
+  // A measure for CTableModel::StripSizes and LoadTableStrips that keeps its pictures;
+  // usable while this drawing and the model live.
   CellContentMeasure Measure(const CTableModel& model);
   // Drops the kept picture of a cell (all cells): after an edit that changed its content
   // in place.

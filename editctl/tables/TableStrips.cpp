@@ -240,9 +240,9 @@ void CTableStrip::Draw(HDC dc, const RECT& paint) const {
   const gdi::ScopedObject pen(dc, CreatePen(PS_SOLID, 1, kHeaderOutline));
   const gdi::OwnedObject normal(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
   const gdi::OwnedObject highlight(CreateSolidBrush(active_ ? GetSysColor(COLOR_HIGHLIGHT) : kInactiveHighlight));
-  const gdi::ScopedObject font(dc, CreateFontW(-MulDiv(kHeaderNumberPoints, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0,
-                                               0, FW_DONTCARE, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0,
-                                               kHeaderNumberFace));
+  const gdi::ScopedObject font(
+      dc, CreateFontW(-MulDiv(kHeaderNumberPoints, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_DONTCARE, FALSE,
+                      FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0, kHeaderNumberFace));
   SetBkMode(dc, TRANSPARENT);
   for (int i = 0; i < Count(); ++i) {
     RECT box = entries_[static_cast<std::size_t>(i)];
@@ -309,8 +309,8 @@ RECT SelectionFrame(const CTableModel& model, const CTableStrip& columns, const 
   return frame;
 }
 
-bool LoadTableStrips(const CTableModel& model, xml::Node table, const CellContentMeasure& measure,
-                     CTableStrip& columns, CTableStrip& rows) {
+bool LoadTableStrips(const CTableModel& model, xml::Node table, const CellContentMeasure& measure, CTableStrip& columns,
+                     CTableStrip& rows) {
   const auto widths = model.StripSizes(table, true, measure);
   const auto heights = model.StripSizes(table, false, measure);
   if (!widths || !heights) return false;

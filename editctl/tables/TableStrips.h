@@ -145,5 +145,5 @@ RECT SelectionFrame(const CTableModel& model, const CTableStrip& columns, const 
 // its `col` and `row` elements when they match the declared counts, otherwise default
 // sizes widened to the content (measure). False, leaving the strips, when the element
 // declares no usable size.
-bool LoadTableStrips(const CTableModel& model, xml::Node table, const CellContentMeasure& measure,
-                     CTableStrip& columns, CTableStrip& rows);
+bool LoadTableStrips(const CTableModel& model, xml::Node table, const CellContentMeasure& measure, CTableStrip& columns,
+                     CTableStrip& rows);

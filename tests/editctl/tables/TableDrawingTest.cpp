@@ -30,7 +30,7 @@ QRgb Rgb(int r, int g, int b) { return qRgb(r, g, b); }
 
 // A cell element; sides are file line codes (1 solid .. 5 dash-dot-dot, 0 none).
 std::string Cell(int row, int column, const std::string& sides = "0000", const std::string& extra = "",
-                  const std::string& content = "<p/>") {
+                 const std::string& content = "<p/>") {
   return "<cell row='" + std::to_string(row) + "' col='" + std::to_string(column) +
          "' row_num='1' column_num='1' border_left='" + sides.substr(0, 1) + "' border_top='" + sides.substr(1, 1) +
          "' border_right='" + sides.substr(2, 1) + "' border_bottom='" + sides.substr(3, 1) + "' " + extra + ">" +
@@ -68,9 +68,9 @@ void DrawTable(const WhiteCanvas& canvas, const CTableModel& model, const Strips
 TEST(TableDrawing, LinesFillsTintAndFrameLandOnTheirPixels) {
   // Row 0 is a header row; cell (0,1) has only a solid left line; cell (1,1) has its own
   // colour. The bottom row is selected with (1,1) current.
-  CTableModel model = Load("<table row_num='2' column_num='2' header_row_num='1' header_color='rgba(255,0,0,0.5)'>" +
-                           Cell(1, 1) + Cell(1, 2, "1000") + Cell(2, 1) + Cell(2, 2, "0000", "cell_color='c0ffc0'") +
-                           "</table>");
+  CTableModel model =
+      Load("<table row_num='2' column_num='2' header_row_num='1' header_color='rgba(255,0,0,0.5)'>" + Cell(1, 1) +
+           Cell(1, 2, "1000") + Cell(2, 1) + Cell(2, 2, "0000", "cell_color='c0ffc0'") + "</table>");
   model.SelectRange(SlotRange{1, 0, 1, 1}, true);
   ASSERT_TRUE(model.SetCurrentCell(1, 1));
   model.SetSelectionMode(true, 1, 0);
@@ -102,10 +102,8 @@ TEST(TableDrawing, HeaderColourTexts) {
   };
   // Header cells of colour e0e0e0 (light grey), which a blend mixes in.
   const Case cases[] = {
-      {"rgba(255,0,0,0.5)", Rgb(239, 112, 112)},
-      {"#00ff00", Rgb(0, 255, 0)},
-      {"rgb(0, 0, 255)", Rgb(0, 0, 255)},
-      {"", Rgb(255, 255, 255)},
+      {"rgba(255,0,0,0.5)", Rgb(239, 112, 112)}, {"#00ff00", Rgb(0, 255, 0)},
+      {"rgb(0, 0, 255)", Rgb(0, 0, 255)},        {"", Rgb(255, 255, 255)},
       {"nonsense", Rgb(224, 224, 224)},  // unreadable: no fill, the cell colour shows
   };
   for (const Case& c : cases) {
@@ -130,8 +128,8 @@ TEST(TableDrawing, EachLineKindDrawsItsPattern) {
     bool some;
     bool all;
   };
-  const Case cases[] = {{"1", "solid", true, true},          {"2", "dashed", true, false},
-                        {"3", "dotted", true, false},        {"4", "dash-dot", true, false},
+  const Case cases[] = {{"1", "solid", true, true},         {"2", "dashed", true, false},
+                        {"3", "dotted", true, false},       {"4", "dash-dot", true, false},
                         {"5", "dash-dot-dot", true, false}, {"0", "none", false, false}};
   std::string markup = "<table row_num='2' column_num='6' line_color='ff0000'>";
   for (int i = 0; i < 6; ++i) {
@@ -179,9 +177,9 @@ TEST(TableDrawing, ContentStandsWhereItsAlignmentPutsIt) {
 
 TEST(TableDrawing, ReadingMarksAreNotDrawn) {
   xml::Document content;
-  ASSERT_TRUE(content.loadXML(std::string_view(
-      "<OrvaneDocument><body><p>a<char>HalfSpace</char><span><char>HighlightSplit</char></span>"
-      "<char>alpha</char></p><p/></body></OrvaneDocument>")));
+  ASSERT_TRUE(content.loadXML(
+      std::string_view("<OrvaneDocument><body><p>a<char>HalfSpace</char><span><char>HighlightSplit</char></span>"
+                       "<char>alpha</char></p><p/></body></OrvaneDocument>")));
   const xml::Document prepared = PrepareCellContent(content);
   EXPECT_EQ(text::Utf16ToUtf8(prepared.documentElement().xml()),
             "<OrvaneDocument><body><p>a<char>alpha</char></p><p/></body></OrvaneDocument>");
@@ -252,8 +250,9 @@ TEST(TableDrawing, WritesAPictureOfAWholeTable) {
   // A header row and column, a cell spanning two columns, one spanning two rows, lines of
   // every kind, coloured cells and text, a formula and Japanese text.
   const std::string markup =
-      std::string("<table row_num='4' column_num='4' header_row_num='1' header_column_num='1' "
-                  "header_color='rgba(120,170,255,0.5)' line_color='0'>") +
+      std::string(
+          "<table row_num='4' column_num='4' header_row_num='1' header_column_num='1' "
+          "header_color='rgba(120,170,255,0.5)' line_color='0'>") +
       Cell(1, 1, "1111", "", "<p>表</p>") + Cell(1, 2, "1111", "horz_align='center'", "<p>解の公式</p>") +
       Cell(1, 3, "1111", "horz_align='center'", "<p>English</p>") + Cell(1, 4, "1111", "", "<p>数</p>") +
       Cell(2, 1, "1111", "", "<p>行 1</p>") +

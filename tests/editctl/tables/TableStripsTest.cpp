@@ -112,15 +112,14 @@ TEST(TableStrips, InsertingAndRemovingMoveTheEntriesAfter) {
 
 TEST(TableStrips, HitTestsFindTheEntryUpToButNotIncludingItsFarEdge) {
   const CTableStrip columns = Columns({100, 80});  // x 50..150, 150..230
-  const CTableStrip rows = Rows({30, 40});        // y 30..60, 60..100
+  const CTableStrip rows = Rows({30, 40});         // y 30..60, 60..100
   struct Case {
     int coordinate;
     int column;
     int row;
   };
-  const Case cases[] = {{-5, -1, -1}, {29, -1, -1}, {30, -1, 0},  {49, -1, 0},  {50, 0, 0},   {59, 0, 0},
-                        {60, 0, 1},   {99, 0, 1},   {100, 0, -1}, {149, 0, -1}, {150, 1, -1}, {229, 1, -1},
-                        {230, -1, -1}};
+  const Case cases[] = {{-5, -1, -1}, {29, -1, -1}, {30, -1, 0},  {49, -1, 0},  {50, 0, 0},   {59, 0, 0},   {60, 0, 1},
+                        {99, 0, 1},   {100, 0, -1}, {149, 0, -1}, {150, 1, -1}, {229, 1, -1}, {230, -1, -1}};
   for (const Case& c : cases) {
     EXPECT_EQ(columns.HitTestAxis(c.coordinate), c.column) << "x " << c.coordinate;
     EXPECT_EQ(rows.HitTestAxis(c.coordinate), c.row) << "y " << c.coordinate;
@@ -179,7 +178,7 @@ TEST(TableStrips, LoadsAndWritesColAndRowElements) {
   ASSERT_EQ(columns.Count(), 4);
   EXPECT_EQ(columns.Sizes()[0], 100);  // no width: the default
   EXPECT_EQ(columns.Sizes()[1], 40);
-  EXPECT_EQ(columns.Sizes()[2], 5);  // below the minimum
+  EXPECT_EQ(columns.Sizes()[2], 5);         // below the minimum
   EXPECT_LT(columns.Sizes()[3], 99999999);  // bounded, so that sums stay in range
   ExpectContiguous(columns);
 
