@@ -36,6 +36,10 @@ struct TableStripSettings {
 inline constexpr TableStripSettings kViewColumnStrip{50, 0, kDefaultColumnWidth, 30, kMinContentStripSize};
 inline constexpr TableStripSettings kViewRowStrip{0, 30, 50, kDefaultRowHeight, kMinContentStripSize};
 
+// The notification code (high word of WM_COMMAND's wParam) a border drag sends the view's
+// parent after a column or row was resized.
+inline constexpr WORD kTableViewSizeChanged = 0x2001;
+
 // What a press on a header box grabs.
 enum class StripZone : int { Middle = 0, LeftEdge = 1, RightEdge = 2, TopEdge = 3, BottomEdge = 4 };
 
@@ -99,10 +103,19 @@ class CTableStrip {
 
   // The header boxes that meet the paint rectangle, each with its 1-based number.
   void Draw(HDC dc, const RECT& paint) const;
+  // A press at start (client pixels of the view; the pointer when null) on a border of a
+  // header box: the entry before the border follows the pointer until the left button
+  // is released, a dotted frame showing it across the cells (tableRect, logical pixels)
+  // and the view repainted at each move. The view's mapping is dc's; clientRect is its
+  // client area. When the size changed, the view's parent gets WM_COMMAND with
+  // kTableViewSizeChanged; true then. TableStripDrag.cpp.
+  bool TrackBorder(HWND view, HDC dc, const RECT& tableRect, const RECT& clientRect, const POINT* start = nullptr);
 
  private:
   int Near(const RECT& r) const { return orientation_ == kColumnStrip ? r.left : r.top; }
   int Far(const RECT& r) const { return orientation_ == kColumnStrip ? r.right : r.bottom; }
+  // Sets the entry's size, moving later entries; the far edge it ends at.
+  int DragTo(int index, int coordinate);
   // An entry starting at `start` along the axis, `size` long.
   RECT MakeEntry(int start, int size) const;
   // Moves entries from index on along the axis.
