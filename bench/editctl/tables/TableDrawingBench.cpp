@@ -3,7 +3,8 @@
 //   LayoutAndDraw   the table loaded into a model, every cell's content laid out to size
 //                   the strips, and every cell drawn (the painter clips to one screen);
 //   ScreenRepaint   one screen of the laid-out table painted again (pictures kept);
-//   CellEditRedraw  one cell's content replaced and only that cell painted again.
+//   CellEditRedraw  one cell's content replaced and only that cell painted again;
+//   CellRepaint     that cell painted again with nothing changed.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -125,5 +126,22 @@ void BM_TableCellEditRedraw(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_TableCellEditRedraw)->Unit(benchmark::kMicrosecond);
+
+// The same repaint of one cell with nothing changed: what the walk over the cells costs
+// beside laying the changed content out again.
+void BM_TableCellRepaint(benchmark::State& state) {
+  View view;
+  if (!view.ok) {
+    state.SkipWithError("the table did not load");
+    return;
+  }
+  view.drawing.Draw(view.dc, view.model, view.columns, view.rows, kEverywhere, true);
+  const RECT cell = CellRectAt(view.model, 3, 4, view.columns, view.rows).value_or(RECT{});
+  for (auto _ : state) {
+    view.drawing.Draw(view.dc, view.model, view.columns, view.rows, cell, true);
+    benchmark::DoNotOptimize(view.image.constBits());
+  }
+}
+BENCHMARK(BM_TableCellRepaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
