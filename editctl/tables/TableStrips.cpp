@@ -40,8 +40,10 @@ void CTableStrip::Shift(int index, int delta) {
 }
 
 void CTableStrip::Init(int orientation, const TableStripSettings& settings, int count) {
+  // No table has more columns or rows than the larger limit.
+  count = std::clamp(count, 0, std::max(kMaxCellFormRows, kMaxCellFormColumns));
   InitSizes(orientation, settings,
-            std::vector<int>(static_cast<std::size_t>(std::max(count, 0)),
+            std::vector<int>(static_cast<std::size_t>(count),
                              orientation == kColumnStrip ? settings.defaultWidth : settings.defaultHeight));
 }
 
@@ -263,8 +265,9 @@ std::optional<RECT> CellRect(const CellFormCell& cell, const CTableStrip& column
   if (cell.column < 0 || cell.row < 0 || cell.column >= columns.Count() || cell.row >= rows.Count()) {
     return std::nullopt;
   }
-  const int lastColumn = std::clamp(cell.column + std::max(cell.columnSpan, 1) - 1, cell.column, columns.Count() - 1);
-  const int lastRow = std::clamp(cell.row + std::max(cell.rowSpan, 1) - 1, cell.row, rows.Count() - 1);
+  // Spans bounded before they are added, so that no sum leaves the int range.
+  const int lastColumn = cell.column + std::clamp(cell.columnSpan, 1, columns.Count() - cell.column) - 1;
+  const int lastRow = cell.row + std::clamp(cell.rowSpan, 1, rows.Count() - cell.row) - 1;
   return RECT{columns.GetEntry(cell.column).left, rows.GetEntry(cell.row).top, columns.GetEntry(lastColumn).right,
               rows.GetEntry(lastRow).bottom};
 }

@@ -45,7 +45,8 @@ enum class StripZone : int { Middle = 0, LeftEdge = 1, RightEdge = 2, TopEdge = 
 
 class CTableStrip {
  public:
-  // count entries of the default size; a count below 0 makes none.
+  // count entries of the default size; a count below 0 makes none, one past the table
+  // limits is bounded to them.
   void Init(int orientation, const TableStripSettings& settings, int count);
   // The entries from the `col` (column strip) or `row` children of the table element, in
   // document order, each of its `width` (`height`), the default size when absent. With

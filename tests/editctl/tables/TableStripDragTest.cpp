@@ -80,6 +80,17 @@ TEST_F(TableStripDragTest, DraggingPastTheNearEdgeLeavesTheMinimum) {
   EXPECT_EQ(columns_.GetEntry(2).left, 155);
 }
 
+TEST_F(TableStripDragTest, ARowFollowsThePointerDown) {
+  CTableStrip rows;
+  rows.Init(kRowStrip, kViewRowStrip, 3);  // y 30..60..90..120
+  Post(WM_MOUSEMOVE, 400, 100);            // right of the header band: only y counts
+  Post(WM_LBUTTONUP, 400, 100);
+  const POINT start{10, 58};  // row 0's bottom border
+  ASSERT_TRUE(rows.TrackBorder(view_, dc_, kTableRect, kClientRect, &start));
+  EXPECT_EQ(rows.Sizes(), (std::vector<int>{70, 30, 30}));
+  EXPECT_EQ(SizeNotices().size(), 1u);
+}
+
 TEST_F(TableStripDragTest, AScrolledViewDragsTheColumnUnderThePointer) {
   SetWindowOrgEx(dc_, 100, 0, nullptr);  // the cells scrolled 100 pixels left
   Post(WM_MOUSEMOVE, 170, 10);

@@ -54,6 +54,10 @@ TEST(TableStrips, ViewStripsPutTheCellAreaBelowAndRightOfTheHeaderBands) {
   EXPECT_FALSE(columns.Changed());
   for (const int bad : {-1, 3}) EXPECT_TRUE(SameRect(columns.GetEntry(bad), RECT{-1, -1, -1, -1})) << bad;
   EXPECT_TRUE(SameRect(CTableStrip{}.GetExtent(), RECT{}));
+  columns.Init(kColumnStrip, kViewColumnStrip, -3);
+  EXPECT_EQ(columns.Count(), 0);
+  columns.Init(kColumnStrip, kViewColumnStrip, 2000000000);
+  EXPECT_EQ(columns.Count(), kMaxCellFormColumns);
 }
 
 TEST(TableStrips, ResizingKeepsTheMinimumAndMovesLaterEntries) {
@@ -233,6 +237,7 @@ TEST(TableStrips, CellRectanglesOfSpansAtTheEdges) {
       {"whole table", 0, 0, 2, 3, true, {50, 30, 290, 100}},
       {"span to the right edge", 0, 1, 1, 2, true, {150, 30, 290, 60}},
       {"span past the strips", 1, 1, 5, 9, true, {150, 60, 290, 100}},
+      {"span at the int limit", 1, 2, 2147483647, 2147483647, true, {230, 60, 290, 100}},
       {"no span", 0, 0, 0, 0, true, {50, 30, 150, 60}},
       {"column past the end", 0, 3, 1, 1, false, {}},
       {"row past the end", 2, 0, 1, 1, false, {}},
