@@ -1,0 +1,111 @@
+#include "editctl/contextmenu/MenuItemData.h"
+
+#include <cstdlib>
+
+#include "editctl/base/UiLanguage.h"
+#include "editctl/dialogs/EntityInsertMarkup.h"
+#include "platform/codetable/Glyphbank.h"
+#include "platform/text/Encoding.h"
+#include "platform/xml/Document.h"
+#include "speech/ReadingExports.h"
+
+namespace {
+
+constexpr int kReadingBufferSize = 128;
+
+bool DecimalFlag(const xml::Node &element, std::string_view name) {
+  return std::atoi(text::Utf16ToUtf8(element.getAttribute(name)).c_str()) != 0;
+}
+
+// "\" and the name of the extra-entity command that inserts code in style;
+// empty when none.
+std::u16string CommandNameOf(const std::u16string &code, const std::u16string &style) {
+  const xml::Document table = ExtraEntityDocument();
+  if (!table) return {};
+  for (const xml::Node &command : table.selectNodes(std::string_view("/ExtraEntity/command[@style]"))) {
+    if (command.getAttribute(std::string_view("entity")) != code ||
+        command.getAttribute(std::string_view("style")) != style)
+      continue;
+    const std::u16string name = command.getAttribute(std::string_view("name"));
+    if (!name.empty()) return u"\\" + name;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::u16string CodeReading(const std::u16string &code, const std::u16string &style) {
+  char16_t buffer[kReadingBufferSize] = {};
+  if (code.empty()) return {};
+  OrvaneVXR_CodeToReadStringW(code.c_str(), style.c_str(), buffer, kReadingBufferSize, 0);
+  return buffer;
+}
+
+CMenuItemData::CMenuItemData(const xml::Node &element, unsigned commandId) : commandId_(commandId) {
+  if (!element) {
+    unit_ = true;
+    return;
+  }
+  hideCommand_ = element.getAttribute(std::string_view("hidecommand")) == u"yes";
+  hasCode_ = element.hasAttribute(std::string_view("code"));
+  code_ = element.getAttribute(std::string_view("code"));
+  style_ = element.getAttribute(std::string_view("style"));
+  comment_ = element.getAttribute(std::string_view("comment"));
+  if (comment_.empty()) comment_ = element.getAttribute(std::string_view("caption"));
+  extraEntity_ = element.getAttribute(std::string_view("extraentity"));
+  daisy_ = DecimalFlag(element, "daisy");
+  table_ = DecimalFlag(element, "table");
+  entityRead_ = DecimalFlag(element, "entity_read");
+  const std::u16string type = element.getAttribute(std::string_view("type"));
+  unit_ = type == u"unit";
+  chemical_ = type == u"chemical";
+
+  // The comments of the shipped code menu are Japanese: the English interface
+  // shows the reading whenever there is one.
+  const bool japanese = IsJapaneseThreadLocale();
+  std::u16string reading;
+  if (comment_.empty() || !style_.empty() || !japanese) reading = CodeReading(code_, style_);
+  if (unit_ && !extraEntity_.empty()) {
+    text_ = comment_;
+    fromComment_ = true;
+  } else if (chemical_ && (japanese || reading.empty())) {
+    // In English only the symbol before a Japanese gloss: "o-(オルト)" shows
+    // "o-".
+    text_ = japanese ? comment_ : comment_.substr(0, comment_.find(u'('));
+    fromComment_ = true;
+  } else if (!reading.empty()) {
+    text_ = reading;
+  } else if (!comment_.empty()) {
+    text_ = comment_;
+    fromComment_ = true;
+  } else if (!code_.empty()) {
+    if (!style_.empty()) text_ = CommandNameOf(code_, style_);
+    if (text_.empty()) text_ = code_.front() == u'\\' ? code_ : u"\\" + code_;
+  } else {
+    text_ = u"<Unknown>";
+  }
+  if (chemical_) extraEntity_ = code_;
+
+  const std::string code = text::Utf16ToUtf8(code_);
+  const std::string style = text::Utf16ToUtf8(style_);
+  codeData_ = FindEntity(code.c_str(), 0, 0, style.c_str(), 0);
+  if (codeData_ != nullptr && codeData_->category != nullptr &&
+      (codeData_->category->flags & CODECAT_PLAINVARIANT) != 0) {
+    const tagCODEDATA *variant = codeData_->variant[0] != nullptr ? codeData_->variant[0] : codeData_->variant[1];
+    if (variant != nullptr) codeData_ = variant;
+  }
+}
+
+int CMenuItemData::GetLevel() const {
+  if (unit_ || chemical_) return 1;
+  return codeData_ != nullptr ? codeData_->DisplayLevel() : -1;
+}
+
+std::u16string CMenuItemData::GetCaptionText() const {
+  if (hideCommand_) return {};
+  if (!text_.empty()) return text_;
+  if (codeData_ == nullptr) return {};
+  const char *name =
+      GlyphbankPack_IsReplaceCode(codeData_) ? GlyphbankPack_GetReplaceCode(codeData_) : codeData_->entityName;
+  return u"\\" + text::Utf8ToUtf16(name);
+}
