@@ -23,7 +23,7 @@ constexpr UiText kInputPrefix = {u",インプット,", u",input,"};
 
 // <p><char>name</char></p>, the char wrapped in a <sup> or <sub> when wrapper
 // is given.
-xml::Node CharParagraph(const xml::Document &doc, std::u16string_view wrapper, const std::u16string &name) {
+xml::Node CharParagraph(const xml::Document& doc, std::u16string_view wrapper, const std::u16string& name) {
   xml::Node p = doc.createElement(std::string_view("p"));
   xml::Node holder = wrapper.empty() ? p : p.appendNewElement(wrapper);
   holder.appendNewElement(std::string_view("char")).setText(std::u16string_view(name));
@@ -31,7 +31,7 @@ xml::Node CharParagraph(const xml::Document &doc, std::u16string_view wrapper, c
 }
 
 // <p><mblock type="chemical"><munit entity="1">code</munit></mblock></p>
-xml::Node ChemicalParagraph(const xml::Document &doc, const std::u16string &code) {
+xml::Node ChemicalParagraph(const xml::Document& doc, const std::u16string& code) {
   xml::Node p = doc.createElement(std::string_view("p"));
   xml::Node block = p.appendNewElement(std::string_view("mblock"));
   block.setAttribute(std::string_view("type"), std::string_view("chemical"));
@@ -43,12 +43,12 @@ xml::Node ChemicalParagraph(const xml::Document &doc, const std::u16string &code
 
 }  // namespace
 
-bool CContextMenu::InsertCode(const CMenuItemData *item) {
+bool CContextMenu::InsertCode(const CMenuItemData* item) {
   if (item == nullptr) return false;
   RememberRecent(*item);
-  CEditCtrl *control = control_;
+  CEditCtrl* control = control_;
   if (control == nullptr) return false;
-  const tagCODEDATA *record = item->GetCodeData();
+  const tagCODEDATA* record = item->GetCodeData();
   const std::string code = text::Utf16ToUtf8(item->GetCode());
   const xml::Document doc;
   xml::Node markup;
@@ -86,17 +86,17 @@ bool CContextMenu::InsertCode(const CMenuItemData *item) {
 
   // A code no markup stands for goes in as one node before the caret: one undo
   // step.
-  CCharNode *caret = control->caretNode;
+  CCharNode* caret = control->caretNode;
   if (record == nullptr || caret == nullptr) return false;
-  CCharNode *node = caret->InsertBefore(NK_MATH, 0);
+  CCharNode* node = caret->InsertBefore(NK_MATH, 0);
   if (node == nullptr) return false;
   if (control->GetChemicalInput()) node->flags |= NF_CHEMICAL;
   node->AssignCodeData(record);
-  CLineBlock *line = static_cast<CLineBlock *>(node->GetLineBlock());
+  CLineBlock* line = static_cast<CLineBlock*>(node->GetLineBlock());
   if (line != nullptr) line->RebuildFlatNodes();
   control->undoManager.RecordInsertedNode(node);
   if (SpeechOn()) {
-    if (const tagCODEDATA *shown = node->GetCodeDataForDisplay(false))
+    if (const tagCODEDATA* shown = node->GetCodeDataForDisplay(false))
       OrvaneVXR_ReadEntityA(shown->entityName, text::Utf16ToUtf8(kInputPrefix.In(japanese)).c_str(), 0);
   }
   control->lines.RebuildAllFlatNodes();

@@ -124,13 +124,13 @@ std::u16string EscapeAmpersands(std::u16string_view text) {
   return out;
 }
 
-int DecimalAttribute(const xml::Node &element, std::string_view name) {
+int DecimalAttribute(const xml::Node& element, std::string_view name) {
   return std::atoi(text::Utf16ToUtf8(element.getAttribute(name)).c_str());
 }
 
-void AddBuiltInRow(const BuiltInEntry &entry, int depth, std::vector<ui::Menu *> &open, bool japanese) {
+void AddBuiltInRow(const BuiltInEntry& entry, int depth, std::vector<ui::Menu*>& open, bool japanese) {
   open.resize(static_cast<std::size_t>(depth) + 1);
-  ui::Menu &into = *open.back();
+  ui::Menu& into = *open.back();
   switch (entry.kind) {
     case Row::Separator:
       into.AppendSeparator();
@@ -143,27 +143,27 @@ void AddBuiltInRow(const BuiltInEntry &entry, int depth, std::vector<ui::Menu *>
       into.At(into.Count() - 1).id = static_cast<int>(entry.id);
       break;
     case Row::Edit:
-      for (const BuiltInEntry &row : kEditRows) AddBuiltInRow(row, depth + row.depth, open, japanese);
+      for (const BuiltInEntry& row : kEditRows) AddBuiltInRow(row, depth + row.depth, open, japanese);
       break;
     case Row::Style:
-      for (const BuiltInEntry &row : kStyleRows) AddBuiltInRow(row, depth + row.depth, open, japanese);
+      for (const BuiltInEntry& row : kStyleRows) AddBuiltInRow(row, depth + row.depth, open, japanese);
       break;
   }
 }
 
 std::shared_ptr<ui::Menu> BuiltInMenu(bool japanese) {
   auto root = std::make_shared<ui::Menu>();
-  std::vector<ui::Menu *> open = {root.get()};
-  for (const BuiltInEntry &entry : kBuiltInMenu) AddBuiltInRow(entry, entry.depth, open, japanese);
+  std::vector<ui::Menu*> open = {root.get()};
+  for (const BuiltInEntry& entry : kBuiltInMenu) AddBuiltInRow(entry, entry.depth, open, japanese);
   return root;
 }
 
-void BuildFromDescription(ui::Menu &into, const xml::Node &element) {
+void BuildFromDescription(ui::Menu& into, const xml::Node& element) {
   for (xml::Node child = element.firstChild(); child; child = child.nextSibling()) {
     if (child.nodeType() != xml::NodeType::Element || DecimalAttribute(child, "hide") != 0) continue;
     const std::u16string caption = child.getAttribute(std::string_view("caption"));
     if (child.isElementNamed(u"popup")) {
-      ui::Menu &sub = into.AppendPopup(caption);
+      ui::Menu& sub = into.AppendPopup(caption);
       into.At(into.Count() - 1).id = DecimalAttribute(child, "id");
       BuildFromDescription(sub, child);
     } else if (child.isElementNamed(u"item")) {
@@ -174,11 +174,9 @@ void BuildFromDescription(ui::Menu &into, const xml::Node &element) {
   }
 }
 
-// The menus of the description file; null when it is missing, malformed or
-// holds no menu 110. The document is kept in description for later caption
-// lookups.
-std::shared_ptr<ui::Menu> DescriptionMenu(xml::Document &description) {
-  const fs::path file = CContextMenu::GetContextMenuFile();
+}  // namespace
+
+std::shared_ptr<ui::Menu> LoadDescriptionMenu(const fs::path& file, xml::Document& description) {
   std::error_code error;
   if (file.empty() || !fs::exists(file, error)) return nullptr;
   description = xml::Document();
@@ -199,6 +197,8 @@ std::shared_ptr<ui::Menu> DescriptionMenu(xml::Document &description) {
   return nullptr;
 }
 
+namespace {
+
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -209,7 +209,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // The style submenu of a menu and its position in *position; null when none.
-ui::Menu *FindStyleMenu(ui::Menu &menu, std::size_t *position) {
+ui::Menu* FindStyleMenu(ui::Menu& menu, std::size_t* position) {
   for (std::size_t i = 0; i < menu.Count(); ++i) {
     if (!IsStyleMenuEntry(menu.At(i))) continue;
     *position = i;
@@ -219,23 +219,23 @@ ui::Menu *FindStyleMenu(ui::Menu &menu, std::size_t *position) {
 }
 
 // The submenus of a menu, in order.
-std::vector<ui::Menu *> SubMenus(ui::Menu &menu) {
-  std::vector<ui::Menu *> out;
+std::vector<ui::Menu*> SubMenus(ui::Menu& menu) {
+  std::vector<ui::Menu*> out;
   for (std::size_t i = 0; i < menu.Count(); ++i) {
-    if (ui::Menu *sub = menu.SubMenuAt(i)) out.push_back(sub);
+    if (ui::Menu* sub = menu.SubMenuAt(i)) out.push_back(sub);
   }
   return out;
 }
 
 // The style tags of one kind put into a submenu, grouped as the popup table
 // says; counter is the style number of the next name.
-void AppendTags(ui::Menu &into, const std::vector<std::string> &names, const std::vector<tagSTYLEMENUPOPUPINFO> &popups,
-                int &counter, bool *equationFound) {
-  for (const std::string &name : names) {
+void AppendTags(ui::Menu& into, const std::vector<std::string>& names, const std::vector<tagSTYLEMENUPOPUPINFO>& popups,
+                int& counter, bool* equationFound) {
+  for (const std::string& name : names) {
     if (pszEquationNumStyleName && SameIgnoringCase(name, *pszEquationNumStyleName)) *equationFound = true;
     bool member = false;
     bool group = false;
-    for (const tagSTYLEMENUPOPUPINFO &info : popups) {
+    for (const tagSTYLEMENUPOPUPINFO& info : popups) {
       member = member || info.member == name;
       group = group || info.group == name;
     }
@@ -245,7 +245,7 @@ void AppendTags(ui::Menu &into, const std::vector<std::string> &names, const std
       continue;
     }
     const std::u16string groupText = text::Utf8ToUtf16(name);
-    ui::Menu *sub = nullptr;
+    ui::Menu* sub = nullptr;
     for (std::size_t i = 0; i < into.Count() && sub == nullptr; ++i) {
       if (into.At(i).IsPopup() && SameIgnoringCase(text::Utf16ToUtf8(into.At(i).text), name))
         sub = into.At(i).popup.get();
@@ -254,7 +254,7 @@ void AppendTags(ui::Menu &into, const std::vector<std::string> &names, const std
       sub = &into.AppendPopup(groupText);
       ++counter;
     }
-    for (const tagSTYLEMENUPOPUPINFO &info : popups) {
+    for (const tagSTYLEMENUPOPUPINFO& info : popups) {
       if (info.group == name)
         sub->AppendCommand(static_cast<int>(kClearLineStyleCommand) + counter++, text::Utf8ToUtf16(info.member));
     }
@@ -268,17 +268,18 @@ std::u16string LineTagText(int styleIndex) {
 }
 
 // The style entries of one menu of the description.
-void AddStyleMenus(ui::Menu &popup) {
+void AddStyleMenus(ui::Menu& popup) {
   std::size_t position = 0;
-  ui::Menu *style = FindStyleMenu(popup, &position);
+  ui::Menu* style = FindStyleMenu(popup, &position);
   if (style == nullptr) return;
   const bool japanese = IsJapaneseThreadLocale();
   const bool shown = bShowLineStyleLabels;
   if (!shown) {
-    popup.InsertAt(position + 1, ui::MenuItem::Command(kPageNumberStyleBase + nPageNumberStyleIndex,
-                                                       LineTagText(nPageNumberStyleIndex)));
-    popup.InsertAt(position + 1, ui::MenuItem::Command(kPageNumberStyleBase + nTitleNumberStyleIndex,
-                                                       LineTagText(nTitleNumberStyleIndex)));
+    // Title first, then the page number; a style the tables lack gets no blank entry.
+    for (const int index : {nPageNumberStyleIndex, nTitleNumberStyleIndex}) {
+      const std::u16string text = LineTagText(index);
+      if (!text.empty()) popup.InsertAt(position + 1, ui::MenuItem::Command(kPageNumberStyleBase + index, text));
+    }
   } else {
     ui::MenuItem last = ui::MenuItem::Command(kLastUsedTagCommand, kLastUsedTagText.In(japanese));
     last.enabled = false;
@@ -289,11 +290,12 @@ void AddStyleMenus(ui::Menu &popup) {
 
   int counter = 1;
   bool equationFound = false;
-  std::vector<ui::Menu *> subs = SubMenus(*style);
+  std::vector<ui::Menu*> subs = SubMenus(*style);
   if (shown) {
     if (!subs.empty()) {
       subs.front()->RemoveAt(0);
       AppendTags(*subs.front(), lineTagName, lpLineStyleMenuPopupInfo, counter, &equationFound);
+      subs.erase(subs.begin());
     }
   } else if (!subs.empty()) {
     for (std::size_t i = 0; i < style->Count(); ++i) {
@@ -306,12 +308,12 @@ void AddStyleMenus(ui::Menu &popup) {
     counter = lineTagNameNumber;
   }
   if (subs.empty()) return;
-  ui::Menu &characters = *subs.front();
+  ui::Menu& characters = *subs.front();
   characters.RemoveAt(0);
   if (shown) {
     AppendTags(characters, wordTagName, lpWordStyleMenuPopupInfo, counter, &equationFound);
   } else {
-    for (const std::string &name : wordTagName) {
+    for (const std::string& name : wordTagName) {
       ++counter;
       if (pszEquationNumStyleName && SameIgnoringCase(name, *pszEquationNumStyleName)) {
         equationFound = true;
@@ -323,7 +325,7 @@ void AddStyleMenus(ui::Menu &popup) {
   if (!equationFound) characters.AppendCommand(kEquationNumberStyleCommand, kEquationNumberText.In(japanese));
 }
 
-void ShowLoadError(const std::string &path, const xml::ParseError &error) {
+void ShowLoadError(const std::string& path, const xml::ParseError& error) {
   if (g_loadErrorShown) return;
   g_loadErrorShown = true;
   std::u16string text(kLoadErrorText.In(IsJapaneseThreadLocale()));
@@ -332,7 +334,7 @@ void ShowLoadError(const std::string &path, const xml::ParseError &error) {
       {u"%2", error.reason},
       {u"%3", text::Utf8ToUtf16(std::to_string(error.line))},
       {u"%4", text::Utf8ToUtf16(std::to_string(error.linepos))}};
-  for (const auto &[mark, value] : parts) {
+  for (const auto& [mark, value] : parts) {
     if (const std::size_t at = text.find(mark); at != std::u16string::npos) text.replace(at, mark.size(), value);
   }
   MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
@@ -340,9 +342,9 @@ void ShowLoadError(const std::string &path, const xml::ParseError &error) {
 
 // A recent entry as the profile keeps it: the code, style and extra entity,
 // tab-separated.
-std::u16string RecentText(const MenuItemKey &key) { return key.code + u'\t' + key.style + u'\t' + key.extraEntity; }
+std::u16string RecentText(const MenuItemKey& key) { return key.code + u'\t' + key.style + u'\t' + key.extraEntity; }
 
-std::optional<MenuItemKey> ParseRecent(const std::u16string &value) {
+std::optional<MenuItemKey> ParseRecent(const std::u16string& value) {
   const std::size_t a = value.find(u'\t');
   const std::size_t b = a == std::u16string::npos ? a : value.find(u'\t', a + 1);
   if (b == std::u16string::npos) return std::nullopt;
@@ -353,7 +355,7 @@ std::u16string RecentEntryName(int n) { return u"Command" + text::Utf8ToUtf16(st
 
 }  // namespace
 
-bool IsStyleMenuEntry(const ui::MenuItem &item) {
+bool IsStyleMenuEntry(const ui::MenuItem& item) {
   if (!item.IsPopup()) return false;
   const std::u16string_view label = ui::MenuLabel(item.text);
   return item.id == static_cast<int>(kStyleMenuId) || label == kStyleMenuText.japanese ||
@@ -361,45 +363,45 @@ bool IsStyleMenuEntry(const ui::MenuItem &item) {
 }
 
 CContextMenu::SpeechTimer::SpeechTimer() = default;
-CContextMenu::SpeechTimer::SpeechTimer(SpeechTimer &&) noexcept {}
+CContextMenu::SpeechTimer::SpeechTimer(SpeechTimer&&) noexcept {}
 CContextMenu::SpeechTimer::~SpeechTimer() = default;
-CContextMenu::SpeechTimer &CContextMenu::SpeechTimer::operator=(SpeechTimer &&) noexcept {
+CContextMenu::SpeechTimer& CContextMenu::SpeechTimer::operator=(SpeechTimer&&) noexcept {
   timer.reset();
   return *this;
 }
 
 CContextMenu::CContextMenu() = default;
 CContextMenu::~CContextMenu() = default;
-CContextMenu::CContextMenu(CContextMenu &&) noexcept = default;
-CContextMenu &CContextMenu::operator=(CContextMenu &&) noexcept = default;
+CContextMenu::CContextMenu(CContextMenu&&) noexcept = default;
+CContextMenu& CContextMenu::operator=(CContextMenu&&) noexcept = default;
 
-CContextMenu &TheContextMenu() {
+CContextMenu& TheContextMenu() {
   static CContextMenu menu;
   return menu;
 }
 
-bool ReloadContextMenu(const char *codeMenuPath) {
+bool ReloadContextMenu(const char* codeMenuPath) {
   const bool hide = QuorletProfile().GetProfileInt(u"Settings", u"HideContextMenuLabel", 0) != 0;
   return TheContextMenu().LoadMenuA(codeMenuPath, hide);
 }
 
 fs::path CContextMenu::GetContextMenuFile() {
-  const fs::path &folder = QuorletLibraryFolder();
+  const fs::path& folder = QuorletLibraryFolder();
   if (folder.empty()) return {};
   return folder / "libQuorletContextMenu.xml";
 }
 
-ui::Menu *CContextMenu::GetCodeMenu() const { return root_ != nullptr ? root_->SubMenuAt(0) : nullptr; }
-ui::Menu *CContextMenu::GetPictureMenu() const { return root_ != nullptr ? root_->SubMenuAt(1) : nullptr; }
-ui::Menu *CContextMenu::GetTableMenu() const { return root_ != nullptr ? root_->SubMenuAt(2) : nullptr; }
+ui::Menu* CContextMenu::GetCodeMenu() const { return root_ != nullptr ? root_->SubMenuAt(0) : nullptr; }
+ui::Menu* CContextMenu::GetPictureMenu() const { return root_ != nullptr ? root_->SubMenuAt(1) : nullptr; }
+ui::Menu* CContextMenu::GetTableMenu() const { return root_ != nullptr ? root_->SubMenuAt(2) : nullptr; }
 
-const CMenuItemData *CContextMenu::Item(unsigned id) const {
+const CMenuItemData* CContextMenu::Item(unsigned id) const {
   if (!IsSafeCommandID(id)) return nullptr;
   const std::size_t index = id - first_;
   return index < items_.size() ? &items_[index] : nullptr;
 }
 
-bool CContextMenu::LoadMenuA(const char *codeMenuPath, bool hideLabels) {
+bool CContextMenu::LoadMenuA(const char* codeMenuPath, bool hideLabels) {
   hideLabels_ = hideLabels;
   ReadRecent();
   // Nothing of the last build may outlive a load that fails half way.
@@ -421,7 +423,7 @@ bool CContextMenu::LoadMenuA(const char *codeMenuPath, bool hideLabels) {
   }
   if (!codeMenu && !GlyphbankPack_CodeMenu(&codeMenu)) return false;
 
-  std::shared_ptr<ui::Menu> built = DescriptionMenu(description_);
+  std::shared_ptr<ui::Menu> built = LoadDescriptionMenu(GetContextMenuFile(), description_);
   if (built == nullptr || built->SubMenuAt(0) == nullptr || built->SubMenuAt(1) == nullptr ||
       built->SubMenuAt(2) == nullptr)
     built = BuiltInMenu(IsJapaneseThreadLocale());
@@ -429,7 +431,7 @@ bool CContextMenu::LoadMenuA(const char *codeMenuPath, bool hideLabels) {
   try {
     AddStyleMenus(*GetCodeMenu());
     AddStyleMenus(*GetTableMenu());
-  } catch (const std::exception &) {
+  } catch (const std::exception&) {
     // A style table that cannot be read leaves the style entries as they are.
   }
   try {
@@ -437,7 +439,7 @@ bool CContextMenu::LoadMenuA(const char *codeMenuPath, bool hideLabels) {
     if (root) BuildCodeItems(*GetCodeMenu(), root);
     tableFirst_ = next_;
     if (root) BuildCodeItems(*GetTableMenu(), root);
-  } catch (const std::exception &) {
+  } catch (const std::exception&) {
     items_.clear();
     root_.reset();
     first_ = tableFirst_ = next_ = kFirstCodeCommand;
@@ -450,7 +452,7 @@ bool CContextMenu::LoadMenuA(const char *codeMenuPath, bool hideLabels) {
   return true;
 }
 
-void CContextMenu::BuildCodeItems(ui::Menu &target, const xml::Node &group) {
+void CContextMenu::BuildCodeItems(ui::Menu& target, const xml::Node& group) {
   for (xml::Node child = group.firstChild(); child; child = child.nextSibling()) {
     if (child.nodeType() != xml::NodeType::Element) continue;
     if (child.isElementNamed(u"group")) {
@@ -458,7 +460,7 @@ void CContextMenu::BuildCodeItems(ui::Menu &target, const xml::Node &group) {
       std::u16string caption = child.getAttribute(std::string_view("caption"));
       if (caption.empty()) caption = child.getAttribute(std::string_view("name"));
       if (caption.empty()) continue;
-      ui::Menu &sub = target.AppendPopup(caption);
+      ui::Menu& sub = target.AppendPopup(caption);
       BuildCodeItems(sub, child);
       if (sub.Empty()) target.RemoveAt(target.Count() - 1);
     } else if (child.isElementNamed(u"item")) {
@@ -504,38 +506,38 @@ void CContextMenu::SaveRecent() const {
   }
 }
 
-void CContextMenu::RememberRecent(const CMenuItemData &item) {
+void CContextMenu::RememberRecent(const CMenuItemData& item) {
   const MenuItemKey key = item.Key();
   std::erase(recent_, key);
   recent_.insert(recent_.begin(), key);
   if (recent_.size() > static_cast<std::size_t>(kRecentCount)) recent_.resize(kRecentCount);
 }
 
-bool CContextMenu::ShowEditContextMeenu(CEditCtrl *control, int x, int y, bool table) {
+bool CContextMenu::ShowEditContextMeenu(CEditCtrl* control, int x, int y, bool table) {
   highlighted_ = 0;
-  ui::Menu *menu = table ? GetTableMenu() : GetCodeMenu();
+  ui::Menu* menu = table ? GetTableMenu() : GetCodeMenu();
   if (menu == nullptr) return false;
   control_ = control;
   Track(menu, x, y);
   return false;
 }
 
-bool CContextMenu::ShowPictContextMeenu(CEditCtrl *control, int x, int y, bool, bool paintTool) {
+bool CContextMenu::ShowPictContextMeenu(CEditCtrl* control, int x, int y, bool, bool paintTool) {
   highlighted_ = 0;
-  ui::Menu *menu = GetPictureMenu();
+  ui::Menu* menu = GetPictureMenu();
   if (menu == nullptr) return false;
   control_ = control;
   menu->Enable(static_cast<int>(kPaintToolCommand), paintTool);
   return Track(menu, x, y);
 }
 
-bool CContextMenu::Track(ui::Menu *menu, int x, int y) {
+bool CContextMenu::Track(ui::Menu* menu, int x, int y) {
   OnInitMenuPopup(*menu);
   ui::PopupMenuRequest request;
   request.owner = control_ != nullptr ? ui::ResolveOwner(control_->hwnd) : nullptr;
   request.menu = menu;
   request.globalPosition = x == -1 && y == -1 ? QCursor::pos() : QPoint(x, y);
-  request.prepare = [this](QMenu &qmenu) { PrepareQtMenu(qmenu); };
+  request.prepare = [this](QMenu& qmenu) { PrepareQtMenu(qmenu); };
   const int chosen = ui::TrackPopupMenu(request);
   if (speechTimer_.timer != nullptr) speechTimer_.timer->stop();
   if (chosen == 0) return false;

@@ -42,7 +42,7 @@ constexpr UiText kScriptModeText = {u"添字属性の変更", u"Script Mode Chan
 bool IsRightScript(int linkKind) { return linkKind == 128 || linkKind == 129 || linkKind == 145 || linkKind == 146; }
 
 // The code's glyph as a menu picture; a null icon for a code without one.
-QIcon GlyphIcon(const tagCODEDATA *record) {
+QIcon GlyphIcon(const tagCODEDATA* record) {
   if (record == nullptr || record->glyph == 0) return {};
   QPixmap picture(kGlyphPictureSize, kGlyphPictureSize);
   picture.fill(Qt::transparent);
@@ -67,10 +67,10 @@ std::u16string Trimmed(std::u16string_view text) {
 
 // The reading of a unit command (its first `span` with a `yomi`); empty when
 // none.
-std::u16string UnitReading(const std::u16string &commandName) {
+std::u16string UnitReading(const std::u16string& commandName) {
   const xml::Document table = ExtraEntityDocument();
   if (!table) return {};
-  for (const xml::Node &command : table.selectNodes(std::string_view("/ExtraEntity/command"))) {
+  for (const xml::Node& command : table.selectNodes(std::string_view("/ExtraEntity/command"))) {
     if (command.getAttribute(std::string_view("name")) != commandName) continue;
     const xml::Node span = command.selectSingleNode(std::string_view(".//span[@yomi]"));
     return span ? span.getAttribute(std::string_view("yomi")) : std::u16string();
@@ -82,14 +82,14 @@ std::u16string UnitReading(const std::u16string &commandName) {
 
 bool CContextMenu::SpeechOn() const { return control_ != nullptr && control_->speechEcho && IsSpeechStarted(); }
 
-void CContextMenu::OnInitMenuPopup(ui::Menu &popup) {
+void CContextMenu::OnInitMenuPopup(ui::Menu& popup) {
   if (!popup.Empty() && popup.At(popup.Count() - 1).IsSeparator()) popup.RemoveAt(popup.Count() - 1);
   const bool codeMenu = &popup == GetCodeMenu();
   const bool tableMenu = &popup == GetTableMenu();
-  CEditCtrl *control = control_;
+  CEditCtrl* control = control_;
   if (control == nullptr) return;
   if ((codeMenu || tableMenu) && control->caretNode != nullptr) {
-    const CCharNodes *sequence = control->caretNode->GetParentNodes();
+    const CCharNodes* sequence = control->caretNode->GetParentNodes();
     const int script = popup.PositionOf(static_cast<int>(kScriptModeCommand));
     if (sequence != nullptr && IsRightScript(sequence->linkKind)) {
       const int at = popup.PositionOf(static_cast<int>(kDeleteCommand));
@@ -113,7 +113,7 @@ void CContextMenu::OnInitMenuPopup(ui::Menu &popup) {
     popup.Enable(static_cast<int>(kClearFormatsCommand), selected);
     for (unsigned id : kToTableCommands) popup.Enable(static_cast<int>(id), selected);
     for (std::size_t i = 0; i < popup.Count(); ++i) {
-      ui::MenuItem &item = popup.At(i);
+      ui::MenuItem& item = popup.At(i);
       for (unsigned id : kToTableCommands) {
         if (item.IsPopup() && item.id == static_cast<int>(id)) item.enabled = selected;
       }
@@ -125,15 +125,15 @@ void CContextMenu::OnInitMenuPopup(ui::Menu &popup) {
   }
 }
 
-void CContextMenu::AddRecentSection(ui::Menu &popup, bool tableMenu) {
+void CContextMenu::AddRecentSection(ui::Menu& popup, bool tableMenu) {
   const std::size_t base = tableMenu ? tableBaseCount_ : codeBaseCount_;
   while (popup.Count() > base) popup.RemoveAt(popup.Count() - 1);
   const unsigned from = tableMenu ? tableFirst_ : first_;
   const unsigned to = tableMenu ? next_ : tableFirst_;
   bool separated = false;
-  for (const MenuItemKey &key : recent_) {
+  for (const MenuItemKey& key : recent_) {
     for (unsigned id = from; id < to; ++id) {
-      const CMenuItemData *item = Item(id);
+      const CMenuItemData* item = Item(id);
       if (item == nullptr || !(item->Key() == key)) continue;
       if (!separated) {
         ui::MenuItem separator = ui::MenuItem::Separator();
@@ -152,14 +152,14 @@ void CContextMenu::AddRecentSection(ui::Menu &popup, bool tableMenu) {
   }
 }
 
-void CContextMenu::PrepareQtMenu(QMenu &menu) {
-  QObject::connect(&menu, &QMenu::hovered, &menu, [this](QAction *action) { OnMenuSelect(action->data().toUInt()); });
-  for (QAction *action : menu.actions()) {
+void CContextMenu::PrepareQtMenu(QMenu& menu) {
+  QObject::connect(&menu, &QMenu::hovered, &menu, [this](QAction* action) { OnMenuSelect(action->data().toUInt()); });
+  for (QAction* action : menu.actions()) {
     if (action->menu() != nullptr) {
       PrepareQtMenu(*action->menu());
       continue;
     }
-    const CMenuItemData *item = Item(action->data().toUInt());
+    const CMenuItemData* item = Item(action->data().toUInt());
     if (item == nullptr) continue;
     action->setIcon(GlyphIcon(item->GetCodeData()));
     // The name a screen reader gives the entry: the reading the menu speaks.
@@ -174,7 +174,7 @@ bool CContextMenu::OnMenuSelect(unsigned id) {
   if (Item(id) == nullptr) return false;
   highlighted_ = id;
   if (!SpeechOn()) return false;
-  std::unique_ptr<QTimer> &timer = speechTimer_.timer;
+  std::unique_ptr<QTimer>& timer = speechTimer_.timer;
   if (timer == nullptr) {
     timer = std::make_unique<QTimer>();
     timer->setSingleShot(true);
@@ -184,10 +184,10 @@ bool CContextMenu::OnMenuSelect(unsigned id) {
   return false;
 }
 
-std::u16string CContextMenu::SpokenText(const CMenuItemData &item) const {
+std::u16string CContextMenu::SpokenText(const CMenuItemData& item) const {
   std::u16string text;
   if (item.IsUnit()) text = UnitReading(item.GetExtraEntity());
-  const std::u16string &comment = item.GetComment();
+  const std::u16string& comment = item.GetComment();
   // The shipped comments are Japanese: English says the reading first.
   const bool japanese = IsJapaneseThreadLocale();
   if (text.empty() && !japanese) text = CodeReading(item.GetCode(), item.GetStyle());
@@ -209,7 +209,7 @@ std::u16string CContextMenu::SpokenText(const CMenuItemData &item) const {
 }
 
 bool CContextMenu::ReadSelectedItme() {
-  const CMenuItemData *item = Highlighted();
+  const CMenuItemData* item = Highlighted();
   if (!SpeechOn() || item == nullptr) return false;
   const std::u16string text = SpokenText(*item);
   // The menu's words are not the document's: the last-reading window keeps what
@@ -222,7 +222,7 @@ bool CContextMenu::ReadSelectedItme() {
 }
 
 bool CContextMenu::OnCommand(unsigned id) {
-  if (const CMenuItemData *item = Item(id)) {
+  if (const CMenuItemData* item = Item(id)) {
     InsertCode(item);
     return true;
   }

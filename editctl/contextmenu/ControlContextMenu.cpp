@@ -8,9 +8,9 @@
 #include "platform/codetable/Glyphbank.h"
 #include "platform/ui/Menu.h"
 
-bool CEditCtrl::GetCaretEntity(QlCaretEntity *entity) const {
+bool CEditCtrl::GetCaretEntity(QlCaretEntity* entity) const {
   if (entity == nullptr || caretNode == nullptr || caretNode->IsPicture() || caretNode->HasTable()) return false;
-  const tagCODEDATA *record = caretNode->GetCodeDataForDisplay(false);
+  const tagCODEDATA* record = caretNode->GetCodeDataForDisplay(false);
   if (record == nullptr) return false;
   entity->code = static_cast<std::int32_t>(caretNode->GetCharCode());
   entity->name = record->entityName != nullptr ? record->entityName : "";
@@ -21,11 +21,11 @@ bool CEditCtrl::GetCaretEntity(QlCaretEntity *entity) const {
   return true;
 }
 
-void CEditCtrl::EnableStyleMenuItem(ui::Menu &popup) const {
+void CEditCtrl::EnableStyleMenuItem(ui::Menu& popup) const {
   if (!bShowLineStyleLabels) return;
   for (std::size_t i = 0; i + 1 < popup.Count(); ++i) {
     if (!IsStyleMenuEntry(popup.At(i))) continue;
-    ui::MenuItem &next = popup.At(i + 1);
+    ui::MenuItem& next = popup.At(i + 1);
     if (next.id != static_cast<int>(kLastUsedTagCommand)) next.enabled = true;
     return;
   }

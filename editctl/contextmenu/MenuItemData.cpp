@@ -13,16 +13,16 @@ namespace {
 
 constexpr int kReadingBufferSize = 128;
 
-bool DecimalFlag(const xml::Node &element, std::string_view name) {
+bool DecimalFlag(const xml::Node& element, std::string_view name) {
   return std::atoi(text::Utf16ToUtf8(element.getAttribute(name)).c_str()) != 0;
 }
 
 // "\" and the name of the extra-entity command that inserts code in style;
 // empty when none.
-std::u16string CommandNameOf(const std::u16string &code, const std::u16string &style) {
+std::u16string CommandNameOf(const std::u16string& code, const std::u16string& style) {
   const xml::Document table = ExtraEntityDocument();
   if (!table) return {};
-  for (const xml::Node &command : table.selectNodes(std::string_view("/ExtraEntity/command[@style]"))) {
+  for (const xml::Node& command : table.selectNodes(std::string_view("/ExtraEntity/command[@style]"))) {
     if (command.getAttribute(std::string_view("entity")) != code ||
         command.getAttribute(std::string_view("style")) != style)
       continue;
@@ -34,14 +34,14 @@ std::u16string CommandNameOf(const std::u16string &code, const std::u16string &s
 
 }  // namespace
 
-std::u16string CodeReading(const std::u16string &code, const std::u16string &style) {
+std::u16string CodeReading(const std::u16string& code, const std::u16string& style) {
   char16_t buffer[kReadingBufferSize] = {};
   if (code.empty()) return {};
   OrvaneVXR_CodeToReadStringW(code.c_str(), style.c_str(), buffer, kReadingBufferSize, 0);
   return buffer;
 }
 
-CMenuItemData::CMenuItemData(const xml::Node &element, unsigned commandId) : commandId_(commandId) {
+CMenuItemData::CMenuItemData(const xml::Node& element, unsigned commandId) : commandId_(commandId) {
   if (!element) {
     unit_ = true;
     return;
@@ -91,7 +91,7 @@ CMenuItemData::CMenuItemData(const xml::Node &element, unsigned commandId) : com
   codeData_ = FindEntity(code.c_str(), 0, 0, style.c_str(), 0);
   if (codeData_ != nullptr && codeData_->category != nullptr &&
       (codeData_->category->flags & CODECAT_PLAINVARIANT) != 0) {
-    const tagCODEDATA *variant = codeData_->variant[0] != nullptr ? codeData_->variant[0] : codeData_->variant[1];
+    const tagCODEDATA* variant = codeData_->variant[0] != nullptr ? codeData_->variant[0] : codeData_->variant[1];
     if (variant != nullptr) codeData_ = variant;
   }
 }
@@ -105,7 +105,7 @@ std::u16string CMenuItemData::GetCaptionText() const {
   if (hideCommand_) return {};
   if (!text_.empty()) return text_;
   if (codeData_ == nullptr) return {};
-  const char *name =
+  const char* name =
       GlyphbankPack_IsReplaceCode(codeData_) ? GlyphbankPack_GetReplaceCode(codeData_) : codeData_->entityName;
   return u"\\" + text::Utf8ToUtf16(name);
 }

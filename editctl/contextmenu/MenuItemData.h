@@ -28,27 +28,27 @@ struct MenuItemKey {
   std::u16string code;
   std::u16string style;
   std::u16string extraEntity;
-  bool operator==(const MenuItemKey &) const = default;
+  bool operator==(const MenuItemKey&) const = default;
 };
 
 class CMenuItemData {
  public:
   // An item from a code-menu `item` element; a null element gives an empty unit
   // item.
-  CMenuItemData(const xml::Node &element, unsigned commandId);
-  CMenuItemData(const CMenuItemData &) = delete;
-  CMenuItemData &operator=(const CMenuItemData &) = delete;
-  CMenuItemData(CMenuItemData &&) noexcept = default;
-  CMenuItemData &operator=(CMenuItemData &&) noexcept = default;
+  CMenuItemData(const xml::Node& element, unsigned commandId);
+  CMenuItemData(const CMenuItemData&) = delete;
+  CMenuItemData& operator=(const CMenuItemData&) = delete;
+  CMenuItemData(CMenuItemData&&) noexcept = default;
+  CMenuItemData& operator=(CMenuItemData&&) noexcept = default;
   ~CMenuItemData() = default;
 
-  const std::u16string &GetText() const { return text_; }
-  const std::u16string &GetCode() const { return code_; }
-  const std::u16string &GetStyle() const { return style_; }
-  const std::u16string &GetComment() const { return comment_; }
-  const std::u16string &GetExtraEntity() const { return extraEntity_; }
+  const std::u16string& GetText() const { return text_; }
+  const std::u16string& GetCode() const { return code_; }
+  const std::u16string& GetStyle() const { return style_; }
+  const std::u16string& GetComment() const { return comment_; }
+  const std::u16string& GetExtraEntity() const { return extraEntity_; }
   bool HasCode() const { return hasCode_; }
-  const tagCODEDATA *GetCodeData() const { return codeData_; }
+  const tagCODEDATA* GetCodeData() const { return codeData_; }
   unsigned GetCommandID() const { return commandId_; }
   bool IsHideCommand() const { return hideCommand_; }
   bool IsDaisy() const { return daisy_; }
@@ -67,7 +67,7 @@ class CMenuItemData {
 
  private:
   std::u16string text_;
-  const tagCODEDATA *codeData_ = nullptr;
+  const tagCODEDATA* codeData_ = nullptr;
   std::u16string code_;
   std::u16string style_;
   std::u16string comment_;
@@ -85,4 +85,4 @@ class CMenuItemData {
 
 // The reading of a code with its style in the speech library's current read
 // table; empty when it has none.
-std::u16string CodeReading(const std::u16string &code, const std::u16string &style);
+std::u16string CodeReading(const std::u16string& code, const std::u16string& style);

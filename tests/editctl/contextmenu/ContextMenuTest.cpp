@@ -9,15 +9,18 @@
 #include <QMenu>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "editctl/base/StyleTags.h"
 #include "editctl/base/UiLanguage.h"
 #include "editctl/contextmenu/CaretEntity.h"
 #include "editctl/contextmenu/ContextMenu.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
 #include "editctl/library/LibraryInitialize.h"
+#include "editctl/model/LineBlocks.h"
 #include "platform/codetable/Glyphbank.h"
 #include "platform/module/Module.h"
 #include "platform/text/Encoding.h"
@@ -35,11 +38,11 @@ namespace fs = std::filesystem;
 static_assert(!std::is_copy_constructible_v<CMenuItemData> && std::is_nothrow_move_constructible_v<CMenuItemData>);
 static_assert(!std::is_copy_constructible_v<CContextMenu> && std::is_move_constructible_v<CContextMenu>);
 
-constexpr const char16_t *kJapanese = u"ReadSetting_日本語.txt";
-constexpr const char16_t *kEnglish = u"ReadSetting_English.txt";
+constexpr const char16_t* kJapanese = u"ReadSetting_日本語.txt";
+constexpr const char16_t* kEnglish = u"ReadSetting_English.txt";
 
 fs::path LibraryFolder() {
-  return module::PathOfModuleContaining(reinterpret_cast<const void *>(&BuildEntityInsertMarkup)).parent_path();
+  return module::PathOfModuleContaining(reinterpret_cast<const void*>(&BuildEntityInsertMarkup)).parent_path();
 }
 
 class ContextMenuTest : public SpeakingControl<EditControlFixture> {
@@ -65,15 +68,15 @@ class ContextMenuTest : public SpeakingControl<EditControlFixture> {
 
   // The read table and interface language of one language, the menu built for
   // them.
-  void Use(const char16_t *readTable, bool japanese) {
+  void Use(const char16_t* readTable, bool japanese) {
     ASSERT_TRUE(OrvaneVXR_ReadTableSelect(nullptr, readTable));
     SetJapaneseUiOverride(japanese);
     ASSERT_TRUE(menu_.LoadMenuA(codeMenuPath_.c_str(), false));
     menu_.SetControl(c_);
   }
 
-  const CMenuItemData *Find(std::u16string_view code, std::u16string_view style = {}) const {
-    for (const CMenuItemData &item : menu_.Items()) {
+  const CMenuItemData* Find(std::u16string_view code, std::u16string_view style = {}) const {
+    for (const CMenuItemData& item : menu_.Items()) {
       if (item.GetCode() == code && item.GetStyle() == style) return &item;
     }
     return nullptr;
@@ -100,7 +103,7 @@ TEST_F(ContextMenuTest, EveryShippedItemNamesACodeOfTheCodeTable) {
   xml::Document file;
   ASSERT_TRUE(file.load(codeMenuPath_));
   std::vector<std::string> missing;
-  for (const xml::Node &item : file.selectNodes(std::string_view("//item"))) {
+  for (const xml::Node& item : file.selectNodes(std::string_view("//item"))) {
     const std::string type = text::Utf16ToUtf8(item.getAttribute(std::string_view("type")));
     if (type == "unit" || type == "chemical") continue;
     const std::string code = text::Utf16ToUtf8(item.getAttribute(std::string_view("code")));
@@ -113,15 +116,15 @@ TEST_F(ContextMenuTest, EveryShippedItemNamesACodeOfTheCodeTable) {
 }
 
 TEST_F(ContextMenuTest, EveryItemIsShownAndSaidByItsReadingInBothLanguages) {
-  for (const auto &[readTable, japanese] : {std::pair{kJapanese, true}, std::pair{kEnglish, false}}) {
+  for (const auto& [readTable, japanese] : {std::pair{kJapanese, true}, std::pair{kEnglish, false}}) {
     SCOPED_TRACE(japanese ? "Japanese" : "English");
     Use(readTable, japanese);
     std::vector<std::string> unread;
-    for (const CMenuItemData &item : menu_.Items()) {
+    for (const CMenuItemData& item : menu_.Items()) {
       // Said by words of the language (never the TeX name), and in English
       // nothing Japanese shown or said.
       const std::u16string spoken = menu_.SpokenText(item);
-      const auto japaneseText = [](const std::u16string &s) {
+      const auto japaneseText = [](const std::u16string& s) {
         return std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= 0x3000; });
       };
       const bool tex =
@@ -134,10 +137,10 @@ TEST_F(ContextMenuTest, EveryItemIsShownAndSaidByItsReadingInBothLanguages) {
 }
 
 TEST_F(ContextMenuTest, HighlightedItemIsSpokenByItsReadingNotItsName) {
-  for (const auto &[readTable, japanese, expected] :
+  for (const auto& [readTable, japanese, expected] :
        {std::tuple{kJapanese, true, "アルファ"}, std::tuple{kEnglish, false, "alpha"}}) {
     Use(readTable, japanese);
-    const CMenuItemData *alpha = Find(u"alpha");
+    const CMenuItemData* alpha = Find(u"alpha");
     ASSERT_NE(alpha, nullptr);
     speech_test::Said();
     menu_.OnMenuSelect(alpha->GetCommandID());
@@ -156,16 +159,16 @@ TEST_F(ContextMenuTest, QtMenuEntriesCarryTheReadingAsAccessibleName) {
   QMenu qmenu;
   ui::FillPopupMenu(qmenu, *menu_.GetCodeMenu());
   menu_.PrepareQtMenu(qmenu);
-  const CMenuItemData *alpha = Find(u"alpha");
+  const CMenuItemData* alpha = Find(u"alpha");
   ASSERT_NE(alpha, nullptr);
-  std::vector<QMenu *> open = {&qmenu};
+  std::vector<QMenu*> open = {&qmenu};
   int named = 0;
   while (!open.empty()) {
-    QMenu *m = open.back();
+    QMenu* m = open.back();
     open.pop_back();
-    for (QAction *action : m->actions()) {
+    for (QAction* action : m->actions()) {
       if (action->menu() != nullptr) open.push_back(action->menu());
-      const CMenuItemData *item = menu_.Item(action->data().toUInt());
+      const CMenuItemData* item = menu_.Item(action->data().toUInt());
       if (item == nullptr) continue;
       EXPECT_FALSE(action->iconText().isEmpty()) << text::Utf16ToUtf8(item->GetCode());
       if (item == alpha) {
@@ -178,19 +181,19 @@ TEST_F(ContextMenuTest, QtMenuEntriesCarryTheReadingAsAccessibleName) {
 }
 
 struct InsertionCase {
-  const char *name;
+  const char* name;
   std::u16string_view code;
   std::u16string_view style;
-  const char *inserted;  // what the written document holds after insertion
+  const char* inserted;  // what the written document holds after insertion
 };
 
 class ContextMenuInsertion : public ContextMenuTest, public ::testing::WithParamInterface<InsertionCase> {};
 
 TEST_P(ContextMenuInsertion, ChosenItemIsInsertedAtTheCaretAsOneUndoStep) {
-  const InsertionCase &c = GetParam();
+  const InsertionCase& c = GetParam();
   Load("<p>x</p>");
   const std::string before = Document();
-  const CMenuItemData *item = Find(c.code, c.style);
+  const CMenuItemData* item = Find(c.code, c.style);
   ASSERT_NE(item, nullptr);
   ChooseByMenuKey(item->GetCommandID());
   const std::string after = Document();
@@ -205,13 +208,13 @@ INSTANTIATE_TEST_SUITE_P(Items, ContextMenuInsertion,
                                            InsertionCase{"Latin", u"Agrave", u"", "\u00C0"},
                                            InsertionCase{"Superscript", u"A", u"sup", "<sup>"},
                                            InsertionCase{"BareNode", u"section", u"", "section"}),
-                         [](const ::testing::TestParamInfo<InsertionCase> &info) {
+                         [](const ::testing::TestParamInfo<InsertionCase>& info) {
                            return std::string(info.param.name);
                          });
 
 TEST_F(ContextMenuTest, RecentListSurvivesARebuildAndFollowsTheItemsNewNumber) {
   Load("<p>x</p>");
-  const CMenuItemData *alpha = Find(u"alpha");
+  const CMenuItemData* alpha = Find(u"alpha");
   ASSERT_NE(alpha, nullptr);
   const MenuItemKey key = alpha->Key();
   menu_.InsertCode(alpha);
@@ -219,10 +222,10 @@ TEST_F(ContextMenuTest, RecentListSurvivesARebuildAndFollowsTheItemsNewNumber) {
   Use(kEnglish, false);
   ASSERT_FALSE(menu_.Recent().empty());
   EXPECT_EQ(menu_.Recent().front(), key);
-  ui::Menu &code = *menu_.GetCodeMenu();
+  ui::Menu& code = *menu_.GetCodeMenu();
   menu_.OnInitMenuPopup(code);
-  const ui::MenuItem &last = code.At(code.Count() - 1);
-  const CMenuItemData *shown = menu_.Item(static_cast<unsigned>(last.id));
+  const ui::MenuItem& last = code.At(code.Count() - 1);
+  const CMenuItemData* shown = menu_.Item(static_cast<unsigned>(last.id));
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->Key(), key);
   // Opening again does not add the section twice.
@@ -233,14 +236,14 @@ TEST_F(ContextMenuTest, RecentListSurvivesARebuildAndFollowsTheItemsNewNumber) {
 
 TEST_F(ContextMenuTest, RecentListHoldsEachItemOnceMostRecentFirstAtMostTen) {
   Load("<p>x</p>");
-  std::vector<const CMenuItemData *> items;
-  for (const CMenuItemData &item : menu_.Items()) {
+  std::vector<const CMenuItemData*> items;
+  for (const CMenuItemData& item : menu_.Items()) {
     if (item.GetCode().size() == 1 && item.GetStyle() == u"frak" && items.size() < 11) items.push_back(&item);
   }
   ASSERT_EQ(items.size(), 11u);
   for (int i = 0; i < 3; ++i) menu_.InsertCode(items[0]);
   EXPECT_EQ(menu_.Recent().size(), 1u);
-  for (const CMenuItemData *item : items) menu_.InsertCode(item);
+  for (const CMenuItemData* item : items) menu_.InsertCode(item);
   ASSERT_EQ(menu_.Recent().size(), 10u);
   EXPECT_EQ(menu_.Recent().front(), items[10]->Key());
   EXPECT_EQ(menu_.Recent().back(), items[1]->Key());
@@ -250,13 +253,13 @@ TEST_F(ContextMenuTest, StyleEntriesAreThereInEitherInterfaceLanguage) {
   for (bool japanese : {true, false}) {
     SCOPED_TRACE(japanese ? "Japanese" : "English");
     Use(japanese ? kJapanese : kEnglish, japanese);
-    for (ui::Menu *menu : {menu_.GetCodeMenu(), menu_.GetTableMenu()}) {
+    for (ui::Menu* menu : {menu_.GetCodeMenu(), menu_.GetTableMenu()}) {
       ASSERT_NE(menu, nullptr);
       EXPECT_NE(menu->FindById(static_cast<int>(kClearCharStyleCommand)), nullptr);
       EXPECT_NE(menu->FindById(static_cast<int>(kEquationNumberStyleCommand)), nullptr);
     }
     // Every entry of the editing commands is in the interface language.
-    const ui::MenuItem *undo = menu_.GetCodeMenu()->FindById(57643);
+    const ui::MenuItem* undo = menu_.GetCodeMenu()->FindById(57643);
     ASSERT_NE(undo, nullptr);
     EXPECT_EQ(undo->text.find(u"元に戻す") != std::u16string::npos, japanese);
   }
@@ -265,7 +268,7 @@ TEST_F(ContextMenuTest, StyleEntriesAreThereInEitherInterfaceLanguage) {
 TEST_F(ContextMenuTest, CaretEntityNamesTheCaretCharacter) {
   Load("<p><mblock><munit entity=\"1\">alpha</munit></mblock></p>");
   std::vector<std::string> names;
-  for (int flat = 0; CCharNode *node = Node(0, flat); ++flat) {
+  for (int flat = 0; CCharNode* node = Node(0, flat); ++flat) {
     c_->SetSelection(node, node, 0, 0);
     QlCaretEntity entity;
     if (SendMessageW(control_, QLM_GETCARETENTITY, reinterpret_cast<WPARAM>(&entity), 0) == TRUE)
@@ -293,14 +296,77 @@ TEST_F(ContextMenuTest, NamesFromTheEditableCodeMenuStayValues) {
   // The odd code has no record: it is dropped, the chemical item and alpha
   // stay.
   ASSERT_EQ(menu_.Items().size() % 2, 0u);
-  const CMenuItemData *chemical = nullptr;
-  for (const CMenuItemData &item : menu_.Items()) {
+  const CMenuItemData* chemical = nullptr;
+  for (const CMenuItemData& item : menu_.Items()) {
     if (item.IsChemical()) chemical = &item;
   }
   ASSERT_NE(chemical, nullptr);
   Load("<p>x</p>");
   menu_.InsertCode(chemical);
   EXPECT_EQ(Document().find("<b>"), std::string::npos) << Document();
+  fs::remove(file);
+}
+
+// With line styles shown the style menu holds the line tags (grouped as the tag file says),
+// the clearing entries and the equation-number word tag; the entry after the style menu
+// is the disabled last-used-tag placeholder, which the control leaves disabled.
+TEST_F(ContextMenuTest, LineStylesShownFillTheStyleMenuFromTheTagTables) {
+  const fs::path file = fs::temp_directory_path() / "sayvane-contextmenu-test-TagInfo.txt";
+  std::ofstream(file, std::ios::binary) << EmbeddedStyleTagFile(true);
+  FreeStyleTagTables();
+  LoadStyleTagTables(file);
+  ASSERT_FALSE(lineTagName.empty());
+  const bool shown = bShowLineStyleLabels;
+  bShowLineStyleLabels = true;
+  Use(kEnglish, false);
+  ui::Menu& code = *menu_.GetCodeMenu();
+  std::size_t at = 0;
+  while (at < code.Count() && !IsStyleMenuEntry(code.At(at))) ++at;
+  ASSERT_LT(at + 2, code.Count());
+  ui::Menu& style = *code.At(at).popup;
+  EXPECT_NE(style.FindById(static_cast<int>(kClearLineStyleCommand)), nullptr);
+  EXPECT_NE(style.FindById(static_cast<int>(kClearCharStyleCommand)), nullptr);
+  // Every line tag not placed in a group has an entry; numbers are in the style range.
+  int tags = 0;
+  for (int id : style.CommandIds()) {
+    EXPECT_TRUE((id >= 7200 && id <= 7300) || id == 40011) << id;  // 40011: the page-number entry
+    tags += id > 7200 && id < 7300 ? 1 : 0;
+  }
+  EXPECT_GE(tags, static_cast<int>(lineTagName.size()) - static_cast<int>(lpLineStyleMenuPopupInfo.size()));
+  const ui::MenuItem& last = code.At(at + 2);
+  EXPECT_EQ(last.id, static_cast<int>(kLastUsedTagCommand));
+  EXPECT_FALSE(last.enabled);
+  c_->EnableStyleMenuItem(code);
+  EXPECT_FALSE(code.At(at + 2).enabled);
+  bShowLineStyleLabels = shown;
+  FreeStyleTagTables();
+  fs::remove(file);
+}
+
+// A user's description: entries marked `voice` are gone before building, `hide` skips an
+// entry with its content; a file without menu 110 gives no menus.
+TEST_F(ContextMenuTest, DescriptionFileDropsVoiceAndHiddenEntries) {
+  const fs::path file = fs::temp_directory_path() / "sayvane-contextmenu-test-ContextMenu.xml";
+  const auto write = [&file](const std::string& text) { std::ofstream(file, std::ios::binary) << text; };
+  write(
+      "<resource><menu name=\"110\">"
+      "<popup caption=\"A\"><item id=\"57643\" caption=\"Undo\"/><item id=\"40013\" caption=\"V\" voice=\"1\"/>"
+      "<popup caption=\"H\" hide=\"1\"><item id=\"5\" caption=\"x\"/></popup>"
+      "<popup caption=\"Set Style\"><popup caption=\"L\"><item id=\"40009\" caption=\"Line\"/></popup></popup>"
+      "</popup><popup caption=\"B\"/><popup caption=\"C\"/></menu></resource>");
+  xml::Document description = xml::Document::null();
+  std::shared_ptr<ui::Menu> menus = LoadDescriptionMenu(file, description);
+  ASSERT_NE(menus, nullptr);
+  ui::Menu& first = *menus->SubMenuAt(0);
+  EXPECT_NE(first.FindById(57643), nullptr);
+  EXPECT_EQ(first.FindById(40013), nullptr);
+  EXPECT_EQ(first.FindById(5), nullptr);
+  // The style menu of a description is found by its caption in either language.
+  EXPECT_TRUE(IsStyleMenuEntry(first.At(first.Count() - 1)));
+  write("<resource><menu name=\"111\"><popup caption=\"A\"/></menu></resource>");
+  EXPECT_EQ(LoadDescriptionMenu(file, description), nullptr);
+  write("<resource><menu");
+  EXPECT_EQ(LoadDescriptionMenu(file, description), nullptr);
   fs::remove(file);
 }
 
