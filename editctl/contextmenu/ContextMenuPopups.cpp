@@ -186,7 +186,7 @@ bool CContextMenu::OnMenuSelect(unsigned id) {
 
 std::u16string CContextMenu::SpokenText(const CMenuItemData& item) const {
   std::u16string text;
-  if (item.IsUnit()) text = UnitReading(item.GetExtraEntity());
+  if (item.IsUnit()) text = IsJapaneseThreadLocale() ? UnitReading(item.GetExtraEntity()) : item.GetText();
   const std::u16string& comment = item.GetComment();
   // The shipped comments are Japanese: English says the reading first.
   const bool japanese = IsJapaneseThreadLocale();

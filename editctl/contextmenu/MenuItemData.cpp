@@ -41,6 +41,34 @@ std::u16string CodeReading(const std::u16string& code, const std::u16string& sty
   return buffer;
 }
 
+std::u16string UnitSymbol(const std::u16string& commandName) {
+  const xml::Document table = ExtraEntityDocument();
+  if (!table || commandName.empty()) return {};
+  for (const xml::Node& command : table.selectNodes(std::string_view("/ExtraEntity/command[@type='unit']"))) {
+    if (command.getAttribute(std::string_view("name")) != commandName) continue;
+    std::u16string symbol;
+    for (const xml::Node& unit : command.selectNodes(std::string_view(".//munit"))) {
+      std::u16string own;
+      for (xml::Node child = unit.firstChild(); child; child = child.nextSibling()) {
+        if (child.nodeType() == xml::NodeType::Text) own += child.nodeValue();
+      }
+      const bool named = unit.getAttribute(std::string_view("entity")) == u"1" ||
+                         !unit.getAttribute(std::string_view("entity2")).empty();
+      if (named) {
+        const std::u16string name = own.empty() ? unit.getAttribute(std::string_view("entity2")) : own;
+        const std::u16string reading = CodeReading(name, {});
+        symbol += u" " + (reading.empty() ? name : reading) + u" ";
+      } else {
+        symbol += own;
+      }
+    }
+    const std::size_t first = symbol.find_first_not_of(u' ');
+    if (first == std::u16string::npos) return {};
+    return symbol.substr(first, symbol.find_last_not_of(u' ') - first + 1);
+  }
+  return {};
+}
+
 CMenuItemData::CMenuItemData(const xml::Node& element, unsigned commandId) : commandId_(commandId) {
   if (!element) {
     unit_ = true;
@@ -66,7 +94,8 @@ CMenuItemData::CMenuItemData(const xml::Node& element, unsigned commandId) : com
   std::u16string reading;
   if (comment_.empty() || !style_.empty() || !japanese) reading = CodeReading(code_, style_);
   if (unit_ && !extraEntity_.empty()) {
-    text_ = comment_;
+    text_ = japanese ? comment_ : UnitSymbol(extraEntity_);
+    if (text_.empty()) text_ = comment_;
     fromComment_ = true;
   } else if (chemical_ && (japanese || reading.empty())) {
     // In English only the symbol before a Japanese gloss: "o-(オルト)" shows

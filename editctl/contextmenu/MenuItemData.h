@@ -86,3 +86,7 @@ class CMenuItemData {
 // The reading of a code with its style in the speech library's current read
 // table; empty when it has none.
 std::u16string CodeReading(const std::u16string& code, const std::u16string& style);
+// The symbol a unit command writes ("km/h"), a named code by its reading; empty when the
+// extra-entity table has no such command. The table's captions and readings of units
+// are Japanese: the English interface shows and says this instead.
+std::u16string UnitSymbol(const std::u16string& commandName);

@@ -370,4 +370,21 @@ TEST_F(ContextMenuTest, DescriptionFileDropsVoiceAndHiddenEntries) {
   fs::remove(file);
 }
 
+// Units carry Japanese captions and readings only: the English interface shows and says
+// the unit's symbol, the Japanese one its reading.
+TEST_F(ContextMenuTest, UnitItemIsItsReadingInJapaneseAndItsSymbolInEnglish) {
+  xml::Document doc;
+  ASSERT_TRUE(doc.loadXML(std::string_view(
+      "<item type=\"unit\" code=\"t_km/h\" comment=\"\xE3\x82\xAD\xE3\x83\xAD\" extraentity=\"t_km/h\"/>")));
+  for (const auto& [readTable, japanese] : {std::pair{kJapanese, true}, std::pair{kEnglish, false}}) {
+    Use(readTable, japanese);
+    const CMenuItemData unit(doc.documentElement(), 1);
+    const std::string spoken = text::Utf16ToUtf8(menu_.SpokenText(unit));
+    EXPECT_EQ(spoken, japanese ? "キロメートル毎時" : "km/h");
+    if (!japanese) {
+      EXPECT_EQ(unit.GetText(), u"km/h");
+    }
+  }
+}
+
 }  // namespace
