@@ -263,22 +263,11 @@ void AddFormatCommands(const ViewSource& view, ui::CommandTarget& target) {
   target.OnUpdate(static_cast<int>(ID_FONT_SIZE_UP),
                   [view](ui::CommandUpdate& update) { update.Enable(AskInt(view, QLM_GETFONTSIZE) < 2); });
 
+  // The control says what became of the lines (set, cleared or unchanged), for these commands and
+  // for its own context menu alike.
   const auto setLineStyle = [view](int id) {
-    const int before = AskInt(view, QLM_GETLINESTYLE);
-    const int style = LineStyleAfter(static_cast<UINT>(id), before);
-    if (style < 0) return;
-    Ask(view, QLM_SETLINESTYLE, static_cast<WPARAM>(style));
-    const int after = AskInt(view, QLM_GETLINESTYLE);
-    const auto name = [](int level) {
-      return CommandName(level == kSlideTitleLineStyle ? ID_SLIDE_TITLE : ID_SECTION_FIRST + static_cast<UINT>(level));
-    };
-    if (after == before) {
-      SayConfirmation(Confirmation::Unavailable, CommandName(static_cast<UINT>(id)));
-    } else if (after == 0) {
-      SayConfirmation(Confirmation::SwitchedOff, name(before));
-    } else {
-      SayConfirmation(Confirmation::SwitchedOn, name(after));
-    }
+    const int style = LineStyleAfter(static_cast<UINT>(id), AskInt(view, QLM_GETLINESTYLE));
+    if (style >= 0) Ask(view, QLM_SETLINESTYLE, static_cast<WPARAM>(style));
   };
   target.OnRange(static_cast<int>(ID_SECTION_FIRST), static_cast<int>(ID_SECTION_LAST), setLineStyle);
   target.On(static_cast<int>(ID_SLIDE_TITLE), setLineStyle);

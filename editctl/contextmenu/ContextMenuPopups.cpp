@@ -227,6 +227,12 @@ bool CContextMenu::OnCommand(unsigned id) {
     return true;
   }
   if (control_ == nullptr) return false;
+  if (id == kLastUsedTagCommand) {
+    const int command = control_->GetLastUsedTag().command;
+    return command != CEditCtrl::kNoLastUsedTag && control_->OnLineStyleCommand(command);
+  }
+  if (id >= kClearLineStyleCommand && id <= kClearCharStyleCommand)
+    return control_->OnLineStyleCommand(static_cast<int>(id));
   control_->OnCommand(static_cast<int>(id), 0, nullptr);
   return true;
 }

@@ -23,10 +23,14 @@ bool CEditCtrl::GetCaretEntity(QlCaretEntity* entity) const {
 
 void CEditCtrl::EnableStyleMenuItem(ui::Menu& popup) const {
   if (!bShowLineStyleLabels) return;
-  for (std::size_t i = 0; i + 1 < popup.Count(); ++i) {
+  for (std::size_t i = 0; i < popup.Count(); ++i) {
     if (!IsStyleMenuEntry(popup.At(i))) continue;
-    ui::MenuItem& next = popup.At(i + 1);
-    if (next.id != static_cast<int>(kLastUsedTagCommand)) next.enabled = true;
+    for (std::size_t j = i + 1; j < popup.Count() && j <= i + 2; ++j) {
+      ui::MenuItem& entry = popup.At(j);
+      if (entry.id != kNoLastUsedTag) continue;
+      entry.text = LastUsedTagItemText();
+      entry.enabled = lastUsedTag.command != kNoLastUsedTag;
+    }
     return;
   }
 }

@@ -9,7 +9,11 @@
 //  - an anchor edited in place, together with the target Mutual Link gives its href, is
 //    one undo step over the lines holding both;
 //  - ids are checked against the anchors of this control's own document;
-//  - a caret jump that cannot be made leaves the caret where it was.
+//  - a caret jump that cannot be made leaves the caret where it was;
+//  - each command's outcome is said once, in its own words: the insertion's reading of
+//    the material is kept silent.
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "editctl/dialogs/AnchorSettingDialog.h"
@@ -18,9 +22,14 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/model/SpanData.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
+#include "editctl/window/PrivateMessages.h"
 #include "editctl/window/UndoManager.h"
+#include "platform/shell/Shell.h"
+#include "platform/text/Encoding.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/xml/Document.h"
@@ -46,11 +55,13 @@ void Unwrap(const xml::Node& element) {
   parent.removeChild(element);
 }
 
-// Unwraps every match, the last one first, so nested matches come out whole.
-void UnwrapAll(const xml::Node& root, std::string_view pattern) {
+// Unwraps every match, the last one first, so nested matches come out whole. The number
+// unwrapped.
+std::size_t UnwrapAll(const xml::Node& root, std::string_view pattern) {
   std::vector<xml::Node> found;
   for (const xml::Node& n : root.selectNodes(pattern)) found.push_back(n);
   for (auto it = found.rbegin(); it != found.rend(); ++it) Unwrap(*it);
+  return found.size();
 }
 
 // A paragraph's children moved into one HTML span whose text is wrapped in angle
@@ -101,6 +112,31 @@ xml::Document ScratchDocument() {
   return doc;
 }
 
+void Say(const CEditCtrl& c, EchoText word) { SayEcho(c, EchoWord(word)); }
+
+// The anchor of the document with this id; null when there is none.
+CCharNode* AnchorNamed(const CLineBlocks& lines, std::u16string_view id) {
+  for (int i = 0; i < lines.GetCount(); ++i) {
+    if (CCharNode* anchor = lines.GetItem(i)->FindAnchor(id)) return anchor;
+  }
+  return nullptr;
+}
+
+// What the link command made of the dialog's values.
+EchoText LinkWord(const anchor_setting::AnchorValues& values, bool mutual) {
+  if (mutual) return EchoText::MutualLinkMade;
+  return values.href.empty() ? EchoText::AnchorSet : EchoText::LinkSet;
+}
+
+// The insertion keeps the document's line count: as many paragraphs as lines from the
+// selection's first to its last.
+bool KeepsLineCount(const xml::Node& piece, const CCharNode* start, const CCharNode* end) {
+  const CLineBlock* first = LineOf(start);
+  const CLineBlock* last = LineOf(end);
+  return first != nullptr && last != nullptr &&
+         static_cast<int>(piece.selectNodes("p").length()) == last->index - first->index + 1;
+}
+
 }  // namespace
 
 bool CEditCtrl::MoveCaret(int count, int kind, int option) {
@@ -148,20 +184,32 @@ bool CEditCtrl::MoveCaret(int count, int kind, int option) {
 
 bool CEditCtrl::UnwrapAnchor() {
   CCharNode* anchor = caretNode;
-  if (anchor == nullptr) return false;
-  if (!anchor->IsAnchor()) anchor = anchor->GetParentNode();
-  if (anchor == nullptr || !anchor->IsAnchor()) return false;
+  if (anchor != nullptr && !anchor->IsAnchor()) anchor = anchor->GetParentNode();
+  if (anchor == nullptr || !anchor->IsAnchor()) {
+    Say(*this, EchoText::NoAnchor);
+    return false;
+  }
   SetSelection(anchor, anchor->GetNext(false, false), 0, 1);
-  if (anchor->links.GetCount() == 0) return Delete(false, true, false);
-  xml::Node body;
-  if (!GetSelectionXml(&body)) return false;
-  const xml::Node a = body.selectSingleNode(".//a");
-  if (a.isNull()) return false;
-  Unwrap(a);
-  if (InsertFragment(kInsertAtCaret, body, true, nullptr, true) == 0) return false;
-  UpdateWindow();
-  NotifyParent(EN_UPDATE);
-  return true;
+  bool removed = false;
+  {
+    const EchoSilence silence(*this);
+    if (anchor->links.GetCount() == 0) {
+      removed = Delete(false, true, false);
+    } else {
+      xml::Node body;
+      if (!GetSelectionXml(&body)) return false;
+      const xml::Node a = body.selectSingleNode(".//a");
+      if (a.isNull()) return false;
+      Unwrap(a);
+      removed = InsertFragment(kInsertAtCaret, body, true, nullptr, true) != 0;
+      if (removed) {
+        UpdateWindow();
+        NotifyParent(EN_UPDATE);
+      }
+    }
+  }
+  if (removed) Say(*this, EchoText::AnchorRemoved);
+  return removed;
 }
 
 bool CEditCtrl::OnHtmlSpan(bool make) {
@@ -169,6 +217,7 @@ bool CEditCtrl::OnHtmlSpan(bool make) {
   if (start == nullptr || (styleFlags & QLS_READONLY) != 0) return false;
   const bool selected = start != GetSelectionEnd();
   bool changed = false;
+  std::optional<EchoSilence> silence(std::in_place, *this);
   if (make && selected) {
     xml::Node body;
     if (!GetSelectionXml(&body)) return false;
@@ -186,16 +235,21 @@ bool CEditCtrl::OnHtmlSpan(bool make) {
     }
   } else {
     xml::Node body;
-    if (selected && GetSelectionXml(&body)) {
-      UnwrapAll(body, ".//span[@type='html']");
+    // A selection without HTML spans is left as it is: no step that changes nothing.
+    if (selected && GetSelectionXml(&body) && UnwrapAll(body, ".//span[@type='html']") > 0) {
       changed = InsertFragment(kInsertAtCaret, body, true, nullptr, true) != 0;
     }
   }
+  silence.reset();
   // Nothing to remove is no failure; but only a change marks the document modified.
-  if (!changed) return !make;
+  if (!changed) {
+    if (!make) Say(*this, EchoText::NoHtmlSpan);
+    return !make;
+  }
   Reformat(1, 0);
   InvalidateRect(nullptr, true);
   NotifyParent(EN_UPDATE);
+  Say(*this, make ? EchoText::HtmlSpanMade : EchoText::HtmlSpansRemoved);
   return true;
 }
 
@@ -224,6 +278,7 @@ bool CEditCtrl::EditAnchor(CCharNode& anchor) {
   CCharNode* other = mutual >= 0 ? found.nodes[static_cast<std::size_t>(mutual)] : nullptr;
   const bool otherChanges = other != nullptr && ValueOf(*other->SpanData(), "href") != result.id;
   if (result.id == current.id && result.href == current.href && result.linkType == current.linkType && !otherChanges) {
+    Say(*this, LinkWord(result, other != nullptr));
     return true;
   }
   // The nodes keep their count: the lines holding both anchors, kept whole, are the step.
@@ -238,6 +293,7 @@ bool CEditCtrl::EditAnchor(CCharNode& anchor) {
   }
   Reformat(1, 1);
   NotifyParent(EN_UPDATE);
+  Say(*this, LinkWord(result, other != nullptr));
   return true;
 }
 
@@ -271,19 +327,27 @@ bool CEditCtrl::MakeAnchor() {
   if (!result.href.empty()) a.setAttribute(u"href", result.href);
   if (!result.linkType.empty()) a.setAttribute(u"link_type", result.linkType);
   CCharNode* other = mutual >= 0 ? found.nodes[static_cast<std::size_t>(mutual)] : nullptr;
+  const bool mutualLink = other != nullptr;
   if (other != nullptr && ValueOf(*other->SpanData(), "href") == result.id) other = nullptr;
   // The new anchor and the target's new link are one step: the lines from the one to the
-  // other kept whole stand for both. A selection inside one line is one paragraph, so the
-  // insertion keeps the lines as many as they were, as that record needs.
+  // other kept whole, with their paragraphs, stand for both. That record needs the
+  // insertion to leave the lines as many as they were: one paragraph a selected line.
+  UndoTransaction transaction(undoManager);
   UndoRecord* whole = nullptr;
-  if (other != nullptr && LineOf(GetSelectionStart()) == LineOf(GetSelectionEnd())) {
-    whole = undoManager.RecordLinesContents(other, GetSelectionStart());
+  CCharNode* start = GetSelectionStart();
+  CCharNode* end = GetSelectionEnd();
+  const int lineCount = lines.GetCount();
+  if (other != nullptr && KeepsLineCount(piece, start, end)) {
+    whole = undoManager.RecordLinesAndParagraphs(CCharNode::IsBefore(other, start) ? other : start,
+                                                 CCharNode::IsBefore(end, other) ? other : end);
   }
-  if (InsertFragment(kInsertAtCaret, piece, true, nullptr, true) == 0) {
-    if (whole != nullptr) undoManager.DropRecord(whole);
-    return false;
+  {
+    const EchoSilence silence(*this);
+    if (InsertFragment(kInsertAtCaret, piece, true, nullptr, true) == 0) return false;
   }
   if (whole != nullptr) {
+    // Lines made or joined after all: the kept lines could not give them back.
+    if (lines.GetCount() != lineCount) return false;
     // The insertion's own record goes: the kept lines undo and redo it with the target.
     const UndoStack& records = undoManager.UndoRecords();
     undoManager.DropRecord(const_cast<UndoRecord*>(records.At(records.Count() - 1)));
@@ -294,7 +358,51 @@ bool CEditCtrl::MakeAnchor() {
     if (CLineBlock* line = LineOf(other)) line->MarkChanged();
     Reformat(1, 1);
   }
+  transaction.Commit();
   UpdateWindow();
   NotifyParent(EN_UPDATE);
+  Say(*this, LinkWord(result, mutualLink));
+  return true;
+}
+
+void CEditCtrl::FollowLink(CCharNode& link) {
+  const CSpanData& span = *link.SpanData();
+  const std::u16string href = span.GetValue("href") != nullptr ? *span.GetValue("href") : std::u16string();
+  // Web and mail links go to the desktop's browser or mail program; a target of any
+  // other form could have the desktop run or open something local, and is not followed.
+  if (span.HasValue("link_type", u"URL") || span.HasValue("link_type", u"Mail")) {
+    shell::OpenWebOrMailLink(text::Utf16ToUtf8(href));
+    return;
+  }
+  std::u16string_view name = href;
+  if (!name.empty() && name.front() == u'#') name.remove_prefix(1);
+  if (CCharNode* target = AnchorNamed(lines, name)) {
+    SetSelection(target, target->GetNext(false, false), 0, 0);
+    Say(*this, EchoText::MovedToAnchor);
+    return;
+  }
+  Say(*this, EchoText::NoAnchor);
+  if (notifyWindow == nullptr) return;
+  // The record: the header, then the target as zero-terminated narrow text.
+  const std::string text = text::Utf16ToUtf8(href);
+  std::vector<char> record(sizeof(NMHDR) + text.size() + 1, '\0');
+  NMHDR header;
+  header.hwndFrom = hwnd;
+  header.idFrom = static_cast<UINT_PTR>(controlId);
+  header.code = QLN_ANCHORNOTFOUND;
+  std::memcpy(record.data(), &header, sizeof header);
+  std::memcpy(record.data() + sizeof header, text.data(), text.size());
+  SendMessageW(notifyWindow, WM_NOTIFY, QLN_ANCHORNOTFOUND, reinterpret_cast<LPARAM>(record.data()));
+}
+
+bool CEditCtrl::GoToAnchor(std::u16string_view id) {
+  CCharNode* anchor = AnchorNamed(lines, id);
+  if (anchor == nullptr) {
+    Say(*this, EchoText::NoAnchor);
+    return false;
+  }
+  CCharNode* after = anchor->GetNext(true, false);
+  SetSelection(after != nullptr ? after : anchor, anchor, 1, 0);
+  Say(*this, EchoText::MovedToAnchor);
   return true;
 }

@@ -12,12 +12,12 @@
 //    the pixels; only the difference of the old and new regions is repainted;
 //  - a drag ends in OnLButtonUp whatever ends its loop, so the capture never stays.
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "editctl/base/UiLanguage.h"
 #include "editctl/contextmenu/ContextMenu.h"
+#include "editctl/dialogs/CharInfoDialog.h"
 #include "editctl/dialogs/PictureSettingDialog.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
@@ -33,7 +33,6 @@
 #include "editctl/window/SpokenTexts.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/shell/Shell.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -364,38 +363,6 @@ LRESULT CEditCtrl::OnLButtonDown(int x, int y, WPARAM keys) {
   return 1;
 }
 
-void CEditCtrl::FollowLink(CCharNode& link) {
-  const CSpanData& span = *link.SpanData();
-  const std::u16string href = span.GetValue("href") != nullptr ? *span.GetValue("href") : std::u16string();
-  // Web and mail links go to the desktop's browser or mail program; a target of any
-  // other form could have the desktop run or open something local, and is not followed.
-  if (span.HasValue("link_type", u"URL") || span.HasValue("link_type", u"Mail")) {
-    shell::OpenWebOrMailLink(text::Utf16ToUtf8(href));
-    return;
-  }
-  std::u16string_view name = href;
-  if (!name.empty() && name.front() == u'#') name.remove_prefix(1);
-  for (int i = 0; i < lines.GetCount(); ++i) {
-    CLineBlock* line = lines.GetItem(i);
-    if (line == nullptr) continue;
-    if (CCharNode* target = line->FindAnchor(name)) {
-      SetSelection(target, target->GetNext(false, false), 0, 0);
-      return;
-    }
-  }
-  if (notifyWindow == nullptr) return;
-  // The record: the header, then the target as zero-terminated narrow text.
-  const std::string text = text::Utf16ToUtf8(href);
-  std::vector<char> record(sizeof(NMHDR) + text.size() + 1, '\0');
-  NMHDR header;
-  header.hwndFrom = hwnd;
-  header.idFrom = static_cast<UINT_PTR>(controlId);
-  header.code = QLN_ANCHORNOTFOUND;
-  std::memcpy(record.data(), &header, sizeof header);
-  std::memcpy(record.data() + sizeof header, text.data(), text.size());
-  SendMessageW(notifyWindow, WM_NOTIFY, QLN_ANCHORNOTFOUND, reinterpret_cast<LPARAM>(record.data()));
-}
-
 void CEditCtrl::DragSelection(CCharNode* node, bool extend) {
   if (hwnd != nullptr) SetCapture(hwnd);
   CCharNode* start = extend && caretNode != nullptr ? caretNode : node;
@@ -680,6 +647,10 @@ LRESULT CEditCtrl::OnLButtonDblClk(int, int, WPARAM) {
     } else {
       TellWordDivisionSettings(*this);
     }
+    return 0;
+  }
+  if (c != nullptr && ctrl && shift && alt) {
+    ShowCharInfoDialog(this, c);
     return 0;
   }
   StopStepTimer();

@@ -158,6 +158,38 @@ LRESULT ReplaceTemporaryBox(CEditCtrl& c, CCharNode* box, char32_t ch) {
 
 }  // namespace
 
+bool CEditCtrl::InsertPrime() {
+  if ((styleFlags & QLS_READONLY) != 0 || caretNode == nullptr) return false;
+  CCharNode* base = caretNode->GetPrev(false, false);
+  if (base == nullptr || base->GetParentNodes() != caretNode->GetParentNodes() || !base->IsMathKind() ||
+      base->IsControl() || base->IsNull() || base->GetCharCode() == U' ') {
+    return false;
+  }
+  CLineBlock* line = static_cast<CLineBlock*>(base->GetLineBlock());
+  if (line == nullptr) return false;
+  CCharNode* caret = caretNode;
+  // The script may be new: the line kept whole undoes it with the prime.
+  UndoRecord* record = undoManager.RecordLineContents(*line, caret);
+  const bool hadScript = base->links.FindLink(LK_RSUP) != nullptr;
+  CCharNodes* script = base->links.GetOrAddLink(LK_RSUP);
+  if (script != nullptr && script->GetCount() == 0) script->AppendNewNode(NK_MATH, 0);
+  CCharNode* end = script != nullptr ? script->GetLast() : nullptr;
+  CCharNode* prime = end != nullptr ? end->InsertBefore(IM_MATH, kPrime) : nullptr;
+  if (prime == nullptr) {
+    if (record != nullptr) undoManager.DropRecord(record);
+    int made = -1;
+    if (!hadScript && base->links.FindLink(LK_RSUP, &made) != nullptr) base->links.RemoveAt(made);
+    return false;
+  }
+  TakeOwnersChemicalMark(*prime);
+  line->RebuildFlatNodes();
+  line->MarkChanged();
+  Reformat(1, 1);
+  EchoTypedNode(*this, prime);
+  FinishTyping(*this, caret);
+  return true;
+}
+
 LRESULT CEditCtrl::OnDeadChar(WPARAM wParam, LPARAM lParam) {
   if (!keyText.empty()) {
     std::u16string folded = text::FoldCompatibilityZone(keyText.substr(0, kKeyTextUnits));
@@ -279,8 +311,11 @@ LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
       return 0;
     }
   }
-  // 10. The prime.
-  if (c == U'\'' && inputMode == IM_MATH) c = kPrime;
+  // 10. The prime: a superscript of the character before it, else in the line.
+  if (c == U'\'' && inputMode == IM_MATH) {
+    c = kPrime;
+    if (temporaryBox == nullptr && !HasSelection() && InsertPrime()) return 1;
+  }
   // 11. Delimiter slots of fences.
   if (caretNode != nullptr && temporaryBox == nullptr && caretNode->IsNull() &&
       (caretNode->flags & (NF_ARRAYOPEN | NF_ARRAYCLOSE)) != 0 && c <= 0xFFFF) {

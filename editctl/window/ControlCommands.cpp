@@ -58,6 +58,8 @@ constexpr int kCmdColumnBefore = 3404;
 constexpr int kCmdColumnAfter = 3405;
 constexpr int kCmdDeleteColumn = 3406;
 constexpr int kCmdVerticalRead = 3410;
+constexpr int kCmdLineStyleFirst = 7200;  // line styles, line and word tags (LineStyles.cpp)
+constexpr int kCmdLineStyleLast = 7300;
 constexpr int kCmdPictureSettings = 9100;
 constexpr int kCmdGrayscale = 9107;
 constexpr int kCmdMonochrome = 9108;
@@ -331,10 +333,12 @@ struct ControlCommand {
 
 bool Relay(CEditCtrl& c, UINT message) { return c.SendMessage(message, 0, 0) != 0; }
 
-const std::array<ControlCommand, 16> kControlCommands{{
+const std::array<ControlCommand, 17> kControlCommands{{
     {kCmdUndo, kCmdUndo, Answer::Default, [](CEditCtrl& c, int) { return c.undoManager.Undo(); }},
     {kCmdClear, kCmdClear, Answer::Default, [](CEditCtrl& c, int) { return c.Delete(false, true, false); }},
     {kCmdRedo, kCmdRedo, Answer::Default, [](CEditCtrl& c, int) { return c.undoManager.Redo(); }},
+    {kCmdLineStyleFirst, kCmdLineStyleLast, Answer::Default,
+     [](CEditCtrl& c, int id) { return c.OnLineStyleCommand(id); }},
     {kCmdRowAbove, kCmdDeleteColumn, Answer::Acted, EditTablePart},
     {kCmdVerticalRead, kCmdVerticalRead, Answer::Acted, [](CEditCtrl& c, int) { return ToggleVerticalRead(c); }},
     {kCmdPictureSettings, kCmdPictureSettings, Answer::Default,

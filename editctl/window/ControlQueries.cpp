@@ -376,16 +376,7 @@ LRESULT QueryGetScriptStyle(CEditCtrl& c, WPARAM, LPARAM) {
 // Selects the anchor named by lParam (UTF-8): from the anchor node to the node after it.
 LRESULT QueryGotoAnchor(CEditCtrl& c, WPARAM, LPARAM lParam) {
   const char* name = reinterpret_cast<const char*>(lParam);
-  if (name == nullptr) return FALSE;
-  const std::u16string id = text::Utf8ToUtf16(name);
-  for (int l = 0; l < c.lines.GetCount(); ++l) {
-    CCharNode* anchor = c.lines.GetItem(l)->FindAnchor(id);
-    if (anchor == nullptr) continue;
-    CCharNode* after = anchor->GetNext(true, false);
-    c.SetSelection(after != nullptr ? after : anchor, anchor, 1, 0);
-    return TRUE;
-  }
-  return FALSE;
+  return name != nullptr && c.GoToAnchor(text::Utf8ToUtf16(name)) ? TRUE : FALSE;
 }
 
 // Pages (wParam TRUE) or the plain display.

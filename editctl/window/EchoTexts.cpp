@@ -29,7 +29,7 @@ struct EchoEntry {
   std::u16string_view english;
 };
 
-constexpr std::array<EchoEntry, 29> kEchoEntries{{
+constexpr std::array<EchoEntry, 38> kEchoEntries{{
     {&QRDSTR_Enter, u"改行", u"new line"},
     {nullptr, u"折り返し", u"line wrap"},
     {&QRDSTR_ReadNewPage, u"改ページ", u"page break"},
@@ -60,9 +60,18 @@ constexpr std::array<EchoEntry, 29> kEchoEntries{{
     {nullptr, u"文書の先頭", u"top of document"},
     {nullptr, u"文書の末尾", u"end of document"},
     {nullptr, u"コピーする範囲がありません", u"nothing selected to copy"},
+    {nullptr, u"HTMLスパンを設定しました", u"HTML span set"},
+    {nullptr, u"HTMLスパンを解除しました", u"HTML span removed"},
+    {nullptr, u"解除するHTMLスパンはありません", u"no HTML span to remove"},
+    {nullptr, u"アンカーを設定しました", u"anchor set"},
+    {nullptr, u"リンクを設定しました", u"link set"},
+    {nullptr, u"相互リンクを設定しました", u"mutual link made"},
+    {nullptr, u"アンカーを解除しました", u"anchor removed"},
+    {nullptr, u"アンカーがありません", u"no anchor"},
+    {nullptr, u"アンカーへ移動しました", u"moved to the anchor"},
 }};
 
-static_assert(kEchoEntries.size() == static_cast<std::size_t>(EchoText::NothingToCopy) + 1, "one entry a word");
+static_assert(kEchoEntries.size() == static_cast<std::size_t>(EchoText::MovedToAnchor) + 1, "one entry a word");
 
 bool WordGoesLast(EchoText word) { return word == EchoText::Selected || word == EchoText::Unselected; }
 

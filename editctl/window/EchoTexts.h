@@ -19,7 +19,7 @@ namespace xml {
 class Node;
 }
 
-// One entry each in EchoTexts.cpp's table, in this order; DocumentEnd stays last.
+// One entry each in EchoTexts.cpp's table, in this order.
 enum class EchoText : std::uint8_t {
   LineBreak,       // Enter: the line split
   SoftLineBreak,   // Shift+Enter: a break inside the line
@@ -50,6 +50,15 @@ enum class EchoText : std::uint8_t {
   DocumentStart,   // a key that would go before the document's first character
   DocumentEnd,     // a key that would go past its last
   NothingToCopy,   // a copy as picture with nothing selected to draw
+  HtmlSpanMade,    // the HTML span command made spans
+  HtmlSpansRemoved,
+  NoHtmlSpan,      // and found none to remove
+  AnchorSet,       // the link command set an anchor (an id without a target)
+  LinkSet,         // or a link with a target
+  MutualLinkMade,  // and the other anchor links back to it
+  AnchorRemoved,
+  NoAnchor,        // no anchor at the caret, or a link's target is not in the document
+  MovedToAnchor,   // a link followed to its anchor in the document
 };
 
 // The text of the word in the current read mode and language; never empty.

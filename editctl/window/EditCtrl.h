@@ -29,6 +29,8 @@ struct QlCaretEntity;
 namespace ui {
 class Menu;
 }
+enum class Applied : int;
+struct AnnotationRange;
 
 // Input modes.
 enum InputMode : int {
@@ -112,6 +114,12 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   LRESULT OnChar(WPARAM character, int repeat, LPARAM flags);
   // WM_DEADCHAR: keeps the accent the dead key gives for the next character.
   LRESULT OnDeadChar(WPARAM wParam, LPARAM lParam);
+  // The prime typed in mathematics right after a mathematical character: it goes to the end
+  // of that character's superscript (made when it has none), so x' is x with a superscript
+  // prime and x'' two primes there; the caret stays where it was. One undo step, said once.
+  // False, changing nothing, where the prime stands in the line (after a blank, at a line's
+  // start, in a read-only control).
+  bool InsertPrime();
   // The key text of the key message being handled; false (and empty) when the layout
   // gives none.
   bool UpdateKeyText(UINT virtualKey, UINT scanCode);
@@ -143,16 +151,44 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // frames the selected lines (two at least) in the style the group box dialog asks for; false when
   // nothing changed. EditGroupStyle asks for a new style of the group holding the selection.
   // ToggleList makes the selected lines a list, or plain lines when the first already is one.
+  // The selected lines: from the selection start's line to the end's, the end's left out when the
+  // selection only reaches its first node. False without a caret or a line.
+  bool GetSelectedLines(int* first, int* last) const;
   bool IsCaretInExGroup() const;
   bool ToggleGroupBox();
   bool EditGroupStyle();
   bool ToggleList();
   void FinishLineGroupChange();
-  // The line style (0 clears it) of the selected lines, exclusive: no other line keeps it (a title
-  // style excepted); 1 when anything changed. The slide title, which needs a page of its own, is
-  // refused. The font size step (-2 to 2) of the selected lines; false when none changed.
-  int SetLineStyleOfSelection(int style, bool exclusive);
+  // The font size step (-2 to 2) of the selected lines; false when none changed.
   bool SetFontSizeOfSelection(int step);
+  // --- line styles and line tags (LineStyles.cpp) ---
+  // The line style (0 clears it: a heading, the slide title 4 or a line tag) of the selected lines;
+  // exclusive: no other line keeps it (title tags excepted). A slide title ends the page before it
+  // unless the line before already does; a centred tag centres the lines; the index tag builds the
+  // index instead. With undo one undo step. Says the result; true when anything changed.
+  bool SetLineStyle(int style, bool exclusive, bool undo);
+  // The index built over the lines first..last: each entry's heading and page numbers boxed.
+  bool BuildIndex(int first, int last, bool undo);
+  // The context menu's commands 7200-7300: 7200 clears the line style, 7300 takes the character box
+  // out, the ids between apply a line tag or a word tag box and become the last used tag.
+  bool OnLineStyleCommand(int command);
+  // A word tag box of kind (0 takes the character box out) over the selection, said with the tag's
+  // name; true when it changed.
+  bool SetWordTagBox(int kind, const std::u16string& name);
+  // The context menu's "last used tag" item: its command (kNoLastUsedTag until a tag is used) and
+  // the text it shows.
+  static constexpr int kNoLastUsedTag = 7400;
+  struct LastUsedTag {
+    int command = kNoLastUsedTag;
+    std::u16string text;
+  };
+  const LastUsedTag& GetLastUsedTag() const { return lastUsedTag; }
+  std::u16string LastUsedTagItemText() const;
+  // QLM_GETTITLELINE: the first line in the title tag (page-number lines skipped), else the first
+  // line with content other than HTML spans, written as a `p` into *out when out is not null; its
+  // index, or -1 when there is none.
+  int GetTitleLine(xml::Node* out);
+  LastUsedTag lastUsedTag;
   // The script holding the caret to its standard level (0), its second level (1) or turned over
   // (any other value), said; false when the caret is in no script or the script already is so.
   bool SetScriptStyle(int level);
@@ -328,8 +364,8 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // QLM_GETCARETENTITY: the caret character's code, names and forms; false without a
   // record, without a caret, or on a picture or table.
   bool GetCaretEntity(QlCaretEntity* entity) const;
-  // As a menu opens, while line styles are shown: the entry after the style submenu is
-  // enabled, unless it is the placeholder of the last used tag.
+  // As a menu opens, while line styles are shown: the last-used-tag entry behind the style
+  // submenu shows the tag last applied, enabled once there is one.
   void EnableStyleMenuItem(ui::Menu& popup) const;
 
   // --- commands (ControlCommands.cpp) ---
@@ -469,6 +505,19 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // reading (empty: none) on [start, end), or on start when it carries a reading: one
   // undo step; an unchanged reading changes nothing. accent: the accent control.
   bool ApplyReading(CCharNode* start, CCharNode* end, const std::u16string& reading, bool accent);
+  // The reading and ruby dialogs' step on one range (ReadingAnnotation.cpp,
+  // RubyAnnotation.cpp): record makes it an undo step of its own (Apply all records
+  // its run once); an unchanged annotation changes nothing.
+  Applied PutReading(const AnnotationRange& range, const std::u16string& reading, bool accent, bool record);
+  Applied PutRuby(const AnnotationRange& range, const std::u16string& ruby, int level, bool record);
+  // The ruby command: the ruby dialog over the selection, the ruby at the caret, or the
+  // run of CJK characters there; a range mixing kinds is refused (QLN_RUBYREFUSED) and
+  // the reason said. With several rubies selected it offers to remove them all instead.
+  // True when the dialog closed by a step other than Cancel.
+  bool OnRubyCommand();
+  // The range a ruby goes on; false when there is none (refusal: the reason, 0 when
+  // the command simply does not apply there).
+  bool FindRubyTarget(CCharNode*& start, CCharNode*& end, int* refusal);
   // Reading cues (ReadingCues.cpp): a split (noPause: with no pause) or a join inserted
   // at the caret, one undo step; with no selection the split command switches the
   // reading control of the caret node, or of the node before it, instead. False when
@@ -553,6 +602,12 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool OnLink();
   bool EditAnchor(CCharNode& anchor);
   bool MakeAnchor();
+  // Ctrl+click on an anchor with a target: a web or mail link opens on the desktop; the
+  // anchor of that name in the document is selected, or the parent told it is missing.
+  void FollowLink(CCharNode& link);
+  // QLM_GOTOANCHOR: selects the anchor with this id, from it to the node after it; false,
+  // the caret staying, when the document has none.
+  bool GoToAnchor(std::u16string_view id);
 
   // --- spoken texts (SpokenTexts.cpp; see SpokenTexts.h) ---
   // Reads at the caret (the later selection end) what the reading command has brought it
@@ -736,9 +791,6 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   void PlaceSystemCaret();
   // QLN_POINTERMOVE when the pointer stands somewhere new.
   void SendPointerMove(int x, int y);
-  // Ctrl+click on an anchor with a target: the anchor of that name in the document is
-  // selected, or the parent told it is missing.
-  void FollowLink(CCharNode& link);
   // The drag from a press on node: selects from its start to the pointer until the
   // button is released. extend: the selection keeps its caret end (Shift).
   void DragSelection(CCharNode* node, bool extend);

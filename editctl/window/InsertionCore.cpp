@@ -429,7 +429,39 @@ std::vector<xml::Node> ElementChildrenNamed(const xml::Node& parent, std::initia
   return markup_read::ChildrenNamed(parent, names);
 }
 
-void InsertBody(CEditCtrl& c, const xml::Node& body) {
+// The alignment and font size of a line, which a split hands on to the line it makes.
+struct LineLook {
+  int align = 0;
+  int fontSizeStep = 0;
+  static LineLook Of(const CLineBlock& line) { return {line.GetAlign(), line.GetFontSizeStep()}; }
+  void ApplyTo(CLineBlock& line) const {
+    line.SetAlign(align, true);
+    line.SetFontSizeStep(fontSizeStep, true);
+  }
+};
+
+// Where paragraphs go in over several lines: whether a selection was deleted for them, and
+// how the lines it began and ended in looked before the deletion joined them.
+struct BodyPlace {
+  bool selectionDeleted = false;
+  LineLook startLook;
+  LineLook endLook;
+};
+
+// Paragraphs put in over several lines: each line a paragraph fills takes that paragraph's
+// own look, not the look the split carried over from the line above. The first line keeps
+// the look of what stood before the insertion point (or of the selection's first line),
+// the last the look of what followed it (or of the selection's last line); the paragraph's
+// own attributes then apply over it. The look to start from, before paragraph `i` of
+// `count` goes in.
+LineLook StartingLook(std::size_t i, std::size_t count, bool headEmpty, bool tailEmpty, const LineLook& target,
+                      const BodyPlace& place) {
+  if (i == 0 && (!headEmpty || place.selectionDeleted)) return place.selectionDeleted ? place.startLook : target;
+  if (i + 1 == count && (!tailEmpty || place.selectionDeleted)) return place.selectionDeleted ? place.endLook : target;
+  return {};
+}
+
+void InsertBody(CEditCtrl& c, const xml::Node& body, const BodyPlace& place) {
   const std::vector<xml::Node> paragraphs = ElementChildrenNamed(body, {oml::kParagraph});
   ValidateGroupMarkers(paragraphs);
 
@@ -477,10 +509,16 @@ void InsertBody(CEditCtrl& c, const xml::Node& body) {
     if (const CLineBlock* tagged = target->FindTaggedLine(true)) rememberedStyle = tagged->GetLineStyle();
   }
   const int targetIndex = target->index;
+  // What the target line holds before and after the insertion point, and its look.
+  const LineLook targetLook = LineLook::Of(*target);
+  CCharNode* at = c.anchorNode != nullptr ? c.anchorNode : c.caretNode;
+  const bool headEmpty = at != nullptr && at->parent == target && at->index == 0;
+  const bool tailEmpty = at != nullptr && at->parent == target && IsLineEndNode(at);
 
   const std::vector<xml::Node> items = ElementChildrenNamed(body, {oml::kParagraph, oml::kPage});
   CCharNodes* sharedCursor = nullptr;
   int splits = 0;
+  std::size_t paragraph = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const xml::Node& item = items[i];
     if (item.nodeName() == oml::kPage) {
@@ -491,6 +529,12 @@ void InsertBody(CEditCtrl& c, const xml::Node& body) {
       }
       continue;
     }
+    if (paragraphs.size() > 1) {
+      if (CLineBlock* line = LineOf(c.anchorNode)) {
+        StartingLook(paragraph, paragraphs.size(), headEmpty, tailEmpty, targetLook, place).ApplyTo(*line);
+      }
+    }
+    ++paragraph;
     c.InsertFragment(CEditCtrl::kInsertAtCaret, item, false, &sharedCursor, false);
     CCharNode* anchor = c.anchorNode;
     CLineBlock* anchorLine = LineOf(anchor);
@@ -628,6 +672,10 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
       record = undoManager.RecordInsertRange(start, end, element);
     }
 
+    BodyPlace bodyPlace;
+    bodyPlace.selectionDeleted = start != end;
+    if (const CLineBlock* startLine = LineOf(start)) bodyPlace.startLook = LineLook::Of(*startLine);
+    if (const CLineBlock* endLine = LineOf(end)) bodyPlace.endLook = LineLook::Of(*endLine);
     if (start != end) {
       // The deletion leaves both ends where the deleted range began. It may take more
       // than the selection (a structure holding an end goes whole), so nothing
@@ -667,7 +715,7 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
       case Fragment::Link: InsertLink(*this, reader, element); break;
       case Fragment::Tex: InsertTex(*this, element, caret); break;
       case Fragment::Ruby: break;  // a ruby comes inside a paragraph
-      case Fragment::Body: InsertBody(*this, element); break;
+      case Fragment::Body: InsertBody(*this, element, bodyPlace); break;
       case Fragment::Paragraph: InsertParagraph(*this, reader, element, point, cursorSequence); break;
       case Fragment::Table: InsertTable(*this, reader, element, caret); break;
       case Fragment::Unknown: break;

@@ -1,4 +1,4 @@
-// Line styles, font size steps and groups of lines: a group framed as a box (ExGroup: start, items, end lines) with its
+// Selected lines, font size steps and groups of lines: a group framed as a box (ExGroup: start, items, end lines) with its
 // frame's style, and lists (ExList). Each change keeps the lines' paragraphs beforehand, so that it is one undo step.
 #include <string>
 
@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kSlideTitleStyle = 4;
 constexpr int kGroupStart = 5;
 constexpr int kGroupItem = 6;
 constexpr int kGroupEnd = 7;
@@ -24,19 +23,6 @@ CLineBlock* LineOf(const CCharNode* node) {
   return node != nullptr ? static_cast<CLineBlock*>(node->GetRootNode()->GetLineBlock()) : nullptr;
 }
 
-// The selected lines: from the selection start's line to the end's, the end's left out when the
-// selection only reaches its first node. False without a caret or a line.
-bool SelectedLines(const CEditCtrl& c, int* first, int* last) {
-  const CCharNode* start = c.GetSelectionStart();
-  const CCharNode* end = c.GetSelectionEnd();
-  const CLineBlock* from = LineOf(start);
-  const CLineBlock* to = LineOf(end);
-  if (from == nullptr || to == nullptr) return false;
-  *first = from->index;
-  *last = to->index;
-  if (*last > *first && end->GetRootNode() == to->GetFirst()) --*last;
-  return true;
-}
 
 // The group start line of the group holding line index, or -1: walking back, a group start comes
 // before any group end (the line itself may be any line of the group).
@@ -50,6 +36,18 @@ int GroupStartOf(const CLineBlocks& lines, int index) {
 }
 
 }  // namespace
+
+bool CEditCtrl::GetSelectedLines(int* first, int* last) const {
+  const CCharNode* start = GetSelectionStart();
+  const CCharNode* end = GetSelectionEnd();
+  const CLineBlock* from = LineOf(start);
+  const CLineBlock* to = LineOf(end);
+  if (from == nullptr || to == nullptr) return false;
+  *first = from->index;
+  *last = to->index;
+  if (*last > *first && end->GetRootNode() == to->GetFirst()) --*last;
+  return true;
+}
 
 bool CEditCtrl::IsCaretInExGroup() const {
   const CLineBlock* line = LineOf(caretNode);
@@ -68,7 +66,7 @@ void CEditCtrl::FinishLineGroupChange() {
 bool CEditCtrl::ToggleGroupBox() {
   int first = 0;
   int last = 0;
-  if ((styleFlags & QLS_READONLY) != 0 || !SelectedLines(*this, &first, &last)) return false;
+  if ((styleFlags & QLS_READONLY) != 0 || !GetSelectedLines(&first, &last)) return false;
   if (const int start = GroupStartOf(lines, first); start >= 0) {
     int end = start;
     while (end + 1 < lines.GetCount() && lines.GetItem(end)->GetLineStyle() != kGroupEnd) ++end;
@@ -104,7 +102,7 @@ bool CEditCtrl::ToggleGroupBox() {
 bool CEditCtrl::EditGroupStyle() {
   int first = 0;
   int last = 0;
-  if ((styleFlags & QLS_READONLY) != 0 || !SelectedLines(*this, &first, &last)) return false;
+  if ((styleFlags & QLS_READONLY) != 0 || !GetSelectedLines(&first, &last)) return false;
   const int start = GroupStartOf(lines, first);
   if (start < 0) return false;
   CLineBlock* line = lines.GetItem(start);
@@ -122,7 +120,7 @@ bool CEditCtrl::EditGroupStyle() {
 bool CEditCtrl::ToggleList() {
   int first = 0;
   int last = 0;
-  if ((styleFlags & QLS_READONLY) != 0 || !SelectedLines(*this, &first, &last)) return true;
+  if ((styleFlags & QLS_READONLY) != 0 || !GetSelectedLines(&first, &last)) return true;
   undoManager.RecordLinesAndParagraphs(lines.GetItem(first)->GetFirst(), lines.GetItem(last)->GetLast());
   const bool remove = lines.GetItem(first)->IsExList();
   for (int i = first; i <= last; ++i) {
@@ -138,46 +136,12 @@ bool CEditCtrl::ToggleList() {
   return true;
 }
 
-// Line styles and font size steps of the selected lines, each change one undo step.
-
-int CEditCtrl::SetLineStyleOfSelection(int style, bool exclusive) {
-  int first = 0;
-  int last = 0;
-  if ((styleFlags & QLS_READONLY) != 0 || !SelectedLines(*this, &first, &last)) return 0;
-  // A slide title begins a page of its own: the break that needs is no line style change.
-  if (style == kSlideTitleStyle || style < 0) return 0;
-  CLineBlock* line = lines.GetItem(first);
-  const char* name = line->GetLineStyleName();
-  exclusive = exclusive && style != 0 && !(name != nullptr && IsTitleStyle(name));
-  // With exclusive, other lines lose the style too: every line is kept for undo then.
-  const int from = exclusive ? 0 : first;
-  const int to = exclusive ? lines.GetCount() - 1 : last;
-  UndoRecord* record =
-      undoManager.RecordLinesAndParagraphs(lines.GetItem(from)->GetFirst(), lines.GetItem(to)->GetLast());
-  bool changed = false;
-  for (int i = first; i <= last; ++i) {
-    const int mark = style == 0 ? 3 : first == last ? 1 : i == first ? 0 : i == last ? 2 : 3;
-    changed = lines.GetItem(i)->SetLineStyleAndGroupMark(style, mark) || changed;
-  }
-  if (exclusive) {
-    for (int i = 0; i < lines.GetCount(); ++i) {
-      CLineBlock* other = lines.GetItem(i);
-      if ((i < first || i > last) && other->GetLineStyle() == style)
-        changed = other->SetLineStyleAndGroupMark(0, 3) || changed;
-    }
-  }
-  if (!changed) {
-    undoManager.DropRecord(record);
-    return 0;
-  }
-  FinishLineGroupChange();
-  return 1;
-}
+// Font size steps of the selected lines, each change one undo step.
 
 bool CEditCtrl::SetFontSizeOfSelection(int step) {
   int first = 0;
   int last = 0;
-  if ((styleFlags & QLS_READONLY) != 0 || step < -2 || step > 2 || !SelectedLines(*this, &first, &last)) return false;
+  if ((styleFlags & QLS_READONLY) != 0 || step < -2 || step > 2 || !GetSelectedLines(&first, &last)) return false;
   UndoRecord* record =
       undoManager.RecordLinesAndParagraphs(lines.GetItem(first)->GetFirst(), lines.GetItem(last)->GetLast());
   bool changed = false;

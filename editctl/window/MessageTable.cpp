@@ -384,6 +384,7 @@ LRESULT OnSetHighlightMode(CEditCtrl& c, WPARAM wParam, LPARAM) {
 }
 LRESULT OnGetHighlightMode(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.highlightMode); }
 LRESULT OnYomi(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.OnYomiCommand()); }
+LRESULT OnRuby(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.OnRubyCommand()); }
 LRESULT OnCombinePhrase(CEditCtrl& c, WPARAM, LPARAM lParam) { return Bool(c.CombinePhrase(lParam != 0)); }
 LRESULT OnInsertHighlightSplit(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.InsertReadingCue(false, false)); }
 LRESULT OnInsertHighlightSplitEx(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.InsertReadingCue(false, true)); }
@@ -649,10 +650,10 @@ constexpr EditMessageRow kRows[] = {
     {QLM_FINDREPLACE, EditMessageKind::Private, "QLM_FINDREPLACE", "kind 0-5", "0", "BOOL", nullptr},
     {QLM_GETPAGESPACING, EditMessageKind::Private, "QLM_GETPAGESPACING", "0", "0", "spacing", OnGetPageSpacing},
     {QLM_SETPAGESPACING, EditMessageKind::Private, "QLM_SETPAGESPACING", "horizontal", "vertical (negative: same as horizontal)", "0", QuerySetPageSpacing},
-    {QLM_SETLINESTYLE, EditMessageKind::Private, "QLM_SETLINESTYLE", "line style index", "BOOL exclusive", "0", [](CEditCtrl& c, WPARAM w, LPARAM l) -> LRESULT { c.SetLineStyleOfSelection(static_cast<int>(w), l != 0); return 0; }},
+    {QLM_SETLINESTYLE, EditMessageKind::Private, "QLM_SETLINESTYLE", "line style index", "BOOL exclusive", "0", [](CEditCtrl& c, WPARAM w, LPARAM l) -> LRESULT { c.SetLineStyle(static_cast<int>(w), l != 0, true); return 0; }},
     {QLM_GETLINESTYLE, EditMessageKind::Private, "QLM_GETLINESTYLE", "0", "0", "index", OnGetLineStyle},
     {QLM_SETSECTIONSTART, EditMessageKind::Private, "QLM_SETSECTIONSTART", "first section number", "0", "the number", OnSetSectionStart},
-    {QLM_GETTITLELINE, EditMessageKind::Private, "QLM_GETTITLELINE", "0", "out markup or NULL", "line index", nullptr},
+    {QLM_GETTITLELINE, EditMessageKind::Private, "QLM_GETTITLELINE", "0", "out xml::Node* (a `p`) or NULL", "line index, -1 for none", [](CEditCtrl& c, WPARAM, LPARAM l) -> LRESULT { return c.GetTitleLine(reinterpret_cast<xml::Node*>(l)); }},
     {QLM_SETMOUSETIMER, EditMessageKind::Private, "QLM_SETMOUSETIMER", "period in ms", "0", "previous period", QuerySetMouseTimer},
     {QLM_GETMOUSETIMER, EditMessageKind::Private, "QLM_GETMOUSETIMER", "0", "0", "period", OnGetMouseTimer},
     {QLM_SHOWALLSTEPS, EditMessageKind::Private, "QLM_SHOWALLSTEPS", "FALSE: hide, TRUE: show", "0", "0", [](CEditCtrl& c, WPARAM w, LPARAM) -> LRESULT { c.ShowAllSteps(w != 0); return 0; }},
@@ -677,7 +678,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_SPEAKDOCUMENT, EditMessageKind::Private, "QLM_SPEAKDOCUMENT", "0", "0", "0", OnSpeakDocument},
     {QLM_MOVETODOCSTART, EditMessageKind::Private, "QLM_MOVETODOCSTART", "0", "0", "0", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return c.MoveToDocumentEdge(false); }},
     {QLM_MOVETODOCEND, EditMessageKind::Private, "QLM_MOVETODOCEND", "0", "0", "0", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return c.MoveToDocumentEdge(true); }},
-    {QLM_RUBY, EditMessageKind::Private, "QLM_RUBY", "ignored", "NULL, or a QLRUBYPRESET* (no sender of the system passes one)", "BOOL", nullptr},
+    {QLM_RUBY, EditMessageKind::Private, "QLM_RUBY", "ignored", "NULL, or a QLRUBYPRESET* (no sender of the system passes one)", "BOOL", OnRuby},
     {QLM_YOMI, EditMessageKind::Private, "QLM_YOMI", "ignored", "NULL, or a QLYOMIPRESET* (no sender of the system passes one)", "BOOL", OnYomi},
     {QLM_SETLAYOUTOPTION1, EditMessageKind::Private, "QLM_SETLAYOUTOPTION1", "BOOL", "BOOL redraw", "BOOL", OnSetLayoutOption1},
     {QLM_GETLAYOUTOPTION1, EditMessageKind::Private, "QLM_GETLAYOUTOPTION1", "0", "0", "BOOL", OnGetLayoutOption1},

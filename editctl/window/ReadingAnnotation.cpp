@@ -9,7 +9,9 @@
 #include "editctl/markup/ParagraphWriter.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
+#include "editctl/window/AnnotationRuns.h"
 #include "editctl/window/EditCtrl.h"
+#include "editctl/window/PrivateMessages.h"
 #include "editctl/window/SpanFragments.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/OwnerWindow.h"
@@ -56,6 +58,17 @@ bool WriteRange(const CCharNode& start, const CCharNode* end, xml::Document& doc
   return MakeParagraphElement(*start.parent, p, doc, start.index, to, WriterOptions{}) == 0;
 }
 
+// Says whether the reading was set, changed or removed.
+void SayReadingChange(const CEditCtrl& c, bool had, const std::u16string& reading) {
+  if (reading.empty()) {
+    SayAnnotationDone(c, AnnotationDone::ReadingRemoved);
+  } else if (had) {
+    SayAnnotation(c, AnnotationSaid::ReadingChanged);
+  } else {
+    SayAnnotationDone(c, AnnotationDone::ReadingSet);
+  }
+}
+
 }  // namespace
 
 bool CEditCtrl::FindReadingTarget(CCharNode*& start, CCharNode*& end) {
@@ -80,22 +93,24 @@ bool CEditCtrl::FindReadingTarget(CCharNode*& start, CCharNode*& end) {
   return end != nullptr;
 }
 
-bool CEditCtrl::ApplyReading(CCharNode* start, CCharNode* end, const std::u16string& reading, bool accent) {
-  if (start == nullptr || (styleFlags & QLS_READONLY) != 0) return false;
+Applied CEditCtrl::PutReading(const AnnotationRange& range, const std::u16string& reading, bool accent,
+                              bool record) {
+  CCharNode* start = range.start;
+  CCharNode* end = range.end;
+  if (start == nullptr || (styleFlags & QLS_READONLY) != 0) return Applied::Failed;
   xml::Document doc;
   xml::Node p;
-  const bool annotated = start->HasYomi();
-  if (annotated) {
+  if (start->HasYomi()) {
     const CCharNodes* content = start->links.FindLink(LK_SPAN);
-    if (content == nullptr) return false;
+    if (content == nullptr) return Applied::Failed;
     const std::u16string* now = start->SpanData()->GetValue("yomi");
     const bool accentNow = !start->SpanData()->HasValue("accent_control", kAccentOff);
-    if (now != nullptr && *now == reading && accentNow == accent) return true;  // nothing changes
-    if (MakeParagraphElement(*content, p, doc, 0, -1, WriterOptions{}) != 0) return false;
+    if (now != nullptr && *now == reading && accentNow == accent) return Applied::Unchanged;
+    if (MakeParagraphElement(*content, p, doc, 0, -1, WriterOptions{}) != 0) return Applied::Failed;
     end = NextSibling(*start);
   } else {
-    if (reading.empty()) return false;
-    if (!WriteRange(*start, end, doc, p)) return false;
+    if (reading.empty()) return Applied::Failed;
+    if (!WriteRange(*start, end, doc, p)) return Applied::Failed;
   }
   if (!reading.empty()) {
     UnwrapSpans(p, kReadingSpans);  // one reading: the inner ones go
@@ -104,13 +119,60 @@ bool CEditCtrl::ApplyReading(CCharNode* start, CCharNode* end, const std::u16str
     if (!accent) span.setAttribute(std::u16string_view(u"accent_control"), kAccentOff);
     p.appendChild(span);
   }
-  if (!PutOverNodes(start, end, p)) return false;
-  SayAnnotationDone(*this, reading.empty() ? AnnotationDone::ReadingRemoved : AnnotationDone::ReadingSet);
-  return true;
+  SetSelection(start, end, 0, 0);
+  return InsertFragment(kInsertAtCaret, p, record, nullptr, record) != 0 ? Applied::Changed : Applied::Failed;
 }
+
+bool CEditCtrl::ApplyReading(CCharNode* start, CCharNode* end, const std::u16string& reading, bool accent) {
+  const bool had = start != nullptr && start->HasYomi();
+  const Applied done = PutReading({start, end}, reading, accent, true);
+  if (done == Applied::Changed) SayReadingChange(*this, had, reading);
+  return done != Applied::Failed;
+}
+
+namespace {
+
+// Where the next place with the reading's characters is: inside a reading (or a ruby)
+// only when the whole reading holds just those characters, and then the reading whole.
+AnnotationRange NextReadingTarget(const AnnotationPattern& pattern, CCharNode* node, CCharNode* last) {
+  CCharNode* owner = node->GetParentNode();
+  if (owner != nullptr && (owner->IsRubyBox() || owner->HasYomi())) {
+    if (CCharNode* reading = ReadingAround(owner)) {
+      const CCharNodes* content = reading->links.FindLink(LK_SPAN);
+      if (content == nullptr || SequenceText(*content) != pattern.Text()) return {};
+      node = reading;
+      owner = reading->GetParentNode();
+    }
+  }
+  if (owner != nullptr && owner->IsRubyBox()) {
+    node = owner;
+    owner = node->GetParentNode();
+  }
+  if (owner != nullptr && owner->HasYomi()) return {owner, NextSibling(*owner)};
+  CCharNode* end = NextSibling(*last);
+  if (end == nullptr) end = last;
+  if (end->GetParentNode() == node) end = NextSibling(*node);
+  return {node, end};
+}
+
+// Apply all: a reading whose characters are just the pattern is changed whole; other
+// readings holding them are passed by.
+AnnotationRange EveryReadingTarget(const AnnotationPattern& pattern, CCharNode* node, CCharNode* last) {
+  CCharNode* owner = node->GetParentNode();
+  if (owner != nullptr && owner->HasYomi()) {
+    const CCharNodes* content = owner->links.FindLink(LK_SPAN);
+    if (content == nullptr || !pattern.IsWhole(*content)) return {};
+    return {owner, NextSibling(*owner)};
+  }
+  CCharNode* end = NextSibling(*last);
+  return {node, end != nullptr ? end : last};
+}
+
+}  // namespace
 
 bool CEditCtrl::OnYomiCommand() {
   if (caretNode == nullptr || (styleFlags & QLS_READONLY) != 0 || InVoiceSetting(caretNode)) return false;
+  const CaretReturn caretBefore(*this);
 
   // Several readings selected: offered to be removed all at once, and no dialog.
   xml::Node selected;
@@ -120,11 +182,7 @@ bool CEditCtrl::OnYomiCommand() {
       if (MessageBoxA(hwnd, Words(Text::ManyReadings).c_str(), Words(Text::Confirm).c_str(),
                       MB_ICONQUESTION | MB_YESNO) == IDYES) {
         UnwrapSpans(selected, kReadingSpans);
-        const xml::NodeList paragraphs = selected.selectNodes(std::string_view("p"));
-        if (InsertFragment(kInsertAtCaret, paragraphs.length() == 1 ? paragraphs.item(0) : selected, true, nullptr,
-                           true) != 0) {
-          SayAnnotationDone(*this, AnnotationDone::ReadingsRemoved);
-        }
+        if (PutSelectionBack(*this, selected)) SayAnnotationDone(*this, AnnotationDone::ReadingsRemoved);
       }
       return false;
     }
@@ -136,7 +194,8 @@ bool CEditCtrl::OnYomiCommand() {
   xml::Document doc;
   xml::Node shown;
   const bool annotated = start->HasYomi();
-  if (annotated ? MakeParagraphElement(*start->links.FindLink(LK_SPAN), shown, doc, 0, -1, WriterOptions{}) != 0
+  const CCharNodes* content = annotated ? start->links.FindLink(LK_SPAN) : nullptr;
+  if (annotated ? content == nullptr || MakeParagraphElement(*content, shown, doc, 0, -1, WriterOptions{}) != 0
                 : !WriteRange(*start, end, doc, shown)) {
     return false;
   }
@@ -150,9 +209,43 @@ bool CEditCtrl::OnYomiCommand() {
     if (const std::u16string* now = start->SpanData()->GetValue("yomi")) reading = *now;
     accent = !start->SpanData()->HasValue("accent_control", kAccentOff);
   }
+  AnnotationSession run;
+  if (annotated) {
+    run.pattern.Assign(*content, 0, -1, true);
+  } else {
+    run.pattern.Assign(*start->parent, start->index, end->parent == start->parent ? end->index : -1, true);
+  }
+  run.target = {start, end};
+  run.from = end;
   SetSelection(end, start, 0, 0);
-  CYomiSettingDialog dialog(shown.text(), reading, ui::ResolveOwner(hwnd));
+
+  CYomiSettingDialog dialog(shown.text(), reading, ui::ResolveOwner(hwnd), accent);
+  dialog.SetActions({
+      .apply =
+          [&](const std::u16string& text) {
+            if (run.target.start == nullptr) return false;
+            const bool had = run.target.start->HasYomi();
+            const Applied done = PutReading(run.target, text, dialog.Accent(), true);
+            if (done == Applied::Failed) return false;
+            run.Done(*this, done);
+            if (done == Applied::Changed) SayReadingChange(*this, had, text);
+            return true;
+          },
+      .findNext =
+          [&] {
+            const auto rule = [&](CCharNode* n, CCharNode* l) { return NextReadingTarget(run.pattern, n, l); };
+            return run.FindNext(*this, rule, QLN_YOMINOTFOUND, dialog.Reading());
+          },
+      .applyAll =
+          [&](const std::u16string& text) {
+            const auto rule = [&](CCharNode* n, CCharNode* l) { return EveryReadingTarget(run.pattern, n, l); };
+            const bool accentNow = dialog.Accent();
+            return run.ApplyAll(
+                *this, rule, [&](const AnnotationRange& r) { return PutReading(r, text, accentNow, false); },
+                QLN_YOMIOTHERDOCUMENTS, text);
+          },
+  });
   if (dialog.DoModal() != IDOK) return false;
-  ApplyReading(start, end, dialog.Reading(), accent);
+  caretBefore.Restore(*this);
   return true;
 }

@@ -50,7 +50,7 @@ class TypingUndoProgramTest : public ::testing::Test {
   fs::path root_;
 };
 
-// The paragraph: "f", then in mathematics f and a prime, in text a letter beyond the
+// The paragraph: "f", then in mathematics f with a prime, in text a letter beyond the
 // basic plane between spaces, in mathematics x squared plus one. Ten undo steps: one per
 // typed character (the ^ opens the script and is no step of its own).
 const QStringList kTyping = {QStringLiteral("text:f"),   QStringLiteral("Ctrl+Space"),
@@ -68,7 +68,8 @@ QStringList Repeated(const QString& key, int count) {
 TEST_F(TypingUndoProgramTest, EverythingUndoneAndRedoneSavesTheSameFile) {
   const QStringList save = {QStringLiteral("Ctrl+S"), QStringLiteral("wait:100")};
   const std::string typed = Run("typed.oml", kTyping + save);
-  EXPECT_NE(typed.find("<munit>\u2032</munit>"), std::string::npos) << typed;
+  // The prime typed after f is f's superscript.
+  EXPECT_NE(typed.find("f<mlink type=\"rsup\"><munit>\u2032</munit></mlink>"), std::string::npos) << typed;
   EXPECT_NE(typed.find(" \U00020BB7 "), std::string::npos) << typed;
   EXPECT_NE(typed.find("<mlink type=\"rsup\"><munit>2</munit></mlink>"), std::string::npos) << typed;
   EXPECT_EQ(typed.find('\''), std::string::npos) << typed;

@@ -142,6 +142,7 @@ class ViewCommandsTest : public test_support::ProgramFixture {
 TEST_F(ViewCommandsTest, CommandsSendTheirMessageToTheControl) {
   ASSERT_TRUE(Start({Fixture()}));
   ControlSpy spy(Control());
+  spy.answers[QLM_RUBY] = 0;  // the message is what counts here, not the dialog it opens
   struct Case {
     UINT command;
     UINT message;
@@ -482,6 +483,7 @@ TEST_F(ViewCommandsTest, ViewAcceleratorsWinOverTheFramesForKeysInTheView) {
   ASSERT_TRUE(Start({Fixture()}, true));
   QWidget* host = ShowAndFocus();
   ControlSpy spy(Control());
+  spy.answers[QLM_RUBY] = 0;  // the key's message, not the dialog it opens
   struct Case {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
@@ -627,6 +629,7 @@ TEST_F(ViewCommandsTest, CommandsAndKeysFollowAReplacedView) {
 
   QWidget* host = ShowAndFocus();
   spy.sent.clear();
+  spy.answers[QLM_RUBY] = 0;  // the key's message, not the dialog it opens
   QTest::keyClick(host, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
   win::DispatchWaitingMessages();
   EXPECT_EQ(spy.Count(QLM_RUBY), 1);

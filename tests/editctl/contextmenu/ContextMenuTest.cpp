@@ -338,6 +338,15 @@ TEST_F(ContextMenuTest, LineStylesShownFillTheStyleMenuFromTheTagTables) {
   EXPECT_FALSE(last.enabled);
   c_->EnableStyleMenuItem(code);
   EXPECT_FALSE(code.At(at + 2).enabled);
+  // A line tag chosen from the menu becomes the last used one, offered by its name.
+  Load("<p>x</p>");
+  const ui::MenuItem* tag = style.SubMenuAt(0) != nullptr ? &style.SubMenuAt(0)->At(0) : nullptr;
+  ASSERT_NE(tag, nullptr);
+  EXPECT_TRUE(menu_.OnCommand(static_cast<unsigned>(tag->id)));
+  c_->EnableStyleMenuItem(code);
+  EXPECT_TRUE(code.At(at + 2).enabled);
+  EXPECT_EQ(code.At(at + 2).text, tag->text);
+  EXPECT_NE(Document(), "<p>x</p>");
   bShowLineStyleLabels = shown;
   FreeStyleTagTables();
   fs::remove(file);

@@ -2,8 +2,11 @@
 // markup each leaves, one undo step per change, and EN_UPDATE to the parent.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "editctl/base/UiLanguage.h"
 #include "editctl/dialogs/AnchorSettingDialog.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
@@ -16,6 +19,8 @@
 #include "platform/win/Messages.h"
 #include "platform/win/VirtualKeys.h"
 #include "tests/editctl/window/EditControlFixture.h"
+#include "tests/editctl/window/SpeakingControlFixture.h"
+#include "tests/speech/SpeechTestFolder.h"
 
 namespace {
 
@@ -101,10 +106,16 @@ TEST_F(AnchorCommandsTest, RemovingHtmlSpansKeepsTheirText) {
   Load("<p>a<span type=\"html\">&lt;br&gt;</span>b</p>");
   Select(0, 0, 7);
   ExpectChange(QLM_HTMLSPAN, 0, "<p>a&lt;br>b</p>");
-  // Nothing selected: nothing to remove, and the document stays unmodified.
-  rec().log.clear();
-  EXPECT_EQ(SendMessageW(control_, QLM_HTMLSPAN, 0, 0), TRUE);
-  EXPECT_FALSE(HeardUpdate());
+  // Nothing selected, or no HTML span in the selection: nothing to remove, no undo step,
+  // and the document stays unmodified.
+  for (int to : {0, 4}) {
+    Select(0, 0, to);
+    rec().log.clear();
+    const int steps = c_->undoManager.UndoRecords().Count();
+    EXPECT_EQ(SendMessageW(control_, QLM_HTMLSPAN, 0, 0), TRUE);
+    EXPECT_FALSE(HeardUpdate());
+    EXPECT_EQ(c_->undoManager.UndoRecords().Count(), steps);
+  }
 }
 
 TEST_F(AnchorCommandsTest, AReadOnlyControlMakesNoHtmlSpan) {
@@ -219,6 +230,35 @@ TEST_F(AnchorCommandsTest, MutualLinkOnANewLinkIsOneUndoStepToo) {
   RoundTrip(before, after);
 }
 
+// A selection over several lines, the other anchor on a line before or after it: the
+// new link and the other anchor's target are still one step, undone and redone exactly.
+TEST_F(AnchorCommandsTest, MutualLinkOverSeveralLinesIsOneUndoStep) {
+  const struct {
+    const char* body;
+    int fromLine, from, toLine, to;
+    const char* after;
+  } cases[] = {
+      {"<p align=\"center\">ab</p><p>cd</p><p><a id=\"two\">e</a></p>", 0, 1, 1, 1,
+       "<p align=\"center\">a<a id=\"one\">b</a></p>|<p>cd</p>|<p><a href=\"one\" id=\"two\">e</a></p>"},
+      {"<p><a id=\"two\">e</a></p><p>x</p><p>ab</p><p fontsize=\"1\">cd</p>", 2, 0, 3, 2,
+       "<p><a href=\"one\" id=\"two\">e</a></p>|<p>x</p>|<p><a id=\"one\">ab</a></p>|<p fontsize=\"1\">cd</p>"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.body);
+    Load(k.body);
+    c_->SetSelection(Node(k.toLine, k.to), Node(k.fromLine, k.from), 0, 1);
+    const std::string before = Document();
+    const int steps = c_->undoManager.UndoRecords().Count();
+    ASSERT_EQ(Link([](DialogRunner& run) {
+                run.Type(kIdItemId, u"one").Click(kIdKindDocument).Select(kIdTargets, 0).Click(kIdMutual);
+              }),
+              TRUE);
+    EXPECT_EQ(Document(), k.after);
+    EXPECT_EQ(c_->undoManager.UndoRecords().Count(), steps + 1);
+    RoundTrip(before, k.after);
+  }
+}
+
 TEST_F(AnchorCommandsTest, TheAnchorDialogRefusesIdsTheDocumentHoldsOrTheRuleForbids) {
   Load("<p>a<a id=\"one\">b</a></p><p><a id=\"two\">c</a></p>");
   ui::ScriptedMessageBoxPresenter boxes;
@@ -279,6 +319,84 @@ TEST_F(AnchorCommandsTest, CtrlWithTheLinkCommandOpensOnlyWebAndMailLinks) {
   const ui::ScopedDialogPresenter dialogScope(dialogs);
   EXPECT_EQ(SendMessageW(control_, QLM_LINK, 0, 0), FALSE);
   EXPECT_EQ(dialogs.runs, 0);
+}
+
+// Each link command's outcome is said once, in the interface's language; the material
+// the insertion moved is not read as well.
+class SpokenLinkCommands : public SpeakingControl<AnchorCommandsTest> {
+ public:
+  static void SetUpTestSuite() { OpenLibrary("anchorcommands"); }
+
+ protected:
+  void TearDown() override {
+    SetJapaneseUiOverride(std::nullopt);
+    SpeakingControl::TearDown();
+  }
+};
+
+TEST_F(SpokenLinkCommands, EachOutcomeIsSaidOnceInTheInterfaceLanguage) {
+  using Script = ui::ScriptedDialogPresenter::Script;
+  constexpr UINT kFollow = 0;  // the link at the caret followed, as Ctrl+click does
+  const char* const kTop = "top";
+  struct Case {
+    const char* what;
+    const char* body;
+    int line, from, to;  // the selection (from == to: the caret)
+    UINT message;
+    WPARAM wParam;
+    Script dialog;  // for QLM_LINK
+    const char* japanese;
+    const char* english;
+  };
+  const Script url = [](DialogRunner& run) { run.Click(kIdKindUrl).Type(kIdUrl, u"https://example.org/").Click(IDOK); };
+  const Script id = [](DialogRunner& run) { run.Type(kIdItemId, u"top").Click(IDOK); };
+  const Script mutual = [](DialogRunner& run) {
+    run.Type(kIdItemId, u"one").Click(kIdKindDocument).Select(kIdTargets, 0).Click(kIdMutual);
+  };
+  const Case cases[] = {
+      {"html span made", "<p>abc</p>", 0, 0, 3, QLM_HTMLSPAN, 1, {}, "HTMLスパンを設定しました", "HTML span set"},
+      {"html span removed", "<p>a<span type=\"html\">&lt;b&gt;</span>c</p>", 0, 0, 6, QLM_HTMLSPAN, 0, {},
+       "HTMLスパンを解除しました", "HTML span removed"},
+      {"no html span", "<p>abc</p>", 0, 1, 1, QLM_HTMLSPAN, 0, {}, "解除するHTMLスパンはありません",
+       "no HTML span to remove"},
+      {"none selected", "<p>abc</p>", 0, 0, 3, QLM_HTMLSPAN, 0, {}, "解除するHTMLスパンはありません",
+       "no HTML span to remove"},
+      {"anchor removed", "<p>a<a id=\"top\">b</a></p>", 0, 2, 2, QLM_REMOVEANCHOR, 0, {}, "アンカーを解除しました",
+       "anchor removed"},
+      {"nothing to remove", "<p>ab</p>", 0, 1, 1, QLM_REMOVEANCHOR, 0, {}, "アンカーがありません", "no anchor"},
+      {"link set", "<p>abcd</p>", 0, 1, 3, QLM_LINK, 0, url, "リンクを設定しました", "link set"},
+      {"anchor set", "<p>ab</p>", 0, 1, 1, QLM_LINK, 0, id, "アンカーを設定しました", "anchor set"},
+      {"mutual link", "<p>ab</p><p><a id=\"two\">c</a></p>", 0, 0, 2, QLM_LINK, 0, mutual, "相互リンクを設定しました",
+       "mutual link made"},
+      {"link edited", "<p>a<a id=\"one\">b</a></p>", 0, 2, 2, QLM_LINK, 0, url, "リンクを設定しました", "link set"},
+      {"jump", "<p>a<a href=\"#top\">b</a></p><p><a id=\"top\">c</a></p>", 0, 1, 1, kFollow, 0, {},
+       "アンカーへ移動しました", "moved to the anchor"},
+      {"jump nowhere", "<p>a<a href=\"#gone\">b</a></p>", 0, 1, 1, kFollow, 0, {}, "アンカーがありません", "no anchor"},
+      {"go to an anchor", "<p>ab</p><p>c<a id=\"top\">d</a></p>", 0, 1, 1, QLM_GOTOANCHOR, 0, {},
+       "アンカーへ移動しました", "moved to the anchor"},
+      {"go to no anchor", "<p>ab</p>", 0, 1, 1, QLM_GOTOANCHOR, 0, {}, "アンカーがありません", "no anchor"},
+  };
+  for (const bool japanese : {true, false}) {
+    SetJapaneseUiOverride(japanese);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.what);
+      Load(k.body);
+      c_->SetSelection(Node(k.line, k.to), Node(k.line, k.from), 0, 1);
+      win::DispatchWaitingMessages();
+      speech_test::Said();
+      if (k.message == kFollow) {
+        c_->FollowLink(*Node(k.line, k.from));
+      } else if (k.message == QLM_LINK) {
+        Link(k.dialog);
+      } else if (k.message == QLM_GOTOANCHOR) {
+        SendMessageW(control_, QLM_GOTOANCHOR, 0, reinterpret_cast<LPARAM>(kTop));
+      } else {
+        SendMessageW(control_, k.message, k.wParam, 0);
+      }
+      win::DispatchWaitingMessages();
+      EXPECT_EQ(speech_test::Said(), std::vector<std::string>{japanese ? k.japanese : k.english});
+    }
+  }
 }
 
 }  // namespace

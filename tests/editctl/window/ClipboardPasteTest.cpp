@@ -328,6 +328,25 @@ using test_support::PngBase64;
 
 // Copied in one control and pasted into an empty one: the same markup comes out, for
 // text, each formula structure, a tab table and a picture.
+// Whole lines copied and pasted before another line: each keeps its own alignment and
+// font size, and the line they go before keeps its own.
+TEST_F(ClipboardPasteTest, PastedLinesKeepTheirOwnAlignmentAndFontSize) {
+  Start("<p fontsize=\"2\" align=\"center\">ab</p><p>cd</p><p align=\"right\">ef</p>");
+  c_->SetSelection(Node(2, 0), Node(0, 0), 0, 1);
+  ASSERT_EQ(SendMessageW(control_, WM_COPY, 0, 0), TRUE);
+  c_->SetSelection(Node(2, 0), nullptr, 0, 1);
+  const std::string before = Document();
+  ASSERT_EQ(Paste(), TRUE);
+  const std::string after = Document();
+  EXPECT_EQ(after,
+            "<p fontsize=\"2\" align=\"center\">ab</p>|<p>cd</p>|<p fontsize=\"2\" align=\"center\">ab</p>|<p>cd</p>|"
+            "<p align=\"right\">ef</p>");
+  ASSERT_TRUE(c_->undoManager.Undo());
+  EXPECT_EQ(Document(), before);
+  ASSERT_TRUE(c_->undoManager.Redo());
+  EXPECT_EQ(Document(), after);
+}
+
 TEST_F(ClipboardPasteTest, CopyInOneControlPasteInAnotherGivesTheSameMarkup) {
   const auto units = [](const std::string& text) { return "<munit>" + text + "</munit>"; };
   const auto link = [](const std::string& type, const std::string& inner) {

@@ -136,6 +136,52 @@ TEST_F(InsertionTest, BodyOfThreeParagraphsSplitsTheLineAndUndoesAsOne) {
   EXPECT_EQ(Texts(), "Ap1|p2|p3B");
 }
 
+// Each line a paragraph fills takes that paragraph's alignment and font size, not the
+// ones the split carried over from the line above; the first and last lines keep the look
+// of what stood before and after the insertion point (or of the selection's first and last
+// lines), the paragraph's own attributes over it.
+TEST_F(InsertionTest, BodyParagraphsKeepTheirOwnAlignmentAndFontSize) {
+  struct Look {
+    int align, fontSize;
+    bool operator==(const Look&) const = default;
+  };
+  const struct {
+    const char* what;
+    const char* document;
+    int caretLine, caretFlat, anchorLine, anchorFlat;
+    const char* fragment;
+    const char* texts;
+    std::vector<Look> looks;
+  } cases[] = {
+      {"over two whole lines", "<p align=\"center\" fontsize=\"2\">ab</p><p>cd</p><p>ef</p>", 1, 2, 0, 0,
+       "<body><p align=\"right\">X</p><p>Y</p></body>", "X|Y|ef", {{2, 2}, {0, 0}, {0, 0}}},
+      {"over lines of two looks", "<p align=\"center\">ab</p><p fontsize=\"1\">cd</p>", 1, 1, 0, 1,
+       "<body><p>X</p><p>Y</p></body>", "aX|Yd", {{1, 0}, {0, 1}}},
+      {"lines before a centred line", "<p align=\"center\" fontsize=\"1\">ab</p>", 0, 0, 0, 0,
+       "<body><p>X</p><p align=\"right\">Y</p><p/></body>", "X|Y|ab", {{0, 0}, {2, 0}, {1, 1}}},
+      {"inside a line", "<p align=\"center\" fontsize=\"1\">AB</p>", 0, 1, 0, 1,
+       "<body><p>p1</p><p>p2</p><p fontsize=\"2\">p3</p></body>", "Ap1|p2|p3B", {{1, 1}, {0, 0}, {1, 2}}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    Load(t.document);
+    c_->SetSelection(Node(t.caretLine, t.caretFlat), Node(t.anchorLine, t.anchorFlat), 0, 1);
+    const std::string before = BodyXml();
+    ASSERT_EQ(Insert(t.fragment), 1);
+    EXPECT_EQ(Texts(), t.texts);
+    std::vector<Look> looks;
+    for (int i = 0; i < c_->lines.GetCount(); ++i) {
+      looks.push_back({c_->lines.GetItem(i)->GetAlign(), c_->lines.GetItem(i)->GetFontSizeStep()});
+    }
+    EXPECT_TRUE(looks == t.looks) << BodyXml();
+    const std::string after = BodyXml();
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(BodyXml(), before);
+    ASSERT_TRUE(Redo());
+    EXPECT_EQ(BodyXml(), after);
+  }
+}
+
 TEST_F(InsertionTest, BodyMarkersPageBreaksAndGroups) {
   Load("<p>Z</p>");
   ASSERT_EQ(Insert("<body><p style=\"ExGroupStart\">a</p><page/><p style=\"ExGroupStart\">b</p>"

@@ -140,8 +140,6 @@ TEST_F(LineGroupsTest, SectionLevelsAndFontSizesOfTheSelectedLines) {
   SelectLines(0, 1);
   SendMessageW(control_, QLM_SETLINESTYLE, 0, 0);
   EXPECT_EQ(c_->lines.GetItem(0)->GetLineStyle(), 0);
-  EXPECT_EQ(SendMessageW(control_, QLM_SETLINESTYLE, 4, 0), 0);  // a slide title needs its page break
-  EXPECT_EQ(c_->lines.GetItem(0)->GetLineStyle(), 0);
 
   Load(kLines);
   SelectLines(2, 3);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -64,16 +65,42 @@ class TypedKeysUndo : public HostedControlFixture {
 
 };
 
+// After a mathematical character the prime is that character's superscript (the end of the
+// one it has), and the caret stays behind the character; after a blank or at a line's start
+// it stands in the line. Each prime is one undo step.
 TEST_F(TypedKeysUndo, AnApostropheKeyInMathematicsIsAPrime) {
-  Load("<p>ab</p>");
-  const std::string original = BodyXml();
-  Mode(IM_MATH);
-  Key(Qt::Key_X);
-  Key(Qt::Key_Apostrophe);
-  const std::string body = BodyXml();
-  EXPECT_NE(body.find("\u2032"), std::string::npos) << body;
-  EXPECT_EQ(body.find('\''), std::string::npos) << body;
-  UndoAllRedoAll(original);
+  const struct {
+    const char* what;
+    bool home;  // typed at the line's start
+    const char* keys;
+    const char* expected;
+  } cases[] = {
+      {"after a letter", false, "x'",
+       "<munit italic=\"1\">x<mlink type=\"rsup\"><munit>\u2032</munit></mlink></munit>"},
+      {"two, and a letter after them", false, "x''y",
+       "<munit italic=\"1\">x<mlink type=\"rsup\"><munit>\u2032</munit><munit>\u2032</munit></mlink></munit>"
+       "<munit italic=\"1\">y</munit>"},
+      {"after a superscript", false, "z^2'",
+       "<munit italic=\"1\">z<mlink type=\"rsup\"><munit>2</munit><munit>\u2032</munit></mlink></munit>"},
+      {"after a blank", false, "x '", "<munit italic=\"1\">x</munit><munit> </munit><munit>\u2032</munit>"},
+      {"at the line's start", true, "'", "<p><mblock><munit>\u2032</munit></mblock>ab</p>"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Load("<p>ab</p>");
+    const std::string original = BodyXml();
+    Mode(IM_MATH);
+    if (!k.home) Key(Qt::Key_End);
+    Keys(k.keys);
+    const std::string body = BodyXml();
+    EXPECT_NE(body.find(k.expected), std::string::npos) << body;
+    EXPECT_EQ(body.find('\''), std::string::npos) << body;
+    // The ^ opens the script and is no step of its own.
+    const std::string keys = k.keys;
+    EXPECT_EQ(c_->undoManager.UndoRecords().Count(),
+              static_cast<int>(keys.size() - std::count(keys.begin(), keys.end(), '^')));
+    UndoAllRedoAll(original);
+  }
 }
 
 TEST_F(TypedKeysUndo, ALetterBeyondTheBasicPlaneIsOneCharacter) {
