@@ -115,15 +115,6 @@ constexpr unsigned kDescriptionMenuId = 110;
 std::string g_rememberedPath;
 bool g_loadErrorShown = false;
 
-std::u16string EscapeAmpersands(std::u16string_view text) {
-  std::u16string out;
-  for (char16_t c : text) {
-    if (c == u'&') out += u'&';
-    out += c;
-  }
-  return out;
-}
-
 int DecimalAttribute(const xml::Node& element, std::string_view name) {
   return std::atoi(text::Utf16ToUtf8(element.getAttribute(name)).c_str());
 }
@@ -447,8 +438,6 @@ bool CContextMenu::LoadMenuA(const char* codeMenuPath, bool hideLabels) {
   }
   GetCodeMenu()->RemoveRedundantSeparators();
   GetTableMenu()->RemoveRedundantSeparators();
-  codeBaseCount_ = GetCodeMenu()->Count();
-  tableBaseCount_ = GetTableMenu()->Count();
   return true;
 }
 
@@ -467,7 +456,7 @@ void CContextMenu::BuildCodeItems(ui::Menu& target, const xml::Node& group) {
       CMenuItemData item(child, next_);
       const int level = item.GetLevel();
       if (level <= 0 || level > Qlt_GetDisplayLevel()) continue;
-      target.AppendCommand(static_cast<int>(next_), EscapeAmpersands(item.GetText()));
+      target.AppendCommand(static_cast<int>(next_), MenuEntryText(item.GetText()));
       items_.push_back(std::move(item));
       ++next_;
     } else if (child.isElementNamed(u"separator") && !target.Empty()) {

@@ -138,8 +138,6 @@ class CContextMenu {
   std::vector<MenuItemKey> recent_;
   bool recentRead_ = false;
   bool hideLabels_ = false;
-  std::size_t codeBaseCount_ = 0;   // entries of the code menu before its recent section
-  std::size_t tableBaseCount_ = 0;  // the same for the table menu
   // The timer calls back into this object: a moved menu makes its own.
   struct SpeechTimer {
     std::unique_ptr<QTimer> timer;

@@ -33,6 +33,7 @@ constexpr unsigned kRedoCommand = 57644;
 constexpr unsigned kPasteCommand = 57637;
 constexpr unsigned kDeleteCommand = 57632;
 constexpr unsigned kClearFormatsCommand = 40100;
+constexpr unsigned kReadVerticallyCommand = 3410;
 constexpr unsigned kToTableCommands[] = {40110, 40111, 40112};
 constexpr int kSpeechDelayMs = 100;
 constexpr int kGlyphPictureSize = 24;
@@ -65,17 +66,11 @@ std::u16string Trimmed(std::u16string_view text) {
   return std::u16string(text.substr(first, last - first + 1));
 }
 
-// The reading of a unit command (its first `span` with a `yomi`); empty when
-// none.
+// The reading of a unit command (its first `span` with a `yomi`); empty when none.
 std::u16string UnitReading(const std::u16string& commandName) {
-  const xml::Document table = ExtraEntityDocument();
-  if (!table) return {};
-  for (const xml::Node& command : table.selectNodes(std::string_view("/ExtraEntity/command"))) {
-    if (command.getAttribute(std::string_view("name")) != commandName) continue;
-    const xml::Node span = command.selectSingleNode(std::string_view(".//span[@yomi]"));
-    return span ? span.getAttribute(std::string_view("yomi")) : std::u16string();
-  }
-  return {};
+  const xml::Node command = ExtraEntityCommandNamed(commandName);
+  const xml::Node span = command ? command.selectSingleNode(std::string_view(".//span[@yomi]")) : xml::Node();
+  return span ? span.getAttribute(std::string_view("yomi")) : std::u16string();
 }
 
 }  // namespace
@@ -119,6 +114,13 @@ void CContextMenu::OnInitMenuPopup(ui::Menu& popup) {
       }
     }
   }
+  if (tableMenu && control->caretNode != nullptr) {
+    // The table the caret stands in says whether it is read down its columns.
+    CCharNode* table = control->caretNode;
+    while (table != nullptr && !table->IsCode3976Node() && table->IsInCode3976Node()) table = table->GetParentNode();
+    if (table != nullptr && table->IsCode3976Node())
+      popup.Check(static_cast<int>(kReadVerticallyCommand), (table->flags & NF_VERTICALREAD) != 0);
+  }
   if (codeMenu || tableMenu) {
     AddRecentSection(popup, tableMenu);
     control->EnableStyleMenuItem(popup);
@@ -126,8 +128,12 @@ void CContextMenu::OnInitMenuPopup(ui::Menu& popup) {
 }
 
 void CContextMenu::AddRecentSection(ui::Menu& popup, bool tableMenu) {
-  const std::size_t base = tableMenu ? tableBaseCount_ : codeBaseCount_;
-  while (popup.Count() > base) popup.RemoveAt(popup.Count() - 1);
+  // The section of the last opening goes: it starts at the one disabled separator.
+  for (std::size_t i = popup.Count(); i-- > 0;) {
+    if (!popup.At(i).IsSeparator() || popup.At(i).enabled) continue;
+    while (popup.Count() > i) popup.RemoveAt(popup.Count() - 1);
+    break;
+  }
   const unsigned from = tableMenu ? tableFirst_ : first_;
   const unsigned to = tableMenu ? next_ : tableFirst_;
   bool separated = false;
@@ -141,12 +147,7 @@ void CContextMenu::AddRecentSection(ui::Menu& popup, bool tableMenu) {
         popup.Append(std::move(separator));
         separated = true;
       }
-      std::u16string label;
-      for (char16_t c : item->GetText()) {
-        if (c == u'&') label += u'&';
-        label += c;
-      }
-      popup.AppendCommand(static_cast<int>(id), label);
+      popup.AppendCommand(static_cast<int>(id), MenuEntryText(item->GetText()));
       break;
     }
   }

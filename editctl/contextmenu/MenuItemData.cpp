@@ -41,32 +41,46 @@ std::u16string CodeReading(const std::u16string& code, const std::u16string& sty
   return buffer;
 }
 
-std::u16string UnitSymbol(const std::u16string& commandName) {
+xml::Node ExtraEntityCommandNamed(const std::u16string& name) {
   const xml::Document table = ExtraEntityDocument();
-  if (!table || commandName.empty()) return {};
-  for (const xml::Node& command : table.selectNodes(std::string_view("/ExtraEntity/command[@type='unit']"))) {
-    if (command.getAttribute(std::string_view("name")) != commandName) continue;
-    std::u16string symbol;
-    for (const xml::Node& unit : command.selectNodes(std::string_view(".//munit"))) {
-      std::u16string own;
-      for (xml::Node child = unit.firstChild(); child; child = child.nextSibling()) {
-        if (child.nodeType() == xml::NodeType::Text) own += child.nodeValue();
-      }
-      const bool named = unit.getAttribute(std::string_view("entity")) == u"1" ||
-                         !unit.getAttribute(std::string_view("entity2")).empty();
-      if (named) {
-        const std::u16string name = own.empty() ? unit.getAttribute(std::string_view("entity2")) : own;
-        const std::u16string reading = CodeReading(name, {});
-        symbol += u" " + (reading.empty() ? name : reading) + u" ";
-      } else {
-        symbol += own;
-      }
-    }
-    const std::size_t first = symbol.find_first_not_of(u' ');
-    if (first == std::u16string::npos) return {};
-    return symbol.substr(first, symbol.find_last_not_of(u' ') - first + 1);
+  if (!table || name.empty()) return {};
+  for (const xml::Node& command : table.selectNodes(std::string_view("/ExtraEntity/command"))) {
+    if (command.getAttribute(std::string_view("name")) == name) return command;
   }
   return {};
+}
+
+std::u16string MenuEntryText(const std::u16string& text) {
+  std::u16string out;
+  for (char16_t c : text) {
+    if (c == u'&') out += u'&';
+    out += c;
+  }
+  return out;
+}
+
+std::u16string UnitSymbol(const std::u16string& commandName) {
+  const xml::Node command = ExtraEntityCommandNamed(commandName);
+  if (!command || command.getAttribute(std::string_view("type")) != u"unit") return {};
+  std::u16string symbol;
+  for (const xml::Node& unit : command.selectNodes(std::string_view(".//munit"))) {
+    std::u16string own;
+    for (xml::Node child = unit.firstChild(); child; child = child.nextSibling()) {
+      if (child.nodeType() == xml::NodeType::Text) own += child.nodeValue();
+    }
+    const bool named = unit.getAttribute(std::string_view("entity")) == u"1" ||
+                       !unit.getAttribute(std::string_view("entity2")).empty();
+    if (named) {
+      const std::u16string name = own.empty() ? unit.getAttribute(std::string_view("entity2")) : own;
+      const std::u16string reading = CodeReading(name, {});
+      symbol += u" " + (reading.empty() ? name : reading) + u" ";
+    } else {
+      symbol += own;
+    }
+  }
+  const std::size_t first = symbol.find_first_not_of(u' ');
+  if (first == std::u16string::npos) return {};
+  return symbol.substr(first, symbol.find_last_not_of(u' ') - first + 1);
 }
 
 CMenuItemData::CMenuItemData(const xml::Node& element, unsigned commandId) : commandId_(commandId) {

@@ -90,3 +90,7 @@ std::u16string CodeReading(const std::u16string& code, const std::u16string& sty
 // extra-entity table has no such command. The table's captions and readings of units
 // are Japanese: the English interface shows and says this instead.
 std::u16string UnitSymbol(const std::u16string& commandName);
+// The first command of the extra-entity table with this name; null when none.
+xml::Node ExtraEntityCommandNamed(const std::u16string& name);
+// An item text as a menu entry's text: a "&" in it stays a character, not a mnemonic.
+std::u16string MenuEntryText(const std::u16string& text);

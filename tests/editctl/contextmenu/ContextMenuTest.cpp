@@ -20,6 +20,7 @@
 #include "editctl/contextmenu/ContextMenu.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
 #include "editctl/library/LibraryInitialize.h"
+#include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlocks.h"
 #include "platform/codetable/Glyphbank.h"
 #include "platform/module/Module.h"
@@ -394,6 +395,41 @@ TEST_F(ContextMenuTest, UnitItemIsItsReadingInJapaneseAndItsSymbolInEnglish) {
       EXPECT_EQ(unit.GetText(), u"km/h");
     }
   }
+}
+
+// In a right superscript the menu offers the script-mode entry after the entry behind
+// Delete; on the main line it goes again, and the recent section stays whole either way.
+TEST_F(ContextMenuTest, ScriptModeEntryFollowsTheCaretAndKeepsTheRecentSection) {
+  Load("<p><mblock><munit>x<mlink type=\"rsup\"><munit>2</munit></mlink></munit></mblock></p>");
+  CCharNode* script = nullptr;
+  CCharNode* main = nullptr;
+  for (int flat = 0; CCharNode* node = Node(0, flat); ++flat) {
+    const CCharNodes* sequence = node->GetParentNodes();
+    if (sequence == nullptr) continue;
+    if (sequence->linkKind == 145 && script == nullptr) script = node;
+    if (sequence->linkKind < 0 && main == nullptr) main = node;
+  }
+  ASSERT_NE(script, nullptr);
+  ASSERT_NE(main, nullptr);
+  const CMenuItemData* alpha = Find(u"alpha");
+  ASSERT_NE(alpha, nullptr);
+  menu_.InsertCode(alpha);
+  ui::Menu& code = *menu_.GetCodeMenu();
+  const auto open = [&](CCharNode* at) {
+    c_->SetSelection(at, at, 0, 0);
+    menu_.OnInitMenuPopup(code);
+  };
+  open(main);
+  const std::vector<int> plain = code.CommandIds();
+  open(script);
+  const int del = code.PositionOf(57632);
+  ASSERT_GE(del, 0);
+  EXPECT_EQ(code.PositionOf(static_cast<int>(kScriptModeCommand)), del + 2);
+  EXPECT_TRUE(code.At(static_cast<std::size_t>(del) + 3).IsSeparator());
+  EXPECT_EQ(code.CommandIds().size(), plain.size() + 1);
+  EXPECT_EQ(code.CommandIds().back(), plain.back());  // the recent entry is still last
+  open(main);
+  EXPECT_EQ(code.CommandIds(), plain);
 }
 
 }  // namespace
