@@ -7,7 +7,9 @@
 #include "editctl/base/DomHelpers.h"
 #include "editctl/base/OmlTemplates.h"
 #include "editctl/base/StyleTags.h"
+#include "editctl/base/LibraryModes.h"
 #include "editctl/base/UiLanguage.h"
+#include "editctl/contextmenu/ContextMenu.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
 #include "editctl/library/LibraryDataFiles.h"
 #include "editctl/library/QuorletLibrary.h"
@@ -265,6 +267,10 @@ int FirstCall(LibraryData& data) {
   data.codeMenuPath = FindCodeMenuPath(folder, data.resourceDocumentUrl);
   if (!LoadTables(data, folder)) return kQltInitializeFailed;
   data.initialized = true;
+  // The menu's items are made from the code menu just merged; a changed display level or
+  // line-style switch builds them again.
+  SetContextMenuReload([] { ReloadContextMenu(nullptr); });
+  ReloadContextMenu(PathText(data.codeMenuPath).c_str());
   return kQltInitialized;
 }
 
@@ -277,8 +283,10 @@ extern "C" int Qlt_Initialize() {
     data.readMode = OrvaneVXR_GetReadMode();
   }
   if (data.initialized) {
-    // The context menu follows the read mode; it is reloaded here once it exists.
-    data.readMode = OrvaneVXR_GetReadMode();
+    // The menu's items show and say readings of the read mode: a new mode builds them again.
+    const int readMode = OrvaneVXR_GetReadMode();
+    if (readMode != data.readMode) ReloadContextMenu(nullptr);
+    data.readMode = readMode;
     return kQltAlreadyInitialized;
   }
   try {
@@ -289,6 +297,8 @@ extern "C" int Qlt_Initialize() {
 }
 
 void ResetLibraryData() {
+  SetContextMenuReload(nullptr);
+  TheContextMenu().Terminate();
   Data() = LibraryData();
   SetExtraEntityDocument(xml::Document::null());
 }

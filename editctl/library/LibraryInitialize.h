@@ -16,8 +16,9 @@
 //      ExtraEntity.tbl (one Item per command name, then one per code record with an
 //      entity name of two characters or more) and then merges the unit commands into
 //      the code menu (group "単位", subgroups by `group`, the rest in "その他");
-//   5. sets the initialised flag.
-// Later calls only follow the speech library's read mode.
+//   5. sets the initialised flag and loads the context menu from the code menu.
+// Later calls only follow the speech library's read mode (a new one loads the context
+// menu again, as its items show readings).
 //
 // Answers (QltInitializeResult): 1 initialised by this call, 2 already initialised
 // (nothing done but the read-mode check), 0 not initialised: the library is not
@@ -54,5 +55,5 @@ extern "C" int Qlt_Initialize();
 void RewriteEntityAttributes(xml::Document& table);
 
 // Forgets everything the first call loaded (the library's end, tests); the extra-entity
-// document is taken out too.
+// document is taken out too and the context menu ended.
 void ResetLibraryData();

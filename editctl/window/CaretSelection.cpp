@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editctl/base/UiLanguage.h"
+#include "editctl/contextmenu/ContextMenu.h"
 #include "editctl/dialogs/CharInfoDialog.h"
 #include "editctl/dialogs/PictureSettingDialog.h"
 #include "editctl/model/CharNode.h"
@@ -547,6 +548,20 @@ LRESULT CEditCtrl::OnMouseWheel(WPARAM keys, int delta, int x, int y) {
 
 LRESULT CEditCtrl::OnContextMenu() {
   if ((styleFlags & QLS_READONLY) != 0 || caretNode == nullptr) return 0;
+  CContextMenu& menu = TheContextMenu();
+  POINT corner{caretRect.left, caretRect.bottom};
+  ClientToScreen(hwnd, &corner);
+  if (CCharNode* picture = SelectedPictureNode(); picture != nullptr && !picture->HasTable()) {
+    POINT at = corner;
+    if ((GetKeyState(VK_RBUTTON) & 0x8000) != 0) GetCursorPos(&at);
+    menu.ShowPictContextMeenu(this, at.x, at.y, picture->GetParentNode() != nullptr, true);
+    return 0;
+  }
+  if (menu.GetCodeMenu() != nullptr) {
+    menu.ShowEditContextMeenu(this, corner.x, corner.y, false);
+    return 0;
+  }
+  // Before the library has loaded its menus the user hears why nothing opens.
   constexpr UiText kNoContextMenu = {u"コンテキストメニューはまだ使えません。", u"The context menu is not available yet."};
   if (speechEcho && IsSpeechStarted())
     OrvaneVXR_ReadTextW(std::u16string(kNoContextMenu.In(IsJapaneseThreadLocale())).c_str(), 1, 1);

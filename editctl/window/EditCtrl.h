@@ -25,6 +25,10 @@
 
 class CCharNodes;
 class DocumentAccessibleText;
+struct QlCaretEntity;
+namespace ui {
+class Menu;
+}
 enum class Applied : int;
 struct AnnotationRange;
 
@@ -214,9 +218,10 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   LRESULT OnRButtonDown(int x, int y, WPARAM keys);
   LRESULT OnRButtonUp(int x, int y, WPARAM keys);
   LRESULT OnRButtonDblClk(int x, int y, WPARAM keys);
-  // WM_CONTEXTMENU (the right button, the menu key): the context menus are not part of
-  // the control yet, so the user hears that, in the interface language. Nothing in a
-  // read-only control or without a caret. 0.
+  // WM_CONTEXTMENU (the right button, the menu key): the picture menu on a selected
+  // picture, else the edit menu, opened at the caret (at the mouse for a picture chosen
+  // with the right button); before the menus are loaded the user hears that there is
+  // none. Nothing in a read-only control or without a caret. 0.
   LRESULT OnContextMenu();
   // WM_MOUSEWHEEL; delta in WHEEL_DELTA units, negative towards the user. 0.
   LRESULT OnMouseWheel(WPARAM keys, int delta, int x, int y);
@@ -354,6 +359,14 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // The recorded page break before the top-level node p; the caret on the new line's
   // first node. False (nothing recorded) when the line cannot split there.
   bool SplitForPageBreak(CCharNode* p);
+
+  // --- the context menu's side (contextmenu/ControlContextMenu.cpp) ---
+  // QLM_GETCARETENTITY: the caret character's code, names and forms; false without a
+  // record, without a caret, or on a picture or table.
+  bool GetCaretEntity(QlCaretEntity* entity) const;
+  // As a menu opens, while line styles are shown: the last-used-tag entry behind the style
+  // submenu shows the tag last applied, enabled once there is one.
+  void EnableStyleMenuItem(ui::Menu& popup) const;
 
   // --- commands (ControlCommands.cpp) ---
   // WM_COMMAND sent to the control: context-menu and relayed edit commands, table and

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editctl/base/OmlTemplates.h"
+#include "editctl/contextmenu/CaretEntity.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/window/AccessibleText.h"
@@ -663,7 +664,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_FINDDIALOG, EditMessageKind::Private, "QLM_FINDDIALOG", "0", "0", "0", nullptr},
     {QLM_REPLACEDIALOG, EditMessageKind::Private, "QLM_REPLACEDIALOG", "0", "0", "0", nullptr},
     {QLM_SETLINESTYLELABELS, EditMessageKind::Private, "QLM_SETLINESTYLELABELS", "BOOL", "0", "0", OnSetLineStyleLabels},
-    {QLM_GETCARETENTITY, EditMessageKind::Private, "QLM_GETCARETENTITY", "out entity record", "-", "BOOL", nullptr},
+    {QLM_GETCARETENTITY, EditMessageKind::Private, "QLM_GETCARETENTITY", "out QlCaretEntity*", "-", "BOOL", [](CEditCtrl& c, WPARAM w, LPARAM) -> LRESULT { return Bool(c.GetCaretEntity(Ptr<QlCaretEntity>(w))); }},
     {QLM_SETHIGHLIGHTLEVEL, EditMessageKind::Private, "QLM_SETHIGHLIGHTLEVEL", "level (low byte)", "0", "0", OnSetHighlightLevel},
     {QLM_GETLINESTYLELABELS, EditMessageKind::Private, "QLM_GETLINESTYLELABELS", "0", "0", "BOOL", OnGetLineStyleLabels},
     {QLM_GETRANGEDOCUMENT, EditMessageKind::Private, "QLM_GETRANGEDOCUMENT", "low word range (DocumentRange), high word nonzero: move the caret past it", "out xml::Document*", "BOOL", OnGetRangeDocument},

@@ -19,6 +19,8 @@ class QtPopupMenuPresenter : public PopupMenuPresenter {
     QMenu menu(request.owner);
     FillPopupMenu(menu, *request.menu);
     if (request.prepare) request.prepare(menu);
+    // The call waits for the choice: the menu stands in front as a modal dialog would.
+    menu.setWindowModality(Qt::ApplicationModal);
     const QAction* chosen = menu.exec(request.globalPosition);
     return chosen != nullptr ? chosen->data().toInt() : 0;
   }
@@ -65,6 +67,7 @@ void FillPopupMenu(QMenu& into, const Menu& model) {
     if (item.IsPopup()) {
       QMenu* sub = into.addMenu(ToQString(item.text));
       sub->setAccessibleName(plain);
+      sub->menuAction()->setEnabled(item.enabled);
       FillPopupMenu(*sub, *item.popup);
       continue;
     }

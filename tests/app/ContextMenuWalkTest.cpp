@@ -1,0 +1,60 @@
+// The context menu through the built program as a user reaches it, offscreen, in
+// each interface language: the menu key opens it at the caret, arrow keys walk
+// into the symbol lists, each symbol is said by its reading as it is reached, and
+// Return inserts it, heard and saved; undone, the document saves as before. A
+// picture of the open menu is kept (context-menu.png in the test output).
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <string>
+
+#include "tests/app/ProgramWalkFixture.h"
+
+namespace {
+
+const std::string kBody = "<p>x</p>";
+const QStringList kSave = {"Ctrl+S", "wait:100"};
+// Saving asks for a change: a letter typed and taken back again.
+const QStringList kTouch = {"Ctrl+End", "text:q", "Backspace"};
+// Menu key, down past the enabled editing and style entries to the symbol
+// lists, into them and their Greek letters (capital gamma first), one down to
+// capital delta.
+const QStringList kToDelta = {"Menu", "wait:300", "Down", "Down", "Down", "Down", "Down", "Down", "wait:100",
+                              "Right", "wait:200", "Right", "wait:300", "Down", "wait:300"};
+
+class ContextMenuWalkTest : public test_support::ProgramWalkTest {
+ protected:
+  ContextMenuWalkTest() : ProgramWalkTest("context-menu-walk") {}
+};
+
+TEST_P(ContextMenuWalkTest, MenuKeyWalksSymbolsByTheirReadingAndReturnInserts) {
+  const QString shot = QString::fromStdString("shot:" + OutputFile("context-menu.png").string());
+  const test_support::Walk inserted =
+      Run("inserted.oml", Document(kBody), QStringList{"Menu", "wait:300", shot, "Escape", "wait:100"} + kToDelta +
+                                               QStringList{"Return", "wait:300"} + kSave);
+  EXPECT_NE(inserted.document.find("<munit entity=\"1\">Delta</munit></mblock>x</p>"), std::string::npos)
+      << inserted.document;
+  // Each symbol reached is said by its reading, never its name; the inserted one
+  // is confirmed.
+  EXPECT_NE(inserted.said.find(Text("ギリシャ文字の大文字のガンマ", "Greek capital gamma")), std::string::npos)
+      << inserted.said;
+  EXPECT_NE(inserted.said.find(Text(",インプット,ギリシャ文字の大文字のデルタ", ",input,Greek capital delta")),
+            std::string::npos)
+      << inserted.said;
+  EXPECT_EQ(inserted.said.find("Gamma"), std::string::npos) << inserted.said;
+  EXPECT_GT(std::filesystem::file_size(OutputFile("context-menu.png")), 0u);
+
+  const std::string plain = Run("plain.oml", Document(kBody), kTouch + kSave).document;
+  EXPECT_EQ(Run("undone.oml", Document(kBody), kToDelta + QStringList{"Return", "wait:300", "Ctrl+Z"} + kTouch + kSave)
+                .document,
+            plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, ContextMenuWalkTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Japanese" : "English";
+                         });
+
+}  // namespace
