@@ -95,6 +95,9 @@ class CContextMenu {
   // A highlighted entry: a code item becomes the highlighted item and is spoken
   // once the cursor rests. False.
   bool OnMenuSelect(unsigned id);
+  // Any other highlighted entry (an editing command, a submenu) is spoken by its words,
+  // so that no step through the menu is silent.
+  void OnEntrySelect(std::u16string words);
   // Speaks the highlighted item; false when speech is off or nothing is
   // highlighted.
   bool ReadSelectedItme();
@@ -126,6 +129,7 @@ class CContextMenu {
   void ReadRecent();
   void SaveRecent() const;
   bool SpeechOn() const;
+  void SpeakWhenResting();
 
   CEditCtrl* control_ = nullptr;
   xml::Document description_ = xml::Document::null();
@@ -135,6 +139,7 @@ class CContextMenu {
   unsigned next_ = kFirstCodeCommand;
   std::vector<CMenuItemData> items_;
   unsigned highlighted_ = 0;
+  std::u16string highlightedWords_;  // a highlighted entry that is no code item
   std::vector<MenuItemKey> recent_;
   bool recentRead_ = false;
   bool hideLabels_ = false;

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "editctl/base/UiLanguage.h"
@@ -154,7 +155,16 @@ void CContextMenu::AddRecentSection(ui::Menu& popup, bool tableMenu) {
 }
 
 void CContextMenu::PrepareQtMenu(QMenu& menu) {
-  QObject::connect(&menu, &QMenu::hovered, &menu, [this](QAction* action) { OnMenuSelect(action->data().toUInt()); });
+  QObject::connect(&menu, &QMenu::hovered, &menu, [this](QAction* action) {
+    if (Item(action->data().toUInt()) != nullptr) {
+      OnMenuSelect(action->data().toUInt());
+      return;
+    }
+    // The entry's words without its access-key mark and its key text.
+    QString words = action->text().section(QLatin1Char('\t'), 0, 0);
+    words.remove(QRegularExpression(QStringLiteral("\\(&.\\)|&(?=.)")));
+    OnEntrySelect(words.trimmed().toStdU16String());
+  });
   for (QAction* action : menu.actions()) {
     if (action->menu() != nullptr) {
       PrepareQtMenu(*action->menu());
@@ -174,7 +184,19 @@ void CContextMenu::PrepareQtMenu(QMenu& menu) {
 bool CContextMenu::OnMenuSelect(unsigned id) {
   if (Item(id) == nullptr) return false;
   highlighted_ = id;
-  if (!SpeechOn()) return false;
+  highlightedWords_.clear();
+  SpeakWhenResting();
+  return false;
+}
+
+void CContextMenu::OnEntrySelect(std::u16string words) {
+  highlighted_ = 0;
+  highlightedWords_ = std::move(words);
+  if (!highlightedWords_.empty()) SpeakWhenResting();
+}
+
+void CContextMenu::SpeakWhenResting() {
+  if (!SpeechOn()) return;
   std::unique_ptr<QTimer>& timer = speechTimer_.timer;
   if (timer == nullptr) {
     timer = std::make_unique<QTimer>();
@@ -182,7 +204,6 @@ bool CContextMenu::OnMenuSelect(unsigned id) {
     QObject::connect(timer.get(), &QTimer::timeout, [this] { ReadSelectedItme(); });
   }
   timer->start(kSpeechDelayMs);
-  return false;
 }
 
 std::u16string CContextMenu::SpokenText(const CMenuItemData& item) const {
@@ -211,8 +232,8 @@ std::u16string CContextMenu::SpokenText(const CMenuItemData& item) const {
 
 bool CContextMenu::ReadSelectedItme() {
   const CMenuItemData* item = Highlighted();
-  if (!SpeechOn() || item == nullptr) return false;
-  const std::u16string text = SpokenText(*item);
+  if (!SpeechOn() || (item == nullptr && highlightedWords_.empty())) return false;
+  const std::u16string text = item != nullptr ? SpokenText(*item) : highlightedWords_;
   // The menu's words are not the document's: the last-reading window keeps what
   // it had.
   const HWND last = OrvaneVXR_GetLastReadingCtrl();

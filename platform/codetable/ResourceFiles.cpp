@@ -1,9 +1,12 @@
 // ResourceToFile and CompareFileTimeEx: writing embedded files out beside the libraries
 // and comparing file times, as the libraries do for their table and template files.
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -22,12 +25,17 @@ bool ModuleTime(const void* address, fs::file_time_type& time) {
   return !ec;
 }
 
+// Written whole under a name of this writer's own and then renamed over the file: a program
+// starting at the same moment reads the old file or the new one, never half of one.
 bool WriteFile(const char* path, const SayvaneEmbeddedFile& file) {
-  std::FILE* out = std::fopen(path, "wb");
+  static std::atomic<unsigned> writes{0};
+  const std::string temporary = std::string(path) + ".new" + std::to_string(getpid()) + "-" + std::to_string(writes++);
+  std::FILE* out = std::fopen(temporary.c_str(), "wb");
   if (out == nullptr) return false;
   bool ok = file.size == 0 || std::fwrite(file.data, 1, file.size, out) == file.size;
   ok = std::fclose(out) == 0 && ok;
-  if (!ok) std::remove(path);
+  ok = ok && std::rename(temporary.c_str(), path) == 0;
+  if (!ok) std::remove(temporary.c_str());
   return ok;
 }
 

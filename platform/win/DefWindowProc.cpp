@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/win/Ime.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Paint.h"
 #include "platform/win/SystemMetrics.h"
@@ -93,6 +94,14 @@ LRESULT OnImeChar(HWND hwnd, WindowData&, WPARAM wParam, LPARAM lParam) {
 
 LRESULT OnNcDestroy(HWND, WindowData&, WPARAM, LPARAM) { return 0; }
 
+// Shift+F10 asks the window for its context menu at the keyboard's place, as the menu key does.
+LRESULT OnSysKeyUp(HWND hwnd, WindowData&, WPARAM wParam, LPARAM) {
+  if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0) {
+    return SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(-1, -1));
+  }
+  return 0;
+}
+
 struct Entry {
   UINT message;
   Handler handler;
@@ -110,6 +119,7 @@ constexpr std::array kDefaults{
     Entry{WM_IME_COMPOSITION, OnImeComposition},
     Entry{WM_IME_CHAR, OnImeChar},
     Entry{WM_NCDESTROY, OnNcDestroy},
+    Entry{WM_SYSKEYUP, OnSysKeyUp},
 };
 
 }  // namespace

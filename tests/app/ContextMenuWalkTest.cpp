@@ -52,6 +52,17 @@ TEST_P(ContextMenuWalkTest, MenuKeyWalksSymbolsByTheirReadingAndReturnInserts) {
             plain);
 }
 
+// Shift+F10 opens the same menu, and every entry reached is heard, editing commands and
+// submenus too, not only symbols.
+TEST_P(ContextMenuWalkTest, ShiftF10OpensItAndEveryEntryIsHeard) {
+  const test_support::Walk walk = Run("entries.oml", Document(kBody),
+                                      {"Shift+F10", "wait:300", "Down", "wait:300", "Down", "wait:300", "Down",
+                                       "wait:300", "Escape", "wait:100"});
+  for (const char* heard : {Text("切り取り", "Cut"), Text("コピー", "Copy"), Text("スタイル設定", "Set Style")}) {
+    EXPECT_NE(walk.said.find(heard), std::string::npos) << heard << " in " << walk.said;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLanguages, ContextMenuWalkTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Japanese" : "English";
