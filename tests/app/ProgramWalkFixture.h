@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,12 +27,15 @@ struct Walk {
 // The parameter is true for the Japanese interface.
 class ProgramWalkTest : public ::testing::TestWithParam<bool> {
  protected:
-  // folder: the walk's output folder under the test output, one per language.
+  // folder: the walk's output folder under the test output, a folder a test and language in it.
   explicit ProgramWalkTest(std::string folder) : folder_(std::move(folder)) {}
 
   void SetUp() override {
     japanese_ = GetParam();
-    root_ = std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) / (folder_ + (japanese_ ? "-ja" : "-en"));
+    // One folder a test, so that a walk's pictures stay for looking at after the suite.
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '-');
+    root_ = std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) / folder_ / test;
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "config/Brisvale");
     std::ofstream(root_ / "config/Brisvale/Sayvane.ini", std::ios::binary)
