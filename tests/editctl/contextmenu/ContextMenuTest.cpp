@@ -440,7 +440,7 @@ TEST_F(ContextMenuTest, EnglishMenusShowNoJapaneseAndJapaneseKeepsItsOwn) {
       for (std::u16string_view text : {u"ギリシャ文字", u"数式構文一覧", u"分数", u"タイトル", u"ページ番号"})
         EXPECT_TRUE(has(text)) << text::Utf16ToUtf8(text);
     } else {
-      for (std::u16string_view text : {u"Greek Letters", u"Math Structures", u"Fraction", u"Title", u"Page Number"})
+      for (std::u16string_view text : {u"Greek Letters", u"Mathematical Structures", u"Fraction", u"Title", u"Page Number"})
         EXPECT_TRUE(has(text)) << text::Utf16ToUtf8(text);
       std::vector<std::string> shownJapanese;
       for (const std::u16string& text : texts) {
