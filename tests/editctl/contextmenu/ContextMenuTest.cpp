@@ -46,6 +46,10 @@ fs::path LibraryFolder() {
   return module::PathOfModuleContaining(reinterpret_cast<const void*>(&BuildEntityInsertMarkup)).parent_path();
 }
 
+bool HasJapanese(std::u16string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x3000; });
+}
+
 class ContextMenuTest : public SpeakingControl<EditControlFixture> {
  public:
   static void SetUpTestSuite() { OpenLibrary("contextmenu"); }
@@ -125,12 +129,9 @@ TEST_F(ContextMenuTest, EveryItemIsShownAndSaidByItsReadingInBothLanguages) {
       // Said by words of the language (never the TeX name), and in English
       // nothing Japanese shown or said.
       const std::u16string spoken = menu_.SpokenText(item);
-      const auto japaneseText = [](const std::u16string& s) {
-        return std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= 0x3000; });
-      };
       const bool tex =
           spoken.empty() || item.GetText().empty() || (!item.IsComment() && item.GetText().front() == u'\\');
-      if (tex || (!japanese && (japaneseText(spoken) || japaneseText(item.GetText()))))
+      if (tex || (!japanese && (HasJapanese(spoken) || HasJapanese(item.GetText()))))
         unread.push_back(text::Utf16ToUtf8(item.GetCode() + u"/" + item.GetStyle() + u"=" + spoken));
     }
     EXPECT_TRUE(unread.empty()) << unread.size() << " items: " << ::testing::PrintToString(unread);
@@ -403,10 +404,6 @@ TEST_F(ContextMenuTest, UnitItemIsItsCaptionInEitherLanguageAndItsSymbolWithoutA
   EXPECT_EQ(menu_.SpokenText(unit), u"km/h");
 }
 
-bool HasJapanese(std::u16string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x3000; });
-}
-
 // Every entry's text of a menu and its submenus.
 void CollectTexts(const ui::Menu& menu, std::vector<std::u16string>& texts) {
   for (std::size_t i = 0; i < menu.Count(); ++i) {
@@ -437,10 +434,12 @@ TEST_F(ContextMenuTest, EnglishMenusShowNoJapaneseAndJapaneseKeepsItsOwn) {
     ASSERT_GT(texts.size(), 1000u);
     const auto has = [&texts](std::u16string_view text) { return std::ranges::find(texts, text) != texts.end(); };
     if (japanese) {
-      for (std::u16string_view text : {u"ギリシャ文字", u"数式構文一覧", u"分数", u"タイトル", u"ページ番号"})
+      for (std::u16string_view text : {u"ギリシャ文字", u"数式構文一覧", u"分数", u"タイトル", u"ページ番号", u"単位",
+                                       u"長さ", u"キロメートル毎時"})
         EXPECT_TRUE(has(text)) << text::Utf16ToUtf8(text);
     } else {
-      for (std::u16string_view text : {u"Greek Letters", u"Mathematical Structures", u"Fraction", u"Title", u"Page Number"})
+      for (std::u16string_view text : {u"Greek Letters", u"Mathematical Structures", u"Fraction", u"Title",
+                                       u"Page Number", u"Units", u"Length", u"Kilometre per Hour"})
         EXPECT_TRUE(has(text)) << text::Utf16ToUtf8(text);
       std::vector<std::string> shownJapanese;
       for (const std::u16string& text : texts) {
