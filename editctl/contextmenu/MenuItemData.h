@@ -4,12 +4,12 @@
 //
 // The code-menu document, as read here: root `menulist`; `group` (a submenu:
 // `caption`, else `name`, in English `name_en` first; `type` "ocr" only with the
-// recognition library),
-// `separator` and `item`. An item's attributes: `code` (entity name in the code
-// table, or a structure name), `style`, `comment` (else `caption`: a caption
-// and spoken text; `comment_en` the English one), `extraentity` (a command of the extra-entity table inserted
-// instead of the code), `hidecommand` "yes", `type`
-// ("unit", "chemical"), and the decimal flags `daisy`, `table`, `entity_read`.
+// recognition library), `separator` and `item`. An item's attributes: `code`
+// (entity name in the code table, or a structure name), `style`, `comment`
+// (else `caption`: a caption and spoken text; `comment_en` the English one),
+// `extraentity` (a command of the extra-entity table inserted instead of the
+// code), `hidecommand` "yes", `type` ("unit", "chemical"), and the decimal flags
+// `daisy`, `table`, `entity_read`.
 //
 // The item's text is what the menu shows and says: the code's reading in the
 // interface language wherever the speech library has one, so that no user hears
