@@ -101,6 +101,11 @@ constexpr UiText kLastUsedTagText = {u"最後に使ったタグ ...", u"Last Use
 constexpr UiText kClearLineStyleText = {u"行の設定解除", u"Clear Line Style"};
 constexpr UiText kClearCharStyleText = {u"文字の設定解除", u"Clear Character Style"};
 constexpr UiText kEquationNumberText = {u"数式番号", u"Equation Number"};
+// The title and page-number entries in English: the tag tables name these styles
+// "タイトル"/"DocTitle" and "ページ番号"/"PageNumber", no English words (the equation
+// number takes kEquationNumberText likewise).
+constexpr std::u16string_view kTitleEnglish = u"Title";
+constexpr std::u16string_view kPageNumberEnglish = u"Page Number";
 constexpr UiText kLoadErrorText = {
     u"コードメニューを読み込めません。\nファイル"
     u": %1\n理由: %2 (%3 行 %4 文字目)",
@@ -267,9 +272,12 @@ void AddStyleMenus(ui::Menu& popup) {
   const bool shown = bShowLineStyleLabels;
   if (!shown) {
     // Title first, then the page number; a style the tables lack gets no blank entry.
-    for (const int index : {nPageNumberStyleIndex, nTitleNumberStyleIndex}) {
+    for (const auto& [index, english] :
+         {std::pair{nPageNumberStyleIndex, kPageNumberEnglish}, std::pair{nTitleNumberStyleIndex, kTitleEnglish}}) {
       const std::u16string text = LineTagText(index);
-      if (!text.empty()) popup.InsertAt(position + 1, ui::MenuItem::Command(kPageNumberStyleBase + index, text));
+      if (text.empty()) continue;
+      popup.InsertAt(position + 1,
+                     ui::MenuItem::Command(kPageNumberStyleBase + index, japanese ? text : std::u16string(english)));
     }
   } else {
     ui::MenuItem last = ui::MenuItem::Command(kLastUsedTagCommand, kLastUsedTagText.In(japanese));
@@ -308,12 +316,42 @@ void AddStyleMenus(ui::Menu& popup) {
       ++counter;
       if (pszEquationNumStyleName && SameIgnoringCase(name, *pszEquationNumStyleName)) {
         equationFound = true;
-        characters.AppendCommand(static_cast<int>(kClearLineStyleCommand) + counter, text::Utf8ToUtf16(name));
+        characters.AppendCommand(static_cast<int>(kClearLineStyleCommand) + counter,
+                                 japanese ? text::Utf8ToUtf16(name) : std::u16string(kEquationNumberText.english));
         ++counter;
       }
     }
   }
   if (!equationFound) characters.AppendCommand(kEquationNumberStyleCommand, kEquationNumberText.In(japanese));
+}
+
+// The English names of the groups the library makes for the units it merges in, for a
+// menu merged while the interface was Japanese.
+constexpr std::u16string_view kUnitsEnglish = u"Units";
+constexpr std::u16string_view kOtherUnitsEnglish = u"Others";
+
+// The English name of a group of merged units: its commands' `group_en` (the others'
+// group when they have no group), the units' own group when it holds only groups.
+std::u16string UnitGroupEnglish(const xml::Node& group) {
+  const xml::Node item = group.selectSingleNode(std::string_view("./item[@extraentity]"));
+  if (!item) return std::u16string(kUnitsEnglish);
+  const xml::Node command = ExtraEntityCommandNamed(item.getAttribute(std::string_view("extraentity")));
+  if (!command) return {};
+  if (!command.hasAttribute(std::string_view("group"))) return std::u16string(kOtherUnitsEnglish);
+  return command.getAttribute(std::string_view("group_en"));
+}
+
+// A code-menu group's text: in English `name_en`, for a group of units merged in from the
+// extra-entity table its English name; else (and in Japanese) `caption`, then `name`. A
+// menu without the English names (an older file of the user's) still loads.
+std::u16string GroupText(const xml::Node& group, bool japanese) {
+  if (!japanese) {
+    std::u16string english = group.getAttribute(std::string_view("name_en"));
+    if (english.empty() && group.getAttribute(std::string_view("type")) == u"unit") english = UnitGroupEnglish(group);
+    if (!english.empty()) return english;
+  }
+  std::u16string caption = group.getAttribute(std::string_view("caption"));
+  return caption.empty() ? group.getAttribute(std::string_view("name")) : caption;
 }
 
 void ShowLoadError(const std::string& path, const xml::ParseError& error) {
@@ -446,8 +484,7 @@ void CContextMenu::BuildCodeItems(ui::Menu& target, const xml::Node& group) {
     if (child.nodeType() != xml::NodeType::Element) continue;
     if (child.isElementNamed(u"group")) {
       if (!Quorlet().ocrAvailable && child.getAttribute(std::string_view("type")) == u"ocr") continue;
-      std::u16string caption = child.getAttribute(std::string_view("caption"));
-      if (caption.empty()) caption = child.getAttribute(std::string_view("name"));
+      const std::u16string caption = GroupText(child, IsJapaneseThreadLocale());
       if (caption.empty()) continue;
       ui::Menu& sub = target.AppendPopup(caption);
       BuildCodeItems(sub, child);

@@ -210,16 +210,16 @@ std::u16string CContextMenu::SpokenText(const CMenuItemData& item) const {
   std::u16string text;
   if (item.IsUnit()) text = IsJapaneseThreadLocale() ? UnitReading(item.GetExtraEntity()) : item.GetText();
   const std::u16string& comment = item.GetComment();
-  // The shipped comments are Japanese: English says the reading first.
-  const bool japanese = IsJapaneseThreadLocale();
-  if (text.empty() && !japanese) text = CodeReading(item.GetCode(), item.GetStyle());
+  // A comment in another language than the interface's gives way to the reading.
+  const bool own = item.IsCommentInLanguage();
+  if (text.empty() && !own) text = CodeReading(item.GetCode(), item.GetStyle());
   if (text.empty() && !comment.empty() && !item.IsEntityRead()) {
     // The part before a gloss in parentheses is the symbol in either language;
-    // a whole comment is Japanese.
+    // a whole comment is said only in its own language.
     const std::size_t paren = comment.find(u'(');
     if (paren != std::u16string::npos)
       text = Trimmed(std::u16string_view(comment).substr(0, paren));
-    else if (japanese)
+    else if (own)
       text = item.GetText().empty() ? comment : item.GetText();
   }
   // A comment that only names the TeX command ("\prime(...)") is no reading.

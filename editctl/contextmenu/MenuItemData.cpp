@@ -83,6 +83,13 @@ std::u16string UnitSymbol(const std::u16string& commandName) {
   return symbol.substr(first, symbol.find_last_not_of(u' ') - first + 1);
 }
 
+std::u16string UnitCaption(const std::u16string& commandName) {
+  const xml::Node command = ExtraEntityCommandNamed(commandName);
+  if (!command || command.getAttribute(std::string_view("type")) != u"unit") return {};
+  std::u16string caption = command.getAttribute(std::string_view("caption_en"));
+  return caption.empty() ? UnitSymbol(commandName) : caption;
+}
+
 CMenuItemData::CMenuItemData(const xml::Node& element, unsigned commandId) : commandId_(commandId) {
   if (!element) {
     unit_ = true;
@@ -92,8 +99,19 @@ CMenuItemData::CMenuItemData(const xml::Node& element, unsigned commandId) : com
   hasCode_ = element.hasAttribute(std::string_view("code"));
   code_ = element.getAttribute(std::string_view("code"));
   style_ = element.getAttribute(std::string_view("style"));
+  const bool japanese = IsJapaneseThreadLocale();
   comment_ = element.getAttribute(std::string_view("comment"));
   if (comment_.empty()) comment_ = element.getAttribute(std::string_view("caption"));
+  // The shipped comments are Japanese; `comment_en` is the English one. A menu
+  // without it (an older file of the user's) gives English the reading instead.
+  commentInLanguage_ = japanese;
+  if (!japanese) {
+    std::u16string english = element.getAttribute(std::string_view("comment_en"));
+    if (!english.empty()) {
+      comment_ = std::move(english);
+      commentInLanguage_ = true;
+    }
+  }
   extraEntity_ = element.getAttribute(std::string_view("extraentity"));
   daisy_ = DecimalFlag(element, "daisy");
   table_ = DecimalFlag(element, "table");
@@ -102,19 +120,18 @@ CMenuItemData::CMenuItemData(const xml::Node& element, unsigned commandId) : com
   unit_ = type == u"unit";
   chemical_ = type == u"chemical";
 
-  // The comments of the shipped code menu are Japanese: the English interface
-  // shows the reading whenever there is one.
-  const bool japanese = IsJapaneseThreadLocale();
+  // A comment not in the interface language gives way to the reading.
+  const bool own = commentInLanguage_;
   std::u16string reading;
-  if (comment_.empty() || !style_.empty() || !japanese) reading = CodeReading(code_, style_);
+  if (comment_.empty() || !style_.empty() || !own) reading = CodeReading(code_, style_);
   if (unit_ && !extraEntity_.empty()) {
-    text_ = japanese ? comment_ : UnitSymbol(extraEntity_);
+    text_ = japanese ? comment_ : UnitCaption(extraEntity_);
     if (text_.empty()) text_ = comment_;
     fromComment_ = true;
-  } else if (chemical_ && (japanese || reading.empty())) {
-    // In English only the symbol before a Japanese gloss: "o-(オルト)" shows
-    // "o-".
-    text_ = japanese ? comment_ : comment_.substr(0, comment_.find(u'('));
+  } else if (chemical_ && (own || reading.empty())) {
+    // Without an English comment only the symbol before the Japanese gloss:
+    // "o-(オルト)" shows "o-".
+    text_ = own ? comment_ : comment_.substr(0, comment_.find(u'('));
     fromComment_ = true;
   } else if (!reading.empty()) {
     text_ = reading;

@@ -3,12 +3,13 @@
 // number it has in the menu built last.
 //
 // The code-menu document, as read here: root `menulist`; `group` (a submenu:
-// `caption`, else `name`; `type` "ocr" only with the recognition library),
-// `separator` and `item`. An item's attributes: `code` (entity name in the code
-// table, or a structure name), `style`, `comment` (else `caption`: a caption
-// and spoken text), `extraentity` (a command of the extra-entity table inserted
-// instead of the code), `hidecommand` "yes", `type`
-// ("unit", "chemical"), and the decimal flags `daisy`, `table`, `entity_read`.
+// `caption`, else `name`, in English `name_en` first; `type` "ocr" only with the
+// recognition library), `separator` and `item`. An item's attributes: `code`
+// (entity name in the code table, or a structure name), `style`, `comment`
+// (else `caption`: a caption and spoken text; `comment_en` the English one),
+// `extraentity` (a command of the extra-entity table inserted instead of the
+// code), `hidecommand` "yes", `type` ("unit", "chemical"), and the decimal flags
+// `daisy`, `table`, `entity_read`.
 //
 // The item's text is what the menu shows and says: the code's reading in the
 // interface language wherever the speech library has one, so that no user hears
@@ -57,6 +58,9 @@ class CMenuItemData {
   bool IsEntityRead() const { return entityRead_; }
   bool IsChemical() const { return chemical_; }
   bool IsComment() const { return fromComment_; }
+  // Whether the comment is in the interface language: always in Japanese, in
+  // English only from `comment_en`.
+  bool IsCommentInLanguage() const { return commentInLanguage_; }
   // 1 for unit and chemical items, else the code record's display level; -1
   // without one.
   int GetLevel() const;
@@ -72,6 +76,7 @@ class CMenuItemData {
   std::u16string style_;
   std::u16string comment_;
   bool fromComment_ = false;
+  bool commentInLanguage_ = false;
   std::u16string extraEntity_;
   unsigned commandId_ = 0;
   bool hasCode_ = false;
@@ -87,9 +92,12 @@ class CMenuItemData {
 // table; empty when it has none.
 std::u16string CodeReading(const std::u16string& code, const std::u16string& style);
 // The symbol a unit command writes ("km/h"), a named code by its reading; empty when the
-// extra-entity table has no such command. The table's captions and readings of units
-// are Japanese: the English interface shows and says this instead.
+// extra-entity table has no such command.
 std::u16string UnitSymbol(const std::u16string& commandName);
+// A unit command's English caption (`caption_en`), else its symbol: what the English
+// interface shows and says, the table's `caption` and readings being Japanese. Empty
+// when the table has no such unit command.
+std::u16string UnitCaption(const std::u16string& commandName);
 // The first command of the extra-entity table with this name; null when none.
 xml::Node ExtraEntityCommandNamed(const std::u16string& name);
 // An item text as a menu entry's text: a "&" in it stays a character, not a mnemonic.

@@ -46,6 +46,10 @@ fs::path LibraryFolder() {
   return module::PathOfModuleContaining(reinterpret_cast<const void*>(&BuildEntityInsertMarkup)).parent_path();
 }
 
+bool HasJapanese(std::u16string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x3000; });
+}
+
 class ContextMenuTest : public SpeakingControl<EditControlFixture> {
  public:
   static void SetUpTestSuite() { OpenLibrary("contextmenu"); }
@@ -125,12 +129,9 @@ TEST_F(ContextMenuTest, EveryItemIsShownAndSaidByItsReadingInBothLanguages) {
       // Said by words of the language (never the TeX name), and in English
       // nothing Japanese shown or said.
       const std::u16string spoken = menu_.SpokenText(item);
-      const auto japaneseText = [](const std::u16string& s) {
-        return std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= 0x3000; });
-      };
       const bool tex =
           spoken.empty() || item.GetText().empty() || (!item.IsComment() && item.GetText().front() == u'\\');
-      if (tex || (!japanese && (japaneseText(spoken) || japaneseText(item.GetText()))))
+      if (tex || (!japanese && (HasJapanese(spoken) || HasJapanese(item.GetText()))))
         unread.push_back(text::Utf16ToUtf8(item.GetCode() + u"/" + item.GetStyle() + u"=" + spoken));
     }
     EXPECT_TRUE(unread.empty()) << unread.size() << " items: " << ::testing::PrintToString(unread);
@@ -380,9 +381,9 @@ TEST_F(ContextMenuTest, DescriptionFileDropsVoiceAndHiddenEntries) {
   fs::remove(file);
 }
 
-// Units carry Japanese captions and readings only: the English interface shows and says
-// the unit's symbol, the Japanese one its reading.
-TEST_F(ContextMenuTest, UnitItemIsItsReadingInJapaneseAndItsSymbolInEnglish) {
+// Units: the Japanese interface shows the caption and says the reading, the English one
+// shows and says the English caption, and the symbol where the table has none.
+TEST_F(ContextMenuTest, UnitItemIsItsCaptionInEitherLanguageAndItsSymbolWithoutAnEnglishOne) {
   xml::Document doc;
   ASSERT_TRUE(doc.loadXML(std::string_view(
       "<item type=\"unit\" code=\"t_km/h\" comment=\"\xE3\x82\xAD\xE3\x83\xAD\" extraentity=\"t_km/h\"/>")));
@@ -390,11 +391,87 @@ TEST_F(ContextMenuTest, UnitItemIsItsReadingInJapaneseAndItsSymbolInEnglish) {
     Use(readTable, japanese);
     const CMenuItemData unit(doc.documentElement(), 1);
     const std::string spoken = text::Utf16ToUtf8(menu_.SpokenText(unit));
-    EXPECT_EQ(spoken, japanese ? "キロメートル毎時" : "km/h");
+    EXPECT_EQ(spoken, japanese ? "キロメートル毎時" : "Kilometre per Hour");
     if (!japanese) {
-      EXPECT_EQ(unit.GetText(), u"km/h");
+      EXPECT_EQ(unit.GetText(), u"Kilometre per Hour");
     }
   }
+  // A user's older table without the English caption.
+  table_.selectSingleNode(std::string_view("/ExtraEntity/command[@name='t_km/h']"))
+      .removeAttribute(std::string_view("caption_en"));
+  const CMenuItemData unit(doc.documentElement(), 1);
+  EXPECT_EQ(unit.GetText(), u"km/h");
+  EXPECT_EQ(menu_.SpokenText(unit), u"km/h");
+}
+
+// Every entry's text of a menu and its submenus.
+void CollectTexts(const ui::Menu& menu, std::vector<std::u16string>& texts) {
+  for (std::size_t i = 0; i < menu.Count(); ++i) {
+    const ui::MenuItem& item = menu.At(i);
+    if (!item.text.empty()) texts.push_back(item.text);
+    if (item.popup != nullptr) CollectTexts(*item.popup, texts);
+  }
+}
+
+// The menus as built, walked whole: in English no entry shows Japanese (groups, items
+// with a comment, units, the title and page-number entries of the Japanese tag tables);
+// in Japanese the same entries keep their Japanese names.
+TEST_F(ContextMenuTest, EnglishMenusShowNoJapaneseAndJapaneseKeepsItsOwn) {
+  const fs::path file = fs::temp_directory_path() / "sayvane-contextmenu-test-TagInfo-J.txt";
+  std::ofstream(file, std::ios::binary) << EmbeddedStyleTagFile(false);
+  FreeStyleTagTables();
+  LoadStyleTagTables(file);
+  const bool shown = bShowLineStyleLabels;
+  bShowLineStyleLabels = false;
+  for (const auto& [readTable, japanese] : {std::pair{kEnglish, false}, std::pair{kJapanese, true}}) {
+    SCOPED_TRACE(japanese ? "Japanese" : "English");
+    Use(readTable, japanese);
+    std::vector<std::u16string> texts;
+    for (const ui::Menu* menu : {menu_.GetCodeMenu(), menu_.GetTableMenu()}) {
+      ASSERT_NE(menu, nullptr);
+      CollectTexts(*menu, texts);
+    }
+    ASSERT_GT(texts.size(), 1000u);
+    const auto has = [&texts](std::u16string_view text) { return std::ranges::find(texts, text) != texts.end(); };
+    if (japanese) {
+      for (std::u16string_view text : {u"ギリシャ文字", u"数式構文一覧", u"分数", u"タイトル", u"ページ番号", u"単位",
+                                       u"長さ", u"キロメートル毎時"})
+        EXPECT_TRUE(has(text)) << text::Utf16ToUtf8(text);
+    } else {
+      for (std::u16string_view text : {u"Greek Letters", u"Mathematical Structures", u"Fraction", u"Title",
+                                       u"Page Number", u"Units", u"Length", u"Kilometre per Hour"})
+        EXPECT_TRUE(has(text)) << text::Utf16ToUtf8(text);
+      std::vector<std::string> shownJapanese;
+      for (const std::u16string& text : texts) {
+        if (HasJapanese(text)) shownJapanese.push_back(text::Utf16ToUtf8(text));
+      }
+      EXPECT_TRUE(shownJapanese.empty()) << ::testing::PrintToString(shownJapanese);
+    }
+  }
+  bShowLineStyleLabels = shown;
+  FreeStyleTagTables();
+  fs::remove(file);
+}
+
+// A user's own code menu from before the English names loads: in English its groups
+// keep their names and a Japanese comment gives way to the code's reading.
+TEST_F(ContextMenuTest, CodeMenuWithoutEnglishNamesStillLoads) {
+  const fs::path file = fs::temp_directory_path() / "sayvane-contextmenu-test-OldCodeMenu.tbl";
+  std::ofstream(file, std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<menulist><group name=\"\xE8\xA8\x98\xE5\x8F\xB7\">"
+         "<item code=\"alpha\"/><item code=\"frac\" comment=\"\xE5\x88\x86\xE6\x95\xB0\"/></group></menulist>";
+  codeMenuPath_ = file.string();
+  Use(kEnglish, false);
+  std::vector<std::u16string> texts;
+  CollectTexts(*menu_.GetCodeMenu(), texts);
+  EXPECT_NE(std::ranges::find(texts, u"記号"), texts.end());
+  const CMenuItemData* frac = Find(u"frac");
+  ASSERT_NE(frac, nullptr);
+  EXPECT_FALSE(frac->GetText().empty());
+  EXPECT_FALSE(HasJapanese(frac->GetText())) << text::Utf16ToUtf8(frac->GetText());
+  ASSERT_NE(Find(u"alpha"), nullptr);
+  EXPECT_EQ(Find(u"alpha")->GetText(), u"alpha");
+  fs::remove(file);
 }
 
 // In a right superscript the menu offers the script-mode entry after the entry behind

@@ -230,8 +230,8 @@ TEST_F(ShippedCommandTablesTest, TypingEveryCommandInsertsWhatItStandsFor) {
       ASSERT_NE(first->codeData, nullptr);
       EXPECT_EQ(first->codeData, UnitCode(content));
       // Every part, but an accent typed without a selection keeps only the caret's part.
-      const bool accent = first->codeData->category != nullptr &&
-                          (first->codeData->category->flags & CODECAT_ACCENT) != 0;
+      const bool accent =
+          first->codeData->category != nullptr && (first->codeData->category->flags & CODECAT_ACCENT) != 0;
       const int links = static_cast<int>(content.selectNodes(std::string_view("./MathLink")).length());
       EXPECT_EQ(first->links.GetCount(), accent ? std::min(links, 1) : links);
       // The caret waits in the part marked for it.
@@ -253,6 +253,41 @@ TEST_F(ShippedCommandTablesTest, TypingEveryCommandInsertsWhatItStandsFor) {
 
 // Fractions in both entry modes: the caret starts in the numerator, or in the denominator
 // once the mode says so, whichever name of the fraction is typed.
+// Every Japanese text the menus show has its English one, and that one holds no Japanese:
+// group and item texts of the code menu, captions and unit groups of the commands.
+TEST_F(ShippedCommandTablesTest, EveryShownTextHasAnEnglishOneWithoutJapanese) {
+  const auto japanese = [](const std::string& utf8) {
+    const std::u16string text = text::Utf8ToUtf16(utf8);
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x3000; });
+  };
+  struct Pair {
+    xml::NodeList nodes;
+    std::string_view japanese, english;
+  };
+  // Units come into the code menu from the command table at start, checked there.
+  const Pair pairs[] = {
+      {menu_.selectNodes(std::string_view("/menulist//group[not(@type='unit')]")), "name", "name_en"},
+      {menu_.selectNodes(std::string_view("/menulist//item[@comment and not(@type='unit')]")), "comment", "comment_en"},
+      {table_.selectNodes(std::string_view("/ExtraEntity/command[@caption]")), "caption", "caption_en"},
+      {table_.selectNodes(std::string_view("/ExtraEntity/command[@group]")), "group", "group_en"},
+  };
+  std::size_t checked = 0;
+  for (const Pair& pair : pairs) {
+    SCOPED_TRACE(std::string(pair.english));
+    EXPECT_GT(pair.nodes.length(), 0u);
+    for (const xml::Node& element : pair.nodes) {
+      const std::string english = Attr(element, pair.english);
+      EXPECT_FALSE(Attr(element, pair.japanese).empty());
+      EXPECT_TRUE(!english.empty() && !japanese(english)) << Attr(element, pair.japanese) << " -> " << english;
+      ++checked;
+    }
+  }
+  // All 47 groups of the code menu, and the captions of the 92 units among the commands.
+  EXPECT_EQ(pairs[0].nodes.length(), 47u);
+  EXPECT_GE(pairs[3].nodes.length(), 92u);
+  EXPECT_GT(checked, 300u);
+}
+
 TEST_F(ShippedCommandTablesTest, TheFractionModeDecidesWhereTheCaretStarts) {
   for (int mode : {1, 0}) {
     ASSERT_EQ(Qlt_SetFracMode(mode), 1);
