@@ -1,4 +1,5 @@
 // The extra-entity table and the markup of its commands.
+#include "editctl/base/UiLanguage.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
 
 #include <algorithm>
@@ -180,7 +181,17 @@ xml::Node BuildMarkup(const xml::Document& table, std::string_view name, bool fo
   if (!f.source || command.attributes().length() == 1) {
     // A copy: callers mark and rearrange what they get, and the table must not change.
     xml::Node content = FirstChildElement(command);
-    return content ? content.cloneNode(true) : xml::Node();
+    if (!content) return {};
+    xml::Node copy = content.cloneNode(true);
+    // The readings the table gives (a unit's name) are Japanese: the English interface
+    // reads the command's English caption instead.
+    const std::u16string english = command.getAttribute(std::string_view("caption_en"));
+    if (!IsJapaneseThreadLocale() && !english.empty()) {
+      for (xml::Node span : copy.selectNodes(std::string_view("descendant-or-self::span[@yomi]"))) {
+        span.setAttribute(std::u16string_view(u"yomi"), std::u16string_view(english));
+      }
+    }
+    return copy;
   }
   if (f.source.nodeName() == kCommandEntity) return follow ? EntityMarkup(table, f, chain) : xml::Node();
   return TexMarkup(table, command, f);

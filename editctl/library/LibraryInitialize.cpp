@@ -161,7 +161,7 @@ void RebuildComboData(xml::Document& combo, const xml::Document& table, const fs
     if (command.getAttribute(std::string_view("hissan")) == u"1") item.setAttribute(std::string_view("hissan"), std::string_view("1"));
     if (command.hasAttribute(std::string_view("type")))
       item.setAttribute(std::u16string_view(u"type"), std::u16string_view(command.getAttribute(std::string_view("type"))));
-    for (std::string_view copied : {std::string_view("caption"), std::string_view("style")}) {
+    for (std::string_view copied : {std::string_view("caption"), std::string_view("caption_en"), std::string_view("style")}) {
       const std::u16string value = command.getAttribute(copied);
       if (!value.empty()) item.setAttribute(text::Utf8ToUtf16(copied), std::u16string_view(value));
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "editctl/base/UiLanguage.h"
 #include "editctl/base/LibraryContext.h"
 #include "editctl/base/ResourceStrings.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
@@ -102,6 +103,16 @@ unsigned KindWithoutRecord(const xml::Node& item, const std::u16string& name) {
   return kCandidateTeX;
 }
 
+// A command's caption as the interface shows it: the English one in English where the
+// data has it (an older list written without it keeps the Japanese one).
+std::u16string CaptionInInterfaceLanguage(const xml::Node& node) {
+  if (!IsJapaneseThreadLocale()) {
+    std::u16string english = node.getAttribute("caption_en");
+    if (!english.empty()) return english;
+  }
+  return node.getAttribute("caption");
+}
+
 // The shown text and the item data of one combo data item.
 std::uint32_t DescribeItem(const xml::Node& item, std::u16string& shown) {
   const std::u16string name = item.getAttribute("name");
@@ -164,11 +175,17 @@ void SpeakEntry(std::uint64_t data, const std::u16string& entry) {
   // The name is the user's text: it is bound as a literal, never pasted into the pattern.
   const xml::Node command = commands.selectSingleNode("//command[@name=" + xml::quoteLiteral(name) + "]");
   if (command.isNull()) return;
+  // A unit's reading span is Japanese: the English interface says its English caption.
+  if (const std::u16string english = command.getAttribute("caption_en");
+      !IsJapaneseThreadLocale() && !english.empty()) {
+    OrvaneVXR_ReadTextA(text::Utf16ToUtf8(english).c_str(), 0, 1);
+    return;
+  }
   if (const xml::Node span = command.selectSingleNode(std::string_view(".//span[@yomi]")); !span.isNull()) {
     OrvaneVXR_ReadA(span, 0, nullptr, 1);
     return;
   }
-  const std::string caption = text::Utf16ToUtf8(command.getAttribute("caption"));
+  const std::string caption = text::Utf16ToUtf8(CaptionInInterfaceLanguage(command));
   if (!caption.empty()) OrvaneVXR_ReadTextA(caption.c_str(), 0, 1);
   else SpeakEntity(text::Utf16ToUtf8(name).c_str());
 }
@@ -179,7 +196,7 @@ std::u16string ItemCaption(const std::u16string& entry) {
   if (combo.isNull()) return {};
   const xml::Node item = combo.selectSingleNode("/ComboData/Item[@name=" + xml::quoteLiteral(WithoutBackslash(entry)) +
                                                 " and @caption!='']");
-  return item.isNull() ? std::u16string() : item.getAttribute("caption");
+  return item.isNull() ? std::u16string() : CaptionInInterfaceLanguage(item);
 }
 
 // A raised inner edge on the given sides (shadow on the bottom and right), the rectangle

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editctl/base/FractionMode.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
 #include "editctl/library/LibraryInitialize.h"
 #include "editctl/library/LibraryModeExports.h"
@@ -286,6 +287,29 @@ TEST_F(ShippedCommandTablesTest, EveryShownTextHasAnEnglishOneWithoutJapanese) {
   EXPECT_EQ(pairs[0].nodes.length(), 47u);
   EXPECT_GE(pairs[3].nodes.length(), 92u);
   EXPECT_GT(checked, 300u);
+}
+
+// A unit's reading comes in the interface's language: every command whose markup gives a
+// reading is inserted with its English caption as the reading in English, and as it stands
+// in Japanese.
+TEST_F(ShippedCommandTablesTest, ReadingsOfInsertedUnitsFollowTheInterfaceLanguage) {
+  std::size_t checked = 0;
+  for (const xml::Node& command : table_.selectNodes(std::string_view("/ExtraEntity/command[.//span[@yomi] and @caption_en]"))) {
+    const std::string name = Attr(command, "name");
+    SCOPED_TRACE(name);
+    const std::string shipped = Attr(command.selectSingleNode(std::string_view(".//span[@yomi]")), "yomi");
+    for (const bool japanese : {true, false}) {
+      SetJapaneseUiOverride(japanese);
+      const xml::Node markup = BuildEntityInsertMarkup(name.c_str(), true, false);
+      ASSERT_FALSE(markup.isNull());
+      const xml::Node span = markup.selectSingleNode(std::string_view("descendant-or-self::span[@yomi]"));
+      ASSERT_FALSE(span.isNull());
+      EXPECT_EQ(Attr(span, "yomi"), japanese ? shipped : Attr(command, "caption_en"));
+    }
+    ++checked;
+  }
+  SetJapaneseUiOverride(std::nullopt);
+  EXPECT_GE(checked, 90u);
 }
 
 TEST_F(ShippedCommandTablesTest, TheFractionModeDecidesWhereTheCaretStarts) {

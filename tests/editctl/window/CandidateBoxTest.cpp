@@ -9,10 +9,12 @@
 #include <QImage>
 #include <QScreen>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "editctl/base/LibraryModes.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/model/LinkKind.h"
 #include "editctl/window/CandidateItems.h"
 #include "editctl/window/EchoTexts.h"
@@ -192,6 +194,22 @@ TEST_F(CandidateBoxTest, MovingSpeaksEachEntry) {
   c_->speechEcho = false;
   MoveTo(tex);
   EXPECT_TRUE(speech_test::Said().empty());
+}
+
+// In the English interface an entry is said in English: a unit by its English caption, not
+// by the Japanese reading its markup carries.
+TEST_F(CandidateBoxTest, EntriesAreSaidInTheInterfaceLanguage) {
+  SetJapaneseUiOverride(false);
+  Open();
+  const int unit = FirstOfKind(kCandidateUnit);
+  ASSERT_GT(unit, 0);
+  MoveTo(unit);
+  const std::vector<std::string> said = speech_test::Said();
+  ASSERT_EQ(said.size(), 1u);
+  const std::u16string words = text::Utf8ToUtf16(said[0]);
+  EXPECT_FALSE(words.empty());
+  EXPECT_TRUE(std::none_of(words.begin(), words.end(), [](char16_t c) { return c >= 0x3000; })) << said[0];
+  SetJapaneseUiOverride(std::nullopt);
 }
 
 TEST_F(CandidateBoxTest, NamesAreLiteralsInTheCommandLookup) {
