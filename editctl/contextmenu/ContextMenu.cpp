@@ -325,29 +325,31 @@ void AddStyleMenus(ui::Menu& popup) {
   if (!equationFound) characters.AppendCommand(kEquationNumberStyleCommand, kEquationNumberText.In(japanese));
 }
 
-// The English names of the groups the library makes for the units it merges in, for a
-// menu merged while the interface was Japanese.
-constexpr std::u16string_view kUnitsEnglish = u"Units";
-constexpr std::u16string_view kOtherUnitsEnglish = u"Others";
+// The names of the groups the library makes for the units it merges in. The merge names
+// them once, in the language of that start: the menu names them in the interface's.
+constexpr UiText kUnitsName = {u"単位", u"Units"};
+constexpr UiText kOtherUnitsName = {u"その他", u"Others"};
 
-// The English name of a group of merged units: its commands' `group_en` (the others'
-// group when they have no group), the units' own group when it holds only groups.
-std::u16string UnitGroupEnglish(const xml::Node& group) {
+// The name of a group of merged units: its commands' `group` (`group_en` in English; the
+// others' group when they have none), the units' own group when it holds only groups.
+std::u16string UnitGroupName(const xml::Node& group, bool japanese) {
   const xml::Node item = group.selectSingleNode(std::string_view("./item[@extraentity]"));
-  if (!item) return std::u16string(kUnitsEnglish);
+  if (!item) return std::u16string(kUnitsName.In(japanese));
   const xml::Node command = ExtraEntityCommandNamed(item.getAttribute(std::string_view("extraentity")));
   if (!command) return {};
-  if (!command.hasAttribute(std::string_view("group"))) return std::u16string(kOtherUnitsEnglish);
-  return command.getAttribute(std::string_view("group_en"));
+  if (!command.hasAttribute(std::string_view("group"))) return std::u16string(kOtherUnitsName.In(japanese));
+  return command.getAttribute(std::string_view(japanese ? "group" : "group_en"));
 }
 
-// A code-menu group's text: in English `name_en`, for a group of units merged in from the
-// extra-entity table its English name; else (and in Japanese) `caption`, then `name`. A
-// menu without the English names (an older file of the user's) still loads.
+// A code-menu group's text: a group of units merged in from the extra-entity table by its
+// name in the interface language; in English `name_en`; else (and in Japanese) `caption`,
+// then `name`. A menu without the English names (an older file of the user's) still loads.
 std::u16string GroupText(const xml::Node& group, bool japanese) {
+  if (group.getAttribute(std::string_view("type")) == u"unit") {
+    if (std::u16string name = UnitGroupName(group, japanese); !name.empty()) return name;
+  }
   if (!japanese) {
     std::u16string english = group.getAttribute(std::string_view("name_en"));
-    if (english.empty() && group.getAttribute(std::string_view("type")) == u"unit") english = UnitGroupEnglish(group);
     if (!english.empty()) return english;
   }
   std::u16string caption = group.getAttribute(std::string_view("caption"));

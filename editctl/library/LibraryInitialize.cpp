@@ -276,6 +276,10 @@ int FirstCall(LibraryData& data) {
 
 }  // namespace
 
+void MergeUnitCommandsInto(const xml::Document& table, const std::filesystem::path& codeMenuPath) {
+  MergeUnitCommands(table, codeMenuPath);
+}
+
 extern "C" int Qlt_Initialize() {
   LibraryData& data = Data();
   if (!data.readModeKnown) {

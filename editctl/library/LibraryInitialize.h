@@ -54,6 +54,10 @@ extern "C" int Qlt_Initialize();
 // code, the name kept in `entity2`.
 void RewriteEntityAttributes(xml::Document& table);
 
+// Step 4's merge on its own: the unit commands of the table put into the code menu file at
+// codeMenuPath (the units already there replaced); a file that does not parse is left alone.
+void MergeUnitCommandsInto(const xml::Document& table, const std::filesystem::path& codeMenuPath);
+
 // Forgets everything the first call loaded (the library's end, tests); the extra-entity
 // document is taken out too and the context menu ended.
 void ResetLibraryData();

@@ -60,7 +60,13 @@ class ContextMenuTest : public SpeakingControl<EditControlFixture> {
     ASSERT_TRUE(table_.load((LibraryFolder() / "ExtraEntity.tbl").string()));
     RewriteEntityAttributes(table_);
     SetExtraEntityDocument(table_);
-    codeMenuPath_ = (LibraryFolder() / "CodeMenu.tbl").string();
+    // A code menu of the test's own with the units merged, as the library's first start
+    // makes it: the file beside the library is shared with every other test.
+    const fs::path own = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "contextmenu-CodeMenu.tbl";
+    fs::create_directories(own.parent_path());
+    fs::copy_file(LibraryFolder() / "CodeMenu.tbl", own, fs::copy_options::overwrite_existing);
+    MergeUnitCommandsInto(table_, own);
+    codeMenuPath_ = own.string();
     Use(kJapanese, true);
     speech_test::Said();
   }
