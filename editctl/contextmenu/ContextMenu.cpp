@@ -375,11 +375,19 @@ void ShowLoadError(const std::string& path, const xml::ParseError& error) {
 // tab-separated.
 std::u16string RecentText(const MenuItemKey& key) { return key.code + u'\t' + key.style + u'\t' + key.extraEntity; }
 
+// The profile trims a value's trailing blanks and tabs, so the empty style and extra entity
+// of a plain symbol ("Delta\t\t") come back without their tabs: missing fields are empty.
 std::optional<MenuItemKey> ParseRecent(const std::u16string& value) {
-  const std::size_t a = value.find(u'\t');
-  const std::size_t b = a == std::u16string::npos ? a : value.find(u'\t', a + 1);
-  if (b == std::u16string::npos) return std::nullopt;
-  return MenuItemKey{value.substr(0, a), value.substr(a + 1, b - a - 1), value.substr(b + 1)};
+  std::u16string fields[3];
+  std::size_t start = 0;
+  for (int i = 0; i < 3 && start <= value.size(); ++i) {
+    const std::size_t tab = i < 2 ? value.find(u'\t', start) : std::u16string::npos;
+    fields[i] = value.substr(start, tab == std::u16string::npos ? std::u16string::npos : tab - start);
+    if (tab == std::u16string::npos) break;
+    start = tab + 1;
+  }
+  if (fields[0].empty()) return std::nullopt;
+  return MenuItemKey{fields[0], fields[1], fields[2]};
 }
 
 std::u16string RecentEntryName(int n) { return u"Command" + text::Utf8ToUtf16(std::to_string(n)); }

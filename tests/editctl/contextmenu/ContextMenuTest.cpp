@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "editctl/contextmenu/CaretEntity.h"
 #include "editctl/contextmenu/ContextMenu.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
+#include "editctl/base/LibraryContext.h"
 #include "editctl/library/LibraryInitialize.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlocks.h"
@@ -57,6 +59,15 @@ class ContextMenuTest : public SpeakingControl<EditControlFixture> {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(SpeakingControl::SetUp());
+    // A settings file of each test's own: the recent list is kept there, and the one
+    // beside the library is shared with every other test.
+    savedKey_ = QuorletProfile().registryKey();
+    savedName_ = QuorletProfile().profileName();
+    const fs::path ini = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "contextmenu" /
+                         (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".ini");
+    fs::create_directories(ini.parent_path());
+    fs::remove(ini);
+    QuorletProfile().UseIniFile(ini.u16string());
     ASSERT_TRUE(table_.load((LibraryFolder() / "ExtraEntity.tbl").string()));
     RewriteEntityAttributes(table_);
     SetExtraEntityDocument(table_);
@@ -71,6 +82,8 @@ class ContextMenuTest : public SpeakingControl<EditControlFixture> {
     speech_test::Said();
   }
   void TearDown() override {
+    if (savedKey_) QuorletProfile().SetRegistryKey(*savedKey_);
+    QuorletProfile().SetProfileName(savedName_);
     menu_.SetControl(nullptr);
     SetJapaneseUiOverride(std::nullopt);
     SetExtraEntityDocument(xml::Document::null());
@@ -107,6 +120,8 @@ class ContextMenuTest : public SpeakingControl<EditControlFixture> {
 
   xml::Document table_;
   std::string codeMenuPath_;
+  std::optional<std::u16string> savedKey_;
+  std::u16string savedName_;
   CContextMenu menu_;
 };
 
@@ -240,6 +255,30 @@ TEST_F(ContextMenuTest, RecentListSurvivesARebuildAndFollowsTheItemsNewNumber) {
   const std::size_t count = code.Count();
   menu_.OnInitMenuPopup(code);
   EXPECT_EQ(code.Count(), count);
+}
+
+// After a restart the recent list comes from the profile, which gives a value back without
+// its trailing tabs: a plain symbol ("Delta" with no style and no command) is still found.
+TEST_F(ContextMenuTest, RecentListComesBackAfterARestart) {
+  // The library's settings file as a start leaves it, with the trailing tabs gone.
+  const fs::path ini = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "contextmenu-Quorlet.ini";
+  std::ofstream(ini, std::ios::binary | std::ios::trunc)
+      << "[ContextMenuRecent]\r\nCommand1=Delta\t\t\r\nCommand2=alpha\tfrak\t\r\n";
+  QuorletProfile().UseIniFile(ini.u16string());
+  ASSERT_EQ(QuorletProfile().GetProfileString(u"ContextMenuRecent", u"Command2", u""), u"alpha\tfrak");
+  CContextMenu restarted;
+  ASSERT_TRUE(restarted.LoadMenuA(codeMenuPath_.c_str(), false));
+  restarted.SetControl(c_);
+  ASSERT_GE(restarted.Recent().size(), 2u);
+  EXPECT_EQ(restarted.Recent()[0], (MenuItemKey{u"Delta", u"", u""}));
+  EXPECT_EQ(restarted.Recent()[1], (MenuItemKey{u"alpha", u"frak", u""}));
+  ui::Menu& code = *restarted.GetCodeMenu();
+  restarted.OnInitMenuPopup(code);
+  // Its section at the menu's end: the symbol with a style the menu does not hold is left out.
+  const CMenuItemData* shown = restarted.Item(static_cast<unsigned>(code.At(code.Count() - 1).id));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetCode(), u"Delta");
+  restarted.SetControl(nullptr);
 }
 
 TEST_F(ContextMenuTest, RecentListHoldsEachItemOnceMostRecentFirstAtMostTen) {
