@@ -16,6 +16,7 @@
 #include "editctl/window/DocumentIO.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
+#include "editctl/window/PageJump.h"
 #include "editctl/window/PrivateMessages.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/gdi/Gdi.h"
@@ -188,6 +189,7 @@ LRESULT OnGetSelectionMarkup(CEditCtrl& c, WPARAM, LPARAM lParam) {
   return out != nullptr ? Bool(c.GetSelectionXml(out)) : FALSE;
 }
 LRESULT OnPageSetup(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.UpdateTitleLine(true)); }
+LRESULT OnPageJump(CEditCtrl& c, WPARAM, LPARAM) { return JumpToPage(c); }
 LRESULT OnGetRangeDocument(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
   const auto w = static_cast<std::uintptr_t>(wParam);
   return Bool(ExportDocument(c, Ptr<xml::Document>(lParam), LOWORD(w), HIWORD(w) != 0) != 0);
@@ -627,7 +629,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_ISINHTMLSPAN, EditMessageKind::Private, "QLM_ISINHTMLSPAN", "0", "0", "BOOL", OnIsInHtmlSpan},
     {QLM_PRINT, EditMessageKind::Private, "QLM_PRINT", "0", "char* document name", "BOOL", nullptr},
     {QLM_PAGESETUP, EditMessageKind::Private, "QLM_PAGESETUP", "not read", "0", "BOOL", OnPageSetup},
-    {QLM_PAGEJUMP, EditMessageKind::Private, "QLM_PAGEJUMP", "0", "0", "BOOL", nullptr},
+    {QLM_PAGEJUMP, EditMessageKind::Private, "QLM_PAGEJUMP", "0", "0", "BOOL", OnPageJump},
     {QLM_PRINTEX, EditMessageKind::Private, "QLM_PRINTEX", "0", "print parameters", "BOOL", nullptr},
     {QLM_SETALIGN, EditMessageKind::Private, "QLM_SETALIGN", "0 left, 1 centre, 2 right", "0", "0", [](CEditCtrl& c, WPARAM w, LPARAM) -> LRESULT { c.SetAlignment(static_cast<int>(w)); return 0; }},
     {QLM_GETALIGN, EditMessageKind::Private, "QLM_GETALIGN", "0", "0", "alignment", OnGetAlign},
