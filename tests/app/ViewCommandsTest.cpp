@@ -143,6 +143,7 @@ TEST_F(ViewCommandsTest, CommandsSendTheirMessageToTheControl) {
   ASSERT_TRUE(Start({Fixture()}));
   ControlSpy spy(Control());
   spy.answers[QLM_RUBY] = 0;  // the message is what counts here, not the dialog it opens
+  spy.answers[QLM_PAGEJUMP] = 0;  // likewise: the page list opens when the document has two pages
   struct Case {
     UINT command;
     UINT message;
