@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
@@ -11,6 +13,7 @@
 
 #include "editctl/base/UiLanguage.h"
 #include "editctl/tables/CellContentDialog.h"
+#include "editctl/tables/CellFontDialog.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/QtText.h"
@@ -282,6 +285,22 @@ TEST_F(CellContentDialogTest, KeysArriveAsQtKeyEvents) {
   QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(count(saved(), u"pause=\"long\""), 1);
 
+  // Ctrl+V pastes text from the clipboard; Ctrl+Shift+V does not.
+  QApplication::clipboard()->setText(QStringLiteral("zqz"));
+  dialog.RunCommand(kCmdSelectAll);  // refreshes the states
+  EXPECT_EQ(dialog.CommandState(kCmdPaste).Enabled(), true);
+  QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(count(saved(), u"zqz"), 0);
+  QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(count(saved(), u"zqz"), 1);
+
+  // Ctrl+Shift+/ splits the reading highlight between two characters.
+  QTest::keyClick(editor, Qt::Key_Left);
+  const std::u16string unsplit = saved();
+  QTest::keyClick(editor, Qt::Key_Slash, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_NE(saved(), unsplit);
+
   // Ctrl+Space trades text and math input.
   SendMessageW(control, QLM_SETINPUTMODE, 0, 0);
   QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
@@ -290,6 +309,38 @@ TEST_F(CellContentDialogTest, KeysArriveAsQtKeyEvents) {
   QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
   EXPECT_EQ(SendMessageW(control, QLM_GETINPUTMODE, 0, 0), 0);
   run.Escape();
+}
+
+TEST_F(CellContentDialogTest, TheControlsOwnModeChangeRenewsTheTicks) {
+  CDrawMathDlg dialog(nullptr, Load(kTextAndFormula));
+  DialogRunner run(dialog);
+  EXPECT_EQ(dialog.CommandState(kCmdTextMode).Check(), BST_CHECKED);
+  SendMessageW(dialog.Editor(), QLM_SETINPUTMODE, 4, 0);  // as a key in the control would
+  EXPECT_EQ(dialog.CommandState(kCmdMathMode).Check(), BST_CHECKED);
+  EXPECT_EQ(dialog.CommandState(kCmdTextMode).Check(), BST_UNCHECKED);
+  run.Escape();
+}
+
+TEST_F(CellContentDialogTest, FontCommandSetsTheChosenSizeAndFace) {
+  QString face;
+  for (const QString& family : QFontDatabase::families(QFontDatabase::Japanese))
+    if (!family.startsWith(u'@')) face = family;
+  ASSERT_FALSE(face.isEmpty()) << "no Japanese font installed";
+  CDrawMathDlg dialog(nullptr, Load(kTextAndFormula));
+  DialogRunner run(dialog);
+  ui::ScriptedDialogPresenter presenter;
+  ui::ScopedDialogPresenter scope(presenter);
+  presenter.Expect([&](DialogRunner& font) {
+    EXPECT_EQ(font.Item(cell_font::kIdSize).Text(), u"14pt");
+    font.SelectString(cell_font::kIdFontList, ui::ToU16(face)).Type(cell_font::kIdSize, u"16pt").Click(IDOK);
+  });
+  dialog.RunCommand(kCmdFont);
+  EXPECT_EQ(presenter.PendingScripts(), 0u);
+  EXPECT_EQ(dialog.Caption(), u"OrvaneInputDlg [16pt]");
+  run.Click(IDOK);
+  const xml::Node body = dialog.GetContent().selectSingleNode(u"//body");
+  EXPECT_EQ(body.getAttribute(u"fontsize"), u"16pt");
+  EXPECT_EQ(body.getAttribute(u"fontface"), ui::ToU16(face));
 }
 
 TEST_F(CellContentDialogTest, FontSizeButtonsStepThePointSize) {
