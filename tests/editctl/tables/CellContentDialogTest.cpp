@@ -18,6 +18,7 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/QtText.h"
 #include "platform/win/MessageQueue.h"
+#include "tests/support/DialogScreenshot.h"
 #include "tests/support/StartedLibraries.h"
 
 namespace {
@@ -404,6 +405,17 @@ TEST_F(CellContentDialogTest, OpensInBothLanguagesWithNamedControls) {
     EXPECT_EQ(run.Item(IDCANCEL).Text(), japanese ? u"キャンセル" : u"Cancel");
     EXPECT_FALSE(dialog.ToolBar()->actions().first()->icon().isNull());
     run.Escape();
+  }
+}
+
+// The dialog on screen in both languages, saved for a person to look at.
+TEST_F(CellContentDialogTest, Screenshot) {
+  for (const bool japanese : {true, false}) {
+    SetJapaneseUiOverride(japanese);
+    CDrawMathDlg dialog(nullptr, Load(kTextAndFormula));
+    const QString path = QStringLiteral(SAYVANE_TEST_OUTPUT_DIR "/cell_content_dialog_%1.png")
+                             .arg(japanese ? QStringLiteral("ja") : QStringLiteral("en"));
+    EXPECT_TRUE(test_support::ShowAndSave(dialog, path));
   }
 }
 
