@@ -43,8 +43,8 @@ constexpr char16_t kNewBodyMarkup[] = u"<OrvaneDocument version=\"2.5\"><body></
 constexpr char16_t kDefaultFontSize[] = u"12pt";
 // The edit control writes the face into a narrow (UTF-8) buffer of this many bytes.
 constexpr int kFaceBufferSize = 256;
-// The dialog's first size: 286 x 129 dialog units of its 9-point font.
-constexpr int kInitialWidth = 440;
+// The dialog's first size: 286 x 129 dialog units, widened so both toolbars show whole.
+constexpr int kInitialWidth = 560;
 constexpr int kInitialHeight = 260;
 
 enum class Text { Ok, Cancel, Editor, ToolBar, FontSizeBar };
