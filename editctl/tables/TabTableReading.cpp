@@ -64,6 +64,8 @@ xml::Node ParagraphOf(const CCharNode* first, const CCharNode* stop) {
   if (MakeParagraphElement(*first->parent, p, xml::Document(), first->index, end, ParagraphReadingOptions()) != 0) {
     return xml::Node();
   }
+  // A cell is no line: its reading ends without the words of a line's end.
+  p.setAttribute(std::string_view("no_return_read"), std::string_view("1"));
   return p;
 }
 

@@ -98,7 +98,7 @@ class TableCommandsTest : public SpeakingControl<EditControlFixture> {
       const CCharNode* n = seq.GetItem(i);
       if (n->IsNull()) continue;
       if (const char32_t code = n->GetCharCode(); code != 0) text += static_cast<char16_t>(code);
-      for (int k = 0; k < 8; ++k) {
+      for (int k = 0; k <= 256; ++k) {
         if (const CCharNodes* child = n->links.FindLink(k)) text += text::Utf8ToUtf16(ContentText(*child));
       }
     }
@@ -141,13 +141,13 @@ TEST_F(TableCommandsTest, TheCaretMovingThroughATableIsSaidInBothLanguages) {
   } cases[] = {
       {-1, VK_RIGHT, " 2行2列の表 ", " table with 2 rows and 2 columns "},
       // The formula of A1 is said by its reading.
-      {0, VK_RIGHT, " A1 エックス の 2じょう", " A1 x squared"},
+      {0, VK_RIGHT, "A1 エックス の 2じょう", "A1 x squared"},
       {1, VK_RIGHT, "セル終わり", "end of cell"},
-      {2, VK_RIGHT, " B1 22", " B1 22"},
+      {2, VK_RIGHT, "B1 22", "B1 22"},
       {4, VK_RIGHT, "行末", "end of row"},
       // An empty cell has no content to say.
       {5, VK_RIGHT, " A2 ", " A2 "},
-      {6, VK_DOWN, " B2 4", " B2 4"},
+      {6, VK_DOWN, "B2 4", "B2 4"},
       // Back onto a cell's end: the cell being entered.
       {1, VK_LEFT, " A1 ", " A1 "},
       {5, VK_LEFT, " A2 ", " A2 "},
@@ -179,7 +179,7 @@ TEST_F(TableCommandsTest, MovesInsideACellAreReadAsUsual) {
   EXPECT_FALSE(ReadTableAloud(nullptr, VK_RIGHT));
   // Ctrl with Left inside a cell reads the whole cell.
   HoldCtrl(true);
-  EXPECT_EQ(Arrive(Content(3), VK_LEFT), Said{" B1 22"});
+  EXPECT_EQ(Arrive(Content(3), VK_LEFT), Said{"B1 22"});
 }
 
 // ---- rows and columns ----
@@ -292,7 +292,8 @@ TEST_F(TableCommandsTest, NoNewTableInAFormulaOrAReadOnlyControlOrAfterCancel) {
 
 TEST_F(TableCommandsTest, TabLinesBecomeATableAndItsCellsKeepEveryCharacter) {
   const std::string lines =
-      "<p>a&#9;<b>bb</b></p><p>&#9;<mblock><munit>x<mlink type=\"rsup\"><munit>2</munit></mlink></munit>"
+      "<p>a<char>Tab</char><b>bb</b></p><p><char>Tab</char><mblock><munit>x<mlink "
+      "type=\"rsup\"><munit>2</munit></mlink></munit>"
       "</mblock></p><p/>";
   for (const int command : {40112, 40111}) {
     SCOPED_TRACE(command);
@@ -301,7 +302,7 @@ TEST_F(TableCommandsTest, TabLinesBecomeATableAndItsCellsKeepEveryCharacter) {
     // From the first line's start to the empty line's start: two lines, the empty one left out.
     c_->SetSelection(Node(2, 0), Node(0, 0), 0, 0);
     EXPECT_EQ(Command(command), TRUE);
-    EXPECT_TRUE(boxes_.Asked().empty());
+    EXPECT_TRUE(boxes_.Asked().empty()) << text::Utf16ToUtf8(boxes_.Asked().empty() ? u"" : boxes_.Asked().back().text);
     const std::string after = Document();
     EXPECT_EQ(Count(after, "<cell"), 4) << after;
     EXPECT_EQ(Count(after, "<b>bb</b>"), 1) << after;
@@ -329,13 +330,15 @@ TEST_F(TableCommandsTest, SelectionsThatAreNoTabLinesAreRefusedWithTheirMessage)
     const char16_t* english;
   } cases[] = {
       // Not from a line's start.
-      {"<p>a&#9;b</p><p>c&#9;d</p>", 1, 3, 0, 1, u"選択された範囲は", u"The selection cannot"},
+      {"<p>a<char>Tab</char>b</p><p>c<char>Tab</char>d</p>", 1, 3, 0, 1, u"選択された範囲は", u"The selection cannot"},
       // Nothing selected.
-      {"<p>a&#9;b</p>", 0, 1, 0, 1, u"選択された範囲は", u"The selection cannot"},
+      {"<p>a<char>Tab</char>b</p>", 0, 1, 0, 1, u"選択された範囲は", u"The selection cannot"},
       // Beginning with an empty line.
-      {"<p/><p>c&#9;d</p>", 1, 3, 0, 0, u"選択された範囲は", u"The selection cannot"},
-      {"<p>a&#9;b</p><p>c&#9;d&#9;e</p>", 1, 5, 0, 0, u"選択された各行の", u"The selected lines"},
-      {"<p>a&#9;b</p><p>c<table row_num=\"1\" column_num=\"1\" use_marray_data=\"1\"><cell row=\"1\" col=\"1\" "
+      {"<p/><p>c<char>Tab</char>d</p>", 1, 3, 0, 0, u"選択された範囲は", u"The selection cannot"},
+      {"<p>a<char>Tab</char>b</p><p>c<char>Tab</char>d<char>Tab</char>e</p>", 1, 5, 0, 0, u"選択された各行の",
+       u"The selected lines"},
+      {"<p>a<char>Tab</char>b</p><p>c<table row_num=\"1\" column_num=\"1\" use_marray_data=\"1\"><cell row=\"1\" "
+       "col=\"1\" "
        "row_num=\"1\" column_num=\"1\"><p>z</p></cell></table></p>",
        1, -1, 0, 0, u"表を含む範囲", u"A selection that holds"},
   };
@@ -360,7 +363,7 @@ TEST_F(TableCommandsTest, SelectionsThatAreNoTabLinesAreRefusedWithTheirMessage)
 }
 
 TEST_F(TableCommandsTest, OneWholeLineMakesAOneRowTable) {
-  Load("<p>a&#9;b&#9;c</p>");
+  Load("<p>a<char>Tab</char>b<char>Tab</char>c</p>");
   c_->SetSelection(c_->lines.GetItem(0)->GetLast(), Node(0, 0), 0, 0);
   EXPECT_EQ(Command(40112), TRUE);
   ASSERT_NE(Table(), nullptr);
