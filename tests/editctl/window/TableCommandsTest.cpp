@@ -182,6 +182,18 @@ TEST_F(TableCommandsTest, MovesInsideACellAreReadAsUsual) {
   EXPECT_EQ(Arrive(Content(3), VK_LEFT), Said{"B1 22"});
 }
 
+// An empty first cell has no node before its end: back onto it is still A1, and a move
+// onto the table's end node names no cell past the last row.
+TEST_F(TableCommandsTest, TheEdgesOfATableNameRealCells) {
+  Load("<p><table row_num=\"1\" column_num=\"2\" use_marray_data=\"1\">" + Cell(1, 1, "") + Cell(1, 2, "5") +
+       "</table></p>");
+  Use(kEnglish);
+  EXPECT_EQ(Arrive(Content(0), VK_LEFT), Said{" A1 "});
+  const CCharNodes& content = *GetTabTableContent(Table());
+  EXPECT_FALSE(ReadTableAloud(content.GetLast(), VK_RIGHT));
+  EXPECT_FALSE(ReadTableAloud(content.GetLast(), VK_DOWN));
+}
+
 // ---- rows and columns ----
 
 TEST_F(TableCommandsTest, RowsAndColumnsByMessageMoveTheCaretAndUndoWhole) {
