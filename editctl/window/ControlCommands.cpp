@@ -28,7 +28,6 @@
 #include "editctl/model/CodeTableServices.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
-#include "editctl/tables/TabTableEdits.h"
 #include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
@@ -58,12 +57,17 @@ constexpr int kCmdColumnBefore = 3404;
 constexpr int kCmdColumnAfter = 3405;
 constexpr int kCmdDeleteColumn = 3406;
 constexpr int kCmdVerticalRead = 3410;
+constexpr int kCmdTableHeader = 3412;
+constexpr int kCmdTableEditor = 3400;
 constexpr int kCmdLineStyleFirst = 7200;  // line styles, line and word tags (LineStyles.cpp)
 constexpr int kCmdLineStyleLast = 7300;
 constexpr int kCmdPictureSettings = 9100;
 constexpr int kCmdGrayscale = 9107;
 constexpr int kCmdMonochrome = 9108;
 constexpr int kCmdVoiceSelect = 40013;
+constexpr int kCmdTabLinesToTable = 40110;  // the popup itself: the editor form
+constexpr int kCmdTabLinesToEditorTable = 40111;
+constexpr int kCmdTabLinesToInLineTable = 40112;
 constexpr int kCmdRelayClear = 57632;
 constexpr int kCmdRelayCopy = 57634;
 constexpr int kCmdRelayCut = 57635;
@@ -97,70 +101,23 @@ void Speak(const CEditCtrl& c, const char16_t* text) {
 
 // --- tab tables ---
 
-// The node a row or column command works on: from the caret (a tab-table node stands for
-// the first node of its content), the ancestor-or-self lying directly in the content of
-// the innermost enclosing tab table; null outside one.
-CCharNode* TableWorkingNode(CCharNode* caret) {
-  CCharNode* n = caret;
-  if (n != nullptr && n->IsCode3976Node()) {
-    CCharNodes* content = n->links.FindLink(LK_ARRAY);
-    n = content != nullptr ? content->GetFirst() : nullptr;
+bool TablePartCommand(CEditCtrl& c, int id) {
+  switch (id) {
+    case kCmdRowAbove:
+      return c.InsertTableRow(false);
+    case kCmdRowBelow:
+      return c.InsertTableRow(true);
+    case kCmdDeleteRow:
+      return c.DeleteTableRow();
+    case kCmdColumnBefore:
+      return c.InsertTableColumn(false);
+    case kCmdColumnAfter:
+      return c.InsertTableColumn(true);
+    case kCmdDeleteColumn:
+      return c.DeleteTableColumn();
+    default:
+      return false;
   }
-  for (; n != nullptr; n = n->GetParentNode()) {
-    const CCharNode* owner = n->GetParentNode();
-    if (owner != nullptr && owner->IsCode3976Node() && n->GetLinkKind() == LK_ARRAY) return n;
-  }
-  return nullptr;
-}
-
-using TablePartEdit = bool (*)(CCharNodes& body, CCharNode* node, CCharNode** caret);
-
-struct TablePartCommand {
-  int id;
-  TablePartEdit edit;
-  const char16_t* const* spoken;  // the reading string said afterwards
-};
-
-const std::array<TablePartCommand, 6> kTablePartCommands{{
-    {kCmdRowAbove, [](CCharNodes& b, CCharNode* n, CCharNode** c) { return InsertTableRowAt(b, n, false, c); },
-     &QRDSTR_ReadTableRowInsert},
-    {kCmdRowBelow, [](CCharNodes& b, CCharNode* n, CCharNode** c) { return InsertTableRowAt(b, n, true, c); },
-     &QRDSTR_ReadTableRowInsert},
-    {kCmdDeleteRow, [](CCharNodes& b, CCharNode* n, CCharNode** c) { return DeleteTableRowAt(b, n, c); },
-     &QRDSTR_ReadTableRowDelete},
-    {kCmdColumnBefore, [](CCharNodes& b, CCharNode* n, CCharNode** c) { return InsertTableColumnAt(b, n, false, c); },
-     &QRDSTR_ReadTableColumnInsert},
-    {kCmdColumnAfter, [](CCharNodes& b, CCharNode* n, CCharNode** c) { return InsertTableColumnAt(b, n, true, c); },
-     &QRDSTR_ReadTableColumnInsert},
-    {kCmdDeleteColumn, [](CCharNodes& b, CCharNode* n, CCharNode** c) { return DeleteTableColumnAt(b, n, c); },
-     &QRDSTR_ReadTableColumnDelete},
-}};
-
-// A row or column inserted or deleted at the caret, the caret's line kept whole for undo.
-bool EditTablePart(CEditCtrl& c, int id) {
-  const TablePartCommand* command = nullptr;
-  for (const TablePartCommand& t : kTablePartCommands) {
-    if (t.id == id) command = &t;
-  }
-  CCharNode* node = TableWorkingNode(c.caretNode);
-  CLineBlock* line = LineOf(node);
-  if (command == nullptr || node == nullptr || line == nullptr || node->parent == nullptr) return false;
-  CCharNodes& body = *node->parent;
-  UndoTransaction transaction(c.undoManager);
-  c.undoManager.RecordLineContents(*line, node);
-  CCharNode* caret = nullptr;
-  if (!command->edit(body, node, &caret)) return false;
-  transaction.Commit();
-  line->MarkChanged();
-  c.lines.RebuildAllFlatNodes();
-  if (caret == nullptr) caret = body.GetFirst();
-  c.caretNode = c.anchorNode = caret;
-  c.Reformat(1, 1);
-  c.SetSelection(caret, caret, 0, 1);
-  c.InvalidateRect(nullptr, true);
-  Speak(c, *command->spoken);
-  c.NotifyParent(EN_UPDATE);
-  return true;
 }
 
 // The "Vertical Read" mark of the tab table around the caret turned over, as one undo step.
@@ -333,14 +290,16 @@ struct ControlCommand {
 
 bool Relay(CEditCtrl& c, UINT message) { return c.SendMessage(message, 0, 0) != 0; }
 
-const std::array<ControlCommand, 17> kControlCommands{{
+const std::array<ControlCommand, 20> kControlCommands{{
     {kCmdUndo, kCmdUndo, Answer::Default, [](CEditCtrl& c, int) { return c.undoManager.Undo(); }},
     {kCmdClear, kCmdClear, Answer::Default, [](CEditCtrl& c, int) { return c.Delete(false, true, false); }},
     {kCmdRedo, kCmdRedo, Answer::Default, [](CEditCtrl& c, int) { return c.undoManager.Redo(); }},
     {kCmdLineStyleFirst, kCmdLineStyleLast, Answer::Default,
      [](CEditCtrl& c, int id) { return c.OnLineStyleCommand(id); }},
-    {kCmdRowAbove, kCmdDeleteColumn, Answer::Acted, EditTablePart},
+    {kCmdTableEditor, kCmdTableEditor, Answer::Acted, [](CEditCtrl& c, int) { return c.EditTableInTableEditor(); }},
+    {kCmdRowAbove, kCmdDeleteColumn, Answer::Acted, TablePartCommand},
     {kCmdVerticalRead, kCmdVerticalRead, Answer::Acted, [](CEditCtrl& c, int) { return ToggleVerticalRead(c); }},
+    {kCmdTableHeader, kCmdTableHeader, Answer::Acted, [](CEditCtrl& c, int) { return c.ShowTableHeaderDialog(); }},
     {kCmdPictureSettings, kCmdPictureSettings, Answer::Default,
      [](CEditCtrl& c, int) { return c.EditPictureSettingsCommand(); }},
     {kCmdGrayscale, kCmdGrayscale, Answer::Default,
@@ -354,6 +313,8 @@ const std::array<ControlCommand, 17> kControlCommands{{
        if (parent == nullptr) return false;
        return PostMessageW(parent, QLM_VOICESELECT, 0, reinterpret_cast<LPARAM>(kVoiceSelectText)) != FALSE;
      }},
+    {kCmdTabLinesToTable, kCmdTabLinesToInLineTable, Answer::Acted,
+     [](CEditCtrl& c, int id) { return c.ConvertTabLinesToTable(id != kCmdTabLinesToInLineTable); }},
     {kCmdRelayClear, kCmdRelayClear, Answer::Default, [](CEditCtrl& c, int) { return Relay(c, WM_CLEAR); }},
     {kCmdRelayCopy, kCmdRelayCopy, Answer::Default, [](CEditCtrl& c, int) { return Relay(c, WM_COPY); }},
     {kCmdRelayCut, kCmdRelayCut, Answer::Default, [](CEditCtrl& c, int) { return Relay(c, WM_CUT); }},

@@ -273,6 +273,28 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // What a deletion at the caret would take, as it is heard.
   std::u16string DeletionReading(TableDeletion whole);
 
+  // --- table commands (TableCommands.cpp) ---
+  // Rows and columns of the tab table at the caret, each one undo step holding the
+  // caret's line; the caret goes to the cell the edit leaves it in, and the change is
+  // said while the speech echo is on. False, changing nothing, outside a tab table, on a
+  // read-only control, and for the only row or column.
+  bool InsertTableRow(bool below);
+  bool DeleteTableRow();
+  bool InsertTableColumn(bool after);
+  bool DeleteTableColumn();
+  // QLM_INSERTTABLE: the new-table dialog, then its table inserted at the caret as one
+  // undo step, in line or as a picture by the array-table mode the dialog set. False
+  // without a dialog when read-only, without a caret or inside a formula; false on Cancel.
+  bool InsertNewTable();
+  // Whole selected lines with Tab-separated cells made into one table (editorTable: a
+  // table picture for the table editor; else a tab table in the line), one undo step.
+  // False after an error message when the selection cannot be converted.
+  bool ConvertTabLinesToTable(bool editorTable);
+  // The header dialog and the table editor on the table at the caret (Ctrl+Shift+H,
+  // 3412; Ctrl+Shift+T, 3400). True when the table changed.
+  bool ShowTableHeaderDialog();
+  bool EditTableInTableEditor();
+
   // --- key handler (KeyHandler.cpp) ---
   // Style-word bit 11: Ctrl went down and no other key since (Ctrl pressed alone).
   static constexpr std::uint16_t SW_CTRLALONE = 0x800;

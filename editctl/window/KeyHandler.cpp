@@ -349,6 +349,19 @@ KeyResult DeleteKey(const KeyPress& k) {
   return 0;
 }
 
+// The table at the caret: its header rows and columns, or the table editor.
+KeyResult LetterH(const KeyPress& k) {
+  if (!k.ctrl || !k.shift || k.alt) return std::nullopt;
+  k.c.ShowTableHeaderDialog();
+  return 0;
+}
+
+KeyResult LetterT(const KeyPress& k) {
+  if (!k.ctrl || !k.shift || k.alt) return std::nullopt;
+  k.c.EditTableInTableEditor();
+  return 0;
+}
+
 KeyResult LetterJ(const KeyPress& k) {
   if (!k.ctrl) return std::nullopt;
   k.c.ToggleCharWidth();
@@ -414,6 +427,7 @@ constexpr KeyRow kKeyTable[] = {
     {VK_ESCAPE, EscapeKey},      {VK_PRIOR, PageKey},      {VK_NEXT, PageKey},            {VK_END, EndKey},
     {VK_HOME, HomeKey},          {VK_LEFT, HorizontalKey}, {VK_RIGHT, HorizontalKey},     {VK_UP, VerticalKey},
     {VK_DOWN, VerticalKey},      {VK_DELETE, DeleteKey},   {'J', LetterJ},                {'M', LetterM},
+    {'H', LetterH},              {'T', LetterT},
     {VK_MULTIPLY, NumpadMultiply}, {VK_DIVIDE, NumpadDivide}, {VK_OEM_1, ColonKey},       {VK_OEM_2, SlashKey},
     {VK_OEM_7, CaretKey},        {VK_OEM_102, BackslashKey}, {VK_F1, F1Key},
 };

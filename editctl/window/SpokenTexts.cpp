@@ -10,6 +10,7 @@
 #include "editctl/markup/SpokenPhrases.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
+#include "editctl/tables/TabTableReading.h"
 #include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "platform/codetable/CodeData.h"
@@ -24,7 +25,9 @@
 namespace {
 
 bool speechStarted = false;
-TableReadingHook tableReadingHook = nullptr;
+
+int ReadTabTable(CCharNode* caret, int command) { return ReadTableAloud(caret, command) ? 1 : 0; }
+TableReadingHook tableReadingHook = ReadTabTable;
 
 // What each reading command does: commands 1 to 40 by this table, every other one
 // nothing.

@@ -19,8 +19,9 @@ class CCharNode;
 class CEditCtrl;
 
 // The table reading offered each caret move first: nonzero when it spoke (the caret
-// entered, left or moved inside a table) and the ordinary reading is skipped. The tables
-// install it; without one every move is read in the ordinary way.
+// entered, left or moved inside a table) and the ordinary reading is skipped. The tab
+// tables' reading (TabTableReading.h) until another is installed; with none every move
+// is read in the ordinary way.
 using TableReadingHook = int (*)(CCharNode* caret, int command);
 // Installs hook (null: none); returns the previous one.
 TableReadingHook SetTableReadingHook(TableReadingHook hook);
