@@ -841,12 +841,8 @@ void CFindAndReplaceDialog::OnReplaceAll() {
   xml::Document holder;
   const xml::Node replacement = engine_->ReplacementParagraph(holder);
   if (replacement.isNull()) return;
-  const auto replaceSection = [this, &replacement] {
-    target_->SetRedraw(false);
-    const int count = engine_->ReplaceAll(replacement);
-    target_->SetRedraw(true);
-    return count;
-  };
+  // The engine keeps the target's redraw off while it replaces.
+  const auto replaceSection = [this, &replacement] { return engine_->ReplaceAll(replacement); };
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   int count = replaceSection();
   target_->Redraw(true);

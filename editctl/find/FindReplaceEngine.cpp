@@ -51,6 +51,18 @@ bool ContentIsWholeMatch(const CCharNode& reading, int n) {
   return count == n;
 }
 
+// The target draws nothing while a run edits it; it is drawn once afterwards.
+class RedrawOff {
+ public:
+  explicit RedrawOff(CEditCtrl& control) : control_(control) { control_.SetRedraw(false); }
+  ~RedrawOff() { control_.SetRedraw(true); }
+  RedrawOff(const RedrawOff&) = delete;
+  RedrawOff& operator=(const RedrawOff&) = delete;
+
+ private:
+  CEditCtrl& control_;
+};
+
 }  // namespace
 
 CFindReplaceEngine::CFindReplaceEngine(CEditCtrl& target, CEditCtrl& source, CEditCtrl* destination)
@@ -151,7 +163,7 @@ void CFindReplaceEngine::SelectMatch(const Match& range) {
   searchPosition = range.after != nullptr ? range.after : FlatNextAfterSubtree(range.last);
   // The selection reaches the node after the match; at a sequence's end, its last node
   // (the replacement still takes the whole match).
-  target_.SetSelection(range.after != nullptr ? range.after : range.last, range.start, 0, 0);
+  target_.SetSelection(range.after != nullptr ? range.after : range.last, range.start, 0, scrollToMatch ? 0 : 1);
   matchFound = true;
 }
 
@@ -256,6 +268,7 @@ bool CFindReplaceEngine::ReplaceCurrentMatch(const xml::Node& replacement) {
   bool done = false;
   {
     EchoSilence silence(target_);
+    RedrawOff redrawOff(target_);
     done = ReplaceWithoutRecord(replacement);
   }
   if (!done) {
@@ -280,10 +293,14 @@ int CFindReplaceEngine::ReplaceAll(const xml::Node& replacement) {
   int count = 0;
   {
     EchoSilence silence(target_);
+    RedrawOff redrawOff(target_);
+    const bool scroll = scrollToMatch;
+    scrollToMatch = false;
     while (FindNextMatch()) {
       if (!ReplaceWithoutRecord(replacement)) break;
       ++count;
     }
+    scrollToMatch = scroll;
   }
   if (count == 0) {
     target_.undoManager.DropRecord(record);

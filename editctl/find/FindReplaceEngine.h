@@ -74,6 +74,9 @@ class CFindReplaceEngine {
   bool sourceOneCharacter = true;
   bool destinationOneCharacter = true;
   int replacedCount = 0;  // replacements made since the engine was made
+  // A match found is scrolled into view (off while Replace All runs: it shows the
+  // document once, at its end).
+  bool scrollToMatch = true;
 
   CEditCtrl& Target() const { return target_; }
 

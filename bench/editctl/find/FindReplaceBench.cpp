@@ -1,6 +1,6 @@
 // The find and replace engine over the mixed document of the other benchmarks:
 //  - every match of a word found from the start of a 5,000-paragraph document (the
-//    search alone, nothing replaced);
+//    search alone: nothing replaced, no match scrolled into view);
 //  - Replace All of a word every paragraph holds, at 2,500 and 5,000 paragraphs: one
 //    undo record for the whole run, one layout pass at its end; the time per paragraph
 //    stays the same at both sizes (the cost is linear).
@@ -80,6 +80,7 @@ void BM_FindAll(benchmark::State& state) {
   for (auto _ : state) {
     CFindReplaceEngine& engine = controls.engine();
     engine.StartAt(engine.Target().lines.GetItem(0)->GetFirst());
+    engine.scrollToMatch = false;
     int n = 0;
     while (engine.FindNextMatch()) ++n;
     found = n;
