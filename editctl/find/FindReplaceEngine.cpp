@@ -51,16 +51,25 @@ bool ContentIsWholeMatch(const CCharNode& reading, int n) {
   return count == n;
 }
 
-// The target draws nothing while a run edits it; it is drawn once afterwards.
+// The target draws nothing while a run edits it, and its view stays where it is (each
+// edit would otherwise scroll to the place it changed); it is drawn once afterwards.
 class RedrawOff {
  public:
-  explicit RedrawOff(CEditCtrl& control) : control_(control) { control_.SetRedraw(false); }
-  ~RedrawOff() { control_.SetRedraw(true); }
+  explicit RedrawOff(CEditCtrl& control)
+      : control_(control), scrolling_(control.styleFlags & (QLS_NOVSCROLL | QLS_NOHSCROLL)) {
+    control_.SetRedraw(false);
+    control_.styleFlags |= QLS_NOVSCROLL | QLS_NOHSCROLL;
+  }
+  ~RedrawOff() {
+    control_.styleFlags = (control_.styleFlags & ~(QLS_NOVSCROLL | QLS_NOHSCROLL)) | scrolling_;
+    control_.SetRedraw(true);
+  }
   RedrawOff(const RedrawOff&) = delete;
   RedrawOff& operator=(const RedrawOff&) = delete;
 
  private:
   CEditCtrl& control_;
+  std::uint32_t scrolling_;
 };
 
 }  // namespace
