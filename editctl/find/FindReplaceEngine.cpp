@@ -241,7 +241,18 @@ bool CFindReplaceEngine::ReplaceWithoutRecord(const xml::Node& replacement) {
   if (replacement.isNull()) return false;
   CCharNode* continueFrom = nullptr;
   if (match_.after != nullptr) {
-    target_.SetSelection(match_.after, match_.start, 0, 1);
+    // The matched siblings go straight from their sequence: the editing core's deletion
+    // would lay the document out again after each one, which makes a run over a long
+    // document cost the square of its length. The run's own record keeps them for undo.
+    CCharNodes* seq = match_.start->parent;
+    target_.SetSelection(match_.after, match_.after, 0, 1);
+    const int first = match_.start->index;
+    const int count = match_.after->index - first;
+    for (int k = 0; k < count; ++k) {
+      if (seq->DeleteNodeAt(first, false, false) != NodeDeletion::Deleted) return false;
+    }
+    if (CCharNodes* line = match_.after->GetLineBlock()) static_cast<CLineBlock*>(line)->MarkChanged();
+    target_.lines.RefreshFlatNodes();
     if (target_.InsertFragment(CEditCtrl::kInsertAtCaret, replacement, false, nullptr, false) == 0) return false;
     continueFrom = target_.caretNode;
     if (continueFrom != nullptr && continueFrom->GetCodeDataForDisplay(true) != nullptr && continueFrom->IsNull()) {
