@@ -149,6 +149,7 @@ LRESULT COrvaneTableViewCtrl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
       SetCursorAt();
       return TRUE;
     case WM_KEYDOWN:
+      if (keyFilter_ && keyFilter_(static_cast<UINT>(wParam))) return 0;
       OnKeyDown(static_cast<UINT>(wParam));
       return 0;
     case WM_KEYUP:

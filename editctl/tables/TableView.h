@@ -13,16 +13,16 @@
 // header cells' contents (TableViewSpeech.h).
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "editctl/tables/TableDrawing.h"
 #include "editctl/tables/TableModel.h"
 #include "editctl/tables/TableStrips.h"
+#include "editctl/tables/TableViewClass.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 #include "platform/win/types.h"
-
-inline constexpr char16_t kTableViewClassName[] = u"OrvaneTableViewControl";
 
 inline constexpr UINT TBVM_SETTABLE = WM_USER + 11;
 inline constexpr UINT TBVM_GETTABLE = WM_USER + 12;
@@ -84,17 +84,6 @@ enum TableViewCommand : int {
   ID_TBV_RESIZE = 40035,
 };
 
-// Registers the window class and refreshes the process-wide values (cursors, scroll-bar
-// metrics, clipboard formats). The class's atom; 0 when the class existed already (the
-// values are refreshed all the same).
-ATOM RegisterTableViewClass(HINSTANCE instance);
-void UnregisterTableViewClass(HINSTANCE instance);
-
-// How the view draws a cell's content (the document renderer lives above this layer;
-// the library installs it at start). Without one, cells show no content.
-void SetTableCellRenderer(CellContentRenderer renderer);
-const CellContentRenderer& TableCellRenderer();
-
 class COrvaneTableViewCtrl;
 // The view object of a window of the class; null for any other window.
 COrvaneTableViewCtrl* GetTableView(HWND hwnd);
@@ -117,6 +106,9 @@ class COrvaneTableViewCtrl {
   // The editor that holds the view edits an in-line table: the cell settings dialog then
   // hides its font and colour page.
   void SetArrayTableFlag(bool on) { arrayTable_ = on; }
+  // The holder's look at each key before the view's own (the editor's shortcuts, as its
+  // PreTranslateMessage would); true when it took the key.
+  void SetKeyFilter(std::function<bool(UINT key)> filter) { keyFilter_ = std::move(filter); }
 
  private:
   struct HitState {
@@ -194,5 +186,6 @@ class COrvaneTableViewCtrl {
   // Shift-arrow extension under way: the first step starts from the current cell alone.
   bool extending_ = false;
   bool arrayTable_ = false;
+  std::function<bool(UINT key)> keyFilter_;
   UINT lastResizeKey_ = 0;
 };

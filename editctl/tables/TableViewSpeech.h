@@ -5,11 +5,11 @@
 // speech library.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "editctl/tables/TableModel.h"
+#include "editctl/tables/TableViewClass.h"
 
 enum class TableViewWord {
   Blank,
@@ -45,8 +45,5 @@ std::u16string LineSelectedText(bool column, int index);
 // "selected row 1, column 1 to row 2, column 3".
 std::u16string RangeSelectedText(const SlotRange& range);
 // Hands the text to the speech library; nothing for an empty text, or while the gate
-// says speech is off.
+// (TableViewClass.h) says speech is off.
 void SpeakTableView(std::u16string_view text);
-// Whether the host has started speech (the library installs the edit control's answer at
-// start; unset, the view is silent, as the edit control is before speech starts).
-void SetTableViewSpeechGate(std::function<bool()> gate);
