@@ -20,6 +20,7 @@
 #include "editctl/render/PictureMarkup.h"
 #include "editctl/render/RenderColors.h"
 #include "editctl/tables/TableMarkup.h"
+#include "editctl/tables/TableViewClass.h"
 #include "editctl/window/DrawingExports.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/MathView.h"
@@ -140,8 +141,10 @@ bool QuorletAttachAt(const fs::path& libraryFolder) {
   SetTemplateFolder(profile::DataFolderFor(libraryFolder));
 
   c.controlClassesRegistered = RegisterEditControlClass() && RegisterMathViewClass();
+  RegisterTableViewClass(c.module);  // 0 when a host registered it first: the values are refreshed
 
   InitializeSpeech();  // the controls speak from here on
+  SetTableViewSpeechGate([] { return IsSpeechStarted(); });
   SetOrvaneEditControlHandle(c.module);
 
   LoadOML25Library(libraryFolder, true);
@@ -170,6 +173,8 @@ void QuorletDetach() {
   TerminateSpeech();
   UnregisterEditControlClass();
   UnregisterMathViewClass();
+  UnregisterTableViewClass(c.module);
+  SetTableViewSpeechGate({});
   SetMonochromeSettingsAsker(nullptr);
   OrvaneVXR_Terminate(0);
   c.profile.WriteProfileString(kOmlSection, kVersionKey,

@@ -23,29 +23,9 @@
 
 #include "editctl/tables/TableModel.h"
 #include "editctl/tables/TableStrips.h"
+#include "editctl/tables/TableViewClass.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/xml/Document.h"
-
-// The colours a content picture is drawn in: the background fills the picture's box
-// unless it is none or white; text and mathematics colour its characters.
-struct CellPictureColors {
-  std::optional<COLORREF> background;
-  COLORREF text = 0;
-  COLORREF math = 0;
-};
-
-// The laid-out content of one cell.
-class CellContentPicture {
- public:
-  virtual ~CellContentPicture() = default;
-  virtual SIZE Size() const = 0;
-  // Draws with the top-left of the picture's box at the logical origin of dc.
-  virtual void Draw(HDC dc, const CellPictureColors& colors) = 0;
-};
-
-// Lays out a cell's content (a prepared copy, PrepareCellContent) at the font size, with
-// control characters not shown; null when nothing can be drawn.
-using CellContentRenderer = std::function<std::unique_ptr<CellContentPicture>(const xml::Document&, int fontSize)>;
 
 // A deep copy of content without the marks that only steer reading aloud (HalfSpace and
 // HighlightSplit characters), an element left empty by their removal going with them.

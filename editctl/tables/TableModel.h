@@ -24,6 +24,7 @@
 // selected, for the view to show and announce.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -182,6 +183,15 @@ class CTableModel {
     if (index < 0) return false;
     At(index).fontSize = size;
     return true;
+  }
+
+  // The table's line colour and header settings; neither marks the table changed (the
+  // editor tracks them itself).
+  void SetLineColor(ColorRef color) { table_.lineColor = color; }
+  void SetHeader(int rows, int columns, std::u16string color) {
+    table_.headerRows = std::max(0, rows);
+    table_.headerColumns = std::max(0, columns);
+    table_.headerColor = std::move(color);
   }
 
   // --- grid shape (TableModelEdits.cpp) ---

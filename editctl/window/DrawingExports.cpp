@@ -10,7 +10,10 @@
 #include "editctl/render/LineLayout.h"
 #include "editctl/render/NodeLayout.h"
 #include "editctl/render/PictureData.h"
+#include "editctl/tables/TableImage.h"
+#include "editctl/tables/TableViewClass.h"
 #include "editctl/window/EditBase.h"
+#include "editctl/window/EditProc.h"
 #include "editctl/window/HolderDrawing.h"
 #include "platform/gdi/GdiHandles.h"
 #include "platform/win/Rect.h"
@@ -280,7 +283,44 @@ MarkupPicture DrawMarkupPicture(const xml::Node& document, const tagQLCOLORINFO&
   return out;
 }
 
-std::unique_ptr<IPictureData> DrawTablePicture(const xml::Node& table) {
+namespace {
+
+// A cell's content laid out by the control's own holder, as the table view draws it.
+class OmlCellPicture : public CellContentPicture {
+ public:
+  explicit OmlCellPicture(OmlDataObject* object) : object_(object) {}
+  ~OmlCellPicture() override { OmlData_Delete(object_); }
+  OmlCellPicture(const OmlCellPicture&) = delete;
+  OmlCellPicture& operator=(const OmlCellPicture&) = delete;
+
+  SIZE Size() const override {
+    SIZE size{};
+    OmlData_GetDrawSize(object_, &size);
+    return size;
+  }
+  void Draw(HDC dc, const CellPictureColors& colors) override {
+    tagQLCOLORINFO info{};
+    OmlData_GetColors(object_, &info);
+    if (colors.background) info.background = *colors.background;
+    info.text = colors.text;
+    info.math = colors.math;
+    OmlData_SetColors(object_, &info);
+    const SIZE size = Size();
+    if (colors.background && *colors.background != kWhite) {
+      const RECT box{0, 0, size.cx, size.cy};
+      const gdi::OwnedObject brush(CreateSolidBrush(*colors.background));
+      FillRect(dc, &box, static_cast<HBRUSH>(brush.get()));
+    }
+    OmlData_DrawEx(dc, object_, 0, 0, 0);
+  }
+
+ private:
+  OmlDataObject* object_;
+};
+
+// The table drawn as an in-line table would be: for a table the view cannot load, since
+// it declares no size.
+std::unique_ptr<IPictureData> DrawInLineTablePicture(const xml::Node& table) {
   try {
     if (table.isNull()) return nullptr;
     // The same table read as an in-line table, alone in a paragraph of its own.
@@ -324,7 +364,42 @@ std::unique_ptr<IPictureData> DrawTablePicture(const xml::Node& table) {
   }
 }
 
+}  // namespace
+
+CellContentRenderer TableCellContentRenderer() {
+  return [](const xml::Document& content, int fontSize) -> std::unique_ptr<CellContentPicture> {
+    const xml::Node node = content.asNode();
+    OmlDataObject* object = OmlData_Create(&node, fontSize, 0);
+    if (object == nullptr) return nullptr;
+    // Control characters (paragraph ends) are drawn white: a cell shows its content only.
+    tagQLCOLORINFO info{};
+    OmlData_GetColors(object, &info);
+    info.controlChars = kWhite;
+    OmlData_SetColors(object, &info);
+    return std::make_unique<OmlCellPicture>(object);
+  };
+}
+
+std::unique_ptr<IPictureData> DrawTablePicture(const xml::Node& table) {
+  try {
+    if (table.isNull()) return nullptr;
+    if (!table.hasAttribute(std::string_view("column_num")) || !table.hasAttribute(std::string_view("row_num"))) {
+      return DrawInLineTablePicture(table);
+    }
+    int size[2] = {-1, -1};
+    HENHMETAFILE metafile = CreateTableImage(table, EditControlInstance(), size);
+    if (metafile == nullptr) return nullptr;
+    auto picture = std::make_unique<CPictureData>(metafile);
+    const SIZE shown = TableDisplaySize(table, SIZE{size[0], size[1]});
+    picture->SetDisplaySize(shown.cx, shown.cy, false);
+    return picture;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 void InstallTableDrawingHook() {
+  SetTableCellRenderer(TableCellContentRenderer());
   TableReadingHooks hooks = GetTableReadingHooks();
   hooks.drawTable = [](const xml::Node& table) { return DrawTablePicture(table); };
   SetTableReadingHooks(std::move(hooks));

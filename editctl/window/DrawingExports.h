@@ -21,6 +21,7 @@
 
 #include <memory>
 
+#include "editctl/tables/TableViewClass.h"
 #include "editctl/window/ColorInfo.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/xml/Node.h"
@@ -28,9 +29,12 @@
 class IPictureData;
 
 // The picture of a table kept as a picture: the cell-form `table` element (the reader's
-// prepared copy) laid out as the in-line table it would read as, drawn into a metafile of
-// our own at the table's own size. Null when the table draws nothing.
+// prepared copy) recorded by a hidden table view (CreateTableImage) at the table's own
+// size, shown at its display size; a table without a declared size is laid out as the
+// in-line table it would read as instead. Null when the table draws nothing.
 std::unique_ptr<IPictureData> DrawTablePicture(const xml::Node& table);
+// How the table view draws a cell's content: laid out by the control's own holder.
+CellContentRenderer TableCellContentRenderer();
 // Makes DrawTablePicture the markup readers' way of drawing such tables.
 void InstallTableDrawingHook();
 
