@@ -1,8 +1,10 @@
 #include "editctl/contextmenu/ContextMenu.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QTimer>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -163,7 +165,10 @@ void BuildFromDescription(ui::Menu& into, const xml::Node& element) {
       into.At(into.Count() - 1).id = DecimalAttribute(child, "id");
       BuildFromDescription(sub, child);
     } else if (child.isElementNamed(u"item")) {
-      into.AppendCommand(DecimalAttribute(child, "id"), caption);
+      const int id = DecimalAttribute(child, "id");
+      // Animation editing needs a host that knows the command.
+      if (id == kAnimationEditCommand && HostFileVersion() < kAnimationEditHostVersion) continue;
+      into.AppendCommand(id, caption);
     } else if (child.isElementNamed(u"separator")) {
       into.AppendSeparator();
     }
@@ -171,6 +176,19 @@ void BuildFromDescription(ui::Menu& into, const xml::Node& element) {
 }
 
 }  // namespace
+
+double HostFileVersion() {
+  const std::string text = QCoreApplication::applicationVersion().toStdString();
+  // The leading number of the version text, read as a decimal fraction ("0.61.2" is 0.61).
+  const auto digits = [&text](std::size_t from) {
+    while (from < text.size() && std::isdigit(static_cast<unsigned char>(text[from])) != 0) ++from;
+    return from;
+  };
+  std::size_t end = digits(0);
+  if (end == 0) return 1.0;
+  if (end < text.size() && text[end] == '.') end = digits(end + 1);
+  return std::strtod(text.substr(0, end).c_str(), nullptr);
+}
 
 std::shared_ptr<ui::Menu> LoadDescriptionMenu(const fs::path& file, xml::Document& description) {
   std::error_code error;

@@ -153,6 +153,13 @@ class CContextMenu {
   } speechTimer_;
 };
 
+// The animation editing entry of the picture menu, offered only by hosts from version 0.61.
+inline constexpr int kAnimationEditCommand = 9110;
+inline constexpr double kAnimationEditHostVersion = 0.61;
+// The host program's version as a number (its leading "major.minor"); 1.0 when the host
+// gives none.
+double HostFileVersion();
+
 // The three menus of a description file (as popups of the result); null when the file is
 // missing, malformed or holds no menu 110. The document read is left in description.
 std::shared_ptr<ui::Menu> LoadDescriptionMenu(const std::filesystem::path& file, xml::Document& description);

@@ -14,6 +14,7 @@
 #include "editctl/base/OptionalLibraries.h"
 #include "editctl/base/StyleTags.h"
 #include "editctl/dialogs/PictureMonoConvertDialog.h"
+#include "editctl/dialogs/TableDialogHooks.h"
 #include "editctl/library/LibraryInitialize.h"
 #include "editctl/library/LibraryModeExports.h"
 #include "editctl/render/PictureData.h"
@@ -157,6 +158,7 @@ bool QuorletAttachAt(const fs::path& libraryFolder) {
   InstallTableMarkupHooks();
   InstallPictureMarkupHooks();
   InstallTableDrawingHook();
+  InstallTableDialogs();  // the table view and editor open the library's own dialogs
 
   LoadExtraPlugin(libraryFolder / LibraryFile().filename());
   BindKXRESAPI(libraryFolder);

@@ -13,7 +13,9 @@
 // menu item and toolbar button are not offered.
 #pragma once
 
+#include <QMenuBar>
 #include <QPointer>
+#include <QToolBar>
 #include <memory>
 #include <string>
 
@@ -23,8 +25,6 @@
 #include "platform/win/types.h"
 #include "platform/xml/Document.h"
 
-class QMenuBar;
-class QToolBar;
 namespace ui {
 class QtMenuRenderer;
 }

@@ -25,7 +25,9 @@
 #include "editctl/model/LineBlocks.h"
 #include "editctl/render/LongDivision.h"
 #include "editctl/render/NodeLayout.h"
+#include "editctl/render/PictureData.h"
 #include "editctl/render/RenderColors.h"
+#include "editctl/tables/TabTable.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/MessageTable.h"
@@ -554,7 +556,11 @@ LRESULT CEditCtrl::OnContextMenu() {
   if (CCharNode* picture = SelectedPictureNode(); picture != nullptr && !picture->HasTable()) {
     POINT at = corner;
     if ((GetKeyState(VK_RBUTTON) & 0x8000) != 0) GetCursorPos(&at);
-    menu.ShowPictContextMeenu(this, at.x, at.y, picture->GetParentNode() != nullptr, true);
+    // A paint tool edits raster pictures only: metafiles and pictures without a kind are not offered to it.
+    const auto* data = dynamic_cast<const CPictureData*>(picture->Picture());
+    const bool paintable = data != nullptr && data->m_nKind != -1 && data->m_nKind != kPictureKindWmf &&
+                           data->m_nKind != kPictureKindEmf;
+    menu.ShowPictContextMeenu(this, at.x, at.y, picture->GetParentNode() != nullptr, paintable);
     return 0;
   }
   if (menu.GetCodeMenu() != nullptr) {
@@ -664,7 +670,8 @@ LRESULT CEditCtrl::OnLButtonDblClk(int, int, WPARAM) {
     return 0;
   }
   if (EditSelectedPictureSettings()) return 0;
-  // The table editor answers here once it is served.
+  // A table picture opens in the table editor.
+  if (c != nullptr && c->HasTable() && !IsTabTableNode(c)) EditTableInTableEditor();
   NotifyParent(QLN_DOUBLECLICK);
   return 0;
 }

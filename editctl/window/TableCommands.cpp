@@ -10,6 +10,8 @@
 
 #include "editctl/base/LibraryModes.h"
 #include "editctl/dialogs/InsertTableDialog.h"
+#include "editctl/dialogs/TableHeaderSettingDialog.h"
+#include "editctl/markup/ParagraphWriter.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
@@ -19,6 +21,7 @@
 #include "editctl/tables/TabLinesToTable.h"
 #include "editctl/tables/TabTable.h"
 #include "editctl/tables/TabTableEdits.h"
+#include "editctl/tables/TableEditDialog.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/SpokenTexts.h"
 #include "editctl/window/UndoManager.h"
@@ -159,10 +162,71 @@ bool CEditCtrl::ConvertTabLinesToTable(bool editorTable) {
   return InsertFragment(kInsertAtCaret, paragraph, true, nullptr, true) != 0;
 }
 
-// The header dialog is another window's; until it is bound here the command has nothing
-// to show and changes nothing.
-bool CEditCtrl::ShowTableHeaderDialog() { return false; }
+namespace {
 
-// The table editor is another window's; until it is bound here the command has nothing
-// to open and changes nothing.
-bool CEditCtrl::EditTableInTableEditor() { return false; }
+// The table the caret stands in: the nearest tab table around it (or the tab table node
+// itself), else a table picture at the caret; null outside a table.
+CCharNode* TableAtCaret(CCharNode* caret) {
+  if (caret == nullptr) return nullptr;
+  if (IsTabTableNode(caret)) return caret;
+  if (CCharNode* table = GetEnclosingTableNode(caret)) return table;
+  return caret->HasTable() ? caret : nullptr;
+}
+
+// The table node written as the document writer writes it: a cell-form `table` element
+// in a document of its own (pictures in cells carried inline), or null.
+xml::Node CellFormTableOf(const CCharNode& node) {
+  if (node.parent == nullptr) return xml::Node();
+  WriterOptions options;
+  options.embedPictures = true;
+  xml::Node paragraph;
+  if (MakeParagraphElement(*node.parent, paragraph, xml::Document::null(), node.index, node.index + 1, options) != 0)
+    return xml::Node();
+  for (xml::Node child = paragraph.firstChild(); child; child = child.nextSibling()) {
+    if (child.isElementNamed(u"table")) return child;
+  }
+  return xml::Node();
+}
+
+}  // namespace
+
+// The header dialog edits the header attributes of the table's tr/td element in place;
+// the line is kept for undo first, so OK is one undo step and Cancel leaves none.
+bool CEditCtrl::ShowTableHeaderDialog() {
+  if (ReadOnly(*this)) return false;
+  CCharNode* table = TableAtCaret(caretNode);
+  CLineBlock* line = LineOf(table);
+  if (table == nullptr || line == nullptr || !table->HasTable()) return false;
+  UndoTransaction transaction(undoManager);
+  undoManager.RecordLineContents(*line, table);
+  CTableHeaderSettingDlg dialog(ui::ResolveOwner(hwnd), table->TableData()->element);
+  if (dialog.DoModal() != IDOK) return false;
+  transaction.Commit();
+  line->MarkChanged();
+  styleWord |= SW_MODIFIED;
+  Reformat(1, 1);
+  InvalidateRect(nullptr, true);
+  NotifyParent(EN_UPDATE);
+  return true;
+}
+
+// The table at the caret in the table editor. The editor works on a copy; OK puts the
+// edited table in place of the old one through the insertion core, one undo step;
+// Cancel leaves the document as it was.
+bool CEditCtrl::EditTableInTableEditor() {
+  if (ReadOnly(*this)) return false;
+  CCharNode* table = TableAtCaret(caretNode);
+  if (table == nullptr || table->parent == nullptr) return false;
+  CCharNode* after = table->parent->GetItem(table->index + 1);
+  const xml::Node element = CellFormTableOf(*table);
+  if (after == nullptr || element.isNull()) return false;
+  const bool inLine = IsTabTableNode(table);
+  COrvaneTableEditDlg editor(ui::ResolveOwner(hwnd), inLine);
+  if (editor.SetTableElement(element) == 0 || editor.DoModal() != IDOK) return false;
+  xml::Node edited;
+  if (editor.GetTableElement(&edited) == 0 || edited.isNull()) return false;
+  // The editor's table comes back in the form it went in: in line, or as a picture.
+  if (inLine) edited.setAttribute(std::string_view("use_marray_data"), std::string_view("1"));
+  SetSelection(after, table, 0, 0);
+  return InsertFragment(kInsertAtCaret, edited, true, nullptr, true) != 0;
+}

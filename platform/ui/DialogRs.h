@@ -50,7 +50,7 @@ class CDialogRs : public ui::Dialog {
 
   int TemplateId() const { return templateId_; }
   const std::vector<tagDLGITEMTIP>& Tips() const { return tips_; }
-  const ui::AcceleratorTable& Accelerators() const { return accelerators_; }
+  const ui::ResourceAccelerators& Accelerators() const { return accelerators_; }
 
   // Applies the resource texts to this dialog and appends its tips to `tips` (when given).
   // True when the dialog's element was found and its controls were visited.
@@ -70,7 +70,7 @@ class CDialogRs : public ui::Dialog {
 
   int templateId_;
   const ui::ModuleResources& resources_;
-  ui::AcceleratorTable accelerators_;
+  ui::ResourceAccelerators accelerators_;
   std::vector<tagDLGITEMTIP> tips_;
   std::vector<std::function<void()>> restore_;  // undoes this run's text changes
   bool textsApplied_ = false;

@@ -42,9 +42,9 @@ std::optional<std::u16string> ModuleResources::MessageText(std::u16string_view i
   return ReplaceResourceEscapes(text.nodeValue());
 }
 
-AcceleratorTable ModuleResources::LoadAccelerators(int id) const {
+ResourceAccelerators ModuleResources::LoadAccelerators(int id) const {
   const auto found = accelerators_.find(id);
-  return found != accelerators_.end() ? found->second : AcceleratorTable();
+  return found != accelerators_.end() ? found->second : ResourceAccelerators();
 }
 
 }  // namespace ui

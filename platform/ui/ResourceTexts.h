@@ -39,7 +39,7 @@ struct Accelerator {
   QKeyCombination key;
   int command = 0;
 };
-using AcceleratorTable = std::vector<Accelerator>;
+using ResourceAccelerators = std::vector<Accelerator>;
 
 class ModuleResources {
  public:
@@ -59,14 +59,14 @@ class ModuleResources {
   std::optional<std::u16string> MessageText(std::u16string_view identifier) const;
 
   // Accelerator tables by the number of the dialog that loads them.
-  void SetAcceleratorTable(int id, AcceleratorTable table) { accelerators_[id] = std::move(table); }
+  void SetAcceleratorTable(int id, ResourceAccelerators table) { accelerators_[id] = std::move(table); }
   // The table of that number; empty when the module has none.
-  AcceleratorTable LoadAccelerators(int id) const;
+  ResourceAccelerators LoadAccelerators(int id) const;
 
  private:
   xml::Document xml_ = xml::Document::null();
   std::function<xml::Document()> source_;
-  std::map<int, AcceleratorTable> accelerators_;
+  std::map<int, ResourceAccelerators> accelerators_;
 };
 
 }  // namespace ui

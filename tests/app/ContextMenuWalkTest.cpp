@@ -21,8 +21,8 @@ const QStringList kTouch = {"Ctrl+End", "text:q", "Backspace"};
 // Menu key, down past the enabled editing and style entries to the symbol
 // lists, into them and their Greek letters (capital gamma first), one down to
 // capital delta.
-const QStringList kToDelta = {"Menu", "wait:300", "Down", "Down", "Down", "Down", "Down", "Down", "wait:100",
-                              "Right", "wait:200", "Right", "wait:300", "Down", "wait:300"};
+const QStringList kToDelta = {"Menu",     "wait:300", "Down",     "Down",  "Down",     "Down", "Down",    "Down",
+                              "wait:100", "Right",    "wait:200", "Right", "wait:300", "Down", "wait:300"};
 
 class ContextMenuWalkTest : public test_support::ProgramWalkTest {
  protected:
@@ -31,9 +31,9 @@ class ContextMenuWalkTest : public test_support::ProgramWalkTest {
 
 TEST_P(ContextMenuWalkTest, MenuKeyWalksSymbolsByTheirReadingAndReturnInserts) {
   const QString shot = QString::fromStdString("shot:" + OutputFile("context-menu.png").string());
-  const test_support::Walk inserted =
-      Run("inserted.oml", Document(kBody), QStringList{"Menu", "wait:300", shot, "Escape", "wait:100"} + kToDelta +
-                                               QStringList{"Return", "wait:300"} + kSave);
+  const test_support::Walk inserted = Run("inserted.oml", Document(kBody),
+                                          QStringList{"Menu", "wait:300", shot, "Escape", "wait:100"} + kToDelta +
+                                              QStringList{"Return", "wait:300"} + kSave);
   EXPECT_NE(inserted.document.find("<munit entity=\"1\">Delta</munit></mblock>x</p>"), std::string::npos)
       << inserted.document;
   // Each symbol reached is said by its reading, never its name; the inserted one
@@ -55,12 +55,55 @@ TEST_P(ContextMenuWalkTest, MenuKeyWalksSymbolsByTheirReadingAndReturnInserts) {
 // Shift+F10 opens the same menu, and every entry reached is heard, editing commands and
 // submenus too, not only symbols.
 TEST_P(ContextMenuWalkTest, ShiftF10OpensItAndEveryEntryIsHeard) {
-  const test_support::Walk walk = Run("entries.oml", Document(kBody),
-                                      {"Shift+F10", "wait:300", "Down", "wait:300", "Down", "wait:300", "Down",
-                                       "wait:300", "Escape", "wait:100"});
+  const test_support::Walk walk =
+      Run("entries.oml", Document(kBody),
+          {"Shift+F10", "wait:300", "Down", "wait:300", "Down", "wait:300", "Down", "wait:300", "Escape", "wait:100"});
   for (const char* heard : {Text("切り取り", "Cut"), Text("コピー", "Copy"), Text("スタイル設定", "Set Style")}) {
     EXPECT_NE(walk.said.find(heard), std::string::npos) << heard << " in " << walk.said;
   }
+}
+
+// In a formula and in a cell of a tab table the same keys reach the same symbol, and it
+// goes where the caret is: between x and y, before the cell's text.
+TEST_P(ContextMenuWalkTest, InsertsInAFormulaAndInATableCell) {
+  const std::string body =
+      "<p>a<table row_num=\"1\" column_num=\"2\" use_marray_data=\"1\"><cell row=\"1\" col=\"1\"><p>長さ</p>"
+      "</cell><cell row=\"1\" col=\"2\"><p>重さ</p></cell></table>z</p><p><mblock><munit>x</munit><munit>y</munit>"
+      "</mblock></p>";
+  const test_support::Walk cell = Run(
+      "cell.oml", Document(body), QStringList{"Right", "Right"} + kToDelta + QStringList{"Return", "wait:300"} + kSave);
+  EXPECT_NE(cell.document.find("<p><mblock><munit entity=\"1\">Delta</munit></mblock>長さ</p></cell>"),
+            std::string::npos)
+      << cell.document;
+  const test_support::Walk formula =
+      Run("formula.oml", Document(body),
+          QStringList{"Down", "Right"} + kToDelta + QStringList{"Return", "wait:300"} + kSave);
+  EXPECT_NE(formula.document.find("<munit>x</munit><munit entity=\"1\">Delta</munit><munit>y</munit>"),
+            std::string::npos)
+      << formula.document;
+  for (const test_support::Walk* walk : {&cell, &formula}) {
+    EXPECT_NE(walk->said.find(Text(",インプット,ギリシャ文字の大文字のデルタ", ",input,Greek capital delta")),
+              std::string::npos)
+        << walk->said;
+  }
+}
+
+// The symbol inserted last comes back in the recent list after the program was started
+// again, and inserts the same symbol.
+TEST_P(ContextMenuWalkTest, RecentSymbolAfterARestartInsertsTheSameSymbol) {
+  Run("recent.oml", Document(kBody), kToDelta + QStringList{"Return", "wait:300"} + kSave);
+  // Past the editing entries and the six symbol groups to the first recent entry.
+  QStringList toRecent = {"Menu", "wait:300"};
+  for (int i = 0; i < 12; ++i)
+    toRecent << "Down"
+             << "wait:150";
+  const test_support::Walk again =
+      RunOnCopy("recent-again.oml", "recent.oml", toRecent + QStringList{"Return", "wait:300"} + kSave);
+  EXPECT_NE(again.said.find(Text("ギリシャ文字の大文字のデルタ", "Greek capital delta")), std::string::npos)
+      << again.said;
+  EXPECT_NE(again.document.find("<munit entity=\"1\">Delta</munit><munit entity=\"1\">Delta</munit>"),
+            std::string::npos)
+      << again.document;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, ContextMenuWalkTest, ::testing::Values(true, false),

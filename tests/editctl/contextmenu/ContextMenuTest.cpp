@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <algorithm>
 #include <filesystem>
@@ -419,6 +420,17 @@ TEST_F(ContextMenuTest, DescriptionFileDropsVoiceAndHiddenEntries) {
   EXPECT_EQ(first.FindById(5), nullptr);
   // The style menu of a description is found by its caption in either language.
   EXPECT_TRUE(IsStyleMenuEntry(first.At(first.Count() - 1)));
+  // Animation editing is offered by hosts from version 0.61 and by hosts that give none.
+  write("<resource><menu name=\"110\"><popup caption=\"A\"/><popup caption=\"B\">"
+        "<item id=\"9110\" caption=\"Animation\"/></popup><popup caption=\"C\"/></menu></resource>");
+  for (const auto& [version, shown] : {std::pair{"", true}, std::pair{"0.60", false}, std::pair{"0.61.3", true},
+                                       std::pair{"2", true}, std::pair{"beta", true}}) {
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(version));
+    menus = LoadDescriptionMenu(file, description);
+    ASSERT_NE(menus, nullptr);
+    EXPECT_EQ(menus->SubMenuAt(1)->FindById(9110) != nullptr, shown) << version;
+  }
+  QCoreApplication::setApplicationVersion(QString());
   write("<resource><menu name=\"111\"><popup caption=\"A\"/></menu></resource>");
   EXPECT_EQ(LoadDescriptionMenu(file, description), nullptr);
   write("<resource><menu");
