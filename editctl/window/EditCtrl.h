@@ -477,6 +477,17 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // Costs nothing while no host has asked.
   void NotifyAccessibility(bool textChanged);
 
+  // --- find and replace (editctl/find/) ---
+  // QLM_FINDREPLACE: kinds 0 and 1 the find and replace dialog (1 after OK), 2-5 the plain
+  // dialogs (their match count); a read-only control refuses kinds 3 and 5 (0).
+  int RunFindReplaceDialog(UINT kind);
+  // QLM_CLEARMARKS: the marked ranges asked for are emptied and their areas repainted.
+  void ClearMarkedRanges(bool first, bool second);
+  // QLM_FINDDIALOG and QLM_REPLACEDIALOG: the formula dialogs, then the run from match to
+  // match with its questions. 0.
+  int RunMathFindDialog();
+  int RunMathReplaceDialog();
+
   // --- page settings (PageSetup.cpp) ---
   // Printer (the default one), title, its style, split mode and page numbers when the
   // first switch is on; the margins when the second is; always A4 portrait and title size 4.

@@ -536,6 +536,17 @@ LRESULT OnGetObject(CEditCtrl& c, WPARAM, LPARAM lParam) {
   return reinterpret_cast<LRESULT>(static_cast<win::AccessibleTextProvider*>(&c.AccessibleText()));
 }
 
+// Find and replace (editctl/find/).
+LRESULT OnFindReplace(CEditCtrl& c, WPARAM wParam, LPARAM) {
+  return c.RunFindReplaceDialog(static_cast<UINT>(wParam));
+}
+LRESULT OnMathFindDialog(CEditCtrl& c, WPARAM, LPARAM) { return c.RunMathFindDialog(); }
+LRESULT OnMathReplaceDialog(CEditCtrl& c, WPARAM, LPARAM) { return c.RunMathReplaceDialog(); }
+LRESULT OnClearMarks(CEditCtrl& c, WPARAM, LPARAM) {
+  c.ClearMarkedRanges(true, true);
+  return 0;
+}
+
 // One row per number: name, parameters, result and the handler (null: not served yet).
 constexpr EditMessageRow kRows[] = {
     // --- standard messages ---
@@ -649,7 +660,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_INSERTTABLECOLUMN, EditMessageKind::Private, "QLM_INSERTTABLECOLUMN", "BOOL side", "0", "BOOL", [](CEditCtrl& c, WPARAM w, LPARAM) -> LRESULT { return Bool(c.InsertTableColumn(w != 0)); }},
     {QLM_DELETETABLECOLUMN, EditMessageKind::Private, "QLM_DELETETABLECOLUMN", "0", "0", "BOOL", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return Bool(c.DeleteTableColumn()); }},
     {QLM_INSERTPAGEBREAK, EditMessageKind::Private, "QLM_INSERTPAGEBREAK", "0", "0", "BOOL", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return c.InsertPageBreak() ? TRUE : FALSE; }},
-    {QLM_FINDREPLACE, EditMessageKind::Private, "QLM_FINDREPLACE", "kind 0-5", "0", "BOOL", nullptr},
+    {QLM_FINDREPLACE, EditMessageKind::Private, "QLM_FINDREPLACE", "kind 0-5", "0", "BOOL", OnFindReplace},
     {QLM_GETPAGESPACING, EditMessageKind::Private, "QLM_GETPAGESPACING", "0", "0", "spacing", OnGetPageSpacing},
     {QLM_SETPAGESPACING, EditMessageKind::Private, "QLM_SETPAGESPACING", "horizontal", "vertical (negative: same as horizontal)", "0", QuerySetPageSpacing},
     {QLM_SETLINESTYLE, EditMessageKind::Private, "QLM_SETLINESTYLE", "line style index", "BOOL exclusive", "0", [](CEditCtrl& c, WPARAM w, LPARAM l) -> LRESULT { c.SetLineStyle(static_cast<int>(w), l != 0, true); return 0; }},
@@ -663,8 +674,8 @@ constexpr EditMessageRow kRows[] = {
     {QLM_SETNOTIFYWINDOW, EditMessageKind::Private, "QLM_SETNOTIFYWINDOW", "HWND", "0", "BOOL", OnSetNotifyWindow},
     {QLM_GETNOTIFYWINDOW, EditMessageKind::Private, "QLM_GETNOTIFYWINDOW", "0", "0", "HWND", OnGetNotifyWindow},
     {QLM_SETPAGEFRAME, EditMessageKind::Private, "QLM_SETPAGEFRAME", "BOOL show pages", "0", "TRUE", QuerySetPageFrame},
-    {QLM_FINDDIALOG, EditMessageKind::Private, "QLM_FINDDIALOG", "0", "0", "0", nullptr},
-    {QLM_REPLACEDIALOG, EditMessageKind::Private, "QLM_REPLACEDIALOG", "0", "0", "0", nullptr},
+    {QLM_FINDDIALOG, EditMessageKind::Private, "QLM_FINDDIALOG", "0", "0", "0", OnMathFindDialog},
+    {QLM_REPLACEDIALOG, EditMessageKind::Private, "QLM_REPLACEDIALOG", "0", "0", "0", OnMathReplaceDialog},
     {QLM_SETLINESTYLELABELS, EditMessageKind::Private, "QLM_SETLINESTYLELABELS", "BOOL", "0", "0", OnSetLineStyleLabels},
     {QLM_GETCARETENTITY, EditMessageKind::Private, "QLM_GETCARETENTITY", "out QlCaretEntity*", "-", "BOOL", [](CEditCtrl& c, WPARAM w, LPARAM) -> LRESULT { return Bool(c.GetCaretEntity(Ptr<QlCaretEntity>(w))); }},
     {QLM_SETHIGHLIGHTLEVEL, EditMessageKind::Private, "QLM_SETHIGHLIGHTLEVEL", "level (low byte)", "0", "0", OnSetHighlightLevel},
@@ -674,7 +685,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_GETSPEECHECHO, EditMessageKind::Private, "QLM_GETSPEECHECHO", "0", "0", "BOOL", OnGetSpeechEcho},
     {QLM_SETHIGHLIGHTMODE, EditMessageKind::Private, "QLM_SETHIGHLIGHTMODE", "BOOL", "0", "0", OnSetHighlightMode},
     {QLM_GETHIGHLIGHTMODE, EditMessageKind::Private, "QLM_GETHIGHLIGHTMODE", "0", "0", "BOOL", OnGetHighlightMode},
-    {QLM_CLEARMARKS, EditMessageKind::Private, "QLM_CLEARMARKS", "0", "0", "0", nullptr},
+    {QLM_CLEARMARKS, EditMessageKind::Private, "QLM_CLEARMARKS", "0", "0", "0", OnClearMarks},
     {QLM_GETMARKS, EditMessageKind::Private, "QLM_GETMARKS", "out first marked range or NULL", "out second marked range or NULL", "TRUE", OnGetMarks},
     {QLM_SPEAKSELECTION, EditMessageKind::Private, "QLM_SPEAKSELECTION", "not read (the main program passes 1)", "0", "0", OnSpeakSelection},
     {QLM_SPEAKDOCUMENT, EditMessageKind::Private, "QLM_SPEAKDOCUMENT", "0", "0", "0", OnSpeakDocument},
