@@ -196,10 +196,16 @@ bool CEditCtrl::ShowTableHeaderDialog() {
   if (ReadOnly(*this)) return false;
   CCharNode* table = TableAtCaret(caretNode);
   CLineBlock* line = LineOf(table);
-  if (table == nullptr || line == nullptr || !table->HasTable()) return false;
+  if (table == nullptr || line == nullptr) return false;
+  // A tab table keeps its tr/td element with its content, a table picture with the node.
+  CCharNodes* content = GetTabTableContent(table);
+  const xml::Node element = content != nullptr  ? content->element
+                            : table->HasTable() ? table->TableData()->element
+                                                : xml::Node();
+  if (element.isNull()) return false;
   UndoTransaction transaction(undoManager);
   undoManager.RecordLineContents(*line, table);
-  CTableHeaderSettingDlg dialog(ui::ResolveOwner(hwnd), table->TableData()->element);
+  CTableHeaderSettingDlg dialog(ui::ResolveOwner(hwnd), element);
   if (dialog.DoModal() != IDOK) return false;
   transaction.Commit();
   line->MarkChanged();

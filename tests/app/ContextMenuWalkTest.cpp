@@ -92,9 +92,9 @@ TEST_P(ContextMenuWalkTest, InsertsInAFormulaAndInATableCell) {
 // again, and inserts the same symbol.
 TEST_P(ContextMenuWalkTest, RecentSymbolAfterARestartInsertsTheSameSymbol) {
   Run("recent.oml", Document(kBody), kToDelta + QStringList{"Return", "wait:300"} + kSave);
-  // Past the editing entries and the six symbol groups to the first recent entry.
+  // Down past the editing entries and the symbol groups to the first recent entry.
   QStringList toRecent = {"Menu", "wait:300"};
-  for (int i = 0; i < 12; ++i)
+  for (int i = 0; i < 11; ++i)
     toRecent << "Down"
              << "wait:150";
   const test_support::Walk again =

@@ -129,7 +129,8 @@ TEST_P(StructureMovesTest, RightEntersAMatrixAndATabTable) {
                    "<p>a<table row_num=\"1\" column_num=\"2\" use_marray_data=\"1\"><cell row=\"1\" col=\"1\"><p>長さ</p>"
                    "</cell><cell row=\"1\" col=\"2\"><p>重さ</p></cell></table>z</p>"));
   AfterKey(Qt::Key_Right);
-  EXPECT_EQ(AfterKey(Qt::Key_Right), (Said{In({"長", "長"})}));
+  // Entering the table names the cell and reads it whole; moving on in it reads characters.
+  EXPECT_EQ(AfterKey(Qt::Key_Right), (Said{In({"A1、1行1列 長さ", "cell A1, row 1, column 1 長さ"})}));
   EXPECT_EQ(AfterKey(Qt::Key_Right), (Said{In({"さ", "さ"})}));
 }
 

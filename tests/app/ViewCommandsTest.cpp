@@ -144,6 +144,7 @@ TEST_F(ViewCommandsTest, CommandsSendTheirMessageToTheControl) {
   ControlSpy spy(Control());
   spy.answers[QLM_RUBY] = 0;  // the message is what counts here, not the dialog it opens
   spy.answers[QLM_PAGEJUMP] = 0;  // likewise: the page list opens when the document has two pages
+  for (UINT dialog : {QLM_FINDREPLACE, QLM_FINDDIALOG, QLM_REPLACEDIALOG, QLM_INSERTTABLE}) spy.answers[dialog] = 0;
   struct Case {
     UINT command;
     UINT message;
@@ -623,6 +624,7 @@ TEST_F(ViewCommandsTest, CommandsAndKeysFollowAReplacedView) {
   win::DispatchWaitingMessages();
   QApplication::processEvents();
   ControlSpy spy(Control());
+  spy.answers[QLM_FINDREPLACE] = 0;  // the message is what counts, not the dialog it opens
   Run(ID_EDIT_FIND);
   EXPECT_TRUE(spy.Saw(QLM_FINDREPLACE, 0, 0));
   spy.answers[QLM_GETFONTSIZE] = -2;

@@ -138,9 +138,9 @@ TEST_F(ControlCommandsTest, CommandsWithNothingToActOnChangeNothing) {
   c_->SetSelection(Node(1, 2), Node(1, 2), 0, 0);
   const std::string before = Document();
   // Commands that have nothing to act on at a caret in a tab table (script style, format
-  // removal, clearing an unstyled line) or that other windows carry out (table editor,
-  // header dialog, context menu, paint program, OCR), and an id nobody knows.
-  for (int id : {3400, 3412, 7100, 7200, 9103, 9104, 11001, 40036, 40100, 12345}) {
+  // removal, clearing an unstyled line) or that other windows carry out (context menu,
+  // paint program, OCR), and an id nobody knows.
+  for (int id : {7100, 7200, 9103, 9104, 11001, 40036, 40100, 12345}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(Command(id), 0);
   }

@@ -10,11 +10,13 @@
 #include "editctl/base/LibraryModes.h"
 #include "editctl/base/UiLanguage.h"
 #include "editctl/dialogs/InsertTableDialog.h"
+#include "editctl/dialogs/TableHeaderSettingDialog.h"
 #include "editctl/markup/TableReading.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/tables/TabTable.h"
 #include "editctl/tables/TabTableReading.h"
+#include "editctl/tables/TableEditDialog.h"
 #include "editctl/tables/TableMarkup.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
@@ -244,14 +246,44 @@ TEST_F(TableCommandsTest, TheOnlyRowOrColumnStaysAndASilentControlSaysNothing) {
   EXPECT_TRUE(speech_test::Said().empty());
 }
 
-TEST_F(TableCommandsTest, HeaderAndEditorEntriesChangeNothingUntilTheirDialogsAreBound) {
+// The header dialog sets the header rows of the table at the caret as one undo step; the
+// table editor's Save puts the edited table back as one undo step, and Cancel in either
+// leaves the document and the undo list as they were.
+TEST_F(TableCommandsTest, HeaderDialogAndTableEditorAreOneStepAndCancelChangesNothing) {
   Load(kTable);
   c_->SetSelection(Content(0), Content(0), 0, 0);
   const std::string before = Document();
-  EXPECT_EQ(Command(3412), FALSE);
-  EXPECT_EQ(Command(3400), FALSE);
+  {
+    CancellingDialogPresenter presenter;
+    ui::ScopedDialogPresenter scope(presenter);
+    EXPECT_EQ(Command(3412), FALSE);
+    EXPECT_EQ(Command(3400), FALSE);
+    EXPECT_EQ(presenter.runs, 2);
+  }
   EXPECT_EQ(Document(), before);
   EXPECT_FALSE(c_->undoManager.CanUndo());
+
+  ui::ScriptedDialogPresenter dialogs;
+  ui::ScopedDialogPresenter scope(dialogs);
+  dialogs.Expect([](ui::DialogRunner& run) { run.Type(table_header::kIdRows, u"1").Click(IDOK); });
+  EXPECT_NE(Command(3412), FALSE);
+  EXPECT_NE(Document().find("header_row_num=\"1\""), std::string::npos) << Document();
+  ASSERT_TRUE(c_->undoManager.Undo());
+  EXPECT_EQ(Document(), before);
+
+  c_->SetSelection(Content(0), Content(0), 0, 0);
+  dialogs.Expect([](ui::DialogRunner& run) {
+    auto& editor = static_cast<COrvaneTableEditDlg&>(run.dialog());
+    editor.Command(ID_TBE_SELECT_ALL);
+    editor.Command(ID_TBE_DELETE);
+    editor.Command(ID_TBE_SAVE);
+  });
+  EXPECT_NE(Command(3400), FALSE);
+  const std::string edited = Document();
+  EXPECT_NE(edited, before);
+  EXPECT_NE(edited.find("use_marray_data=\"1\""), std::string::npos) << edited;
+  ASSERT_TRUE(c_->undoManager.Undo());
+  EXPECT_EQ(Document(), before);
 }
 
 // ---- new tables ----
