@@ -17,6 +17,7 @@
 #include "app/DocumentOperations.h"
 #include "editctl/base/OmlTemplates.h"
 #include "editctl/base/UiLanguage.h"
+#include "editctl/library/LibraryInitialize.h"
 #include "editctl/markup/DocumentParts.h"
 #include "editctl/markup/PicturePaths.h"
 #include "editctl/markup/VersionConversion.h"
@@ -420,6 +421,11 @@ void COrvaneEd2Doc::SetOutputPaths(const std::string& path) {
 
 void COrvaneEd2Doc::DeleteContents() {
   DeleteBackupCopy();
+  if (soundSettings_.Applied()) {
+    soundSettings_.Restore();
+    // The edit control takes the read mode over only when its library starts again.
+    Qlt_Initialize();
+  }
   dom_ = xml::Document::null();
   sheets_ = xml::Node();
   pathName_.clear();
@@ -503,6 +509,7 @@ bool COrvaneEd2Doc::OnOpenDocument(const std::string& path) {
   AdoptDocument(std::move(prepared));
   readSources_ = std::move(sources);
   readSourcesFolder_ = FolderOf(path);
+  if (soundSettings_.Apply(dom_)) Qlt_Initialize();
   // What the DOM layer left out (entity text past its bounds, half a character) is told:
   // the content moved into the prepared document, which knows nothing of it.
   if (!loaded.warnings().empty()) {

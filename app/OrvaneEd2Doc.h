@@ -30,6 +30,7 @@
 
 #include "platform/profile/AppProfile.h"
 #include "platform/win/types.h"
+#include "app/DocumentSoundSettings.h"
 #include "platform/xml/Document.h"
 
 // The view's edit timer: every interval the view calls COrvaneEd2Doc::OnEditTimer.
@@ -194,6 +195,8 @@ class COrvaneEd2Doc {
   bool modified_ = false;
 
   xml::Document dom_;
+  // The open file's own sound settings, in force until it is closed or replaced.
+  app::DocumentSoundSettings soundSettings_;
   xml::Node sheets_;
   std::string texPath_;
   std::string htmlPath_;

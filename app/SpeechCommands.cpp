@@ -186,7 +186,7 @@ void AddAppCommands(ui::CommandTarget& target, COrvaneEditApp& app) {
   target.OnRange(9103, 9109, OnSpeechOption);
   target.OnRange(9400, 9499, OnSpeechOption);
   target.OnUpdateRange(9400, 9499, UpdateSpeechOption);
-  target.On(ID_SPEECH_TABLE_SETTING, [&app](int) { ChooseReadingTable(app); });
+  target.On(ID_SPEECH_CHOOSE_READ_SETTING, [&app](int) { ChooseReadingTable(app); });
   target.On(ID_SPEECH_EDIT_MATH_READING, [&app](int) {
     if (CtrlHeld()) {
       OrvaneVXR_OpenReadTableDirectory(OwnerWindow(app));

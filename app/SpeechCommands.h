@@ -27,9 +27,10 @@ namespace app {
 inline constexpr int ID_SPEECH_CYCLE_READ_MODE = 9103;
 inline constexpr int ID_SPEECH_NEXT_MATH_READ_MODE = 9104;
 inline constexpr int ID_SPEECH_LINE_END = 9106;
-inline constexpr int ID_SPEECH_TABLE_SETTING = 9109;
+inline constexpr int ID_SPEECH_TABLE_SETTING = 9109;  // the reading-characters table editor
 inline constexpr int ID_SPEECH_EDIT_MATH_READING = 9110;
 inline constexpr int ID_SPEECH_RELOAD_TABLE = 9111;
+inline constexpr int ID_SPEECH_CHOOSE_READ_SETTING = 9112;  // the read-setting file dialog
 inline constexpr int ID_SPEECH_RELOAD_MATH_READING = 32835;
 inline constexpr int ID_SPEECH_PULL_DOWN = 9400;
 inline constexpr int ID_SPEECH_FRAC_DENOMINATOR = 9411;

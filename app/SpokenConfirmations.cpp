@@ -35,6 +35,8 @@ std::u16string ConfirmationText(Confirmation confirmation, std::u16string_view d
     case Confirmation::Chosen: return what;
     case Confirmation::SelectedAll: return japanese ? u"すべて選択しました" : u"All selected";
     case Confirmation::CopiedAsPicture: return japanese ? u"画像としてコピーしました" : u"Copied as a picture";
+    case Confirmation::NothingSelected: return japanese ? u"範囲が選択されていません" : u"Nothing is selected";
+    case Confirmation::PhraseRegistered: return japanese ? u"フレーズを登録しました" : u"Phrase registered";
   }
   return {};
 }

@@ -22,6 +22,8 @@ enum class Confirmation {
   Chosen,           // detail: the name of a setting now in force (centred)
   SelectedAll,
   CopiedAsPicture,  // the selection is on the clipboard as a picture
+  NothingSelected,  // a command that works on the selection found none
+  PhraseRegistered,
 };
 
 // The text of a confirmation in the language (japanese or not) of the interface.

@@ -58,6 +58,7 @@ constexpr SentCommand kSentCommands[] = {
     {ID_EDIT_FIND_FORMULA, QLM_FINDDIALOG, 0, 0},
     {ID_EDIT_REPLACE_FORMULA, QLM_REPLACEDIALOG, 0, 0},
     {ID_EDIT_PAGE_JUMP, QLM_PAGEJUMP, 0, 0},
+    {ID_EDIT_PHRASE_LIST, QLM_PHRASELIST, 0, 0},
     {ID_FILE_PAGE_SETUP, QLM_PAGESETUP, 0, 0},
     {ID_EDIT_RUBY, QLM_RUBY, 0, 0},
     {ID_EDIT_YOMI, QLM_YOMI, 0, 0},
@@ -192,6 +193,16 @@ void AddEditCommands(const ViewSource& view, ui::CommandTarget& target) {
                   [view](ui::CommandUpdate& update) { update.Enable(Ask(view, QLM_GETPICTURESIZE) != 0); });
   target.On(static_cast<int>(ID_INSERT_TABLE), [view](int) {
     Ask(view, QLM_INSERTTABLE, Qlt_IsArrayTableMode() ? 1 : 0);
+  });
+  // The control says nothing when there is nothing to register: the user hears why.
+  target.On(static_cast<int>(ID_EDIT_REGISTER_PHRASE), [view](int) {
+    QLCARETINFO info;
+    if (Ask(view, QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&info)) != 0 && info.caretLine == info.anchorLine &&
+        info.caretIndex == info.anchorIndex) {
+      SayConfirmation(Confirmation::NothingSelected);
+      return;
+    }
+    if (Ask(view, QLM_REGISTERPHRASE) != 0) SayConfirmation(Confirmation::PhraseRegistered);
   });
   target.On(static_cast<int>(ID_FILE_PRINT), [view](int) {
     if (COrvaneEd2View* current = view()) current->Print();
@@ -434,6 +445,7 @@ static void DisableUnservedCommands(ui::CommandTarget& target) {
   for (const SentCommand& c : kSentCommands) commands.push_back({c.id, c.id, c.message});
   for (const ToggleCommand& c : kToggleCommands) commands.push_back({c.id, c.id, c.set});
   commands.push_back({ID_INSERT_TABLE, ID_INSERT_TABLE, QLM_INSERTTABLE});
+  commands.push_back({ID_EDIT_REGISTER_PHRASE, ID_EDIT_REGISTER_PHRASE, QLM_REGISTERPHRASE});
   commands.push_back({ID_FILE_PRINT, ID_FILE_PRINT, QLM_PRINT});
   commands.push_back({ID_BOX_FIRST, ID_BOX_LAST, QLM_SETBOXSTYLE});
   commands.push_back({ID_BOX_NONE, ID_BOX_NONE, QLM_SETBOXSTYLE});

@@ -44,6 +44,9 @@ inline constexpr UINT ID_EDIT_REPLACE_MATH_CHAR = 1401;
 inline constexpr UINT ID_EDIT_FIND_FORMULA = 32844;
 inline constexpr UINT ID_EDIT_REPLACE_FORMULA = 32845;
 inline constexpr UINT ID_EDIT_PAGE_JUMP = 32854;
+// The phrase list (insert a registered phrase) and registering the selection as a phrase.
+inline constexpr UINT ID_EDIT_PHRASE_LIST = 9330;
+inline constexpr UINT ID_EDIT_REGISTER_PHRASE = 9331;
 inline constexpr UINT ID_FILE_PAGE_SETUP = 57605;
 inline constexpr UINT ID_FILE_PRINT = 57607;
 // The frame's page-frame commands, which the print command borrows.

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -244,6 +246,39 @@ TEST_F(SpeechCommandsTest, FirstStartFollowsTheDesktopAndAChosenTableStays) {
   End();
 }
 
+// A document's own sound settings are in force while it is open, in either form, and the
+// user's come back when another document replaces it.
+TEST_F(SpeechCommandsTest, ADocumentsSoundSettingsHoldWhileItIsOpen) {
+  const auto withHead = [this](const std::string& name, const std::string& settings) {
+    std::ifstream in(kFixtureDocument);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.replace(text.find("<head>"), 6, "<head>" + settings);
+    const fs::path path = root_ / "docs" / name;
+    std::ofstream(path) << text;
+    return path.string();
+  };
+  const std::string voice = "<voice><param name=\"speed\" value=\"50\"/></voice>";
+  const std::string highlight = "<highlight><param name=\"split_comma\" value=\"true\"/></highlight>";
+  const std::string classForm =
+      "<sound_settings><japanese><param name=\"mode\" value=\"smooth\"/>" + voice + highlight + "</japanese><english>" +
+      voice + highlight + "</english><math>" + voice + highlight +
+      "<pause><binary_operator><param name=\"before\" value=\"\"/></binary_operator></pause></math></sound_settings>";
+  const std::string paramForm =
+      "<sound_setting><japanese><param name=\"mode\" value=\"detail\"/></japanese></sound_setting>";
+  const std::string smooth = withHead("smooth.oml", classForm);
+  const std::string detail = withHead("detail.oml", paramForm);
+  const std::string plain = Fixture("plain.oml");
+  settings_.WriteProfileInt(app::kSettingsSection, u"VXR_ReadMode", 1);
+  ASSERT_TRUE(Start({smooth}));
+  EXPECT_EQ(OrvaneVXR_GetReadMode(), 2);
+  ASSERT_TRUE(app_->OpenDocumentFile(plain));
+  EXPECT_EQ(OrvaneVXR_GetReadMode(), 1);
+  ASSERT_TRUE(app_->OpenDocumentFile(detail));
+  EXPECT_EQ(OrvaneVXR_GetReadMode(), 0);
+  ASSERT_TRUE(app_->OpenDocumentFile(plain));
+  EXPECT_EQ(OrvaneVXR_GetReadMode(), 1);
+}
+
 TEST_F(SpeechCommandsTest, CommandsWithoutWhatTheyOpenAreDisabled) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(app::ManualPath().empty());
@@ -257,7 +292,7 @@ TEST_F(SpeechCommandsTest, CommandsWithoutWhatTheyOpenAreDisabled) {
 TEST_F(SpeechCommandsTest, ReadingTableSettingsChooseTheTableTheNextLineIsReadWith) {
   const std::string notes = Fixture("notes.oml");
   ASSERT_TRUE(Start({notes}));
-  EXPECT_TRUE(Frame().Router().Update(app::ID_SPEECH_TABLE_SETTING).Enabled().value_or(false));
+  EXPECT_TRUE(Frame().Router().Update(app::ID_SPEECH_CHOOSE_READ_SETTING).Enabled().value_or(false));
   const auto readSecondLine = [this] {
     ClearSpoken();
     Run(ID_SPEAK_LINE);  // "Solve x+1=3 for x."
@@ -282,7 +317,7 @@ TEST_F(SpeechCommandsTest, ReadingTableSettingsChooseTheTableTheNextLineIsReadWi
     run.Select(read_table_select::kIdList, english).Click(IDOK);
   });
   boxes.Answer(IDYES);
-  ASSERT_TRUE(Run(app::ID_SPEECH_TABLE_SETTING));
+  ASSERT_TRUE(Run(app::ID_SPEECH_CHOOSE_READ_SETTING));
   EXPECT_EQ(dialogs.PendingScripts(), 0u);
   const std::string english = readSecondLine();
   EXPECT_NE(english.find("plus"), std::string::npos) << english;
