@@ -8,6 +8,10 @@
 #include <QKeySequence>
 #include <QPixmap>
 #include <QWidget>
+#include <utility>
+
+#include "app/OrvaneEditApp.h"
+#include "platform/ui/UiConstants.h"
 
 // Qt's own road for a key from the keyboard: shortcuts (menu access keys among
 // them) are offered the key first, as QTest does.
@@ -103,6 +107,18 @@ void SaveAccessibleNames(const QString &file) {
   }
 }
 
+// The button a message box that nobody can see is answered with, by its name or its id.
+void AnswerBox(const QString &button) {
+  static const std::pair<const char *, int> kNames[] = {{"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}};
+  for (const auto &[name, id] : kNames) {
+    if (button.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return AnswerNextUnseenMessageBox(id);
+  }
+  bool number = false;
+  const int id = button.toInt(&number);
+  if (number) return AnswerNextUnseenMessageBox(id);
+  qWarning("SAYVANE_KEYS: not a button: %s", qPrintable(button));
+}
+
 }  // namespace
 
 KeyScript::KeyScript(const QString &script, std::function<void()> done, QObject *parent)
@@ -171,6 +187,8 @@ void KeyScript::RunItem(const QString &item) {
     SavePicture(item.mid(5));
   } else if (item.startsWith(QLatin1String("names:"))) {
     SaveAccessibleNames(item.mid(6));
+  } else if (item.startsWith(QLatin1String("answer:"))) {
+    AnswerBox(item.mid(7));
   } else {
     PressNamedKey(item);
   }

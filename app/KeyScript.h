@@ -6,6 +6,9 @@
 //   a key in Qt's portable text ("Ctrl+7", "Down", "Shift+Right", "Escape");
 //   "text:" and characters to type, one key per character;
 //   "wait:" and milliseconds to rest (a moving key is read once the keys rest);
+//   "answer:" and a button ("yes", "no", "ok", "cancel" or its id): the next
+//   message box, which nobody can see offscreen, is answered with it (give it
+//   before the key that brings the box);
 //   "shot:" and a file: a PNG picture of the window in front (a dialog when one
 //   is open); "names:" and a file: every control of the window in front that
 //   takes the focus, one per

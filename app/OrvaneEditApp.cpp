@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
+#include <deque>
 #include <filesystem>
 
 #include "app/AppUtility.h"
@@ -96,15 +97,25 @@ std::u16string Format(std::u16string pattern, const std::u16string& value) {
 
 int ZeroOrOne(int value) { return value != 0 ? 1 : 0; }
 
+std::deque<int>& UnseenAnswers() {
+  static std::deque<int> answers;
+  return answers;
+}
+
 // Where no window can be seen (the offscreen and minimal platforms), a modal box would
 // wait for an answer nobody can give: each box is written to the error output and
-// answered as Escape would, or with its default button when Escape does nothing.
+// answered with the answer a key script gave for it, else as Escape would, or with its
+// default button when Escape does nothing.
 class UnseenMessageBoxPresenter final : public ui::MessageBoxPresenter {
  public:
   ui::MessageBoxAnswer Present(const ui::MessageBoxRequest& request) override {
     const ui::MessageBoxButtons buttons = ui::MessageBoxButtonsOf(request.type);
     ui::MessageBoxAnswer answer;
     answer.id = buttons.escapeId != 0 ? buttons.escapeId : buttons.defaultId;
+    if (!UnseenAnswers().empty()) {
+      answer.id = UnseenAnswers().front();
+      UnseenAnswers().pop_front();
+    }
     qWarning("%s: %s (answered %d: no visible screen)", QString::fromStdU16String(request.caption).toUtf8().constData(),
              QString::fromStdU16String(request.text).toUtf8().constData(), answer.id);
     return answer;
@@ -117,6 +128,8 @@ bool NoVisibleScreen() {
 }
 
 }  // namespace
+
+void AnswerNextUnseenMessageBox(int id) { UnseenAnswers().push_back(id); }
 
 void SetSavePathAsker(SavePathAsker asker) { g_savePathAsker = std::move(asker); }
 

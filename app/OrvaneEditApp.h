@@ -128,7 +128,10 @@ class COrvaneEditApp {
 // user cancelled. The program asks with the save dialog of the file-dialog presenter
 // (platform/ui/FileDialog.h), which tests answer; an asker set here replaces it.
 using SavePathAsker = std::function<std::optional<std::string>(const std::string& current)>;
-void SetSavePathAsker(SavePathAsker asker);  // an empty asker restores the save dialog
+void SetSavePathAsker(SavePathAsker asker);
+// Where no window can be seen, the next message box is answered with this button id (a
+// key script answers the boxes a walk meets).
+void AnswerNextUnseenMessageBox(int id);  // an empty asker restores the save dialog
 
 // Speaks text (UTF-16) through the speech library, remembered as the last reading.
 // remember: make it the last reading (F2 says it again).

@@ -61,6 +61,10 @@ class ProgramWalkTest : public ::testing::TestWithParam<bool> {
     return RunOn(name, keys);
   }
 
+  // The walks after this call run a program folder of the test's own (made afresh here),
+  // for walks that change the reading tables beside the program.
+  void UsePrivateProgram() { program_ = PrivateProgramFolder(root_ / "program"); }
+
   // A file of the walk's folder (a picture or a list of names the keys saved).
   std::filesystem::path OutputFile(const std::string &name) const { return root_ / name; }
   // A Japanese or an English text by the interface language.
@@ -71,12 +75,13 @@ class ProgramWalkTest : public ::testing::TestWithParam<bool> {
  private:
   Walk RunOn(const std::string &name, const QStringList &keys) {
     const std::filesystem::path said = root_ / (name + ".said.txt");
-    RunOffscreenProgram(root_ / name, root_ / "config", said, keys, std::chrono::minutes(2));
+    RunOffscreenProgram(root_ / name, root_ / "config", said, keys, std::chrono::minutes(2), program_);
     return {ReadBytes(root_ / name), std::filesystem::exists(said) ? ReadBytes(said) : std::string()};
   }
 
   std::string folder_;
   std::filesystem::path root_;
+  std::filesystem::path program_ = SAYVANE_PROGRAM;
 };
 
 }  // namespace test_support

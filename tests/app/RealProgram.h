@@ -70,30 +70,57 @@ inline void ReadFirstLine(QProcess& process, const char* what, QString* line) {
   *line = QString::fromLatin1(output.left(output.indexOf('\n')).trimmed());
 }
 
-// Runs the built program offscreen on `document` with the configuration folder, the
-// speech record and the keys given, quitting once the keys are done; a failure when it
-// does not end within `limit` or ends with an error.
+// A program folder of the walk's own, for a walk that changes the data files beside the
+// program (the reading tables): the program and its read-setting files copied, everything
+// else linked to the build's. The libraries are found beside the program ($ORIGIN), so the
+// speech library reads and writes the copies and the build's files stay as they are.
+inline std::filesystem::path PrivateProgramFolder(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  const fs::path built = fs::path(SAYVANE_PROGRAM).parent_path();
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (const fs::directory_entry& entry : fs::directory_iterator(built)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("test_") || name.starts_with("bench_") || name.starts_with("fuzz_")) continue;
+    if (name == "ReadSettings") {
+      fs::copy(entry.path(), folder / name, fs::copy_options::recursive);
+    } else if (name == fs::path(SAYVANE_PROGRAM).filename()) {
+      // The program finds its folder through its own path, which a link would leave.
+      fs::copy_file(entry.path(), folder / name);
+    } else {
+      fs::create_symlink(entry.path(), folder / name);
+    }
+  }
+  return folder / fs::path(SAYVANE_PROGRAM).filename();
+}
+
+// Runs the built program (or `program`) offscreen on `document` with the configuration
+// folder, the speech record and the keys given, quitting once the keys are done; a failure
+// when it does not end within `limit` or ends with an error. The user's data folder is a
+// sibling of the configuration folder, so nothing the walk saves reaches the real home.
 inline void RunOffscreenProgram(const std::filesystem::path& document, const std::filesystem::path& config,
                                 const std::filesystem::path& speechRecord, const QStringList& keys,
-                                std::chrono::milliseconds limit) {
+                                std::chrono::milliseconds limit,
+                                const std::filesystem::path& program = SAYVANE_PROGRAM) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.string()));
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((config.parent_path() / "data").string()));
   environment.insert(QStringLiteral("SAYVANE_SPEECH"), QString::fromStdString("record:" + speechRecord.string()));
   environment.insert(QStringLiteral("SAYVANE_KEYS"), keys.join(QLatin1Char(';')));
   environment.insert(QStringLiteral("SAYVANE_QUIT_AFTER_START"), QStringLiteral("0"));
-  QProcess program;
-  program.setProcessEnvironment(environment);
-  program.setProcessChannelMode(QProcess::ForwardedChannels);
-  program.start(QStringLiteral(SAYVANE_PROGRAM), {QString::fromStdString(document.string())});
-  EXPECT_TRUE(program.waitForStarted(10000));
-  if (!program.waitForFinished(static_cast<int>(limit.count()))) {
-    program.kill();
-    program.waitForFinished(5000);
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  process.start(QString::fromStdString(program.string()), {QString::fromStdString(document.string())});
+  EXPECT_TRUE(process.waitForStarted(10000));
+  if (!process.waitForFinished(static_cast<int>(limit.count()))) {
+    process.kill();
+    process.waitForFinished(5000);
     ADD_FAILURE() << "the program did not end";
   }
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0);
 }
 
 class RealProgramTest : public ::testing::Test {
