@@ -16,7 +16,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiQt.h"
 #include "platform/xml/Document.h"
-#include "tests/editctl/tables/OmlCellPicture.h"
+#include "editctl/window/DrawingExports.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ const xml::Document &TableDocument() {
 
 // A screen with the table laid out on it.
 struct View {
-  View() : image(1000, 700, QImage::Format_RGB32), drawing(table_drawing_test::OmlCellRenderer()) {
+  View() : image(1000, 700, QImage::Format_RGB32), drawing(TableCellContentRenderer()) {
     image.fill(Qt::white);
     dc = CreateDCForImage(&image);
     const xml::Node table = TableDocument().documentElement();

@@ -14,13 +14,13 @@
 
 #include "bench/support/MixedDocument.h"
 #include "platform/gdi/Gdi.h"
-#include "tests/editctl/tables/OmlCellPicture.h"
+#include "editctl/window/DrawingExports.h"
 #include "tests/editctl/tables/TableModelFixture.h"
 #include "tests/support/WhiteCanvas.h"
 
 namespace {
 
-using table_drawing_test::OmlCellRenderer;
+
 using table_model_test::ParseElement;
 using test_support::WhiteCanvas;
 
@@ -194,7 +194,7 @@ struct CountingRenderer {
   CellContentRenderer Renderer() {
     return [this](const xml::Document& content, int size) {
       ++made;
-      return OmlCellRenderer()(content, size);
+      return TableCellContentRenderer()(content, size);
     };
   }
 };
@@ -272,7 +272,7 @@ TEST(TableDrawing, WritesAPictureOfAWholeTable) {
   CTableStrip rows;
   rows.InitSizes(kRowStrip, kViewRowStrip, {34, 70, 40, 40});
   WhiteCanvas canvas(530, 230);
-  CTableDrawing drawing(OmlCellRenderer());
+  CTableDrawing drawing(TableCellContentRenderer());
   drawing.Draw(canvas.dc(), model, columns, rows, kEverywhere, true);
   columns.Draw(canvas.dc(), kEverywhere);
   rows.Draw(canvas.dc(), kEverywhere);
