@@ -109,7 +109,8 @@ void SaveAccessibleNames(const QString &file) {
 
 // The button a message box that nobody can see is answered with, by its name or its id.
 void AnswerBox(const QString &button) {
-  static const std::pair<const char *, int> kNames[] = {{"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}};
+  static const std::pair<const char *, int> kNames[] = {
+      {"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}};
   for (const auto &[name, id] : kNames) {
     if (button.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return AnswerNextUnseenMessageBox(id);
   }

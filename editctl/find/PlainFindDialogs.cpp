@@ -126,32 +126,36 @@ void CPlainFindDialog::AddBottomButtons(bool replace, QBoxLayout* into) {
   into->addStretch();
 }
 
-void CPlainFindDialog::BuildTextDialog(bool replace) {
-  PlainFindState& state = SharedPlainFindState();
-  SetCaption(Words(replace ? Text::ReplaceCaption : Text::FindCaption));
-  auto* fields = new QGridLayout;
-  QLabel* searchLabel = AddStatic(kIdSearchLabel, Words(Text::FindWhat));
-  AddEdit(kIdSearchText);
-  SetLabel(kIdSearchText, searchLabel);
-  fields->addWidget(searchLabel, 0, 0);
-  fields->addWidget(Item(kIdSearchText).Widget(), 0, 1);
-  if (replace) {
-    QLabel* replacementLabel = AddStatic(kIdReplacementLabel, Words(Text::ReplaceWith));
-    AddEdit(kIdReplacementText);
-    SetLabel(kIdReplacementText, replacementLabel);
-    fields->addWidget(replacementLabel, 1, 0);
-    fields->addWidget(Item(kIdReplacementText).Widget(), 1, 1);
-  }
-  fields->addWidget(AddCheckBox(kIdMatchCase, Words(Text::MatchCase)), 2, 0, 1, 2);
+void CPlainFindDialog::AddLabeledEdit(QGridLayout* fields, int id, int labelId, const std::u16string& label, int row) {
+  QLabel* l = AddStatic(labelId, label);
+  AddEdit(id);
+  SetLabel(id, l);
+  fields->addWidget(l, row, 0);
+  fields->addWidget(Item(id).Widget(), row, 1);
+}
+
+// The fields at the left (a find dialog's direction under them, at directionRow), the
+// buttons at the right.
+void CPlainFindDialog::FinishLayout(QGridLayout* fields, bool replace, int directionRow) {
   if (!replace) {
     AddDirection();
-    fields->addWidget(Item(kIdDirection).Widget(), 3, 0, 1, 2);
+    fields->addWidget(Item(kIdDirection).Widget(), directionRow, 0, 1, 2);
   }
   auto* buttons = new QVBoxLayout;
   AddBottomButtons(replace, buttons);
   auto* main = new QHBoxLayout(this);
   main->addLayout(fields, 1);
   main->addLayout(buttons);
+}
+
+void CPlainFindDialog::BuildTextDialog(bool replace) {
+  PlainFindState& state = SharedPlainFindState();
+  SetCaption(Words(replace ? Text::ReplaceCaption : Text::FindCaption));
+  auto* fields = new QGridLayout;
+  AddLabeledEdit(fields, kIdSearchText, kIdSearchLabel, Words(Text::FindWhat), 0);
+  if (replace) AddLabeledEdit(fields, kIdReplacementText, kIdReplacementLabel, Words(Text::ReplaceWith), 1);
+  fields->addWidget(AddCheckBox(kIdMatchCase, Words(Text::MatchCase)), 2, 0, 1, 2);
+  FinishLayout(fields, replace, 3);
   for (int id : {kIdSearchText, kIdReplacementText}) {
     if (Item(id))
       static_cast<QLineEdit*>(Item(id).Widget())->setMaxLength(static_cast<int>(PlainFindState::kTextCapacity));
@@ -174,25 +178,13 @@ void CPlainFindDialog::BuildTextDialog(bool replace) {
 void CPlainFindDialog::BuildMathDialog(bool replace) {
   SetCaption(Words(replace ? Text::MathReplaceCaption : Text::MathFindCaption));
   auto* fields = new QGridLayout;
-  const auto codeBox = [&](int id, int labelId, Text label, int row) {
-    QLabel* l = AddStatic(labelId, Words(label));
-    AddEdit(id);
-    SetLabel(id, l);
-    Item(id).SetToolTip(Words(Text::CodeBoxHint));
-    fields->addWidget(l, row, 0);
-    fields->addWidget(Item(id).Widget(), row, 1);
-  };
-  codeBox(kIdFindCode, kIdSearchLabel, Text::FindCode, 0);
-  if (replace) codeBox(kIdReplaceCode, kIdReplacementLabel, Text::ReplaceCode, 1);
-  if (!replace) {
-    AddDirection();
-    fields->addWidget(Item(kIdDirection).Widget(), 2, 0, 1, 2);
+  AddLabeledEdit(fields, kIdFindCode, kIdSearchLabel, Words(Text::FindCode), 0);
+  Item(kIdFindCode).SetToolTip(Words(Text::CodeBoxHint));
+  if (replace) {
+    AddLabeledEdit(fields, kIdReplaceCode, kIdReplacementLabel, Words(Text::ReplaceCode), 1);
+    Item(kIdReplaceCode).SetToolTip(Words(Text::CodeBoxHint));
   }
-  auto* buttons = new QVBoxLayout;
-  AddBottomButtons(replace, buttons);
-  auto* main = new QHBoxLayout(this);
-  main->addLayout(fields, 1);
-  main->addLayout(buttons);
+  FinishLayout(fields, replace, 2);
 
   if (replace) {
     const auto both = [this](ui::CommandUpdate& update) {

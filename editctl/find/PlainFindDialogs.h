@@ -13,6 +13,7 @@
 class CCharNode;
 class CEditCtrl;
 class QBoxLayout;
+class QGridLayout;
 struct tagCODEDATA;
 
 namespace plain_find {
@@ -59,6 +60,8 @@ class CPlainFindDialog : public CDialogRs {
   void BuildMathDialog(bool replace);
   void AddDirection();
   void AddBottomButtons(bool replace, QBoxLayout* into);
+  void AddLabeledEdit(QGridLayout* fields, int id, int labelId, const std::u16string& label, int row);
+  void FinishLayout(QGridLayout* fields, bool replace, int directionRow);
 
   // 6009 and 6006.
   void OnFindText();
