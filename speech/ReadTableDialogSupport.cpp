@@ -35,13 +35,12 @@ constexpr ReadTableDialogTexts kJapanese{
     u"ファイル名(&F)",
     u"この読み上げ定義は削除禁止です。",
     u"指定された読み上げ定義を削除しますか？",
-    u"この読み上げ定義は現在選択中です。\n処理を続行しますか？",
-    u"現在選択中の読み上げ定義ファイルを削除しました。\n"
-    u"別の読み上げ定義を選ぶまでは、読み込み済みの内容で読み上げを続けます。",
+    u"この読み上げ定義は現在選択中のため削除できません。\n別の読み上げ定義を選んでから削除してください。",
     u"定義名を新しく設定してください!",
     u"ファイル名を新しく設定してください!",
     u"既に同じ名前のファイルが存在します!",
-    u"ファイル名に「/」は使えません。",
+    u"ファイル名を入力してください。",
+    u"ファイル名に「/」「\\」「..」や制御文字は使えません。",
     u"読み上げ定義ファイルに書き込めません。",
 };
 
@@ -69,13 +68,12 @@ constexpr ReadTableDialogTexts kEnglish{
     u"&File Name",
     u"This Read-Setting must not be removed.",
     u"Do you want to delete the Read-Setting?",
-    u"This Read-Setting is currently selected.\nDo you want to continue?",
-    u"The Read-Setting in use has been deleted.\n"
-    u"Reading goes on with the settings already loaded until you choose another Read-Setting.",
+    u"This Read-Setting is in use and cannot be deleted.\nChoose another Read-Setting first, then delete this one.",
     u"Please Set A New Description Name!",
     u"Please Set A New File Name!",
     u"A file with the same name already exists!",
-    u"A file name cannot contain \"/\".",
+    u"Please enter a file name.",
+    u"A file name cannot contain \"/\", \"\\\", \"..\" or control characters.",
     u"The Read-Setting file cannot be written.",
 };
 

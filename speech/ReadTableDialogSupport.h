@@ -44,12 +44,12 @@ struct ReadTableDialogTexts {
   // Messages.
   const char16_t* mustNotRemove;
   const char16_t* askDelete;
-  const char16_t* askDeleteCurrent;
-  const char16_t* deletedCurrent;
+  const char16_t* currentNotRemovable;  // the file in use: choose another first
   const char16_t* newDescription;
   const char16_t* newFileName;
   const char16_t* sameFileName;
-  const char16_t* slashInFileName;
+  const char16_t* emptyFileName;
+  const char16_t* badFileName;  // "/", "\", ".." or a control character
   const char16_t* cannotWrite;  // followed by a line with the file's path
 };
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -64,6 +65,12 @@ std::u16string FileNamePart(const fs::path& file) {
   const std::u16string stem = text::Utf8ToUtf16(file.stem().string());
   const std::size_t prefix = std::char_traits<char16_t>::length(kReadSettingPrefix);
   return stem.size() > prefix ? stem.substr(prefix) : std::u16string();
+}
+
+bool IsPlainFileNamePart(std::u16string_view part) {
+  if (part.find(u"..") != std::u16string_view::npos) return false;
+  return std::ranges::none_of(
+      part, [](char16_t c) { return c == u'/' || c == u'\\' || c < 0x20 || (c >= 0x7F && c <= 0x9F); });
 }
 
 }  // namespace read_table_property
@@ -155,9 +162,12 @@ fs::path CReadTablePropertyDlg::TargetPath() const {
 bool CReadTablePropertyDlg::RefuseFileName(const fs::path& target) {
   const ReadTableDialogTexts& texts = ReadTableTexts();
   const char16_t* why = nullptr;
-  // A "/" would put the file into another folder, or out of the reading tables' folder.
-  if (values_[kFileName].find(u'/') != std::u16string::npos) {
-    why = texts.slashInFileName;
+  // The name must stay a plain name in the file's own folder: a separator or ".." would
+  // lead elsewhere, a control character makes a name no one can type or hear.
+  if (values_[kFileName].empty()) {
+    why = texts.emptyFileName;
+  } else if (!IsPlainFileNamePart(values_[kFileName])) {
+    why = texts.badFileName;
   } else if (NameTaken(target, clone_ ? fs::path() : record_->path)) {
     why = texts.sameFileName;
   }

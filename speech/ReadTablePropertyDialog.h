@@ -10,6 +10,9 @@
 //   the file is then copied to it (the values are the caller's to write).
 // Either way the record's path names the file afterwards.
 //
+// A new file name part must be a plain name: an empty one, or one with "/", "\", ".." or a
+// control character, is refused with a message before anything changes.
+//
 // No file is ever lost or replaced: a name that another file of the folder has, also
 // one differing only in case (the file list would hide one of the two), is refused; a
 // move never replaces a file, and a failed copy or move leaves everything as it was. A
@@ -40,6 +43,9 @@ enum ControlId : int {
 
 // The part of a read-setting file name between "ReadSetting_" and the extension.
 std::u16string FileNamePart(const std::filesystem::path& file);
+// Whether a file name part keeps the file in its folder under a plain name: no "/" or
+// "\", no "..", no control character. (An empty part is refused on its own.)
+bool IsPlainFileNamePart(std::u16string_view part);
 
 }  // namespace read_table_property
 

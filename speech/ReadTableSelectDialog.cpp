@@ -347,10 +347,14 @@ void CReadTableSelectDlg::OnDelete() {
     ReadTableMessageBox(this, texts.mustNotRemove, MB_OK | MB_ICONERROR);
     return;
   }
+  // The file in use stays: reloading it (the table editor, a reload command) would find
+  // nothing and leave every reading table empty.
+  if (IsCurrentReadSetting(record->path)) {
+    ReadTableMessageBox(this, texts.currentNotRemovable, MB_OK | MB_ICONERROR);
+    return;
+  }
   constexpr UINT kQuestion = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
   if (ReadTableMessageBox(this, texts.askDelete, kQuestion) != IDYES) return;
-  const bool current = IsCurrentReadSetting(record->path);
-  if (current && ReadTableMessageBox(this, texts.askDeleteCurrent, kQuestion) != IDYES) return;
   std::error_code error;
   fs::remove(record->path, error);  // a file already gone leaves the list all the same
   if (error) {
@@ -359,10 +363,9 @@ void CReadTableSelectDlg::OnDelete() {
   }
   list_->DeleteItem(row);
   std::erase_if(files_, [record](const std::unique_ptr<ReadSettingFileStatus>& f) { return f.get() == record; });
-  const int next = current ? 0 : std::min(row, list_->ItemCount() - 1);
+  const int next = std::min(row, list_->ItemCount() - 1);
   list_->SelectItem(next);
   list_->EnsureVisible(next);
-  if (current) ReadTableMessageBox(this, texts.deletedCurrent, MB_OK | MB_ICONINFORMATION);
   AnnounceSelection();
 }
 

@@ -12,8 +12,8 @@
 // selected file's full path.
 //
 // The current file changes only by OK, by an import the user enables, or by giving the
-// current file a new name (the library follows it). Deleting the current file leaves it
-// current (reading goes on from what was loaded) and tells the user so.
+// current file a new name (the library follows it). The current file cannot be deleted:
+// the user is told to choose another first.
 #pragma once
 
 #include <filesystem>

@@ -5,13 +5,16 @@
 #include <string_view>
 
 #include "platform/codetable/Glyphbank.h"
+#include "platform/screenreader/ScreenReader.h"
 #include "platform/text/Encoding.h"
+#include "platform/ui/OwnerWindow.h"
 #include "speech/CharReading.h"
 #include "speech/NodeReader.h"
 #include "speech/ReadStrings.h"
 #include "speech/ReadingDriver.h"
 #include "speech/SpeechHelpers.h"
 #include "speech/SpeechOutput.h"
+#include "speech/VoiceSettingDialog.h"
 
 namespace {
 
@@ -42,10 +45,14 @@ void CopyTruncated(std::basic_string_view<Char> text, Char* buffer, int size) {
 // The reading strings of the read-mode announcement, by read mode.
 const char16_t* ReadModeAnnouncement(int readMode) {
   switch (readMode) {
-    case kReadModeDetailed: return QRDSTR_ReadOptReadDetail;
-    case kReadModePlain: return QRDSTR_ReadOptReadPlain;
-    case kReadModeSmooth: return QRDSTR_ReadOptReadSmooth;
-    default: return nullptr;
+    case kReadModeDetailed:
+      return QRDSTR_ReadOptReadDetail;
+    case kReadModePlain:
+      return QRDSTR_ReadOptReadPlain;
+    case kReadModeSmooth:
+      return QRDSTR_ReadOptReadSmooth;
+    default:
+      return nullptr;
   }
 }
 
@@ -175,5 +182,18 @@ const char16_t* OrvaneVXR_CodeToString(int code) {
 
 const char16_t* OrvaneVXR_GetMathStartText() { return QRDSTR_ReadMathStart; }
 const char16_t* OrvaneVXR_GetMathEndText() { return QRDSTR_ReadMathEnd; }
+
+int OrvaneVXR_SpeechSetting(HWND owner, int, int) {
+  CParloraSetting dialog(ui::ResolveOwner(owner));
+  return dialog.DoModal() == IDOK ? 1 : 0;
+}
+
+int SoundStatus() { return screenreader::IsSpeaking() ? 1 : 0; }
+
+int SoundMessage(const char* text) {
+  if (text == nullptr) return 0;
+  screenreader::Speak(text);
+  return 1;
+}
 
 }  // extern "C"

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "platform/win/types.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/Node.h"
 
@@ -68,6 +69,15 @@ const char16_t* OrvaneVXR_CodeToString(int code);
 const char16_t* OrvaneVXR_GetMathStartText();
 const char16_t* OrvaneVXR_GetMathEndText();
 
+// The voice settings dialog (VoiceSettingDialog.h), owned by the owner's window (null: the
+// active window); the two ints are ignored. 1 when it was closed with OK, else 0.
+int OrvaneVXR_SpeechSetting(HWND owner, int ignored1, int ignored2);
+// The screen reader's own calls, passed through: whether it is speaking (1) or silent
+// (0), and a UTF-8 text queued for speech as it stands, without the library's voice
+// handling (1; 0 for a null text).
+int SoundStatus();
+int SoundMessage(const char* text);
+
 // Exported names of features this library does not have; each answers its fixed result
 // and does nothing else.
 int SoundStop();
@@ -82,8 +92,8 @@ int OrvaneVXR_SetDefaultSettings();
 int OrvaneVXR_RestoreSettings(int ignored);
 int OrvaneVXR_EditHighlightSplitPars(int ignored);
 int OrvaneVXR_SetDoubleSpeedMode(int ignored);
-int OrvaneVXR_SaveSettings();  // -1
-int OrvaneVXR_DetailReading(int ignored);  // 1
+int OrvaneVXR_SaveSettings();                 // -1
+int OrvaneVXR_DetailReading(int ignored);     // 1
 int OrvaneVXR_OpenTableSetting(int ignored);  // 1
 }
 

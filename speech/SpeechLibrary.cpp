@@ -8,6 +8,7 @@
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/UiText.h"
+#include "speech/FlagImage.h"
 #include "speech/FormulaReadDefine.h"
 #include "speech/HighlightSplitPars.h"
 #include "speech/MathReadMode.h"
@@ -19,6 +20,7 @@
 #include "speech/SpeechContext.h"
 #include "speech/SpeechHelpers.h"
 #include "speech/SpeechOutput.h"
+#include "speech/VoiceSettingDialog.h"
 #include "speech/WaveLength.h"
 
 extern "C" {
@@ -115,6 +117,9 @@ bool OrvaneTalkerAttachAt(const std::filesystem::path& libraryFolder) {
   M().textMarkReadMode = ReadInt(u"TextMarkReadMode", M().textMarkReadMode);
   nNewLineReadMode = ReadInt(u"NewlineHilightExclude", 0);
   nLastPauseMode = ReadInt(u"LastPauseMode", ORVANEVXR_LASTPAUSE_MERGE);
+  // The voice the user confirmed in the voice settings dialog holds from one run to the
+  // next (never read back, every start would speak in one voice again).
+  voice_setting::ReadVoiceSettings();
   screenreader::ChooseBackend(text::Utf16ToUtf8(Profile().GetProfileString(kSettings, u"SpeechOutput", u"")));
   LoadReadSetting(std::nullopt, true);
   OrvaneVXR_LoadHighlightSplitPars();
@@ -131,6 +136,7 @@ void OrvaneTalkerDetach() {
   FreeCharReadTables();
   MainFormulaDefines().Free();
   ChemicalFormulaDefines().Free();
+  FreeFlagImages();
   screenreader::Shutdown();
 }
 
@@ -138,13 +144,15 @@ extern "C" {
 
 int OrvaneVXR_Initialize(int announce) {
   BindReadRewrite();
-  ReadSeparateFlags[0] = static_cast<std::uint32_t>(ReadInt(u"ReadSeparateSettgin", static_cast<int>(ReadSeparateFlags[0])));
+  ReadSeparateFlags[0] =
+      static_cast<std::uint32_t>(ReadInt(u"ReadSeparateSettgin", static_cast<int>(ReadSeparateFlags[0])));
   Modes& m = M();
   if (!m.initialized) {
     m.initialized = true;
     m.rubyReadMode = 1;
     if (announce != 0) SpeakWideText(QRDSTR_ReadOptStart);
-    for (std::size_t i = 0; i < kCategoryOptionKeys.size(); ++i) m.categoryOptions[i] = CategoryOption(kCategoryOptionKeys[i]);
+    for (std::size_t i = 0; i < kCategoryOptionKeys.size(); ++i)
+      m.categoryOptions[i] = CategoryOption(kCategoryOptionKeys[i]);
   } else if (announce != 0) {
     SpeakWideText(QRDSTR_ReadOptStarted);
   }

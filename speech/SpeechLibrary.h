@@ -2,10 +2,10 @@
 //
 // OrvaneTalkerAttach is the library's start: its settings go to OrvaneTalker.ini beside
 // it; it refuses to start (telling the user) when no read-setting file is found; then it
-// reads its first modes, chooses the speech output (the [Settings] SpeechOutput value of
-// its INI file, which the SAYVANE_SPEECH environment variable overrides), loads the
-// current read-setting file and the highlight-split brackets. OrvaneTalkerDetach writes
-// back what lives only in memory.
+// reads its first modes and the voice of the voice settings dialog, chooses the speech
+// output (the [Settings] SpeechOutput value of its INI file, which the SAYVANE_SPEECH
+// environment variable overrides), loads the current read-setting file and the
+// highlight-split brackets. OrvaneTalkerDetach writes back what lives only in memory.
 #pragma once
 
 #include <array>
@@ -22,9 +22,10 @@ bool OrvaneTalkerAttachAt(const std::filesystem::path& libraryFolder);
 
 // The twelve texts put around operators by category, in their fixed order.
 inline constexpr std::array<const char16_t*, 12> kCategoryOptionKeys = {
-    u"BinaryOperatorBefore", u"BinaryOperatorAfter", u"RelativeOperatorBefore", u"RelativeOperatorAfter",
-    u"ParenthesBefore",      u"ParenthesAfter",      u"PointBefore",            u"PointAfter",
-    u"FunctionBefore",       u"FunctionAfter",       u"AlphabetBefore",         u"AlphabetAfter"};
+    u"BinaryOperatorBefore",  u"BinaryOperatorAfter", u"RelativeOperatorBefore",
+    u"RelativeOperatorAfter", u"ParenthesBefore",     u"ParenthesAfter",
+    u"PointBefore",           u"PointAfter",          u"FunctionBefore",
+    u"FunctionAfter",         u"AlphabetBefore",      u"AlphabetAfter"};
 const std::array<std::u16string, 12>& CategoryOptionStrings();
 // Replaces them for this run of the library (the settings file keeps its own).
 void SetCategoryOptionStrings(const std::array<std::u16string, 12>& strings);

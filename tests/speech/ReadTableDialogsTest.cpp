@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QStatusBar>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -242,7 +243,7 @@ TEST_F(ReadTableDialogs, CloneNeedsANewDescriptionAndAFreeNameAndBecomesTheUsers
     // A name another file has in the folder, also spelled in another case, is refused.
     clone.Type(kIdFileName, u"y").Click(IDOK);
     clone.Type(kIdFileName, u"Z").Click(IDOK);
-    clone.Type(kIdFileName, u"a/../../C").Click(IDOK);
+    clone.Type(kIdFileName, u"a/../../C").Click(IDOK);  // every bad name: see below
     EXPECT_FALSE(clone.Ended());
     clone.Type(kIdFileName, u"C").Type(kIdVersion, u"1.1").Click(IDOK);
   });
@@ -251,7 +252,7 @@ TEST_F(ReadTableDialogs, CloneNeedsANewDescriptionAndAFreeNameAndBecomesTheUsers
   EXPECT_EQ(BoxTexts(),
             (std::vector<std::u16string>{u"定義名を新しく設定してください!", u"既に同じ名前のファイルが存在します!",
                                          u"既に同じ名前のファイルが存在します!", u"ファイル名を新しく設定してください!",
-                                         u"ファイル名に「/」は使えません。"}));
+                                         u"ファイル名に「/」「\\」「..」や制御文字は使えません。"}));
   const fs::path clone = folder_ / "ReadSettings/sub/ReadSetting_C.txt";
   ASSERT_TRUE(fs::exists(clone));
   EXPECT_NE((fs::status(clone).permissions() & fs::perms::owner_write), fs::perms::none);
@@ -347,7 +348,7 @@ TEST_F(ReadTableDialogs, PropertiesWriteOnlyWhatWasEditedAndRenamesLoseNothing) 
   EXPECT_EQ(std::u16string(QRDSTR_InNumerator), u"bee");
 }
 
-TEST_F(ReadTableDialogs, DeletingAsksTwiceForTheCurrentFileWhichReadingOutlives) {
+TEST_F(ReadTableDialogs, DeletingAsksFirstAndRefusesTheCurrentFile) {
   WriteUsualFiles();
   const fs::path d = Write("ReadSettings/ReadSetting_D.txt", "description=消す\r\n", "dee");
   CReadTableSelectDlg dialog;
@@ -374,23 +375,102 @@ TEST_F(ReadTableDialogs, DeletingAsksTwiceForTheCurrentFileWhichReadingOutlives)
   EXPECT_EQ(boxes_.Asked().back().type & MB_ICONMASK, MB_ICONERROR);
   EXPECT_TRUE(fs::exists(d / "keep"));
   EXPECT_EQ(RowOf(dialog, u"ReadSetting_D.txt"), 2);
-
-  // The current file: asked again, deleted, the first row selected, the user told that
-  // reading goes on from what was loaded.
-  Said();
-  boxes_.Answer(IDYES).Answer(IDYES).Answer(IDOK);
-  run.Select(kIdList, RowOf(dialog, u"ReadSetting_B.txt")).Click(kIdDelete);
-  const std::vector<std::u16string> texts = BoxTexts();
-  ASSERT_GE(texts.size(), 3u);
-  EXPECT_EQ(texts[texts.size() - 2], u"この読み上げ定義は現在選択中です。\n処理を続行しますか？");
-  EXPECT_EQ(texts.back().rfind(u"現在選択中の読み上げ定義ファイルを削除しました。", 0), 0u);
-  EXPECT_FALSE(fs::exists(b_));
-  EXPECT_EQ(run.Item(kIdList).CurSel(), 0);
-  EXPECT_TRUE(run.Item(IDOK).IsEnabled());
-  EXPECT_EQ(Speech().currentReadSetting, b_);
-  EXPECT_EQ(std::u16string(QRDSTR_InNumerator), u"bee");
-  EXPECT_EQ(Said().back(), "学校、読み取り専用");
   run.Escape();
+}
+
+// Deleting the file in use used to leave the library pointing at nothing: the next reload
+// emptied every reading table and mathematics went silent.
+TEST_F(ReadTableDialogs, DeletingTheCurrentFileIsRefusedInEitherLanguage) {
+  WriteUsualFiles();
+  for (const auto& [locale, text] : {std::pair{kJapaneseLocale,
+                                               u"この読み上げ定義は現在選択中のため削除できません。\n"
+                                               u"別の読み上げ定義を選んでから削除してください。"},
+                                     std::pair{kEnglishLocale,
+                                               u"This Read-Setting is in use and cannot be deleted.\n"
+                                               u"Choose another Read-Setting first, then delete this one."}}) {
+    SetSpeechThreadLocale(locale);
+    CReadTableSelectDlg dialog;
+    DialogRunner run(dialog);
+    const std::size_t asked = boxes_.Asked().size();
+    boxes_.Answer(IDOK);
+    run.Select(kIdList, RowOf(dialog, u"ReadSetting_B.txt")).Click(kIdDelete);
+    ASSERT_EQ(boxes_.Asked().size(), asked + 1) << "refused before any question";
+    EXPECT_EQ(boxes_.Asked().back().text, text);
+    EXPECT_EQ(boxes_.Asked().back().type & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_TRUE(fs::exists(b_));
+    EXPECT_EQ(RowOf(dialog, u"ReadSetting_B.txt"), 2);
+    run.Escape();
+  }
+  OrvaneVXR_ReadTableReload();
+  EXPECT_EQ(Speech().currentReadSetting, b_);
+  EXPECT_EQ(std::u16string(QRDSTR_InNumerator), u"bee") << "the reload still finds its tables";
+}
+
+// A new file name part is a plain name in the file's own folder, for a clone and for a
+// rename alike; a refused one changes nothing.
+TEST_F(ReadTableDialogs, FileNamesThatLeaveThePlainNameAreRefused) {
+  WriteUsualFiles();
+  struct Case {
+    std::u16string name;
+    const char16_t* message;
+  };
+  const std::u16string bad = u"ファイル名に「/」「\\」「..」や制御文字は使えません。";
+  const Case cases[] = {{u"", u"ファイル名を入力してください。"},
+                        {u"sub/X", bad.c_str()},
+                        {u"..\\X", bad.c_str()},
+                        {u"..", bad.c_str()},
+                        {u"a..b", bad.c_str()},
+                        {u"tab\tname", bad.c_str()},
+                        {u"bell\u0007", bad.c_str()},
+                        {u"del\u007F", bad.c_str()}};
+  const auto filesNow = [this] {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder_)) files.push_back(entry.path());
+    std::ranges::sort(files);
+    return files;
+  };
+  const std::vector<fs::path> before = filesNow();
+  for (const bool clone : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(Utf8(c.name) + (clone ? " (clone)" : " (rename)"));
+      ReadSettingFileStatus record = *ReadSettingFileStatusOf(a_);
+      CReadTablePropertyDlg dialog(nullptr, &record, clone);
+      DialogRunner run(dialog);
+      const std::size_t asked = boxes_.Asked().size();
+      boxes_.Answer(IDOK);
+      if (clone) run.Type(kIdDescription, u"新しい定義");
+      run.Type(kIdFileName, c.name).Click(IDOK);
+      EXPECT_FALSE(run.Ended());
+      ASSERT_EQ(boxes_.Asked().size(), asked + 1);
+      EXPECT_EQ(boxes_.Asked().back().text, c.message);
+      EXPECT_EQ(dialog.FocusItem().Id(), kIdFileName);
+      run.Escape();
+      EXPECT_EQ(record.path, a_);
+    }
+  }
+  EXPECT_EQ(filesNow(), before) << "no file made, moved or written";
+
+  // In English too; a plain name goes through.
+  SetSpeechThreadLocale(kEnglishLocale);
+  ReadSettingFileStatus record = *ReadSettingFileStatusOf(a_);
+  CReadTablePropertyDlg dialog(nullptr, &record, false);
+  DialogRunner run(dialog);
+  boxes_.Answer(IDOK);
+  run.Type(kIdFileName, u"a\\b").Click(IDOK);
+  EXPECT_EQ(boxes_.Asked().back().text, u"A file name cannot contain \"/\", \"\\\", \"..\" or control characters.");
+  run.Type(kIdFileName, u"Plain name.v2").Click(IDOK);
+  EXPECT_EQ(run.Result(), IDOK);
+  EXPECT_EQ(record.path, folder_ / "ReadSettings/ReadSetting_Plain name.v2.txt");
+  EXPECT_TRUE(fs::exists(record.path));
+}
+
+TEST(ReadTablePropertyNames, PlainNamePartsAreTold) {
+  for (const std::u16string_view name : {u"A", u"算数 2", u"x.y", u".hidden", u"a-b_c"}) {
+    EXPECT_TRUE(IsPlainFileNamePart(name)) << Utf8(std::u16string(name));
+  }
+  for (const std::u16string_view name : {u"/", u"a/b", u"a\\b", u"..", u"a..", u"a\nb", u"\u0085x"}) {
+    EXPECT_FALSE(IsPlainFileNamePart(name)) << Utf8(std::u16string(name));
+  }
 }
 
 TEST_F(ReadTableDialogs, ImportAnsweredNoAtEnablingStillAddsTheFile) {
