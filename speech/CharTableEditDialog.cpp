@@ -300,7 +300,9 @@ void CTableEditDlg::BuildControls() {
   }
   QObject::connect(items_, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem*, int column) {
     if (IsEditing()) EndCellEdit(true);
-    if (column >= kColumnName) MoveColumn(column);
+    if (column < kColumnName) return;
+    currentColumn_ = column;
+    items_->viewport()->update();
   });
   resize(kStartSize);
 }
@@ -778,4 +780,9 @@ void CTableEditDlg::SaveSettings() {
   for (const tagTECATEGORYINFO& info : categoryInfos_) {
     s.profile.WriteProfileInt(kCategorys, info.name.c_str(), info.visible ? 1 : 0);
   }
+}
+
+bool RunCharTableEditor(bool readOnly) {
+  CTableEditDlg dialog(QApplication::activeWindow(), readOnly);
+  return dialog.DoModal() == IDOK;
 }

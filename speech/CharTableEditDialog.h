@@ -168,3 +168,6 @@ class CTableEditDlg : public ui::Dialog {
   std::unique_ptr<ui::CommandTarget> target_;
   std::unique_ptr<ui::QtMenuRenderer> renderer_;
 };
+
+// Runs the editor modally over the application's active window; true when it ended with OK.
+bool RunCharTableEditor(bool readOnly);

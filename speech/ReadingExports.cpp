@@ -6,7 +6,6 @@
 
 #include "platform/codetable/Glyphbank.h"
 #include "platform/text/Encoding.h"
-#include "platform/ui/OwnerWindow.h"
 #include "speech/CharReading.h"
 #include "speech/CharTableEditDialog.h"
 #include "speech/NodeReader.h"
@@ -182,8 +181,7 @@ int OrvaneVXR_TableSetting(int) {
   if (file.empty() || MainReadTable().Count() == 0) return 0;
   try {
     const std::optional<ReadSettingFileStatus> status = ReadSettingFileStatusOf(file);
-    CTableEditDlg dialog(ui::ResolveOwner(nullptr), !status || status->readOnly);
-    return dialog.DoModal() == IDOK ? 1 : 0;
+    return RunCharTableEditor(!status || status->readOnly) ? 1 : 0;
   } catch (const std::exception&) {
     return 0;  // nothing leaves an export; the tables are as they were
   }

@@ -5,7 +5,9 @@
 // Message boxes are answered by script; speech goes to the recording backend.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QStatusBar>
+#include <QTest>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -56,10 +58,11 @@ constexpr char kReadSetting[] =
     "\"x\",,\"ex\",\"ex detail\",\"ex smooth\"\r\n"
     "\"plus\",,\"plus\",\"plus\",\"plus\"\r\n";
 
-enum class Encoding { Utf8Bom, Utf16Bom };
+enum class Encoding { Utf8Bom, Utf16Bom, Cp932 };
 
 std::string Encode(const std::string& utf8, Encoding encoding) {
   if (encoding == Encoding::Utf8Bom) return "\xEF\xBB\xBF" + utf8;
+  if (encoding == Encoding::Cp932) return text::Utf16ToCp932(text::Utf8ToUtf16(utf8));
   std::string bytes = "\xFF\xFE";
   for (char16_t c : text::Utf8ToUtf16(utf8)) {
     bytes += static_cast<char>(c & 0xFF);
@@ -86,7 +89,8 @@ std::u16string Text(const fs::path& path) {
     }
     return text;
   }
-  return text::Utf8ToUtf16(bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes);
+  if (bytes.starts_with("\xEF\xBB\xBF")) return text::Utf8ToUtf16(bytes.substr(3));
+  return text::Cp932ToUtf16(bytes);
 }
 
 class CharTableEdit : public ::testing::Test {
@@ -430,9 +434,11 @@ TEST_F(CharTableEdit, AHiddenCategoryIsListedOnlyWhileShowAllIsOn) {
 
 // The file keeps its own encoding when the table is written into it.
 TEST(CharTableEditEncoding, TheFileKeepsItsByteOrderMarkAndEncoding) {
-  for (const Encoding encoding : {Encoding::Utf8Bom, Encoding::Utf16Bom}) {
-    SpeechTestFolder folder(
-        SpeechTestFolder::PerTest(encoding == Encoding::Utf8Bom ? "chartable-u8" : "chartable-u16"));
+  ui::ScriptedMessageBoxPresenter boxes;
+  ui::ScopedMessageBoxPresenter scope(boxes);
+  for (const Encoding encoding : {Encoding::Utf8Bom, Encoding::Utf16Bom, Encoding::Cp932}) {
+    const int index = static_cast<int>(encoding);
+    SpeechTestFolder folder(SpeechTestFolder::PerTest("chartable-enc" + std::to_string(index)));
     folder.Write(fs::path("ReadSettings") / "ReadSetting_test.txt", Encode(kReadSetting, encoding));
     ASSERT_TRUE(folder.Attach());
     const fs::path file = Speech().currentReadSetting;
@@ -449,13 +455,56 @@ TEST(CharTableEditEncoding, TheFileKeepsItsByteOrderMarkAndEncoding) {
         }
         return -1;
       }();
+      if (encoding == Encoding::Cp932) {
+        // A character CP932 lacks cannot go into the file: told, and nothing written.
+        const std::string before = Bytes(file);
+        ASSERT_TRUE(dialog.CommitCell(x, kColumnPlain, u"\U0001D465"));
+        boxes.Answer(IDOK);
+        run.Click(IDOK);
+        EXPECT_FALSE(run.Ended());
+        EXPECT_EQ(Bytes(file), before);
+      }
       ASSERT_TRUE(dialog.CommitCell(x, kColumnPlain, u"えっくす"));
       run.Click(IDOK);
+      EXPECT_TRUE(run.Ended());
     }
     const std::string bytes = Bytes(file);
-    EXPECT_TRUE(bytes.starts_with(encoding == Encoding::Utf8Bom ? "\xEF\xBB\xBF" : "\xFF\xFE"));
+    static constexpr const char* kMarks[] = {"\xEF\xBB\xBF", "\xFF\xFE", ""};
+    EXPECT_TRUE(bytes.starts_with(kMarks[index]));
+    if (encoding == Encoding::Cp932) {
+      EXPECT_EQ(bytes.find('\0'), std::string::npos) << "CP932 stays CP932";
+      EXPECT_EQ(MainReadTable().Find(u"x", u"")->GetPlainOverride(), u"えっくす");
+    }
     EXPECT_NE(Text(file).find(u"\"えっくす\""), std::u16string::npos);
     EXPECT_NE(Text(file).find(u"ColData1=PLAIN"), std::u16string::npos) << "the other sections stay";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What a sighted helper sees, in each language: written to the test output to be looked
+// at. The selected row shows the current cell alone highlighted, a typed cell in green.
+TEST_F(CharTableEdit, ScreenshotInEachLanguage) {
+  for (const auto& [locale, name] :
+       {std::pair{kJapaneseLocale, "char_table_edit_ja.png"}, std::pair{kEnglishLocale, "char_table_edit_en.png"}}) {
+    SetSpeechThreadLocale(locale);
+    CTableEditDlg dialog(nullptr, false);
+    DialogRunner run(dialog);
+    TypeInto(run, dialog, "x", kColumnPlain, u"typed");
+    run.PressKey(kIdItemList, Qt::Key_Right);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QImage shot = dialog.grab().toImage();
+    QDir().mkpath(QStringLiteral(SAYVANE_TEST_OUTPUT_DIR));
+    EXPECT_TRUE(shot.save(QString::fromStdString(std::string(SAYVANE_TEST_OUTPUT_DIR) + "/" + name)));
+    // The buttons stand side by side above the status bar, Cancel at the right edge.
+    const QRect cancel = dialog.Item(IDCANCEL).Widget()->geometry();
+    EXPECT_EQ(cancel.right(), dialog.width() - 1);
+    EXPECT_EQ(dialog.Item(IDOK).Widget()->geometry().right(), cancel.left() - 1);
+    EXPECT_GT(cancel.top(), dialog.ItemList().geometry().bottom());
+    run.Escape();
   }
 }
 
