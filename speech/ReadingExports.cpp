@@ -9,9 +9,12 @@
 #include "platform/text/Encoding.h"
 #include "platform/ui/OwnerWindow.h"
 #include "speech/CharReading.h"
+#include "speech/CharTableEditDialog.h"
 #include "speech/NodeReader.h"
+#include "speech/ReadSettingFiles.h"
 #include "speech/ReadStrings.h"
 #include "speech/ReadingDriver.h"
+#include "speech/SpeechContext.h"
 #include "speech/SpeechHelpers.h"
 #include "speech/SpeechOutput.h"
 #include "speech/VoiceSettingDialog.h"
@@ -178,6 +181,17 @@ const char16_t* OrvaneVXR_CodeToString(int code) {
   }
   CopyTruncated<char16_t>(reading, buffer.data(), static_cast<int>(buffer.size()));
   return buffer.data();
+}
+
+int OrvaneVXR_TableSetting(int) {
+  const std::filesystem::path& file = Speech().currentReadSetting;
+  if (file.empty() || MainReadTable().Count() == 0) return 0;
+  try {
+    const std::optional<ReadSettingFileStatus> status = ReadSettingFileStatusOf(file);
+    return RunCharTableEditor(!status || status->readOnly) ? 1 : 0;
+  } catch (const std::exception&) {
+    return 0;  // nothing leaves an export; the tables are as they were
+  }
 }
 
 const char16_t* OrvaneVXR_GetMathStartText() { return QRDSTR_ReadMathStart; }

@@ -95,6 +95,11 @@ int OrvaneVXR_SetDoubleSpeedMode(int ignored);
 int OrvaneVXR_SaveSettings();                 // -1
 int OrvaneVXR_DetailReading(int ignored);     // 1
 int OrvaneVXR_OpenTableSetting(int ignored);  // 1
+
+// Runs the reading-characters table editor (CharTableEditDialog.h) on the current
+// read-setting file, read-only when the file is; 1 when it ended with OK, else 0 (also
+// when there is no current file or its table is empty).
+int OrvaneVXR_TableSetting(int ignored);
 }
 
 // The audio-clip support of other builds: no instance (null written, 0) and no document
