@@ -218,12 +218,15 @@ void CMainFrame::BuildTargets() {
   }
   frameTarget_.On(static_cast<int>(ID_LAST_READING), [](int) { OrvaneVXR_LastReading(); });
   frameTarget_.On(static_cast<int>(ID_FRAME_IGNORED), [](int) {});
-  // The speech library has no voice settings dialog: the command opens the read-table
-  // folder with Ctrl held and is disabled otherwise.
+  // The voice settings; with Ctrl held the folder of the reading tables instead.
   frameTarget_.On(static_cast<int>(ID_SPEECH_SETTING), [this](int) {
-    if (CtrlHeld()) OrvaneVXR_OpenReadTableDirectory(view_ != nullptr ? view_->Window() : nullptr);
+    HWND owner = view_ != nullptr ? view_->Window() : nullptr;
+    if (CtrlHeld()) {
+      OrvaneVXR_OpenReadTableDirectory(owner);
+    } else {
+      OrvaneVXR_SpeechSetting(owner, 0, 0);
+    }
   });
-  frameTarget_.OnUpdate(static_cast<int>(ID_SPEECH_SETTING), [](ui::CommandUpdate& update) { update.Enable(CtrlHeld()); });
   for (UINT id : {ID_TOOL_OPTIONS, 32803U, 180U, 181U, 182U, 183U}) {
     frameTarget_.On(static_cast<int>(id), [this](int command) { ShowOptionSheet(static_cast<UINT>(command)); });
     frameTarget_.OnUpdate(static_cast<int>(id), [](ui::CommandUpdate& update) { update.Enable(CtrlHeld() && !ShiftHeld()); });

@@ -23,6 +23,7 @@
 #include "platform/win/UiText.h"
 #include "platform/win/Window.h"
 #include "speech/ReadSettingCommands.h"
+#include "speech/ReadingExports.h"
 #include "speech/ReadSettingFiles.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechLibrary.h"
@@ -95,6 +96,11 @@ void OnSpeechOption(int id) {
       break;
     }
     case ID_SPEECH_KEY_ECHO: OrvaneVXR_SetKeyEchoMode(OrvaneVXR_GetKeyEchoMode() != 0 ? 0 : 1, 1); break;
+    case ID_SPEECH_TABLE_SETTING:
+      // A reading changed in the character table is the speech library's at once; the
+      // edit control's words follow when its library re-syncs.
+      if (OrvaneVXR_TableSetting(0) != 0) Qlt_Initialize();
+      break;
     default: break;
   }
 }
@@ -187,6 +193,7 @@ void AddAppCommands(ui::CommandTarget& target, COrvaneEditApp& app) {
   target.OnRange(9400, 9499, OnSpeechOption);
   target.OnUpdateRange(9400, 9499, UpdateSpeechOption);
   target.On(ID_SPEECH_CHOOSE_READ_SETTING, [&app](int) { ChooseReadingTable(app); });
+
   target.On(ID_SPEECH_EDIT_MATH_READING, [&app](int) {
     if (CtrlHeld()) {
       OrvaneVXR_OpenReadTableDirectory(OwnerWindow(app));

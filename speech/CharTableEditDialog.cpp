@@ -395,7 +395,7 @@ std::u16string CTableEditDlg::StatusText() const { return ui::ToU16(statusBar_->
 void CTableEditDlg::ShowStatus(const std::u16string& text) { statusBar_->showMessage(ui::ToQString(text)); }
 
 std::u16string CTableEditDlg::CategoryLabel(const tagTECATEGORYINFO& info) const {
-  return std::u16string(QRDSTR_ColCategory) + u" " + Utf16(info.category->displayName);
+  return std::u16string(QRDSTR_ColCategory) + u" " + Utf16(CategoryDisplayName(*info.category, IsJapaneseThreadLocale()));
 }
 
 int CTableEditDlg::FirstRowOfCategory(std::u16string_view keyName) const {
@@ -474,7 +474,7 @@ void CTableEditDlg::SpeakCell(int row) {
   if (info == nullptr) return;
   std::u16string said;
   if (info->code == nullptr) {
-    said = std::u16string(QRDSTR_TableSetting) + Utf16(info->category->displayName);
+    said = std::u16string(QRDSTR_TableSetting) + Utf16(CategoryDisplayName(*info->category, IsJapaneseThreadLocale()));
   } else if (currentColumn_ == kColumnName) {
     said = Spelled(Utf16(info->code->name));
   } else {

@@ -37,10 +37,16 @@ struct tagCODECATEGORY {
   const char* name = "";         // key name, e.g. "Relative Operator"
   std::uint8_t flags = 0;        // CODECAT_* bits
   std::uint8_t level = 0;        // display level of its records, 1..4
-  const char* displayName = "";  // UTF-8, shown to the user
+  const char* displayName = "";  // UTF-8, shown to the user of the Japanese interface
   tagCODEDATA** codes = nullptr;  // the category's records in table order
   int codeCount = 0;
+  const char* displayNameEn = "";  // UTF-8, shown to the user of the English interface
 };
+
+// A category's name in the interface language (japanese or English).
+inline const char* CategoryDisplayName(const tagCODECATEGORY& category, bool japanese) {
+  return japanese || *category.displayNameEn == '\0' ? category.displayName : category.displayNameEn;
+}
 
 // Attribute bits of tagCODEDATA::attribute with a known role.
 inline constexpr std::uint16_t CODEATTR_SPACE = 0x0001;      // space-like

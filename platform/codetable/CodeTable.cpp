@@ -11,7 +11,7 @@ namespace codetable {
 namespace {
 
 constexpr std::size_t kCodesColumns = 14;
-constexpr std::size_t kCategoriesColumns = 4;
+constexpr std::size_t kCategoriesColumns = 5;
 constexpr std::size_t kFontsColumns = 6;
 
 // One data line split at tabs; line numbers count from 1 as editors show them.
@@ -176,6 +176,7 @@ LoadResult CodeTable::Load(std::string_view codesTsv, std::string_view categorie
       category.flags = static_cast<std::uint8_t>(Number(row, 1, 16, 0xFF, "categories.tsv", "flag byte"));
       category.level = static_cast<std::uint8_t>(Number(row, 2, 10, 7, "categories.tsv", "display level"));
       category.displayName = Keep(row.cells[3]);
+      category.displayNameEn = Keep(row.cells[4]);
       categories_.push_back(category);
     }
     categoryCodes_.resize(categories_.size());

@@ -2,6 +2,7 @@
 // answer to damaged files: a message naming the file and line, never a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -17,7 +18,13 @@ using codetable_test::ReadSourceFile;
 TEST(CodeTableData, NoDuplicateCodesOrNamesAndEveryCategoryAndFontExists) {
   auto codes = ReadRows("data/codetable/codes.tsv");
   std::set<std::string> categories, fonts;
-  for (const auto& row : ReadRows("data/codetable/categories.tsv")) categories.insert(row[0]);
+  for (const auto& row : ReadRows("data/codetable/categories.tsv")) {
+    categories.insert(row[0]);
+    // Each category is named in both interface languages: the English name is English.
+    ASSERT_EQ(row.size(), 5u) << row[0];
+    EXPECT_TRUE(std::all_of(row[4].begin(), row[4].end(), [](char c) { return c >= 0x20 && c < 0x7F; })) << row[4];
+    EXPECT_NE(row[3], row[4]) << row[0];
+  }
   for (const auto& row : ReadRows("data/codetable/fonts.tsv")) fonts.insert(row[0]);
   ASSERT_GT(codes.size(), 1500u);
   std::map<std::string, int> codeUses, nameUses;
@@ -42,7 +49,7 @@ TEST(CodeTableData, SourceFilesLoad) {
   EXPECT_EQ(again.message, "code table already loaded");
 }
 
-const char kCategories[] = "# c\nRoman\t00\t1\tR\nGreek\t00\t2\tG\n";
+const char kCategories[] = "# c\nRoman\t00\t1\tR\tR\nGreek\t00\t2\tG\tG\n";
 const char kFonts[] = "TEXT\tSTIX\t-16\t400\t0\t0\n";
 const char kGood[] =
     "# header\n"
@@ -85,9 +92,9 @@ TEST(CodeTableData, DamagedFilesFailWithFileAndLine) {
        kFonts, "codes.tsv:5: unknown kind \"circle\""},
       {"a bad alias", good + "322\tB\t-\t-\t0042\t0042\t-\tRoman\tTEXT\t0000\t-\t=\t-\t00B5,xyz\n", kCategories,
        kFonts, "codes.tsv:5: bad alias \"xyz\""},
-      {"a duplicate category", good, std::string(kCategories) + "roman\t00\t1\tR\n", kFonts,
+      {"a duplicate category", good, std::string(kCategories) + "roman\t00\t1\tR\tR\n", kFonts,
        "categories.tsv:4: duplicate category \"roman\""},
-      {"a bad category level", good, "Roman\t00\tone\tR\n", kFonts, "categories.tsv:1: bad display level \"one\""},
+      {"a bad category level", good, "Roman\t00\tone\tR\tR\n", kFonts, "categories.tsv:1: bad display level \"one\""},
       {"a bad font height", good, kCategories, "TEXT\tSTIX\t-x\t400\t0\t0\n", "fonts.tsv:1: bad height \"-x\""},
       {"a long face name", good, kCategories, "TEXT\tSTIX STIX STIX STIX STIX STIX STIX\t-16\t400\t0\t0\n",
        "fonts.tsv:1: face name too long"},
