@@ -222,6 +222,12 @@ std::u16string CleanCellText(std::u16string_view typed) {
     const bool control = (c < 0x20 && c != u'\a' && c != u'\t') || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029;
     if (!control) out += c;
   }
+  // The table file is read as INI lines, which lose the blanks next to a line's first
+  // "=": without them here, the reading shown is the one the file gives back.
+  for (std::size_t at = out.find(u'='); at != std::u16string::npos; at = out.find(u'=', at + 1)) {
+    while (at > 0 && out[at - 1] == u' ') out.erase(--at, 1);
+    while (at + 1 < out.size() && out[at + 1] == u' ') out.erase(at + 1, 1);
+  }
   return out;
 }
 

@@ -12,7 +12,8 @@
 //
 // Text typed into a cell is outside input: it loses every character that would end a
 // line of the table's file (line breaks, NULs and other controls but BEL and tab, which
-// the line format escapes), so no reading can split or break a line of the file.
+// the line format escapes) and the blanks next to "=", so no reading can split or break a
+// line of the file, and what the cell shows is what the file gives back.
 //
 // Settings (the speech library's INI file): [Settings] AllCategory (1: every category
 // listed, each with a check box that says whether it is shown when AllCategory is 0) and
@@ -60,7 +61,8 @@ inline constexpr int kColumnDetail = 3;
 inline constexpr int kColumnSmooth = 4;
 
 // The text a cell may hold: "\a" (backslash, a) becomes BEL; line breaks, NULs and
-// every other control character but BEL and tab are dropped.
+// every other control character but BEL and tab are dropped, and so are blanks next to
+// "=" (the file's INI reading would drop them).
 std::u16string CleanCellText(std::u16string_view typed);
 
 }  // namespace char_table_edit

@@ -329,9 +329,9 @@ TEST_F(CharTableEdit, AFailedSaveIsToldAndKeepsTheMainTable) {
 TEST_F(CharTableEdit, TypedLineBreaksAndSeparatorsNeverBreakTheFile) {
   CTableEditDlg dialog(nullptr, false);
   DialogRunner run(dialog);
-  TypeInto(run, dialog, "x", kColumnPlain, u"a,\"b\"\r\n[Evil]\nc\u2028d\x0b\\a");
+  TypeInto(run, dialog, "x", kColumnPlain, u"a,\"b\"\r\n[Evil]\nc\u2028d\x0b\\a x = y");
   run.Click(IDOK);
-  const std::u16string expected = u"a,\"b\"[Evil]cd\a";
+  const std::u16string expected = u"a,\"b\"[Evil]cd\a x=y";
   EXPECT_EQ(MainReadTable().Find(u"x", u"")->GetPlainOverride(), expected);
   profile::IniCache::Clear();
   CMathReadTable reloaded;
