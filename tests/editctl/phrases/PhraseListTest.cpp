@@ -288,6 +288,28 @@ TEST_F(PhraseListTest, AppendThroughTheEditorAndAnUnchangedEditorAddsNothing) {
   EXPECT_NE(StoredParagraphs(10).find("typed"), std::string::npos);
 }
 
+TEST_F(PhraseListTest, EditChangesTheSelectedPhraseAndItsPicture) {
+  LoadStore({"<p>a</p>"});
+  const std::u16string before = PhraseStore().GetItemSection(0).getAttribute(std::string_view("image_data"));
+  MakeControl("<p>x</p>");
+  dialogs_.Expect([](DialogRunner& run) {
+    run.Select(kIdList, 0).Click(kIdEdit);
+    run.Escape();
+  });
+  dialogs_.Expect([](DialogRunner& run) {
+    auto& editor = dynamic_cast<CPhraseItemEdit&>(run.dialog());
+    xml::Document fragment = Item("<p>bcd</p>");
+    const xml::Node p = fragment.selectSingleNode(std::string_view("//p"));
+    SendMessageW(editor.Editor(), QLM_INSERTMARKUP, 0, reinterpret_cast<LPARAM>(&p));
+    run.dialog().RunIdleUpdate();
+    run.Click(IDOK);
+  });
+  SendMessageW(control_, QLM_PHRASELIST, 0, 0);
+  EXPECT_NE(StoredParagraphs(0).find("bcd"), std::string::npos) << StoredParagraphs(0);
+  EXPECT_NE(PhraseStore().GetItemSection(0).getAttribute(std::string_view("image_data")), before);
+  EXPECT_NE(ReadBytes(StorePath()).find("bcd"), std::string::npos);
+}
+
 TEST_F(PhraseListTest, EditorCommandsSwitchModesAndStyles) {
   CPhraseItemEdit editor(nullptr, nullptr, false, Item("<p>a</p>"));
   DialogRunner run(editor);
