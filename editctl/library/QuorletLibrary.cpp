@@ -17,6 +17,7 @@
 #include "editctl/dialogs/TableDialogHooks.h"
 #include "editctl/library/LibraryInitialize.h"
 #include "editctl/library/LibraryModeExports.h"
+#include "editctl/phrases/PhraseStore.h"
 #include "editctl/render/PictureData.h"
 #include "editctl/render/PictureMarkup.h"
 #include "editctl/render/RenderColors.h"
@@ -172,6 +173,9 @@ bool QuorletAttachAt(const fs::path& libraryFolder) {
 void QuorletDetach() {
   QuorletContext& c = Context();
   if (!c.attached) return;
+  // Phrases changed since the last list closed are written now; a failed write is told
+  // to the user while the interface still stands.
+  PhraseStore().Close();
   TerminateSpeech();
   UnregisterEditControlClass();
   UnregisterMathViewClass();

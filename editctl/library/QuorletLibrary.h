@@ -25,7 +25,8 @@
 //  10. loads the extra plug-in, binds the resource-text library, and reads the
 //      word-division mark type ([Settings] WakachigakiType, per user; a stored digit's
 //      character code counts as the digit).
-// QuorletDetach, in this order: unregisters the window classes, writes [OML] Version
+// QuorletDetach, in this order: closes the phrase store (writing changed phrases, and
+// telling the user when they could not be written), unregisters the window classes, writes [OML] Version
 // ("2.4", "2.5" or "2.6"), frees the style tag tables and the undefined tag tables,
 // takes the reader and writer hooks out, unbinds the optional libraries and the plug-in,
 // forgets what Qlt_Initialize loaded, and returns the state to the one before the start.

@@ -560,6 +560,12 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // The selection as a new `body` element (SelectionMarkup.cpp); false when nothing is
   // selected or writing fails (*out untouched).
   bool GetSelectionXml(xml::Node* out);
+  // Phrases (editctl/phrases/PhraseCommands.cpp): the phrase list over this control,
+  // TRUE when a phrase was inserted (QLM_PHRASELIST); the selection offered to the list
+  // as a phrase to register, TRUE when it was stored (QLM_REGISTERPHRASE). Without a
+  // selection that gives a paragraph, FALSE and no dialog.
+  BOOL ShowPhraseList();
+  BOOL RegisterSelectionAsPhrase();
   // Copy (ClipboardCopy.cpp): the selection, or the whole document when a and b are both
   // -1, on the clipboard as markup (Unicode and CP932), TeX text, plain text and, for a
   // single picture, the picture. False when nothing is selected or no markup could be

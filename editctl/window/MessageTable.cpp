@@ -190,6 +190,8 @@ LRESULT OnGetSelectionMarkup(CEditCtrl& c, WPARAM, LPARAM lParam) {
 }
 LRESULT OnPageSetup(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.UpdateTitleLine(true)); }
 LRESULT OnPageJump(CEditCtrl& c, WPARAM, LPARAM) { return JumpToPage(c); }
+LRESULT OnPhraseList(CEditCtrl& c, WPARAM, LPARAM) { return c.ShowPhraseList(); }
+LRESULT OnRegisterPhrase(CEditCtrl& c, WPARAM, LPARAM) { return c.RegisterSelectionAsPhrase(); }
 LRESULT OnGetRangeDocument(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
   const auto w = static_cast<std::uintptr_t>(wParam);
   return Bool(ExportDocument(c, Ptr<xml::Document>(lParam), LOWORD(w), HIWORD(w) != 0) != 0);
@@ -737,8 +739,8 @@ constexpr EditMessageRow kRows[] = {
     {QLM_ISINPHRASE, EditMessageKind::Private, "QLM_ISINPHRASE", "0", "0", "BOOL", QueryIsInPhrase},
     {QLM_SPEAKCARETCHAR, EditMessageKind::Private, "QLM_SPEAKCARETCHAR", "0", "0", "TRUE", OnSpeakCaretChar},
     {QLM_GETREADSTRING, EditMessageKind::Private, "QLM_GETREADSTRING", "out node or NULL", "out BSTR or NULL", "BOOL", nullptr},
-    {QLM_PHRASELIST, EditMessageKind::Private, "QLM_PHRASELIST", "0", "0", "BOOL; FALSE: the phrase list is not offered", Zero},
-    {QLM_REGISTERPHRASE, EditMessageKind::Private, "QLM_REGISTERPHRASE", "0", "0", "BOOL", nullptr},
+    {QLM_PHRASELIST, EditMessageKind::Private, "QLM_PHRASELIST", "0", "0", "BOOL: a phrase was inserted", OnPhraseList},
+    {QLM_REGISTERPHRASE, EditMessageKind::Private, "QLM_REGISTERPHRASE", "0", "0", "BOOL: the selection was stored as a phrase", OnRegisterPhrase},
     {QLM_OMLXUPDATE, EditMessageKind::Private, "QLM_OMLXUPDATE", "0", "pointer", "0", Zero},
     {QLM_LINK, EditMessageKind::Private, "QLM_LINK", "not read", "not read", "BOOL", OnLinkMessage},
     {QLM_ISINSPAN, EditMessageKind::Private, "QLM_ISINSPAN", "0", "0", "BOOL", OnIsInSpan},
