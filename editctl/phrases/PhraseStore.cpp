@@ -21,6 +21,7 @@
 #include "editctl/render/PictureData.h"
 #include "editctl/window/ColorInfo.h"
 #include "editctl/window/DrawingExports.h"
+#include "platform/profile/ProfilePaths.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/module/Module.h"
 #include "platform/profile/AppProfile.h"
@@ -134,6 +135,17 @@ std::string SectionPattern(int index) { return "/OrvaneDocument/body/section[" +
 
 bool HasParagraphContent(const xml::Node& root, std::string_view pattern) {
   return !root.selectSingleNode(pattern).isNull();
+}
+
+// DataHome()/Brisvale/Sayvane/PhraseItems.omlx, its folder made; empty without a data home.
+std::string UserPhraseStorePath() {
+  const fs::path home = profile::DataHome();
+  if (home.empty()) return {};
+  const fs::path folder = home / "Brisvale" / "Sayvane";
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return {};
+  return (folder / kPhraseStoreFileName).string();
 }
 
 }  // namespace
@@ -301,6 +313,9 @@ bool CPhraseStore::Load() {
     if (!path_.empty()) break;
   }
   if (path_.empty()) path_ = ResolveDataFilePath(2, kPhraseStoreFileName, false);
+  // Without a resource document the phrases are the user's own data and live in the
+  // user's data folder, whatever folder the program was installed in.
+  if (path_.empty()) path_ = UserPhraseStorePath();
   if (path_.empty()) return false;
   std::error_code error;
   try {

@@ -1,6 +1,8 @@
 // The speech settings through the built program as a user reaches them, offscreen, in each
 // interface language: the read-setting file chosen in its dialog from the Speech menu (the
-// same formula heard with the other table's words, and back).
+// same formula heard with the other table's words, and back), a reading typed into the
+// reading-characters table editor heard in the next reading at once, and the voice
+// settings dialog opened and left with Escape. A picture of each dialog is kept.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -36,7 +38,8 @@ TEST_P(SpeechSettingsWalkTest, TheReadSettingFileChosenInItsDialogReadsTheNextFo
   const QString there = japanese_ ? "Up" : "Down";
   const QString back = japanese_ ? "Down" : "Up";
   const test_support::Walk walk =
-      Run("formula.oml", Document(kBody), kReadLine + ChooseOtherFile(there, shot) + kReadLine + ChooseOtherFile(back) + kReadLine);
+      Run("formula.oml", Document(kBody),
+          kReadLine + ChooseOtherFile(there, shot) + kReadLine + ChooseOtherFile(back) + kReadLine);
   const std::string own = Text("プラス", "plus");
   const std::string other = Text("plus", "プラス");
   const std::size_t first = walk.said.find(own);
@@ -45,6 +48,30 @@ TEST_P(SpeechSettingsWalkTest, TheReadSettingFileChosenInItsDialogReadsTheNextFo
   ASSERT_NE(switched, std::string::npos) << walk.said;
   EXPECT_NE(walk.said.find(own, switched), std::string::npos) << walk.said;
   EXPECT_GT(std::filesystem::file_size(OutputFile("read-table-select.png")), 0u);
+}
+
+// Speech > Reading Table Settings: the category list (Shift+Tab), its second category (the
+// digits), back in the character list the digit 1, its detailed reading typed over, OK.
+TEST_P(SpeechSettingsWalkTest, AReadingTypedInTheCharacterTableIsHeardAtOnce) {
+  UsePrivateProgram();
+  const QString shot = QString::fromStdString("shot:" + OutputFile("character-table.png").string());
+  const QString voiceShot = QString::fromStdString("shot:" + OutputFile("voice-settings.png").string());
+  const QStringList editor = {
+      "Alt+S",    "wait:300", "T",        "wait:2500", "Shift+Tab",        "wait:300", "Down",
+      "wait:500", "Tab",      "wait:300", "Down",      "wait:300",         "Right",    "wait:200",
+      "Right",    "wait:300", "Space",    "wait:300",  "text:single unit", "Return",   "wait:300",
+      shot,       "Return",   "wait:1500"};
+  const QStringList voice = {"Alt+S", "wait:300", "V", "wait:1000", voiceShot, "Escape", "wait:300"};
+  const test_support::Walk walk = Run("formula.oml", Document(kBody), kReadLine + editor + kReadLine + voice);
+  const std::size_t before = walk.said.find(Text("プラス記号 いち", "plus sign one"));
+  ASSERT_NE(before, std::string::npos) << walk.said;
+  EXPECT_NE(walk.said.find(Text("プラス記号 single unit", "plus sign single unit"), before), std::string::npos)
+      << walk.said;
+  // The categories are named in the interface's language.
+  EXPECT_NE(walk.said.find(Text("ローマ字", "Latin letters")), std::string::npos) << walk.said;
+  for (const char* picture : {"character-table.png", "voice-settings.png"}) {
+    EXPECT_GT(std::filesystem::file_size(OutputFile(picture)), 0u) << picture;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, SpeechSettingsWalkTest, ::testing::Values(true, false),

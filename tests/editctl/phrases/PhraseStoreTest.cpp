@@ -2,6 +2,7 @@
 // with a file it cannot read or cannot write, and with pictures that do not decode.
 #include <QWidget>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <regex>
 
@@ -81,10 +82,25 @@ TEST_F(PhraseStoreTest, NewStoreHasTenEmptyNumberedPhrasesAndSaveIsAFixedPoint) 
   EXPECT_TRUE(PhraseStore().Path().empty());
 }
 
-TEST_F(PhraseStoreTest, WithoutResourceDocumentNothingIsLoadedOrWritten) {
+// Without a resource document the store is the user's: it lives in the user's data
+// folder; without one of those nothing is loaded or written.
+TEST_F(PhraseStoreTest, WithoutResourceDocumentTheStoreLivesInTheUsersDataFolder) {
   Qlt_SetResourceXml(nullptr);
   EXPECT_EQ(ResolveDataFilePath(2, kPhraseStoreFileName, false), "");
   EXPECT_EQ(ResolveDataFilePath(1, kPhraseStoreFileName, false), "");
+  const char* oldData = std::getenv("XDG_DATA_HOME");
+  const char* oldHome = std::getenv("HOME");
+  const std::string keptData = oldData != nullptr ? oldData : "";
+  const std::string keptHome = oldHome != nullptr ? oldHome : "";
+  setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+  ASSERT_TRUE(PhraseStore().Load());
+  const fs::path stored = folder_ / "data" / "Brisvale" / "Sayvane" / kPhraseStoreFileName;
+  EXPECT_EQ(PhraseStore().Path(), stored.string());
+  EXPECT_TRUE(fs::exists(stored));
+  EXPECT_TRUE(PhraseStore().Close());
+
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("HOME");
   EXPECT_FALSE(PhraseStore().Load());
   EXPECT_EQ(PhraseStore().GetItemCount(), 0);
   EXPECT_FALSE(PhraseStore().AppendItem(Item("<p>a</p>")));
@@ -92,6 +108,8 @@ TEST_F(PhraseStoreTest, WithoutResourceDocumentNothingIsLoadedOrWritten) {
   EXPECT_EQ(PhraseStore().GetItemImage(0, false), nullptr);
   EXPECT_FALSE(PhraseStore().Save());
   EXPECT_FALSE(fs::exists(StorePath()));
+  if (oldData != nullptr) setenv("XDG_DATA_HOME", keptData.c_str(), 1);
+  if (oldHome != nullptr) setenv("HOME", keptHome.c_str(), 1);
 }
 
 TEST_F(PhraseStoreTest, DataFilesLieBesideTheResourceDocumentOrTheLibrary) {
