@@ -7,13 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <string>
 
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/UpDown.h"
 #include "platform/win/UiText.h"
 #include "speech/SpeechContext.h"
 #include "speech/SpeechHelpers.h"
@@ -43,39 +43,7 @@ std::u16string Words(Text which) { return std::u16string(UiTextOf(kTexts, which)
 constexpr int kEditWidth = 48;
 constexpr char16_t kBel = u'\a';
 
-// The up and down arrows beside a pitch edit: a step within 1 to 9. Typed numbers are
-// not limited by them (OK checks those).
-class PitchUpDown : public QWidget {
- public:
-  PitchUpDown(ui::Dialog& dialog, int editId) : QWidget(&dialog), dialog_(dialog), editId_(editId) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (const int step : {1, -1}) {
-      auto* arrow = new QToolButton(this);
-      arrow->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
-      arrow->setAutoRepeat(true);
-      arrow->setFocusPolicy(Qt::NoFocus);  // the edit takes the arrow keys
-      arrow->setFixedSize(16, 11);
-      layout->addWidget(arrow);
-      connect(arrow, &QToolButton::clicked, this, [this, step] { Step(step); });
-    }
-  }
-
-  // Shows the value, brought into the range, in the edit.
-  void SetPos(int value) const { dialog_.Item(editId_).SetInt(std::clamp(value, kLowestPitch, kHighestPitch)); }
-  void Step(int delta) const {
-    bool ok = false;
-    const int now = dialog_.Item(editId_).Int(&ok);
-    SetPos(ok ? now + delta : kLowestPitch);
-  }
-
- private:
-  ui::Dialog& dialog_;
-  int editId_;
-};
-
-PitchUpDown* UpDownOf(const ui::Dialog& dialog, int id) { return dynamic_cast<PitchUpDown*>(dialog.Item(id).Widget()); }
+using ui::UpDownOf;
 
 // Puts the library's voice switch and pitches back when it ends, however the test ends.
 class VoiceScope {
@@ -143,9 +111,9 @@ void CParloraSetting::BuildControls() {
     edit->setFixedWidth(kEditWidth);
     if (auto* line = qobject_cast<QLineEdit*>(edit)) line->setAlignment(Qt::AlignRight);
     SetLabel(pitch.edit, label);
-    auto* spin = new PitchUpDown(*this, pitch.edit);
-    AddCustom(pitch.spin, spin, u"msctls_updown32");
-    SetAccessibleName(pitch.spin, Words(pitch.text));
+    // Steps within 1 to 9; typed numbers are not limited by it (OK checks those).
+    ui::UpDown* spin = ui::AddUpDown(*this, pitch.spin, pitch.edit, Words(pitch.text));
+    spin->SetRange(kLowestPitch, kHighestPitch);
     grid->addWidget(label, row, 0);
     grid->addWidget(edit, row, 1);
     grid->addWidget(spin, row, 2);

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -25,6 +24,7 @@
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/DialogItem.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UpDown.h"
 #include "platform/win/UiText.h"
 
 namespace {
@@ -84,38 +84,6 @@ std::u16string TooLargeText() {
   return text;
 }
 
-// The up and down arrows beside a number edit: a step within the range the dialog keeps.
-class RangeUpDown : public QWidget {
- public:
-  RangeUpDown(ui::Dialog& dialog, int editId, int low, int high, QWidget* parent)
-      : QWidget(parent), low_(low), high_(high) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (const int step : {1, -1}) {
-      auto* arrow = new QToolButton(this);
-      arrow->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
-      arrow->setAutoRepeat(true);
-      arrow->setFocusPolicy(Qt::NoFocus);  // the edit takes the keys
-      layout->addWidget(arrow);
-      connect(arrow, &QToolButton::clicked, this, [this, &dialog, editId, step] {
-        const ui::DialogItem edit = dialog.Item(editId);
-        edit.SetInt(std::clamp(edit.Int() + step, low_, std::max(low_, high_)));
-      });
-    }
-  }
-  void SetRange(int low, int high) {
-    low_ = low;
-    high_ = high;
-  }
-  int Low() const { return low_; }
-  int High() const { return high_; }
-
- private:
-  int low_;
-  int high_;
-};
-
 // The header colour as it will look: the colour, and with a half-transparent colour the
 // lower-right triangle blended half and half with white; the face colour when disabled.
 class ColorSample : public QWidget {
@@ -150,7 +118,7 @@ class ColorSample : public QWidget {
   State state_;
 };
 
-RangeUpDown* UpDownOf(const ui::Dialog& dialog, int id) { return static_cast<RangeUpDown*>(dialog.Item(id).Widget()); }
+using ui::UpDownOf;
 
 }  // namespace
 
@@ -193,9 +161,8 @@ CInsertTableDialog::CInsertTableDialog(QWidget* parent) : CDialogRs(kTemplateId,
     QWidget* edit = AddEdit(r.editId, ui::EditOptions{.numberOnly = r.low > 0});
     if (auto* field = qobject_cast<QLineEdit*>(edit)) field->setAlignment(Qt::AlignRight);
     SetLabel(r.editId, label);
-    auto* upDown = new RangeUpDown(*this, r.editId, r.low, r.high, this);
-    AddCustom(r.spinId, upDown, u"msctls_updown32");
-    SetAccessibleName(r.spinId, ui::StripMnemonic(Words(r.label)));
+    ui::UpDown* upDown = ui::AddUpDown(*this, r.spinId, r.editId, ui::StripMnemonic(Words(r.label)));
+    upDown->SetRange(r.low, r.high);
     counts->addWidget(label, line, 0);
     counts->addWidget(edit, line, 1);
     counts->addWidget(upDown, line, 2);
@@ -246,7 +213,7 @@ CInsertTableDialog::CInsertTableDialog(QWidget* parent) : CDialogRs(kTemplateId,
   for (const int id : {kIdHeaderRowsLabel, kIdHeaderRows, kIdHeaderRowsSpin}) {
     OnUpdate(id, [this](ui::CommandUpdate& u) {
       const int count = CountIn(kIdRows);
-      RangeUpDown* spin = UpDownOf(*this, kIdHeaderRowsSpin);
+      ui::UpDown* spin = UpDownOf(*this, kIdHeaderRowsSpin);
       if (spin->High() != std::max(0, count - 1)) spin->SetRange(0, std::max(0, count - 1));
       u.Enable(count > 1);
     });
@@ -254,7 +221,7 @@ CInsertTableDialog::CInsertTableDialog(QWidget* parent) : CDialogRs(kTemplateId,
   for (const int id : {kIdHeaderColumnsLabel, kIdHeaderColumns, kIdHeaderColumnsSpin}) {
     OnUpdate(id, [this](ui::CommandUpdate& u) {
       const int count = CountIn(kIdColumns);
-      RangeUpDown* spin = UpDownOf(*this, kIdHeaderColumnsSpin);
+      ui::UpDown* spin = UpDownOf(*this, kIdHeaderColumnsSpin);
       if (spin->High() != std::max(0, count - 1)) spin->SetRange(0, std::max(0, count - 1));
       u.Enable(count > 1);
     });

@@ -5,9 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 #include "editctl/base/FrameUi.h"
@@ -16,6 +14,7 @@
 #include "platform/ui/DialogItem.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/OwnerWindow.h"
+#include "platform/ui/UpDown.h"
 #include "platform/win/UiText.h"
 
 namespace {
@@ -37,44 +36,23 @@ constexpr UiText kTexts[] = {
 
 std::u16string Words(Text which) { return std::u16string(UiTextOf(kTexts, which).In(IsJapaneseThreadLocale())); }
 
-// The threshold's up and down arrows: a step within 0-255 for the edit beside them.
-class LevelUpDown : public QWidget {
- public:
-  LevelUpDown(ui::Dialog& dialog, QWidget* parent) : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (const int step : {1, -1}) {
-      auto* arrow = new QToolButton(this);
-      arrow->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
-      arrow->setAutoRepeat(true);
-      arrow->setFocusPolicy(Qt::NoFocus);  // the edit takes the arrow keys
-      layout->addWidget(arrow);
-      connect(arrow, &QToolButton::clicked, this, [&dialog, step] {
-        const ui::DialogItem edit = dialog.Item(kIdLevel);
-        edit.SetInt(std::clamp(edit.Int(nullptr, false) + step, 0, kMaxMonochromeLevel));
-      });
-    }
-  }
-};
-
 }  // namespace
 
 CPictureMonoConvertDialog::CPictureMonoConvertDialog(QWidget* parent)
     : CDialogRs(kTemplateId, parent, FrameUi().resources) {
   const profile::AppProfile& settings = FrameUi().profile;
   dither_ = settings.GetProfileInt(kPictureConvertSection, kPictureConvertDitherKey, 0) != 0;
-  level_ = static_cast<int>(settings.GetProfileInt(kPictureConvertSection, kPictureConvertLevelKey,
-                                                   kDefaultMonochromeLevel));
+  level_ = static_cast<int>(
+      settings.GetProfileInt(kPictureConvertSection, kPictureConvertLevelKey, kDefaultMonochromeLevel));
 
   SetCaption(Words(Text::Caption));
   QLabel* label = AddStatic(ui::IDC_STATIC, Words(Text::Level));
   QWidget* edit = AddEdit(kIdLevel, ui::EditOptions{.numberOnly = true});
   if (auto* line = qobject_cast<QLineEdit*>(edit)) line->setAlignment(Qt::AlignRight);
   SetLabel(kIdLevel, label);
-  auto* upDown = new LevelUpDown(*this, this);
-  AddCustom(kIdLevelUpDown, upDown, u"msctls_updown32");
-  SetAccessibleName(kIdLevelUpDown, ui::StripMnemonic(Words(Text::Level)));
+  // The threshold's arrows: a step within 0-255.
+  ui::UpDown* upDown = ui::AddUpDown(*this, kIdLevelUpDown, kIdLevel, ui::StripMnemonic(Words(Text::Level)));
+  upDown->SetRange(0, kMaxMonochromeLevel);
   QCheckBox* dither = AddCheckBox(kIdDither, Words(Text::Dither));
   QPushButton* execute = AddButton(IDOK, Words(Text::Execute), true);
   QPushButton* cancel = AddButton(IDCANCEL, Words(Text::Cancel));

@@ -5,8 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
 
@@ -28,43 +26,6 @@ constexpr UiText kTexts[] = {
 std::u16string Words(Text which) { return std::u16string(UiTextOf(kTexts, which).In(IsJapaneseThreadLocale())); }
 
 }  // namespace
-
-UpDown::UpDown(ui::Dialog& dialog, int buddyId, QWidget* parent) : QWidget(parent), dialog_(dialog), buddyId_(buddyId) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  for (const int step : {1, -1}) {
-    auto* arrow = new QToolButton(this);
-    arrow->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
-    arrow->setAutoRepeat(true);
-    arrow->setFocusPolicy(Qt::NoFocus);  // the edit takes the arrow keys
-    arrow->setFixedSize(16, 11);
-    layout->addWidget(arrow);
-    connect(arrow, &QToolButton::clicked, this, [this, step] { Step(step); });
-  }
-}
-
-void UpDown::SetRange(int low, int high) {
-  low_ = low;
-  high_ = std::max(low, high);
-}
-
-void UpDown::SetPos(int value) { dialog_.Item(buddyId_).SetInt(std::clamp(value, low_, high_)); }
-
-void UpDown::Step(int delta) {
-  bool ok = false;
-  const int now = dialog_.Item(buddyId_).Int(&ok);
-  SetPos(ok ? static_cast<int>(std::clamp<long long>(static_cast<long long>(now) + delta, INT_MIN, INT_MAX)) : low_);
-}
-
-UpDown* AddUpDown(ui::Dialog& dialog, int id, int buddyId, std::u16string_view name) {
-  auto* upDown = new UpDown(dialog, buddyId, &dialog);
-  dialog.AddCustom(id, upDown, u"msctls_updown32");
-  dialog.SetAccessibleName(id, name);
-  return upDown;
-}
-
-UpDown* UpDownOf(const ui::Dialog& dialog, int id) { return dynamic_cast<UpDown*>(dialog.Item(id).Widget()); }
 
 bool ExchangeInt(ui::Dialog& dialog, int id, int* value, bool nonNegative) {
   const ui::DialogItem edit = dialog.Item(id);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/Dialog.h"
+#include "platform/ui/UpDown.h"
 #include "platform/win/types.h"
 
 class QPainter;
@@ -17,30 +18,10 @@ class QPalette;
 
 namespace table_dialogs {
 
-// Up and down arrows ("msctls_updown32") bound to the number edit `buddyId`: up adds one,
-// down takes one, within the range. Typed numbers are not limited by it.
-class UpDown : public QWidget {
- public:
-  UpDown(ui::Dialog& dialog, int buddyId, QWidget* parent);
-
-  void SetRange(int low, int high);
-  int Low() const { return low_; }
-  int High() const { return high_; }
-  // Writes the value, kept within the range, into the edit.
-  void SetPos(int value);
-  void Step(int delta);
-
- private:
-  ui::Dialog& dialog_;
-  int buddyId_;
-  int low_ = 0;
-  int high_ = 100;
-};
-
-// Registers an up-down under `id`, named for the screen reader after its edit's label.
-UpDown* AddUpDown(ui::Dialog& dialog, int id, int buddyId, std::u16string_view name);
-// The up-down registered under id, or null.
-UpDown* UpDownOf(const ui::Dialog& dialog, int id);
+// The up-down arrows of the table dialogs are the dialog layer's.
+using ui::AddUpDown;
+using ui::UpDown;
+using ui::UpDownOf;
 
 // The edit's text as a whole number, as the dialog class's data exchange reads it. When it
 // is not one (or negative where nonNegative asks otherwise), the standard message is shown,
