@@ -13,7 +13,6 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,6 +31,7 @@
 #include "editctl/base/LibraryModes.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/text/Encoding.h"
+#include "platform/ui/DialogRunner.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "platform/ui/UiConstants.h"
 #include "platform/win/Input.h"
@@ -40,6 +40,7 @@
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
 #include "speech/ReadSettingCommands.h"
+#include "speech/VoiceSettingDialog.h"
 #include "tests/app/ProgramFixture.h"
 
 namespace fs = std::filesystem;
@@ -101,8 +102,8 @@ TEST_F(MainFrameTest, MenuAndToolbarOfferWhatThisSystemHas) {
   ASSERT_NE(editing, nullptr);
   ASSERT_NE(conversions, nullptr);
   EXPECT_EQ(Ids(*editing), (std::vector<int>{9500, 9501, 0, 9504, 9505, 0, 9510, 9511, 0, 9520, 9522, 9523, 0, 9530}));
-  EXPECT_EQ(conversions->CommandIds(), (std::vector<int>{9640, 9641, 9642, 9650, 9651, 9652, 9653, 9660, 9661,
-                                                         9662, 9663, 9664, 9665, 9666, 9667}));
+  EXPECT_EQ(conversions->CommandIds(), (std::vector<int>{9640, 9641, 9642, 9650, 9651, 9652, 9653, 9660, 9661, 9662,
+                                                         9663, 9664, 9665, 9666, 9667}));
   ui::Menu* tools = menu.FindMenuContaining(ID_TOOL_OPTIONS);
   ASSERT_NE(tools, nullptr);
   const int options = tools->PositionOf(ID_TOOL_OPTIONS);
@@ -137,7 +138,8 @@ TEST_F(MainFrameTest, MenuAndToolbarOfferWhatThisSystemHas) {
   const QList<QAction*> buttons = Frame().MainToolBar()->actions();
   std::vector<int> ids;
   for (QAction* action : buttons) ids.push_back(action->data().toInt());
-  for (int gone : {5411, 5415, 5420, 5421, 5500, 9313, 2308, 5600, 9100, 5307}) EXPECT_EQ(std::count(ids.begin(), ids.end(), gone), 0) << gone;
+  for (int gone : {5411, 5415, 5420, 5421, 5500, 9313, 2308, 5600, 9100, 5307})
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), gone), 0) << gone;
   const auto fontSize = std::find(ids.begin(), ids.end(), 5410);
   ASSERT_NE(fontSize, ids.end());
   EXPECT_EQ(Frame().MainToolBar()->widgetForAction(buttons[static_cast<int>(fontSize - ids.begin()) + 1]), sizes);
@@ -161,8 +163,8 @@ TEST_F(MainFrameTest, WindowOpensWhereItsPositionSays) {
     bool placed;
     bool maximized;
   };
-  for (const Case& c : {Case{u"10,20,600,400,3", true, true}, Case{u"10,20,600,400,1", true, false},
-                        Case{u"10,20", false, false}}) {
+  for (const Case& c :
+       {Case{u"10,20,600,400,3", true, true}, Case{u"10,20,600,400,1", true, false}, Case{u"10,20", false, false}}) {
     settings_.WriteProfileString(app::kWindowSection, u"Position", c.stored);
     ASSERT_TRUE(Start());
     const QRect placed = Frame().geometry();
@@ -236,11 +238,11 @@ TEST_F(MainFrameTest, ConversionSwitchesInvertTheValueTheyShow) {
     const char16_t* name;
     int shownByDefault;
   };
-  const Case cases[] = {{9640, u"ImportTEX", 1},  {9641, u"ImportMathML", 1}, {9642, u"ImportPML", 0},
-                        {9650, u"ImportScan", 1}, {9651, u"ImportImage", 1},  {9652, u"ImpPmlDel", 1},
-                        {9653, u"ImpImageArea", 0}, {9660, u"ExportTEX", 1},  {9661, u"ExportHTML", 1},
-                        {9662, u"ExportMathML", 1}, {9663, u"ExportHRTEX", 1}, {9664, u"ExportJBC", 0},
-                        {9665, u"ExportKAMS", 0}, {9666, u"ExportUBC", 0},   {9667, u"UBCGrade2", 1}};
+  const Case cases[] = {{9640, u"ImportTEX", 1},    {9641, u"ImportMathML", 1}, {9642, u"ImportPML", 0},
+                        {9650, u"ImportScan", 1},   {9651, u"ImportImage", 1},  {9652, u"ImpPmlDel", 1},
+                        {9653, u"ImpImageArea", 0}, {9660, u"ExportTEX", 1},    {9661, u"ExportHTML", 1},
+                        {9662, u"ExportMathML", 1}, {9663, u"ExportHRTEX", 1},  {9664, u"ExportJBC", 0},
+                        {9665, u"ExportKAMS", 0},   {9666, u"ExportUBC", 0},    {9667, u"UBCGrade2", 1}};
   for (const Case& c : cases) {
     EXPECT_EQ(CheckOf(c.id), c.shownByDefault ? BST_CHECKED : BST_UNCHECKED) << c.id;
     ASSERT_TRUE(Run(c.id));
@@ -264,7 +266,9 @@ TEST_F(MainFrameTest, ConversionSwitchesInvertTheValueTheyShow) {
   EXPECT_FALSE(Enabled(9667));
 }
 
-TEST_F(MainFrameTest, OptionAndVoiceCommandsWorkOnlyWithCtrl) {
+// The option commands work only with Ctrl held; the voice settings open their dialog
+// without it and the reading tables' folder with it.
+TEST_F(MainFrameTest, OptionCommandsWorkOnlyWithCtrlAndVoiceSettingsWithOrWithout) {
   ASSERT_TRUE(Start({Fixture()}));
   std::vector<fs::path> opened;
   CMainFrame::SetFolderOpener([&](const fs::path& folder) { opened.push_back(folder); });
@@ -275,9 +279,20 @@ TEST_F(MainFrameTest, OptionAndVoiceCommandsWorkOnlyWithCtrl) {
   });
   const int ids[] = {9313, 32803, 180, 181, 182, 183};
   for (int id : ids) EXPECT_FALSE(Enabled(id)) << id;
-  EXPECT_FALSE(Enabled(32857));
   Run(9313);
   EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(Enabled(32857));
+  {
+    ui::ScriptedDialogPresenter dialogs;
+    ui::ScopedDialogPresenter scope(dialogs);
+    dialogs.Expect([](ui::DialogRunner& run) {
+      EXPECT_NE(dynamic_cast<CParloraSetting*>(&run.dialog()), nullptr);
+      run.Click(IDCANCEL);
+    });
+    Run(32857);
+    EXPECT_EQ(dialogs.PendingScripts(), 0u);
+  }
+  EXPECT_TRUE(started.empty());
 
   HoldKeys({VK_CONTROL});
   for (int id : ids) {
@@ -326,7 +341,9 @@ TEST_F(MainFrameTest, ProgressPaneDrawsItsShareAndModePaneOpensTheModes) {
   ASSERT_GT(pane->width(), 40);
   const QColor highlight = pane->palette().color(QPalette::Highlight);
   const QColor face = pane->palette().color(QPalette::Button);
-  const auto pixel = [&](double at) { return pane->grab().toImage().pixelColor(static_cast<int>(pane->width() * at), pane->height() / 2); };
+  const auto pixel = [&](double at) {
+    return pane->grab().toImage().pixelColor(static_cast<int>(pane->width() * at), pane->height() / 2);
+  };
   Frame().SetProgressPane(u"3,4");
   EXPECT_EQ(pixel(0.70), highlight);
   EXPECT_EQ(pixel(0.80), face);
@@ -504,7 +521,8 @@ TEST_F(MainFrameTest, Screenshots) {
   tools->hide();
   Frame().ShowInputModePopup();
   QApplication::processEvents();
-  EXPECT_TRUE(Frame().InputModePopup()->grab().toImage().save(QString::fromStdString((folder / "input-modes.png").string())));
+  EXPECT_TRUE(
+      Frame().InputModePopup()->grab().toImage().save(QString::fromStdString((folder / "input-modes.png").string())));
   Frame().InputModePopup()->hide();
   QMenu* boxes = Frame().DropDownMenu(5300);
   ASSERT_NE(boxes, nullptr);
