@@ -91,6 +91,9 @@ TEST_P(ContextMenuWalkTest, InsertsInAFormulaAndInATableCell) {
 // The symbol inserted last comes back in the recent list after the program was started
 // again, and inserts the same symbol.
 TEST_P(ContextMenuWalkTest, RecentSymbolAfterARestartInsertsTheSameSymbol) {
+  // The recent symbols are kept in the library's settings file: a folder of its own keeps
+  // other walks from writing over them between the two starts.
+  UsePrivateProgram();
   Run("recent.oml", Document(kBody), kToDelta + QStringList{"Return", "wait:300"} + kSave);
   // Down past the editing entries and the symbol groups to the first recent entry.
   QStringList toRecent = {"Menu", "wait:300"};

@@ -70,10 +70,11 @@ inline void ReadFirstLine(QProcess& process, const char* what, QString* line) {
   *line = QString::fromLatin1(output.left(output.indexOf('\n')).trimmed());
 }
 
-// A program folder of the walk's own, for a walk that changes the data files beside the
-// program (the reading tables): the program and its read-setting files copied, everything
-// else linked to the build's. The libraries are found beside the program ($ORIGIN), so the
-// speech library reads and writes the copies and the build's files stay as they are.
+// A program folder of the walk's own, for a walk that changes or keeps state in the files
+// beside the program (the reading tables, the libraries' settings files): the program and
+// every data file copied, only the shared libraries linked to the build's. The libraries
+// are found beside the program ($ORIGIN), so they read and write the copies, and walks
+// running at the same time never see each other's files.
 inline std::filesystem::path PrivateProgramFolder(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
   const fs::path built = fs::path(SAYVANE_PROGRAM).parent_path();
@@ -82,13 +83,12 @@ inline std::filesystem::path PrivateProgramFolder(const std::filesystem::path& f
   for (const fs::directory_entry& entry : fs::directory_iterator(built)) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with("test_") || name.starts_with("bench_") || name.starts_with("fuzz_")) continue;
-    if (name == "ReadSettings") {
-      fs::copy(entry.path(), folder / name, fs::copy_options::recursive);
-    } else if (name == fs::path(SAYVANE_PROGRAM).filename()) {
-      // The program finds its folder through its own path, which a link would leave.
-      fs::copy_file(entry.path(), folder / name);
-    } else {
+    if (name.starts_with("lib") && name.ends_with(".so")) {
       fs::create_symlink(entry.path(), folder / name);
+    } else {
+      // The program among them: it finds its folder through its own path, which a link
+      // would leave.
+      fs::copy(entry.path(), folder / name, fs::copy_options::recursive);
     }
   }
   return folder / fs::path(SAYVANE_PROGRAM).filename();
