@@ -291,12 +291,7 @@ void CPlainFindDialog::OnReplaceText() {
   if (start != nullptr && MatchTextAt(start, state.searchText, state.matchCase, &last)) {
     const xml::Node p = ReplacementParagraph(state.replacementText);
     if (p.isNull()) {
-      ui::MessageBoxRequest box;
-      box.ownerWidget = this;
-      box.text = Words(Text::ReplacementRefused);
-      box.caption = Words(Text::ReplaceResult);
-      box.type = MB_OK | MB_ICONWARNING;
-      ui::ShowMessageBox(std::move(box));
+      TellReplacementRefused();
       return;
     }
     const NodePosition at = PositionOf(start);
@@ -308,18 +303,22 @@ void CPlainFindDialog::OnReplaceText() {
   OnFindText();
 }
 
+void CPlainFindDialog::TellReplacementRefused() {
+  ui::MessageBoxRequest box;
+  box.ownerWidget = this;
+  box.text = Words(Text::ReplacementRefused);
+  box.caption = Words(Text::ReplaceResult);
+  box.type = MB_OK | MB_ICONWARNING;
+  ui::ShowMessageBox(std::move(box));
+}
+
 void CPlainFindDialog::OnReplaceAllText() {
   ReadTexts();
   PlainFindState& state = SharedPlainFindState();
   if (state.searchText.empty() || (control_.GetStyleFlags() & QLS_READONLY) != 0) return;
   const xml::Node p = ReplacementParagraph(state.replacementText);
   if (p.isNull()) {
-    ui::MessageBoxRequest box;
-    box.ownerWidget = this;
-    box.text = Words(Text::ReplacementRefused);
-    box.caption = Words(Text::ReplaceResult);
-    box.type = MB_OK | MB_ICONWARNING;
-    ui::ShowMessageBox(std::move(box));
+    TellReplacementRefused();
     return;
   }
   int replaced = 0;

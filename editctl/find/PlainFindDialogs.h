@@ -62,6 +62,8 @@ class CPlainFindDialog : public CDialogRs {
   void AddBottomButtons(bool replace, QBoxLayout* into);
   void AddLabeledEdit(QGridLayout* fields, int id, int labelId, const std::u16string& label, int row);
   void FinishLayout(QGridLayout* fields, bool replace, int directionRow);
+  // The replacement text cannot be stored: said in a box, nothing replaced.
+  void TellReplacementRefused();
 
   // 6009 and 6006.
   void OnFindText();
