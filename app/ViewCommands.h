@@ -48,6 +48,8 @@ inline constexpr UINT ID_EDIT_PAGE_JUMP = 32854;
 inline constexpr UINT ID_EDIT_PHRASE_LIST = 9330;
 inline constexpr UINT ID_EDIT_REGISTER_PHRASE = 9331;
 inline constexpr UINT ID_FILE_PAGE_SETUP = 57605;
+// The printer and its paper: here they belong to the page setup, which this opens too.
+inline constexpr UINT ID_FILE_PRINT_SETUP = 57606;
 inline constexpr UINT ID_FILE_PRINT = 57607;
 // The frame's page-frame commands, which the print command borrows.
 inline constexpr UINT ID_VIEW_PAGE_FRAME_ON = 32822;

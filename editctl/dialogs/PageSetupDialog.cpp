@@ -10,11 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPageLayout>
-#include <QPageSetupDialog>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -29,6 +25,7 @@
 #include "editctl/base/UiLanguage.h"
 #include "editctl/markup/PrinterList.h"
 #include "platform/ui/OwnerWindow.h"
+#include "platform/ui/PrinterSettings.h"
 #include "platform/ui/QtText.h"
 #include "platform/win/UiText.h"
 
@@ -108,50 +105,11 @@ PrinterSettingsPresenter& CurrentPresenter() {
   return presenter;
 }
 
-// The printer's own settings as the block of its record: "paper=<Qt page size id>\n
-// orientation=<1 portrait, 2 landscape>\n", decimal in the C locale.
-std::vector<std::uint8_t> EncodeDevMode(const QPageLayout& layout) {
-  const std::string text =
-      "paper=" + std::to_string(static_cast<int>(layout.pageSize().id())) + "\norientation=" +
-      std::to_string(layout.orientation() == QPageLayout::Landscape ? kPaperLandscape : kPaperPortrait) + "\n";
-  return std::vector<std::uint8_t>(text.begin(), text.end());
-}
-
-int DevModeValue(const std::vector<std::uint8_t>& block, std::string_view key, int fallback) {
-  const std::string_view text(reinterpret_cast<const char*>(block.data()), block.size());
-  const std::string prefix = std::string(key) + "=";
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(at, end - at);
-    int value = 0;
-    if (line.substr(0, prefix.size()) == prefix &&
-        std::from_chars(line.data() + prefix.size(), line.data() + line.size(), value).ec == std::errc()) {
-      return value;
-    }
-    at = end + 1;
-  }
-  return fallback;
-}
-
-// The default presenter: Qt's page setup for a printer the system knows; nothing while
-// a script runs the dialog (no test waits for a person).
-bool ShowQtPrinterSettings(ui::Dialog& dialog, PrinterRecord& printer) {
+// The default presenter: the print system's page setup for a printer it knows; nothing
+// while a script runs the dialog (no test waits for a person).
+bool ShowSystemPrinterSettings(ui::Dialog& dialog, PrinterRecord& printer) {
   if (dialog.IsScripted()) return false;
-  const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(printer.printerName));
-  if (info.isNull()) return false;
-  QPrinter qprinter(info);
-  const int paperId = DevModeValue(printer.devMode, "paper", -1);
-  if (paperId >= 0 && paperId <= QPageSize::LastPageSize) {
-    qprinter.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(paperId)));
-  }
-  if (DevModeValue(printer.devMode, "orientation", kPaperPortrait) == kPaperLandscape) {
-    qprinter.setPageOrientation(QPageLayout::Landscape);
-  }
-  QPageSetupDialog setup(&qprinter, &dialog);
-  if (setup.exec() != QDialog::Accepted) return false;
-  printer.devMode = EncodeDevMode(qprinter.pageLayout());
-  return true;
+  return ui::ShowPrinterPageSetup(&dialog, printer.printerName, printer.devMode);
 }
 
 // Up and down arrows beside a margin edit: up increases the margin.
@@ -511,7 +469,7 @@ void CPageSetupDialog::OpenPrinterSettings() {
   // The presenter works on a copy, so a cancelled or failed setup leaves the record whole.
   PrinterRecord copy = *printer;
   const PrinterSettingsPresenter& presenter = CurrentPresenter();
-  const bool accepted = presenter ? presenter(*this, copy) : ShowQtPrinterSettings(*this, copy);
+  const bool accepted = presenter ? presenter(*this, copy) : ShowSystemPrinterSettings(*this, copy);
   if (accepted) printer->devMode = std::move(copy.devMode);
 }
 

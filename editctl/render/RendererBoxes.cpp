@@ -223,7 +223,9 @@ void DrawRuby(const Pass& pass, CCharNode& node, const RECT& box) {
   const RenderColors& c = pass.Colors();
   LayoutHolder layout;
   layout.fonts = pass.holder.fonts;
-  const gdi::ScopedObject font(pass.dc, CreateReducedNodeFont(layout, &node, &pass.scale.from, &pass.scale.to));
+  // The holder's fonts are made for the device drawn on (a printer has its own set): only
+  // the boxes are scaled, never a font again.
+  const gdi::ScopedObject font(pass.dc, CreateReducedNodeFont(layout, &node, nullptr, nullptr));
   COLORREF color = node.IsMathKind() ? c.math : c.ruby;
   if (node.rubyLevel == -1) color = kRed;  // level byte 255
   else if (node.rubyLevel != 0) color = kRubyOtherLevel;

@@ -496,6 +496,13 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // then the title line is rebuilt from the settings and the pages laid out again.
   bool UpdateTitleLine(bool showDialog);
 
+  // --- printing (Printing.cpp) ---
+  // Prints the pages as the page display shows them. Without `print` only the question on
+  // hidden boxes is asked. True when the pages went out; false when there was nothing to
+  // do, the user cancelled, or the job failed (the user is told which). Neither the
+  // document nor its modified state changes.
+  bool Print(HWND owner, const std::u16string& documentName, bool print);
+
   // --- editing ---
   // Where InsertFragment puts the fragment.
   enum InsertMode : int {

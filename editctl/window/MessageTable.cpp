@@ -189,6 +189,18 @@ LRESULT OnGetSelectionMarkup(CEditCtrl& c, WPARAM, LPARAM lParam) {
   return out != nullptr ? Bool(c.GetSelectionXml(out)) : FALSE;
 }
 LRESULT OnPageSetup(CEditCtrl& c, WPARAM, LPARAM) { return Bool(c.UpdateTitleLine(true)); }
+
+LRESULT OnPrint(CEditCtrl& c, WPARAM, LPARAM lParam) {
+  const char* name = reinterpret_cast<const char*>(lParam);
+  return Bool(c.Print(c.hwnd, name != nullptr ? text::Utf8ToUtf16(name) : std::u16string(), true));
+}
+
+LRESULT OnPrintEx(CEditCtrl& c, WPARAM, LPARAM lParam) {
+  const auto* job = reinterpret_cast<const QLPRINTPARAM*>(lParam);
+  if (job == nullptr) return FALSE;
+  const std::u16string name = job->documentName != nullptr ? text::Utf8ToUtf16(job->documentName) : std::u16string();
+  return Bool(c.Print(job->owner, name, job->print != FALSE));
+}
 LRESULT OnPageJump(CEditCtrl& c, WPARAM, LPARAM) { return JumpToPage(c); }
 LRESULT OnPhraseList(CEditCtrl& c, WPARAM, LPARAM) { return c.ShowPhraseList(); }
 LRESULT OnRegisterPhrase(CEditCtrl& c, WPARAM, LPARAM) { return c.RegisterSelectionAsPhrase(); }
@@ -640,10 +652,10 @@ constexpr EditMessageRow kRows[] = {
     {QLM_GETSELECTIONRECT, EditMessageKind::Private, "QLM_GETSELECTIONRECT", "0", "out RECT", "BOOL", QueryGetSelectionRect},
     {QLM_HTMLSPAN, EditMessageKind::Private, "QLM_HTMLSPAN", "nonzero: make HTML spans; 0: remove them", "not read", "BOOL", OnHtmlSpanMessage},
     {QLM_ISINHTMLSPAN, EditMessageKind::Private, "QLM_ISINHTMLSPAN", "0", "0", "BOOL", OnIsInHtmlSpan},
-    {QLM_PRINT, EditMessageKind::Private, "QLM_PRINT", "0", "char* document name", "BOOL", nullptr},
+    {QLM_PRINT, EditMessageKind::Private, "QLM_PRINT", "0", "char* document name", "BOOL", OnPrint},
     {QLM_PAGESETUP, EditMessageKind::Private, "QLM_PAGESETUP", "not read", "0", "BOOL", OnPageSetup},
     {QLM_PAGEJUMP, EditMessageKind::Private, "QLM_PAGEJUMP", "0", "0", "BOOL", OnPageJump},
-    {QLM_PRINTEX, EditMessageKind::Private, "QLM_PRINTEX", "0", "print parameters", "BOOL", nullptr},
+    {QLM_PRINTEX, EditMessageKind::Private, "QLM_PRINTEX", "0", "QLPRINTPARAM*", "BOOL", OnPrintEx},
     {QLM_SETALIGN, EditMessageKind::Private, "QLM_SETALIGN", "0 left, 1 centre, 2 right", "0", "0", [](CEditCtrl& c, WPARAM w, LPARAM) -> LRESULT { c.SetAlignment(static_cast<int>(w)); return 0; }},
     {QLM_GETALIGN, EditMessageKind::Private, "QLM_GETALIGN", "0", "0", "alignment", OnGetAlign},
     {QLM_SETFONTSIZE, EditMessageKind::Private, "QLM_SETFONTSIZE", "step -2..2", "0", "BOOL", [](CEditCtrl& c, WPARAM w, LPARAM) -> LRESULT { return Bool(c.SetFontSizeOfSelection(static_cast<int>(w))); }},

@@ -5,12 +5,20 @@
 #include "editctl/dialogs/PageJumpDialog.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
+#include "editctl/base/UiLanguage.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/SpokenTexts.h"
+#include "platform/win/UiText.h"
 #include "platform/win/VirtualKeys.h"
 #include "speech/SpeechOutput.h"
 
 namespace {
+
+// Why there is no page to go to: the plain display has no pages, or the document one.
+constexpr UiText kNoPagesInPlainDisplay = {u"ページ表示でないため、ページを選べません",
+                                           u"no pages to choose outside the page view"};
+constexpr UiText kOnlyOnePage = {u"1ページだけの文書です", u"the document has only one page"};
 
 // Speech under way is stopped and the echo kept quiet while the caret jumps; the echo
 // comes back as it was.
@@ -46,7 +54,11 @@ std::vector<int> PagesOfLines(const CLineBlocks& lines) {
 
 LRESULT JumpToPage(CEditCtrl& c) {
   const std::vector<int> pages = PagesOfLines(c.lines);
-  if (pages.size() < 2) return FALSE;
+  if (pages.size() < 2) {
+    const bool plain = (c.styleFlags & QLS_NOPAGEFRAME) != 0;
+    SayEcho(c, std::u16string((plain ? kNoPagesInPlainDisplay : kOnlyOnePage).In(IsJapaneseThreadLocale())));
+    return FALSE;
+  }
   const auto* caretLine =
       c.caretNode != nullptr ? static_cast<const CLineBlock*>(c.caretNode->GetLineBlock()) : nullptr;
   int current = -1;

@@ -55,6 +55,12 @@ inline constexpr UINT QLM_PRINT = WM_USER + 340;  // 1364
 inline constexpr UINT QLM_PAGESETUP = WM_USER + 341;  // 1365
 inline constexpr UINT QLM_PAGEJUMP = WM_USER + 342;  // 1366
 inline constexpr UINT QLM_PRINTEX = WM_USER + 343;  // 1367
+// What QLM_PRINTEX's lParam points to.
+struct QLPRINTPARAM {
+  HWND owner;
+  const char* documentName;  // UTF-8; null or empty: the page title, else "OrvaneEditor"
+  BOOL print;
+};
 inline constexpr UINT QLM_SETALIGN = WM_USER + 350;  // 1374
 inline constexpr UINT QLM_GETALIGN = WM_USER + 351;  // 1375
 inline constexpr UINT QLM_SETFONTSIZE = WM_USER + 352;  // 1376

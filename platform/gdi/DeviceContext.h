@@ -74,7 +74,7 @@ struct DCState {
 class DeviceContext : public Object {
  public:
   static constexpr Kind kKind = Kind::DC;
-  enum class Type { Image, Memory, Metafile, Recording };
+  enum class Type { Image, Memory, Metafile, Recording, Printer };
 
   explicit DeviceContext(Type type);
   ~DeviceContext() override;
@@ -96,6 +96,9 @@ class DeviceContext : public Object {
   virtual QSize DeviceSize() const = 0;
   virtual int BitsPerPixel() const { return 32; }
   virtual int Technology() const { return DT_RASDISPLAY; }
+  // Pixels per inch of the device: 96 but on a printer.
+  virtual int DpiX() const { return 96; }
+  virtual int DpiY() const { return 96; }
   // The pixels of a source rectangle (device coordinates) for BitBlt; null image when
   // this DC has none.
   virtual QImage Grab(const QRect& device) const { (void)device; return {}; }

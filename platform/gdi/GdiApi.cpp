@@ -272,12 +272,17 @@ int GetDeviceCaps(HDC dc, int index) {
   if (!d) return 0;
   QSize size = d->DeviceSize();
   switch (index) {
-    case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    case HORZRES: return size.width();
-    case VERTRES: return size.height();
-    case HORZSIZE: return MulDiv(size.width(), 254, 960);
-    case VERTSIZE: return MulDiv(size.height(), 254, 960);
+    case LOGPIXELSX: return d->DpiX();
+    case LOGPIXELSY: return d->DpiY();
+    // The whole device is printable: a printer DC spans the paper (PrinterDC.h).
+    case HORZRES:
+    case PHYSICALWIDTH: return size.width();
+    case VERTRES:
+    case PHYSICALHEIGHT: return size.height();
+    case PHYSICALOFFSETX:
+    case PHYSICALOFFSETY: return 0;
+    case HORZSIZE: return MulDiv(size.width(), 254, d->DpiX() * 10);
+    case VERTSIZE: return MulDiv(size.height(), 254, d->DpiY() * 10);
     case BITSPIXEL: return d->BitsPerPixel();
     case PLANES: return 1;
     case NUMCOLORS: return d->BitsPerPixel() == 1 ? 2 : -1;

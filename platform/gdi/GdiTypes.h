@@ -228,8 +228,9 @@ inline constexpr int ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION 
 // GetDeviceCaps.
 inline constexpr int TECHNOLOGY = 2, HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10,
                      BITSPIXEL = 12, PLANES = 14, NUMCOLORS = 24, RASTERCAPS = 38,
-                     LOGPIXELSX = 88, LOGPIXELSY = 90;
-inline constexpr int DT_RASDISPLAY = 1, DT_METAFILE = 5;
+                     LOGPIXELSX = 88, LOGPIXELSY = 90, PHYSICALWIDTH = 110, PHYSICALHEIGHT = 111,
+                     PHYSICALOFFSETX = 112, PHYSICALOFFSETY = 113;
+inline constexpr int DT_RASDISPLAY = 1, DT_RASPRINTER = 2, DT_METAFILE = 5;
 inline constexpr int RC_BITBLT = 1, RC_BITMAP64 = 8, RC_DI_BITMAP = 0x80, RC_DIBTODEV = 0x200,
                      RC_STRETCHBLT = 0x800, RC_STRETCHDIB = 0x2000;
 

@@ -114,11 +114,11 @@ PainterDC::PainterDC() : DeviceContext(Type::Memory) {
 
 PainterDC::PainterDC(const QRect& frame)
     : DeviceContext(Type::Metafile), picture_(std::make_unique<QPicture>()), frame_(frame) {
-  picturePainter_ = std::make_unique<QPainter>(picture_.get());
+  vectorPainter_ = std::make_unique<QPainter>(picture_.get());
 }
 
 PainterDC::~PainterDC() {
-  if (picturePainter_) picturePainter_->end();
+  if (vectorPainter_) vectorPainter_->end();
   if (defaultBitmap_) {
     ReleaseAll();  // no state may hold the default bitmap once it is gone
     Unregister(defaultBitmap_);
@@ -127,8 +127,8 @@ PainterDC::~PainterDC() {
 
 std::unique_ptr<EnhMetaFile> PainterDC::TakeMetafile() {
   if (!picture_) return nullptr;
-  picturePainter_->end();
-  picturePainter_.reset();
+  vectorPainter_->end();
+  vectorPainter_.reset();
   auto metafile = std::make_unique<EnhMetaFile>();
   QRect bounds = picture_->boundingRect();
   metafile->frame = frame_.isEmpty() ? bounds : frame_;
@@ -155,6 +155,10 @@ QSize PainterDC::DeviceSize() const {
 int PainterDC::BitsPerPixel() const { return Mono() ? 1 : 32; }
 
 int PainterDC::Technology() const { return picture_ ? DT_METAFILE : DT_RASDISPLAY; }
+
+PainterDC::PainterDC(Type type, QSize deviceSize) : DeviceContext(type), frame_(QPoint(0, 0), deviceSize) {}
+
+void PainterDC::SetVectorPainter(std::unique_ptr<QPainter> painter) { vectorPainter_ = std::move(painter); }
 
 QRegion PainterDC::ImageClip() const {
   QImage* s = Surface();
@@ -194,8 +198,8 @@ void PainterDC::Paint(const QRect& deviceBounds, bool useMix,
                       const std::function<void(QPainter&)>& paint) {
   int mix = useMix ? state().rop2 : R2_COPYPEN;
   if (mix == R2_NOP) return;
-  if (picturePainter_) {
-    QPainter& p = *picturePainter_;
+  if (vectorPainter_) {
+    QPainter& p = *vectorPainter_;
     p.save();
     SetUpPainter(p);
     if (std::optional<QRegion> clip = EffectiveClip()) p.setClipRegion(*clip);
@@ -301,8 +305,8 @@ QImage PainterDC::PatternImage(const QRect& device) const {
 }
 
 bool PainterDC::ApplyToRegion(const QRegion& device, DWORD rop) {
-  if (picturePainter_) {
-    QPainter& p = *picturePainter_;
+  if (vectorPainter_) {
+    QPainter& p = *vectorPainter_;
     p.save();
     if (std::optional<QRegion> clip = EffectiveClip()) p.setClipRegion(*clip);
     p.setCompositionMode(rop == DSTINVERT ? QPainter::RasterOp_NotDestination
@@ -530,8 +534,8 @@ bool PainterDC::DrawBlt(const Primitive& p) {
     if (flipX || flipY) source = source.mirrored(flipX, flipY);
   }
 
-  if (picturePainter_) {
-    QPainter& q = *picturePainter_;
+  if (vectorPainter_) {
+    QPainter& q = *vectorPainter_;
     q.save();
     if (std::optional<QRegion> clip = EffectiveClip()) q.setClipRegion(*clip);
     q.setCompositionMode(PictureRop(p.rop));
@@ -653,6 +657,13 @@ bool PainterDC::DrawMetafile(const Primitive& p) {
     q.scale(static_cast<qreal>(target.width()) / frame.width(),
             static_cast<qreal>(target.height()) / frame.height());
     q.translate(-frame.topLeft());
+    // Qt plays a picture at the device's resolution; the frame is in the recording's
+    // pixels already (a printer would blow the picture up by its resolution again).
+    const QPaintDevice* device = q.device();
+    if (device != nullptr && device->logicalDpiX() > 0 && device->logicalDpiY() > 0) {
+      q.scale(static_cast<qreal>(p.metafile->picture.logicalDpiX()) / device->logicalDpiX(),
+              static_cast<qreal>(p.metafile->picture.logicalDpiY()) / device->logicalDpiY());
+    }
     q.drawPicture(0, 0, p.metafile->picture);
   });
   return true;

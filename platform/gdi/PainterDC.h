@@ -4,7 +4,8 @@
 // Shapes drawn with a mix other than R2_COPYPEN are painted into a transparent layer
 // first and then combined pixel by pixel (RasterOps.h), so that the pen and the brush
 // of one shape touch each pixel once and XOR drawings undo exactly. A QPicture has no
-// pixels: there mixes and raster operations fall back to QPainter's raster operations.
+// pixels: there mixes and raster operations fall back to QPainter's raster operations,
+// and so they do on a printer (PrinterDC.h).
 #pragma once
 
 #include "platform/gdi/DeviceContext.h"
@@ -37,6 +38,14 @@ class PainterDC : public DeviceContext {
   bool antialias = false;
   // Ends the recording and hands over the picture (metafile recorders only).
   std::unique_ptr<EnhMetaFile> TakeMetafile();
+
+ protected:
+  // A DC on a device of this size whose painter comes later (SetVectorPainter); until
+  // then nothing is drawn. Mixes and raster operations fall back as in a metafile.
+  PainterDC(Type type, QSize deviceSize);
+  // Replaces the painter drawing goes to; null stops drawing. The old one is destroyed.
+  void SetVectorPainter(std::unique_ptr<QPainter> painter);
+  QPainter* VectorPainter() const { return vectorPainter_.get(); }
 
  private:
   using Handler = bool (PainterDC::*)(const Primitive&);
@@ -80,7 +89,8 @@ class PainterDC : public DeviceContext {
   QPoint origin_;
   Bitmap* defaultBitmap_ = nullptr;  // Type::Memory
   std::unique_ptr<QPicture> picture_;  // Type::Metafile
-  std::unique_ptr<QPainter> picturePainter_;
+  // Draws where there are no pixels to combine: into the QPicture, or on a printer.
+  std::unique_ptr<QPainter> vectorPainter_;
   QRect frame_;
 };
 

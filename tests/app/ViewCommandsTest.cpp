@@ -144,7 +144,9 @@ TEST_F(ViewCommandsTest, CommandsSendTheirMessageToTheControl) {
   ControlSpy spy(Control());
   spy.answers[QLM_RUBY] = 0;  // the message is what counts here, not the dialog it opens
   spy.answers[QLM_PAGEJUMP] = 0;  // likewise: the page list opens when the document has two pages
-  for (UINT dialog : {QLM_FINDREPLACE, QLM_FINDDIALOG, QLM_REPLACEDIALOG, QLM_INSERTTABLE}) spy.answers[dialog] = 0;
+  for (UINT dialog : {QLM_FINDREPLACE, QLM_FINDDIALOG, QLM_REPLACEDIALOG, QLM_INSERTTABLE, QLM_PAGESETUP}) {
+    spy.answers[dialog] = 0;
+  }
   struct Case {
     UINT command;
     UINT message;
@@ -165,6 +167,7 @@ TEST_F(ViewCommandsTest, CommandsSendTheirMessageToTheControl) {
       {ID_EDIT_FIND_FORMULA, QLM_FINDDIALOG, 0, 0},
       {ID_EDIT_REPLACE_FORMULA, QLM_REPLACEDIALOG, 0, 0},
       {ID_EDIT_PAGE_JUMP, QLM_PAGEJUMP, 0, 0},
+      {ID_FILE_PRINT_SETUP, QLM_PAGESETUP, 0, 0},
       {ID_EDIT_RUBY, QLM_RUBY, 0, 0},
       {ID_EDIT_YOMI, QLM_YOMI, 0, 0},
       {ID_MOVE_DOWN, WM_KEYDOWN, VK_DOWN, 0},

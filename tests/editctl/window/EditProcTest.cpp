@@ -134,8 +134,7 @@ TEST_F(EditProcTest, EveryPrivateMessageHasOneRowAndTheNumbersAreFixed) {
 
 TEST_F(EditProcTest, MessagesNotServedYetAnswerAsDefWindowProc) {
   HWND control = CreateControl();
-  for (UINT message : {static_cast<UINT>(QLM_PRINT), static_cast<UINT>(QLM_CANPASTE), static_cast<UINT>(WM_KEYDOWN),
-                       static_cast<UINT>(QLM_PRINTEX), 0x7777u}) {
+  for (UINT message : {static_cast<UINT>(QLM_CANPASTE), static_cast<UINT>(WM_KEYDOWN), 0x7777u}) {
     EXPECT_EQ(Send(control, message, 1, 2), DefWindowProcW(control, message, 1, 2)) << message;
   }
   // The message being handled is recorded in the object.
