@@ -96,7 +96,12 @@ void ConvertRuby(const xml::Node& source, HtmlNode& target, ConversionContext& c
   if (ruby->empty()) ruby->appendText(kNoBreakSpace, true);
   ruby->appendElement("rp")->appendText("(", false);
   HtmlNode* rt = ruby->appendElement("rt");
-  if (reading) rt->appendText(Utf8(reading.text()), false);
+  // The reading is the rt's own text; elements inside it are not part of it.
+  for (xml::Node child = reading ? reading.firstChild() : xml::Node(); child; child = child.nextSibling()) {
+    if (child.nodeType() == xml::NodeType::Text || child.nodeType() == xml::NodeType::CData) {
+      rt->appendText(Utf8(child.nodeValue()), true);
+    }
+  }
   ruby->appendElement("rp")->appendText(")", false);
 }
 

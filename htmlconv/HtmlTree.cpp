@@ -128,12 +128,13 @@ void HtmlNode::appendText(std::string_view text, bool merge) {
   append(Text(std::string(text)));
 }
 
-void HtmlNode::removeEmpty(std::string_view name) {
+void HtmlNode::removeEmpty(const std::vector<std::string_view>& names) {
   for (auto& child : children_) {
-    if (child->kind_ == Kind::Element) child->removeEmpty(name);
+    if (child->kind_ == Kind::Element) child->removeEmpty(names);
   }
   std::erase_if(children_, [&](const std::unique_ptr<HtmlNode>& child) {
-    return child->kind_ == Kind::Element && child->name_ == name && child->children_.empty();
+    return child->kind_ == Kind::Element && child->children_.empty() &&
+           std::find(names.begin(), names.end(), child->name_) != names.end();
   });
 }
 

@@ -44,9 +44,9 @@ class HtmlNode {
   void appendText(std::string_view text, bool merge);
   const std::vector<std::unique_ptr<HtmlNode>>& children() const { return children_; }
   bool empty() const { return children_.empty(); }
-  // Removes, at every depth, the elements named `name` that hold nothing (an element
-  // emptied by a removal inside it goes too).
-  void removeEmpty(std::string_view name);
+  // Removes, at every depth, the elements of the named kinds that hold nothing (an
+  // element emptied by a removal inside it goes too).
+  void removeEmpty(const std::vector<std::string_view>& names);
 
  private:
   explicit HtmlNode(Kind kind) : kind_(kind) {}

@@ -199,8 +199,7 @@ int Export(const xml::Document& document, const fs::path& path) {
   ConvertParagraphs(body, *pageBody, context);
   html->appendText("\r\n", false);
   // Emphasis with nothing inside says nothing.
-  html->removeEmpty("i");
-  html->removeEmpty("b");
+  html->removeEmpty({"i", "b"});
 
   const bool written = WriteFile(path, htmlconv::SerializeHtmlDocument(*html));
   context.images.WriteManifest();

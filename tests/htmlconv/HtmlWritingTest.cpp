@@ -50,8 +50,7 @@ TEST(HtmlWriting, RemovingEmptyEmphasisReachesEveryDepth) {
   auto p = HtmlNode::Element("p");
   p->appendElement("i")->appendElement("b");
   p->appendElement("b")->appendText("kept", false);
-  p->removeEmpty("b");
-  p->removeEmpty("i");
+  p->removeEmpty({"i", "b"});
   EXPECT_EQ(Write(*p), "<p><b>kept</b></p>");
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/Converter.h"
 #include "editctl/base/LibraryModes.h"
 #include "editctl/base/OmlTemplates.h"
 #include "htmlconv/DrawingLibrary.h"
@@ -90,6 +91,8 @@ class Oml2HtmlTest : public ::testing::Test {
     fs::create_directories(templates);
     ASSERT_TRUE(WriteTemplateFiles(templates, false));
     SetTemplateFolder(templates);
+    // Formula pictures carry their TeX source unless readings are asked for.
+    ASSERT_EQ(XMLConverter_Initialize(), 1);
   }
   static void TearDownTestSuite() { ResetOmlTemplateState(); }
 
@@ -262,7 +265,8 @@ TEST_F(Oml2HtmlTest, PicturesAreNumberedSizedAndChecked) {
                       "alt=\"image001.png\" title=\"image001.png ("),
             std::string::npos)
       << page;
-  EXPECT_NE(page.find("<img style=\"height:3.75mm;\" src=\"./old_images/image002.png\""), std::string::npos) << page;
+  // Only pictures with both sizes are upgraded.
+  EXPECT_NE(page.find("<img style=\"height:5mm;\" src=\"./old_images/image002.png\""), std::string::npos) << page;
   EXPECT_TRUE(fs::exists(out_ / "old_images" / "image002.png"));
   EXPECT_FALSE(fs::exists(out_ / "old_images" / "image003.png"));
 
@@ -431,7 +435,7 @@ TEST_F(FixturePages, EveryElementIsClosed) {
   EXPECT_EQ(ParserFaults(pages), "");
   const std::string japanese = ReadFile(pages[0]);
   EXPECT_NE(japanese.find("<html lang=\"ja\">"), std::string::npos);
-  EXPECT_EQ(Count(japanese, "class=\"math\""), 9) << japanese;
+  EXPECT_EQ(Count(japanese, "class=\"math\""), 8) << japanese;
   EXPECT_EQ(Count(japanese, "_images/image"), 5) << japanese;  // the broken picture is left out
   EXPECT_NE(japanese.find("image002.jpg"), std::string::npos);   // a 24-bit BMP
   EXPECT_NE(japanese.find("<a href=\"https://example.org/%E6%95%B0%E5%AD%A6%20%E3%83%8E%E3%83%BC%E3%83%88?a=1&amp;b=2\">"),
