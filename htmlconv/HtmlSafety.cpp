@@ -44,7 +44,8 @@ std::optional<std::string> CssLength(std::string_view text) {
   const std::string number(text.substr(0, i));
   const std::string unit = Lower(text.substr(i));
   if (unit.empty()) {
-    const bool zero = std::all_of(number.begin(), number.end(), [](char c) { return c == '0' || c == '.' || c == '-'; });
+    const bool zero =
+        std::all_of(number.begin(), number.end(), [](char c) { return c == '0' || c == '.' || c == '-'; });
     return zero ? number : number + "px";
   }
   if (std::find(kUnits.begin(), kUnits.end(), unit) == kUnits.end()) return std::nullopt;
@@ -74,7 +75,8 @@ std::optional<std::string> CssColor(std::string_view text) {
   const std::string lower = Lower(text);
   for (std::string_view function : {"rgb(", "rgba("}) {
     if (lower.rfind(function, 0) == 0 && lower.back() == ')') {
-      const std::string_view inside = std::string_view(lower).substr(function.size(), lower.size() - function.size() - 1);
+      const std::string_view inside =
+          std::string_view(lower).substr(function.size(), lower.size() - function.size() - 1);
       const bool numeric = std::all_of(inside.begin(), inside.end(), [](char c) {
         return IsDigit(c) || c == ',' || c == '.' || c == ' ' || c == '%';
       });
@@ -105,8 +107,9 @@ bool SafeDocumentCss(std::string_view css) {
 }
 
 bool IsPlainToken(std::string_view text) {
-  return !text.empty() && text.size() <= 256 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c) || IsAsciiAlpha(c) || c == '-' || c == '_'; });
+  return !text.empty() && text.size() <= 256 && std::all_of(text.begin(), text.end(), [](char c) {
+    return IsDigit(c) || IsAsciiAlpha(c) || c == '-' || c == '_';
+  });
 }
 
 std::string PlainClassList(std::string_view classes) {

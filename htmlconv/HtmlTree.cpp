@@ -8,8 +8,8 @@ namespace htmlconv {
 
 namespace {
 
-constexpr std::array<std::string_view, 14> kVoidElements = {"area", "base",  "br",   "col",   "embed",  "hr",    "img",
-                                                              "input", "link", "meta", "param", "source", "track", "wbr"};
+constexpr std::array<std::string_view, 14> kVoidElements = {"area",  "base", "br",   "col",   "embed",  "hr",    "img",
+                                                            "input", "link", "meta", "param", "source", "track", "wbr"};
 
 // The code point of the UTF-8 sequence at text[i] and its length; -1 when ill-formed.
 std::pair<std::int32_t, std::size_t> DecodeUtf8(std::string_view text, std::size_t i) {
@@ -52,10 +52,18 @@ void Escape(std::string_view text, bool attribute, std::string& out) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += attribute ? "&quot;" : "\""; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += attribute ? "&quot;" : "\"";
+        break;
       default:
         if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0') {
           out += "&nbsp;";

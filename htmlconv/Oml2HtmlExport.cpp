@@ -3,6 +3,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "htmlconv/Conversion.h"
 #include "htmlconv/HtmlSafety.h"
@@ -129,6 +130,10 @@ bool WriteFile(const fs::path& path, const std::string& content) {
 }
 
 int Export(const xml::Document& document, const fs::path& path) {
+  // Nothing is written beside a page that cannot be written.
+  std::error_code error;
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  if (!fs::is_directory(folder, error) || fs::is_directory(path, error)) return kOml2HtmlFailed;
   const xml::Node root = document.documentElement();
   xml::Document working = document;
   if (root && StoresOldPictureSizes(root)) {

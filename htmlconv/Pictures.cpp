@@ -81,9 +81,11 @@ std::string FormatByteSize(std::uintmax_t size) {
   // Three significant digits, cut rather than rounded, as the shell does.
   char text[32];
   if (value < 10.0) {
-    std::snprintf(text, sizeof text, "%.2f %s", static_cast<double>(static_cast<long long>(value * 100)) / 100, kUnits[unit]);
+    std::snprintf(text, sizeof text, "%.2f %s", static_cast<double>(static_cast<long long>(value * 100)) / 100,
+                  kUnits[unit]);
   } else if (value < 100.0) {
-    std::snprintf(text, sizeof text, "%.1f %s", static_cast<double>(static_cast<long long>(value * 10)) / 10, kUnits[unit]);
+    std::snprintf(text, sizeof text, "%.1f %s", static_cast<double>(static_cast<long long>(value * 10)) / 10,
+                  kUnits[unit]);
   } else {
     std::snprintf(text, sizeof text, "%lld %s", static_cast<long long>(value), kUnits[unit]);
   }
@@ -180,7 +182,8 @@ std::unique_ptr<HtmlNode> WritePictureFile(const xml::Node& source, ConversionCo
     ++context.failedPictures;
     return nullptr;
   }
-  const std::string name = context.images.NextName("image", kPictureDigits, context.pictureCounter, jpeg ? ".jpg" : ".png");
+  const std::string name =
+      context.images.NextName("image", kPictureDigits, context.pictureCounter, jpeg ? ".jpg" : ".png");
   const std::string path = (context.images.path() / name).string();
   bool saved = false;
   if (format == PictureFormat::Vector) {
@@ -222,7 +225,8 @@ int RenderMathBlocks(const xml::Document& working, ConversionContext& context) {
   if (body) CollectFormulas(body, formulas);
   if (formulas.empty()) return 0;
   for (const xml::Node& formula : formulas) {
-    context.formulaFiles.emplace(formula, context.images.NextName("math", kFormulaDigits, context.formulaCounter, ".png"));
+    context.formulaFiles.emplace(formula,
+                                 context.images.NextName("math", kFormulaDigits, context.formulaCounter, ".png"));
   }
   const MathBlockToImageFunction draw = BindMathBlockToImage();
   if (draw == nullptr) return static_cast<int>(formulas.size());
@@ -244,7 +248,8 @@ int RenderMathBlocks(const xml::Document& working, ConversionContext& context) {
       // The drawing knows only mblock; the long name is the same element.
       if (copy.isElementNamed(u"MathBlock")) {
         xml::Node renamed = batch.createElement(std::string_view("mblock"));
-        for (const xml::Node& attribute : copy.attributes()) renamed.setAttribute(attribute.nodeName(), attribute.nodeValue());
+        for (const xml::Node& attribute : copy.attributes())
+          renamed.setAttribute(attribute.nodeName(), attribute.nodeValue());
         while (xml::Node child = copy.firstChild()) renamed.appendChild(child);
         p.replaceChild(renamed, copy);
         copy = renamed;
@@ -254,7 +259,7 @@ int RenderMathBlocks(const xml::Document& working, ConversionContext& context) {
     const xml::Node document = batch.asNode();
     try {
       draw(&document, context.images.htmlPath().string().c_str(), nullptr);
-    } catch (const xml::DomError&) {
+    } catch (const std::exception&) {
       // The batch's pictures are missing; the conversion counts them.
     }
   }

@@ -171,8 +171,8 @@ void ConvertTable(const xml::Node& table, HtmlNode& target, ConversionContext& c
   for (int r = 1; r <= rows; ++r) {
     HtmlNode* tr = trs[static_cast<std::size_t>(r - 1)];
     for (int c = 1; c <= columns; ++c) {
-      const std::size_t index = static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(columns) +
-                                static_cast<std::size_t>(c - 1);
+      const std::size_t index =
+          static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(c - 1);
       if (owned[index] != nullptr) {
         HtmlNode* td = tr->append(std::move(*owned[index]));
         td->setAttribute("data-col", std::to_string(c));

@@ -59,10 +59,20 @@ TEST(HtmlSafety, LengthsFitTheirGrammarOrStayOut) {
     const char* text;
     const char* expected;  // null: left out
   } cases[] = {
-      {"30mm", "30mm"},   {"22.5mm", "22.5mm"}, {"12pt", "12pt"}, {"40", "40px"}, {"0", "0"},
-      {"-2.5MM", "-2.5mm"}, {"50%", "50%"},      {"", nullptr},   {"mm", nullptr}, {"1.mm", nullptr},
-      {"1px;background:url(javascript:alert(1))", nullptr},        {"expression(alert(1))", nullptr},
-      {"12pt;}</style>", nullptr},                                 {"3furlongs", nullptr},
+      {"30mm", "30mm"},
+      {"22.5mm", "22.5mm"},
+      {"12pt", "12pt"},
+      {"40", "40px"},
+      {"0", "0"},
+      {"-2.5MM", "-2.5mm"},
+      {"50%", "50%"},
+      {"", nullptr},
+      {"mm", nullptr},
+      {"1.mm", nullptr},
+      {"1px;background:url(javascript:alert(1))", nullptr},
+      {"expression(alert(1))", nullptr},
+      {"12pt;}</style>", nullptr},
+      {"3furlongs", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -3,13 +3,10 @@
 // library drawing the formulas and the speech library reading them; the pages checked by
 // an HTML5 parser, the Nu Html Checker and headless Chromium; a hostile document; the
 // images folder shared with the user's own files.
-#include "htmlconv/Oml2Html.h"
-
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QImageReader>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +19,7 @@
 #include "editctl/base/LibraryModes.h"
 #include "editctl/base/OmlTemplates.h"
 #include "htmlconv/DrawingLibrary.h"
+#include "htmlconv/Oml2Html.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/ThreadLocale.h"
 #include "platform/xml/Document.h"
@@ -97,7 +95,8 @@ class Oml2HtmlTest : public ::testing::Test {
   static void TearDownTestSuite() { ResetOmlTemplateState(); }
 
   void SetUp() override {
-    out_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "htmlconv" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    out_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "htmlconv" /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(out_);
     fs::create_directories(out_);
     Qlt_ImageAltTextReadChange(0);
@@ -150,8 +149,10 @@ class Oml2HtmlTest : public ::testing::Test {
 TEST_F(Oml2HtmlTest, ParagraphsAndInlineStructures) {
   const std::string page = Page(Doc(
       "<p align=\"center\" fontsize=\"2\">a b<b><i>bi</i></b><i><b/></i></p>"
-      "<p align=\"left\" fontsize=\"-1\"><tex/><tex>\\alpha</tex><yomi>yo</yomi><a href=\"https://example.org/\">web</a></p>"
-      "<p><box/><box>B<blink type=\"RSUP\">2</blink><blink type=\"lsub\">1</blink><blink type=\"sub\">3</blink></box></p>"
+      "<p align=\"left\" fontsize=\"-1\"><tex/><tex>\\alpha</tex><yomi>yo</yomi><a "
+      "href=\"https://example.org/\">web</a></p>"
+      "<p><box/><box>B<blink type=\"RSUP\">2</blink><blink type=\"lsub\">1</blink><blink "
+      "type=\"sub\">3</blink></box></p>"
       "<p><span yomi=\"reading\" voice=\"v\">s</span><ruby><rb>base</rb><rt>read</rt></ruby><layer>gone</layer></p>"));
   EXPECT_NE(page.find("<p style=\"font-size:x-large;text-align:center;\">a&nbsp;b<b><i>bi</i></b><br></p>"),
             std::string::npos)
@@ -175,9 +176,9 @@ TEST_F(Oml2HtmlTest, ParagraphsAndInlineStructures) {
 
 TEST_F(Oml2HtmlTest, StyleSheetTakesTheDocumentsOwnRulesAndChecksTheBodyFont) {
   xml::Document doc;
-  ASSERT_TRUE(doc.loadXML(std::string_view(
-      "<OrvaneDocument version=\"2.6\"><style><!--p { color: navy; }--></style><head/>"
-      "<body fontface=\"Noto Sans\" fontsize=\"14pt\"><p>x</p></body></OrvaneDocument>")));
+  ASSERT_TRUE(
+      doc.loadXML(std::string_view("<OrvaneDocument version=\"2.6\"><style><!--p { color: navy; }--></style><head/>"
+                                   "<body fontface=\"Noto Sans\" fontsize=\"14pt\"><p>x</p></body></OrvaneDocument>")));
   std::string page = Page(doc, "own");
   EXPECT_NE(page.find("<!--p { color: navy; }-->"), std::string::npos) << page;
   EXPECT_NE(page.find("font-family:'Noto Sans';\r\n    font-size:14pt;"), std::string::npos) << page;
@@ -211,7 +212,11 @@ TEST_F(Oml2HtmlTest, DamagedNumbersStopTheExportWithADomError) {
   ASSERT_TRUE(headless.loadXML(std::string_view("<OrvaneDocument><body/></OrvaneDocument>")));
   EXPECT_THROW(Export(headless, "headless"), xml::DomError);
   EXPECT_EQ(OML2HTML(Doc("<p/>"), nullptr, 0, 0), kOml2HtmlFailed);
-  EXPECT_EQ(OML2HTML(Doc("<p/>"), (out_ / "no-folder" / "x.html").string().c_str(), 0, 0), kOml2HtmlFailed);
+  // A page that cannot be written leaves nothing beside it.
+  EXPECT_EQ(
+      OML2HTML(Doc(std::string("<p>") + kSquare + "</p>"), (out_ / "no-folder" / "x.html").string().c_str(), 0, 0),
+      kOml2HtmlFailed);
+  EXPECT_FALSE(fs::exists(out_ / "no-folder"));
 }
 
 // ---- tables
@@ -261,9 +266,10 @@ TEST_F(Oml2HtmlTest, PicturesAreNumberedSizedAndChecked) {
             kOml2HtmlWritten);
   // Sizes of a 2.5 document are upgraded; a picture that does not decode uses no number;
   // a picture without a width gets no width at all (never 0 mm).
-  EXPECT_NE(page.find("<img style=\"width:30mm;height:22.5mm;vertical-align:middle;\" src=\"./old_images/image001.png\" "
-                      "alt=\"image001.png\" title=\"image001.png ("),
-            std::string::npos)
+  EXPECT_NE(
+      page.find("<img style=\"width:30mm;height:22.5mm;vertical-align:middle;\" src=\"./old_images/image001.png\" "
+                "alt=\"image001.png\" title=\"image001.png ("),
+      std::string::npos)
       << page;
   // Only pictures with both sizes are upgraded.
   EXPECT_NE(page.find("<img style=\"height:5mm;\" src=\"./old_images/image002.png\""), std::string::npos) << page;
@@ -271,9 +277,9 @@ TEST_F(Oml2HtmlTest, PicturesAreNumberedSizedAndChecked) {
   EXPECT_FALSE(fs::exists(out_ / "old_images" / "image003.png"));
 
   // Version 2.6 keeps the sizes; sizes that are no CSS length stay out of the style.
-  page = Page(Doc("<p><img width=\"40mm\" height=\"30mm\">" + dot + "</img><img width=\"1px;x:url(y)\">" + dot +
-                  "</img></p>"),
-              "new");
+  page = Page(
+      Doc("<p><img width=\"40mm\" height=\"30mm\">" + dot + "</img><img width=\"1px;x:url(y)\">" + dot + "</img></p>"),
+      "new");
   EXPECT_NE(page.find("style=\"width:40mm;height:30mm;\""), std::string::npos) << page;
   EXPECT_NE(page.find("<img src=\"./new_images/image002.png\""), std::string::npos) << page;
 }
@@ -282,8 +288,7 @@ TEST_F(Oml2HtmlTest, PicturesThatCannotBeSavedAreReported) {
   // A file stands where the images folder would be made.
   WriteFile(out_ / "blocked_images", "not a folder");
   std::string page;
-  EXPECT_EQ(Export(Doc(std::string("<p>a<img>") + kDot + "</img></p>"), "blocked", &page),
-            kOml2HtmlWrittenIncomplete);
+  EXPECT_EQ(Export(Doc(std::string("<p>a<img>") + kDot + "</img></p>"), "blocked", &page), kOml2HtmlWrittenIncomplete);
   int formulas = -1;
   int pictures = -1;
   OML2HTML_LastProblems(&formulas, &pictures);
@@ -330,17 +335,30 @@ TEST_F(Oml2HtmlTest, EachFormulaShowsItsOwnPictureAfterAnEarlierExport) {
   // An earlier export left pictures of other formulas with the same names.
   ASSERT_EQ(Export(Doc(std::string("<p>") + kSum + kSum + kSum + "</p>"), "page"), kOml2HtmlWritten);
   // Long and short formula names, a formula inside a ruby's base and inside a link.
-  const std::string page =
-      Page(Doc(std::string("<p><MathBlock><munit>y</munit></MathBlock>") + kSquare +
-               "<ruby><rb><mblock><munit>z</munit></mblock></rb><rt>zed</rt></ruby>"
-               "<a href=\"#x\"><mblock><munit>w</munit></mblock></a></p>"));
+  const std::string page = Page(Doc(std::string("<p><MathBlock><munit>y</munit></MathBlock>") + kSquare +
+                                    "<ruby><rb><mblock><munit>z</munit></mblock></rb><rt>zed</rt></ruby>"
+                                    "<a href=\"#x\"><mblock><munit>w</munit></mblock></a></p>"));
   EXPECT_EQ(AttributeValues(page, "img", "alt"), (std::vector<std::string>{"y", "x^{2}", "z", "w"})) << page;
   EXPECT_EQ(AttributeValues(page, "img", "src"),
             (std::vector<std::string>{"./page_images/math00001.png", "./page_images/math00002.png",
                                       "./page_images/math00003.png", "./page_images/math00004.png"}));
   // The picture's own text agrees with its alt text, and names nobody.
-  EXPECT_EQ(PictureText(out_ / "page_images" / "math00002.png"), "OrvaneEditor MathImage\r\r\rOrvaneProject\r\nx^{2}\r");
+  EXPECT_EQ(PictureText(out_ / "page_images" / "math00002.png"),
+            "OrvaneEditor MathImage\r\r\rOrvaneProject\r\nx^{2}\r");
   EXPECT_FALSE(fs::exists(out_ / "page_images" / "math00005.png"));
+}
+
+// Drawn a hundred at a time: every formula past the first hundreds keeps its own picture.
+TEST_F(Oml2HtmlTest, ManyFormulasAreDrawnInBatches) {
+  std::string paragraphs;
+  for (int i = 1; i <= 250; ++i) {
+    paragraphs += "<p><mblock><munit>" + std::to_string(i) + "</munit></mblock></p>";
+  }
+  const std::string page = Page(Doc(paragraphs));
+  const std::vector<std::string> alts = AttributeValues(page, "img", "alt");
+  ASSERT_EQ(alts.size(), 250u);
+  for (int i : {1, 100, 101, 200, 201, 250}) EXPECT_EQ(alts[static_cast<std::size_t>(i - 1)], std::to_string(i));
+  EXPECT_TRUE(fs::exists(out_ / "page_images" / "math00250.png"));
 }
 
 TEST_F(Oml2HtmlTest, FormulasWithoutPicturesAreReported) {
@@ -436,10 +454,11 @@ TEST_F(FixturePages, EveryElementIsClosed) {
   const std::string japanese = ReadFile(pages[0]);
   EXPECT_NE(japanese.find("<html lang=\"ja\">"), std::string::npos);
   EXPECT_EQ(Count(japanese, "class=\"math\""), 8) << japanese;
-  EXPECT_EQ(Count(japanese, "_images/image"), 5) << japanese;  // the broken picture is left out
-  EXPECT_NE(japanese.find("image002.jpg"), std::string::npos);   // a 24-bit BMP
-  EXPECT_NE(japanese.find("<a href=\"https://example.org/%E6%95%B0%E5%AD%A6%20%E3%83%8E%E3%83%BC%E3%83%88?a=1&amp;b=2\">"),
-            std::string::npos)
+  EXPECT_EQ(Count(japanese, "_images/image"), 5) << japanese;   // the broken picture is left out
+  EXPECT_NE(japanese.find("image002.jpg"), std::string::npos);  // a 24-bit BMP
+  EXPECT_NE(
+      japanese.find("<a href=\"https://example.org/%E6%95%B0%E5%AD%A6%20%E3%83%8E%E3%83%BC%E3%83%88?a=1&amp;b=2\">"),
+      std::string::npos)
       << japanese;
   const std::string english = ReadFile(pages[3]);
   EXPECT_NE(english.find("<html lang=\"en\">"), std::string::npos);
@@ -451,7 +470,8 @@ TEST_F(FixturePages, TheNuHtmlCheckerFindsNoError) {
   if (java.empty() || java.find("NOTFOUND") != std::string::npos) {
     GTEST_SKIP() << "java is missing (scripts/install-deps.sh installs default-jre-headless): the checker cannot run";
   }
-  ASSERT_TRUE(fs::exists(HTMLCONV_VNU_JAR)) << HTMLCONV_VNU_JAR << " is missing: configuring tests/converter installs it";
+  ASSERT_TRUE(fs::exists(HTMLCONV_VNU_JAR))
+      << HTMLCONV_VNU_JAR << " is missing: configuring tests/converter installs it";
   std::vector<fs::path> pages = ExportFixtures();
   ASSERT_EQ(Export(Fixture("hostile.oml"), "hostile"), kOml2HtmlWritten);
   pages.push_back(out_ / "hostile.html");
