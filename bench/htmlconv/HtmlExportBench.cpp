@@ -4,12 +4,12 @@
 // converting the LaTeX export of the same document to HTML (-f latex -t html, formulas
 // as MathML) as a yardstick. The pandoc row is skipped, saying so, when pandoc is not
 // installed. Run from a Release build: build/bin/bench_htmlconv.
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <QGuiApplication>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -31,7 +31,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kProgram = "bench_htmlconv";
 
-int Html(const xml::Document& doc, const std::string& path) { return OML2HTML(doc, path.c_str(), 0, 0); }
+// Written counts, with or without every picture (the run ANDs the results).
+int Html(const xml::Document& doc, const std::string& path) { return OML2HTML(doc, path.c_str(), 0, 0) != 0 ? 1 : 0; }
 
 void BM_HtmlExport(benchmark::State& state) {
   htmlconv::SetDrawingLibraryName(u"libQuorlet.so");
