@@ -16,6 +16,7 @@ PACKAGES=(
   # amsmath's testmath.tex (documentation package), pandoc for bench/texinterp/compare_pandoc.sh
   texlive-latex-base texlive-latex-base-doc pandoc
   default-jre-headless                # the Nu Html Checker (npm vnu-jar) of tests/converter
+  chromium                            # pages of the HTML export opened headless for a screenshot
   # the LaTeX export compiled by the converter tests: platex, dvipdfmx, pdflatex, pdftotext
   texlive-lang-japanese texlive-latex-extra texlive-latex-recommended poppler-utils
   # Unified English Braille export: liblouis and its tables; lou_translate is the tests' oracle

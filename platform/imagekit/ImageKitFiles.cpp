@@ -324,7 +324,9 @@ bool IKFileType(const std::string& path, IKFileInfo* info) {
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
-    info->comment = reader.text(QStringLiteral("Comment")).toStdString();
+    // The reader's header texts have their white space simplified; the decoded image
+    // keeps the chunk as written (its line breaks separate fields).
+    info->comment = reader.read().text(QStringLiteral("Comment")).toStdString();
   }
   return true;
 }

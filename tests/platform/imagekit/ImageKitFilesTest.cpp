@@ -169,6 +169,11 @@ TEST(ImageKitFilesTest, PngCommentReadBackByFileType) {
   ASSERT_TRUE(IKFileType(path, &info));
   EXPECT_EQ(info.type, IK_TYPE_PNG);
   EXPECT_EQ(info.comment, formula);
+  // Fields separated by line breaks come back as written, not with the breaks simplified.
+  const std::string fields = "OrvaneEditor MathImage\r\r\rOrvaneProject\r\nx  squared\r";
+  ASSERT_TRUE(IKPngFileSave(path, image.get(), false, 0, 0, 0, fields));
+  ASSERT_TRUE(IKFileType(path, &info));
+  EXPECT_EQ(info.comment, fields);
   EXPECT_FALSE(IKFileType(OutputPath("missing.png"), &info));
   EXPECT_EQ(IKGetErrorStatus(), IK_ERROR_FILE);
 }
