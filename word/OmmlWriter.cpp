@@ -203,13 +203,16 @@ class FormulaWriter {
   // ---- sequences: runs of digits joined, bracket pairs as m:d
 
   // The bracket a plain unit without scripts opens; "" for other nodes.
-  static std::string OpeningOf(const xml::Node& n) {
-    if (!IsUnit(n) || IsEntityUnit(n)) return {};
-    return OpeningBracket(Utf8(OwnSymbol(n)));
+  // The character of a unit that may be a bracket: its text, or its entity's character
+  // (the TeX import writes brackets as the entities leftpar, rightpar...).
+  static std::string BracketText(const xml::Node& n) {
+    if (!IsUnit(n)) return {};
+    const std::string symbol = Utf8(OwnSymbol(n));
+    if (!IsEntityUnit(n)) return symbol;
+    return symbol.size() > 24 ? std::string() : converter::EntityCharacter(symbol);
   }
-  static bool Closes(const xml::Node& n, const std::string& close) {
-    return IsUnit(n) && !IsEntityUnit(n) && Utf8(OwnSymbol(n)) == close;
-  }
+  static std::string OpeningOf(const xml::Node& n) { return OpeningBracket(BracketText(n)); }
+  static bool Closes(const xml::Node& n, const std::string& close) { return BracketText(n) == close; }
   static bool HasLinks(const xml::Node& n) { return !ReadLinks(n).Empty(); }
 
   // The index of the unit that closes the bracket opened at `open`, or `end`.
@@ -251,6 +254,20 @@ class FormulaWriter {
         continue;
       }
       flush();
+      if (IsBigOperatorUnit(child)) {
+        // The operand goes into the operator (m:e): what follows up to the next relation,
+        // sum or difference at this level.
+        const std::size_t operandEnd = OperandEnd(items, i + 1, end);
+        operand_ = {&items, i + 1, operandEnd};
+        Item(child);
+        if (operand_.items != nullptr) {
+          // Not taken (a structure of another kind): the items follow it as they stand.
+          operand_ = {};
+          Items(items, i + 1, operandEnd);
+        }
+        i = operandEnd - 1;
+        continue;
+      }
       if (!OpeningOf(child).empty() && !HasLinks(child)) {
         const std::size_t close = MatchingClose(items, i, end);
         if (close < end) {
@@ -264,11 +281,51 @@ class FormulaWriter {
     flush();
   }
 
+  static bool IsBigOperatorUnit(const xml::Node& n) {
+    if (!IsUnit(n) || !IsEntityUnit(n)) return false;
+    const std::string name = Utf8(OwnSymbol(n));
+    const tagCODEDATA* r = FindRecord(name, false, false);
+    if (r == nullptr || !r->IsBigSymbol() || name == "frac" || name == "sqrt") return false;
+    // The same order as Unit: fractions, roots and accents are structures of their own.
+    return !(r->IsFractional() || (r->attribute & CODEATTR_FRACTION) || r->IsSqrt() ||
+             (r->attribute & CODEATTR_RADICAL) || r->IsAccent());
+  }
+
+  // Where a big operator's operand ends: at the first relation, binary operator, arrow or
+  // separator at this level (a bracket pair counts as one item).
+  static std::size_t OperandEnd(const std::vector<xml::Node>& items, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const xml::Node& n = items[i];
+      if (!OpeningOf(n).empty() && !HasLinks(n)) {
+        const std::size_t close = MatchingClose(items, i, end);
+        if (close < end) {
+          i = close;
+          continue;
+        }
+      }
+      if (!IsUnit(n)) {
+        if (n.nodeType() == xml::NodeType::Element && n.isElementNamed(u"box")) return i;
+        continue;
+      }
+      const std::string t = Utf8(OwnSymbol(n));
+      if (!IsEntityUnit(n)) {
+        if (t == "=" || t == "<" || t == ">" || t == "+" || t == "-" || t == "," || t == ";" || t == "\u2212") return i;
+        continue;
+      }
+      const tagCODEDATA* r = FindRecord(t, false, false);
+      if (r == nullptr) continue;
+      const std::string_view category = r->CategoryName();
+      if (category == "Relative Operator" || category == "Binary Operator" || category == "Arrow" || t == "Tab")
+        return i;
+    }
+    return end;
+  }
+
   // A bracket pair and what it encloses; the closing bracket's scripts belong to the
   // whole pair, as in (a+b)^2.
   void Delimited(const std::vector<xml::Node>& items, std::size_t open, std::size_t close) {
-    const std::string opening = Utf8(OwnSymbol(items[open]));
-    const std::string closing = Utf8(OwnSymbol(items[close]));
+    const std::string opening = BracketText(items[open]);
+    const std::string closing = BracketText(items[close]);
     Scripted(ReadLinks(items[close]), [&] { Fence(opening, closing, [&] { Items(items, open + 1, close); }); });
   }
 
@@ -470,8 +527,16 @@ class FormulaWriter {
       out_.Close();
       Arg("m:sub", lower);
       Arg("m:sup", upper);
+      const Operand operand = operand_;
+      operand_ = {};
       out_.Start("m:e");
-      out_.Empty();
+      if (operand.items == nullptr || operand.begin >= operand.end) {
+        out_.Empty();
+      } else {
+        out_.Open();
+        Items(*operand.items, operand.begin, operand.end);
+        out_.Close();
+      }
       out_.Close();
     });
   }
@@ -604,7 +669,15 @@ class FormulaWriter {
     });
   }
 
+  // The items a big operator about to be written takes as its operand.
+  struct Operand {
+    const std::vector<xml::Node>* items = nullptr;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+
   MarkupOut& out_;
+  Operand operand_;
 };
 
 }  // namespace

@@ -418,6 +418,45 @@ TEST(WordExport, PackageIsAZipThatTestsClean) {
   EXPECT_NE(markdown.find("![赤い四角]"), std::string::npos) << markdown;
 }
 
+// What Word is given for each kind of content: the structures themselves, not text that
+// only looks like them (pandoc reads some of these back only as their text).
+TEST(WordExport, EachKindOfContentHasItsOwnMarkup) {
+  xml::Document document;
+  ASSERT_TRUE(document.load((fs::path(WORD_FIXTURES_DIR) / "notes-en.xml").string()));
+  const fs::path docx = Export(document, "markup-check");
+  const std::string xml = RunProgram(std::string(SAYVANE_UNZIP) + " -p '" + docx.string() + "' word/document.xml");
+  for (const char* markup : {"<w:pStyle w:val=\"Title\"/>",
+                             "<w:pStyle w:val=\"Heading1\"/>",
+                             "<w:pStyle w:val=\"Heading2\"/>",
+                             "<w:jc w:val=\"center\"/>",
+                             "<w:b/>",
+                             "<w:i/>",
+                             "<w:u w:val=\"single\"/>",
+                             "<w:strike/>",
+                             "<w:vertAlign w:val=\"subscript\"/>",
+                             "<m:f><m:num>",
+                             "<m:rad><m:deg>",
+                             "<m:degHide m:val=\"1\"/>",
+                             "<m:sSubSup>",
+                             "<m:chr m:val=\"∑\"/><m:limLoc m:val=\"undOvr\"/>",
+                             "<m:chr m:val=\"∫\"/><m:limLoc m:val=\"subSup\"/>",
+                             "<m:acc><m:accPr><m:chr m:val=\"\u0302\"/>",
+                             "<m:limLow>",
+                             "<m:begChr m:val=\"(\"/>",
+                             "<m:m><m:mPr>",
+                             "<m:oMathPara>",
+                             "<w:tbl>",
+                             "<w:drawing>",
+                             "descr=\"a red square\"",
+                             "<w:ruby>"}) {
+    EXPECT_NE(xml.find(markup), std::string::npos) << markup;
+  }
+  // A sum holds its operand, and a bracket pair with a script is scripted whole: (a+b)^2.
+  EXPECT_NE(xml.find("<m:e><m:r><m:t xml:space=\"preserve\">k</m:t></m:r></m:e></m:nary>"), std::string::npos);
+  EXPECT_NE(xml.find("<m:sSup><m:e><m:d>"), std::string::npos);
+  EXPECT_EQ(xml.find("<m:e/></m:nary>"), std::string::npos);
+}
+
 class RecordingBoxes final : public ui::MessageBoxPresenter {
  public:
   ui::MessageBoxAnswer Present(const ui::MessageBoxRequest& request) override {
