@@ -13,7 +13,9 @@
 #include "app/ConvertOptionDialog.h"
 #include "app/ImportCommands.h"
 #include "app/OrvaneEd2Doc.h"
+#include "editctl/window/PrivateMessages.h"
 #include "platform/text/Encoding.h"
+#include "platform/ui/DialogPresenter.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
@@ -165,6 +167,32 @@ TEST_F(ImportCommandsTest, TestDocumentAsksAboutUnsavedWork) {
   EXPECT_NE(Body(), before);
   EXPECT_TRUE(app_->Document()->GetPathName().empty());
   EXPECT_TRUE(boxes_.Failures().empty());
+}
+
+// The standard font: the face and size chosen in the dialog become the control's, and the
+// document is changed; the same choice again changes nothing.
+TEST_F(ImportCommandsTest, StandardFontAppliesTheChoice) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(app_->OpenDocumentFile(Fixture()));
+  ui::ScriptedDialogPresenter dialogs;
+  ui::ScopedDialogPresenter dialogScope(dialogs);
+  std::u16string chosen;
+  dialogs.Expect([&chosen](ui::DialogRunner& run) {
+    ASSERT_GT(run.Item(8502).Count(), 0);
+    chosen = run.Item(8502).ItemText(0);
+    run.Select(8502, 0).Type(8503, u"20pt").Click(IDOK);
+  });
+  ASSERT_TRUE(Frame().ExecuteCommand(app::ID_STANDARD_FONT));
+  EXPECT_TRUE(dialogs.Failures().empty());
+  char face[256] = {};
+  EXPECT_EQ(LOWORD(SendMessageW(Control(), QLM_GETFONT, sizeof face, reinterpret_cast<LPARAM>(face))), 20);
+  EXPECT_EQ(text::Utf8ToUtf16(face), chosen);
+  EXPECT_TRUE(app_->Document()->IsModified());
+
+  app_->Document()->SetModifiedFlag(false);
+  dialogs.Expect([](ui::DialogRunner& run) { run.Click(IDOK); });
+  ASSERT_TRUE(Frame().ExecuteCommand(app::ID_STANDARD_FONT));
+  EXPECT_FALSE(app_->Document()->IsModified());
 }
 
 // ---- the conversion options dialog
