@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -163,7 +165,9 @@ struct Picture {
 
 class DocumentWriter {
  public:
-  explicit DocumentWriter(MarkupOut& out) : out_(out) {}
+  // folder: where the document's file lies, against which relative picture sources are
+  // read; empty when the document has no file (such sources are then not read at all).
+  DocumentWriter(MarkupOut& out, std::filesystem::path folder) : out_(out), folder_(std::move(folder)) {}
 
   void Body(const xml::Node& body) {
     for (xml::Node child = body.firstChild(); child; child = child.nextSibling()) {
@@ -372,11 +376,16 @@ class DocumentWriter {
   // ---- pictures
 
   // The picture's bytes and its file extension; nothing when it cannot be read.
-  static std::optional<std::pair<QByteArray, QString>> PictureData(const xml::Node& e) {
+  std::optional<std::pair<QByteArray, QString>> PictureData(const xml::Node& e) const {
     QByteArray data;
     const std::string src = Attr(e, "src");
     if (!src.empty()) {
-      const QFileInfo info(QString::fromStdString(src));
+      std::filesystem::path named(src);
+      if (named.is_relative()) {
+        if (folder_.empty()) return std::nullopt;
+        named = folder_ / named;
+      }
+      const QFileInfo info(QString::fromStdString(named.string()));
       if (!info.isFile() || info.size() > kMaxPictureBytes) return std::nullopt;
       QFile file(info.filePath());
       if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -545,8 +554,31 @@ class DocumentWriter {
   }
 
   MarkupOut& out_;
+  std::filesystem::path folder_;
   std::vector<Picture> pictures_;
 };
+
+// The folder of the file the document was read from, if any.
+std::filesystem::path DocumentFolder(const xml::Document& document) {
+  std::string url = Utf8(document.url());
+  constexpr std::string_view kFileScheme = "file://";
+  if (url.compare(0, kFileScheme.size(), kFileScheme) == 0) {
+    // A file URL escapes its special characters.
+    std::string path;
+    for (std::size_t i = kFileScheme.size(); i < url.size(); ++i) {
+      if (url[i] == '%' && i + 2 < url.size() && std::isxdigit(static_cast<unsigned char>(url[i + 1])) &&
+          std::isxdigit(static_cast<unsigned char>(url[i + 2]))) {
+        path += static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        path += url[i];
+      }
+    }
+    url = path;
+  }
+  if (url.empty()) return {};
+  return std::filesystem::path(url).parent_path();
+}
 
 std::string Styles(bool japanese) {
   std::string s(kXmlDeclaration);
@@ -648,7 +680,7 @@ std::optional<std::string> BuildWordPackage(const xml::Document& document) {
   out.Raw("<w:document");
   out.Raw(kWordNamespaces);
   out.Raw("><w:body>");
-  DocumentWriter writer(out);
+  DocumentWriter writer(out, DocumentFolder(document));
   if (body) writer.Body(body);
   // Portrait A4 with margins of an inch.
   out.Raw(

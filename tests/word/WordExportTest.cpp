@@ -5,6 +5,7 @@
 // language and nothing is written.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -455,6 +456,38 @@ TEST(WordExport, EachKindOfContentHasItsOwnMarkup) {
   EXPECT_NE(xml.find("<m:e><m:r><m:t xml:space=\"preserve\">k</m:t></m:r></m:e></m:nary>"), std::string::npos);
   EXPECT_NE(xml.find("<m:sSup><m:e><m:d>"), std::string::npos);
   EXPECT_EQ(xml.find("<m:e/></m:nary>"), std::string::npos);
+}
+
+// A picture named relatively lies beside the document's file; a document without a file
+// reads no relative picture at all (its alt text stands in), whatever the current folder.
+TEST(WordExport, RelativePicturesAreReadBesideTheDocument) {
+  xml::Document withPicture;
+  ASSERT_TRUE(withPicture.load((fs::path(WORD_FIXTURES_DIR) / "notes-en.xml").string()));
+  const xml::Node img = withPicture.documentElement().selectSingleNode(std::string_view("//img"));
+  ASSERT_TRUE(img);
+  const fs::path folder = OutputDir() / "beside";
+  fs::create_directories(folder);
+  {
+    std::ofstream png(folder / "red.png", std::ios::binary);
+    const std::u16string base64 = img.text();
+    const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(tex_test::Utf8(base64)));
+    png.write(bytes.constData(), bytes.size());
+  }
+  const std::string body = "<p>A picture <img src=\"red.png\" alt=\"a red square\"/> beside.</p>";
+  const std::string text = "<OrvaneDocument version=\"2.6\"><head/><body>" + body + "</body></OrvaneDocument>";
+  std::ofstream(folder / "doc.xml", std::ios::binary) << text;
+  xml::Document fromFile;
+  ASSERT_TRUE(fromFile.load((folder / "doc.xml").string()));
+  const fs::path withFile = Export(fromFile, "relative-picture");
+  EXPECT_NE(RunProgram(std::string(SAYVANE_UNZIP) + " -l '" + withFile.string() + "'").find("word/media/image1.png"),
+            std::string::npos);
+
+  xml::Document inMemory;
+  ASSERT_TRUE(inMemory.loadXML(std::string_view(text)));
+  const fs::path without = Export(inMemory, "relative-picture-no-file");
+  const std::string xml = RunProgram(std::string(SAYVANE_UNZIP) + " -p '" + without.string() + "' word/document.xml");
+  EXPECT_EQ(xml.find("<w:drawing>"), std::string::npos);
+  EXPECT_NE(xml.find("[a red square]"), std::string::npos);
 }
 
 class RecordingBoxes final : public ui::MessageBoxPresenter {
