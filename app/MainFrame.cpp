@@ -24,6 +24,7 @@
 #include "app/Bars.h"
 #include "app/CommandImages.h"
 #include "app/FrameSwitches.h"
+#include "app/ImportCommands.h"
 #include "app/FunctionKeyPalette.h"
 #include "app/FunctionKeys.h"
 #include "app/MainMenuData.h"
@@ -246,6 +247,7 @@ void CMainFrame::BuildTargets() {
     appTarget_.On(static_cast<int>(id), [this](int command) { app_.OnCommand(static_cast<unsigned>(command)); });
   }
   app::AddAppCommands(appTarget_, app_);
+  app::AddImportCommands(appTarget_, app_);
   router_.SetTarget(ui::RouteSlot::View, &viewTarget_);
   router_.SetTarget(ui::RouteSlot::Frame, &frameTarget_);
   router_.SetTarget(ui::RouteSlot::Application, &appTarget_);

@@ -66,6 +66,8 @@ class COrvaneEditApp {
   // writes them again in the language then in force.
   void SetLanguage(int language);
   bool LanguageChanged() const { return languageChanged_; }
+  // Whether the TeX interpreter started (LaTeX input is offered only then).
+  bool InterpreterStarted() const { return libraries_.interpreter; }
 
   // Application commands (New, Open, Save, Save As, Exit). True when served.
   bool OnCommand(unsigned id);

@@ -14,6 +14,7 @@ PACKAGES=(
   nodejs npm
   # the TeX interpreter's documents and oracles: TeX Live's sample2e.tex and small2e.tex,
   # amsmath's testmath.tex (documentation package), pandoc for bench/texinterp/compare_pandoc.sh
+  # and for tests/word, which reads the Word documents back
   texlive-latex-base texlive-latex-base-doc pandoc
   default-jre-headless                # the Nu Html Checker (npm vnu-jar) of tests/converter
   chromium                            # pages of the HTML export opened headless for a screenshot
@@ -25,6 +26,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
   libemf2svg-dev                      # enhanced metafiles drawn through SVG (image kit)
   libxml2-dev libicu-dev libboost-dev
+  zlib1g-dev unzip                    # the Word writer's ZIP package; unzip checks it in tests/word
   libmecab-dev mecab-naist-jdic mecab-utils   # kanji readings for Japanese braille
   # speech: the screen reader's daemon and its engine, and espeak-ng for WAV output
   speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev espeak-ng libespeak-ng-dev

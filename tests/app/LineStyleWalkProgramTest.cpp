@@ -31,10 +31,12 @@ const QStringList kSave = {QStringLiteral("Ctrl+S"), QStringLiteral("wait:100")}
 const QStringList kTouch = {QStringLiteral("text:q"), QStringLiteral("Backspace")};
 const QStringList kSecondLine = {QStringLiteral("Ctrl+Home"), QStringLiteral("Down"), QStringLiteral("wait:50")};
 // The Format menu opens on its first item; End goes to its last, Standard Font, and Up from there
-// passes Itemized List, Group Box (Group Box Style is disabled outside a group) and Remove Formats.
-const QStringList kSlideTitle = {QStringLiteral("Alt+O"), QStringLiteral("wait:100"), QStringLiteral("End"),
-                                 QStringLiteral("Up"),    QStringLiteral("Up"),       QStringLiteral("Up"),
-                                 QStringLiteral("Up"),    QStringLiteral("Return"),   QStringLiteral("wait:100")};
+// passes the separator before it, Itemized List, Group Box (Group Box Style is disabled outside a
+// group) and Remove Formats.
+const QStringList kSlideTitle = {QStringLiteral("Alt+O"),   QStringLiteral("wait:100"), QStringLiteral("End"),
+                                 QStringLiteral("Up"),      QStringLiteral("Up"),       QStringLiteral("Up"),
+                                 QStringLiteral("Up"),      QStringLiteral("Up"),       QStringLiteral("Return"),
+                                 QStringLiteral("wait:100")};
 
 TEST_P(LineStyleWalkProgramTest, SlideTitleLineFromTheFormatMenuSavedSaidUndoneAndRedone) {
   const test_support::Walk titled = RunOnText("titled.oml", kSecondLine + kSlideTitle + kSave);

@@ -103,7 +103,7 @@ TEST_F(MainFrameTest, MenuAndToolbarOfferWhatThisSystemHas) {
   ASSERT_NE(conversions, nullptr);
   EXPECT_EQ(Ids(*editing), (std::vector<int>{9500, 9501, 0, 9504, 9505, 0, 9510, 9511, 0, 9520, 9522, 9523, 0, 9530}));
   EXPECT_EQ(conversions->CommandIds(), (std::vector<int>{9640, 9641, 9642, 9650, 9651, 9652, 9653, 9660, 9661, 9662,
-                                                         9663, 9664, 9665, 9666, 9667}));
+                                                         9663, 9664, 9665, 9666, 9667, 32806}));
   ui::Menu* tools = menu.FindMenuContaining(ID_TOOL_OPTIONS);
   ASSERT_NE(tools, nullptr);
   const int options = tools->PositionOf(ID_TOOL_OPTIONS);

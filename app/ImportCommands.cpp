@@ -1,0 +1,242 @@
+#include "app/ImportCommands.h"
+
+#include <QWidget>
+#include <array>
+#include <string>
+
+#include "app/AppUtility.h"
+#include "app/ConvertOptionDialog.h"
+#include "app/MainFrame.h"
+#include "app/OptionalLibraries.h"
+#include "app/OrvaneEd2Doc.h"
+#include "app/OrvaneEd2View.h"
+#include "app/OrvaneEditApp.h"
+#include "editctl/base/OmlTemplates.h"
+#include "editctl/library/TestPattern.h"
+#include "editctl/tables/CellFontDialog.h"
+#include "editctl/window/CaretInfo.h"
+#include "editctl/window/PrivateMessages.h"
+#include "platform/text/Encoding.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/OwnerWindow.h"
+#include "platform/ui/UiConstants.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Messages.h"
+#include "platform/win/UiText.h"
+#include "texinterp/TexExports.h"
+
+namespace app {
+namespace {
+
+enum class Text { LatexFilter, LatexNotRead, AppendTitle, Imported, Appended, NothingAppended, TestPatternFailed };
+constexpr UiText kTexts[] = {
+    {u"LaTeXﾌｧｲﾙ(*.tex,*)|*.tex|全てのﾌｧｲﾙ|*.*|", u"LaTeX files (*.tex)|*.tex|All files (*.*)|*.*|"},
+    {u"LaTeXファイル(%s)を読み込めませんでした。", u"The LaTeX file (%s) could not be read."},
+    {u"追加読み込み", u"Append File"},
+    {u"%s を読み込みました", u"Imported %s"},
+    {u"%s を追加しました", u"Appended %s"},
+    {u"%s には追加する本文がありません", u"%s has no body to append"},
+    {u"テスト文書を作れませんでした。", u"The test document could not be made."},
+};
+
+std::u16string Words(Text which, const COrvaneEditApp& app) {
+  return std::u16string(UiTextOf(kTexts, which).In(app.IsJapanese()));
+}
+
+std::u16string WithName(std::u16string pattern, const std::string& path) {
+  const auto at = pattern.find(u"%s");
+  if (at != std::u16string::npos) pattern.replace(at, 2, std::filesystem::path(path).filename().u16string());
+  return pattern;
+}
+
+HWND Control(const COrvaneEditApp& app) {
+  const CMainFrame* frame = app.MainFrame();
+  return frame != nullptr && frame->GetActiveView() != nullptr ? frame->GetActiveView()->Control() : nullptr;
+}
+
+HWND ViewWindow(const COrvaneEditApp& app) {
+  const CMainFrame* frame = app.MainFrame();
+  return frame != nullptr && frame->GetActiveView() != nullptr ? frame->GetActiveView()->Window() : nullptr;
+}
+
+void TellError(const COrvaneEditApp& app, const std::u16string& text) {
+  SpeakAppText(text);
+  MessageBoxW(ViewWindow(app), text.c_str(), u"Sayvane", MB_OK | MB_ICONERROR);
+}
+
+void Refresh(COrvaneEditApp& app) {
+  if (CMainFrame* frame = app.MainFrame()) {
+    frame->UpdateTitle();
+    frame->RefreshBars(true);
+  }
+}
+
+xml::Node ChildElement(const xml::Node& parent, std::u16string_view name) {
+  for (xml::Node child = parent ? parent.firstChild() : xml::Node(); child; child = child.nextSibling()) {
+    if (child.isElementNamed(name)) return child;
+  }
+  return {};
+}
+
+void OnImportLatex(COrvaneEditApp& app) {
+  ui::OpenFileRequest request;
+  request.owner = ViewWindow(app);
+  request.filter = Words(Text::LatexFilter, app);
+  request.defaultExtension = u"tex";
+  request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  request.japanese = app.IsJapanese();
+  const ui::OpenFileAnswer answer = ui::ShowOpenFileDialog(request);
+  if (!answer.ok || answer.paths.empty()) return;
+  ImportLatexFile(app, answer.paths.front());
+}
+
+void OnAppendFile(COrvaneEditApp& app) {
+  if (app.Document() == nullptr || Control(app) == nullptr) return;
+  ui::OpenFileRequest request;
+  request.owner = ViewWindow(app);
+  request.title = Words(Text::AppendTitle, app);
+  request.filter = app.IsJapanese() ? u"OrvaneEditor文書 (*.oml)|*.oml|すべてのファイル (*.*)|*.*||"
+                                    : u"OrvaneEditor documents (*.oml)|*.oml|All files (*.*)|*.*||";
+  request.defaultExtension = u"oml";
+  request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  request.japanese = app.IsJapanese();
+  const ui::OpenFileAnswer answer = ui::ShowOpenFileDialog(request);
+  if (!answer.ok || answer.paths.empty()) return;
+  AppendDocumentFile(app, answer.paths.front());
+}
+
+void OnConvertOptions(COrvaneEditApp& app) {
+  convert_option::Libraries libraries;
+  libraries.ocrLoaded = IsOML25Loaded();
+  libraries.ocrRecognises = IsOML25Loaded();
+  libraries.brailleConverter = IsBrailleConverterLoaded();
+  CConvertOptionDlg dialog(ui::ResolveOwner(ViewWindow(app)), app.Settings(), libraries);
+  if (dialog.DoModal() != IDOK || app.Document() == nullptr) return;
+  app.Document()->ReadConversionFlags(false);
+  Refresh(app);
+}
+
+// The standard font of the control: its face and size offered, a changed choice applied
+// and the document marked changed.
+void OnStandardFont(COrvaneEditApp& app) {
+  const HWND control = Control(app);
+  if (control == nullptr) return;
+  // Room for any face name in UTF-8 (a Japanese face takes three bytes a character).
+  std::array<char, 256> face{};
+  const int size = LOWORD(SendMessageW(control, QLM_GETFONT, face.size(), reinterpret_cast<LPARAM>(face.data())));
+  const std::u16string current = text::Utf8ToUtf16(face.data());
+  CCellFontSetting dialog(ui::ResolveOwner(ViewWindow(app)), size, current);
+  if (dialog.DoModal() != IDOK) return;
+  if (dialog.FontSize() == size && dialog.FontName() == current) return;
+  const std::string chosen = text::Utf16ToUtf8(dialog.FontName());
+  SendMessageW(control, QLM_SETFONT, static_cast<WPARAM>(dialog.FontSize()), reinterpret_cast<LPARAM>(chosen.c_str()));
+  SendMessageW(control, EM_SETMODIFY, 1, 0);
+  if (app.Document() != nullptr) app.Document()->SetModifiedFlag(true);
+  Refresh(app);
+}
+
+}  // namespace
+
+bool ImportLatexFile(COrvaneEditApp& app, const std::string& path) {
+  COrvaneEd2Doc* document = app.Document();
+  if (document == nullptr) return false;
+  xml::Document dom;
+  if (Qlt_GetOrvaneDoc(&dom) == 0) return false;
+  const xml::Node root = dom.documentElement();
+  xml::Node head = ChildElement(root, u"head");
+  xml::Node body = ChildElement(root, u"body");
+  if (!head || !body) return false;
+  char* preamble = nullptr;
+  if (!app.InterpreterStarted() || !interpretTEXtoXMLDOM(path.c_str(), &dom, &body, &preamble)) {
+    // The interpreter says nothing itself: the user hears that nothing was imported.
+    TellError(app, WithName(Words(Text::LatexNotRead, app), path));
+    return false;
+  }
+  if (preamble != nullptr) {
+    xml::Node texsetting = dom.createElement(std::string_view("texsetting"));
+    head.appendChild(texsetting);
+    texsetting.setAttribute(std::string_view("latexsource"), std::string_view("1"));
+    xml::Node text = dom.createElement(std::string_view("preamble"));
+    texsetting.appendChild(text);
+    text.setText(std::string_view(preamble));
+    interpreterDeletePreamble(&preamble);
+  }
+  // The question about unsaved work comes before anything is replaced; the new document
+  // has no path, so the first save asks where to write it.
+  if (!document->NewDocument()) return false;
+  if (document->PrepareDocument(dom) == 0) {
+    Refresh(app);
+    return false;
+  }
+  document->SetModifiedFlag(true);
+  if (app.Settings().GetProfileInt(u"Settings", u"PageLayout", 1) != 0) {
+    if (const HWND control = Control(app)) SendMessageW(control, QLM_SETPAGEFRAME, 0, 0);
+    app.Settings().WriteProfileInt(u"Settings", u"PageLayout", 0);
+  }
+  document->UpdateAllViews(kHintLoadDocument);
+  Refresh(app);
+  SpeakAppText(WithName(Words(Text::Imported, app), path));
+  return true;
+}
+
+bool AppendDocumentFile(COrvaneEditApp& app, const std::string& path) {
+  COrvaneEd2Doc* document = app.Document();
+  const HWND control = Control(app);
+  if (document == nullptr || control == nullptr) return false;
+  const xml::Document loaded = LoadXmlDocumentFile(path, true, true);
+  if (loaded.isNull()) return false;  // the loader has told why
+  document->UpdateAllViews(kHintSaveDocument);
+  xml::Node target = document->Dom().selectSingleNode(std::string_view("/OrvaneDocument/body"));
+  xml::Node source = loaded.selectSingleNode(std::string_view("/OrvaneDocument/body"));
+  if (!target || !source) {
+    TellError(app, WithName(Words(Text::NothingAppended, app), path));
+    return false;
+  }
+  QLCARETINFO caret;
+  SendMessageW(control, QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&caret));
+  const bool empty = !source.firstChild();
+  while (xml::Node child = source.firstChild()) {
+    source.removeChild(child);
+    target.appendChild(child);
+  }
+  SendMessageW(control, QLM_NEWDOCUMENT, 0, 0);
+  const xml::Node node = document->Dom().asNode();
+  SendMessageW(control, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node));
+  if (!empty) document->SetModifiedFlag(true);
+  const WPARAM at = MAKELONG(static_cast<WORD>(caret.caretLine), static_cast<WORD>(caret.caretIndex));
+  SendMessageW(control, EM_SETSEL, at, static_cast<LPARAM>(at));
+  Refresh(app);
+  SpeakAppText(WithName(Words(empty ? Text::NothingAppended : Text::Appended, app), path));
+  return !empty;
+}
+
+bool ShowTestPatternDocument(COrvaneEditApp& app) {
+  COrvaneEd2Doc* document = app.Document();
+  if (document == nullptr) return false;
+  // Unsaved work is asked about first: the test document replaces it.
+  if (!document->NewDocument()) return false;
+  xml::Document pattern;
+  if (Qlt_CreateTestPatternDocument(&pattern) == 0 || document->PrepareDocument(pattern) == 0) {
+    TellError(app, Words(Text::TestPatternFailed, app));
+    Refresh(app);
+    return false;
+  }
+  document->UpdateAllViews(kHintLoadDocument);
+  Refresh(app);
+  return true;
+}
+
+void AddImportCommands(ui::CommandTarget& target, COrvaneEditApp& app) {
+  target.On(static_cast<int>(ID_IMPORT_LATEX), [&app](int) { OnImportLatex(app); });
+  target.OnUpdate(static_cast<int>(ID_IMPORT_LATEX), [&app](ui::CommandUpdate& update) {
+    update.Enable(app.InterpreterStarted() && app.Document() != nullptr && app.Document()->Conversion().importTEX);
+  });
+  target.On(static_cast<int>(ID_APPEND_FILE), [&app](int) { OnAppendFile(app); });
+  target.On(static_cast<int>(ID_TEST_PATTERN_DOCUMENT), [&app](int) { ShowTestPatternDocument(app); });
+  target.On(static_cast<int>(ID_CONVERT_OPTIONS), [&app](int) { OnConvertOptions(app); });
+  target.On(static_cast<int>(ID_STANDARD_FONT), [&app](int) { OnStandardFont(app); });
+}
+
+}  // namespace app

@@ -1,0 +1,244 @@
+// The import commands in the running program: the LaTeX import asks about unsaved work
+// before anything changes and gives an untitled document, so the next save never writes
+// over the file that was open; a file the interpreter cannot read is told; the append
+// adds another document's body; the test document asks first. The conversion options
+// dialog run by its script.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "app/ConvertOptionDialog.h"
+#include "app/ImportCommands.h"
+#include "app/OrvaneEd2Doc.h"
+#include "editctl/window/PrivateMessages.h"
+#include "platform/text/Encoding.h"
+#include "platform/ui/DialogPresenter.h"
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/ScriptedMessageBoxPresenter.h"
+#include "platform/ui/UiConstants.h"
+#include "platform/win/MessageQueue.h"
+#include "tests/app/ProgramFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ImportCommandsTest : public test_support::ProgramFixture {
+ protected:
+  ImportCommandsTest() : ProgramFixture("import-commands-") {}
+
+  fs::path WriteTex(const std::string& name, const std::string& text) {
+    const fs::path path = root_ / "docs" / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  std::string Body() const {
+    return text::Utf16ToUtf8(app_->Document()->Dom().selectSingleNode(std::string_view("/OrvaneDocument/body")).xml());
+  }
+  // Opens the fixture and changes it without saving.
+  std::string OpenChanged() {
+    const std::string path = Fixture();
+    EXPECT_TRUE(app_->OpenDocumentFile(path));
+    app_->Document()->SetModifiedFlag(true);
+    return path;
+  }
+
+  ui::ScriptedFileDialogPresenter dialogs_;
+  ui::ScriptedMessageBoxPresenter boxes_;
+};
+
+const std::string kTex =
+    "\\documentclass{article}\n\\begin{document}\nThe area is $\\frac{a}{b}$ here.\n\\end{document}\n";
+
+TEST_F(ImportCommandsTest, LatexImportAsksFirstAndGivesAnUntitledDocument) {
+  ASSERT_TRUE(Start());
+  ui::ScopedFileDialogPresenter dialogScope(dialogs_);
+  ui::ScopedMessageBoxPresenter boxScope(boxes_);
+  const std::string open = OpenChanged();
+  const std::string openBytes = test_support::ReadWholeFile(open);
+  const std::string before = Body();
+  const fs::path tex = WriteTex("area.tex", kTex);
+
+  // Cancel at the question: nothing changes.
+  dialogs_.Choose({tex.string()});
+  boxes_.Answer(IDCANCEL);
+  ASSERT_TRUE(Frame().ExecuteCommand(app::ID_IMPORT_LATEX));
+  EXPECT_EQ(Body(), before);
+  EXPECT_EQ(app_->Document()->GetPathName(), open);
+  EXPECT_TRUE(app_->Document()->IsModified());
+
+  // No: the import replaces the document, which has no path and is modified.
+  app_->Settings().WriteProfileInt(u"Settings", u"PageLayout", 1);
+  dialogs_.Choose({tex.string()});
+  boxes_.Answer(IDNO);
+  ASSERT_TRUE(Frame().ExecuteCommand(app::ID_IMPORT_LATEX));
+  EXPECT_NE(Body().find("The area is "), std::string::npos) << Body();
+  EXPECT_NE(Body().find("frac"), std::string::npos) << Body();
+  EXPECT_TRUE(app_->Document()->GetPathName().empty());
+  EXPECT_TRUE(app_->Document()->IsModified());
+  EXPECT_EQ(app_->Settings().GetProfileInt(u"Settings", u"PageLayout", 1), 0u);
+  const xml::Node preamble =
+      app_->Document()->Dom().selectSingleNode(std::string_view("/OrvaneDocument/head/texsetting/preamble"));
+  ASSERT_TRUE(preamble);
+  EXPECT_NE(text::Utf16ToUtf8(preamble.text()).find("\\documentclass{article}"), std::string::npos);
+
+  // The next save asks where to write: the page that was open is never written over.
+  const fs::path saved = root_ / "docs" / "area.oml";
+  SetSavePathAsker([saved](const std::string&) { return std::optional<std::string>(saved.string()); });
+  ASSERT_TRUE(Frame().ExecuteCommand(ID_FILE_SAVE));
+  SetSavePathAsker({});
+  EXPECT_TRUE(fs::exists(saved));
+  EXPECT_EQ(test_support::ReadWholeFile(open), openBytes);
+  EXPECT_TRUE(boxes_.Failures().empty());
+}
+
+TEST_F(ImportCommandsTest, LatexWithoutPreambleHasNoTexSetting) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(app::ImportLatexFile(*app_, WriteTex("bare.tex", "Just text and $x^2$.\n").string()));
+  EXPECT_FALSE(app_->Document()->Dom().selectSingleNode(std::string_view("/OrvaneDocument/head/texsetting")));
+  EXPECT_NE(Body().find("Just text and"), std::string::npos);
+}
+
+// The interpreter says nothing of a file it cannot read: the program tells it, in the
+// interface's language, aloud and in a box, and the document stays.
+TEST_F(ImportCommandsTest, UnreadableLatexFileIsTold) {
+  ASSERT_TRUE(Start());
+  ui::ScopedMessageBoxPresenter boxScope(boxes_);
+  const std::string open = OpenChanged();
+  const std::string before = Body();
+  ClearSpoken();
+  boxes_.Answer(IDOK);
+  EXPECT_FALSE(app::ImportLatexFile(*app_, (root_ / "docs" / "missing.tex").string()));
+  ASSERT_EQ(boxes_.Asked().size(), 1u);
+  EXPECT_NE(text::Utf16ToUtf8(boxes_.Asked()[0].text).find("missing.tex"), std::string::npos);
+  EXPECT_NE(text::Utf16ToUtf8(boxes_.Asked()[0].text).find("読み込めませんでした"), std::string::npos);
+  bool heard = false;
+  for (const std::string& said : Spoken()) heard = heard || said.find("missing.tex") != std::string::npos;
+  EXPECT_TRUE(heard);
+  EXPECT_EQ(Body(), before);
+  EXPECT_EQ(app_->Document()->GetPathName(), open);
+}
+
+TEST_F(ImportCommandsTest, AppendAddsTheBodyAndAnEmptyBodyChangesNothing) {
+  ASSERT_TRUE(Start());
+  ui::ScopedMessageBoxPresenter boxScope(boxes_);
+  const std::string path = Fixture();
+  ASSERT_TRUE(app_->OpenDocumentFile(path));
+  const fs::path extra = root_ / "docs" / "extra.oml";
+  std::ofstream(extra, std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OrvaneDocument version=\"2.6\"><head/><body>"
+         "<p>appended line one</p><p>appended <mblock><munit>y</munit></mblock> two</p></body></OrvaneDocument>";
+  const fs::path empty = root_ / "docs" / "empty.oml";
+  std::ofstream(empty, std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OrvaneDocument version=\"2.6\"><head/><body/></OrvaneDocument>";
+
+  const std::string before = Body();
+  EXPECT_FALSE(app::AppendDocumentFile(*app_, empty.string()));
+  EXPECT_EQ(Body(), before);
+  EXPECT_FALSE(app_->Document()->IsModified());
+
+  ASSERT_TRUE(app::AppendDocumentFile(*app_, extra.string()));
+  const std::string after = Body();
+  EXPECT_EQ(after.find(before.substr(0, before.size() - std::string("</body>").size())), 0u);
+  EXPECT_LT(after.find("appended line one"), after.find("appended <mblock>"));
+  EXPECT_NE(after.find("<p>appended <mblock><munit>y</munit></mblock> two</p></body>"), std::string::npos) << after;
+  EXPECT_TRUE(app_->Document()->IsModified());
+  EXPECT_EQ(app_->Document()->GetPathName(), path);
+}
+
+// The test document replaces the open one: unsaved work is asked about first.
+TEST_F(ImportCommandsTest, TestDocumentAsksAboutUnsavedWork) {
+  ASSERT_TRUE(Start());
+  ui::ScopedMessageBoxPresenter boxScope(boxes_);
+  const std::string open = OpenChanged();
+  const std::string before = Body();
+  boxes_.Answer(IDCANCEL);
+  ASSERT_TRUE(Frame().ExecuteCommand(app::ID_TEST_PATTERN_DOCUMENT));
+  ASSERT_EQ(boxes_.Asked().size(), 1u);
+  EXPECT_EQ(Body(), before);
+  EXPECT_EQ(app_->Document()->GetPathName(), open);
+
+  boxes_.Answer(IDNO);
+  ASSERT_TRUE(Frame().ExecuteCommand(app::ID_TEST_PATTERN_DOCUMENT));
+  EXPECT_NE(Body(), before);
+  EXPECT_TRUE(app_->Document()->GetPathName().empty());
+  EXPECT_TRUE(boxes_.Failures().empty());
+}
+
+// The standard font: the face and size chosen in the dialog become the control's, and the
+// document is changed; the same choice again changes nothing.
+TEST_F(ImportCommandsTest, StandardFontAppliesTheChoice) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(app_->OpenDocumentFile(Fixture()));
+  ui::ScriptedDialogPresenter dialogs;
+  ui::ScopedDialogPresenter dialogScope(dialogs);
+  std::u16string chosen;
+  dialogs.Expect([&chosen](ui::DialogRunner& run) {
+    ASSERT_GT(run.Item(8502).Count(), 0);
+    chosen = run.Item(8502).ItemText(0);
+    run.Select(8502, 0).Type(8503, u"20pt").Click(IDOK);
+  });
+  ASSERT_TRUE(Frame().ExecuteCommand(app::ID_STANDARD_FONT));
+  EXPECT_TRUE(dialogs.Failures().empty());
+  char face[256] = {};
+  EXPECT_EQ(LOWORD(SendMessageW(Control(), QLM_GETFONT, sizeof face, reinterpret_cast<LPARAM>(face))), 20);
+  EXPECT_EQ(text::Utf8ToUtf16(face), chosen);
+  EXPECT_TRUE(app_->Document()->IsModified());
+
+  app_->Document()->SetModifiedFlag(false);
+  dialogs.Expect([](ui::DialogRunner& run) { run.Click(IDOK); });
+  ASSERT_TRUE(Frame().ExecuteCommand(app::ID_STANDARD_FONT));
+  EXPECT_FALSE(app_->Document()->IsModified());
+}
+
+// ---- the conversion options dialog
+
+class ConvertOptionDialogTest : public test_support::ProgramFixture {
+ protected:
+  ConvertOptionDialogTest() : ProgramFixture("convert-options-") {}
+  int Stored(const char16_t* name) { return static_cast<int>(settings_.GetProfileInt(u"Settings", name, -1)); }
+};
+
+TEST_F(ConvertOptionDialogTest, ClicksToggleAvailableOptionsAndOkWritesThem) {
+  settings_.WriteProfileInt(u"Settings", u"PmlSupport", 1);
+  CConvertOptionDlg dialog(nullptr, settings_, {});
+  ui::DialogRunner run(dialog);
+  // Without the recognition library its file import is unavailable: a click changes nothing.
+  EXPECT_EQ(run.Item(2102).Check(), BST_INDETERMINATE);
+  EXPECT_FALSE(run.Item(IDOK).IsEnabled());
+  run.Click(2102);
+  EXPECT_EQ(run.Item(2102).Check(), BST_INDETERMINATE);
+  EXPECT_FALSE(run.Item(IDOK).IsEnabled());
+  // An available option toggles, and OK becomes possible.
+  EXPECT_EQ(run.Item(2314).Check(), BST_CHECKED);
+  run.Click(2314);
+  EXPECT_EQ(run.Item(2314).Check(), BST_UNCHECKED);
+  EXPECT_TRUE(run.Item(IDOK).IsEnabled());
+  run.Click(2314).Click(2314).Click(2106);
+  EXPECT_EQ(run.Item(2106).Check(), BST_CHECKED);
+  // The braille options are carried without being offered.
+  EXPECT_FALSE(run.Item(2311).IsVisible());
+  EXPECT_TRUE(dialog.UnnamedItems().empty());
+  run.Click(IDOK);
+  ASSERT_TRUE(run.Ended());
+  EXPECT_EQ(run.Result(), IDOK);
+  EXPECT_EQ(Stored(u"ExportTEX"), 0);
+  EXPECT_EQ(Stored(u"ImpImageArea"), 1);
+  EXPECT_EQ(Stored(u"ImportPML"), -1);  // unavailable: never written
+  EXPECT_EQ(Stored(u"UBCGrade2"), -1);  // unavailable while UBC is off
+}
+
+TEST_F(ConvertOptionDialogTest, OkWithoutAChangeIsCancel) {
+  CConvertOptionDlg dialog(nullptr, settings_, {});
+  ui::DialogRunner run(dialog);
+  dialog.SendCommand(IDOK, BN_CLICKED);
+  ASSERT_TRUE(run.Ended());
+  EXPECT_EQ(run.Result(), IDCANCEL);
+  EXPECT_EQ(Stored(u"ImportTEX"), -1);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// The LaTeX import through the built program, keyboard only, in each interface
+// language: TeX Live's sample2e.tex chosen from File > Import in the file dialog, the
+// new document saved under a name typed into the save dialog (an import has no path of
+// its own, so nothing the user did not choose is written over), the import and the
+// save heard; the saved document then opened by the program again, touched and saved,
+// keeps what was imported. The page the program started on is left as it was.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <string>
+
+#include "tests/app/ProgramWalkFixture.h"
+
+namespace {
+
+const std::filesystem::path kSample = "/usr/share/texlive/texmf-dist/tex/latex/base/sample2e.tex";
+
+class ImportWalkTest : public test_support::ProgramWalkTest {
+ protected:
+  ImportWalkTest() : ProgramWalkTest("import-walk") {}
+};
+
+TEST_P(ImportWalkTest, LatexFileImportedAndSaved) {
+  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "TeX Live's " << kSample << " is not installed";
+  const std::string start = Document("<p>the page the program started on</p>");
+  const std::filesystem::path saved = OutputFile("imported.oml");
+  const test_support::Walk walk =
+      Run("start.oml", start,
+          {"Alt+F", "wait:200", "i", "wait:200", "Return", "wait:800",
+           "text:" + QString::fromStdString(kSample.string()), "Return", "wait:1500", "Ctrl+S", "wait:800",
+           "text:" + QString::fromStdString(saved.string()), "Return", "wait:800"});
+  EXPECT_EQ(walk.document, start);
+  ASSERT_TRUE(std::filesystem::exists(saved)) << walk.said;
+  const std::string imported = test_support::ReadBytes(saved);
+  // The preamble is kept for the LaTeX export, as a LaTeX source without the page frame;
+  // the body's text is imported line by line, the commands kept as TeX.
+  EXPECT_NE(imported.find("<texsetting wysiwyg=\"0\"><preamble>"), std::string::npos);
+  EXPECT_NE(imported.find("\\documentclass{article}"), std::string::npos);
+  EXPECT_NE(imported.find("This is an example input file."), std::string::npos) << imported.substr(0, 2000);
+  EXPECT_NE(imported.find("<tex>\\section{</tex>Ordinary Text<tex>}</tex>"), std::string::npos);
+  EXPECT_NE(walk.said.find(Text("sample2e.tex を読み込みました", "Imported sample2e.tex")), std::string::npos)
+      << walk.said;
+  EXPECT_NE(walk.said.find(Text("imported.oml を保存しました", "Saved imported.oml")), std::string::npos) << walk.said;
+
+  // Reloaded: opened, touched and saved again, the document keeps what was imported.
+  const test_support::Walk again =
+      RunOnCopy("reloaded.oml", "imported.oml", {"Ctrl+End", "text:q", "Backspace", "Ctrl+S", "wait:500"});
+  EXPECT_NE(again.document.find("This is an example input file."), std::string::npos);
+  EXPECT_NE(again.document.find("\\documentclass{article}"), std::string::npos);
+  EXPECT_NE(again.said.find(Text("reloaded.oml を保存しました", "Saved reloaded.oml")), std::string::npos)
+      << again.said;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, ImportWalkTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return info.param ? "Japanese" : "English";
+                         });
+
+}  // namespace
