@@ -246,7 +246,7 @@ CTexLogDlg* ExportCommands::ShowTexLog(const std::string& path) {
 
 bool ExportCommands::IsTexLogVisible() const { return texLog_ != nullptr && !texLog_->isHidden(); }
 
-HWND ExportCommands::FrameWindow() const {
+HWND ExportCommands::EditControlWindow() const {
   const DocumentViewLink* view = document_.View();
   return view != nullptr ? view->EditControl() : nullptr;
 }
@@ -320,7 +320,7 @@ bool ExportCommands::OnExportHtml(bool readingText) {
   tagQLCOLORINFO current;
   Qlt_GetDefaultColorInfo(&defaults);
   current = defaults;
-  if (const HWND control = FrameWindow())
+  if (const HWND control = EditControlWindow())
     SendMessageW(control, QLM_GETCOLORINFO, 0, reinterpret_cast<LPARAM>(&current));
   if (current.background != defaults.background) {
     char css[96];
@@ -471,7 +471,7 @@ bool ExportCommands::OnExportWord() {
     return false;
   }
   WaitCursor wait;
-  g_wordExporter(FrameWindow(), CreateExportDocument(copy), path->c_str());
+  g_wordExporter(EditControlWindow(), CreateExportDocument(copy), path->c_str());
   return true;
 }
 

@@ -35,7 +35,7 @@ class TexToolChain;
 // The HTML converter: the document as HTML at path; nonzero when written.
 using HtmlExporter = int (*)(const xml::Document& document, const char* path, int, int);
 // The Word writer: the export copy as a Word 2007 XML file at path; it reports its own
-// outcome.
+// outcome, in boxes owned by the window given (the document's edit control).
 using WordExporter = void (*)(HWND mainFrame, const xml::Document& exportCopy, const char* path);
 void SetHtmlExporter(HtmlExporter exporter);
 void SetWordExporter(WordExporter exporter);
@@ -96,7 +96,7 @@ class ExportCommands {
   bool Ask(const std::u16string& question);
   bool Open(const std::string& path);
   bool EnsureLatexSetting(int index, bool pageFrame, bool styles, bool edit);
-  HWND FrameWindow() const;
+  HWND EditControlWindow() const;
   std::string DocumentBase(const char* extension, bool titleWhenNoPath) const;
 
   void AddCommands();
