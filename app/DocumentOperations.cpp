@@ -1,6 +1,10 @@
 #include "app/DocumentOperations.h"
 
 #include <string_view>
+#include <vector>
+
+#include "editctl/base/OmlTemplates.h"
+#include "editctl/markup/VersionConversion.h"
 
 namespace app {
 namespace {
@@ -45,6 +49,108 @@ int MoveSpaceUnitsOutOfMathBlocks(const xml::Document& document) {
     MoveEdgeOut(document, block, false);
   }
   return 0;
+}
+
+xml::Document CloneDocument(const xml::Document& source) {
+  if (source.isNull()) return xml::Document::null();
+  xml::Document copy;
+  copy.setPreserveWhiteSpace(source.preserveWhiteSpace());
+  for (xml::Node n = source.firstChild(); !n.isNull(); n = n.nextSibling()) copy.appendChild(n.cloneNode(true));
+  copy.setUrl(source.url());
+  return copy;
+}
+
+xml::Document CreateExportDocument(const xml::Document& source) {
+  xml::Document copy = CloneDocument(source);
+  if (copy.isNull()) return copy;
+  Qlt_OmlConvert(copy, 260);
+  // Outer blocks first, in document order: an inner block's children move up into the
+  // outer one, so after the first outer block no block lies inside another below it.
+  for (xml::Node outer : copy.selectNodes("//body//mblock[.//mblock]")) {
+    if (outer.parentNode().isNull()) continue;
+    for (xml::Node inner : outer.selectNodes(".//mblock")) {
+      xml::Node parent = inner.parentNode();
+      if (parent.isNull()) continue;
+      while (xml::Node child = inner.firstChild()) {
+        inner.removeChild(child);
+        parent.insertBefore(child, inner);
+      }
+      parent.removeChild(inner);
+    }
+  }
+  return copy;
+}
+
+void MergeAdjacentTextNodes(const xml::Node& node) {
+  if (node.isNull()) return;
+  xml::Node child = node.firstChild();
+  while (!child.isNull()) {
+    if (child.nodeType() == xml::NodeType::Element) {
+      MergeAdjacentTextNodes(child);
+      child = child.nextSibling();
+      continue;
+    }
+    xml::Node next = child.nextSibling();
+    if (IsText(child) && IsText(next)) {
+      child.setNodeValue(child.nodeValue() + next.nodeValue());
+      xml::Node(node).removeChild(next);
+      continue;  // the same text again: a third may follow
+    }
+    child = next;
+  }
+}
+
+int SimplifyCharElements(const xml::Document& document) {
+  if (document.isNull()) return 0;
+  const xml::Node body = document.selectSingleNode("/OrvaneDocument/body");
+  if (body.isNull()) return 0;
+  int replaced = 0;
+  for (xml::Node ch : body.selectNodes("./p//char[not(@style)]")) {
+    const xml::Node first = ch.firstChild();
+    xml::Node parent = ch.parentNode();
+    if (!IsText(first) || parent.isNull()) continue;
+    const std::u16string text = first.nodeValue();
+    const bool styled = !ch.getAttribute(u"style").empty();
+    std::u16string plain;
+    if (text.size() == 1 && !styled) {
+      plain = text;
+    } else if (text == u"Space") {
+      plain = u" ";
+    } else {
+      continue;
+    }
+    parent.replaceChild(document.createTextNode(plain), ch);
+    ++replaced;
+  }
+  if (replaced > 0) MergeAdjacentTextNodes(body);
+  return replaced;
+}
+
+bool DomInsertAfter(const xml::Node& reference, const xml::Node& newNode) {
+  xml::Node parent = reference.isNull() ? xml::Node() : reference.parentNode();
+  if (parent.isNull() || newNode.isNull()) return false;
+  parent.insertBefore(newNode, reference.nextSibling());
+  return true;
+}
+
+bool DomInsertBefore(const xml::Node& reference, const xml::Node& newNode) {
+  xml::Node parent = reference.isNull() ? xml::Node() : reference.parentNode();
+  if (parent.isNull() || newNode.isNull()) return false;
+  parent.insertBefore(newNode, reference);
+  return true;
+}
+
+bool ReplaceSpacesInFileName(std::u16string& path) {
+  bool replaced = false;
+  for (std::size_t i = path.size(); i > 2; --i) {
+    char16_t& ch = path[i - 1];
+    if (ch == u'\\' || ch == u'/') break;
+    if (ch == u' ') {
+      ch = u'_';
+      replaced = true;
+    }
+  }
+  return replaced;
 }
 
 }  // namespace app

@@ -23,6 +23,7 @@
 
 #include "app/Bars.h"
 #include "app/CommandImages.h"
+#include "app/ExportCommands.h"
 #include "app/FrameSwitches.h"
 #include "app/ImportCommands.h"
 #include "app/FunctionKeyPalette.h"
@@ -248,7 +249,9 @@ void CMainFrame::BuildTargets() {
   }
   app::AddAppCommands(appTarget_, app_);
   app::AddImportCommands(appTarget_, app_);
+  exports_ = std::make_unique<app::ExportCommands>(*this, router_, document_, app_);
   router_.SetTarget(ui::RouteSlot::View, &viewTarget_);
+  router_.SetTarget(ui::RouteSlot::Document, &exports_->Target());
   router_.SetTarget(ui::RouteSlot::Frame, &frameTarget_);
   router_.SetTarget(ui::RouteSlot::Application, &appTarget_);
 }
@@ -279,14 +282,13 @@ void CMainFrame::BuildMenus() {
 void CMainFrame::AdaptMenu() {
   const bool ocr = app::IsOML25Loaded();
   const bool presentation = app::IsPresentationLoaded();
-  std::vector<int> removed = {5102, 5103, 1029, 9100, 9324, 2313, 2312,
-                              9315,  // the command window is not part of this program yet
+  std::vector<int> removed = {5102, 5103, 1029, 9100, 9324,
                               2315,  // the math ActiveX viewer exists only on Windows
                               2200, 2400};  // no import or export plug-ins
   if (app_.GetInt(app::settings::kPmlSupport) == 0) removed.push_back(2102);
   if (!app::IsOpenXMLoaded() && !app::IsCalculationLoaded()) removed.push_back(9102);
   if (!ocr) removed.insert(removed.end(), {2102, 2104, 2103, 32824, 9320});
-  if (!app::IsBrailleConverterLoaded()) removed.push_back(2311);
+  if (!app::IsBrailleConverterLoaded()) removed.insert(removed.end(), {2311, 2313});
   if (!presentation) removed.insert(removed.end(), {9309, 9310});
   for (int id : removed) menu_.RemoveById(id);
   menu_.RemoveSubMenuByText(u"セクション");
@@ -642,7 +644,9 @@ void CMainFrame::RecreateView() {
   } else {
     document_.UpdateAllViews(kHintLoadDocument);
   }
+  exports_ = std::make_unique<app::ExportCommands>(*this, router_, document_, app_);
   router_.SetTarget(ui::RouteSlot::View, &viewTarget_);
+  router_.SetTarget(ui::RouteSlot::Document, &exports_->Target());
   old.reset();
   if (view_->Host() != nullptr) {
     view_->Host()->show();

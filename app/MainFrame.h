@@ -26,6 +26,9 @@ class QtMenuRenderer;
 
 class COrvaneEd2Doc;
 class COrvaneEd2View;
+namespace app {
+class ExportCommands;
+}
 class COrvaneEditApp;
 class InfoBar;
 class ProgressPane;
@@ -74,6 +77,8 @@ class CMainFrame : public QMainWindow {
   QAction* Action(UINT id) const;
   ui::Menu& MainMenu() { return menu_; }
   ui::CommandRouter& Router() { return router_; }
+  // The export and LaTeX commands with the console bar and the TeX log window.
+  app::ExportCommands& Exports() { return *exports_; }
 
   // Routes a command: view, document, application. True when someone served it.
   bool ExecuteCommand(UINT id);
@@ -144,6 +149,7 @@ class CMainFrame : public QMainWindow {
   COrvaneEditApp& app_;
   COrvaneEd2Doc& document_;
   std::unique_ptr<COrvaneEd2View> view_;
+  std::unique_ptr<app::ExportCommands> exports_;
   QToolBar* toolbar_ = nullptr;
   QToolBar* fontSizeBar_ = nullptr;
   QLabel* caretPane_ = nullptr;

@@ -152,6 +152,7 @@ class COrvaneEd2Doc {
   bool UseDoubleNewline() const { return useDoubleNewline_; }
   const std::string& TexPath() const { return texPath_; }
   const std::string& HtmlPath() const { return htmlPath_; }
+  void SetHtmlPath(const std::string& path) { htmlPath_ = path; }
   bool TexExported() const { return texExported_; }
   void SetTexExported(bool exported) { texExported_ = exported; }
   const std::string& BackupPath() const { return backupPath_; }

@@ -1,0 +1,234 @@
+// The export commands in the started program: every export leaves the open document as
+// it was (its markup and its modified flag), converts a copy (a background style and the
+// pictures' file names never reach the document), and every failure is shown and said.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/ConsoleBar.h"
+#include "app/ExportCommands.h"
+#include "app/OrvaneEd2Doc.h"
+#include "app/TexLogWindow.h"
+#include "converter/Converter.h"
+#include "editctl/window/ColorInfo.h"
+#include "editctl/window/PrivateMessages.h"
+#include "platform/shell/Shell.h"
+#include "platform/text/Encoding.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/ScriptedMessageBoxPresenter.h"
+#include "platform/win/MessageQueue.h"
+#include "tests/app/ProgramFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string PictureBase64() {
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toBase64().toStdString();
+}
+
+// What the HTML converter seam was handed.
+bool g_htmlHadStyle = false;
+int FakeHtml(const xml::Document& document, const char* path, int, int) {
+  g_htmlHadStyle = !document.selectSingleNode("/OrvaneDocument/style").isNull();
+  std::ofstream(path) << "<html/>";
+  return 1;
+}
+
+class ExportProgramTest : public test_support::ProgramFixture {
+ protected:
+  ExportProgramTest() : ProgramFixture("export-program-") {}
+
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    for (const char16_t* flag : {u"ExportKAMS", u"ExportUBC", u"ExportJBC"})
+      settings_.WriteProfileInt(u"Settings", flag, 1);
+    settings_.WriteProfileInt(u"Settings", u"ShowDVIViewer", 0);
+    const fs::path document = root_ / "docs" / "paper.oml";
+    std::ofstream(document)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head/><body>"
+           "<p>x <char>y</char><mblock><munit>Space</munit><munit>a</munit><mblock><munit>b</munit>"
+           "</mblock></mblock> z<img filename=\"pic.png\" width=\"10mm\" height=\"10mm\">"
+        << PictureBase64() << "</img></p></body></OrvaneDocument>\n";
+    document_ = document.string();
+  }
+
+  COrvaneEd2Doc& Doc() { return *app_->Document(); }
+  app::ExportCommands& Exports() { return Frame().Exports(); }
+
+  // The document's markup as a save would write it, and its modified flag.
+  std::pair<std::string, bool> DocumentState() {
+    Doc().UpdateAllViews(kHintSaveDocument);
+    return {text::Utf16ToUtf8(Doc().Dom().asNode().xml()), Doc().IsModified()};
+  }
+
+  // The LaTeX setting in use confirmed with the default preamble, so no option dialog opens.
+  void ConfirmLatexSetting(const std::string& extra = {}) {
+    LaTeXOutputSetting& record = Doc().LatexSettingInUse();
+    std::vector<char> buffer(30720, '\0');
+    ASSERT_NE(getDefaultLaTeXOutputSetting(buffer.data(), 30720, record.options.data(), 0, 0, u"Sayvane"), 0);
+    record.preamble = text::Utf8ToUtf16(std::string(buffer.data()) + extra);
+    record.initialised = 1;
+  }
+
+  std::string document_;
+  ui::ScriptedFileDialogPresenter files_;
+  ui::ScriptedMessageBoxPresenter boxes_;
+  shell::RecordingShellBackend shell_;
+};
+
+TEST_F(ExportProgramTest, EveryExportLeavesTheDocumentAsItWas) {
+  ui::ScopedFileDialogPresenter fileScope(files_);
+  ui::ScopedMessageBoxPresenter boxScope(boxes_);
+  shell::ScopedShellBackend shellScope(shell_);
+  app::SetHtmlExporter(&FakeHtml);
+  ASSERT_TRUE(Start({document_}));
+  ConfirmLatexSetting();
+  settings_.WriteProfileInt(u"Settings", u"AutoCompile", 0);
+  // A background other than the default: the HTML copy carries it as a style.
+  tagQLCOLORINFO colours{};
+  SendMessageW(Control(), QLM_GETCOLORINFO, 0, reinterpret_cast<LPARAM>(&colours));
+  colours.background = 0x00E0F0FF;
+  SendMessageW(Control(), QLM_SETCOLORINFO, 0, reinterpret_cast<LPARAM>(&colours));
+
+  struct Case {
+    UINT id;
+    const char* file;
+    int boxes;  // answered with No or OK
+  };
+  const Case cases[] = {
+      {app::ID_EXPORT_HTML, "paper.html", 1},    {app::ID_EXPORT_READING_HTML, "reading.html", 1},
+      {app::ID_EXPORT_MATHML, "paper.xhtml", 1}, {app::ID_EXPORT_READABLE_TEX, "paper.txt", 0},
+      {app::ID_EXPORT_KAMS, "paper_AMS.txt", 0}, {app::ID_EXPORT_UBC, "paper_UBC.brf", 1},
+      {app::ID_EXPORT_JBC, "paper_JBC.ibc", 1},  {app::ID_EXPORT_LATEX, "paper.tex", 0},
+  };
+  for (bool modified : {false, true}) {
+    Doc().SetModifiedFlag(modified);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.file);
+      const fs::path target = root_ / "docs" / (std::string(modified ? "m-" : "") + c.file);
+      files_.Choose({target.string()});
+      for (int i = 0; i < c.boxes; ++i)
+        boxes_.Answer(c.id == app::ID_EXPORT_UBC || c.id == app::ID_EXPORT_JBC ? IDOK : IDNO);
+      const auto before = DocumentState();
+      ClearSpoken();
+      EXPECT_TRUE(Frame().ExecuteCommand(c.id));
+      EXPECT_TRUE(fs::exists(target));
+      EXPECT_EQ(DocumentState(), before);
+      EXPECT_EQ(boxes_.PendingAnswers(), 0u);
+      bool said = false;
+      for (const std::string& text : Spoken())
+        said = said || text.find(target.filename().string()) != std::string::npos;
+      EXPECT_TRUE(said) << "the written file is named aloud";
+    }
+  }
+  EXPECT_TRUE(g_htmlHadStyle);
+  EXPECT_TRUE(fs::exists(root_ / "docs" / "paper_images" / "image001.png"));
+  EXPECT_TRUE(fs::exists(root_ / "docs" / "images" / "image001.png"));
+  const std::string xhtml = test_support::ReadWholeFile(root_ / "docs" / "paper.xhtml");
+  EXPECT_NE(xhtml.find("images/image001.png"), std::string::npos);
+  app::SetHtmlExporter(nullptr);
+}
+
+TEST_F(ExportProgramTest, FailuresAreShownAndSaidAndMarkNothingExported) {
+  ui::ScopedFileDialogPresenter fileScope(files_);
+  ui::ScopedMessageBoxPresenter boxScope(boxes_);
+  shell::ScopedShellBackend shellScope(shell_);
+  settings_.WriteProfileString(u"Settings", u"Language", u"English");
+  ASSERT_TRUE(Start({document_}));
+  ConfirmLatexSetting();
+  // A folder that cannot hold the file: a file stands where its folder would be.
+  std::ofstream(root_ / "docs" / "blocker") << "x";
+  const fs::path blocked = root_ / "docs" / "blocker";
+  for (int autoCompile : {0, 1}) {
+    settings_.WriteProfileInt(u"Settings", u"AutoCompile", autoCompile);
+    for (UINT id : {app::ID_EXPORT_LATEX, app::ID_EXPORT_READABLE_TEX, app::ID_EXPORT_KAMS, app::ID_EXPORT_UBC,
+                    app::ID_EXPORT_JBC, app::ID_EXPORT_MATHML}) {
+      SCOPED_TRACE(id);
+      files_.Choose({(blocked / "out.txt").string()});
+      boxes_.Answer(IDOK);
+      const auto before = DocumentState();
+      ClearSpoken();
+      Frame().ExecuteCommand(id);
+      ASSERT_EQ(boxes_.Asked().empty(), false);
+      const std::u16string& text = boxes_.Asked().back().text;
+      EXPECT_NE(text.find(u"An error occurred while writing the file."), std::u16string::npos);
+      bool said = false;
+      for (const std::string& spoken : Spoken()) said = said || spoken.find("An error occurred") != std::string::npos;
+      EXPECT_TRUE(said);
+      EXPECT_EQ(DocumentState(), before);
+      EXPECT_FALSE(Doc().TexExported());
+      EXPECT_EQ(boxes_.PendingAnswers(), 0u);
+    }
+  }
+  // The HTML converter not linked in: said to be missing.
+  files_.Choose({(root_ / "docs" / "x.html").string()});
+  boxes_.Answer(IDOK);
+  Frame().ExecuteCommand(app::ID_EXPORT_HTML);
+  EXPECT_NE(boxes_.Asked().back().text.find(u"HTML converter is not available"), std::u16string::npos);
+}
+
+TEST_F(ExportProgramTest, AFailedCompileShowsItsLogAndSaysWhy) {
+  if (shell::FindProgramOnPath(u"platex").empty()) GTEST_SKIP() << "platex is not installed";
+  ui::ScopedFileDialogPresenter fileScope(files_);
+  ui::ScopedMessageBoxPresenter boxScope(boxes_);
+  shell::ScopedShellBackend shellScope(shell_);
+  settings_.WriteProfileString(u"Settings", u"Language", u"English");
+  ASSERT_TRUE(Start({document_}));
+  ConfirmLatexSetting("\\usepackage{no-such-package-anywhere}\n");
+  files_.Choose({(root_ / "docs" / "-broken paper.tex").string()});
+  boxes_.Answer(IDOK);
+  ClearSpoken();
+  Frame().ExecuteCommand(app::ID_EXPORT_LATEX);
+  ASSERT_FALSE(boxes_.Asked().empty());
+  const std::string box = text::Utf16ToUtf8(boxes_.Asked().back().text);
+  EXPECT_NE(box.find("The compilation failed."), std::string::npos) << box;
+  EXPECT_NE(box.find("no-such-package-anywhere"), std::string::npos) << box;
+  bool said = false;
+  for (const std::string& spoken : Spoken()) said = said || spoken.find("The compilation failed.") != std::string::npos;
+  EXPECT_TRUE(said);
+  ASSERT_TRUE(Exports().IsTexLogVisible());
+  EXPECT_NE(Exports().TexLog()->Edit()->toPlainText().indexOf(QStringLiteral("no-such-package-anywhere")), -1);
+  EXPECT_TRUE(Exports().TexLog()->windowTitle().startsWith(QStringLiteral("LogFile [")));
+  // The console shows the run: the name given as "./-broken paper.tex", never as an option.
+  const std::string console = Exports().Console()->Runner()->Output();
+  EXPECT_NE(console.find("\"./-broken paper.tex\""), std::string::npos) << console;
+  EXPECT_FALSE(Doc().TexExported());
+}
+
+TEST_F(ExportProgramTest, WithoutTeXTheCompileSaysWhatIsMissing) {
+  ui::ScopedFileDialogPresenter fileScope(files_);
+  ui::ScopedMessageBoxPresenter boxScope(boxes_);
+  shell::ScopedShellBackend shellScope(shell_);
+  settings_.WriteProfileString(u"Settings", u"Language", u"English");
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  const fs::path empty = root_ / "empty-bin";
+  fs::create_directories(empty);
+  setenv("PATH", empty.c_str(), 1);
+  const bool started = Start({document_});
+  setenv("PATH", path.c_str(), 1);
+  ASSERT_TRUE(started);
+  ConfirmLatexSetting();
+  files_.Choose({(root_ / "docs" / "paper.tex").string()});
+  boxes_.Answer(IDOK);
+  const auto before = DocumentState();
+  Frame().ExecuteCommand(app::ID_EXPORT_LATEX);
+  EXPECT_TRUE(fs::exists(root_ / "docs" / "paper.tex"));
+  ASSERT_FALSE(boxes_.Asked().empty());
+  EXPECT_NE(boxes_.Asked().back().text.find(u"platex was not found"), std::u16string::npos);
+  EXPECT_EQ(DocumentState(), before);
+  EXPECT_FALSE(Doc().TexExported());
+}
+
+}  // namespace
