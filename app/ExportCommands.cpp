@@ -1,11 +1,13 @@
 #include "app/ExportCommands.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/AppSettings.h"
@@ -74,6 +76,8 @@ enum class Text {
   LatexFilter,
   ConsoleTitle,
   HtmlIncomplete,
+  DockFloat,
+  DockClose,
 };
 constexpr UiText kTexts[] = {
     {u"ファイル出力でエラーが発生しました。", u"An error occurred while writing the file."},
@@ -107,6 +111,8 @@ constexpr UiText kTexts[] = {
     {u"コマンド画面", u"Command Window"},
     {u"HTMLファイルは書き出しましたが、数式の画像 %1 個と画像ファイル %2 個を書き出せませんでした。",
      u"The HTML file was written, but %1 formula pictures and %2 picture files could not be."},
+    {u"切り離す", u"Float"},
+    {u"閉じる", u"Close"},
 };
 std::u16string Say(Text which) { return std::u16string(UiTextOf(kTexts, which).Current()); }
 
@@ -141,8 +147,8 @@ class ReadingAltText {
 
 }  // namespace
 
-void SetHtmlExporter(HtmlExporter exporter) { g_htmlExporter = exporter; }
-void SetWordExporter(WordExporter exporter) { g_wordExporter = exporter; }
+HtmlExporter SetHtmlExporter(HtmlExporter exporter) { return std::exchange(g_htmlExporter, exporter); }
+WordExporter SetWordExporter(WordExporter exporter) { return std::exchange(g_wordExporter, exporter); }
 
 // A save dialog's filter, default extension and title.
 struct ExportCommands::SaveTarget {
@@ -162,11 +168,20 @@ ExportCommands::ExportCommands(QMainWindow& frame, ui::CommandRouter& router, CO
   consoleDock_->setObjectName(QStringLiteral("ConsoleDock"));
   consoleDock_->setAccessibleName(consoleDock_->windowTitle());
   consoleDock_->setWidget(console_);
-  // Qt's own float and close buttons carry English names; View > Show Command Window and the
-  // window's own close button do their work in the interface's language.
-  consoleDock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
-  consoleDock_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  // Qt's own float and close buttons carry English names: the dock only moves, and
+  // View > Show Command Window and the window's own close button do the rest. The hidden
+  // buttons are named in the interface's language after the last change of features
+  // (which names them anew), since a screen reader may still find them.
+  consoleDock_->setFeatures(QDockWidget::DockWidgetMovable);
   frame_.addDockWidget(Qt::BottomDockWidgetArea, consoleDock_);
+  for (const auto& [name, words] : {std::pair{"qt_dockwidget_floatbutton", Text::DockFloat},
+                                    std::pair{"qt_dockwidget_closebutton", Text::DockClose}}) {
+    if (auto* button = consoleDock_->findChild<QAbstractButton*>(QLatin1String(name))) {
+      button->setAccessibleName(ui::ToQString(UiTextOf(kTexts, words).Current()));
+      button->setAccessibleDescription(button->accessibleName());
+      button->setToolTip(button->accessibleName());
+    }
+  }
   consoleDock_->hide();
 
   TexHost host;

@@ -4,10 +4,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/codetable/Glyphbank.h"
 #include "converter/Converter.h"
 #include "converter/EntityForms.h"
 #include "converter/OmlMath.h"
+#include "platform/codetable/Glyphbank.h"
 #include "platform/text/Encoding.h"
 
 namespace converter {
@@ -30,13 +30,8 @@ char32_t MathAlphanumeric(char32_t c, Alphabet alphabet) {
     char32_t replacement;
   };
   static constexpr std::array<Hole, 1> kItalicHoles{{{U'h', 0x210E}}};
-  static constexpr std::array<Hole, 7> kDoubleStruckHoles{{{U'C', 0x2102},
-                                                           {U'H', 0x210D},
-                                                           {U'N', 0x2115},
-                                                           {U'P', 0x2119},
-                                                           {U'Q', 0x211A},
-                                                           {U'R', 0x211D},
-                                                           {U'Z', 0x2124}}};
+  static constexpr std::array<Hole, 7> kDoubleStruckHoles{
+      {{U'C', 0x2102}, {U'H', 0x210D}, {U'N', 0x2115}, {U'P', 0x2119}, {U'Q', 0x211A}, {U'R', 0x211D}, {U'Z', 0x2124}}};
   static constexpr std::array<Hole, 5> kFrakturHoles{
       {{U'C', 0x212D}, {U'H', 0x210C}, {U'I', 0x2111}, {U'R', 0x211C}, {U'Z', 0x2128}}};
   static constexpr std::array<Hole, 11> kScriptHoles{{{U'B', 0x212C},
@@ -60,12 +55,31 @@ char32_t MathAlphanumeric(char32_t c, Alphabet alphabet) {
   char32_t digits = 0;
   char32_t filled = 0;
   switch (alphabet) {
-    case Alphabet::Bold: letters = 0x1D400; digits = 0x1D7CE; break;
-    case Alphabet::Italic: letters = 0x1D434; filled = hole(kItalicHoles); break;
-    case Alphabet::BoldItalic: letters = 0x1D468; digits = 0x1D7CE; break;
-    case Alphabet::DoubleStruck: letters = 0x1D538; digits = 0x1D7D8; filled = hole(kDoubleStruckHoles); break;
-    case Alphabet::Fraktur: letters = 0x1D504; filled = hole(kFrakturHoles); break;
-    case Alphabet::Script: letters = 0x1D49C; filled = hole(kScriptHoles); break;
+    case Alphabet::Bold:
+      letters = 0x1D400;
+      digits = 0x1D7CE;
+      break;
+    case Alphabet::Italic:
+      letters = 0x1D434;
+      filled = hole(kItalicHoles);
+      break;
+    case Alphabet::BoldItalic:
+      letters = 0x1D468;
+      digits = 0x1D7CE;
+      break;
+    case Alphabet::DoubleStruck:
+      letters = 0x1D538;
+      digits = 0x1D7D8;
+      filled = hole(kDoubleStruckHoles);
+      break;
+    case Alphabet::Fraktur:
+      letters = 0x1D504;
+      filled = hole(kFrakturHoles);
+      break;
+    case Alphabet::Script:
+      letters = 0x1D49C;
+      filled = hole(kScriptHoles);
+      break;
   }
   if (filled != 0) return filled;
   if (c >= U'A' && c <= U'Z') return letters + (c - U'A');
@@ -79,37 +93,6 @@ std::optional<Alphabet> AlphabetOfStyle(std::u16string_view style) {
   if (SameNoCase(style, "frak") || SameNoCase(style, "mathfrak")) return Alphabet::Fraktur;
   if (SameNoCase(style, "cal") || SameNoCase(style, "scr") || SameNoCase(style, "mathcal")) return Alphabet::Script;
   return std::nullopt;
-}
-
-enum class TokenKind { Identifier, Operator, Number, Text };
-
-bool IsLetter(char32_t c) {
-  return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||
-         (c >= 0x370 && c <= 0x3FF) || (c >= 0x400 && c <= 0x4FF) || (c >= 0x1D400 && c <= 0x1D7FF) ||
-         (c >= 0x2100 && c <= 0x214F);
-}
-
-// How a plain (non-entity) unit's text is marked: numbers, letters, and operators
-// (ASCII punctuation and the mathematical symbol blocks); other text (Japanese in a
-// formula) is text.
-TokenKind KindOfText(std::string_view utf8) {
-  if (utf8.empty()) return TokenKind::Text;
-  std::size_t pos = 0;
-  const char32_t first = text::NextCodePoint(utf8, pos);
-  if (first >= U'0' && first <= U'9') return TokenKind::Number;
-  if (IsLetter(first)) return TokenKind::Identifier;
-  if (first < 0x80 || (first >= 0x2000 && first <= 0x2BFF) || first == 0xD7 || first == 0xF7 || first == 0xAC ||
-      first == 0xB1)
-    return TokenKind::Operator;
-  return TokenKind::Text;
-}
-
-bool IsNumberText(std::string_view utf8) {
-  if (utf8.empty() || utf8[0] < '0' || utf8[0] > '9') return false;
-  for (char c : utf8) {
-    if ((c < '0' || c > '9') && c != '.') return false;
-  }
-  return true;
 }
 
 const tagCODEDATA* FindRecord(std::string_view name, bool italic, bool bold, const std::string& style) {
@@ -155,10 +138,18 @@ Symbol LookUpSymbol(std::string_view name, bool italic, bool bold, const std::st
     symbol.text = form->mathmlText;
     symbol.stretchy = form->stretchy;
     switch (form->mathml) {
-      case MathmlElement::Identifier: symbol.kind = TokenKind::Identifier; break;
-      case MathmlElement::Operator: symbol.kind = TokenKind::Operator; break;
-      case MathmlElement::Number: symbol.kind = TokenKind::Number; break;
-      case MathmlElement::Text: symbol.kind = TokenKind::Text; break;
+      case MathmlElement::Identifier:
+        symbol.kind = TokenKind::Identifier;
+        break;
+      case MathmlElement::Operator:
+        symbol.kind = TokenKind::Operator;
+        break;
+      case MathmlElement::Number:
+        symbol.kind = TokenKind::Number;
+        break;
+      case MathmlElement::Text:
+        symbol.kind = TokenKind::Text;
+        break;
     }
     // A styled variant keeps its own letter (a bold alpha is not the plain one).
     if (symbol.record != nullptr && symbol.record->glyph >= 0x1D400 && symbol.record->glyph <= 0x1D7FF)
@@ -201,10 +192,18 @@ class FormulaWriter {
  private:
   void Token(TokenKind kind, std::string_view text, bool stretchy = false) {
     switch (kind) {
-      case TokenKind::Identifier: out_.Start("mi"); break;
-      case TokenKind::Operator: out_.Start("mo"); break;
-      case TokenKind::Number: out_.Start("mn"); break;
-      case TokenKind::Text: out_.Start("mtext"); break;
+      case TokenKind::Identifier:
+        out_.Start("mi");
+        break;
+      case TokenKind::Operator:
+        out_.Start("mo");
+        break;
+      case TokenKind::Number:
+        out_.Start("mn");
+        break;
+      case TokenKind::Text:
+        out_.Start("mtext");
+        break;
     }
     if (stretchy) out_.Attr("stretchy", "true");
     out_.Open();
@@ -214,7 +213,9 @@ class FormulaWriter {
 
   // A bracket typed as a unit of its own keeps its size and its side (the operator
   // dictionary would otherwise stretch it over the whole row and space it as infix).
-  static bool Fence(std::string_view t) { return t.size() == 1 && std::string_view("()[]{}").find(t[0]) != std::string_view::npos; }
+  static bool Fence(std::string_view t) {
+    return t.size() == 1 && std::string_view("()[]{}").find(t[0]) != std::string_view::npos;
+  }
   void FenceToken(std::string_view t) {
     out_.Start("mo");
     out_.Attr("form", std::string_view("([{").find(t[0]) != std::string_view::npos ? "prefix" : "postfix");
@@ -359,7 +360,8 @@ class FormulaWriter {
       if (bold || styled) {
         const Alphabet a = styled ? *styled : italic ? Alphabet::BoldItalic : Alphabet::Bold;
         std::string mapped;
-        for (std::size_t pos = 0; pos < t.size();) text::AppendCodePoint(mapped, MathAlphanumeric(text::NextCodePoint(t, pos), a));
+        for (std::size_t pos = 0; pos < t.size();)
+          text::AppendCodePoint(mapped, MathAlphanumeric(text::NextCodePoint(t, pos), a));
         t = mapped;
       }
       const TokenKind kind = t.empty() ? TokenKind::Text : KindOfText(t);
@@ -499,9 +501,7 @@ class FormulaWriter {
     return {};
   }
 
-  static bool IsTab(const xml::Node& node) {
-    return IsUnit(node) && IsEntityUnit(node) && UnitSymbol(node) == u"Tab";
-  }
+  static bool IsTab(const xml::Node& node) { return IsUnit(node) && IsEntityUnit(node) && UnitSymbol(node) == u"Tab"; }
 
   // One table row: the row's items split into cells at Tab units; equation numbers
   // (eqno boxes) in a cell of their own at the end.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/text/Encoding.h"
 #include "platform/xml/Node.h"
 
 namespace converter {
@@ -65,7 +66,7 @@ inline char32_t PlainOfMathAlphanumeric(char32_t c) {
   if (c == 0x1D6A5) return U'j';
   if (c >= 0x1D6A8 && c <= 0x1D7C9) {
     const char32_t k = (c - 0x1D6A8) % 58;
-    if (k == 17) return 0x3F4;  // capital theta symbol
+    if (k == 17) return 0x3F4;   // capital theta symbol
     if (k == 25) return 0x2207;  // nabla
     if (k == 51) return 0x2202;  // partial
     if (k < 25) return 0x391 + k;
@@ -94,16 +95,26 @@ inline Links ReadLinks(const xml::Node& owner) {
     const std::u16string type = child.getAttribute(std::string_view("type"));
     const bool second = child.getAttribute(std::string_view("mode")) == u"2";
     const auto put = [&](xml::Node& first, xml::Node& level2) { (second ? level2 : first) = child; };
-    if (SameNoCase(type, "upper")) links.upper = child;
-    else if (SameNoCase(type, "under")) links.under = child;
-    else if (SameNoCase(type, "lsub")) put(links.lsub, links.lsub2);
-    else if (SameNoCase(type, "lsup")) put(links.lsup, links.lsup2);
-    else if (SameNoCase(type, "rsub")) put(links.rsub, links.rsub2);
-    else if (SameNoCase(type, "rsup")) put(links.rsup, links.rsup2);
-    else if (SameNoCase(type, "llsub")) links.lsub2 = child;
-    else if (SameNoCase(type, "llsup")) links.lsup2 = child;
-    else if (SameNoCase(type, "rrsub")) links.rsub2 = child;
-    else if (SameNoCase(type, "rrsup")) links.rsup2 = child;
+    if (SameNoCase(type, "upper"))
+      links.upper = child;
+    else if (SameNoCase(type, "under"))
+      links.under = child;
+    else if (SameNoCase(type, "lsub"))
+      put(links.lsub, links.lsub2);
+    else if (SameNoCase(type, "lsup"))
+      put(links.lsup, links.lsup2);
+    else if (SameNoCase(type, "rsub"))
+      put(links.rsub, links.rsub2);
+    else if (SameNoCase(type, "rsup"))
+      put(links.rsup, links.rsup2);
+    else if (SameNoCase(type, "llsub"))
+      links.lsub2 = child;
+    else if (SameNoCase(type, "llsup"))
+      links.lsup2 = child;
+    else if (SameNoCase(type, "rrsub"))
+      links.rsub2 = child;
+    else if (SameNoCase(type, "rrsup"))
+      links.rsup2 = child;
   }
   // A second level without its first stands at the first level.
   if (!links.rsub && links.rsub2) std::swap(links.rsub, links.rsub2);
@@ -131,6 +142,38 @@ bool ForEachTableCell(const xml::Node& table, Visit&& visit) {
     visit(cell, place);
   }
   return !first;
+}
+
+// What a formula unit's plain text is set as: numbers, letters, and operators (ASCII
+// punctuation and the mathematical symbol blocks); other text (Japanese in a formula) is
+// text. The MathML and the Office Math writers both set units by it.
+enum class TokenKind { Identifier, Operator, Number, Text };
+
+inline bool IsMathLetter(char32_t c) {
+  return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||
+         (c >= 0x370 && c <= 0x3FF) || (c >= 0x400 && c <= 0x4FF) || (c >= 0x1D400 && c <= 0x1D7FF) ||
+         (c >= 0x2100 && c <= 0x214F);
+}
+
+inline TokenKind KindOfText(std::string_view utf8) {
+  if (utf8.empty()) return TokenKind::Text;
+  std::size_t pos = 0;
+  const char32_t first = text::NextCodePoint(utf8, pos);
+  if (first >= U'0' && first <= U'9') return TokenKind::Number;
+  if (IsMathLetter(first)) return TokenKind::Identifier;
+  if (first < 0x80 || (first >= 0x2000 && first <= 0x2BFF) || first == 0xD7 || first == 0xF7 || first == 0xAC ||
+      first == 0xB1)
+    return TokenKind::Operator;
+  return TokenKind::Text;
+}
+
+// Digits with decimal points, starting with a digit.
+inline bool IsNumberText(std::string_view utf8) {
+  if (utf8.empty() || utf8[0] < '0' || utf8[0] > '9') return false;
+  for (char c : utf8) {
+    if ((c < '0' || c > '9') && c != '.') return false;
+  }
+  return true;
 }
 
 }  // namespace converter

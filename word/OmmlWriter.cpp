@@ -18,12 +18,15 @@ using converter::IsBlock;
 using converter::IsElem;
 using converter::IsEntityUnit;
 using converter::IsLink;
+using converter::IsNumberText;
 using converter::IsUnit;
+using converter::KindOfText;
 using converter::Links;
 using converter::MarkupOut;
 using converter::OwnSymbol;
 using converter::ReadLinks;
 using converter::SameNoCase;
+using converter::TokenKind;
 
 std::string Utf8(const std::u16string& s) { return text::Utf16ToUtf8(s); }
 
@@ -36,31 +39,18 @@ struct RunLook {
   const char* script = nullptr;  // m:scr value: double-struck, fraktur, script
 };
 
-bool IsLetter(char32_t c) {
-  return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||
-         (c >= 0x370 && c <= 0x3FF) || (c >= 0x400 && c <= 0x4FF) || (c >= 0x1D400 && c <= 0x1D7FF) ||
-         (c >= 0x2100 && c <= 0x214F);
-}
-
 // Numbers and operators upright, letters italic, other text (Japanese) normal text.
 RunStyle StyleOfText(std::string_view utf8) {
-  if (utf8.empty()) return RunStyle::Text;
-  std::size_t pos = 0;
-  const char32_t first = text::NextCodePoint(utf8, pos);
-  if (first >= U'0' && first <= U'9') return RunStyle::Upright;
-  if (IsLetter(first)) return RunStyle::Italic;
-  if (first < 0x80 || (first >= 0x2000 && first <= 0x2BFF) || first == 0xD7 || first == 0xF7 || first == 0xAC ||
-      first == 0xB1)
-    return RunStyle::Upright;
-  return RunStyle::Text;
-}
-
-bool IsDigits(std::string_view utf8) {
-  if (utf8.empty() || utf8[0] < '0' || utf8[0] > '9') return false;
-  for (char c : utf8) {
-    if ((c < '0' || c > '9') && c != '.') return false;
+  switch (KindOfText(utf8)) {
+    case TokenKind::Identifier:
+      return RunStyle::Italic;
+    case TokenKind::Number:
+    case TokenKind::Operator:
+      return RunStyle::Upright;
+    case TokenKind::Text:
+      break;
   }
-  return true;
+  return RunStyle::Text;
 }
 
 const char* ScriptOfStyle(std::u16string_view style) {
@@ -249,7 +239,7 @@ class FormulaWriter {
         EntityRun(Utf8(child.nodeName()), false, false);
         continue;
       }
-      if (const std::string t = PlainText(child); IsDigits(t) || (t == "." && !number.empty())) {
+      if (const std::string t = PlainText(child); IsNumberText(t) || (t == "." && !number.empty())) {
         number += t;
         continue;
       }

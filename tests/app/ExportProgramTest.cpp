@@ -92,7 +92,7 @@ TEST_F(ExportProgramTest, EveryExportLeavesTheDocumentAsItWas) {
   ui::ScopedFileDialogPresenter fileScope(files_);
   ui::ScopedMessageBoxPresenter boxScope(boxes_);
   shell::ScopedShellBackend shellScope(shell_);
-  app::SetHtmlExporter(&FakeHtml);
+  const app::HtmlExporter linked = app::SetHtmlExporter(&FakeHtml);
   ASSERT_TRUE(Start({document_}));
   ConfirmLatexSetting();
   settings_.WriteProfileInt(u"Settings", u"AutoCompile", 0);
@@ -138,7 +138,7 @@ TEST_F(ExportProgramTest, EveryExportLeavesTheDocumentAsItWas) {
   EXPECT_TRUE(fs::exists(root_ / "docs" / "images" / "image001.png"));
   const std::string xhtml = test_support::ReadWholeFile(root_ / "docs" / "paper.xhtml");
   EXPECT_NE(xhtml.find("images/image001.png"), std::string::npos);
-  app::SetHtmlExporter(nullptr);
+  app::SetHtmlExporter(linked);
 }
 
 TEST_F(ExportProgramTest, FailuresAreShownAndSaidAndMarkNothingExported) {
@@ -172,10 +172,12 @@ TEST_F(ExportProgramTest, FailuresAreShownAndSaidAndMarkNothingExported) {
       EXPECT_EQ(boxes_.PendingAnswers(), 0u);
     }
   }
-  // The HTML converter not linked in: said to be missing.
+  // Without an HTML converter: said to be missing.
+  const app::HtmlExporter linked = app::SetHtmlExporter(nullptr);
   files_.Choose({(root_ / "docs" / "x.html").string()});
   boxes_.Answer(IDOK);
   Frame().ExecuteCommand(app::ID_EXPORT_HTML);
+  app::SetHtmlExporter(linked);
   EXPECT_NE(boxes_.Asked().back().text.find(u"HTML converter is not available"), std::u16string::npos);
 }
 

@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -53,9 +52,11 @@ bool HasJapanese(const QString& text) {
 // Words of the Latin alphabet in a text, less the names that every language writes so
 // (program, formats, keys).
 std::vector<QString> EnglishWords(const QString& text) {
-  static const std::set<QString> kNames = {
-      QStringLiteral("Sayvane"), QStringLiteral("TeX"),  QStringLiteral("LaTeX"), QStringLiteral("Braille"),
-      QStringLiteral("OK"),      QStringLiteral("Ctrl"), QStringLiteral("Shift"), QStringLiteral("Alt")};
+  static const std::set<QString> kNames = {QStringLiteral("Sayvane"), QStringLiteral("TeX"), QStringLiteral("LaTeX"),
+                                           QStringLiteral("Braille"), QStringLiteral("OK"), QStringLiteral("Ctrl"),
+                                           QStringLiteral("Shift"), QStringLiteral("Alt"),
+                                           // names of file formats, written so in Japanese too
+                                           QStringLiteral("DVI"), QStringLiteral("PDF"), QStringLiteral("PS")};
   std::vector<QString> words;
   QString word;
   const auto flush = [&] {
@@ -129,12 +130,13 @@ class InterfaceLanguageTest : public test_support::ProgramFixture {
     for (QWidget* w : frame.findChildren<QWidget*>()) widgets.push_back(w);
     for (QWidget* w : widgets) {
       const QString name = QString::fromUtf8(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
-      for (const QString& text : {w->accessibleName(), w->accessibleDescription(), w->toolTip(), w->statusTip(),
-                                  w->whatsThis()}) {
+      for (const QString& text :
+           {w->accessibleName(), w->accessibleDescription(), w->toolTip(), w->statusTip(), w->whatsThis()}) {
         if (!text.isEmpty()) seen.push_back({name, text});
       }
       if (auto* label = qobject_cast<QLabel*>(w)) seen.push_back({name + QStringLiteral(" text"), label->text()});
-      if (auto* button = qobject_cast<QAbstractButton*>(w)) seen.push_back({name + QStringLiteral(" text"), button->text()});
+      if (auto* button = qobject_cast<QAbstractButton*>(w))
+        seen.push_back({name + QStringLiteral(" text"), button->text()});
       if (auto* menu = qobject_cast<QMenu*>(w)) seen.push_back({name + QStringLiteral(" title"), menu->title()});
     }
     for (QAction* action : frame.findChildren<QAction*>()) {
@@ -173,10 +175,10 @@ TEST_F(InterfaceLanguageTest, TheEnglishInterfaceShowsAndSaysNothingInJapanese) 
   ClearSpoken();
   Run(ID_SPEAK_CARET_POSITION);
   for (int i = 0; i < 2; ++i) Run(9106);  // line ends read, then not (Ctrl+F8)
-  Run(9435);                               // key echo
-  Run(9103);                               // the read mode's cycle
-  Run(5001);                               // math input
-  Run(5000);                               // text input
+  Run(9435);                              // key echo
+  Run(9103);                              // the read mode's cycle
+  Run(5001);                              // math input
+  Run(5000);                              // text input
   // Along the line and through the formula: its characters, the root and its parts.
   for (int i = 0; i < 10; ++i) Key(VK_RIGHT);
   Run(57642);  // select all
