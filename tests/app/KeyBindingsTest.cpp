@@ -85,7 +85,7 @@ TEST(CollectAccelerators, OnlyTabShortcutsOfCommandItemsAndPlugins) {
 
 TEST(MainAcceleratorTable, ShippedTableInOrderWithDuplicates) {
   const ui::AcceleratorTable table = MainAcceleratorTable();
-  ASSERT_EQ(table.Size(), 78u);
+  ASSERT_EQ(table.Size(), 77u);
   EXPECT_EQ(table.Entries().front(), (Accel{FVIRTKEY | FCONTROL | FNOINVERT, 0x70, 5916}));
   EXPECT_EQ(table.Entries().back(), (Accel{FVIRTKEY | FCONTROL | FNOINVERT, 'Z', 57643}));
   for (const Accel& e : table.Entries()) EXPECT_TRUE(e.flags & FVIRTKEY);
@@ -114,13 +114,13 @@ TEST(MergeMenuAccelerators, AppendsMenuKeysAfterTheTableAndFirstMatchWins) {
     const ui::Menu menu = BuildMainMenu(language);
     const int merged = MergeMenuAccelerators(table, menu, PluginDescriptions{{u"Imp\tCtrl+Alt+I"}, {}});
     EXPECT_GT(merged, 20);
-    EXPECT_EQ(table.Size(), 78u + static_cast<std::size_t>(merged));
+    EXPECT_EQ(table.Size(), 77u + static_cast<std::size_t>(merged));
     EXPECT_EQ(table.Entries()[0], MainAcceleratorTable().Entries()[0]);
     EXPECT_EQ(table.CountBindings('4', FCONTROL), 2);  // the table's and the menu's
     EXPECT_EQ(table.Find('4', FCONTROL), 5915);
     EXPECT_EQ(table.Find('I', FCONTROL | FALT), 2200);
-    // "LaTeX出力(T)\tCtrl+ShiftT" binds nothing; Export's "&LaTeX\tShift+Ctrl+T" binds once more.
-    EXPECT_EQ(table.CountBindings('T', FCONTROL | FSHIFT), 2);
+    // "LaTeX出力(T)\tCtrl+ShiftT" binds nothing: Ctrl+Shift+T goes on to the table editor.
+    EXPECT_EQ(table.CountBindings('T', FCONTROL | FSHIFT), 0);
   }
   ui::AcceleratorTable empty;
   EXPECT_EQ(MergeMenuAccelerators(empty, BuildMainMenu(kLanguageJapanese), {}), 0);

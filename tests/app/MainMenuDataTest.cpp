@@ -23,7 +23,8 @@ TEST(MainMenuData, BothLanguagesHoldTheSameCommandsInTheSameOrder) {
 
   // The texts the frame and view look for are there as written.
   EXPECT_EQ(ja.FindById(57643)->text, u"元に戻す(&U)\bCtrl+Z");
-  EXPECT_EQ(ja.FindById(2314)->text, u"&LaTeX\tShift+Ctrl+T");  // under Export, found first
+  // Under Export, found first; Ctrl+Shift+T stays the edit control's table editor key.
+  EXPECT_EQ(ja.FindById(2314)->text, u"&LaTeX");
   ui::Menu latex = BuildMainMenu(kLanguageJapanese);
   ASSERT_NE(latex.FindSubMenuByText(u"LaTeX(&L)"), nullptr);
   EXPECT_EQ(latex.FindSubMenuByText(u"LaTeX(&L)")->At(0).text, u"LaTeX出力(T)\tCtrl+ShiftT");
