@@ -27,6 +27,9 @@ const std::string kPicture =
 // Accepts the save dialog's proposal (the document's name beside it).
 const QStringList kAccept = {"wait:400", "Return", "wait:400"};
 
+// File > Export > LaTeX: the export has no key of its own (Ctrl+Shift+T is the table editor's).
+const QStringList kLatexExport = {"Alt+F", "wait:300", "E", "wait:300", "L"};
+
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class ExportWalkTest : public test_support::ProgramWalkTest {
@@ -61,7 +64,7 @@ TEST_P(ExportWalkTest, EveryFormatFromTheKeys) {
       "<p>Solve <mblock><munit>x</munit><munit>+</munit><munit>1</munit><munit>=</munit>"
       "<munit entity=\"1\">alpha</munit></mblock> now.</p><p>二次方程式</p>";
   QStringList keys =
-      QStringList{"Ctrl+Shift+T"} + kAccept + QStringList{"Return", "wait:300", "Alt+L", "wait:300", "P", "wait:300"};
+      kLatexExport + kAccept + QStringList{"Return", "wait:300", "Alt+L", "wait:300", "P", "wait:300"};
   for (const char* key : {"Ctrl+Shift+X", "Ctrl+Shift+L", "Ctrl+Shift+B", "Ctrl+Shift+U", "Ctrl+Shift+A"})
     keys += QStringList{key} + kAccept;
   const std::string content = Document(body);
@@ -112,7 +115,7 @@ TEST_P(ExportWalkTest, RareCharactersCompile) {
       "<p>α β Ω → ⇒ ↔ 𝒜 𝔽 ℝ 😀 𠮷野家 髙橋 <mblock><munit entity=\"1\">alpha</munit><munit>→</munit>"
       "<munit>𝑥</munit><munit>⇔</munit><munit>ℵ</munit></mblock></p>";
   const QStringList keys =
-      QStringList{"Ctrl+Shift+T"} + kAccept + QStringList{"Return", "wait:300", "Alt+L", "wait:300", "P", "wait:300"};
+      kLatexExport + kAccept + QStringList{"Return", "wait:300", "Alt+L", "wait:300", "P", "wait:300"};
   const test_support::Walk walk = Run("rare.oml", Document(body), keys);
   EXPECT_TRUE(test_support::ReadBytes(OutputFile("rare.pdf")).starts_with("%PDF"))
       << test_support::ReadBytes(OutputFile("rare.log"));
@@ -127,7 +130,7 @@ TEST_P(ExportWalkTest, AFailedCompileShowsTheLogAndSaysWhy) {
       "<body><p>x</p></body></OrvaneDocument>\n";
   const QString names = QString::fromStdString("names:" + OutputFile("log-names.txt").string());
   const QString shot = QString::fromStdString("shot:" + OutputFile("log-window.png").string());
-  const QStringList keys = QStringList{"Ctrl+Shift+T"} + kAccept + QStringList{"Return", "wait:500", names, shot};
+  const QStringList keys = kLatexExport + kAccept + QStringList{"Return", "wait:500", names, shot};
   const test_support::Walk walk = Run("broken.oml", document, keys);
   EXPECT_TRUE(Has(walk.said, Text("コンパイルでエラーが発生しました。", "The compilation failed."))) << walk.said;
   EXPECT_TRUE(Has(walk.said, "no-such-package-anywhere")) << walk.said;
@@ -140,7 +143,7 @@ TEST_P(ExportWalkTest, WithoutTeXAndWithABlockedPictureFolderTheFailuresAreSaid)
   const std::string content = Document("<p>x<img width=\"10mm\" height=\"10mm\">" + kPicture + "</img></p>");
   std::ofstream(OutputFile("pictures_images")) << "a file where the picture folder would go";
   UsePath(OutputFile("bin").string());  // no TeX on this PATH
-  const QStringList keys = QStringList{"Ctrl+Shift+T"} + kAccept + QStringList{"Return", "wait:500"};
+  const QStringList keys = kLatexExport + kAccept + QStringList{"Return", "wait:500"};
   const test_support::Walk walk = Run("pictures.oml", content, keys);
   EXPECT_EQ(walk.document, content);
   EXPECT_TRUE(Has(walk.said, Text("画像フォルダを作成できません", "Cannot create the picture folder"))) << walk.said;

@@ -33,6 +33,7 @@
 #include "editctl/window/PrivateMessages.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/CommandRouter.h"
+#include "platform/ui/DialogRunner.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "platform/ui/UiConstants.h"
 #include "platform/win/MessageQueue.h"
@@ -458,7 +459,11 @@ TEST_F(ViewCommandsTest, PrintSendsTheDocumentNameAndKeepsTheModifiedFlag) {
   ASSERT_TRUE(Start({Fixture()}));
   ASSERT_FALSE(Frame().GetActiveDocument().Wysiwyg());
   ControlSpy spy(Control());
+  ui::ScriptedDialogPresenter dialogs;  // the control's print dialog, cancelled
+  ui::ScopedDialogPresenter scope(dialogs);
+  dialogs.Expect([](ui::DialogRunner& run) { run.Escape(); });
   EXPECT_TRUE(Run(ID_FILE_PRINT));
+  EXPECT_EQ(dialogs.PendingScripts(), 0u);
   const SentMessage* print = spy.Last(QLM_PRINT);
   ASSERT_NE(print, nullptr);
   EXPECT_EQ(print->text, "notes.oml");
