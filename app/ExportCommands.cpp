@@ -43,9 +43,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The converters linked into the program; tests put others in their place.
-void WriteWordFile(HWND owner, const xml::Document& copy, const char* path) { Oml2WordWin(owner, copy, path); }
 HtmlExporter g_htmlExporter = &OML2HTML;
-WordExporter g_wordExporter = &WriteWordFile;
+WordExporter g_wordExporter = &Oml2WordWin;
 
 constexpr char16_t kCaption[] = u"Sayvane";
 constexpr int kPreambleBufferSize = 30720;
@@ -503,7 +502,8 @@ bool ExportCommands::OnExportWord() {
     return false;
   }
   WaitCursor wait;
-  g_wordExporter(EditControlWindow(), CreateExportDocument(copy), path->c_str());
+  if (g_wordExporter(EditControlWindow(), CreateExportDocument(copy), path->c_str()) == 0) return false;
+  Written(*path);
   return true;
 }
 

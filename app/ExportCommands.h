@@ -34,9 +34,9 @@ class TexToolChain;
 
 // The HTML converter: the document as HTML at path; nonzero when written.
 using HtmlExporter = int (*)(const xml::Document& document, const char* path, int, int);
-// The Word writer: the export copy as a Word (.docx) file at path; it reports its own
-// outcome, in boxes owned by the window given (the document's edit control).
-using WordExporter = void (*)(HWND mainFrame, const xml::Document& exportCopy, const char* path);
+// The Word writer: the export copy as a Word (.docx) file at path; nonzero when written. It
+// reports its own failures, in boxes owned by the window given (the document's edit control).
+using WordExporter = int (*)(HWND mainFrame, const xml::Document& exportCopy, const char* path);
 // Each replaces the converter and returns the one it replaced (the linked one at first).
 HtmlExporter SetHtmlExporter(HtmlExporter exporter);
 WordExporter SetWordExporter(WordExporter exporter);

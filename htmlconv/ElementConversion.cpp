@@ -41,14 +41,19 @@ unsigned EntityUnicode(const std::u16string& name) {
   return record == nullptr ? 0 : record->unicode;
 }
 
+// A browser collapses runs of blanks and drops them at the ends, so those become no-break
+// spaces; a single blank between two words stays a blank, or no English line would wrap.
 void AppendText(HtmlNode& target, std::u16string_view text) {
+  const std::string utf8 = Utf8(text);
   std::string out;
-  for (const char c : Utf8(text)) {
-    if (c == ' ') {
-      out += kNoBreakSpace;
-    } else {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    if (c != ' ') {
       out += c;
+      continue;
     }
+    const bool between = i > 0 && i + 1 < utf8.size() && utf8[i - 1] != ' ' && utf8[i + 1] != ' ';
+    out += between ? " " : kNoBreakSpace;
   }
   target.appendText(out, true);
 }

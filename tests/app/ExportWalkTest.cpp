@@ -54,6 +54,20 @@ class ExportWalkTest : public test_support::ProgramWalkTest {
     return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
   }
   std::string Said(const test_support::Walk& walk) const { return walk.said; }
+  // The Nu Html Checker finds no error in the page (where java and the checker are installed).
+  void ExpectValidPage(const std::string& file) const {
+#ifdef SAYVANE_VNU_JAR
+    const std::string java = SAYVANE_JAVA;
+    if (java.empty() || Has(java, "NOTFOUND") || !fs::exists(SAYVANE_VNU_JAR)) return;
+    const std::string report = OutputFile(file + ".vnu.txt").string();
+    const int status = std::system(("'" + java + "' -jar '" SAYVANE_VNU_JAR "' --errors-only --format text '" +
+                                    OutputFile(file).string() + "' > '" + report + "' 2>&1")
+                                       .c_str());
+    EXPECT_EQ(status, 0) << test_support::ReadBytes(report);
+#else
+    (void)file;
+#endif
+  }
 
   std::string path_;
 };
@@ -63,8 +77,7 @@ TEST_P(ExportWalkTest, EveryFormatFromTheKeys) {
   const std::string body =
       "<p>Solve <mblock><munit>x</munit><munit>+</munit><munit>1</munit><munit>=</munit>"
       "<munit entity=\"1\">alpha</munit></mblock> now.</p><p>二次方程式</p>";
-  QStringList keys =
-      kLatexExport + kAccept + QStringList{"Return", "wait:300", "Alt+L", "wait:300", "P", "wait:300"};
+  QStringList keys = kLatexExport + kAccept + QStringList{"Return", "wait:300", "Alt+L", "wait:300", "P", "wait:300"};
   for (const char* key : {"Ctrl+Shift+X", "Ctrl+Shift+L", "Ctrl+Shift+B", "Ctrl+Shift+U", "Ctrl+Shift+A"})
     keys += QStringList{key} + kAccept;
   const std::string content = Document(body);
@@ -97,16 +110,7 @@ TEST_P(ExportWalkTest, EveryFormatFromTheKeys) {
   EXPECT_TRUE(Has(said, Text("コンパイルが完了しました。", "Compilation finished."))) << said;
   EXPECT_TRUE(Has(said, Text("PDFファイルを作成しました。", "The PDF file was made."))) << said;
 
-#ifdef SAYVANE_VNU_JAR
-  const std::string java = SAYVANE_JAVA;
-  if (!java.empty() && !Has(java, "NOTFOUND") && fs::exists(SAYVANE_VNU_JAR)) {
-    const std::string report = OutputFile("vnu.txt").string();
-    const int status = std::system(("'" + java + "' -jar '" SAYVANE_VNU_JAR "' --errors-only --format text '" +
-                                    OutputFile("notes.xhtml").string() + "' > '" + report + "' 2>&1")
-                                       .c_str());
-    EXPECT_EQ(status, 0) << test_support::ReadBytes(report);
-  }
-#endif
+  ExpectValidPage("notes.xhtml");
 }
 
 TEST_P(ExportWalkTest, RareCharactersCompile) {
@@ -137,6 +141,43 @@ TEST_P(ExportWalkTest, AFailedCompileShowsTheLogAndSaysWhy) {
   const std::string controls = test_support::ReadBytes(OutputFile("log-names.txt"));
   EXPECT_TRUE(Has(controls, Text("ログファイル", "Log file"))) << controls;
   EXPECT_EQ(walk.document, document);
+}
+
+// HTML, HTML with reading text and Word from their keys on a worksheet with a heading, ruby,
+// Japanese and English text, the quadratic formula and a table; each result read by the tool
+// that reads it: the Nu Html Checker for the pages, pandoc for the .docx (its formulas
+// compared with what our own LaTeX export writes for them).
+TEST_P(ExportWalkTest, HtmlAndWordAreReadByTheirOwnTools) {
+  const std::string body =
+      test_support::QuadraticWorksheet() +
+      "<p><table use_marray_data=\"1\" row_num=\"2\" column_num=\"2\"><cell row=\"1\" col=\"1\"><p>長さ length</p>"
+      "</cell><cell row=\"1\" col=\"2\"><p>重さ weight</p></cell><cell row=\"2\" col=\"1\"><p>3</p></cell>"
+      "<cell row=\"2\" col=\"2\"><p>5</p></cell></table></p>";
+  QStringList keys = QStringList{"Ctrl+Shift+H"} + kAccept + QStringList{"Ctrl+Shift+W"} + kAccept;
+  const std::string content = Document(body);
+  const test_support::Walk walk = Run("sheet.oml", content, keys);
+  EXPECT_EQ(walk.document, content);
+  for (const char* file : {"sheet.html", "sheet.docx"}) EXPECT_TRUE(Has(walk.said, file)) << file << "\n" << walk.said;
+
+  const std::string html = test_support::ReadBytes(OutputFile("sheet.html"));
+  for (const char* part : {"二次方程式", "Quadratic equations", "<ruby>", "きょう", "<table", "weight", "<img"})
+    EXPECT_TRUE(Has(html, part)) << part << "\n" << html;
+  ExpectValidPage("sheet.html");
+  ASSERT_TRUE(test_support::ReadBytes(OutputFile("sheet.docx")).starts_with("PK"));
+  if (!HasTool("pandoc")) GTEST_SKIP() << "pandoc is not installed";
+  const std::string latex = OutputFile("sheet.docx.tex").string();
+  ASSERT_EQ(
+      std::system(("pandoc -f docx -t latex '" + OutputFile("sheet.docx").string() + "' -o '" + latex + "'").c_str()),
+      0);
+  std::string read = test_support::ReadBytes(latex);
+  std::erase_if(read, [](char c) { return c == ' ' || c == '\n'; });
+  for (const char* part : {"Quadraticequations", "\\frac{-b\\pm\\sqrt{b^{2}-4ac}}{2a}", "weight", "重さ"})
+    EXPECT_TRUE(Has(read, part)) << part << "\n" << read;
+  // pandoc drops ruby; Word's own markup holds base and reading.
+  const std::string xml = OutputFile("sheet.document.xml").string();
+  std::system(("unzip -p '" + OutputFile("sheet.docx").string() + "' word/document.xml > '" + xml + "'").c_str());
+  EXPECT_TRUE(
+      Has(test_support::ReadBytes(xml), "きょう</w:t></w:r></w:rt><w:rubyBase><w:r><w:t xml:space=\"preserve\">今日"));
 }
 
 TEST_P(ExportWalkTest, WithoutTeXAndWithABlockedPictureFolderTheFailuresAreSaid) {

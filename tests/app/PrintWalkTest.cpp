@@ -34,18 +34,12 @@ constexpr std::array<const char*, 12> kWords = {"apple",  "bridge", "candle", "d
                                                 "garden", "harbor", "island", "jacket",  "kettle", "lemon"};
 
 std::string Worksheet() {
-  std::string body =
-      "<p style=\"section\">二次方程式 Quadratic equations</p>"
-      "<p><ruby><rb>今日</rb><rt>きょう</rt></ruby>の問題 Today's problem: "
-      "<mblock><munit>x</munit><munit>=</munit><munit entity=\"1\">frac<mlink type=\"upper\"><munit>-</munit>"
-      "<munit>b</munit><munit>±</munit><munit entity=\"1\">sqrt<mlink type=\"under\"><munit>b<mlink "
-      "type=\"rsup\"><munit>2</munit></mlink></munit><munit>-</munit><munit>4</munit><munit>a</munit><munit>c</munit>"
-      "</mlink></munit></mlink><mlink type=\"under\"><munit>2</munit><munit>a</munit></mlink></munit></mblock></p>"
-      "<p><table use_marray_data=\"1\" row_num=\"2\" column_num=\"2\"><cell row=\"1\" col=\"1\"><p>長さ "
-      "length</p></cell><cell row=\"1\" "
-      "col=\"2\"><p>重さ weight</p></cell><cell row=\"2\" col=\"1\"><p>3</p></cell><cell row=\"2\" "
-      "col=\"2\"><p>5</p></cell></table></p>"
-      "<p>A picture: <img src=\"mark.png\" width=\"30mm\" height=\"22mm\"/> beside the text.</p>";
+  std::string body = test_support::QuadraticWorksheet() +
+                     "<p><table use_marray_data=\"1\" row_num=\"2\" column_num=\"2\"><cell row=\"1\" col=\"1\"><p>長さ "
+                     "length</p></cell><cell row=\"1\" "
+                     "col=\"2\"><p>重さ weight</p></cell><cell row=\"2\" col=\"1\"><p>3</p></cell><cell row=\"2\" "
+                     "col=\"2\"><p>5</p></cell></table></p>"
+                     "<p>A picture: <img src=\"mark.png\" width=\"30mm\" height=\"22mm\"/> beside the text.</p>";
   for (int i = 0; i < 70; ++i) {
     body += "<p>" + std::string(kWords[static_cast<std::size_t>(i) % kWords.size()]) + " " +
             std::string(kWords[static_cast<std::size_t>(i / 12) % kWords.size()]) + " 練習問題</p>";

@@ -25,6 +25,18 @@ struct Walk {
 };
 
 // The parameter is true for the Japanese interface.
+// A worksheet's first paragraphs: a section heading, ruby, Japanese and English text and
+// the quadratic formula (a fraction over a root with a square in it).
+inline std::string QuadraticWorksheet() {
+  return "<p style=\"section\">二次方程式 Quadratic equations</p>"
+         "<p><ruby><rb>今日</rb><rt>きょう</rt></ruby>の問題 Today's problem: "
+         "<mblock><munit>x</munit><munit>=</munit><munit entity=\"1\">frac<mlink type=\"upper\"><munit>-</munit>"
+         "<munit>b</munit><munit>±</munit><munit entity=\"1\">sqrt<mlink type=\"under\"><munit>b<mlink "
+         "type=\"rsup\"><munit>2</munit></mlink></munit><munit>-</munit><munit>4</munit><munit>a</munit>"
+         "<munit>c</munit></mlink></munit></mlink><mlink type=\"under\"><munit>2</munit><munit>a</munit></mlink>"
+         "</munit></mblock></p>";
+}
+
 class ProgramWalkTest : public ::testing::TestWithParam<bool> {
  protected:
   // folder: the walk's output folder under the test output, a folder a test and language in it.

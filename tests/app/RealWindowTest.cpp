@@ -11,7 +11,6 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -62,7 +61,8 @@ QImage ImageOfXwd(const QByteArray& data) {
   QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
   const int bytes = static_cast<int>(bitsPerPixel / 8);
   for (std::uint32_t y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const unsigned char*>(data.constData()) + start + std::uint64_t{y} * bytesPerLine;
+    const auto* row =
+        reinterpret_cast<const unsigned char*>(data.constData()) + start + std::uint64_t{y} * bytesPerLine;
     for (std::uint32_t x = 0; x < width; ++x) {
       const unsigned char* p = row + std::uint64_t{x} * bytes;
       std::uint32_t pixel = 0;
@@ -107,14 +107,16 @@ class RealWindowTest : public test_support::RealProgramTest {
   std::size_t QuietCount() {
     std::size_t count = Spoken().size();
     auto lastChange = std::chrono::steady_clock::now();
-    WaitFor([&] {
-      const std::size_t now = Spoken().size();
-      if (now != count) {
-        count = now;
-        lastChange = std::chrono::steady_clock::now();
-      }
-      return std::chrono::steady_clock::now() - lastChange >= 600ms;
-    }, 15s);
+    WaitFor(
+        [&] {
+          const std::size_t now = Spoken().size();
+          if (now != count) {
+            count = now;
+            lastChange = std::chrono::steady_clock::now();
+          }
+          return std::chrono::steady_clock::now() - lastChange >= 600ms;
+        },
+        15s);
     return count;
   }
   // What the program said in answer to the keys, once it has finished saying it.
@@ -137,7 +139,8 @@ class RealWindowTest : public test_support::RealProgramTest {
   QImage Screenshot(const std::string& name) {
     const fs::path dump = root_ / (name + ".xwd");
     Tool(QStandardPaths::findExecutable(QStringLiteral("xwd")),
-         {QStringLiteral("-silent"), QStringLiteral("-id"), window_, QStringLiteral("-out"), QString::fromStdString(dump.string())});
+         {QStringLiteral("-silent"), QStringLiteral("-id"), window_, QStringLiteral("-out"),
+          QString::fromStdString(dump.string())});
     const std::string bytes = ReadWholeFile(dump);
     QImage image = ImageOfXwd(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     const fs::path png = fs::path(SAYVANE_TEST_OUTPUT_DIR) / (name + ".png");
@@ -178,10 +181,13 @@ TEST_F(RealWindowTest, TypeAFormulaHearItSaveAndReopen) {
   // Ctrl+S writes the document in place; the program then ends without asking.
   const std::string before = ReadWholeFile(document_);
   Keys({QStringLiteral("ctrl+s")});
-  ASSERT_TRUE(WaitFor([&] {
-    const std::string now = ReadWholeFile(document_);
-    return now != before && now.find("</OrvaneDocument>") != std::string::npos;
-  }, 15s)) << "the document was not saved";
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const std::string now = ReadWholeFile(document_);
+        return now != before && now.find("</OrvaneDocument>") != std::string::npos;
+      },
+      15s))
+      << "the document was not saved";
   EXPECT_TRUE(ExitProgram());
   const std::string saved = ReadWholeFile(document_);
   const auto area = saved.find("Area ");
@@ -197,7 +203,9 @@ TEST_F(RealWindowTest, TypeAFormulaHearItSaveAndReopen) {
 
   // Opened again, the last line reads as it did before saving.
   ASSERT_NO_FATAL_FAILURE(StartProgram());
-  Keys({QStringLiteral("ctrl+End")});
+  // The caret's move is said first ("end of the document"); the line is read after it.
+  const std::string atEnd = Joined(SaidAfter({QStringLiteral("ctrl+End")}));
+  EXPECT_NE(atEnd.find("文書の末尾"), std::string::npos) << atEnd;
   const std::string reopened = Joined(SaidAfter({QStringLiteral("ctrl+7")}));
   EXPECT_EQ(reopened, line);
   EXPECT_TRUE(ExitProgram());

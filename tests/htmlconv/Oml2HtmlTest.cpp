@@ -146,6 +146,14 @@ class Oml2HtmlTest : public ::testing::Test {
 
 // ---- paragraphs, inline structures and the style sheet
 
+// A single blank between words may break the line; runs and blanks at the ends are kept
+// as no-break spaces, which a browser neither collapses nor drops.
+TEST_F(Oml2HtmlTest, BlanksWrapBetweenWordsAndKeepTheirCount) {
+  const std::string page = Page(Doc("<p>one two  three </p><p> lead</p>"));
+  EXPECT_NE(page.find("<p>one two&nbsp;&nbsp;three&nbsp;<br></p>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<p>&nbsp;lead<br></p>"), std::string::npos) << page;
+}
+
 TEST_F(Oml2HtmlTest, ParagraphsAndInlineStructures) {
   const std::string page = Page(Doc(
       "<p align=\"center\" fontsize=\"2\">a b<b><i>bi</i></b><i><b/></i></p>"
@@ -154,7 +162,7 @@ TEST_F(Oml2HtmlTest, ParagraphsAndInlineStructures) {
       "<p><box/><box>B<blink type=\"RSUP\">2</blink><blink type=\"lsub\">1</blink><blink "
       "type=\"sub\">3</blink></box></p>"
       "<p><span yomi=\"reading\" voice=\"v\">s</span><ruby><rb>base</rb><rt>read</rt></ruby><layer>gone</layer></p>"));
-  EXPECT_NE(page.find("<p style=\"font-size:x-large;text-align:center;\">a&nbsp;b<b><i>bi</i></b><br></p>"),
+  EXPECT_NE(page.find("<p style=\"font-size:x-large;text-align:center;\">a b<b><i>bi</i></b><br></p>"),
             std::string::npos)
       << page;
   EXPECT_NE(page.find("<p style=\"font-size:small;\"><span class=\"tex\">\\alpha</span>yo"
@@ -519,7 +527,7 @@ TEST_F(Oml2HtmlTest, AHostileDocumentExportsWithNoScriptOrHandler) {
   EXPECT_EQ(ParserFaults({out_ / "hostile.html"}, true), "") << page;
   // Its texts are still there, as text.
   EXPECT_NE(page.find("&lt;script&gt;alert('text')&lt;/script&gt;"), std::string::npos) << page;
-  EXPECT_NE(page.find(">link&nbsp;text</a>"), std::string::npos);
+  EXPECT_NE(page.find(">link text</a>"), std::string::npos);
   EXPECT_NE(page.find("<ruby>base<rp>(</rp><rt>read</rt><rp>)</rp></ruby>"), std::string::npos) << page;
   EXPECT_EQ(Count(page, "<script"), 0);
   EXPECT_EQ(Count(page, "<img"), 1);
