@@ -1,5 +1,6 @@
 #include "app/PlugInCommands.h"
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -70,6 +71,15 @@ xml::Document WithSheetImageNames(const xml::Document& dom) {
     if (cut != std::u16string::npos) sheet.setAttribute(u"image", std::u16string_view(image).substr(cut + 1));
   }
   return copy;
+}
+
+constexpr int kSpeechMenuPluginPlace = 32858;
+
+bool IsUnlistedLibrary(const fs::path& library) {
+  std::string name = library.filename().string();
+  if (name.size() < 11) return false;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name.starts_with("sayvaneexp.");
 }
 
 }  // namespace
@@ -172,6 +182,14 @@ void AddPlugInMenuItems(ui::Menu& menu) {
   fill(
       kFirstExportPluginId, GetExportPluginCount(), [](int i) { return !GetExportPluginReadMenu(i); },
       [](int i) { return GetExportPlugin(i)->description; });
+  // Entries for reading go to the speech menu's plug-in place, except those of libraries
+  // named "SayvaneExp.*", which are in no menu.
+  for (int i = 0; i < GetExportPluginCount(); ++i) {
+    if (!GetExportPluginReadMenu(i) || IsUnlistedLibrary(GetExportPluginPath(i))) continue;
+    menu.InsertBefore(
+        kSpeechMenuPluginPlace,
+        ui::MenuItem::Command(kFirstExportPluginId + i, text::Utf8ToUtf16(GetExportPlugin(i)->description)));
+  }
 }
 
 }  // namespace app

@@ -21,7 +21,8 @@ namespace app {
 
 void AddPlugInCommands(ui::CommandTarget& target, COrvaneEditApp& app);
 // The plug-in entries put in place of the menu's "Plug-in First" items 2200 and 2400 (each
-// removed when no entry is listed there); export entries for the speech menu stay out.
+// removed when no entry is listed there); export entries for reading (ReadMenu) go before
+// the speech menu's plug-in place 32858 instead, except those of "SayvaneExp.*" libraries.
 void AddPlugInMenuItems(ui::Menu& menu);
 
 // The steps of the commands, for tests: true when the entry ran and succeeded.

@@ -28,6 +28,7 @@
 #include "app/OrvaneEditApp.h"
 #include "app/PlugIns.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/ThreadLocale.h"
 
 int main(int argc, char **argv) {
   QApplication application(argc, argv);
@@ -39,6 +40,9 @@ int main(int argc, char **argv) {
   const std::filesystem::path program = QCoreApplication::applicationFilePath().toStdString();
   if (line.registration != app::Registration::None) return app::RunRegistration(line, program);
   if (app::RunStartUpRecognition(line.arguments, app::InterfaceLanguageIsJapanese())) return 0;
+  // The plug-ins describe their entries in the interface's language, which the thread
+  // locale carries from here on (the application sets the same one).
+  SetThreadLocale(app::InterfaceLanguageIsJapanese() ? kLocaleJapanese : kLocaleEnglishUs);
   app::LoadPlugins(program.parent_path());
   AppStartOptions options;
   options.arguments = line.documents;

@@ -30,6 +30,8 @@ class PlugInMenuTest : public test_support::ProgramFixture {
     fs::create_directories(plugins_ / "plugin");
     fs::copy_file(SAYVANE_SAMPLE_IMPORT_PLUGIN, plugins_ / "plugin/a-import.so");
     fs::copy_file(SAYVANE_SAMPLE_EXPORT_PLUGIN, plugins_ / "plugin/b-export.so");
+    // A library of this name lists its reading entries in no menu.
+    fs::copy_file(SAYVANE_SAMPLE_EXPORT_PLUGIN, plugins_ / "plugin/SayvaneExp.sample.so");
     ASSERT_TRUE(app::LoadPlugins(plugins_));
   }
   void TearDown() override {
@@ -51,6 +53,15 @@ TEST_F(PlugInMenuTest, EntriesTakeThePlaceOfThePlaceholders) {
   EXPECT_EQ(import->text, app::GetImportPluginDescription(0));
   EXPECT_EQ(exported->text, app::GetExportPluginDescription(0));
   EXPECT_EQ(menu.FindById(2201), nullptr);
+  // "SayvaneExp.sample.so" sorts first: its entries are 2400 and 2401, b-export.so's 2402 and
+  // 2403. The reading entries (2401, 2403) are not in the Export menu; b-export.so's is in
+  // the speech menu, SayvaneExp's in none.
+  ASSERT_EQ(app::GetExportPluginPath(0).filename(), "SayvaneExp.sample.so");
+  EXPECT_EQ(menu.FindMenuContaining(2402), menu.FindMenuContaining(2400));
+  EXPECT_EQ(menu.FindById(2401), nullptr);
+  ASSERT_NE(menu.FindById(2403), nullptr);
+  EXPECT_EQ(menu.FindMenuContaining(2403), menu.FindMenuContaining(32857));
+  EXPECT_EQ(menu.FindById(32858), nullptr);
   // In the popups of the LaTeX import and the LaTeX export, as their last items.
   const ui::Menu* importPopup = menu.FindMenuContaining(2101);
   ASSERT_EQ(importPopup, menu.FindMenuContaining(2200));

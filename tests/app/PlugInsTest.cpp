@@ -72,12 +72,14 @@ TEST_F(PlugInsTest, SamplesAreLoadedFromThePluginFolderAndNothingFromOutside) {
   EXPECT_TRUE(app::LoadPlugins(program));  // once: the second call loads nothing more
   EXPECT_EQ(test_support::ReadBytes(log), (program / "plugin/sample-import.so").string() + "\n");
   ASSERT_EQ(app::GetImportPluginCount(), 1);
-  ASSERT_EQ(app::GetExportPluginCount(), 1);
+  ASSERT_EQ(app::GetExportPluginCount(), 2);
   EXPECT_EQ(app::GetImportPluginPath(0), program / "plugin/sample-import.so");
   EXPECT_FALSE(app::GetImportPluginDescription(0).empty());
   EXPECT_EQ(app::GetImportPluginDescription(1), u"");
-  EXPECT_EQ(app::GetExportPluginPath(1), fs::path());
+  EXPECT_EQ(app::GetExportPluginPath(2), fs::path());
   EXPECT_FALSE(app::GetExportPluginReadMenu(0));
+  EXPECT_TRUE(app::GetExportPluginReadMenu(1));  // from the option function
+  EXPECT_EQ(app::GetExportPluginDataType(1), 0);
   EXPECT_EQ(app::PluginCommandPrompt(2400, false), u"Export Function File [sample-export.so]");
   EXPECT_EQ(app::PluginCommandPrompt(2200, true), u"インポート関数ファイル [sample-import.so]");
   EXPECT_EQ(app::PluginCommandPrompt(2201, false), u"");
@@ -98,7 +100,7 @@ TEST_F(PlugInsTest, SamplesAreLoadedFromThePluginFolderAndNothingFromOutside) {
   const std::string target = (program / "docs/out.oml").string();
   EXPECT_TRUE(app::CallExportPlugin(0, nullptr, dom, target, false));
   EXPECT_EQ(test_support::ReadBytes(target + ".sample.txt"), "A paragraph from the sample\n");
-  EXPECT_FALSE(app::CallExportPlugin(1, nullptr, dom, target, false));  // index equal to the count
+  EXPECT_FALSE(app::CallExportPlugin(2, nullptr, dom, target, false));  // index equal to the count
 }
 
 TEST_F(PlugInsTest, AnUnrulyLibraryCannotOverrunBuffersAskWithoutEndOrEndTheProgram) {
