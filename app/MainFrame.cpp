@@ -33,6 +33,8 @@
 #include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEd2View.h"
 #include "app/OrvaneEditApp.h"
+#include "app/PlugInCommands.h"
+#include "app/PlugIns.h"
 #include "app/RecentFiles.h"
 #include "app/SpeechCommands.h"
 #include "app/SpokenConfirmations.h"
@@ -40,6 +42,7 @@
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/PrivateMessages.h"
 #include "converter/Converter.h"
+#include "platform/gdi/GdiQt.h"
 #include "platform/ui/QtMenuRenderer.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/UiConstants.h"
@@ -58,6 +61,18 @@
 namespace {
 
 constexpr char kProgramTitle[] = "Sayvane";
+
+// The icon a plug-in gave its entry; null for other commands and entries without one.
+QIcon PlugInIcon(int id) {
+  HICON icon = nullptr;
+  if (id >= app::kFirstImportPluginId && id < app::kFirstImportPluginId + app::kMaxPluginEntries) {
+    icon = app::GetImportPluginIcon(id - app::kFirstImportPluginId);
+  } else if (id >= app::kFirstExportPluginId && id < app::kFirstExportPluginId + app::kMaxPluginEntries) {
+    icon = app::GetExportPluginIcon(id - app::kFirstExportPluginId);
+  }
+  const QImage* image = icon != nullptr ? GdiIconImage(icon) : nullptr;
+  return image != nullptr ? QIcon(QPixmap::fromImage(image->scaled(16, 16))) : QIcon();
+}
 constexpr int kBarBufferSize = 1024;
 
 // The input modes' status texts, by QLM_GETINPUTMODE.
@@ -249,6 +264,7 @@ void CMainFrame::BuildTargets() {
   }
   app::AddAppCommands(appTarget_, app_);
   app::AddImportCommands(appTarget_, app_);
+  app::AddPlugInCommands(appTarget_, app_);
   exports_ = std::make_unique<app::ExportCommands>(*this, router_, document_, app_);
   router_.SetTarget(ui::RouteSlot::View, &viewTarget_);
   router_.SetTarget(ui::RouteSlot::Document, &exports_->Target());
@@ -264,7 +280,19 @@ void CMainFrame::BuildMenus() {
   AdaptMenu();
   app::FillRecentFileMenu(menu_, app::RecentFiles(app_.Settings()), app_.IsJapanese());
   renderer_ = new ui::QtMenuRenderer(menu_, router_, this);
-  renderer_->SetIconHook(sayvane::CommandIcon);
+  renderer_->SetIconHook([](int id) {
+    const QIcon icon = PlugInIcon(id);
+    return icon.isNull() ? sayvane::CommandIcon(id) : icon;
+  });
+  // A plug-in's item names its library in the status bar.
+  renderer_->SetHighlightHook([this](int id, const std::u16string&) {
+    const std::u16string prompt = app::PluginCommandPrompt(id, app_.IsJapanese());
+    if (prompt.empty()) {
+      statusBar()->clearMessage();
+    } else {
+      statusBar()->showMessage(QString::fromStdU16String(prompt));
+    }
+  });
   renderer_->SetAboutToShowHook([this](ui::Menu& popup) {
     app::FillRecentFileMenu(popup, app::RecentFiles(app_.Settings()), app_.IsJapanese());
   });
@@ -274,17 +302,18 @@ void CMainFrame::BuildMenus() {
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ScheduleIdleUpdate(); });
   ScheduleIdleUpdate();
   accelerators_ = sayvane::MainAcceleratorTable();
-  sayvane::MergeMenuAccelerators(accelerators_, menu_, {});
+  sayvane::MergeMenuAccelerators(accelerators_, menu_, app::PluginDescriptionTexts());
   qApp->installEventFilter(this);
 }
 
-// The menu without the features of libraries and plug-ins this system does not have.
+// The menu with the plug-ins' entries, without the features of libraries this system does
+// not have.
 void CMainFrame::AdaptMenu() {
+  app::AddPlugInMenuItems(menu_);
   const bool ocr = app::IsOML25Loaded();
   const bool presentation = app::IsPresentationLoaded();
   std::vector<int> removed = {5102, 5103, 1029, 9100, 9324,
-                              2315,  // the math ActiveX viewer exists only on Windows
-                              2200, 2400};  // no import or export plug-ins
+                              2315};  // the math ActiveX viewer exists only on Windows
   if (app_.GetInt(app::settings::kPmlSupport) == 0) removed.push_back(2102);
   if (!app::IsOpenXMLoaded() && !app::IsCalculationLoaded()) removed.push_back(9102);
   if (!ocr) removed.insert(removed.end(), {2102, 2104, 2103, 32824, 9320});

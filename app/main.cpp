@@ -8,22 +8,44 @@
 // once it is up, dialogs included (app/KeyScript.h); the quit delay above
 // starts after the last item. Used to walk the program as a user does where no
 // keyboard is attached (tests, benchmarks).
+//
+// Before the application starts: "/REG" or "/UNREG" registers the program with the
+// desktop or takes it away and ends (app/DesktopRegistration.h); an image or a folder may
+// go to the OCR library instead (app/CommandLine.h); the plug-ins of the program's folder
+// are loaded (app/PlugIns.h) before the frame that lists them is made.
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
+#include "app/DesktopRegistration.h"
 #include "app/KeyScript.h"
 #include "app/MainFrame.h"
 #include "app/OrvaneEditApp.h"
+#include "app/PlugIns.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/ThreadLocale.h"
 
 int main(int argc, char **argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Sayvane"));
-  AppStartOptions options;
+  std::vector<std::string> given;
   const QStringList arguments = QApplication::arguments();
-  for (qsizetype i = 1; i < arguments.size(); ++i) options.arguments.push_back(arguments[i].toStdString());
+  for (qsizetype i = 1; i < arguments.size(); ++i) given.push_back(arguments[i].toStdString());
+  const app::CommandLine line = app::ReadCommandLine(std::move(given));
+  const std::filesystem::path program = QCoreApplication::applicationFilePath().toStdString();
+  if (line.registration != app::Registration::None) return app::RunRegistration(line, program);
+  if (app::RunStartUpRecognition(line.arguments, app::InterfaceLanguageIsJapanese())) return 0;
+  // The plug-ins describe their entries in the interface's language, which the thread
+  // locale carries from here on (the application sets the same one).
+  SetThreadLocale(app::InterfaceLanguageIsJapanese() ? kLocaleJapanese : kLocaleEnglishUs);
+  app::LoadPlugins(program.parent_path());
+  AppStartOptions options;
+  options.arguments = line.documents;
   COrvaneEditApp app(std::move(options));
   if (!app.InitInstance()) {
     app.ExitInstance();

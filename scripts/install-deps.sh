@@ -34,6 +34,8 @@ PACKAGES=(
   fonts-noto-cjk fonts-stix fonts-dejavu-core fontconfig
   # the shell layer: files, folders and links opened with the desktop (xdg-open, xdg-mime)
   xdg-utils
+  # "/REG": the MIME database and the desktop entries' cache refreshed after registering
+  shared-mime-info desktop-file-utils
   # the real-window test: a virtual X server, keys typed into it, xwd for its screenshot
   xvfb xdotool x11-apps
   # the accessibility test: a private session bus, the AT-SPI bus and registry, and
