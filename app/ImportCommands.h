@@ -5,8 +5,8 @@
 //   999    the test-pattern document (asks about unsaved work first)
 //   32806  the conversion options dialog (ConvertOptionDialog.h)
 //   5400   the standard font of the edit control (and, by its button, of new documents)
-// The recognition (PML, image, scanner, PDF) and plug-in imports need libraries this
-// system does not have: the frame removes their items.
+// The recognition imports (PML, image, scanner, PDF) need a library this system does not
+// have: the frame removes their items. Plug-in imports are app/PlugInCommands.h.
 //
 // What must stay true: an import never gives the new document a path, so no save
 // writes over a file the user did not choose; nothing replaces the open document before
