@@ -24,7 +24,7 @@ using namespace option_color;
 
 namespace {
 
-enum class Text { Title, Labels, Defaults, ListName, DefaultsName };
+enum class Text { Title, Labels, Defaults, ListName, ListHint, DefaultsName };
 constexpr UiText kTexts[] = {
     {u"色", u"Colors"},
     // The list's labels in list order, split at "|".
@@ -33,7 +33,8 @@ constexpr UiText kTexts[] = {
      u"Background|Text|Formulas|TeX commands in text|TeX commands in formulas|Chemical formulas|Command input|"
      u"Control characters|Ruby text|Reading text|Highlighted text|Highlight background"},
     {u"初期状態に設定", u"Restore defaults"},
-    {u"表示色 (ダブルクリックかEnterで色を選ぶ)", u"Display colors (double-click or press Enter to choose a color)"},
+    {u"表示色", u"Display colors"},
+    {u"ダブルクリックかEnterキーで色を選びます", u"Double-click or press Enter to choose a color"},
     {u"表示色を初期状態に戻す", u"Restore the default display colors"},
 };
 constexpr char16_t kSample[] = u"ABCD abcd 1234";
@@ -121,6 +122,7 @@ COptionPageColor::COptionPageColor(app::OptionSheetHost& host) : ui::PropertyPag
   list->setUniformItemSizes(true);
   list->installEventFilter(this);
   SetAccessibleName(kColorList, Words(Text::ListName));
+  Item(kColorList).SetToolTip(Words(Text::ListHint));
   QPushButton* defaults = AddButton(kDefaults, Words(Text::Defaults));
   SetAccessibleName(kDefaults, Words(Text::DefaultsName));
   auto* layout = new QVBoxLayout(this);

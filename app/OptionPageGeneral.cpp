@@ -21,6 +21,9 @@ namespace {
 
 namespace s = app::settings;
 
+// The control's window style bit of the line-style labels.
+constexpr LPARAM kLineStyleLabelsStyle = 0x400;
+
 enum class Text {
   Title,
   MathKeyGroup,
@@ -196,7 +199,13 @@ bool COptionPageGeneral::OnApply() {
 
   if (pageLayout_ == appliedPageLayout_) {
     if (styles_ != appliedStyles_) {
-      if (HWND control = host_.Control()) SendMessageW(control, QLM_SETLINESTYLELABELS, styles_ ? 1 : 0, 0);
+      if (HWND control = host_.Control()) {
+        // The control's style says it too, as a view made now would have it: the labels
+        // follow that style whenever the page frame changes.
+        SendMessageW(control, QLM_MODIFYSTYLE, styles_ ? 0 : kLineStyleLabelsStyle,
+                     styles_ ? kLineStyleLabelsStyle : 0);
+        SendMessageW(control, QLM_SETLINESTYLELABELS, styles_ ? 1 : 0, 0);
+      }
       // Styles and the page frame do not go together: the frame goes, and the page says
       // so, or the next Apply would store the page layout on again.
       if (pageLayout_ && styles_) {

@@ -30,8 +30,8 @@ class COptionPageGeneral : public ui::PropertyPage {
 
   app::OptionSheetHost& host_;
   int mathKey_ = 0;
-  // The control's entity mode. Its radios show modes 0-2 only; any other mode (3, the
-  // default, among them) checks none and is kept as it is.
+  // The control's entity mode. Its radios show modes 0-2 only; any other mode (the
+  // profile's default 3, read while there is no view) checks none and is kept as it is.
   int entityMode_ = 0;
   int fracMode_ = 0;
   bool textSpaces_ = false, mathSpaces_ = false, texSpaces_ = false;

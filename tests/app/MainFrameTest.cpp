@@ -220,13 +220,26 @@ TEST_F(MainFrameTest, EditorSwitchesSetTheModesAndShowThem) {
   EXPECT_EQ(Setting(u"CtrlAndUpDownSuper"), 0);
   EXPECT_EQ(SendMessageW(Control(), QLM_GETCTRLUPDOWNSUPER, 0, 0), 0);
 
-  // With Ctrl and Shift held a switch asks for the options instead and changes nothing.
+  // With Ctrl and Shift held a switch opens the option sheet instead and changes nothing.
   std::vector<fs::path> opened;
   CMainFrame::SetFolderOpener([&](const fs::path& folder) { opened.push_back(folder); });
-  HoldKeys({VK_CONTROL, VK_SHIFT});
-  Run(9501);
-  Run(9520);
-  HoldKeys({});
+  {
+    ui::ScriptedDialogPresenter dialogs;
+    ui::ScopedDialogPresenter scope(dialogs);
+    for (int i = 0; i < 2; ++i) {
+      dialogs.Expect([](ui::DialogRunner& run) {
+        auto* sheet = dynamic_cast<ui::PropertySheet*>(&run.dialog());
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->GetActiveIndex(), 0);
+        run.Click(IDCANCEL);
+      });
+    }
+    HoldKeys({VK_CONTROL, VK_SHIFT});
+    Run(9501);
+    Run(9520);
+    HoldKeys({});
+    EXPECT_EQ(dialogs.PendingScripts(), 0u);
+  }
   EXPECT_EQ(Qlt_GetMathModeKey(), 0);
   EXPECT_EQ(SendMessageW(Control(), QLM_GETSPACEMODE, 0, 0) & 7, 3);
   EXPECT_TRUE(opened.empty());

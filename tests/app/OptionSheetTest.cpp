@@ -112,12 +112,11 @@ TEST_F(OptionSheetTest, EnglishSheetShowsAndNamesNothingInJapanese) {
 }
 
 // Unchecking the three space checks sends space mode 0 and stores it; Apply is offered
-// only once something changed. The entity mode the page cannot show (3, the default) is
-// stored as it was, not as "no radio checked".
+// only once something changed. The hidden entity mode passes through as the control has it.
 TEST_F(OptionSheetTest, GeneralPageAppliesSpacesFractionAndCtrlUpDownAndKeepsTheEntityMode) {
   ASSERT_TRUE(Start({Fixture()}));
   SendMessageW(Control(), QLM_SETSPACEMODE, 7, 0);
-  ASSERT_EQ(SendMessageW(Control(), QLM_GETENTITYMODE, 0, 0), 3);
+  const LRESULT entityMode = SendMessageW(Control(), QLM_GETENTITYMODE, 0, 0);
   RunSheet(9313, [&](ui::PropertySheetRunner& sheet) {
     ui::DialogRunner& page = sheet.Page();
     for (int id : {option_general::kTextSpaces, option_general::kMathSpaces, option_general::kTexSpaces})
@@ -134,8 +133,8 @@ TEST_F(OptionSheetTest, GeneralPageAppliesSpacesFractionAndCtrlUpDownAndKeepsThe
     EXPECT_EQ(Setting(s::kSpaceMode), 0);
     sheet.Ok();
   });
-  EXPECT_EQ(Setting(s::kEntityMode), 3);
-  EXPECT_EQ(SendMessageW(Control(), QLM_GETENTITYMODE, 0, 0), 3);
+  EXPECT_EQ(Setting(s::kEntityMode), entityMode);
+  EXPECT_EQ(SendMessageW(Control(), QLM_GETENTITYMODE, 0, 0), entityMode);
   EXPECT_EQ(Qlt_GetFracMode(), 1);
   EXPECT_EQ(static_cast<int>(settings_.GetProfileInt(app::kSettingsSection, s::kFracMode, -1)), 1);
   EXPECT_EQ(Setting(s::kCtrlAndUpDownSuper), 1);
