@@ -29,6 +29,7 @@
 #include "app/FunctionKeyPalette.h"
 #include "app/FunctionKeys.h"
 #include "app/MainMenuData.h"
+#include "app/OptionSheet.h"
 #include "app/OptionalLibraries.h"
 #include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEd2View.h"
@@ -246,7 +247,6 @@ void CMainFrame::BuildTargets() {
   });
   for (UINT id : {ID_TOOL_OPTIONS, 32803U, 180U, 181U, 182U, 183U}) {
     frameTarget_.On(static_cast<int>(id), [this](int command) { ShowOptionSheet(static_cast<UINT>(command)); });
-    frameTarget_.OnUpdate(static_cast<int>(id), [](ui::CommandUpdate& update) { update.Enable(CtrlHeld() && !ShiftHeld()); });
   }
   app::SwitchHost switches;
   switches.app = &app_;
@@ -642,8 +642,19 @@ void CMainFrame::SetFolderOpener(std::function<void(const std::filesystem::path&
   g_folderOpener = std::move(opener);
 }
 
-void CMainFrame::ShowOptionSheet(UINT /*id*/) {
-  if (CtrlHeld() && !ShiftHeld()) OpenFolder(app::ProgramFolder());
+void CMainFrame::ShowOptionSheet(UINT id) {
+  if (CtrlHeld() && !ShiftHeld()) {
+    OpenFolder(app::ProgramFolder());
+    return;
+  }
+  app::OptionSheetHost host;
+  host.settings = &app_.Settings();
+  host.document = &document_;
+  host.control = [this]() -> HWND { return view_ != nullptr ? view_->Control() : nullptr; };
+  host.setFractionMode = [this](int mode) { app_.SetFractionMode(mode); };
+  host.recreateView = [this] { RecreateView(); };
+  app::RunOptionSheet(this, host, id);
+  UpdateTitle();
 }
 
 void CMainFrame::RecreateView() {

@@ -104,9 +104,10 @@ class CMainFrame : public QMainWindow {
   // Replaces the view by a new one on the same document (a setting the view applies at
   // creation changed); unsaved edits are carried over into the new view.
   void RecreateView();
-  // The option commands. The option pages are not part of this program yet: with Ctrl
-  // held (and not Shift) the program's folder is shown in the file manager, otherwise
-  // nothing happens (the items are disabled then).
+  // The option commands: the option sheet, opened at the command's page (9313 and the
+  // editor switches with Ctrl and Shift: the first; 180-183 their own; 32803 the LaTeX
+  // output page). With Ctrl held (and not Shift) the program's folder is shown in the
+  // file manager instead.
   void ShowOptionSheet(UINT id);
   // Shows a folder in the desktop's file manager; tests replace it (empty: xdg-open).
   static void SetFolderOpener(std::function<void(const std::filesystem::path&)> opener);

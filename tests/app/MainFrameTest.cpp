@@ -32,6 +32,7 @@
 #include "editctl/window/PrivateMessages.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/DialogRunner.h"
+#include "platform/ui/PropertySheet.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "platform/ui/UiConstants.h"
 #include "platform/win/Input.h"
@@ -219,13 +220,26 @@ TEST_F(MainFrameTest, EditorSwitchesSetTheModesAndShowThem) {
   EXPECT_EQ(Setting(u"CtrlAndUpDownSuper"), 0);
   EXPECT_EQ(SendMessageW(Control(), QLM_GETCTRLUPDOWNSUPER, 0, 0), 0);
 
-  // With Ctrl and Shift held a switch asks for the options instead and changes nothing.
+  // With Ctrl and Shift held a switch opens the option sheet instead and changes nothing.
   std::vector<fs::path> opened;
   CMainFrame::SetFolderOpener([&](const fs::path& folder) { opened.push_back(folder); });
-  HoldKeys({VK_CONTROL, VK_SHIFT});
-  Run(9501);
-  Run(9520);
-  HoldKeys({});
+  {
+    ui::ScriptedDialogPresenter dialogs;
+    ui::ScopedDialogPresenter scope(dialogs);
+    for (int i = 0; i < 2; ++i) {
+      dialogs.Expect([](ui::DialogRunner& run) {
+        auto* sheet = dynamic_cast<ui::PropertySheet*>(&run.dialog());
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->GetActiveIndex(), 0);
+        run.Click(IDCANCEL);
+      });
+    }
+    HoldKeys({VK_CONTROL, VK_SHIFT});
+    Run(9501);
+    Run(9520);
+    HoldKeys({});
+    EXPECT_EQ(dialogs.PendingScripts(), 0u);
+  }
   EXPECT_EQ(Qlt_GetMathModeKey(), 0);
   EXPECT_EQ(SendMessageW(Control(), QLM_GETSPACEMODE, 0, 0) & 7, 3);
   EXPECT_TRUE(opened.empty());
@@ -269,9 +283,10 @@ TEST_F(MainFrameTest, ConversionSwitchesInvertTheValueTheyShow) {
   EXPECT_FALSE(Enabled(9667));
 }
 
-// The option commands work only with Ctrl held; the voice settings open their dialog
-// without it and the reading tables' folder with it.
-TEST_F(MainFrameTest, OptionCommandsWorkOnlyWithCtrlAndVoiceSettingsWithOrWithout) {
+// The option commands open the option sheet, and with Ctrl held the program's folder
+// instead (with Ctrl and Shift the sheet again); the voice settings open their dialog
+// without Ctrl and the reading tables' folder with it.
+TEST_F(MainFrameTest, OptionCommandsOpenTheSheetOrWithCtrlTheFolderAndVoiceSettingsWithOrWithout) {
   ASSERT_TRUE(Start({Fixture()}));
   std::vector<fs::path> opened;
   CMainFrame::SetFolderOpener([&](const fs::path& folder) { opened.push_back(folder); });
@@ -281,13 +296,17 @@ TEST_F(MainFrameTest, OptionCommandsWorkOnlyWithCtrlAndVoiceSettingsWithOrWithou
     return true;
   });
   const int ids[] = {9313, 32803, 180, 181, 182, 183};
-  for (int id : ids) EXPECT_FALSE(Enabled(id)) << id;
-  Run(9313);
-  EXPECT_TRUE(opened.empty());
-  EXPECT_TRUE(Enabled(32857));
   {
     ui::ScriptedDialogPresenter dialogs;
     ui::ScopedDialogPresenter scope(dialogs);
+    for (int id : ids) {
+      EXPECT_TRUE(Enabled(id)) << id;
+      dialogs.Expect([](ui::DialogRunner& run) {
+        EXPECT_NE(dynamic_cast<ui::PropertySheet*>(&run.dialog()), nullptr);
+        run.Click(IDCANCEL);
+      });
+      Run(id);
+    }
     dialogs.Expect([](ui::DialogRunner& run) {
       EXPECT_NE(dynamic_cast<CParloraSetting*>(&run.dialog()), nullptr);
       run.Click(IDCANCEL);
@@ -295,6 +314,7 @@ TEST_F(MainFrameTest, OptionCommandsWorkOnlyWithCtrlAndVoiceSettingsWithOrWithou
     Run(32857);
     EXPECT_EQ(dialogs.PendingScripts(), 0u);
   }
+  EXPECT_TRUE(opened.empty());
   EXPECT_TRUE(started.empty());
 
   HoldKeys({VK_CONTROL});
@@ -310,30 +330,16 @@ TEST_F(MainFrameTest, OptionCommandsWorkOnlyWithCtrlAndVoiceSettingsWithOrWithou
   EXPECT_EQ(started[0].front(), "xdg-open");
 
   HoldKeys({VK_CONTROL, VK_SHIFT});
-  EXPECT_FALSE(Enabled(9313));
-  Run(9313);
+  {
+    ui::ScriptedDialogPresenter dialogs;
+    ui::ScopedDialogPresenter scope(dialogs);
+    dialogs.Expect([](ui::DialogRunner& run) { run.Click(IDCANCEL); });
+    Run(9313);
+    EXPECT_EQ(dialogs.PendingScripts(), 0u);
+  }
   EXPECT_EQ(opened.size(), std::size(ids));
   HoldKeys({});
   EXPECT_TRUE(Run(32856));  // taken, nothing happens
-
-  // Ctrl pressed while the Tools menu is open enables the options there and then.
-  ASSERT_NE(Frame().Action(ID_TOOL_OPTIONS), nullptr);
-  QMenu* tools = qobject_cast<QMenu*>(Frame().Action(ID_TOOL_OPTIONS)->parent());
-  ASSERT_NE(tools, nullptr);
-  tools->popup(QPoint(100, 100));  // filled again as it opens
-  QApplication::processEvents();
-  QAction* options = Frame().Action(ID_TOOL_OPTIONS);
-  ASSERT_NE(options, nullptr);
-  EXPECT_FALSE(options->isEnabled());
-  HoldKeys({VK_CONTROL});
-  QTest::keyPress(tools, Qt::Key_Control, Qt::ControlModifier);
-  QTest::qWait(20);
-  EXPECT_TRUE(options->isEnabled());
-  HoldKeys({});
-  QTest::keyRelease(tools, Qt::Key_Control);
-  QTest::qWait(20);
-  EXPECT_FALSE(options->isEnabled());
-  tools->hide();
 }
 
 TEST_F(MainFrameTest, ProgressPaneDrawsItsShareAndModePaneOpensTheModes) {
