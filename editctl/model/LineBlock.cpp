@@ -206,11 +206,17 @@ bool CLineBlock::HasLineTag() const { return lineStyle_ > 11 && lineStyle_ <= La
 
 bool CLineBlock::IsTaggedLine() const { return HasLineTag() && groupMark_ >= 0 && groupMark_ <= kGroupMarkEnd; }
 
+void CLineBlock::NoteTagsChange(bool wasDefault) {
+  if (owner_ != nullptr && wasDefault != HasDefaultTags()) owner_->NoteDefaultTags(*this, !wasDefault);
+}
+
 bool CLineBlock::SetLineStyle(int style) {
   if (style == lineStyle_) return false;
   if (style < 0 || style == 11 || style > LastTagStyle()) return false;
+  const bool wasDefault = HasDefaultTags();
   lineStyle_ = style;
   if (style >= 1 && style <= 4) fontSizeStep_ = static_cast<std::int16_t>(kStepOfStyle[static_cast<std::size_t>(style)]);
+  NoteTagsChange(wasDefault);
   if (owner_ != nullptr) owner_->NoteStyleChanged();
   MarkChanged();
   return true;
@@ -219,7 +225,9 @@ bool CLineBlock::SetLineStyle(int style) {
 bool CLineBlock::SetLineStyleAndGroupMark(int style, int mark) {
   bool changed = false;
   if (mark != groupMark_) {
+    const bool wasDefault = HasDefaultTags();
     groupMark_ = mark;
+    NoteTagsChange(wasDefault);
     MarkChanged();
     changed = true;
   }
@@ -233,7 +241,9 @@ bool CLineBlock::SetLineStyleAndGroupMark(int style, int mark) {
 
 void CLineBlock::SetGroupMark(int mark) {
   if (mark == groupMark_) return;
+  const bool wasDefault = HasDefaultTags();
   groupMark_ = mark;
+  NoteTagsChange(wasDefault);
   MarkChanged();
 }
 
@@ -306,7 +316,9 @@ void CLineBlock::RedrawThroughHolder(int notification) {
 
 bool CLineBlock::SetAlign(int alignment, bool redraw) {
   if (IsHeading() || alignment < 0 || alignment > 2) return false;
+  const bool wasDefault = HasDefaultTags();
   alignment_ = alignment;
+  NoteTagsChange(wasDefault);
   MarkChanged();
   if (redraw) RedrawThroughHolder(QLN_ALIGNCHANGE);
   return true;
@@ -314,7 +326,9 @@ bool CLineBlock::SetAlign(int alignment, bool redraw) {
 
 bool CLineBlock::SetFontSizeStep(int step, bool redraw) {
   if ((lineStyle_ >= 1 && lineStyle_ <= kLineStyleMaxBuiltIn) || step < -2 || step > 2) return false;
+  const bool wasDefault = HasDefaultTags();
   fontSizeStep_ = static_cast<std::int16_t>(step);
+  NoteTagsChange(wasDefault);
   MarkChanged();
   if (redraw) RedrawThroughHolder(QLN_FONTSIZECHANGE);
   return true;
@@ -325,8 +339,10 @@ bool CLineBlock::SetFontSizeStep(int step, bool redraw) {
 std::intptr_t CLineBlock::SetItemData(std::intptr_t value) { return std::exchange(itemData_, value); }
 
 void CLineBlock::Reset() {
+  const bool wasDefault = HasDefaultTags();
   alignment_ = 0;
   fontSizeStep_ = 0;
+  NoteTagsChange(wasDefault);
   layoutPage_ = 0;
   layoutPageFlag_ = false;
   changed_ = false;
@@ -643,8 +659,10 @@ CLineBlock* CLineBlock::SplitAt(int position, bool flat) {
   if (next == nullptr) return nullptr;
   next->pageMark_ = pageMark_;
   pageMark_ = kNoPageMark;
+  const bool nextWasDefault = next->HasDefaultTags();
   next->alignment_ = alignment_;
   next->fontSizeStep_ = fontSizeStep_;
+  next->NoteTagsChange(nextWasDefault);
   for (auto it = items.begin() + at; it != items.end(); ++it) {
     (*it)->parent = next;
     next->items.push_back(std::move(*it));
@@ -656,7 +674,7 @@ CLineBlock* CLineBlock::SplitAt(int position, bool flat) {
   next->MarkChanged();
   ClearFlatNodes();
   next->ClearFlatNodes();
-  owner_->RebuildAllFlatNodes();
+  owner_->RefreshFlatNodes();
   return next;
 }
 
@@ -700,7 +718,7 @@ CLineBlock* CLineBlock::MergeNextLine(CCharNode** caret) {
   ItemsChanged();
   next->Reset();
   owner_->RemoveAt(next->index);
-  owner_->RebuildAllFlatNodes();
+  owner_->RefreshFlatNodes();
   for (int i = GetCount() - 2; i >= 0; --i) {
     CCharNode* node = GetItem(i);
     if (!IsLineEndNode(node)) continue;
@@ -708,7 +726,7 @@ CLineBlock* CLineBlock::MergeNextLine(CCharNode** caret) {
     CItemArray<CCharNode>::RemoveAt(i);
   }
   RenumberNodes();
-  owner_->RebuildAllFlatNodes();
+  owner_->RefreshFlatNodes();
 
   if (caret != nullptr) {
     if (caretNode == nullptr) {

@@ -157,6 +157,12 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   // Replaces the line element (null: the line has none); the line keeps the node given.
   void SetLineElement(const xml::Node& element) { lineElement_ = element; }
 
+  // Whether the line has the default tags: style 0, no group mark, alignment and
+  // font-size step 0 (what a line snapshot need not record one by one).
+  bool HasDefaultTags() const {
+    return lineStyle_ == 0 && groupMark_ == kGroupMarkNone && alignment_ == 0 && fontSizeStep_ == 0;
+  }
+
   // --- flat list (CCharNodes hooks) ---
   // Marks the line for layout; the list is told the first time (NoteLineChanged).
   void MarkChanged() override;
@@ -223,6 +229,9 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   int RowOfFlatPosition(int position) const;
   void MoveLabelY(int start, int dy);
   int SplitReadingSpan(CCharNode* node);
+  // Tells the list when the tags left or came back to the defaults (wasDefault: before
+  // the change).
+  void NoteTagsChange(bool wasDefault);
 
   CLineBlocks* owner_ = nullptr;
   int pageMark_ = kNoPageMark;

@@ -40,14 +40,19 @@ CLineBlock* CLineBlocks::InsertNewLineAfter(int position) {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  ItemsChanged();
+  NoteSplice(position + 1, 1);
   RenumberLines();
   RenumberStyles();
   return added;
 }
 
 bool CLineBlocks::RemoveAt(int position) {
-  if (!CItemArray<CLineBlock>::RemoveAt(position)) return false;
+  if (position < 0 || position >= GetCount()) return false;
+  NoteSplice(position, -1);
+  splicing_ = true;
+  const bool removed = CItemArray<CLineBlock>::RemoveAt(position);
+  splicing_ = false;
+  if (!removed) return false;
   RenumberLines();
   RenumberStyles();
   return true;
@@ -96,13 +101,38 @@ bool CLineBlocks::AnyStyledLine() const {
   return anyStyledLine_;
 }
 
-bool CLineBlocks::TakeChangedLines(std::vector<CLineBlock*>& out) {
+bool CLineBlocks::TakeChangedLines(std::vector<CLineBlock*>& out, std::vector<LineSplice>* splices) {
   out.clear();
-  const bool known = changedLinesKnown_;
-  if (known) out.swap(changedLines_);
+  if (splices != nullptr) splices->clear();
+  const bool known = changedLinesKnown_ && (splices != nullptr || splices_.empty());
+  if (known) {
+    out.swap(changedLines_);
+    if (splices != nullptr) splices->swap(splices_);
+  }
   changedLines_.clear();
+  splices_.clear();
   changedLinesKnown_ = true;
   return known;
+}
+
+void CLineBlocks::NoteSplice(int position, int count) {
+  // A line put in has no style yet; one taken out may have been the only styled one.
+  if (count < 0 && anyStyledLine_) styledLinesKnown_ = false;
+  if (count < 0) {
+    // The line taken out must not be looked at again through the lists.
+    const CLineBlock* line = GetItem(position);
+    if (nonDefaultTagLinesKnown_ && !line->HasDefaultTags()) --nonDefaultTagLines_;
+    std::erase(changedLines_, line);
+    std::erase(emptiedFlatLines_, line);
+  }
+  if (!changedLinesKnown_) return;
+  if (splices_.size() >= kMaxChangedLines) {
+    changedLinesKnown_ = false;
+    changedLines_.clear();
+    splices_.clear();
+    return;
+  }
+  splices_.push_back(LineSplice{position, count});
 }
 
 void CLineBlocks::NoteLineChanged(CLineBlock& line) {
@@ -116,7 +146,10 @@ void CLineBlocks::NoteLineChanged(CLineBlock& line) {
 }
 
 void CLineBlocks::ItemsChanged() {
+  if (splicing_) return;  // NoteSplice has seen to it
+  nonDefaultTagLinesKnown_ = false;
   changedLinesKnown_ = false;
+  splices_.clear();
   changedLines_.clear();
   emptiedFlatLinesKnown_ = false;
   emptiedFlatLines_.clear();
@@ -193,8 +226,30 @@ void CLineBlocks::RenumberStyles() {
   }
 }
 
+int CLineBlocks::NonDefaultTagLines() const {
+  if (!nonDefaultTagLinesKnown_) {
+    nonDefaultTagLines_ = 0;
+    for (int i = 0; i < GetCount(); ++i) nonDefaultTagLines_ += GetItem(i)->HasDefaultTags() ? 0 : 1;
+    nonDefaultTagLinesKnown_ = true;
+  }
+  return nonDefaultTagLines_;
+}
+
+void CLineBlocks::NoteDefaultTags(const CLineBlock& line, bool nowDefault) {
+  if (!nonDefaultTagLinesKnown_) return;
+  if (GetItem(line.index) != &line) {
+    nonDefaultTagLinesKnown_ = false;
+    return;
+  }
+  nonDefaultTagLines_ += nowDefault ? -1 : 1;
+}
+
 void CLineBlocks::CollectLineTags(std::vector<int>& out) const {
   out.clear();
+  if (NonDefaultTagLines() == 0) {
+    out.push_back(-(GetCount() + 1));
+    return;
+  }
   out.reserve(static_cast<std::size_t>(GetCount()) * kLineTagRecordSize);
   for (int i = 0; i < GetCount(); ++i) {
     const CLineBlock* line = GetItem(i);
@@ -207,6 +262,24 @@ void CLineBlocks::CollectLineTags(std::vector<int>& out) const {
 }
 
 void CLineBlocks::ApplyLineTags(const std::vector<int>& tags, bool normalise) {
+  if (tags.size() == 1 && tags[0] < 0) {
+    // Every line of the snapshot had the default tags: only what differs now is set.
+    if (NonDefaultTagLines() != 0) {
+      const int recorded = -tags[0] - 1;
+      for (int i = 0; i < GetCount(); ++i) {
+        CLineBlock* line = GetItem(i);
+        if (line->HasDefaultTags()) continue;
+        line->SetLineStyle(0);
+        line->SetGroupMark(kGroupMarkNone);
+        if (i < recorded) {
+          line->SetAlign(0, false);
+          line->SetFontSizeStep(0, false);
+        }
+      }
+    }
+    if (normalise) RenumberStyles();
+    return;
+  }
   for (int i = 0; i < GetCount(); ++i) {
     GetItem(i)->SetLineStyle(0);
     GetItem(i)->SetGroupMark(kGroupMarkNone);

@@ -86,12 +86,20 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   void SetAllFlatNodesDirty(bool enabled);
   void RenumberLines();
 
+  // One line put in or taken out since the last take: at position (as the list stood
+  // then), count +1 or -1.
+  struct LineSplice {
+    int position = 0;
+    int count = 0;
+  };
   // The lines told as needing layout (marked changed, or their rows forgotten) since
-  // the last call: true with them in out (unordered, maybe repeated); false, with out
-  // empty, when the list does not know them all: lines were added, removed or moved
-  // meanwhile, or more were told than it keeps. Then only each line's own state tells.
-  // Starts over either way. A holder's layout pass over the changed lines reads it.
-  bool TakeChangedLines(std::vector<CLineBlock*>& out);
+  // the last call: true with them in out (unordered, maybe repeated) and, when splices
+  // is given, the lines put in or taken out one by one (InsertNewLineAfter, RemoveAt)
+  // in order; false, with both empty, when the list does not know them all: lines were
+  // added, removed or moved otherwise (or splices were made and not asked for), or more
+  // were told than it keeps. Then only each line's own state tells. Starts over either
+  // way. A holder's layout pass over the changed lines reads it.
+  bool TakeChangedLines(std::vector<CLineBlock*>& out, std::vector<LineSplice>* splices = nullptr);
   // Called by a line of this list; a line elsewhere (taken out) is not kept.
   void NoteLineChanged(CLineBlock& line);
 
@@ -104,11 +112,17 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   // carry none (mark 3) and whose last line repeats it (mark 2). A line that starts
   // no group and lies in none starts one with the default tag.
   void RenumberStyles();
-  // Empties out, then appends one record per line (kLineTagRecordSize ints).
+  // Empties out, then appends one record per line (kLineTagRecordSize ints); while every
+  // line has the default tags (style 0, no mark, alignment and font-size step 0), the
+  // one value -(count + 1) stands for the count lines' records instead, so that the
+  // snapshot an undo record takes of each keystroke costs nothing in a plain document.
   void CollectLineTags(std::vector<int>& out) const;
   // Every line gets style 0 and mark 4, then each complete record for an existing line
   // is applied through the line setters (their rules apply); normalise: RenumberStyles.
+  // The one-value form gives the first count lines the default tags.
   void ApplyLineTags(const std::vector<int>& tags, bool normalise);
+  // Called by a line of this list whose tags left or came back to the defaults.
+  void NoteDefaultTags(const CLineBlock& line, bool nowDefault);
 
   ILineBlockHolder* owner = nullptr;  // the holder control; not owned
 
@@ -117,12 +131,22 @@ class CLineBlocks : public CItemArray<CLineBlock> {
 
  private:
   static constexpr std::size_t kMaxChangedLines = 1024;
+  // Records a line put in at (+1) or about to be taken out at (-1) position: what is
+  // known of changed and emptied lines stays known (a line taken out leaves both).
+  void NoteSplice(int position, int count);
+
   std::vector<CLineBlock*> changedLines_;
   bool changedLinesKnown_ = false;  // changedLines_ holds every line told since the last take
+  std::vector<LineSplice> splices_;  // with changedLines_, while it is known
+  bool splicing_ = false;            // a line is being taken out through NoteSplice's path
   // The lines whose flat list a change emptied since the last rebuild of every line;
   // known only while the list of lines itself is unchanged since (line indices current).
   std::vector<CLineBlock*> emptiedFlatLines_;
   bool emptiedFlatLinesKnown_ = false;
   mutable bool styledLinesKnown_ = false;
+  // How many lines have tags other than the defaults; counted again when not known.
+  int NonDefaultTagLines() const;
+  mutable int nonDefaultTagLines_ = 0;
+  mutable bool nonDefaultTagLinesKnown_ = false;
   mutable bool anyStyledLine_ = false;
 };

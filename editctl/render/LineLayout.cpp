@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "editctl/base/Css.h"
 #include "editctl/model/CharRects.h"
@@ -143,6 +144,19 @@ class RowWrapper {
   void Run() {
     const int count = line_.GetFlatCount();
     line_.rowStarts.assign(1, line_.floatingCount);
+    // The rest of the line after each position, as laid out in one row: every row cut
+    // moves the whole rest by the same distance, so it is kept as one pending shift
+    // (applied to each node when its row is closed) and not moved node by node.
+    restLefts_.assign(static_cast<std::size_t>(count) + 1, 0);
+    restHas_.assign(static_cast<std::size_t>(count) + 1, false);
+    RECT rest{};
+    for (int i = count - 1; i >= line_.floatingCount; --i) {
+      const CCharNode* node = line_.GetFlatNode(i);
+      if (!node->IsSpanNode()) UnionRect(&rest, &rest, &node->rect);
+      restLefts_[static_cast<std::size_t>(i)] = rest.left;
+      restHas_[static_cast<std::size_t>(i)] = !IsRectEmpty(&rest);
+    }
+    shiftX_ = 0;
     int steps = 0;
     for (int l = line_.floatingCount; l <= count; ++l) {
       if (++steps > kWrapStepLimit) break;
@@ -167,7 +181,8 @@ class RowWrapper {
 
   void Visit(int l, CCharNode* t, CCharNode* u) {
     if (!IsWrapCandidate(line_, t, u)) return;
-    const RECT r = CCharRects::NodeFullRect(*t);
+    RECT r = CCharRects::NodeFullRect(*t);
+    OffsetRect(&r, shiftX_, 0);  // t is in the rest, not moved yet
     if (t->IsMathNode() && t->HasCodeFlag0010()) t->kind = NK_TEXT;
     if (r.left <= rowStartX_) return;
     if (u != nullptr && u->HasCodeFlag0010() && u->parent == t->parent) {
@@ -201,14 +216,13 @@ class RowWrapper {
   }
 
   void CloseRow(int l) {
-    const int count = line_.GetFlatCount();
     const int s = line_.rowStarts.back();
+    // (Only the row's top and bottom are read: the pending shift is horizontal.)
     RECT row = line_.GetFlatRangeRect(s, l);
-    const RECT rest = line_.GetFlatRangeRect(l, count);
-    const bool hasRest = !IsRectEmpty(&rest);
-    if (hasRest) row.right = rest.left;
+    const bool hasRest = restHas_[static_cast<std::size_t>(l)];
+    const int restLeft = restLefts_[static_cast<std::size_t>(l)] + shiftX_;
     const int dy = rowTop_ - row.top;
-    line_.OffsetFlatRange(s, l, 0, dy);
+    line_.OffsetFlatRange(s, l, shiftX_, dy);
     OffsetRect(&row, 0, dy);
     if (rowStartX_ == areas_.left.right && !IsRectEmpty(&areas_.left) && areas_.left.bottom < row.bottom) {
       rowStartX_ = 0;
@@ -217,9 +231,15 @@ class RowWrapper {
       rightLimit_ = width_;
     }
     rowTop_ = row.bottom + gap_ + (holder_.extraLineSpacing > 0 ? holder_.extraLineSpacing - 1 : 0);
-    if (hasRest) line_.OffsetFlatRange(l, count, rowStartX_ - rest.left, 0);
+    if (hasRest) shiftX_ += rowStartX_ - restLeft;
     if (l > s || line_.rowStarts.size() == 1) line_.rowStarts.push_back(l);
   }
+
+  // Per flat position: the left of the rest from there (as first laid out) and whether
+  // it has any extent; the shift the rest has not been given yet.
+  std::vector<int> restLefts_;
+  std::vector<bool> restHas_;
+  int shiftX_ = 0;
 
   CLineBlock& line_;
   const LineLayoutHolder& holder_;

@@ -231,6 +231,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
 
   std::vector<RECT> changed;  // old and new rectangles of lines laid out or moved (repaint)
   bool anyMoved = false;
+  bool wholeRepaint = false;  // lines were put in or taken out: the client area is repainted
   int y = frame.text.top;
   if (titleLine.GetCount() > 0 && (styleFlags & QLS_NOTITLESPACE) == 0) {
     const RECT old = titleLine.rect;
@@ -275,13 +276,36 @@ void CEditCtrl::Reformat(int mode, int repaint) {
                                 static_cast<int>(styleFlags)};
   const int blocks = (count + kExtentBlock - 1) / kExtentBlock;
   std::vector<CLineBlock*> told;
-  bool partial = lines.TakeChangedLines(told) && mode != 0 && (styleFlags & QLS_DIALOG) == 0 && !lines.AnyStyledLine() &&
-                 inputs == passInputs_ && static_cast<int>(lineEntries_.size()) == count &&
-                 static_cast<int>(blockExtents_.size()) == blocks;
+  std::vector<CLineBlocks::LineSplice> splices;
+  bool partial = lines.TakeChangedLines(told, &splices) && mode != 0 && (styleFlags & QLS_DIALOG) == 0 &&
+                 !lines.AnyStyledLine() && inputs == passInputs_;
   int first = partial ? count : 0;
   int lastTold = count - 1;
   if (partial) {
-    lastTold = -1;
+    // Lines put in or taken out: the entries follow their lines. The flow entering a
+    // line put in is the one leaving the line before it, so the pass starts there; the
+    // flow entering the place of a line taken out is the one that entered that line (its
+    // entry stays, the next line's goes). Every line after is visited: it has moved.
+    for (const CLineBlocks::LineSplice& splice : splices) {
+      const auto at = lineEntries_.begin() + std::min<std::ptrdiff_t>(splice.position, std::ssize(lineEntries_));
+      if (splice.count > 0) {
+        lineEntries_.insert(at, LineEntry{});
+        first = std::min(first, std::max(0, splice.position - 1));
+      } else if (at != lineEntries_.end()) {
+        lineEntries_.erase(at + 1 == lineEntries_.end() ? at : at + 1);
+        first = std::min(first, splice.position);
+      }
+    }
+    if (!splices.empty()) {
+      blockExtents_.resize(static_cast<std::size_t>(blocks));
+      lastTold = count - 1;
+      anyMoved = true;
+      if (repaint != 0) wholeRepaint = true;
+    }
+    partial = static_cast<int>(lineEntries_.size()) == count && static_cast<int>(blockExtents_.size()) == blocks;
+  }
+  if (partial) {
+    if (splices.empty()) lastTold = -1;
     for (const CLineBlock* line : told) {
       if (lines.GetItem(line->index) != line) {
         partial = false;
@@ -362,7 +386,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     if (line.floatingCount > 0) y = std::max(y, FloatsBottom(line) + gapY);
     afterPageBreak = line.GetPageMark() == kPageBreakAfter;
     anyMoved |= moved;
-    if (repaint != 0 && moved) {
+    if (repaint != 0 && moved && !wholeRepaint) {
       if (!IsRectEmpty(&old)) {
         RECT grown = old;
         const int grow = (old.bottom - old.top) / 4;
@@ -426,7 +450,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
   if (hwnd == nullptr || (!anyMoved && pageCount == oldPageCount)) return;
   UpdateScrollInfo();
   if (repaint == 0) return;
-  if (pageCount != oldPageCount) {
+  if (pageCount != oldPageCount || wholeRepaint) {
     InvalidateRect(nullptr, false);
   } else {
     // Only what is in view is repainted: the rectangles, shifted to the client area.

@@ -578,7 +578,7 @@ void InsertBody(CEditCtrl& c, const xml::Node& body, const BodyPlace& place) {
   }
   c.lines.RenumberStyles();
   c.lines.RefreshFlatNodes();
-  c.Reformat(0, 0);
+  c.Reformat(1, 0);  // the lines it split or filled are marked changed
 }
 
 // A single-line control keeps one line: every later line is joined into the first.

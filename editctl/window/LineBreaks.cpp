@@ -206,7 +206,7 @@ LRESULT CEditCtrl::TopLevelEnter(CCharNode* c, bool ctrl, bool shift) {
   if (shift && ctrl) return 0;
   CLineBlock* line = LineOf(c);
   if (line == nullptr) return 0;
-  lines.RebuildAllFlatNodes();
+  lines.RefreshFlatNodes();
   CCharNode* caret = nullptr;
   EchoText word = EchoText::LineBreak;
   UndoTransaction transaction(undoManager);
@@ -229,15 +229,15 @@ LRESULT CEditCtrl::TopLevelEnter(CCharNode* c, bool ctrl, bool shift) {
     if (next == nullptr) return 0;
     NotifyParent(QLN_LINESPLIT);
     CarrySplitLineSettings(*line, *next, wasFirst);
-    lines.RebuildAllFlatNodes();
+    lines.RefreshFlatNodes();
     caret = next->GetFirst();
     undoManager.CompleteLineBreak(record, caret);
     word = EchoText::LineBreak;
   }
   transaction.Commit();
-  lines.RebuildAllFlatNodes();
+  lines.RefreshFlatNodes();
   SayEcho(*this, EchoWord(word));
-  Reformat(0, 1);
+  Reformat(1, 1);  // the two lines are marked changed, the line put in is known
   SetSelection(caret, caret, 0, 1);
   NotifyParent(EN_UPDATE);
   return 0;
@@ -291,7 +291,7 @@ bool CEditCtrl::SplitForPageBreak(CCharNode* p) {
   }
   line->SetPageMark(3);
   line->MarkChanged();
-  lines.RebuildAllFlatNodes();
+  lines.RefreshFlatNodes();
   caretNode = anchorNode = next->GetFirst();
   undoManager.CompleteLineBreak(record, caretNode);
   return true;

@@ -357,7 +357,7 @@ UndoRecord* CUndoManager::RecordLineBreak(CCharNode* node, int breakKind) {
 
 void CUndoManager::CompleteLineBreak(UndoRecord* record, CCharNode* caret) {
   if (record == nullptr || caret == nullptr) return;
-  owner_.lines.RebuildAllFlatNodes();
+  owner_.lines.RefreshFlatNodes();
   const NodePosition at = PositionOf(caret);
   record->insertEndLine = at.line;
   record->insertEndIndex = at.index;
@@ -371,7 +371,7 @@ void CUndoManager::MarkScriptDropped() {
 void CUndoManager::CompleteDeleteNode(CCharNode* caret) {
   UndoRecord* record = undo_.Top();
   if (record == nullptr || record->kind != UNDO_DELETE_NODE || caret == nullptr) return;
-  owner_.lines.RebuildAllFlatNodes();
+  owner_.lines.RefreshFlatNodes();
   const NodePosition at = PositionOf(caret);
   record->insertEndLine = at.line;
   record->insertEndIndex = at.index;
@@ -386,7 +386,7 @@ void CUndoManager::ClearAll() {
 
 bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
   CLineBlocks& lines = owner_.lines;
-  lines.RebuildAllFlatNodes();
+  lines.RefreshFlatNodes();
   // An empty placeholder the caret stands on alone in a child sequence was made after
   // the record (the positions do not count it): it goes first, the caret on its owner.
   // Kept aside whole, so a refused record leaves the document as it found it.
@@ -425,7 +425,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
     ownerBefore = CopyOf(*placeholderOwner);
     owner_.caretNode = owner_.anchorNode = placeholderOwner;
     CCharNode::DeleteSelf(p, false, false);
-    lines.RebuildAllFlatNodes();
+    lines.RefreshFlatNodes();
   }
   CCharNode* h = owner_.GetNodeAt(r.startLine, r.startIndex);
   // A line kept whole names its line, not a node: the node the change was recorded at
@@ -436,7 +436,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
   if (h == nullptr) {
     if (placeholderOwner != nullptr) {
       TakeWhole(*placeholderOwner, *ownerBefore);
-      lines.RebuildAllFlatNodes();
+      lines.RefreshFlatNodes();
       owner_.caretNode = owner_.anchorNode = owner_.GetNodeAt(placeholderAt.line, placeholderAt.index);
     }
     return false;
@@ -461,7 +461,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
           CCharNode* placed = nullptr;
           if (!ReplayNestedNode(r, forwards, h, placed)) return false;
           lines.ApplyLineTags(r.values, true);
-          lines.RebuildAllFlatNodes();
+          lines.RefreshFlatNodes();
           caret = placed != nullptr ? NodeBehind(*placed) : nullptr;
           if (caret == nullptr) caret = owner_.GetNodeAt(r.startLine, forwards ? r.startIndex + 1 : r.startIndex);
           break;
@@ -482,7 +482,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
         CCharNode::DeleteSelf(h, false, false);
       }
       lines.ApplyLineTags(r.values, true);
-      lines.RebuildAllFlatNodes();
+      lines.RefreshFlatNodes();
       // The caret goes behind the node when it exists, else onto the place it was.
       caret = placed != nullptr ? NodeBehind(*placed) : nullptr;
       if (caret == nullptr) caret = owner_.GetNodeAt(r.startLine, insert ? r.startIndex + 1 : r.startIndex);
@@ -501,7 +501,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
       if (line == nullptr || !r.lineCopy) return false;
       SwapNodes(*line, *r.lineCopy);
       line->MarkChanged();
-      lines.RebuildAllFlatNodes();
+      lines.RefreshFlatNodes();
       caret = owner_.GetNodeAt(r.startLine, r.startIndex);
       if (caret == nullptr) caret = line->GetFirst();
       owner_.caretNode = owner_.anchorNode = caret;
@@ -596,7 +596,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
     default:
       return false;
   }
-  lines.RebuildAllFlatNodes();
+  lines.RefreshFlatNodes();
   if (caret == nullptr) caret = owner_.GetNodeAt(r.startLine, r.startIndex);
   if (caret == nullptr && lines.GetItem(0) != nullptr) caret = lines.GetItem(0)->GetFlatNode(0);
   CCharNode* anchor = caret;
@@ -624,7 +624,7 @@ bool CUndoManager::ReplayNestedNode(UndoRecord& r, bool forwards, CCharNode* h, 
     KeepForRedo(r, *h);
     if (owner_.caretNode == h || owner_.anchorNode == h) owner_.caretNode = owner_.anchorNode = h->GetParentNode();
     CCharNode::DeleteSelf(h, false, false);
-    lines.RebuildAllFlatNodes();
+    lines.RefreshFlatNodes();
     return true;
   }
   CCharNode* owner = owner_.GetNodeAt(r.startLine, r.parentIndex);
@@ -638,7 +638,7 @@ bool CUndoManager::ReplayNestedNode(UndoRecord& r, bool forwards, CCharNode* h, 
   // positions of later records count it.
   if (r.linkKind != 0 && !seq->GetLast()->IsNull()) seq->AppendNewNode(NK_MATH, 0);
   if (CLineBlock* line = lines.GetItem(r.startLine)) line->MarkChanged();
-  lines.RebuildAllFlatNodes();
+  lines.RefreshFlatNodes();
   return true;
 }
 
@@ -659,7 +659,7 @@ bool CUndoManager::ReplayLineEnd(UndoRecord& r, bool forwards) {
     line->MergeNextLine(nullptr);
     line->MarkChanged();
   }
-  lines.RebuildAllFlatNodes();
+  lines.RefreshFlatNodes();
   return true;
 }
 
@@ -687,7 +687,7 @@ bool CUndoManager::ReplayWholeLineDelete(UndoRecord& r, bool forwards, CCharNode
     // take for one the caret opened and drop.
     caret = owner_.caretNode;
     if (r.insertEndLine >= 0) {
-      lines.RebuildAllFlatNodes();
+      lines.RefreshFlatNodes();
       if (CCharNode* left = owner_.GetNodeAt(r.insertEndLine, r.insertEndIndex)) caret = left;
     }
     return true;
@@ -711,7 +711,7 @@ bool CUndoManager::ReplayWholeLineDelete(UndoRecord& r, bool forwards, CCharNode
   lines.ApplyLineTags(r.values, true);
   line->MarkChanged();
   if (next != nullptr) next->MarkChanged();
-  lines.RebuildAllFlatNodes();
+  lines.RefreshFlatNodes();
   // The caret goes behind the restored node: after a line end, to the next line.
   caret = joined ? next->GetFlatNode(0) : owner_.GetNodeAt(r.startLine, r.startIndex + 1);
   if (caret == nullptr) caret = owner_.GetNodeAt(r.startLine, r.startIndex);
@@ -738,7 +738,7 @@ bool CUndoManager::ReplayLinesContents(UndoRecord& r) {
     }
     line->MarkChanged();
   }
-  lines.RebuildAllFlatNodes();
+  lines.RefreshFlatNodes();
   return true;
 }
 
@@ -780,7 +780,7 @@ bool CUndoManager::ReplayLineBreak(UndoRecord& r, bool forwards, CCharNode*& car
   r.paragraphs = std::move(currentParagraphs);
   r.values = std::move(currentTags);
   r.parentIndex = currentSplit;
-  lines.RebuildAllFlatNodes();
+  lines.RefreshFlatNodes();
   // Undo: the caret on the node the break stood before; redo: where the break left it.
   caret = forwards ? owner_.GetNodeAt(r.insertEndLine, r.insertEndIndex) : owner_.GetNodeAt(r.startLine, r.startIndex);
   return true;

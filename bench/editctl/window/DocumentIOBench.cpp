@@ -7,8 +7,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <chrono>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,8 +22,8 @@
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
-#include "platform/win/MessageQueue.h"
 #include "platform/text/Encoding.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "platform/xml/Document.h"
 
@@ -32,6 +34,9 @@ constexpr int kParagraphs = 5000;
 std::string GenerateDocument(int paragraphs = kParagraphs) { return MixedDocument(paragraphs); }
 
 // --- Loading against libxml2's own parse, over document size and paragraph length ---
+//
+// Each load reports x_raw_parse, its time over the raw parse of the same bytes (goal: <=
+// 3); BM_RawSerializeSaved reports save_x_raw_serialize (goal: <= 5).
 //
 // BM_RawParse/N parses the bytes of the N-paragraph document with libxml2 alone
 // (xmlReadMemory with the DOM layer's options; the tree is freed outside the timing):
@@ -68,10 +73,18 @@ std::string GenerateParagraphLengthDocument(int length) {
     body += i % 2 == 0 ? "</p>\n" : "</span></p>\n";
   }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head><title>b</title></head>"
-         "<body fontsize=\"12pt\">\n" + body + "</body></OrvaneDocument>\n";
+         "<body fontsize=\"12pt\">\n" +
+         body + "</body></OrvaneDocument>\n";
 }
 
 enum class Series { Size, ParagraphLength };
+
+// Seconds per raw parse, by series and argument: each load reports its own time over it
+// (`x_raw_parse`) in the same run.
+std::map<std::pair<Series, int>, double>& RawParseTimes() {
+  static std::map<std::pair<Series, int>, double> times;
+  return times;
+}
 
 // The generated document of a series and argument, as bytes and parsed. One at a time:
 // what one benchmark leaves in memory would change the heap the next one allocates from.
@@ -99,8 +112,11 @@ SeriesDocument& DocumentOf(Series series, int arg) {
 void RawParse(benchmark::State& state, Series series) {
   SeriesDocument& d = DocumentOf(series, static_cast<int>(state.range(0)));
   constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
+  double seconds = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     xmlDocPtr doc = xmlReadMemory(d.source.data(), static_cast<int>(d.source.size()), nullptr, "UTF-8", kOptions);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (doc == nullptr) {
       state.SkipWithError("libxml2 could not parse the document");
       return;
@@ -109,6 +125,7 @@ void RawParse(benchmark::State& state, Series series) {
     xmlFreeDoc(doc);
     state.ResumeTiming();
   }
+  RawParseTimes()[{series, d.arg}] = seconds / static_cast<double>(state.iterations());
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(d.source.size()));
   state.counters["document_bytes"] = static_cast<double>(d.source.size());
 }
@@ -119,7 +136,14 @@ void BM_RawParse(benchmark::State& state) { RawParse(state, Series::Size); }
 BENCHMARK(BM_RawParse)->Arg(1250)->Arg(kParagraphs)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_RawParseParagraphLength(benchmark::State& state) { RawParse(state, Series::ParagraphLength); }
-BENCHMARK(BM_RawParseParagraphLength)->Arg(50)->Arg(200)->Arg(800)->Arg(3200)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawParseParagraphLength)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(800)
+    ->Arg(3200)
+    ->Arg(32000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 // One control and one parsed document for every benchmark of the run.
 struct Setup {
@@ -130,8 +154,8 @@ struct Setup {
 
   Setup() {
     if (!RegisterEditControlClass()) return;
-    control = CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr, nullptr,
-                              nullptr);
+    control =
+        CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
     const std::string source = GenerateDocument();
     bytes = source.size();
     ok = control != nullptr && doc.loadXML(std::string_view(source)) && Load() == 1;
@@ -230,8 +254,14 @@ void Load(benchmark::State& state, Series series) {
     state.SkipWithError("control or document not ready");
     return;
   }
+  double seconds = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     if (LoadInto(control, d) != 1) state.SkipWithError("load failed");
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  if (const auto raw = RawParseTimes().find({series, d.arg}); raw != RawParseTimes().end() && raw->second > 0) {
+    state.counters["x_raw_parse"] = seconds / static_cast<double>(state.iterations()) / raw->second;
   }
   const CEditCtrl& edit = *GetEditControl(control);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(d.source.size()));
@@ -245,7 +275,14 @@ void BM_LoadSize(benchmark::State& state) { Load(state, Series::Size); }
 BENCHMARK(BM_LoadSize)->Arg(1250)->Arg(kParagraphs)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadParagraphLength(benchmark::State& state) { Load(state, Series::ParagraphLength); }
-BENCHMARK(BM_LoadParagraphLength)->Arg(50)->Arg(200)->Arg(800)->Arg(3200)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadParagraphLength)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(800)
+    ->Arg(3200)
+    ->Arg(32000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -267,8 +304,8 @@ namespace {
 
 constexpr int kSaveParagraphs = 5000;  // kSeriesCharacters: the load series' total, above
 
-const char* const kWords[] = {"the", "roots", "of", "a", "quadratic", "equation", "are", "given", "by",
-                              "formula", "数式", "解", "and", "読み", "then", "sum"};
+const char* const kWords[] = {"the", "roots",   "of",   "a",  "quadratic", "equation", "are",  "given",
+                              "by",  "formula", "数式", "解", "and",       "読み",     "then", "sum"};
 
 // Text of about `characters` characters: words separated by spaces, every italicEvery-th
 // word italic and every boldEvery-th bold.
@@ -309,7 +346,8 @@ std::string FiveThousandParagraphs() {
 std::string ParagraphsOfLength(int length) {
   std::string body;
   unsigned word = 0;
-  for (int done = 0; done < kSeriesCharacters; done += length) body += "<p>" + StyledText(length, word, 41, 67) + "</p>\n";
+  for (int done = 0; done < kSeriesCharacters; done += length)
+    body += "<p>" + StyledText(length, word, 41, 67) + "</p>\n";
   return DocumentOfParagraphs(body);
 }
 
@@ -329,8 +367,8 @@ class SaveSetup {
  public:
   explicit SaveSetup(const std::string& source) {
     if (!RegisterEditControlClass()) return;
-    control_ = CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr, nullptr,
-                               nullptr);
+    control_ =
+        CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
     xml::Document doc;
     if (control_ == nullptr || !doc.loadXML(std::string_view(source))) return;
     const xml::Node node = doc.asNode();
@@ -352,6 +390,9 @@ class SaveSetup {
   bool ok_ = false;
 };
 
+// Seconds per save of the last TimeSaves run.
+double lastSaveSeconds = 0;
+
 void TimeSaves(benchmark::State& state, const std::string& source) {
   SaveSetup setup(source);
   if (!setup.ok()) {
@@ -359,15 +400,20 @@ void TimeSaves(benchmark::State& state, const std::string& source) {
     return;
   }
   std::size_t written = 0;
+  double seconds = 0;
   for (auto _ : state) {
     auto out = std::make_unique<xml::Document>();
-    if (!setup.Save(*out)) state.SkipWithError("write failed");
+    const auto start = std::chrono::steady_clock::now();
+    const bool saved = setup.Save(*out);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!saved) state.SkipWithError("write failed");
     benchmark::DoNotOptimize(*out);
     // Freeing the written document is the caller's business, later: not timed.
     state.PauseTiming();
     out.reset();
     state.ResumeTiming();
   }
+  lastSaveSeconds = seconds / static_cast<double>(state.iterations());
   {
     xml::Document out;
     if (setup.Save(out)) written = text::Utf16ToUtf8(out.xml()).size();
@@ -376,9 +422,12 @@ void TimeSaves(benchmark::State& state, const std::string& source) {
   state.counters["written_bytes"] = static_cast<double>(written);
 }
 
+double saveDocumentSeconds = 0;
+
 void BM_SaveDocument(benchmark::State& state) {
   static const std::string source = FiveThousandParagraphs();
   TimeSaves(state, source);
+  saveDocumentSeconds = lastSaveSeconds;
   state.SetItemsProcessed(state.iterations() * kSaveParagraphs);
 }
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
@@ -404,14 +453,21 @@ void BM_RawSerializeSaved(benchmark::State& state) {
   std::string written;
   xmlDocPtr raw = SavedTree(state, written);
   if (raw == nullptr) return;
+  double seconds = 0;
   for (auto _ : state) {
     xmlChar* bytes = nullptr;
     int size = 0;
+    const auto start = std::chrono::steady_clock::now();
     xmlDocDumpMemory(raw, &bytes, &size);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(size);
     xmlFree(bytes);
   }
   xmlFreeDoc(raw);
+  // BM_SaveDocument's time over this one (it runs first).
+  if (seconds > 0 && saveDocumentSeconds > 0) {
+    state.counters["save_x_raw_serialize"] = saveDocumentSeconds / (seconds / static_cast<double>(state.iterations()));
+  }
   state.counters["written_bytes"] = static_cast<double>(written.size());
   state.SetItemsProcessed(state.iterations() * kSaveParagraphs);
 }

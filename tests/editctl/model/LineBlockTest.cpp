@@ -474,6 +474,74 @@ TEST_F(LineBlockTest, LineListKnowsTheLinesToldChanged) {
   EXPECT_FALSE(lines.TakeChangedLines(told));
 }
 
+// Lines put in and taken out one by one are told in order with the changed lines, so a
+// holder's pass can follow them; a line taken out is no longer told as changed.
+TEST_F(LineBlockTest, LineListTellsTheLinesPutInAndTakenOut) {
+  AddLine({c('a')});
+  AddLine({c('b')});
+  AddLine({c('c')});
+  std::vector<CLineBlock*> told;
+  std::vector<CLineBlocks::LineSplice> splices;
+  lines.TakeChangedLines(told, &splices);
+  ASSERT_TRUE(lines.TakeChangedLines(told, &splices));
+
+  CLineBlock* made = lines.InsertNewLineAfter(0);
+  ASSERT_NE(made, nullptr);
+  made->MarkChanged();
+  CLineBlock* doomed = lines.GetItem(3);
+  doomed->MarkChanged();
+  ASSERT_TRUE(lines.RemoveAt(3));
+  EXPECT_TRUE(lines.TakeChangedLines(told, &splices));
+  EXPECT_EQ(told, (std::vector<CLineBlock*>{made}));
+  ASSERT_EQ(splices.size(), 2u);
+  EXPECT_EQ(splices[0].position, 1);
+  EXPECT_EQ(splices[0].count, 1);
+  EXPECT_EQ(splices[1].position, 3);
+  EXPECT_EQ(splices[1].count, -1);
+  EXPECT_EQ(made->index, 1);
+
+  // A holder that does not ask for them is told nothing is known.
+  ASSERT_NE(lines.InsertNewLineAfter(2), nullptr);
+  EXPECT_FALSE(lines.TakeChangedLines(told));
+  EXPECT_TRUE(told.empty());
+}
+
+// The line snapshot an undo record takes is one value while every line has the default
+// tags; applied, it gives the lines it covered the defaults again and leaves later ones.
+TEST_F(LineBlockTest, LineTagSnapshotOfPlainLinesIsOneValue) {
+  for (char ch : {'a', 'b', 'c'}) AddLine({c(ch)});
+  std::vector<int> plain;
+  lines.CollectLineTags(plain);
+  EXPECT_EQ(plain, std::vector<int>{-4});
+
+  lines.GetItem(1)->SetAlign(2, false);
+  std::vector<int> full;
+  lines.CollectLineTags(full);
+  EXPECT_EQ(full.size(), 3u * kLineTagRecordSize);
+  lines.ApplyLineTags(plain, false);
+  EXPECT_EQ(lines.GetItem(1)->GetAlign(), 0);
+  lines.CollectLineTags(full);
+  EXPECT_EQ(full, std::vector<int>{-4});
+
+  // A line past the snapshot keeps its alignment and font size, loses its style.
+  ASSERT_NE(lines.InsertNewLineAfter(2), nullptr);
+  lines.GetItem(3)->SetAlign(1, false);
+  lines.GetItem(3)->SetFontSizeStep(1, false);
+  lines.GetItem(0)->SetLineStyle(2);
+  lines.GetItem(0)->SetGroupMark(kGroupMarkSingle);
+  lines.ApplyLineTags(plain, false);
+  EXPECT_EQ(lines.GetItem(0)->GetLineStyle(), 0);
+  EXPECT_EQ(lines.GetItem(0)->GetGroupMark(), kGroupMarkNone);
+  EXPECT_EQ(lines.GetItem(0)->GetFontSizeStep(), 0);
+  EXPECT_EQ(lines.GetItem(3)->GetAlign(), 1);
+  EXPECT_EQ(lines.GetItem(3)->GetFontSizeStep(), 1);
+
+  // Taking the last line with tags out makes the snapshot one value again.
+  ASSERT_TRUE(lines.RemoveAt(3));
+  lines.CollectLineTags(full);
+  EXPECT_EQ(full, std::vector<int>{-4});
+}
+
 // A line with no nested node answers its flat positions from its own node list; one
 // that gains a nested node collects a flat list, and one that loses its last goes back.
 TEST_F(LineBlockTest, FlatListFollowsTheLineInAndOutOfNesting) {

@@ -1,0 +1,105 @@
+// The layout pass after lines are put in or taken out (Enter, Backspace joining lines,
+// their undo and redo, pasted paragraphs): it starts at the first changed line and must
+// leave every line, row, page and the page count exactly where a pass over every line
+// puts them, on pages and on the plain sheet.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "editctl/model/LineBlock.h"
+#include "platform/win/Input.h"
+#include "tests/editctl/window/EditControlFixture.h"
+
+namespace {
+
+// Paragraphs of varied length (some wrap over several rows and are broken over a page).
+std::string Paragraphs(int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    std::string text = "Paragraph " + std::to_string(i);
+    for (int k = 0; k < (i * 7) % 5; ++k) text += " with more words that wrap in the narrow control";
+    if (i % 6 == 2) text += " and x<mblock><munit>x</munit><munit entity=\"1\">equal</munit><munit>1</munit></mblock>";
+    out += "<p>" + text + "</p>";
+  }
+  return out;
+}
+
+using Placement = std::vector<std::tuple<int, int, int, int, int, bool, std::vector<int>>>;
+
+class SplicedLayoutTest : public EditControlFixture, public ::testing::WithParamInterface<DWORD> {
+ protected:
+  // Every line's rectangle, page, column and row tops and lefts, and the page count.
+  Placement Where() {
+    Placement out;
+    for (int i = 0; i < c_->lines.GetCount(); ++i) {
+      const CLineBlock* line = c_->lines.GetItem(i);
+      std::vector<int> rows;
+      for (const RECT& r : line->rowRects) {
+        rows.push_back(r.left);
+        rows.push_back(r.top);
+      }
+      out.emplace_back(line->rect.left, line->rect.top, line->rect.bottom, line->GetLayoutPage(), c_->pageCount,
+                       line->GetLayoutPageFlag(), rows);
+    }
+    return out;
+  }
+  // The placement the changed-lines pass left equals a whole pass's.
+  void ExpectAsWholePass(const std::string& step) {
+    const Placement partial = Where();
+    c_->Reformat(0, 0);
+    const Placement whole = Where();
+    ASSERT_EQ(partial.size(), whole.size()) << step;
+    for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(partial[i], whole[i]) << step << ", line " << i;
+  }
+  void Key(BYTE key) {
+    SendMessageW(control_, WM_KEYDOWN, key, 1);
+    SendMessageW(control_, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+  }
+  void Caret(int line, int flat) {
+    CCharNode* at = Node(line, flat);
+    ASSERT_NE(at, nullptr);
+    c_->SetSelection(at, at, 0, 0);
+  }
+};
+
+TEST_P(SplicedLayoutTest, LinesPutInAndTakenOutLandWhereAWholePassPutsThem) {
+  CreateControl(GetParam());
+  Load(Paragraphs(60));
+  const int lines = c_->lines.GetCount();
+  for (const int at : {30, 1, 58, 12}) {
+    Caret(at, 4);
+    Key(VK_RETURN);
+    ASSERT_EQ(c_->lines.GetCount(), lines + 1);
+    ExpectAsWholePass("Enter at line " + std::to_string(at));
+    Caret(at + 1, 0);
+    Key(VK_BACK);
+    ASSERT_EQ(c_->lines.GetCount(), lines);
+    ExpectAsWholePass("Backspace joining line " + std::to_string(at + 1));
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(c_->undoManager.Undo());
+      ExpectAsWholePass("undo " + std::to_string(i));
+    }
+    ASSERT_TRUE(c_->undoManager.Redo());
+    ExpectAsWholePass("redo of Enter");
+    ASSERT_TRUE(c_->undoManager.Undo());
+    ASSERT_EQ(c_->lines.GetCount(), lines);
+    ExpectAsWholePass("undo of Enter again");
+  }
+  // Several lines at once: Enter three times, then typing on the new line.
+  Caret(20, 3);
+  for (int i = 0; i < 3; ++i) Key(VK_RETURN);
+  SendMessageW(control_, WM_CHAR, 'q', 1);
+  ExpectAsWholePass("three Enters and a character");
+  // The last line split and joined.
+  Caret(c_->lines.GetCount() - 1, 2);
+  Key(VK_RETURN);
+  ExpectAsWholePass("Enter in the last line");
+  ASSERT_TRUE(c_->undoManager.Undo());
+  ExpectAsWholePass("undo of Enter in the last line");
+}
+
+INSTANTIATE_TEST_SUITE_P(PagesAndPlainSheet, SplicedLayoutTest, ::testing::Values(DWORD{0}, DWORD{QLS_NOPAGEFRAME}));
+
+}  // namespace
