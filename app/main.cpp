@@ -13,9 +13,11 @@
 #include <QWidget>
 #include <cstdlib>
 
+#include "app/AboutBox.h"
 #include "app/KeyScript.h"
 #include "app/MainFrame.h"
 #include "app/OrvaneEditApp.h"
+#include "app/SplashWindow.h"
 #include "platform/win/MessageQueue.h"
 
 int main(int argc, char **argv) {
@@ -25,10 +27,15 @@ int main(int argc, char **argv) {
   const QStringList arguments = QApplication::arguments();
   for (qsizetype i = 1; i < arguments.size(); ++i) options.arguments.push_back(arguments[i].toStdString());
   COrvaneEditApp app(std::move(options));
+  // Only where a screen can be seen; nothing waits for it.
+  CSplashDlg::ShowAtStart(app::ProgramFileVersion());
   if (!app.InitInstance()) {
+    CSplashDlg::CloseCurrent();
     app.ExitInstance();
     return 1;
   }
+  // A second after the main window is up, without holding the program.
+  if (CSplashDlg::Current() != nullptr) QTimer::singleShot(1000, app.MainFrame(), [] { CSplashDlg::CloseCurrent(); });
   const char *quitAfter = std::getenv("SAYVANE_QUIT_AFTER_START");
   const char *keys = std::getenv("SAYVANE_KEYS");
   const auto quitLater = [&app, quitAfter] {
@@ -46,6 +53,7 @@ int main(int argc, char **argv) {
   });
   QApplication::setQuitOnLastWindowClosed(true);
   const int code = QApplication::exec();
+  CSplashDlg::CloseCurrent();
   app.ExitInstance();
   return code;
 }
