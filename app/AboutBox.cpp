@@ -152,6 +152,7 @@ CAboutDlg::CAboutDlg(QWidget* owner, profile::AppProfile& settings, bool japanes
   }
   auto* link = new ui::HyperLinkControl(app::kMakerAddress, frame);
   AddCustom(app::kAboutLink, link, u"HyperLinkControl");
+  SetAccessibleName(app::kAboutLink, app::kMakerAddress);
   frameLayout->addWidget(link);
 
   auto* buttons = new QHBoxLayout;
@@ -178,8 +179,11 @@ CAboutDlg::CAboutDlg(QWidget* owner, profile::AppProfile& settings, bool japanes
 
 bool CAboutDlg::OnInitDialog() {
   ShowVersionText();
-  const std::u16string said = app::Words(Text::Caption, japanese_) + u", " + std::u16string(app::kProgramLines) +
-                              u", " + app::AboutVersionText(Qlt_GetCurrentOmlVersion());
+  // Said as phrases: the line breaks of the box become pauses.
+  std::u16string said = app::Words(Text::Caption, japanese_) + u"\n" + std::u16string(app::kProgramLines) + u"\n" +
+                        app::AboutVersionText(Qlt_GetCurrentOmlVersion());
+  for (std::size_t at = said.find(u'\n'); at != std::u16string::npos; at = said.find(u'\n', at))
+    said.replace(at, 1, u", ");
   OrvaneVXR_ReadTextW(said.c_str(), 0, 1);
   return true;
 }

@@ -376,7 +376,7 @@ CShortcutList::CShortcutList(QWidget* owner, std::vector<app::ShortcutRow> rows,
   layout->setSpacing(0);
   layout->addWidget(list_, 1);
   layout->addWidget(status_);
-  resize(640, 420);
+  resize(780, 440);
   // A click on a heading orders the rows by that column.
   list_->header()->setSectionsClickable(true);
   connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int column) { SortBy(column); });

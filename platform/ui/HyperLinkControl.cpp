@@ -63,23 +63,21 @@ void HyperLinkControl::SetLinkFont(const QFont& font, bool redraw) {
   if (redraw) update();
 }
 
-QSize HyperLinkControl::sizeHint() const { return textRect_.size().expandedTo(QSize(16, 16)) + QSize(8, 4); }
+QSize HyperLinkControl::sizeHint() const { return textSize_.expandedTo(QSize(16, 16)) + QSize(8, 4); }
 
 void HyperLinkControl::Recompute() {
   underlined_ = givenFont_;
   underlined_.setUnderline(true);
   const QFontMetrics metrics(underlined_);
-  const QString text = ToQString(text_);
-  const QSize size(metrics.horizontalAdvance(text), metrics.height());
-  textRect_ = QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-  setAccessibleName(text);
+  textSize_ = QSize(metrics.horizontalAdvance(ToQString(text_)), metrics.height());
+  setAccessibleName(ToQString(text_));
   setAccessibleDescription(ToQString(kLinkWord.Current()));
   updateGeometry();
 }
 
-void HyperLinkControl::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  Recompute();
+// Centred in the control as it is now, so that a resize needs no event to keep it true.
+QRect HyperLinkControl::TextRect() const {
+  return QRect(QPoint((width() - textSize_.width()) / 2, (height() - textSize_.height()) / 2), textSize_);
 }
 
 void HyperLinkControl::paintEvent(QPaintEvent*) {
@@ -88,10 +86,10 @@ void HyperLinkControl::paintEvent(QPaintEvent*) {
   painter.setFont(underlined_);
   painter.setPen(hovering_ ? kHoverColour : palette().color(QPalette::WindowText));
   const QFontMetrics metrics(underlined_);
-  painter.drawText(textRect_.left(), textRect_.top() + metrics.ascent(), ToQString(text_));
+  painter.drawText(TextRect().left(), TextRect().top() + metrics.ascent(), ToQString(text_));
   if (hasFocus()) {
     painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
-    painter.drawRect(textRect_.adjusted(-2, -1, 1, 0));
+    painter.drawRect(TextRect().adjusted(-2, -1, 1, 0));
   }
 }
 
@@ -107,7 +105,7 @@ void HyperLinkControl::SetHovering(bool on) {
 }
 
 void HyperLinkControl::mouseMoveEvent(QMouseEvent* event) {
-  SetHovering(textRect_.contains(event->position().toPoint()));
+  SetHovering(TextRect().contains(event->position().toPoint()));
 }
 
 void HyperLinkControl::mousePressEvent(QMouseEvent* event) {

@@ -42,7 +42,7 @@ class HyperLinkControl : public QWidget {
   QFont LinkFont() const { return givenFont_; }
 
   // The text's rectangle in the control's coordinates.
-  QRect TextRect() const { return textRect_; }
+  QRect TextRect() const;
   bool IsHovering() const { return hovering_; }
 
   // What opens the text, for every link control of the process: the program hands it to
@@ -58,7 +58,6 @@ class HyperLinkControl : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void Recompute();
@@ -68,7 +67,7 @@ class HyperLinkControl : public QWidget {
   std::u16string text_;
   QFont givenFont_;
   QFont underlined_;
-  QRect textRect_;
+  QSize textSize_;
   bool hovering_ = false;
 };
 

@@ -124,7 +124,7 @@ TEST_P(AboutShortcutsTest, AboutBoxShowsAndSwitchesTheMarkupVersion) {
   CAboutDlg about(&Frame(), app_->Settings(), Japanese());
   ClearSpoken();
   ui::DialogRunner runner(about);
-  EXPECT_TRUE(about.UnnamedItems().empty());
+  for (const ui::DialogItem& item : about.UnnamedItems()) ADD_FAILURE() << "no name: " << item.Id();
   EXPECT_EQ(about.Item(app::kAboutVersionText).Text(), app::AboutVersionText(240));
   EXPECT_NE(Spoken().front().find("Sayvane"), std::string::npos);
   // At 2.4 the menu shows 2.5 checked; Ctrl+double click makes anything but 2.6 into 2.6.
@@ -181,7 +181,8 @@ TEST(ShortcutKeyTexts, ShownAndSaid) {
   EXPECT_EQ(app::KeyDisplayName(0x21, false), u"[prior]");
   EXPECT_EQ(app::KeyDisplayName(0x21, true), u"PageUp");
   EXPECT_EQ(app::KeyDisplayName(0x0D, true), u"[return]");
-  EXPECT_EQ(app::KeyDisplayName('q', true), u"Q");
+  EXPECT_EQ(app::KeyDisplayName('A', true), u"A");  // letters and digits are not in the table
+  EXPECT_EQ(app::KeyDisplayName('7', false), u"7");
 }
 
 // Duplicates in a table and between tables give one row; a command nobody serves, or one

@@ -44,11 +44,14 @@ TEST_P(AboutWalkTest, AboutBoxAndShortcutListFromTheHelpMenu) {
                                        "wait:300"});
   // The about box says the program's name and its version.
   EXPECT_NE(walk.said.find(Text("Sayvaneのﾊﾞｰｼﾞｮﾝ情報", "About Sayvane")), std::string::npos) << walk.said;
-  EXPECT_NE(walk.said.find("Version " SAYVANE_VERSION), std::string::npos) << walk.said;
+  EXPECT_NE(walk.said.find("Sayvane, With, Parlora, Version " SAYVANE_VERSION ", (Build " SAYVANE_VERSION ")"),
+            std::string::npos)
+      << walk.said;
   // The list says its caption, its count, and each row moved to with the key in words.
   EXPECT_NE(walk.said.find(Text("ショートカットリスト", "Shortcut List")), std::string::npos) << walk.said;
   EXPECT_NE(walk.said.find(Text("オルト バックスペース", "Alt Backspace")), std::string::npos) << walk.said;
-  EXPECT_NE(walk.said.find(Text("シフト デリート, 切り取り", "Shift Delete, Cut")), std::string::npos) << walk.said;
+  EXPECT_NE(walk.said.find(Text("コントロール シフト 上矢印, ルビ", "Control Shift Up Arrow, Ruby")), std::string::npos)
+      << walk.said;
   EXPECT_EQ(walk.said.find("[Ctrl]"), std::string::npos) << walk.said;
   const std::string aboutNames = test_support::ReadBytes(OutputFile("about-names.txt"));
   EXPECT_NE(aboutNames.find("https://"), std::string::npos) << aboutNames;
