@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -218,6 +219,13 @@ TEST(SplashWindow, CentredEvenWhenLargerThanTheScreen) {
   EXPECT_EQ(CSplashDlg::CentredOn(QSize(1920, 1080), QSize(480, 280)), QPoint(720, 400));
   EXPECT_EQ(CSplashDlg::CentredOn(QSize(400, 200), QSize(480, 280)), QPoint(-40, -40));
   EXPECT_EQ(CSplashDlg::VersionTextOrigin(QSize(480, 280), QSize(100, 20)), QPoint(340, 220));
+  // The picture with its version, saved for looking at: blue behind white writing.
+  CSplashDlg splash(u"0.1.0");
+  const QImage picture = splash.grab().toImage();
+  picture.save(QString::fromStdString((std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) / "splash.png").string()));
+  EXPECT_EQ(picture.size(), app::SplashBitmap().size());
+  const QColor corner = picture.pixelColor(5, 5);
+  EXPECT_GT(corner.blue(), corner.red() + 40);
   // Tests and CI run offscreen: no splash.
   EXPECT_FALSE(CSplashDlg::MayShow());
   EXPECT_EQ(CSplashDlg::ShowAtStart(u"1.0"), nullptr);
