@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/AboutBox.h"
 #include "app/Bars.h"
 #include "app/CommandImages.h"
 #include "app/ExportCommands.h"
@@ -37,8 +38,10 @@
 #include "app/PlugInCommands.h"
 #include "app/PlugIns.h"
 #include "app/RecentFiles.h"
+#include "app/ShortcutList.h"
 #include "app/SpeechCommands.h"
 #include "app/SpokenConfirmations.h"
+#include "app/ViewCommands.h"
 #include "editctl/base/OmlTemplates.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/PrivateMessages.h"
@@ -263,6 +266,16 @@ void CMainFrame::BuildTargets() {
     appTarget_.On(static_cast<int>(id), [this](int command) { app_.OnCommand(static_cast<unsigned>(command)); });
   }
   app::AddAppCommands(appTarget_, app_);
+  // About: with Ctrl and Shift held the code table's palette would open instead; this
+  // system's code table has none, so the box opens either way.
+  appTarget_.On(app::ID_APP_ABOUT, [this](int) {
+    CAboutDlg about(this, app_.Settings(), app_.IsJapanese());
+    about.DoModal();
+  });
+  appTarget_.On(app::ID_SHORTCUT_LIST, [this](int) {
+    CShortcutList list(this, ShortcutRows(), app_.IsJapanese());
+    list.DoModal();
+  });
   app::AddImportCommands(appTarget_, app_);
   app::AddPlugInCommands(appTarget_, app_);
   exports_ = std::make_unique<app::ExportCommands>(*this, router_, document_, app_);
@@ -312,7 +325,7 @@ void CMainFrame::AdaptMenu() {
   app::AddPlugInMenuItems(menu_);
   const bool ocr = app::IsOML25Loaded();
   const bool presentation = app::IsPresentationLoaded();
-  std::vector<int> removed = {5102, 5103, 1029, 9100, 9324,
+  std::vector<int> removed = {5102, 5103, 9100, 9324,
                               2315};  // the math ActiveX viewer exists only on Windows
   if (app_.GetInt(app::settings::kPmlSupport) == 0) removed.push_back(2102);
   if (!app::IsOpenXMLoaded() && !app::IsCalculationLoaded()) removed.push_back(9102);
@@ -426,6 +439,32 @@ QIcon CMainFrame::FontSizeIcon(int step) const {
   if (step < -2 || step > 2) return {};
   QAction* action = Action(ID_FONT_SIZE_SMALLEST + static_cast<UINT>(step + 2));
   return action != nullptr ? action->icon() : QIcon();
+}
+
+std::vector<app::ShortcutRow> CMainFrame::ShortcutRows() {
+  const bool japanese = app_.IsJapanese();
+  const ui::Menu shipped = sayvane::BuildMainMenu(japanese ? sayvane::kLanguageJapanese : sayvane::kLanguageEnglish);
+  app::ShortcutSources sources;
+  // The keys go through the view's table first (COrvaneEd2View::PreTranslateKey).
+  sources.tables = {&app::ViewAcceleratorTable(), &accelerators_};
+  sources.served = [this](int command) { return router_.IsHandled(command); };
+  sources.japanese = japanese;
+  sources.texts = [this, &shipped, japanese](int command) -> std::optional<app::CommandTexts> {
+    if (command >= static_cast<int>(app::ID_FUNCTION_KEY_FIRST) &&
+        command <= static_cast<int>(app::ID_FUNCTION_KEY_LAST)) {
+      std::optional<app::CommandTexts> texts = app::KeyOnlyCommandTexts(command, japanese);
+      const app::FunctionKeyLabel label = app::FunctionKeyLabelOf(
+          app_.GetFunctionKeyTable(), command - static_cast<int>(app::ID_FUNCTION_KEY_FIRST) + app::kFirstFunctionKey);
+      if (texts && label.present && !label.caption.empty()) texts->function = label.caption;
+      return texts;
+    }
+    // The menu as shown, then as shipped (an item of an absent library still names its
+    // command), then the commands no menu item names.
+    if (auto texts = app::MenuCommandTexts(menu_, command, japanese)) return texts;
+    if (auto texts = app::MenuCommandTexts(shipped, command, japanese)) return texts;
+    return app::KeyOnlyCommandTexts(command, japanese);
+  };
+  return app::BuildShortcutRows(sources);
 }
 
 int CMainFrame::CommandForKey(int qtKey, unsigned qtModifiers) const {

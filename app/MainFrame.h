@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/KeyBindings.h"
 #include "platform/ui/CommandRouter.h"
@@ -28,6 +29,7 @@ class COrvaneEd2Doc;
 class COrvaneEd2View;
 namespace app {
 class ExportCommands;
+struct ShortcutRow;
 }
 class COrvaneEditApp;
 class InfoBar;
@@ -100,6 +102,9 @@ class CMainFrame : public QMainWindow {
   bool IsQuitting() const { return quitting_; }
   // The command a key press runs through the frame's accelerator table; 0 when none.
   int CommandForKey(int qtKey, unsigned qtModifiers) const;
+  // The rows of the shortcut list: every key of the view's and the frame's tables that
+  // runs a command, in the interface's language.
+  std::vector<app::ShortcutRow> ShortcutRows();
 
   // Replaces the view by a new one on the same document (a setting the view applies at
   // creation changed); unsaved edits are carried over into the new view.

@@ -21,12 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "app/AboutBox.h"
 #include "app/CommandLine.h"
 #include "app/DesktopRegistration.h"
 #include "app/KeyScript.h"
 #include "app/MainFrame.h"
 #include "app/OrvaneEditApp.h"
 #include "app/PlugIns.h"
+#include "app/SplashWindow.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/ThreadLocale.h"
 
@@ -47,10 +49,15 @@ int main(int argc, char **argv) {
   AppStartOptions options;
   options.arguments = line.documents;
   COrvaneEditApp app(std::move(options));
+  // Only where a screen can be seen; nothing waits for it.
+  CSplashDlg::ShowAtStart(app::ProgramFileVersion());
   if (!app.InitInstance()) {
+    CSplashDlg::CloseCurrent();
     app.ExitInstance();
     return 1;
   }
+  // A second after the main window is up, without holding the program.
+  if (CSplashDlg::Current() != nullptr) QTimer::singleShot(1000, app.MainFrame(), [] { CSplashDlg::CloseCurrent(); });
   const char *quitAfter = std::getenv("SAYVANE_QUIT_AFTER_START");
   const char *keys = std::getenv("SAYVANE_KEYS");
   const auto quitLater = [&app, quitAfter] {
@@ -68,6 +75,7 @@ int main(int argc, char **argv) {
   });
   QApplication::setQuitOnLastWindowClosed(true);
   const int code = QApplication::exec();
+  CSplashDlg::CloseCurrent();
   app.ExitInstance();
   return code;
 }
