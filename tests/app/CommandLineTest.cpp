@@ -17,12 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Fresh(const std::string& name) {
-  const fs::path folder = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "command-line" / name;
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
+fs::path Fresh(const std::string& name) { return test_support::FreshOutputFolder("command-line", name); }
 
 TEST(CommandLine, SwitchesInAnyCaseAndEitherSpellingLeaveTheDocument) {
   struct Case {

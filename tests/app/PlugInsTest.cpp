@@ -21,12 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Fresh(const std::string& name) {
-  const fs::path folder = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "plugins" / name;
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
+fs::path Fresh(const std::string& name) { return test_support::FreshOutputFolder("plugins", name); }
 
 void Touch(const fs::path& file) { std::ofstream(file) << "x"; }
 

@@ -135,15 +135,14 @@ void RawParse(benchmark::State& state, Series series) {
 void BM_RawParse(benchmark::State& state) { RawParse(state, Series::Size); }
 BENCHMARK(BM_RawParse)->Arg(1250)->Arg(kParagraphs)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// Paragraph lengths from a line to a long chapter in one paragraph: load stays linear in them.
+void ParagraphLengths(benchmark::internal::Benchmark* bench) {
+  for (const int length : {50, 200, 800, 3200, 32000, 100000}) bench->Arg(length);
+  bench->Unit(benchmark::kMillisecond);
+}
+
 void BM_RawParseParagraphLength(benchmark::State& state) { RawParse(state, Series::ParagraphLength); }
-BENCHMARK(BM_RawParseParagraphLength)
-    ->Arg(50)
-    ->Arg(200)
-    ->Arg(800)
-    ->Arg(3200)
-    ->Arg(32000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawParseParagraphLength)->Apply(ParagraphLengths);
 
 // One control and one parsed document for every benchmark of the run.
 struct Setup {
@@ -275,14 +274,7 @@ void BM_LoadSize(benchmark::State& state) { Load(state, Series::Size); }
 BENCHMARK(BM_LoadSize)->Arg(1250)->Arg(kParagraphs)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadParagraphLength(benchmark::State& state) { Load(state, Series::ParagraphLength); }
-BENCHMARK(BM_LoadParagraphLength)
-    ->Arg(50)
-    ->Arg(200)
-    ->Arg(800)
-    ->Arg(3200)
-    ->Arg(32000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadParagraphLength)->Apply(ParagraphLengths);
 
 }  // namespace
 
