@@ -653,11 +653,11 @@ std::optional<std::string> HtmlEntity(std::string_view name) {
 }
 
 // The input as a document that XML reads: the XML declaration and any DOCTYPE left out,
-// HTML entities replaced, the whole wrapped in one root (a page fragment may hold more
-// than one element). Line breaks are kept, so the parser's line numbers stay the input's.
+// HTML entities replaced. Line breaks are kept, so the parser's line numbers stay the
+// input's.
 std::string Prepared(std::string_view in) {
   if (in.substr(0, 3) == "\xEF\xBB\xBF") in.remove_prefix(3);
-  std::string out = "<sayvane-import>";
+  std::string out;
   std::size_t i = 0;
   const auto keepBreaks = [&out](std::string_view skipped) {
     for (char c : skipped)
@@ -712,7 +712,6 @@ std::string Prepared(std::string_view in) {
     out += c;
     ++i;
   }
-  out += "</sayvane-import>";
   return out;
 }
 
@@ -722,7 +721,16 @@ MathmlReadResult ReadMathmlText(std::string_view utf8, xml::Node body) {
   MathmlReadResult result;
   xml::Document page;
   page.setPreserveWhiteSpace(true);
-  if (!page.loadXML(std::string_view(Prepared(utf8)))) {
+  const std::string text = Prepared(utf8);
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+    result.status = MathmlReadStatus::NoFormula;
+    return result;
+  }
+  bool read = page.loadXML(std::string_view(text));
+  // A page fragment may hold more than one element: it is read again inside one root.
+  if (!read && page.parseError().reason.find(u"Extra content") != std::u16string::npos)
+    read = page.loadXML(std::string_view("<sayvane-import>" + text + "</sayvane-import>"));
+  if (!read) {
     result.status = MathmlReadStatus::NotWellFormed;
     result.line = page.parseError().line;
     result.reason = page.parseError().reason;
@@ -730,7 +738,9 @@ MathmlReadResult ReadMathmlText(std::string_view utf8, xml::Node body) {
   }
   const xml::Document oml = body.ownerDocument();
   PageReader reader(oml);
-  reader.Read(page.documentElement());
+  const xml::Node root = page.documentElement();
+  // The made root's children, or the file's own root as a child of its document.
+  reader.Read(root.nodeName() == u"sayvane-import" ? root : page.asNode());
   if (reader.Formulas() == 0) {
     result.status = MathmlReadStatus::NoFormula;
     return result;
