@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <string>
 
 #include "app/AppUtility.h"
@@ -11,6 +12,7 @@
 #include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEd2View.h"
 #include "app/OrvaneEditApp.h"
+#include "converter/MathmlReader.h"
 #include "editctl/base/OmlTemplates.h"
 #include "editctl/library/TestPattern.h"
 #include "editctl/tables/CellFontDialog.h"
@@ -30,7 +32,19 @@
 namespace app {
 namespace {
 
-enum class Text { LatexFilter, LatexNotRead, AppendTitle, Imported, Appended, NothingAppended, TestPatternFailed };
+enum class Text {
+  LatexFilter,
+  LatexNotRead,
+  AppendTitle,
+  Imported,
+  Appended,
+  NothingAppended,
+  TestPatternFailed,
+  MathmlFilter,
+  MathmlCannotOpen,
+  MathmlNotWellFormed,
+  MathmlNoFormula,
+};
 constexpr UiText kTexts[] = {
     {u"LaTeXﾌｧｲﾙ(*.tex,*)|*.tex|全てのﾌｧｲﾙ|*.*|", u"LaTeX files (*.tex)|*.tex|All files (*.*)|*.*|"},
     {u"LaTeXファイル(%s)を読み込めませんでした。", u"The LaTeX file (%s) could not be read."},
@@ -39,6 +53,13 @@ constexpr UiText kTexts[] = {
     {u"%s を追加しました", u"Appended %s"},
     {u"%s には追加する本文がありません", u"%s has no body to append"},
     {u"テスト文書を作れませんでした。", u"The test document could not be made."},
+    {u"MathMLファイル(*.mml,*.xhtml,*.html)|*.mml;*.xhtml;*.html;*.htm|全てのﾌｧｲﾙ|*.*|",
+     u"MathML files (*.mml, *.xhtml, *.html)|*.mml;*.xhtml;*.html;*.htm|All files (*.*)|*.*|"},
+    {u"MathMLファイル(%s)を開けませんでした。", u"The MathML file (%s) could not be opened."},
+    {u"MathMLファイル(%s)を読み込めませんでした。%d 行目に誤りがあります: %r\n何も読み込んでいません。",
+     u"The MathML file (%s) could not be read: there is an error on line %d: %r\nNothing was imported."},
+    {u"MathMLファイル(%s)には数式(math 要素)がありません。何も読み込んでいません。",
+     u"The MathML file (%s) holds no formula (math element). Nothing was imported."},
 };
 
 std::u16string Words(Text which, const COrvaneEditApp& app) {
@@ -90,6 +111,40 @@ void OnImportLatex(COrvaneEditApp& app) {
   const ui::OpenFileAnswer answer = ui::ShowOpenFileDialog(request);
   if (!answer.ok || answer.paths.empty()) return;
   ImportLatexFile(app, answer.paths.front());
+}
+
+void OnImportMathml(COrvaneEditApp& app) {
+  ui::OpenFileRequest request;
+  request.owner = ViewWindow(app);
+  request.filter = Words(Text::MathmlFilter, app);
+  request.defaultExtension = u"mml";
+  request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  request.japanese = app.IsJapanese();
+  const ui::OpenFileAnswer answer = ui::ShowOpenFileDialog(request);
+  if (!answer.ok || answer.paths.empty()) return;
+  ImportMathmlFile(app, answer.paths.front());
+}
+
+// Why a MathML file was not imported, in the interface's language.
+std::u16string MathmlFailure(const COrvaneEditApp& app, const converter::MathmlReadResult& read,
+                             const std::string& path) {
+  switch (read.status) {
+    case converter::MathmlReadStatus::CannotOpen:
+      return WithName(Words(Text::MathmlCannotOpen, app), path);
+    case converter::MathmlReadStatus::NotWellFormed: {
+      std::u16string text = WithName(Words(Text::MathmlNotWellFormed, app), path);
+      text.replace(text.find(u"%d"), 2, text::Utf8ToUtf16(std::to_string(read.line)));
+      std::u16string reason = read.reason;
+      while (!reason.empty() && (reason.back() == u'\n' || reason.back() == u'\r' || reason.back() == u' '))
+        reason.pop_back();
+      text.replace(text.find(u"%r"), 2, reason);
+      return text;
+    }
+    case converter::MathmlReadStatus::NoFormula:
+    case converter::MathmlReadStatus::Ok:
+      break;
+  }
+  return WithName(Words(Text::MathmlNoFormula, app), path);
 }
 
 void OnAppendFile(COrvaneEditApp& app) {
@@ -181,6 +236,32 @@ bool ImportLatexFile(COrvaneEditApp& app, const std::string& path) {
   return true;
 }
 
+bool ImportMathmlFile(COrvaneEditApp& app, const std::string& path) {
+  COrvaneEd2Doc* document = app.Document();
+  if (document == nullptr) return false;
+  xml::Document dom;
+  if (Qlt_GetOrvaneDoc(&dom) == 0) return false;
+  xml::Node body = ChildElement(dom.documentElement(), u"body");
+  if (!body) return false;
+  // The whole file is read before anything is asked or replaced: a file that cannot be
+  // read leaves the open document as it was.
+  const converter::MathmlReadResult read = converter::ReadMathmlFile(path, body);
+  if (!read) {
+    TellError(app, MathmlFailure(app, read, path));
+    return false;
+  }
+  if (!document->NewDocument()) return false;
+  if (document->PrepareDocument(dom) == 0) {
+    Refresh(app);
+    return false;
+  }
+  document->SetModifiedFlag(true);
+  document->UpdateAllViews(kHintLoadDocument);
+  Refresh(app);
+  SpeakAppText(WithName(Words(Text::Imported, app), path));
+  return true;
+}
+
 bool AppendDocumentFile(COrvaneEditApp& app, const std::string& path) {
   COrvaneEd2Doc* document = app.Document();
   const HWND control = Control(app);
@@ -228,14 +309,74 @@ bool ShowTestPatternDocument(COrvaneEditApp& app) {
   return true;
 }
 
+void AddDocumentCommands(ui::CommandTarget& target, COrvaneEditApp& app) {
+  if (COrvaneEd2Doc* document = app.Document()) {
+    document->recreateView = [&app] {
+      if (CMainFrame* frame = app.MainFrame()) frame->RecreateView();
+    };
+  }
+  const auto onDocument = [&](unsigned id, std::function<void(COrvaneEd2Doc&)> handler,
+                              std::function<void(COrvaneEd2Doc&, ui::CommandUpdate&)> update) {
+    target.On(static_cast<int>(id), [&app, handler](int) {
+      if (COrvaneEd2Doc* document = app.Document()) handler(*document);
+      Refresh(app);
+    });
+    target.OnUpdate(static_cast<int>(id), [&app, update](ui::CommandUpdate& state) {
+      if (COrvaneEd2Doc* document = app.Document()) {
+        update(*document, state);
+      } else {
+        state.Enable(false);
+      }
+    });
+  };
+  onDocument(
+      ID_SHOW_PAGE_FRAME, [](COrvaneEd2Doc& d) { d.OnShowPageFrame(); },
+      [](COrvaneEd2Doc& d, ui::CommandUpdate& u) {
+        u.Enable(true);
+        u.SetCheck(d.Wysiwyg() ? BST_CHECKED : BST_UNCHECKED);
+      });
+  onDocument(
+      ID_HIDE_PAGE_FRAME, [](COrvaneEd2Doc& d) { d.OnHidePageFrame(); },
+      [](COrvaneEd2Doc& d, ui::CommandUpdate& u) {
+        u.Enable(true);
+        u.SetCheck(d.Wysiwyg() ? BST_UNCHECKED : BST_CHECKED);
+      });
+  // The format settings open the same LaTeX output option dialog as the preamble settings.
+  target.On(static_cast<int>(ID_LATEX_FORMAT_SETTINGS), [&app](int) {
+    if (CMainFrame* frame = app.MainFrame()) frame->ExecuteCommand(ID_LATEX_PREAMBLE_SETTINGS);
+  });
+  target.OnUpdate(static_cast<int>(ID_LATEX_FORMAT_SETTINGS),
+                  [&app](ui::CommandUpdate& u) { u.Enable(app.Document() != nullptr); });
+  // The page image of a recognised document; without the OCR library it cannot open.
+  onDocument(
+      ID_SHOW_ORIGINAL_IMAGE, [&app](COrvaneEd2Doc& d) { d.OnShowOriginalImage(ViewWindow(app)); },
+      [](COrvaneEd2Doc& d, ui::CommandUpdate& u) {
+        u.Enable(static_cast<bool>(d.Sheets()));
+        u.SetCheck(d.ImageWindowOpen() ? BST_CHECKED : BST_UNCHECKED);
+      });
+  for (const unsigned id : {ID_PRESENTATION_WINDOW, ID_PRESENTATION_WINDOW_EDITABLE}) {
+    onDocument(
+        id,
+        [&app, id](COrvaneEd2Doc& d) {
+          d.OnPresentationWindow(ViewWindow(app), id == ID_PRESENTATION_WINDOW_EDITABLE);
+        },
+        [](COrvaneEd2Doc&, ui::CommandUpdate& u) { u.Enable(IsPresentationLoaded()); });
+  }
+}
+
 void AddImportCommands(ui::CommandTarget& target, COrvaneEditApp& app) {
   target.On(static_cast<int>(ID_IMPORT_LATEX), [&app](int) { OnImportLatex(app); });
   target.OnUpdate(static_cast<int>(ID_IMPORT_LATEX), [&app](ui::CommandUpdate& update) {
     update.Enable(app.InterpreterStarted() && app.Document() != nullptr && app.Document()->Conversion().importTEX);
   });
+  target.On(static_cast<int>(ID_IMPORT_MATHML), [&app](int) { OnImportMathml(app); });
+  target.OnUpdate(static_cast<int>(ID_IMPORT_MATHML), [&app](ui::CommandUpdate& update) {
+    update.Enable(app.Document() != nullptr && app.Document()->Conversion().importMathML);
+  });
   target.On(static_cast<int>(ID_APPEND_FILE), [&app](int) { OnAppendFile(app); });
   target.On(static_cast<int>(ID_TEST_PATTERN_DOCUMENT), [&app](int) { ShowTestPatternDocument(app); });
   target.On(static_cast<int>(ID_CONVERT_OPTIONS), [&app](int) { OnConvertOptions(app); });
+  AddDocumentCommands(target, app);
   target.On(static_cast<int>(ID_STANDARD_FONT), [&app](int) { OnStandardFont(app); });
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/DocumentOperations.h"
+#include "app/OptionalLibraries.h"
 #include "editctl/base/OmlTemplates.h"
 #include "editctl/base/UiLanguage.h"
 #include "editctl/library/LibraryInitialize.h"
@@ -301,6 +302,91 @@ void COrvaneEd2Doc::UpdateAllViews(int hint) {
 void COrvaneEd2Doc::SendPageFrame(bool on) {
   const HWND control = view_ != nullptr ? view_->EditControl() : nullptr;
   if (control != nullptr) SendMessageW(control, QLM_SETPAGEFRAME, on ? 1 : 0, 0);
+}
+
+// ---- page frame
+
+void COrvaneEd2Doc::OnShowPageFrame() {
+  if (wysiwyg_) return;
+  wysiwyg_ = true;
+  profile_.WriteProfileInt(kTexSettings, u"WYSIWYG", 1);
+  profile_.WriteProfileInt(kSettings, u"PageLayout", 1);
+  // A control shows the page frame from its creation: the view is made again.
+  if (recreateView) recreateView();
+  SetModifiedFlag(true);
+}
+
+void COrvaneEd2Doc::OnHidePageFrame() {
+  if (!wysiwyg_) return;
+  wysiwyg_ = false;
+  profile_.WriteProfileInt(kTexSettings, u"WYSIWYG", 0);
+  profile_.WriteProfileInt(kSettings, u"PageLayout", 0);
+  SendPageFrame(false);
+  SetModifiedFlag(true);
+}
+
+void COrvaneEd2Doc::SetPageFrameVisible(bool visible) {
+  if (visible) {
+    OnShowPageFrame();
+  } else {
+    OnHidePageFrame();
+  }
+  SetModifiedFlag(true);
+}
+
+// ---- page-image and presentation windows
+
+namespace {
+COrvaneEd2Doc::ImageViewEntries g_imageView;
+}  // namespace
+
+void COrvaneEd2Doc::SetImageViewEntries(const ImageViewEntries& entries) { g_imageView = entries; }
+
+bool COrvaneEd2Doc::ImageWindowOpen() {
+  if (imageWnd_ != nullptr && !IsWindow(imageWnd_)) imageWnd_ = nullptr;
+  return imageWnd_ != nullptr;
+}
+
+bool COrvaneEd2Doc::ShowOriginalImageWindow(bool show, HWND owner) {
+  const bool open = ImageWindowOpen();
+  if (!show) {
+    if (!open) return false;
+    CloseImageWindow();
+    return true;
+  }
+  if (open || g_imageView.createImageViewWindow == nullptr) return false;
+  imageWnd_ = g_imageView.createImageViewWindow(owner, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
+  if (imageWnd_ == nullptr) return true;
+  if (g_imageView.setSheetInfo != nullptr) g_imageView.setSheetInfo(imageWnd_, &sheets_);
+  try {
+    const xml::Node first =
+        dom_.isNull() ? xml::Node() : dom_.selectSingleNode(std::string_view("//char/@ocrparam|//munit/@ocrparam"));
+    if (first) UpdateImageViewOcrParams(first);
+  } catch (const xml::DomError&) {
+    // The window shows the first page without a character marked.
+  }
+  return true;
+}
+
+void COrvaneEd2Doc::UpdateImageViewOcrParams(const xml::Node& ocrparam) {
+  if (sheets_ && imageWnd_ != nullptr) ShowOriginalImageWindow(true);
+  if (imageWnd_ != nullptr && g_imageView.setOcrParams != nullptr) g_imageView.setOcrParams(imageWnd_, &ocrparam);
+}
+
+void COrvaneEd2Doc::OnShowOriginalImage(HWND owner) {
+  if (ImageWindowOpen()) {
+    ShowOriginalImageWindow(false);
+  } else {
+    ShowOriginalImageWindow(true, owner);
+  }
+}
+
+void COrvaneEd2Doc::OnPresentationWindow(HWND owner, bool editable) {
+  if (owner == nullptr) return;
+  UpgradeDocumentVersion(kHintSaveDocument);
+  app::SetPresenIntervalTime(SettingInt(kSettings, u"ZPW_IntervalTime", 500));
+  app::ShowPresenWindowEx(owner, &dom_, 0, editable ? 0 : 1);
+  profile_.WriteProfileInt(kSettings, u"ZPW_IntervalTime", app::GetPresenIntervalTime());
 }
 
 void COrvaneEd2Doc::CloseImageWindow() {

@@ -27,7 +27,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
 #include "platform/profile/AppProfile.h"
 #include "platform/win/types.h"
 #include "app/DocumentSoundSettings.h"
@@ -142,6 +141,39 @@ class COrvaneEd2Doc {
   void KeepBackupAside(const std::string& path, const std::string& backup);
   // The hidden backup's path of a document path: ".paper.~backup.oml" for "paper.oml".
   static std::string BackupPathOf(const std::string& path);
+
+  // ---- page frame, page-image window and presentation window
+  // Lets the frame re-create its view (the new control comes up with the page frame the
+  // profile's PageLayout asks for); unset, showing the page frame only changes settings.
+  std::function<void()> recreateView;
+  // The page frame on (32822) and off (32823); each does nothing when already so.
+  void OnShowPageFrame();
+  void OnHidePageFrame();
+  // The general option page's switch: on or off by flag, the document marked modified.
+  void SetPageFrameVisible(bool visible);
+
+  // The OCR library's page-image window, bound by name at start; every entry may be
+  // missing, and a call then does nothing. This system has no OCR library: the entries
+  // stay null unless a test sets them.
+  struct ImageViewEntries {
+    HWND (*createImageViewWindow)(HWND owner, DWORD style) = nullptr;
+    void (*setSheetInfo)(HWND window, const xml::Node* sheets) = nullptr;
+    void (*setOcrParams)(HWND window, const xml::Node* ocrparam) = nullptr;
+  };
+  static void SetImageViewEntries(const ImageViewEntries& entries);
+  // Opens (show) or closes the page image of a recognised document: true when it closed a
+  // window or opened (or tried to open) one, false when there was nothing to do.
+  bool ShowOriginalImageWindow(bool show, HWND owner = nullptr);
+  // The `ocrparam` attribute of the caret's recognised character, passed to the window
+  // (opened again when the user closed it).
+  void UpdateImageViewOcrParams(const xml::Node& ocrparam);
+  // 9320: closes an open window, else opens it.
+  void OnShowOriginalImage(HWND owner = nullptr);
+  // Whether the page-image window is open (a handle whose window is gone is cleared).
+  bool ImageWindowOpen();
+  // 9310 (read only) and 9309 (editable): the presentation window on the current content;
+  // the interval it ends with is kept. Nothing without an owner window.
+  void OnPresentationWindow(HWND owner, bool editable);
 
   // ---- state
   const xml::Document& Dom() const { return dom_; }

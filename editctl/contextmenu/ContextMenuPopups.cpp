@@ -16,6 +16,7 @@
 #include "editctl/model/CharNodes.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
+#include "editctl/window/RecognizePaste.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/codetable/Glyphbank.h"
 #include "platform/text/Encoding.h"
@@ -99,6 +100,8 @@ void CContextMenu::OnInitMenuPopup(ui::Menu& popup) {
       popup.RemoveAt(static_cast<std::size_t>(script));
     }
   }
+  // Recognise and paste, while an OCR program is set and a picture is on the clipboard.
+  if (codeMenu) InsertRecognizePasteMenuItems(popup, false);
   if (codeMenu || &popup == GetPictureMenu()) {
     const HWND window = control->hwnd;
     popup.Enable(static_cast<int>(kUndoCommand), SendMessageW(window, EM_CANUNDO, 0, 0) != 0);

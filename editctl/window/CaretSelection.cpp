@@ -669,6 +669,8 @@ LRESULT CEditCtrl::OnLButtonDblClk(int, int, WPARAM) {
     SendMessage(QLM_LINK, 0, 0);
     return 0;
   }
+  // The user's picture editor when one is set, else the picture's settings.
+  if (!shift && !ctrl && EditPictureWithApplication()) return 0;
   if (EditSelectedPictureSettings()) return 0;
   // A table picture opens in the table editor.
   if (c != nullptr && c->HasTable() && !IsTabTableNode(c)) EditTableInTableEditor();

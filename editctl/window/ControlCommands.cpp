@@ -31,6 +31,7 @@
 #include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
+#include "editctl/window/RecognizePaste.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/codetable/Glyphbank.h"
 #include "platform/text/Encoding.h"
@@ -290,7 +291,7 @@ struct ControlCommand {
 
 bool Relay(CEditCtrl& c, UINT message) { return c.SendMessage(message, 0, 0) != 0; }
 
-const std::array<ControlCommand, 20> kControlCommands{{
+const std::array<ControlCommand, 21> kControlCommands{{
     {kCmdUndo, kCmdUndo, Answer::Default, [](CEditCtrl& c, int) { return c.undoManager.Undo(); }},
     {kCmdClear, kCmdClear, Answer::Default, [](CEditCtrl& c, int) { return c.Delete(false, true, false); }},
     {kCmdRedo, kCmdRedo, Answer::Default, [](CEditCtrl& c, int) { return c.undoManager.Redo(); }},
@@ -300,6 +301,8 @@ const std::array<ControlCommand, 20> kControlCommands{{
     {kCmdRowAbove, kCmdDeleteColumn, Answer::Acted, TablePartCommand},
     {kCmdVerticalRead, kCmdVerticalRead, Answer::Acted, [](CEditCtrl& c, int) { return ToggleVerticalRead(c); }},
     {kCmdTableHeader, kCmdTableHeader, Answer::Acted, [](CEditCtrl& c, int) { return c.ShowTableHeaderDialog(); }},
+    {kRecognizeWithJapanese, kRecognizeFormulas, Answer::Default,
+     [](CEditCtrl& c, int id) { return RecognizeAndPaste(c, id - kRecognizeWithJapanese + 1); }},
     {kCmdPictureSettings, kCmdPictureSettings, Answer::Default,
      [](CEditCtrl& c, int) { return c.EditPictureSettingsCommand(); }},
     {kCmdGrayscale, kCmdGrayscale, Answer::Default,

@@ -846,6 +846,10 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // The settings dialog on the selected picture (not one that shows a table); an OK that
   // changed it is one undo step. False when no picture is selected.
   bool EditSelectedPictureSettings();
+  // The selected picture edited in the user's picture editor ([Settings] PictureEditor of
+  // the library's settings; PictureEditing.cpp). False, nothing done, when no editor is
+  // set or no picture is selected; true once it ran, whatever the editor did.
+  bool EditPictureWithApplication();
   // Fills in the working of the written long division node is or lies in, as one undo
   // step. False when there is none or its operands are not usable.
   bool CompleteLongDivisionAt(CCharNode* node);

@@ -1,5 +1,6 @@
 #include "platform/shell/Process.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
 
@@ -72,9 +73,17 @@ ProcessOutcome RunProcess(const ProcessRequest& request, const OutputSink& outpu
     if (!bytes.isEmpty() && output) output(NormalizeLineEnds(bytes.toStdString(), pendingCr));
   };
   const int interval = static_cast<int>(pollInterval.count());
+  QElapsedTimer clock;
+  clock.start();
   while (!process.waitForFinished(interval)) {
     if (process.state() == QProcess::NotRunning) break;
     drain();
+    if (request.timeLimit.count() > 0 && clock.elapsed() >= request.timeLimit.count()) {
+      process.kill();
+      process.waitForFinished(-1);
+      outcome.timedOut = true;
+      break;
+    }
     if (poll) poll();
   }
   drain();

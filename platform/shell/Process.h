@@ -19,14 +19,17 @@ struct ProcessRequest {
   std::filesystem::path program;  // absolute, or a name looked up on PATH
   std::vector<std::string> arguments;
   std::filesystem::path workingFolder;  // empty: the current folder
+  // Zero: no limit. Past it the program is killed and the outcome says it timed out.
+  std::chrono::milliseconds timeLimit{0};
 };
 
 struct ProcessOutcome {
-  bool started = false;  // false: the program was not found or could not be started
-  bool crashed = false;  // it ended by a signal
-  int exitCode = -1;     // meaningful when started and not crashed
-  std::string message;   // why it was not started
-  bool Succeeded() const { return started && !crashed && exitCode == 0; }
+  bool started = false;   // false: the program was not found or could not be started
+  bool crashed = false;   // it ended by a signal
+  bool timedOut = false;  // it ran past the request's time limit and was killed
+  int exitCode = -1;      // meaningful when started and not crashed
+  std::string message;    // why it was not started
+  bool Succeeded() const { return started && !crashed && !timedOut && exitCode == 0; }
 };
 
 // Called with each chunk of output (standard output and error alike, UTF-8 as written).
@@ -34,7 +37,7 @@ using OutputSink = std::function<void(const std::string& chunk)>;
 // Called between polls; the program's window handles one waiting event in it.
 using PollHook = std::function<void()>;
 
-// Runs the program to its end, polling every `pollInterval`; there is no time limit.
+// Runs the program to its end (or its time limit), polling every `pollInterval`.
 ProcessOutcome RunProcess(const ProcessRequest& request, const OutputSink& output, const PollHook& poll = {},
                           std::chrono::milliseconds pollInterval = std::chrono::milliseconds(10));
 

@@ -13,6 +13,7 @@
 #include "app/ConvertOptionDialog.h"
 #include "app/ImportCommands.h"
 #include "app/OrvaneEd2Doc.h"
+#include "app/OrvaneEd2View.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/DialogPresenter.h"
@@ -193,6 +194,132 @@ TEST_F(ImportCommandsTest, StandardFontAppliesTheChoice) {
   dialogs.Expect([](ui::DialogRunner& run) { run.Click(IDOK); });
   ASSERT_TRUE(Frame().ExecuteCommand(app::ID_STANDARD_FONT));
   EXPECT_FALSE(app_->Document()->IsModified());
+}
+
+// The MathML import: the file read whole before anything is asked; an untitled,
+// changed document with the formulas and the text around them; a file that is not
+// well-formed is told with its line, and the open document stays.
+TEST_F(ImportCommandsTest, MathmlImportGivesAnUntitledDocumentAndBadFilesAreTold) {
+  ASSERT_TRUE(Start());
+  ui::ScopedFileDialogPresenter dialogScope(dialogs_);
+  ui::ScopedMessageBoxPresenter boxScope(boxes_);
+  EXPECT_EQ(Frame().Router().Update(static_cast<int>(app::ID_IMPORT_MATHML)).Enabled(), std::optional<bool>(true));
+  const std::string open = OpenChanged();
+  const std::string before = Body();
+
+  const fs::path bad = WriteTex("bad.mml", "<math>\n<mfrac><mi>a</mi>\n</math>\n");
+  ClearSpoken();
+  boxes_.Answer(IDOK);
+  EXPECT_FALSE(app::ImportMathmlFile(*app_, bad.string()));
+  ASSERT_EQ(boxes_.Asked().size(), 1u);
+  const std::string told = text::Utf16ToUtf8(boxes_.Asked()[0].text);
+  EXPECT_NE(told.find("bad.mml"), std::string::npos) << told;
+  EXPECT_NE(told.find("4 行目"), std::string::npos) << told;
+  EXPECT_EQ(Body(), before);
+  EXPECT_EQ(app_->Document()->GetPathName(), open);
+
+  const fs::path good = WriteTex("area.mml",
+                                 "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mfrac><mi>a</mi><mi>b</mi>"
+                                 "</mfrac></math>");
+  dialogs_.Choose({good.string()});
+  boxes_.Answer(IDNO);  // the unsaved changes are not saved
+  ASSERT_TRUE(Frame().ExecuteCommand(app::ID_IMPORT_MATHML));
+  EXPECT_NE(Body().find("<munit entity=\"1\">frac<mlink type=\"upper\"><munit>a</munit>"), std::string::npos) << Body();
+  EXPECT_EQ(app_->Document()->GetPathName(), "");
+  EXPECT_TRUE(app_->Document()->IsModified());
+  bool heard = false;
+  for (const std::string& said : Spoken()) heard = heard || said.find("area.mml") != std::string::npos;
+  EXPECT_TRUE(heard);
+}
+
+// The page frame on and off: the menu items' checks follow the mode, the settings are
+// kept, showing it re-creates the view once, and a second command does nothing.
+TEST_F(ImportCommandsTest, PageFrameOnAndOffFollowTheModeAndActOnce) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(app_->OpenDocumentFile(Fixture()));
+  COrvaneEd2Doc& document = *app_->Document();
+  ASSERT_FALSE(document.Wysiwyg());
+  const auto checked = [this](unsigned id) {
+    return Frame().Router().Update(static_cast<int>(id)).Check().value_or(-1) == BST_CHECKED;
+  };
+  EXPECT_FALSE(checked(app::ID_SHOW_PAGE_FRAME));
+  EXPECT_TRUE(checked(app::ID_HIDE_PAGE_FRAME));
+  document.SetModifiedFlag(false);
+
+  const COrvaneEd2View* first = Frame().GetActiveView();
+  ASSERT_TRUE(Frame().ExecuteCommand(app::ID_SHOW_PAGE_FRAME));
+  EXPECT_TRUE(document.Wysiwyg());
+  EXPECT_TRUE(document.IsModified());
+  EXPECT_EQ(app_->Settings().GetProfileInt(u"Settings", u"PageLayout", 0), 1u);
+  EXPECT_EQ(app_->Settings().GetProfileInt(u"TexSettings", u"WYSIWYG", 0), 1u);
+  const COrvaneEd2View* second = Frame().GetActiveView();
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(checked(app::ID_SHOW_PAGE_FRAME));
+  EXPECT_FALSE(checked(app::ID_HIDE_PAGE_FRAME));
+  ASSERT_TRUE(Frame().ExecuteCommand(app::ID_SHOW_PAGE_FRAME));
+  EXPECT_EQ(Frame().GetActiveView(), second);
+
+  document.SetModifiedFlag(false);
+  ASSERT_TRUE(Frame().ExecuteCommand(app::ID_HIDE_PAGE_FRAME));
+  EXPECT_FALSE(document.Wysiwyg());
+  EXPECT_TRUE(document.IsModified());
+  EXPECT_EQ(app_->Settings().GetProfileInt(u"Settings", u"PageLayout", 1), 0u);
+  EXPECT_FALSE(checked(app::ID_SHOW_PAGE_FRAME));
+  document.SetModifiedFlag(false);
+  ASSERT_TRUE(Frame().ExecuteCommand(app::ID_HIDE_PAGE_FRAME));
+  EXPECT_FALSE(document.IsModified());
+
+  // The option page's switch marks the document changed even when nothing changed.
+  document.SetPageFrameVisible(false);
+  EXPECT_TRUE(document.IsModified());
+}
+
+// The format settings open the preamble settings' LaTeX output option dialog.
+TEST_F(ImportCommandsTest, FormatSettingsOpenTheLatexOutputOptions) {
+  ASSERT_TRUE(Start());
+  ui::ScriptedDialogPresenter dialogs;
+  ui::ScopedDialogPresenter dialogScope(dialogs);
+  dialogs.Expect([](ui::DialogRunner& run) { run.Click(IDCANCEL); });
+  ASSERT_TRUE(Frame().ExecuteCommand(app::ID_LATEX_FORMAT_SETTINGS));
+  EXPECT_TRUE(dialogs.Failures().empty());
+  EXPECT_EQ(dialogs.PendingScripts(), 0u);
+}
+
+// Without the OCR library the page image cannot open and its command stays disabled;
+// with a window maker bound the command alternates between opening and closing it, and
+// a window the user closed is forgotten.
+TEST_F(ImportCommandsTest, PageImageWindowNeedsItsLibrary) {
+  ASSERT_TRUE(Start());
+  COrvaneEd2Doc& document = *app_->Document();
+  EXPECT_EQ(Frame().Router().Update(static_cast<int>(app::ID_SHOW_ORIGINAL_IMAGE)).Enabled(),
+            std::optional<bool>(false));
+  EXPECT_FALSE(document.ShowOriginalImageWindow(true));
+  EXPECT_FALSE(document.ShowOriginalImageWindow(false));
+  EXPECT_FALSE(document.ImageWindowOpen());
+
+  static int made = 0;
+  WNDCLASSEXW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"PageImageStub";
+  RegisterClassExW(&wc);
+  COrvaneEd2Doc::ImageViewEntries entries;
+  entries.createImageViewWindow = [](HWND, DWORD) -> HWND {
+    ++made;
+    return CreateWindowExW(0, u"PageImageStub", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  };
+  COrvaneEd2Doc::SetImageViewEntries(entries);
+  document.OnShowOriginalImage();
+  EXPECT_TRUE(document.ImageWindowOpen());
+  EXPECT_EQ(made, 1);
+  document.OnShowOriginalImage();
+  EXPECT_FALSE(document.ImageWindowOpen());
+  EXPECT_TRUE(document.ShowOriginalImageWindow(true));
+  COrvaneEd2Doc::SetImageViewEntries({});
+  EXPECT_TRUE(document.ShowOriginalImageWindow(false));
+  // The presentation window is absent: its command does nothing and keeps no interval.
+  document.OnPresentationWindow(nullptr, false);
+  EXPECT_EQ(Frame().Router().Update(static_cast<int>(app::ID_PRESENTATION_WINDOW)).Enabled(),
+            std::optional<bool>(false));
 }
 
 // ---- the conversion options dialog

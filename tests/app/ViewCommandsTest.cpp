@@ -458,6 +458,8 @@ TEST_F(ViewCommandsTest, ReservedSpeechCommandsAreServedAndDoNothing) {
 TEST_F(ViewCommandsTest, PrintSendsTheDocumentNameAndKeepsTheModifiedFlag) {
   ASSERT_TRUE(Start({Fixture()}));
   ASSERT_FALSE(Frame().GetActiveDocument().Wysiwyg());
+  // Showing the page frame for the print re-creates the view; the spy watches this control.
+  Frame().GetActiveDocument().recreateView = nullptr;
   ControlSpy spy(Control());
   ui::ScriptedDialogPresenter dialogs;  // the control's print dialog, cancelled
   ui::ScopedDialogPresenter scope(dialogs);
@@ -475,6 +477,7 @@ TEST_F(ViewCommandsTest, PrintFailureIsReportedAndLosesNothing) {
   ui::ScriptedMessageBoxPresenter boxes;
   boxes.Answer(IDOK);
   ui::ScopedMessageBoxPresenter scope(boxes);
+  Frame().GetActiveDocument().recreateView = nullptr;  // the spy watches this control
   ControlSpy spy(Control());
   spy.throwOn = QLM_PRINT;
   EXPECT_TRUE(Run(ID_FILE_PRINT));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "editctl/base/FrameUi.h"
 #include "editctl/base/UiLanguage.h"
 #include "editctl/markup/TableReading.h"
 #include "editctl/render/PictureData.h"
@@ -396,6 +397,123 @@ TEST_F(PictureCommandsTest, AFileOfNoPictureFormatIsSkippedOrStopsTheCommand) {
   ASSERT_EQ(boxes.Asked().size(), 3u);
   EXPECT_EQ(text::Utf16ToUtf8(boxes.Asked()[2].text), "File Type Error\n" + bad);
   EXPECT_TRUE(Pictures().empty());
+}
+
+// The user's picture editor ([Settings] PictureEditor): a script stands in for it. It
+// gets the picture's file as its one argument, in a private folder that is gone
+// afterwards; what it saves becomes the picture, as one undo step, at the same size.
+class PictureEditorTest : public PictureCommandsTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(PictureCommandsTest::SetUp());
+    ResetFrameUi(folder_);
+  }
+  void TearDown() override {
+    SetJapaneseUiOverride(std::nullopt);
+    PictureCommandsTest::TearDown();
+  }
+  // An editor script of the given body; it logs its arguments first.
+  void UseEditor(const std::string& body, int timeLimit = 0) {
+    const std::string script = (folder_ / "editor.sh").string();
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << (folder_ / "args.txt").string() << "'\n"
+                          << body << "\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    FrameUi().profile.WriteProfileString(u"Settings", u"PictureEditor", text::Utf8ToUtf16(script).c_str());
+    if (timeLimit > 0) FrameUi().profile.WriteProfileInt(u"Settings", u"PictureEditorTimeLimit", timeLimit);
+  }
+  std::vector<std::string> EditorArguments() {
+    std::ifstream in(folder_ / "args.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  // The selected picture with its file's bytes (a source outside the document's folder
+  // is not read), at the size it shows.
+  CCharNode* SelectPictureWithBytes() {
+    CCharNode* picture = LoadAndSelectPicture();
+    if (picture == nullptr) return nullptr;
+    CPictureData& data = PictureOf(picture);
+    EXPECT_TRUE(data.LoadFromFile((folder_ / "pic.png").string()));
+    data.m_nWidth = 80;
+    data.m_nHeight = 40;
+    return picture;
+  }
+  void DoubleClick(CCharNode* picture) {
+    const RECT r = ClientRectOf(picture);
+    SendMessageW(control_, WM_LBUTTONDBLCLK, MK_LBUTTON, At((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  }
+};
+
+TEST_F(PictureEditorTest, TheEditorsSavedFileBecomesThePictureAsOneUndoStep) {
+  CancellingDialogPresenter presenter;
+  ui::ScopedDialogPresenter scope(presenter);
+  const std::string replacement = WritePng("edited.png", 30, 15);
+  UseEditor("cp '" + replacement + "' \"$1\"");
+  CCharNode* picture = SelectPictureWithBytes();
+  ASSERT_NE(picture, nullptr);
+  const std::vector<std::uint8_t> before = PictureOf(picture).m_data;
+  DoubleClick(picture);
+  EXPECT_EQ(presenter.runs, 0);  // the editor took the double click, not the settings
+
+  const std::vector<std::string> arguments = EditorArguments();
+  ASSERT_EQ(arguments.size(), 2u);
+  EXPECT_EQ(arguments[0], "1");
+  EXPECT_EQ(std::filesystem::path(arguments[1]).filename(), "picture.png");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(arguments[1]).parent_path()));
+
+  CPictureData& edited = PictureOf(Pictures().at(0));
+  EXPECT_EQ(edited.m_data, FileBytes(replacement));
+  EXPECT_EQ(edited.m_nOrgWidth, 30);
+  EXPECT_EQ(edited.m_nWidth, 80);  // shown at the size it had
+  EXPECT_EQ(edited.m_pszFileName, "pic.png");
+  ASSERT_TRUE(c_->undoManager.CanUndo());
+  ASSERT_EQ(SendMessageW(control_, EM_UNDO, 0, 0), TRUE);
+  EXPECT_EQ(PictureOf(Pictures().at(0)).m_data, before);
+}
+
+TEST_F(PictureEditorTest, AnEditorThatFailsRunsTooLongOrSavesNoPictureIsToldAndChangesNothing) {
+  struct Case {
+    std::string body;
+    int timeLimit;
+    bool japanese;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"exit 3", 0, false, "The picture editor editor.sh ended with an error. The picture was not changed."},
+      {"exit 3", 0, true, "画像エディタ editor.sh がエラーで終了しました。画像は変更していません。"},
+      {"sleep 30", 1, false,
+       "The picture editor editor.sh did not finish within 1 seconds and was stopped. The picture was not changed."},
+      {"echo not a picture > \"$1\"", 0, false,
+       "The file the picture editor left is not a picture that can be read. The picture was not changed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    SetJapaneseUiOverride(c.japanese);
+    ui::ScriptedMessageBoxPresenter boxes;
+    ui::ScopedMessageBoxPresenter scopeBoxes(boxes);
+    boxes.Answer(IDOK);
+    UseEditor(c.body, c.timeLimit);
+    CCharNode* picture = SelectPictureWithBytes();
+    ASSERT_NE(picture, nullptr);
+    const std::vector<std::uint8_t> before = PictureOf(picture).m_data;
+    DoubleClick(picture);
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(text::Utf16ToUtf8(boxes.Asked()[0].text), c.told);
+    EXPECT_EQ(PictureOf(Pictures().at(0)).m_data, before);
+    EXPECT_FALSE(c_->undoManager.CanUndo());
+  }
+  // A program that is not there.
+  ui::ScriptedMessageBoxPresenter boxes;
+  ui::ScopedMessageBoxPresenter scopeBoxes(boxes);
+  SetJapaneseUiOverride(false);
+  boxes.Answer(IDOK);
+  FrameUi().profile.WriteProfileString(u"Settings", u"PictureEditor", u"/no/such/editor");
+  CCharNode* picture = SelectPictureWithBytes();
+  ASSERT_NE(picture, nullptr);
+  DoubleClick(picture);
+  ASSERT_EQ(boxes.Asked().size(), 1u);
+  EXPECT_EQ(text::Utf16ToUtf8(boxes.Asked()[0].text),
+            "The picture editor editor could not be started. The picture was not changed.");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -56,6 +57,23 @@ TEST(Process, ExitCodeWorkingFolderAndMissingProgram) {
   const shell::ProcessOutcome missing = shell::RunProcess({"no-such-program-here", {}, {}}, {});
   EXPECT_FALSE(missing.started);
   EXPECT_NE(missing.message.find("no-such-program-here"), std::string::npos);
+}
+
+TEST(Process, AProgramPastItsTimeLimitIsKilledAndSaysSo) {
+  shell::ProcessRequest request{"sh", {"-c", "sleep 30"}, {}};
+  request.timeLimit = std::chrono::milliseconds(200);
+  const auto begun = std::chrono::steady_clock::now();
+  const shell::ProcessOutcome outcome = shell::RunProcess(request, {});
+  EXPECT_TRUE(outcome.started);
+  EXPECT_TRUE(outcome.timedOut);
+  EXPECT_FALSE(outcome.Succeeded());
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(20));
+
+  request.arguments = {"-c", "exit 0"};
+  request.timeLimit = std::chrono::seconds(20);
+  const shell::ProcessOutcome quick = shell::RunProcess(request, {});
+  EXPECT_FALSE(quick.timedOut);
+  EXPECT_TRUE(quick.Succeeded());
 }
 
 TEST(Process, DisplayQuotingShowsBlanksAndQuotes) {
