@@ -27,13 +27,7 @@ int OptionStartPage(UINT command) {
 }
 
 void OptionSheetHost::HidePageFrame() const {
-  if (document != nullptr && document->Wysiwyg()) {
-    document->SetWysiwyg(false);
-    settings->WriteProfileInt(kTexSettingsSection, app::settings::kWYSIWYG.name, 0);
-    settings->WriteProfileInt(kSettingsSection, app::settings::kPageLayout.name, 0);
-    if (HWND view = Control()) SendMessageW(view, QLM_SETPAGEFRAME, FALSE, 0);
-  }
-  if (document != nullptr) document->SetModifiedFlag(true);
+  if (document != nullptr) document->SetPageFrameVisible(false);
 }
 
 CCBPropertySheet::CCBPropertySheet(QWidget* parent, int startPage)
