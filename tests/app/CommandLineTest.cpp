@@ -12,6 +12,7 @@
 #include "app/CommandLine.h"
 #include "app/DesktopRegistration.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/OutputFolder.h"
 
 namespace {
 

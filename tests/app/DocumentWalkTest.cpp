@@ -75,14 +75,10 @@ TEST_P(DocumentWalkTest, MalformedMathmlIsToldAndNothingIsImported) {
 // View > Show Page Frame and Hide Page Frame from the keys: the open menu shows the check
 // mark on the mode in force, and the saved document keeps the mode.
 TEST_P(DocumentWalkTest, PageFrameOnAndOffThroughTheViewMenu) {
-  GTEST_SKIP() << "the keys do not reach the View menu's page-frame items yet: the saved document keeps "
-                  "wysiwyg=\"0\" (the commands themselves are tested in test_app_import_commands)";
-  // The menu opens with no item chosen; above them: the three bars, the command window,
-  // the three bar moves.
-  const QStringList show = {"Alt+V", "wait:300", "Down", "Down", "Down",   "Down",
-                            "Down",  "Down",     "Down", "Down", "Return", "wait:1000"};
-  const QStringList hide = {"Alt+V", "wait:300", "Down", "Down", "Down",   "Down",    "Down",
-                            "Down",  "Down",     "Down", "Down", "Return", "wait:800"};
+  // Show Page Frame lies four Downs from where the menu opens (the bar items above it that
+  // this system offers), Hide Page Frame five.
+  const QStringList show = {"Alt+V", "wait:300", "Down", "Down", "Down", "Down", "Return", "wait:1000"};
+  const QStringList hide = {"Alt+V", "wait:300", "Down", "Down", "Down", "Down", "Down", "Return", "wait:800"};
   const std::string start = Document("<p>framed text</p>");
   QStringList keys = show;
   keys << "Alt+V"
@@ -108,8 +104,8 @@ TEST_P(DocumentWalkTest, PageFrameOnAndOffThroughTheViewMenu) {
 // Enter on a selected picture runs the user's picture editor (set in the edit-control
 // library's settings); what it saves is the picture the document keeps.
 TEST_P(DocumentWalkTest, PictureEditedInTheUsersEditor) {
-  GTEST_SKIP() << "the walk's program does not end after Enter on the picture yet (a box left open); the "
-                  "editing itself is tested in test_window_picturecommands";
+  GTEST_SKIP() << "Enter on the selected picture leaves a modal window open in the walk and the editor never "
+                  "runs; the editing itself is tested in test_window_picturecommands";
   UsePrivateProgram();
   const fs::path program = OutputFile("program");
   const fs::path original = OutputFile("dot.png");
@@ -124,7 +120,7 @@ TEST_P(DocumentWalkTest, PictureEditedInTheUsersEditor) {
   // Another picture than the original.
   fs::copy_file(fs::path(SAYVANE_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_imagekit/palette.png", edited,
                 fs::copy_options::overwrite_existing);
-  std::ofstream(program / "Quorlet.ini", std::ios::app)
+  std::ofstream(OutputFile("config/Brisvale/Quorlet.ini"), std::ios::app)
       << "\r\n[Settings]\r\nPictureEditor=" << script.string() << "\r\n";
 
   const std::string start = Document("<p><img src=\"dot.png\" width=\"20mm\" height=\"20mm\"/>after</p>");

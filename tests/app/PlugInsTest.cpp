@@ -16,6 +16,7 @@
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "platform/ui/UiConstants.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/OutputFolder.h"
 
 namespace {
 
