@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/AppUtility.h"
@@ -101,28 +102,25 @@ xml::Node ChildElement(const xml::Node& parent, std::u16string_view name) {
   return {};
 }
 
-void OnImportLatex(COrvaneEditApp& app) {
+// The file an import reads, chosen in the open dialog; nothing when cancelled.
+std::optional<std::string> AskImportFile(COrvaneEditApp& app, Text filter, const char16_t* extension) {
   ui::OpenFileRequest request;
   request.owner = ViewWindow(app);
-  request.filter = Words(Text::LatexFilter, app);
-  request.defaultExtension = u"tex";
+  request.filter = Words(filter, app);
+  request.defaultExtension = extension;
   request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
   request.japanese = app.IsJapanese();
   const ui::OpenFileAnswer answer = ui::ShowOpenFileDialog(request);
-  if (!answer.ok || answer.paths.empty()) return;
-  ImportLatexFile(app, answer.paths.front());
+  if (!answer.ok || answer.paths.empty()) return std::nullopt;
+  return answer.paths.front();
+}
+
+void OnImportLatex(COrvaneEditApp& app) {
+  if (const auto path = AskImportFile(app, Text::LatexFilter, u"tex")) ImportLatexFile(app, *path);
 }
 
 void OnImportMathml(COrvaneEditApp& app) {
-  ui::OpenFileRequest request;
-  request.owner = ViewWindow(app);
-  request.filter = Words(Text::MathmlFilter, app);
-  request.defaultExtension = u"mml";
-  request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-  request.japanese = app.IsJapanese();
-  const ui::OpenFileAnswer answer = ui::ShowOpenFileDialog(request);
-  if (!answer.ok || answer.paths.empty()) return;
-  ImportMathmlFile(app, answer.paths.front());
+  if (const auto path = AskImportFile(app, Text::MathmlFilter, u"mml")) ImportMathmlFile(app, *path);
 }
 
 // Why a MathML file was not imported, in the interface's language.
