@@ -5,6 +5,8 @@
 //                        file, interpreting it and keeping the finished document, per
 //                        byte of the file
 //   kept_per_input_byte  what the finished document holds, per byte of the file
+//   work_per_input_byte  the high-water mark above the finished document: what the
+//                        import needs for itself on the way
 //   ns_per_input_byte    time per byte (flat when the import is linear)
 //
 // Heap bytes are counted by this program's own malloc family, which forwards to the C
@@ -184,6 +186,7 @@ void BM_ImportScale(benchmark::State& state) {
   state.counters["paragraphs"] = static_cast<double>(paragraphs);
   state.counters["peak_per_input_byte"] = static_cast<double>(peak) / inputBytes;
   state.counters["kept_per_input_byte"] = static_cast<double>(kept) / inputBytes;
+  state.counters["work_per_input_byte"] = static_cast<double>(peak - kept) / inputBytes;
   state.counters["ns_per_input_byte"] = benchmark::Counter(inputBytes * static_cast<double>(state.iterations()) * 1e-9,
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
