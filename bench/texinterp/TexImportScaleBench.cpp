@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -164,7 +165,9 @@ void BM_ImportScale(benchmark::State& state) {
   std::int64_t peak = 0;
   std::int64_t kept = 0;
   std::size_t paragraphs = 0;
+  double elapsedNs = 0;
   for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
     const std::int64_t start = ResetPeak();
     {
       xml::Document doc;
@@ -176,6 +179,7 @@ void BM_ImportScale(benchmark::State& state) {
         return;
       }
       interpreterDeletePreamble(&preamble);
+      elapsedNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
       paragraphs = body.childNodes().length();
       kept = g_inUse.load() - start;
       peak = g_peak.load() - start;
@@ -187,8 +191,7 @@ void BM_ImportScale(benchmark::State& state) {
   state.counters["peak_per_input_byte"] = static_cast<double>(peak) / inputBytes;
   state.counters["kept_per_input_byte"] = static_cast<double>(kept) / inputBytes;
   state.counters["work_per_input_byte"] = static_cast<double>(peak - kept) / inputBytes;
-  state.counters["ns_per_input_byte"] = benchmark::Counter(inputBytes * static_cast<double>(state.iterations()) * 1e-9,
-                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_input_byte"] = elapsedNs / (inputBytes * static_cast<double>(state.iterations()));
 }
 
 }  // namespace
