@@ -62,6 +62,46 @@ class PassAnswers {
   std::vector<std::uint32_t> answers_;  // per breakpoint, for the stretch ending there
 };
 
+// The scans for a formula's end (findMathEnd) that met a "$" inside a group and then
+// found no end: one position per block of kBlock bytes where such a scan stood, and the
+// least depth from which a scan standing there fails too. A scan reads onwards from its
+// position and depth alone, and one standing deeper meets the same line ends, commands
+// and dollars no shallower, so a later scan that stands there at least that deep stops
+// at once instead of reading to the same end again.
+class MathEndFailures {
+ public:
+  static constexpr std::size_t kBlock = 64;
+
+  void reset(std::size_t size) {
+    size_ = size;
+    entries_.clear();
+  }
+  // True when a scan standing at pos `depth` deep fails; `least` gets the least depth
+  // known to fail there.
+  bool failsFrom(std::size_t pos, std::size_t depth, std::size_t& least) const {
+    if (entries_.empty() || pos >= size_) return false;
+    const Entry& entry = entries_[pos / kBlock];
+    if (entry.pos != pos || entry.depth > depth) return false;
+    least = entry.depth;
+    return true;
+  }
+  void record(std::size_t pos, std::size_t depth) {
+    if (pos >= size_) return;
+    if (entries_.empty()) entries_.resize(size_ / kBlock + 1);
+    Entry& entry = entries_[pos / kBlock];
+    if (entry.pos != pos || depth < entry.depth)
+      entry = {static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(depth)};
+  }
+
+ private:
+  struct Entry {
+    std::uint32_t pos = 0xFFFFFFFF;
+    std::uint32_t depth = 0;
+  };
+  std::size_t size_ = 0;
+  std::vector<Entry> entries_;  // per block, made on the first failure
+};
+
 struct GroupIndex {
   static constexpr std::uint32_t kNotVisited = 0xFFFFFFFE;  // the pass did not stand here
   static constexpr std::uint32_t kUnclosed = 0xFFFFFFFF;    // nothing closes to the text's end
@@ -74,6 +114,8 @@ struct GroupIndex {
   // Per token start of the text tokenizer (from 0, to the text's end): where a font
   // group scan starting there meets the token that ends it.
   PassAnswers groupEnd;
+  // Filled while the text is read.
+  mutable MathEndFailures mathEndFailures;
 };
 
 // Builds the index of `text` (TextTokenizer.cpp).

@@ -466,6 +466,7 @@ void BuildGroupIndex(std::string_view text, GroupIndex& index) {
   index.braceCloser.reset(size);
   index.bracketCloser.reset(size);
   index.groupEnd.reset(size);
+  index.mathEndFailures.reset(size);
 
   // Each pass waits with one stretch per breakpoint: the positions since the one before
   // wait at the same depth as the breakpoint's own scan.
