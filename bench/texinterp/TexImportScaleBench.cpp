@@ -30,6 +30,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "bench/texinterp/LatexGenerator.h"
 #include "platform/xml/Dom.h"
@@ -184,6 +185,10 @@ void BM_ImportScale(benchmark::State& state) {
       kept = g_inUse.load() - start;
       peak = g_peak.load() - start;
     }
+    // Every import starts on a heap given back to the system, as a user's first import
+    // does: a heap kept warm from the last run would hide the cost of fresh pages, and
+    // hide it more for small inputs than for large ones.
+    malloc_trim(0);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(inputBytes));
   state.counters["input_bytes"] = inputBytes;
@@ -203,12 +208,13 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RegisterBenchmark("import_scale/generated_MB", BM_ImportScale)
-      ->Arg(1)
-      ->Arg(5)
-      ->Arg(20)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(1);
+  // Smaller inputs run more often, so that each size is timed over some seconds.
+  for (const auto& [megabytes, iterations] : {std::pair{1, 4}, std::pair{5, 2}, std::pair{20, 1}}) {
+    benchmark::RegisterBenchmark("import_scale/generated_MB", BM_ImportScale)
+        ->Arg(megabytes)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(iterations);
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   QXMLInterpreterDetach();
