@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
+#include "texinterp/GroupIndex.h"
 #include "texinterp/MathTokenizer.h"
 #include "texinterp/ParseDepth.h"
 #include "texinterp/ParseOutput.h"
@@ -28,12 +30,18 @@ xml::Node appendUnit(xml::Node parent, std::string_view name, bool italic, bool 
 
 const char* LinkType(int code) {
   switch (code) {
-    case kScriptUpper: return "upper";
-    case kScriptRsup: return "rsup";
-    case kScriptRsub: return "rsub";
-    case kScriptUnder: return "under";
-    case kScriptLsub: return "lsub";
-    default: return "lsup";
+    case kScriptUpper:
+      return "upper";
+    case kScriptRsup:
+      return "rsup";
+    case kScriptRsub:
+      return "rsub";
+    case kScriptUnder:
+      return "under";
+    case kScriptLsub:
+      return "lsub";
+    default:
+      return "lsup";
   }
 }
 
@@ -198,9 +206,9 @@ bool ParagraphBreakAt(std::string_view text, std::size_t pos) {
 }  // namespace
 
 std::size_t findMathEnd(std::string_view text, std::size_t pos, std::size_t& after) {
-  static constexpr std::array<std::string_view, 6> kClosers = {
-      "\\end{math}", "\\end{displaymath}", "\\end{equation}", "\\end{equation*}", "\\end{eqnarray}",
-      "\\end{eqnarray*}"};
+  static constexpr std::array<std::string_view, 6> kClosers = {"\\end{math}",     "\\end{displaymath}",
+                                                               "\\end{equation}", "\\end{equation*}",
+                                                               "\\end{eqnarray}", "\\end{eqnarray*}"};
   const std::size_t start = std::min(pos, text.size());
   const auto endAtDollar = [&](std::size_t at) {
     after = at + 1 < text.size() && text[at + 1] == '$' ? at + 2 : at + 1;
@@ -211,8 +219,31 @@ std::size_t findMathEnd(std::string_view text, std::size_t pos, std::size_t& aft
   // the paragraph, the formula ends there as it would without the group.
   std::size_t depth = 0;
   std::size_t firstInGroup = std::string_view::npos;
+  // Once such a "$" is met, where this scan stood at each block (the failures of
+  // earlier scans, which end every scan that stands where they stood as deep, keep a
+  // text full of groups that never close from being read to its end once per formula).
+  MathEndFailures* failures = nullptr;
+  if (const GroupIndex* index = GroupIndexScope::forText(text)) failures = &index->mathEndFailures;
+  struct Stand {
+    std::size_t pos;
+    std::size_t depth;
+    std::size_t least;  // the least depth from there to the next stand
+  };
+  std::vector<Stand> stands;
+  std::size_t block = std::string_view::npos;
+  // How much shallower than this scan a scan may stand where this one stopped on an
+  // earlier failure and still fail from there.
+  std::size_t slack = std::string_view::npos;
   std::size_t i = start;
   while (i < text.size()) {
+    if (failures != nullptr && firstInGroup != std::string_view::npos && i / MathEndFailures::kBlock != block) {
+      block = i / MathEndFailures::kBlock;
+      if (std::size_t least = 0; failures->failsFrom(i, depth, least)) {
+        slack = depth - least;
+        break;
+      }
+      stands.push_back({i, depth, depth});
+    }
     const char c = text[i];
     if (c == '$') {
       if (depth == 0) return endAtDollar(i);
@@ -226,7 +257,10 @@ std::size_t findMathEnd(std::string_view text, std::size_t pos, std::size_t& aft
       continue;
     }
     if (c == '{') ++depth;
-    if (c == '}' && depth > 0) --depth;
+    if (c == '}' && depth > 0) {
+      --depth;
+      if (!stands.empty()) stands.back().least = std::min(stands.back().least, depth);
+    }
     if (depth > 0 && firstInGroup != std::string_view::npos && ParagraphBreakAt(text, i)) break;
     if (c == kVerbatimOpen) {
       // A "$" inside a verbatim span is the span's text.
@@ -251,6 +285,15 @@ std::size_t findMathEnd(std::string_view text, std::size_t pos, std::size_t& aft
     }
     // An escaped character ("\$", "\\") is stepped over with its backslash.
     i += 1 + CharLength(text, i + 1);
+  }
+  // No end: every stand fails from its depth, and from any lesser depth that keeps the
+  // depth above zero all the way (and as deep as the earlier failure asks where this
+  // scan stopped on one), since such a scan meets nothing this one did not.
+  std::size_t least = std::string_view::npos;
+  for (auto stand = stands.rbegin(); stand != stands.rend(); ++stand) {
+    least = std::min(least, stand->least);
+    const std::size_t shallower = least >= 1 ? std::min(least - 1, slack) : 0;
+    failures->record(stand->pos, stand->depth - shallower);
   }
   if (firstInGroup != std::string_view::npos) return endAtDollar(firstInGroup);
   after = text.size();
@@ -306,15 +349,22 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
   const int kind = nextMathToken(text, pos, end, token);
   switch (kind) {
     case kMathEnd:
-    case kMathSkip: return;
+    case kMathSkip:
+      return;
     case kMathSpecial:
     case kMathComment:
-    case kMathWideRun: appendTex(parent, token); return;
+    case kMathWideRun:
+      appendTex(parent, token);
+      return;
     case kMathLineEnd:
       if (!parent.isElementNamed(u"mlink")) parent.appendNewElement(std::string_view("br"));
       return;
-    case kMathForcedBreak: appendTex(parent, "\\\\"); return;
-    case kMathCommand: interpretCommand(parent, text, pos, token); return;
+    case kMathForcedBreak:
+      appendTex(parent, "\\\\");
+      return;
+    case kMathCommand:
+      interpretCommand(parent, text, pos, token);
+      return;
     case kMathFbox: {
       std::size_t inner = pos;
       std::size_t last = 0;
@@ -380,7 +430,9 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
       }
       return;
     }
-    case kMathLeftScripts: interpretLeftScripts(parent, text, pos, end); return;
+    case kMathLeftScripts:
+      interpretLeftScripts(parent, text, pos, end);
+      return;
     case kMathStyle: {
       // The style holds to the end of the group it stands in: a span of that style
       // around the rest of the group, as around a "\dfrac".

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/text/Encoding.h"
+#include "platform/xml/TreeWalk.h"
 #include "texinterp/GroupIndex.h"
 #include "texinterp/ParseDepth.h"
 #include "texinterp/ParseOutput.h"
@@ -37,8 +38,8 @@ std::u16string WithoutNoncharacters(std::u16string utf16) {
   out.reserve(utf16.size());
   for (std::size_t i = 0; i < utf16.size(); ++i) {
     char32_t cp = utf16[i];
-    const bool pair = cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-                      utf16[i + 1] <= 0xDFFF;
+    const bool pair =
+        cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF;
     if (pair) cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
     if (IsNoncharacter(cp)) {
       out += text::kReplacementChar;
@@ -154,12 +155,63 @@ bool ReadFile(const char* path, std::string& bytes) {
   return !file.bad();
 }
 
-// Cuts the source into paragraphs of `body`, one `p` per call of the paragraph parser.
-void interpretParagraphs(xml::Node body, std::string_view source, std::size_t pos) {
+// "\tex{...}" groups an author wrote hold TeX source as it stands: a `tex` element
+// whose only child is such a group's text keeps the group's content.
+void UnwrapTexGroup(xml::Node tex) {
+  const auto child = tex.firstChild();
+  if (child.isNull() || !(child == tex.lastChild()) || child.nodeType() != xml::NodeType::Text) return;
+  std::string value = text::Utf16ToUtf8(child.nodeValue());
+  // The space a command takes on when a space follows it is kept after the content.
+  const bool spaced = value.ends_with("} ");
+  if (spaced) value.pop_back();
+  if (value.size() >= 6 && value.starts_with("\\tex{") && value.ends_with("}")) {
+    tex.setText(value.substr(5, value.size() - 6) + (spaced ? " " : ""));
+  }
+}
+
+// Runs of text nodes among the element's children become one node. The parsers write a
+// word, a space or a character at a time; joined, the markup is the same and the
+// document holds a fraction of the nodes.
+void JoinTextRuns(xml::Node element) {
+  for (xml::Node child = element.firstChild(); !child.isNull();) {
+    xml::Node next = child.nextSibling();
+    if (child.nodeType() != xml::NodeType::Text || next.isNull() || next.nodeType() != xml::NodeType::Text) {
+      child = next;
+      continue;
+    }
+    std::u16string joined = child.nodeValue();
+    while (!next.isNull() && next.nodeType() == xml::NodeType::Text) {
+      joined += next.nodeValue();
+      xml::Node after = next.nextSibling();
+      element.removeChild(next);
+      next = after;
+    }
+    child.setNodeValue(std::u16string_view(joined));
+    child = next;
+  }
+}
+
+// A finished paragraph settles before the next is read, so the document never holds
+// more than one paragraph's loose nodes.
+void SettleParagraph(xml::Node paragraph, bool texGroups) {
+  const auto settle = [texGroups](const xml::Node& element) {
+    if (texGroups && element.isElementNamed(u"tex")) UnwrapTexGroup(element);
+    JoinTextRuns(element);
+    return true;
+  };
+  settle(paragraph);
+  xml::ForEachElement(paragraph, settle);
+}
+
+// Cuts the source into paragraphs of `body`, one `p` per call of the paragraph parser
+// (a size group may turn it into several). texGroups: unwrap "\tex{...}" groups, as a
+// file's import does.
+void interpretParagraphs(xml::Node body, std::string_view source, std::size_t pos, bool texGroups) {
   if (source.empty()) return;
   NestingScope scope;
   const GroupIndexScope groups(source);
   while (pos < source.size()) {
+    const xml::Node previous = body.lastChild();
     auto paragraph = body.appendNewElement(std::string_view("p"));
     const std::size_t before = pos;
     interpretParagraph(paragraph, source, pos, source.size() - 1, 0, 0);
@@ -167,6 +219,10 @@ void interpretParagraphs(xml::Node body, std::string_view source, std::size_t po
       const std::size_t length = std::max<std::size_t>(1, CharLength(source, before));
       appendSourceText(paragraph, source.substr(before, length));
       pos = before + length;
+    }
+    for (xml::Node added = previous.isNull() ? body.firstChild() : previous.nextSibling(); !added.isNull();
+         added = added.nextSibling()) {
+      SettleParagraph(added, texGroups);
     }
   }
 }
@@ -220,7 +276,7 @@ bool interpretTEXSTRtoXMLDOM(const char* text, xml::Node* body) {
   // The returned element keeps its private document alive.
   xml::Document document;
   auto element = document.appendChild(document.createElement(std::string_view("body")));
-  texinterp::interpretParagraphs(element, source, start);
+  texinterp::interpretParagraphs(element, source, start, false);
   if (!element.hasChildNodes()) return false;
   *body = element;
   return true;
@@ -257,21 +313,11 @@ bool interpretTEXtoXMLDOM(const char* path, xml::Document* doc, xml::Node* body,
     ++start;
   }
   std::string prepared;
+  prepared.reserve(source.size() - std::min(start, source.size()));
   texinterp::prepareTexSource(source, start, source.size(), prepared);
-  texinterp::interpretParagraphs(*body, prepared, 0);
-
-  // "\tex{...}" groups an author wrote hold TeX source as it stands.
-  for (auto tex : body->selectNodes(std::string_view("./p//tex"))) {
-    const auto child = tex.firstChild();
-    if (child.isNull() || !(child == tex.lastChild()) || child.nodeType() != xml::NodeType::Text) continue;
-    std::string value = text::Utf16ToUtf8(child.nodeValue());
-    // The space a command takes on when a space follows it is kept after the content.
-    const bool spaced = value.ends_with("} ");
-    if (spaced) value.pop_back();
-    if (value.size() >= 6 && value.starts_with("\\tex{") && value.ends_with("}")) {
-      tex.setText(value.substr(5, value.size() - 6) + (spaced ? " " : ""));
-    }
-  }
+  // The prepared copy is all the parsers read.
+  std::string().swap(source);
+  texinterp::interpretParagraphs(*body, prepared, 0, true);
   return true;
 }
 
@@ -279,6 +325,6 @@ std::vector<std::size_t> interpreterInvalidBytes() { return texinterp::InvalidBy
 
 void interpreterDeletePreamble(char** preamble) {
   if (preamble == nullptr) return;
-  delete[] *preamble;
+  delete[] * preamble;
   *preamble = nullptr;
 }

@@ -61,8 +61,9 @@ constexpr std::array<BraceGroupPrefix, 10> kBraceGroupPrefixes{{
 }};
 
 int ReadBraceGroupOpener(std::string_view text, std::size_t& pos, std::size_t limit, std::string& token) {
-  const auto prefix = std::find_if(kBraceGroupPrefixes.begin(), kBraceGroupPrefixes.end(),
-                                   [&](const BraceGroupPrefix& p) { return StartsAt(text, pos + 1, limit, p.command); });
+  const auto prefix =
+      std::find_if(kBraceGroupPrefixes.begin(), kBraceGroupPrefixes.end(),
+                   [&](const BraceGroupPrefix& p) { return StartsAt(text, pos + 1, limit, p.command); });
   const std::size_t length = 1 + (prefix == kBraceGroupPrefixes.end() ? 0 : prefix->command.size());
   token.assign(text.substr(pos, length));
   pos += length;
@@ -130,12 +131,23 @@ int ReadBackslash(std::string_view text, std::size_t& pos, std::size_t limit, st
   pos += length;
   if (length > 2) return kTextCommand;  // a backslash before a multi-byte character
   switch (d) {
-    case ' ': return kTextCommand;
-    case '%': case '&': case '#': case '$': case '{': case '}': return kTextSymbol;
-    case '\\': return kTextForcedBreak;
-    case '(': return kTextInlineMath;
-    case '[': return kTextDisplayBracket;
-    default: break;
+    case ' ':
+      return kTextCommand;
+    case '%':
+    case '&':
+    case '#':
+    case '$':
+    case '{':
+    case '}':
+      return kTextSymbol;
+    case '\\':
+      return kTextForcedBreak;
+    case '(':
+      return kTextInlineMath;
+    case '[':
+      return kTextDisplayBracket;
+    default:
+      break;
   }
   std::string name;
   return lookupEntityName(token, name) ? kTextSymbol : kTextCommand;
@@ -166,7 +178,18 @@ int ReadComment(std::string_view text, std::size_t& pos, std::size_t limit, std:
 
 bool EndsPlainRun(std::string_view text, std::size_t pos, std::size_t limit) {
   switch (text[pos]) {
-    case '\\': case ' ': case '^': case '_': case '~': case '[': case '$': case '&': case '{': case '}': case '%': case '\n':
+    case '\\':
+    case ' ':
+    case '^':
+    case '_':
+    case '~':
+    case '[':
+    case '$':
+    case '&':
+    case '{':
+    case '}':
+    case '%':
+    case '\n':
     case kVerbatimOpen:
       return true;
     case '\r':  // only a line end stops the run; a lone CR is text
@@ -188,22 +211,25 @@ int ReadPlainRun(std::string_view text, std::size_t& pos, std::size_t limit, std
 // Kinds that end a font group at any depth, and the tokens that open a nested one:
 // "{\it" and "{\bf" open a nested font group as much as a bare "{" does.
 bool EndsTextGroup(int kind) {
-  return kind == kTextCentredBlock || kind == kTextRightBlock || (kind >= kTextSizeLarge && kind <= kTextSizeLargerBold);
+  return kind == kTextCentredBlock || kind == kTextRightBlock ||
+         (kind >= kTextSizeLarge && kind <= kTextSizeLargerBold);
 }
 bool OpensTextGroup(int kind, const std::string& token) {
   return kind == kTextOpenBrace || ((kind == kTextItalicGroup || kind == kTextBoldGroup) && token.front() == '{');
 }
 
-// The scans of one pass over a text that wait for their answer. A scan waits for a
-// closer at the depth it started at; those started at one depth are answered together,
-// and the waiting depths never exceed the current one, so they form a stack.
+// The scans of one pass over a text that wait for their answer, each standing for the
+// stretch of positions that ends at one breakpoint (its number in `answers`). A scan
+// waits for a closer at the depth it started at; those started at one depth are
+// answered together, and the waiting depths never exceed the current one, so they form
+// a stack.
 class PendingScans {
-public:
+ public:
   explicit PendingScans(std::vector<std::uint32_t>& answers) : answers_(answers) {}
 
-  void add(std::uint32_t pos) {
+  void add(std::uint32_t stretch) {
     if (levels_.empty() || levels_.back().depth != depth_) levels_.push_back({depth_, waiting_.size()});
-    waiting_.push_back(pos);
+    waiting_.push_back(stretch);
   }
   void open() { ++depth_; }
   // A closer at `pos` answers the scans waiting at the current depth.
@@ -223,7 +249,7 @@ public:
     levels_.clear();
   }
 
-private:
+ private:
   struct Level {
     long depth;
     std::size_t first;  // its first scan in waiting_
@@ -247,7 +273,7 @@ enum class IndexAnswer { kFound, kNone, kUnknown };
 // long as the answering token lies wholly inside it (a scan reads every token before
 // the limit alike, and a token cut by the limit holds no closer). kUnknown leaves `at`
 // and `depth` where a scan can take over.
-IndexAnswer FollowClosers(const std::vector<std::uint32_t>& answers, std::size_t& at, int& depth, std::size_t limit,
+IndexAnswer FollowClosers(const PassAnswers& answers, std::size_t& at, int& depth, std::size_t limit,
                           std::size_t& found) {
   for (;;) {
     if (at >= limit) return IndexAnswer::kNone;
@@ -292,7 +318,7 @@ IndexAnswer FollowGroupEnds(const GroupIndex& index, std::size_t& at, int& depth
 std::size_t ScanToCloser(std::string_view text, std::size_t from, std::size_t limit, char opener) {
   const char closer = static_cast<char>(opener + 2);
   const GroupIndex* index = GroupIndexScope::forText(text);
-  const std::vector<std::uint32_t>* answers =
+  const PassAnswers* answers =
       index == nullptr ? nullptr : (opener == '{' ? &index->braceCloser : &index->bracketCloser);
   int depth = 0;
   for (std::size_t i = from; i < limit; i += BracketScanStep(text, i, limit)) {
@@ -336,17 +362,24 @@ int nextTextToken(std::string_view text, std::size_t& pos, std::size_t end, std:
       token.assign(" ");
       ++pos;
       return kTextSpace;
-    case '%': return ReadComment(text, pos, limit, token);
-    case '&': case '#': case '~': case '_': case '^':
+    case '%':
+      return ReadComment(text, pos, limit, token);
+    case '&':
+    case '#':
+    case '~':
+    case '_':
+    case '^':
       token.assign(1, c);
       ++pos;
       return kTextSpecialChar;
-    case '{': return ReadBraceGroupOpener(text, pos, limit, token);
+    case '{':
+      return ReadBraceGroupOpener(text, pos, limit, token);
     case '}':
       token.assign("}");
       ++pos;
       return kTextCloseBrace;
-    default: break;
+    default:
+      break;
   }
   if (pos + 1 == limit) {
     // The last byte of the range is text, whatever it is: a lone "\" or "$" opens nothing.
@@ -387,7 +420,8 @@ bool isNonEmptyGroup(std::string_view text, std::size_t pos) {
 
 bool findBraceEnd(std::string_view text, std::size_t pos, std::size_t end, std::size_t& last) {
   const std::size_t closer = ScanToCloser(text, pos, ExclusiveLimit(text, end), '{');
-  if (closer == std::string_view::npos || closer == 0) return false;  // no content before it, nor a brace opening the group
+  if (closer == std::string_view::npos || closer == 0)
+    return false;  // no content before it, nor a brace opening the group
   last = closer - 1;
   return true;
 }
@@ -406,7 +440,8 @@ bool findTextGroupEnd(std::string_view text, std::size_t& pos, std::size_t end, 
           if (found == 0) return false;
           last = found - 1;
           return true;
-        case IndexAnswer::kNone: return false;
+        case IndexAnswer::kNone:
+          return false;
         case IndexAnswer::kUnknown:
           index = nullptr;  // scan and depth stand where the index left off
           continue;
@@ -428,39 +463,52 @@ bool findTextGroupEnd(std::string_view text, std::size_t& pos, std::size_t end, 
 void BuildGroupIndex(std::string_view text, GroupIndex& index) {
   const std::size_t size = text.size();
   index.text = text;
-  index.braceCloser.assign(size + 1, GroupIndex::kNotVisited);
-  index.bracketCloser.assign(size + 1, GroupIndex::kNotVisited);
-  index.groupEnd.assign(size + 1, GroupIndex::kNotVisited);
-  // A scan starting at the text's end finds nothing.
-  index.braceCloser[size] = index.bracketCloser[size] = index.groupEnd[size] = GroupIndex::kUnclosed;
+  index.braceCloser.reset(size);
+  index.bracketCloser.reset(size);
+  index.groupEnd.reset(size);
+  index.mathEndFailures.reset(size);
 
-  PendingScans braces(index.braceCloser);
-  PendingScans brackets(index.bracketCloser);
+  // Each pass waits with one stretch per breakpoint: the positions since the one before
+  // wait at the same depth as the breakpoint's own scan.
+  PendingScans braces(index.braceCloser.stretchAnswers());
+  PendingScans brackets(index.bracketCloser.stretchAnswers());
   for (std::size_t i = 0; i < size; i += BracketScanStep(text, i, size)) {
     const auto at = static_cast<std::uint32_t>(i);
-    braces.add(at);
-    brackets.add(at);
-    braces.step(text[i], '{', at);
-    brackets.step(text[i], '[', at);
+    index.braceCloser.standAt(i);
+    index.bracketCloser.standAt(i);
+    const char c = text[i];
+    if (c == '{' || c == '}') {
+      braces.add(index.braceCloser.addBreak(at));
+      braces.step(c, '{', at);
+    } else if (c == '[' || c == ']') {
+      brackets.add(index.bracketCloser.addBreak(at));
+      brackets.step(c, '[', at);
+    }
   }
   braces.resolveAll(GroupIndex::kUnclosed);
   brackets.resolveAll(GroupIndex::kUnclosed);
 
-  PendingScans groups(index.groupEnd);
+  PendingScans groups(index.groupEnd.stretchAnswers());
   std::string token;
   for (std::size_t scan = 0; scan < size;) {
     const auto at = static_cast<std::uint32_t>(scan);
+    index.groupEnd.standAt(scan);
     const int kind = nextTextToken(text, scan, size - 1, token);
-    groups.add(at);
     if (EndsTextGroup(kind)) {
+      groups.add(index.groupEnd.addBreak(at));
       groups.resolveAll(at);
     } else if (kind == kTextCloseBrace) {
+      groups.add(index.groupEnd.addBreak(at));
       groups.close(at);
     } else if (OpensTextGroup(kind, token)) {
+      groups.add(index.groupEnd.addBreak(at));
       groups.open();
     }
   }
   groups.resolveAll(GroupIndex::kUnclosed);
+  index.braceCloser.shrink();
+  index.bracketCloser.shrink();
+  index.groupEnd.shrink();
 }
 
 }  // namespace texinterp

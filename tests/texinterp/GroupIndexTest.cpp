@@ -4,6 +4,7 @@
 // with and without it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <string>
@@ -13,6 +14,7 @@
 #include "tests/texinterp/TokenizerFixture.h"
 #include "texinterp/GroupIndex.h"
 #include "texinterp/SourcePrepass.h"
+#include "texinterp/TexParser.h"
 #include "texinterp/TextTokenizer.h"
 
 namespace texinterp::test {
@@ -26,8 +28,7 @@ struct Outcome {
   bool operator==(const Outcome &) const = default;
 };
 
-std::vector<Outcome> ScanAll(std::string_view text,
-                             const std::vector<std::size_t> &ends) {
+std::vector<Outcome> ScanAll(std::string_view text, const std::vector<std::size_t> &ends) {
   std::vector<Outcome> out;
   for (std::size_t pos = 0; pos <= text.size(); ++pos) {
     Outcome match;
@@ -65,11 +66,38 @@ std::string Describe(std::string_view text) {
 using GroupIndexTest = TokenizerTablesTest;
 
 TEST_F(GroupIndexTest, AnswersEveryScanAsTheScanDoes) {
-  static constexpr std::array<std::string_view, 32> kPieces{
-      "{",        "}",       "[",         "]",           "\\{",       "\\}",     "{\\it ",          "{\\bf",
-      "\\textbf{", "\\it{",   "{\\Large ", "{\\Large\\bf", "{\\large", "{\\small ", "{\\footnotesize", "$",
-      "a",        " ",       "\xE3\x83\x9C", "\x0E{\x0F", "\x0E}\x0F", "\x0E|]|", "\n",      "\r\n",
-      "\n\n",     "%",       "\\",        "\\\\",        "\\begin{equation}", "\\verb", "\\fbox{", "{\\textit"};
+  static constexpr std::array<std::string_view, 32> kPieces{"{",
+                                                            "}",
+                                                            "[",
+                                                            "]",
+                                                            "\\{",
+                                                            "\\}",
+                                                            "{\\it ",
+                                                            "{\\bf",
+                                                            "\\textbf{",
+                                                            "\\it{",
+                                                            "{\\Large ",
+                                                            "{\\Large\\bf",
+                                                            "{\\large",
+                                                            "{\\small ",
+                                                            "{\\footnotesize",
+                                                            "$",
+                                                            "a",
+                                                            " ",
+                                                            "\xE3\x83\x9C",
+                                                            "\x0E{\x0F",
+                                                            "\x0E}\x0F",
+                                                            "\x0E|]|",
+                                                            "\n",
+                                                            "\r\n",
+                                                            "\n\n",
+                                                            "%",
+                                                            "\\",
+                                                            "\\\\",
+                                                            "\\begin{equation}",
+                                                            "\\verb",
+                                                            "\\fbox{",
+                                                            "{\\textit"};
   std::mt19937 random(29);
   for (int round = 0; round < 400; ++round) {
     std::string text;
@@ -86,8 +114,55 @@ TEST_F(GroupIndexTest, AnswersEveryScanAsTheScanDoes) {
     const auto indexed = ScanAll(text, ends);
     ASSERT_EQ(scanned.size(), indexed.size());
     for (std::size_t i = 0; i < scanned.size(); ++i) {
-      ASSERT_EQ(scanned[i], indexed[i])
-          << "text «" << Describe(text) << "», check " << i;
+      ASSERT_EQ(scanned[i], indexed[i]) << "text «" << Describe(text) << "», check " << i;
+    }
+  }
+}
+
+// Formula ends: scans that meet a "$" inside a group that never closes leave their
+// failures behind for later scans; every scan, in any order, must still end where it
+// ends alone. Long runs of letters carry the scans across many blocks.
+TEST_F(GroupIndexTest, FormulaEndsAreFoundAsWithoutTheIndex) {
+  static constexpr std::array<std::string_view, 26> kPieces{"$",           "$$",
+                                                            "{",           "}",
+                                                            "\\{",         "\\}",
+                                                            "%",           "\n",
+                                                            "\n\n",        "\n \r\n",
+                                                            "\\)",         "\\]",
+                                                            "\\end{math}", "\\end{equation*}",
+                                                            "a",           "\xE3\x83\x9C",
+                                                            "\x0E$}\x0F",  "\\",
+                                                            "\\\\",        "\\$",
+                                                            "{a $",        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+                                                            "}}",          "{{",
+                                                            " $x^{a $ ",   "\\text{"};
+  std::mt19937 random(31);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int pieces = static_cast<int>(random() % 120);
+    for (int i = 0; i < pieces; ++i) text += kPieces[random() % kPieces.size()];
+    struct End {
+      std::size_t length;
+      std::size_t after;
+      bool operator==(const End &) const = default;
+    };
+    std::vector<End> alone;
+    for (std::size_t pos = 0; pos <= text.size(); ++pos) {
+      End end{};
+      end.length = findMathEnd(text, pos, end.after);
+      alone.push_back(end);
+    }
+    std::vector<std::size_t> order(text.size() + 1);
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    for (int pass = 0; pass < 3; ++pass) {
+      if (pass == 1) std::reverse(order.begin(), order.end());
+      if (pass == 2) std::shuffle(order.begin(), order.end(), random);
+      const GroupIndexScope scope(text);
+      for (const std::size_t pos : order) {
+        End end{};
+        end.length = findMathEnd(text, pos, end.after);
+        ASSERT_EQ(end, alone[pos]) << "text «" << Describe(text) << "», from " << pos << ", pass " << pass;
+      }
     }
   }
 }
@@ -99,8 +174,7 @@ TEST_F(GroupIndexTest, HoldsOnlyForItsTextAndOnlyWhileOpen) {
     const GroupIndexScope scope(text);
     EXPECT_NE(GroupIndexScope::forText(text), nullptr);
     EXPECT_EQ(GroupIndexScope::forText(copy), nullptr);
-    EXPECT_EQ(GroupIndexScope::forText(std::string_view(text).substr(0, 5)),
-              nullptr);
+    EXPECT_EQ(GroupIndexScope::forText(std::string_view(text).substr(0, 5)), nullptr);
     std::size_t last = 0;
     EXPECT_TRUE(findBraceEnd(text, 8, text.size() - 1, last));
     EXPECT_EQ(last, 8u);
@@ -108,5 +182,5 @@ TEST_F(GroupIndexTest, HoldsOnlyForItsTextAndOnlyWhileOpen) {
   EXPECT_EQ(GroupIndexScope::forText(text), nullptr);
 }
 
-} // namespace
-} // namespace texinterp::test
+}  // namespace
+}  // namespace texinterp::test

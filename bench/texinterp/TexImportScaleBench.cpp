@@ -1,0 +1,223 @@
+// How the LaTeX import scales: the generated worksheet collection (LatexGenerator.h) at
+// 1, 5 and 20 MB, each imported into a new OML document as the LaTeX import does it.
+// Counters:
+//   peak_per_input_byte  the heap's high-water mark above the start, over reading the
+//                        file, interpreting it and keeping the finished document, per
+//                        byte of the file
+//   kept_per_input_byte  what the finished document holds, per byte of the file
+//   work_per_input_byte  the high-water mark above the finished document: what the
+//                        import needs for itself on the way
+//   ns_per_input_byte    time per byte (flat when the import is linear)
+//
+// Heap bytes are counted by this program's own malloc family, which forwards to the C
+// library's and keeps the bytes in use and their high-water mark, so every allocation is
+// seen (the interpreter's, the DOM's, libxml2's). A sanitizer brings its own malloc:
+// there the counting is off and the benchmark skips.
+//
+// Run from a Release build: build/bin/bench_tex_import_scale.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "bench/texinterp/LatexGenerator.h"
+#include "platform/xml/Dom.h"
+#include "texinterp/TexExports.h"
+#include "texinterp/TexInterpreterLibrary.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TEX_IMPORT_HEAP_COUNTED 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEX_IMPORT_HEAP_COUNTED 0
+#endif
+#endif
+#ifndef TEX_IMPORT_HEAP_COUNTED
+#define TEX_IMPORT_HEAP_COUNTED 1
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<std::int64_t> g_inUse{0};
+std::atomic<std::int64_t> g_peak{0};
+
+// The high-water mark starts again from the bytes in use now; answers them.
+std::int64_t ResetPeak() {
+  const std::int64_t now = g_inUse.load();
+  g_peak.store(now);
+  return now;
+}
+
+#if TEX_IMPORT_HEAP_COUNTED
+void Count(void* p) {
+  if (p == nullptr) return;
+  const auto size = static_cast<std::int64_t>(malloc_usable_size(p));
+  const std::int64_t now = g_inUse.fetch_add(size, std::memory_order_relaxed) + size;
+  std::int64_t peak = g_peak.load(std::memory_order_relaxed);
+  while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+}
+
+void Uncount(void* p) {
+  if (p != nullptr) g_inUse.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+}
+#endif
+
+}  // namespace
+
+#if TEX_IMPORT_HEAP_COUNTED
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void* __libc_valloc(std::size_t);
+void* __libc_pvalloc(std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t size) {
+  void* p = __libc_malloc(size);
+  Count(p);
+  return p;
+}
+void* calloc(std::size_t n, std::size_t size) {
+  void* p = __libc_calloc(n, size);
+  Count(p);
+  return p;
+}
+void* realloc(void* old, std::size_t size) {
+  Uncount(old);
+  void* p = __libc_realloc(old, size);
+  // A failed realloc keeps the old block.
+  Count(p != nullptr || size == 0 ? p : old);
+  return p;
+}
+void free(void* p) {
+  Uncount(p);
+  __libc_free(p);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+  void* p = __libc_memalign(alignment, size);
+  Count(p);
+  return p;
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) { return memalign(alignment, size); }
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+  void* p = memalign(alignment, size);
+  if (p == nullptr) return ENOMEM;
+  *out = p;
+  return 0;
+}
+void* valloc(std::size_t size) {
+  void* p = __libc_valloc(size);
+  Count(p);
+  return p;
+}
+void* pvalloc(std::size_t size) {
+  void* p = __libc_pvalloc(size);
+  Count(p);
+  return p;
+}
+}
+#endif
+
+namespace {
+
+fs::path WorkFolder() {
+  static const fs::path folder = [] {
+    std::string pattern = (fs::temp_directory_path() / "bench_tex_import_scale.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return fs::path(pattern);
+  }();
+  return folder;
+}
+
+// The generated document of `megabytes` MB, written once.
+fs::path GeneratedFile(int megabytes) {
+  const fs::path path = WorkFolder() / ("generated-" + std::to_string(megabytes) + "MB.tex");
+  if (!fs::exists(path)) {
+    std::ofstream out(path, std::ios::binary);
+    out << tex_bench::GenerateLatexDocument(static_cast<std::size_t>(megabytes) << 20);
+  }
+  return path;
+}
+
+void BM_ImportScale(benchmark::State& state) {
+  if (!TEX_IMPORT_HEAP_COUNTED) {
+    state.SkipWithError("heap not counted under a sanitizer");
+    return;
+  }
+  const fs::path path = GeneratedFile(static_cast<int>(state.range(0)));
+  const auto inputBytes = static_cast<double>(fs::file_size(path));
+  std::int64_t peak = 0;
+  std::int64_t kept = 0;
+  std::size_t paragraphs = 0;
+  double elapsedNs = 0;
+  for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    const std::int64_t start = ResetPeak();
+    {
+      xml::Document doc;
+      doc.loadXML(std::string_view("<OrvaneDocument version=\"1.0\"><head/><body/></OrvaneDocument>"));
+      xml::Node body = doc.documentElement().selectSingleNode(std::string_view("body"));
+      char* preamble = nullptr;
+      if (!interpretTEXtoXMLDOM(path.string().c_str(), &doc, &body, &preamble)) {
+        state.SkipWithError("the file was not imported");
+        return;
+      }
+      interpreterDeletePreamble(&preamble);
+      elapsedNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
+      paragraphs = body.childNodes().length();
+      kept = g_inUse.load() - start;
+      peak = g_peak.load() - start;
+    }
+    // Every import starts on a heap given back to the system, as a user's first import
+    // does: a heap kept warm from the last run would hide the cost of fresh pages, and
+    // hide it more for small inputs than for large ones.
+    malloc_trim(0);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(inputBytes));
+  state.counters["input_bytes"] = inputBytes;
+  state.counters["paragraphs"] = static_cast<double>(paragraphs);
+  state.counters["peak_per_input_byte"] = static_cast<double>(peak) / inputBytes;
+  state.counters["kept_per_input_byte"] = static_cast<double>(kept) / inputBytes;
+  state.counters["work_per_input_byte"] = static_cast<double>(peak - kept) / inputBytes;
+  state.counters["ns_per_input_byte"] = elapsedNs / (inputBytes * static_cast<double>(state.iterations()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!QXMLInterpreterAttachAt(WorkFolder())) {
+    std::fprintf(stderr, "the TeX interpreter did not start\n");
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Smaller inputs run more often, so that each size is timed over some seconds.
+  for (const auto& [megabytes, iterations] : {std::pair{1, 4}, std::pair{5, 2}, std::pair{20, 1}}) {
+    benchmark::RegisterBenchmark("import_scale/generated_MB", BM_ImportScale)
+        ->Arg(megabytes)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(iterations);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  QXMLInterpreterDetach();
+  fs::remove_all(WorkFolder());
+  return 0;
+}
