@@ -325,6 +325,6 @@ std::vector<std::size_t> interpreterInvalidBytes() { return texinterp::InvalidBy
 
 void interpreterDeletePreamble(char** preamble) {
   if (preamble == nullptr) return;
-  delete[] * preamble;
+  delete[] *preamble;
   *preamble = nullptr;
 }
