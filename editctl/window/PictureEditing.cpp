@@ -172,7 +172,10 @@ bool CEditCtrl::EditPictureWithApplication() {
     return true;
   }
   // The edited image takes the old one's place: where it stands, how large it shows and
-  // what it says to the reader stay; its name keeps the old stem.
+  // what it says to the reader stay; its name keeps the old stem. The element as it was
+  // read stays too, so the size goes back in the document's own words (20mm, not the
+  // pixel count turned back into millimetres) and nothing is written that was not there.
+  edited->m_asRead = picture->m_asRead;
   edited->m_nWidth = picture->m_nWidth;
   edited->m_nHeight = picture->m_nHeight;
   edited->m_nAlign = picture->m_nAlign;

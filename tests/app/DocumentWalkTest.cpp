@@ -25,6 +25,14 @@ class DocumentWalkTest : public test_support::ProgramWalkTest {
   }
 };
 
+// The first picture element of a saved document, and its start tag.
+std::string Picture(const std::string& document) {
+  const std::size_t from = document.find("<img");
+  const std::size_t to = document.find("</img>", from);
+  return from == std::string::npos || to == std::string::npos ? std::string() : document.substr(from, to - from);
+}
+std::string StartTag(const std::string& element) { return element.substr(0, element.find('>') + 1); }
+
 const char kPage[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
     "<head><title>Areas</title></head><body>\n<h1>Areas</h1>\n<p>The area is <math "
@@ -101,38 +109,53 @@ TEST_P(DocumentWalkTest, PageFrameOnAndOffThroughTheViewMenu) {
   EXPECT_NE(off.document.find("framed text"), std::string::npos);
 }
 
-// Enter on a selected picture runs the user's picture editor (set in the edit-control
-// library's settings); what it saves is the picture the document keeps.
+// Enter on a selected picture: without a picture editor set, the picture's settings
+// dialog opens, and Escape leaves the picture as it was; once the user names an editor in
+// the edit-control library's settings (Quorlet.ini beside the library, which the walk's
+// own program folder holds), Enter runs it and what it saves is the picture the document
+// keeps.
 TEST_P(DocumentWalkTest, PictureEditedInTheUsersEditor) {
-  GTEST_SKIP() << "Enter on the selected picture leaves a modal window open in the walk and the editor never "
-                  "runs; the editing itself is tested in test_window_picturecommands";
   UsePrivateProgram();
-  const fs::path program = OutputFile("program");
   const fs::path original = OutputFile("dot.png");
   const fs::path edited = OutputFile("edited.png");
   fs::copy_file(fs::path(SAYVANE_SOURCE_DIR) / "tests/fixtures/printing/mark.png", original,
                 fs::copy_options::overwrite_existing);
-  // The "editor" puts another picture in the file's place and says it ran.
+  // Another picture than the original.
+  fs::copy_file(fs::path(SAYVANE_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_imagekit/palette.png", edited,
+                fs::copy_options::overwrite_existing);
+  // The "editor" puts the other picture in the file's place and says it ran.
   const fs::path script = OutputFile("editor.sh");
   std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << OutputFile("editor-ran.txt").string() << "'\ncp '"
                         << edited.string() << "' \"$1\"\n";
   fs::permissions(script, fs::perms::owner_all);
-  // Another picture than the original.
-  fs::copy_file(fs::path(SAYVANE_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_imagekit/palette.png", edited,
-                fs::copy_options::overwrite_existing);
-  std::ofstream(OutputFile("config/Brisvale/Quorlet.ini"), std::ios::app)
-      << "\r\n[Settings]\r\nPictureEditor=" << script.string() << "\r\n";
+  const QStringList selectAndEnter = {"Ctrl+Home", "Shift+Right", "wait:300", "Return", "wait:1500"};
 
   const std::string start = Document("<p><img src=\"dot.png\" width=\"20mm\" height=\"20mm\"/>after</p>");
-  const test_support::Walk walk =
+  const test_support::Walk settings =
       Run("picture.oml", start,
-          {"Ctrl+Home", "Shift+Right", "wait:300", Item("shot", "picture-selected.png"), "Return", "wait:1500",
-           Item("shot", "picture-edited.png"), "Ctrl+S", "wait:600"});
+          selectAndEnter + QStringList{Item("shot", "picture-settings.png"), Item("names", "picture-settings.txt"),
+                                       "Escape", "wait:300", "Ctrl+S", "wait:600"});
+  EXPECT_FALSE(fs::exists(OutputFile("editor-ran.txt")));
+  const std::string names = test_support::ReadBytes(OutputFile("picture-settings.txt"));
+  EXPECT_NE(names.find(Text("画像タイトル", "Image Title")), std::string::npos) << names;
+  const std::string unchanged = settings.document;
+  ASSERT_FALSE(Picture(unchanged).empty()) << unchanged;
+
+  // A fresh program folder whose library settings name the editor.
+  UsePrivateProgram();
+  std::ofstream(OutputFile("program/Quorlet.ini"), std::ios::binary)
+      << "[Settings]\r\nPictureEditor=" << script.string() << "\r\n";
+  const test_support::Walk walk =
+      RunOnCopy("edited.oml", "picture.oml",
+                {"Ctrl+Home", "Shift+Right", "wait:300", Item("shot", "picture-selected.png"), "Return", "wait:1500",
+                 Item("shot", "picture-edited.png"), "Ctrl+S", "wait:600"});
   ASSERT_TRUE(fs::exists(OutputFile("editor-ran.txt"))) << walk.said;
   const std::string given = test_support::ReadBytes(OutputFile("editor-ran.txt"));
   EXPECT_FALSE(fs::exists(fs::path(given).parent_path())) << given;  // the private folder is gone
-  EXPECT_NE(walk.document, start);
-  EXPECT_NE(walk.document.find("width=\"20mm\""), std::string::npos) << walk.document;
+  // The picture's bytes are the editor's; its element says what it said before (size in the
+  // document's own words, nothing added).
+  EXPECT_NE(Picture(walk.document), Picture(unchanged)) << walk.document;
+  EXPECT_EQ(StartTag(Picture(walk.document)), StartTag(Picture(unchanged))) << walk.document;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, DocumentWalkTest, ::testing::Values(true, false),
