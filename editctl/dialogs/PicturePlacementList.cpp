@@ -1,9 +1,11 @@
 #include "editctl/dialogs/PicturePlacementList.h"
 
+#include <qdrawutil.h>
+
 #include <QListWidget>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <qdrawutil.h>
+#include <algorithm>
 
 #include "editctl/dialogs/PictureSettingDialog.h"
 #include "editctl/render/PictureData.h"
@@ -64,8 +66,10 @@ class PlacementDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-    return {kPlacementItemWidth, kPlacementItemHeight};
+    return {itemWidth, kPlacementItemHeight};
   }
+
+  int itemWidth = kPlacementItemWidth;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const QRect rect = option.rect.adjusted(kItemInset, kItemInset, -kItemInset, -kItemInset);
@@ -94,6 +98,21 @@ class PlacementDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
+void FitPlacementItems(QListWidget* list) {
+  auto* delegate = dynamic_cast<PlacementDelegate*>(list->itemDelegate());
+  if (delegate == nullptr) return;
+  // Every name shows whole, however long the interface language makes it.
+  const QFontMetrics metrics(list->font());
+  int width = kPlacementItemWidth;
+  for (int row = 0; row < list->count(); ++row) {
+    width = std::max(width, metrics.horizontalAdvance(list->item(row)->text()) + 2 * kItemInset + 12);
+  }
+  delegate->itemWidth = width;
+  list->setFixedSize(kPlacementColumns * width + 2 * list->frameWidth() + 4,
+                     kPlacementRows * kPlacementItemHeight + 2 * list->frameWidth() + 4);
+  list->doItemsLayout();
+}
+
 void SetUpPlacementList(QListWidget* list) {
   // The list fills its columns top to bottom.
   list->setFlow(QListView::TopToBottom);
@@ -101,8 +120,7 @@ void SetUpPlacementList(QListWidget* list) {
   list->setResizeMode(QListView::Adjust);
   list->setUniformItemSizes(true);
   list->setItemDelegate(new PlacementDelegate(list));
-  list->setFixedSize(kPlacementColumns * kPlacementItemWidth + 2 * list->frameWidth() + 4,
-                     kPlacementRows * kPlacementItemHeight + 2 * list->frameWidth() + 4);
+  FitPlacementItems(list);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   QPalette buttonFace = list->palette();

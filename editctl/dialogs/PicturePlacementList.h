@@ -12,4 +12,7 @@ namespace picture_setting {
 // Gives the list its drawing, its grid of items and its colours.
 void SetUpPlacementList(QListWidget* list);
 
+// Widens the grid so that every item's name shows whole; called once the items are in.
+void FitPlacementItems(QListWidget* list);
+
 }  // namespace picture_setting

@@ -98,7 +98,7 @@ constexpr FormTexts kJapanese{u"画像設定",     u"配置(&A)",        u"サ�
                               u"単位",         u"幅の増減",        u"高さの増減",        u"配置",
                               u"読み上げの編集"};
 constexpr FormTexts kEnglish{u"Setting Graphic", u"L&ayout",      u"&Size",        u"Width",
-                             u"Heitht",          u"Fixing the ratio of lenghtwise", u"Image &Title",
+                             u"Height",          u"Fixing the ratio of lengthwise", u"Image &Title",
                              u"A&lt Text",       u"&Read Text",   u"Read Test",    u"Image Change",
                              u"cancel",          u"Unit",         u"Width up-down", u"Height up-down",
                              u"Layout",          u"Reading editor"};
@@ -474,6 +474,7 @@ void CPictureSettingDlg::FillPlacements() {
     list.SetItemData(row, placement.data);
     static_cast<QListWidget*>(list.Widget())->item(row)->setData(Qt::UserRole, placement.data);
   }
+  FitPlacementItems(static_cast<QListWidget*>(list.Widget()));
   int selected = kDefaultPlacementRow;
   for (std::size_t row = 0; row < kPlacements.size(); ++row) {
     if (kPlacements[row].data - kPlacementTop == picture_->m_nAlign) selected = static_cast<int>(row);

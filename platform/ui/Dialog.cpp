@@ -1,5 +1,6 @@
 #include "platform/ui/Dialog.h"
 
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -205,6 +206,11 @@ void Dialog::RefreshAccessibleNames() {
       }
     }
     control->widget->setAccessibleName(ToQString(name));
+    // A spin box's text field is a child of its own that a screen reader lists apart:
+    // it answers to the spin box's name.
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(control->widget)) {
+      if (auto* field = spin->findChild<QLineEdit*>()) field->setAccessibleName(ToQString(name));
+    }
   }
 }
 
