@@ -138,6 +138,8 @@ TEST_P(DocumentWalkTest, PictureEditedInTheUsersEditor) {
   EXPECT_FALSE(fs::exists(OutputFile("editor-ran.txt")));
   const std::string names = test_support::ReadBytes(OutputFile("picture-settings.txt"));
   EXPECT_NE(names.find(Text("画像タイトル", "Image Title")), std::string::npos) << names;
+  // Every field a screen reader lists has a name (the spin boxes' own text fields too).
+  EXPECT_EQ(names.find("QLineEdit\t\t"), std::string::npos) << names;
   const std::string unchanged = settings.document;
   ASSERT_FALSE(Picture(unchanged).empty()) << unchanged;
 
