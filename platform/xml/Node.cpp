@@ -5,6 +5,7 @@
 
 #include "platform/xml/Document.h"
 #include "platform/xml/NodeList.h"
+#include "platform/xml/NodeValueUtf8.h"
 #include "platform/xml/detail/Core.h"
 #include "platform/xml/detail/DocumentCopy.h"
 #include "platform/xml/detail/Selection.h"
@@ -235,6 +236,18 @@ std::u16string Node::nodeValue() const {
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
     case XML_PI_NODE: return toU16(node_->content);
+    default: return {};
+    }
+}
+
+std::string_view nodeValueUtf8(const Node& node) {
+    const xmlNodePtr n = node.raw();
+    if (!n || !n->content) return {};
+    switch (n->type) {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE: return std::string_view(reinterpret_cast<const char*>(n->content));
     default: return {};
     }
 }
