@@ -2,6 +2,7 @@
 
 #include <libxml/entities.h>
 #include <libxml/tree.h>
+#include <libxml/dict.h>
 
 #include "platform/xml/Document.h"
 #include "platform/xml/NodeList.h"
@@ -18,6 +19,9 @@ namespace xml {
 using namespace detail;
 
 namespace {
+
+// The longest text appendNewText interns (see there).
+constexpr std::size_t kInternedTextBytes = 64;
 
 [[noreturn]] void throwNull() { throw DomError(DomErrorCode::NullNode, "operation on a null node"); }
 
@@ -357,8 +361,20 @@ Node Node::appendNewText(std::u16string_view data) { return appendNewText(std::s
 Node Node::appendNewText(std::string_view utf8) {
     if (!node_) throwNull();
     checkNewChild(node_, XML_TEXT_NODE);
-    xmlNodePtr child =
-        xmlNewDocTextLen(node_->doc, reinterpret_cast<const xmlChar*>(utf8.data()), static_cast<int>(utf8.size()));
+    xmlNodePtr child = nullptr;
+    if (xmlDictPtr dict = node_->doc->dict; dict && utf8.size() <= kInternedTextBytes) {
+        // A short text (the white space between paragraphs, the runs between marks) is
+        // interned, as the parser does: one allocation less per text node. libxml2 and
+        // this layer never change or free a value the dictionary owns in place.
+        const xmlChar* value =
+            xmlDictLookup(dict, reinterpret_cast<const xmlChar*>(utf8.data()), static_cast<int>(utf8.size()));
+        if (value) {
+            child = xmlNewDocText(node_->doc, nullptr);
+            if (child) child->content = const_cast<xmlChar*>(value);
+        }
+    }
+    if (!child)
+        child = xmlNewDocTextLen(node_->doc, reinterpret_cast<const xmlChar*>(utf8.data()), static_cast<int>(utf8.size()));
     if (!child) throw DomError(DomErrorCode::NullNode, "out of memory while creating a node");
     splice(node_, child, nullptr);
     return Node(child);
