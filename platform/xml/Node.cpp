@@ -20,8 +20,26 @@ using namespace detail;
 
 namespace {
 
-// The longest text appendNewText interns (see there).
+// The longest text newTextNode interns.
 constexpr std::size_t kInternedTextBytes = 64;
+
+// A new text node of doc holding utf8. A short text (the white space between
+// paragraphs, the runs between marks, a formula's character) is interned, as the parser
+// does: one allocation less per text node. libxml2 and this layer never change or free
+// a value the dictionary owns in place. Null when out of memory.
+xmlNodePtr newTextNode(xmlDocPtr doc, std::string_view utf8) {
+    if (doc->dict && utf8.size() <= kInternedTextBytes) {
+        const xmlChar* value =
+            xmlDictLookup(doc->dict, reinterpret_cast<const xmlChar*>(utf8.data()), static_cast<int>(utf8.size()));
+        if (value) {
+            if (xmlNodePtr t = xmlNewDocText(doc, nullptr)) {
+                t->content = const_cast<xmlChar*>(value);
+                return t;
+            }
+        }
+    }
+    return xmlNewDocTextLen(doc, reinterpret_cast<const xmlChar*>(utf8.data()), static_cast<int>(utf8.size()));
+}
 
 [[noreturn]] void throwNull() { throw DomError(DomErrorCode::NullNode, "operation on a null node"); }
 
@@ -287,7 +305,8 @@ void Node::setText(std::string_view value) {
     }
     while (xmlNodePtr c = node_->children) discard(c);
     if (!value.empty()) {
-        xmlNodePtr t = xmlNewDocText(node_->doc, xc(std::string(value)));
+        // The value ends at a NUL, as a C string would end it.
+        xmlNodePtr t = newTextNode(node_->doc, value.substr(0, value.find('\0')));
         if (!t) throw DomError(DomErrorCode::NullNode, "out of memory");
         splice(node_, t, nullptr);
     }
@@ -361,20 +380,7 @@ Node Node::appendNewText(std::u16string_view data) { return appendNewText(std::s
 Node Node::appendNewText(std::string_view utf8) {
     if (!node_) throwNull();
     checkNewChild(node_, XML_TEXT_NODE);
-    xmlNodePtr child = nullptr;
-    if (xmlDictPtr dict = node_->doc->dict; dict && utf8.size() <= kInternedTextBytes) {
-        // A short text (the white space between paragraphs, the runs between marks) is
-        // interned, as the parser does: one allocation less per text node. libxml2 and
-        // this layer never change or free a value the dictionary owns in place.
-        const xmlChar* value =
-            xmlDictLookup(dict, reinterpret_cast<const xmlChar*>(utf8.data()), static_cast<int>(utf8.size()));
-        if (value) {
-            child = xmlNewDocText(node_->doc, nullptr);
-            if (child) child->content = const_cast<xmlChar*>(value);
-        }
-    }
-    if (!child)
-        child = xmlNewDocTextLen(node_->doc, reinterpret_cast<const xmlChar*>(utf8.data()), static_cast<int>(utf8.size()));
+    xmlNodePtr child = newTextNode(node_->doc, utf8);
     if (!child) throw DomError(DomErrorCode::NullNode, "out of memory while creating a node");
     splice(node_, child, nullptr);
     return Node(child);
