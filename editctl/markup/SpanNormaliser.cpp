@@ -6,6 +6,7 @@
 
 #include "platform/text/Encoding.h"
 #include "platform/xml/Dom.h"
+#include "platform/xml/NodeValueUtf8.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ bool IsSelectable(const xml::Node& node, std::u16string_view name) {
 }
 
 bool IsEmptyText(const xml::Node& node) {
-  return node && node.nodeType() == xml::NodeType::Text && node.nodeValue().empty();
+  return node && node.nodeType() == xml::NodeType::Text && xml::nodeValueUtf8(node).empty();
 }
 
 // Runs one of steps 2 to 6: a DOM failure abandons the rest of that step only.
@@ -361,17 +362,18 @@ class Normaliser {
 
   // r and the text nodes that follow it (s first) become one; empty ones simply go.
   static void JoinTextRun(xml::Node& parent, xml::Node r, xml::Node s) {
-    std::u16string joined = r.nodeValue();
+    // Joined as stored (UTF-8), without a round trip through UTF-16.
+    std::string joined(xml::nodeValueUtf8(r));
     bool grew = false;
     while (s && s.nodeType() == xml::NodeType::Text) {
-      const std::u16string more = s.nodeValue();
+      const std::string_view more = xml::nodeValueUtf8(s);
       grew = grew || !more.empty();
       joined += more;
       xml::Node following = s.nextSibling();
       parent.removeChild(s);
       s = following;
     }
-    if (grew) r.setNodeValue(std::u16string_view(joined));
+    if (grew) r.setNodeValue(std::string_view(joined));
   }
 
   static bool Joinable(const xml::Node& r, const std::u16string& name, const xml::Node& s) {

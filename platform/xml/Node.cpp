@@ -2,9 +2,11 @@
 
 #include <libxml/entities.h>
 #include <libxml/tree.h>
+#include <libxml/dict.h>
 
 #include "platform/xml/Document.h"
 #include "platform/xml/NodeList.h"
+#include "platform/xml/NodeValueUtf8.h"
 #include "platform/xml/detail/Core.h"
 #include "platform/xml/detail/DocumentCopy.h"
 #include "platform/xml/detail/Selection.h"
@@ -17,6 +19,27 @@ namespace xml {
 using namespace detail;
 
 namespace {
+
+// The longest text newTextNode interns.
+constexpr std::size_t kInternedTextBytes = 64;
+
+// A new text node of doc holding utf8. A short text (the white space between
+// paragraphs, the runs between marks, a formula's character) is interned, as the parser
+// does: one allocation less per text node. libxml2 and this layer never change or free
+// a value the dictionary owns in place. Null when out of memory.
+xmlNodePtr newTextNode(xmlDocPtr doc, std::string_view utf8) {
+    if (doc->dict && utf8.size() <= kInternedTextBytes) {
+        const xmlChar* value =
+            xmlDictLookup(doc->dict, reinterpret_cast<const xmlChar*>(utf8.data()), static_cast<int>(utf8.size()));
+        if (value) {
+            if (xmlNodePtr t = xmlNewDocText(doc, nullptr)) {
+                t->content = const_cast<xmlChar*>(value);
+                return t;
+            }
+        }
+    }
+    return xmlNewDocTextLen(doc, reinterpret_cast<const xmlChar*>(utf8.data()), static_cast<int>(utf8.size()));
+}
 
 [[noreturn]] void throwNull() { throw DomError(DomErrorCode::NullNode, "operation on a null node"); }
 
@@ -239,6 +262,18 @@ std::u16string Node::nodeValue() const {
     }
 }
 
+std::string_view nodeValueUtf8(const Node& node) {
+    const xmlNodePtr n = node.raw();
+    if (!n || !n->content) return {};
+    switch (n->type) {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE: return std::string_view(reinterpret_cast<const char*>(n->content));
+    default: return {};
+    }
+}
+
 void Node::setNodeValue(std::u16string_view value) { setNodeValue(std::string_view(u8(value))); }
 
 void Node::setNodeValue(std::string_view value) {
@@ -270,7 +305,8 @@ void Node::setText(std::string_view value) {
     }
     while (xmlNodePtr c = node_->children) discard(c);
     if (!value.empty()) {
-        xmlNodePtr t = xmlNewDocText(node_->doc, xc(std::string(value)));
+        // The value ends at a NUL, as a C string would end it.
+        xmlNodePtr t = newTextNode(node_->doc, value.substr(0, value.find('\0')));
         if (!t) throw DomError(DomErrorCode::NullNode, "out of memory");
         splice(node_, t, nullptr);
     }
@@ -344,8 +380,7 @@ Node Node::appendNewText(std::u16string_view data) { return appendNewText(std::s
 Node Node::appendNewText(std::string_view utf8) {
     if (!node_) throwNull();
     checkNewChild(node_, XML_TEXT_NODE);
-    xmlNodePtr child =
-        xmlNewDocTextLen(node_->doc, reinterpret_cast<const xmlChar*>(utf8.data()), static_cast<int>(utf8.size()));
+    xmlNodePtr child = newTextNode(node_->doc, utf8);
     if (!child) throw DomError(DomErrorCode::NullNode, "out of memory while creating a node");
     splice(node_, child, nullptr);
     return Node(child);

@@ -1,5 +1,6 @@
 #include "platform/xml/detail/Core.h"
 
+#include <libxml/dict.h>
 #include <libxml/xpathInternals.h>
 
 #include <vector>
@@ -67,6 +68,9 @@ DocumentState* newDocumentState() {
 }
 
 DocCore* attachCore(DocumentState* owner, xmlDocPtr doc) {
+    // Names of elements and attributes made in the tree are interned, as a parse does:
+    // one allocation less per node, and none at all for a name met before.
+    if (!doc->dict) doc->dict = xmlDictCreate();
     auto* core = new DocCore;
     core->doc = doc;
     core->owner = owner;
@@ -122,8 +126,10 @@ void release(xmlNodePtr n) {
     intptr_t left = countOf(n) - 1;
     setCount(n, left);
     if (left != 0 || core->detached.empty()) return;  // nothing detached: nothing to free
+    // A subtree whose top still has a handle stays: the common case of a tree being built
+    // detached, asked before the set of detached roots.
     xmlNodePtr top = topOf(n);
-    if (isDocNode(top) || !core->detached.count(top)) return;
+    if (isDocNode(top) || countOf(top) != 0 || !core->detached.count(top)) return;
     if (!subtreeHasHandles(top)) {
         core->detached.erase(top);
         freeRoot(top);

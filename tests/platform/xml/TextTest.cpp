@@ -1,6 +1,7 @@
 // White space on load and the text of nodes.
 #include <gtest/gtest.h>
 
+#include "platform/xml/NodeValueUtf8.h"
 #include "tests/platform/xml/TestUtil.h"
 
 using namespace xml;
@@ -85,4 +86,47 @@ TEST(Text, ValuesConvertAlikeWhateverTheirStart) {
         EXPECT_EQ(p.getAttribute(u"v"), c.out);
     }
     EXPECT_EQ(doc.createElement(u"caf\u00E9").nodeName(), u"caf\u00E9");
+}
+
+// Short texts of a new document share their storage (interned names and values): every
+// change to one node's value, every move and every free leaves the others as they were.
+TEST(Text, SharedShortTextsChangeAndFreeOneByOne) {
+    Document doc;
+    Node p = doc.createElement("p");
+    doc.appendChild(p);
+    Node first = p.appendNewText(std::string_view("ab"));
+    Node second = p.appendNewText(std::string_view("ab"));
+    Node unit = p.appendNewElement(std::string_view("munit"));
+    unit.setText(std::string_view("ab"));
+    const std::string longText(200, 'x');
+    p.appendNewText(std::string_view(longText));
+    EXPECT_EQ(std::string_view("ab"), nodeValueUtf8(first));
+    EXPECT_EQ(std::string_view(), nodeValueUtf8(unit)); // an element has no value
+    EXPECT_EQ(std::string_view(longText), nodeValueUtf8(p.lastChild()));
+
+    first.setNodeValue(std::string_view("changed"));
+    EXPECT_EQ(u"changed", first.nodeValue());
+    EXPECT_EQ(u"ab", second.nodeValue());
+    EXPECT_EQ(u"ab", unit.text());
+    unit.setText(std::string_view("cd"));
+    EXPECT_EQ(u"ab", second.nodeValue());
+    p.removeChild(second);
+    second = Node(); // freed: its value stays with the others
+    EXPECT_EQ(u"<p>changed<munit>cd</munit>" + std::u16string(200, u'x') + u"</p>", p.xml());
+
+    unit.setText(std::string_view("a\0b", 3)); // ends at the NUL, as before
+    EXPECT_EQ(u"a", unit.text());
+
+    // Moved into another document, a node keeps its value, also after its first
+    // document is gone.
+    Node third = p.appendNewText(std::string_view("ab"));
+    Document other;
+    Node q = other.createElement("q");
+    other.appendChild(q);
+    q.appendChild(first);
+    q.appendChild(third);
+    p = Node();
+    unit = Node();
+    doc = Document();
+    EXPECT_EQ(u"<q>changedab</q>", q.xml());
 }
