@@ -239,6 +239,11 @@ std::u16string Node::nodeValue() const {
     }
 }
 
+std::string_view Node::textDataUtf8() const {
+    if (!node_ || (node_->type != XML_TEXT_NODE && node_->type != XML_CDATA_SECTION_NODE) || !node_->content) return {};
+    return reinterpret_cast<const char*>(node_->content);
+}
+
 void Node::setNodeValue(std::u16string_view value) { setNodeValue(std::string_view(u8(value))); }
 
 void Node::setNodeValue(std::string_view value) {

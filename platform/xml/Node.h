@@ -76,6 +76,9 @@ public:
     std::u16string nodeValue() const;
     void setNodeValue(std::u16string_view value);
     void setNodeValue(std::string_view value);
+    // The data of a text or CDATA node as the tree holds it (UTF-8), without a copy:
+    // valid until the node changes or goes. Empty for every other kind.
+    std::string_view textDataUtf8() const;
 
     // The concatenated text of the node and its descendants (entity references give
     // their replacement text). Unless white space is preserved (the document's

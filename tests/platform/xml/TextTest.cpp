@@ -86,3 +86,19 @@ TEST(Text, ValuesConvertAlikeWhateverTheirStart) {
     }
     EXPECT_EQ(doc.createElement(u"caf\u00E9").nodeName(), u"caf\u00E9");
 }
+
+TEST(Text, TextDataIsTheTreesOwnUtf8ForTextAndCDataOnly) {
+    Document doc = parsed("<p a='v'>x\xE6\xBC\xA2<![CDATA[<c>]]><!--n--><b/></p>", true);
+    const Node p = doc.documentElement();
+    const Node text = p.firstChild();
+    EXPECT_EQ(text.textDataUtf8(), "x\xE6\xBC\xA2");
+    EXPECT_EQ(text.nextSibling().textDataUtf8(), "<c>");
+    EXPECT_EQ(text.nextSibling().nextSibling().textDataUtf8(), ""); // a comment
+    EXPECT_EQ(p.textDataUtf8(), "");
+    EXPECT_EQ(p.getAttributeNode(std::string_view("a")).textDataUtf8(), "");
+    EXPECT_EQ(Node().textDataUtf8(), "");
+    // It follows changes of the node.
+    Node changed = text;
+    changed.setNodeValue(std::u16string_view(u"y"));
+    EXPECT_EQ(changed.textDataUtf8(), "y");
+}
