@@ -73,7 +73,7 @@ void CMarkupReader::InsertContentChild(CCharNode& anchor, const xml::Node& child
       // Text is read character by character, each keeping the run style. A line break
       // below the top level stands where a `br` would, and is dropped as a `br` is there.
       const bool breaksKept = BreaksKeptAt(anchor, child.parentNode());
-      for (char32_t ch : nodechar::Chars(child.nodeValue())) {
+      for (char32_t ch : markup_read::TextChars(child)) {
         if ((ch == u'\n' || ch == u'\r') && !breaksKept) continue;
         CCharNode* node = seq.InsertNewNode(anchor.index, k, ch);
         if (node == nullptr) continue;

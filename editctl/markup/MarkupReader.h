@@ -22,14 +22,18 @@
 //  - The caret marks of the markup are kept per reader (CursorNode), not library-wide.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editctl/markup/LoadProblem.h"
 #include "editctl/model/NodeModel.h"
+#include "platform/text/Encoding.h"
 #include "platform/xml/Dom.h"
+#include "platform/xml/NodeValueUtf8.h"
 
 class CLineBlock;
 
@@ -144,6 +148,48 @@ class CMarkupReader : public IModelMarkupReader {
 
 // Shared by the reader's parts.
 namespace markup_read {
+
+// The characters of a text node (or any node with a value), for a range-for, decoded from the tree's own
+// UTF-8 without a copy: the characters nodechar::Chars(node.nodeValue()) gives (an
+// ill-formed byte reads as U+FFFD there and here alike). The node must not change
+// during the loop.
+class TextChars {
+ public:
+  explicit TextChars(const xml::Node& node) : data_(xml::nodeValueUtf8(node)) {}
+
+  class Iterator {
+   public:
+    Iterator(std::string_view data, std::size_t pos) : data_(data), next_(pos) { Advance(); }
+    char32_t operator*() const { return current_; }
+    Iterator& operator++() {
+      Advance();
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+   private:
+    void Advance() {
+      at_ = next_;
+      if (next_ >= data_.size()) return;
+      const auto byte = static_cast<unsigned char>(data_[next_]);
+      if (byte < 0x80) {
+        current_ = byte;
+        ++next_;
+      } else {
+        current_ = text::NextCodePoint(data_, next_);
+      }
+    }
+    std::string_view data_;
+    std::size_t at_ = 0;
+    std::size_t next_ = 0;
+    char32_t current_ = 0;
+  };
+  Iterator begin() const { return Iterator(data_, 0); }
+  Iterator end() const { return Iterator(data_, data_.size()); }
+
+ private:
+  std::string_view data_;
+};
 
 // Kind of text characters under style: 1 for a TeX run (5 with inMath), 2 sup, 3 sub, else 0.
 int TextKind(const TextRunStyle& style, bool inMath);

@@ -130,7 +130,7 @@ void CMarkupReader::ReadBox(CCharNode& node, const xml::Node& element) {
   CCharNodes* lower = node.links.FindLowerLink();
   if (lower == nullptr) return;
   for (const xml::Node& textNode : markup_read::ChildrenNamed(element, {}, true)) {
-    for (char32_t ch : nodechar::Chars(textNode.nodeValue())) {
+    for (char32_t ch : markup_read::TextChars(textNode)) {
       CCharNode* last = lower->GetLast();
       lower->InsertNewNode(last != nullptr ? last->index : lower->GetCount(), NK_MATH, ch);
     }

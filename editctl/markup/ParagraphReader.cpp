@@ -135,7 +135,7 @@ void CMarkupReader::BuildNodesChild(CCharNodes& seq, const xml::Node& child, con
       // A backslash is a backslash: the backslashes of a document whose bytes were not
       // Unicode, which its code page showed as yen signs, became yen signs on opening
       // (MarkBackslashesAsYen).
-      for (char32_t ch : nodechar::Chars(child.nodeValue())) {
+      for (char32_t ch : markup_read::TextChars(child)) {
         if (CCharNode* node = seq.AppendNewNode(k, ch)) node->ApplyTextStyle(style, inMath);
       }
       return;

@@ -82,7 +82,7 @@ void CMarkupReader::ReadSequenceChild(CCharNodes& seq, CCharNode* owner, const x
     const bool inSpan = element.nodeName() == oml::kSpan;
     if (!ParentNamed(element, {oml::kBox}) && !inSpan) return;
     const int k = owner != nullptr ? owner->GetEffectiveKind() : NK_MATH;
-    for (char32_t ch : nodechar::Chars(child.nodeValue())) {
+    for (char32_t ch : markup_read::TextChars(child)) {
       CCharNode* node = seq.AppendNewNode(k, ch);
       if (node == nullptr) continue;
       node->ChangeKind(k, false);
@@ -130,7 +130,7 @@ void CMarkupReader::ReadSequenceChild(CCharNodes& seq, CCharNode* owner, const x
         node->ChangeKind(k, false);
         markup_read::ApplyPauseLength(*node, part);
       } else if (partType == xml::NodeType::Text || partType == xml::NodeType::CData) {
-        for (char32_t ch : nodechar::Chars(part.nodeValue())) {
+        for (char32_t ch : markup_read::TextChars(part)) {
           if (CCharNode* node = seq.AppendNewNode(k, ch)) node->ChangeKind(k, false);
         }
       } else if (partType == xml::NodeType::EntityReference) {
@@ -195,7 +195,7 @@ CCharNode* CMarkupReader::AppendRun(CCharNodes& seq, const xml::Node& element, C
   }
   if (name == oml::kRubyText || name == oml::kRubyBase) {
     for (const xml::Node& textNode : markup_read::ChildrenNamed(element, {}, true)) {
-      for (char32_t ch : nodechar::Chars(textNode.nodeValue())) seq.AppendNewNode(NK_TEXT, ch);
+      for (char32_t ch : markup_read::TextChars(textNode)) seq.AppendNewNode(NK_TEXT, ch);
     }
     return nullptr;
   }
@@ -217,7 +217,7 @@ CCharNode* CMarkupReader::AppendRun(CCharNodes& seq, const xml::Node& element, C
           node->ChangeKind(NK_TEXTTEX, true);
         }
       } else {
-        for (char32_t ch : nodechar::Chars(part.nodeValue())) seq.AppendNewNode(k, ch);
+        for (char32_t ch : markup_read::TextChars(part)) seq.AppendNewNode(k, ch);
       }
     }
     return nullptr;

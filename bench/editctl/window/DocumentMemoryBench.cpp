@@ -15,16 +15,24 @@
 // and bytes_per_node (kept bytes over the nodes of all lines), nodes, sizeof_CCharNode,
 // max_rss_mb (the process's resident high-water mark, the Qt start included).
 //
+// BM_OpenLargeDocument opens a generated document of about 50 MB (213,000 paragraphs of
+// the same shape) as the program opens a file: the file read into a DOM that keeps its
+// white space, then QLM_LOADDOCUMENT into a fresh control. It reports open_seconds (goal:
+// under 5), parse_seconds and load_seconds apart, and peak_per_file_byte over both.
+//
 // A sanitizer brings its own malloc: there the counting is off and the benchmark skips.
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -171,8 +179,8 @@ void BM_LoadedDocumentMemory(benchmark::State& state, bool keptMarkup) {
   std::int64_t kept = 0;
   int nodes = 0;
   for (auto _ : state) {
-    HWND control = CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
-                                   nullptr, nullptr);
+    HWND control =
+        CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
     if (control == nullptr) {
       state.SkipWithError("control not created");
       return;
@@ -210,5 +218,83 @@ void BM_LoadedDocumentMemory(benchmark::State& state, bool keptMarkup) {
 }
 BENCHMARK_CAPTURE(BM_LoadedDocumentMemory, plain, false)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LoadedDocumentMemory, kept_markup, true)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr int kLargeParagraphs = 213000;  // about 50 MB of file
+
+// The large document written once to a file of its own, removed at exit.
+struct LargeFile {
+  std::filesystem::path path;
+  std::size_t bytes = 0;
+  LargeFile() {
+    path = std::filesystem::temp_directory_path() /
+           ("sayvane-open-bench-" + std::to_string(static_cast<long long>(::getpid())) + ".oml");
+    const std::string source = MixedDocument(kLargeParagraphs);
+    std::ofstream out(path, std::ios::binary);
+    out.write(source.data(), static_cast<std::streamsize>(source.size()));
+    bytes = out ? source.size() : 0;
+  }
+  ~LargeFile() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+  LargeFile(const LargeFile&) = delete;
+  LargeFile& operator=(const LargeFile&) = delete;
+};
+
+void BM_OpenLargeDocument(benchmark::State& state) {
+  if (!RegisterEditControlClass()) {
+    state.SkipWithError("control class not registered");
+    return;
+  }
+  static const LargeFile file;
+  if (file.bytes == 0) {
+    state.SkipWithError("document file not written");
+    return;
+  }
+  const double fileBytes = static_cast<double>(file.bytes);
+  double parseSeconds = 0;
+  double loadSeconds = 0;
+  std::int64_t peak = 0;
+  for (auto _ : state) {
+    HWND control =
+        CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+    if (control == nullptr) {
+      state.SkipWithError("control not created");
+      return;
+    }
+    const std::int64_t start = ResetPeak();
+    LRESULT loaded = 0;
+    {
+      const auto begin = std::chrono::steady_clock::now();
+      xml::Document doc;
+      doc.setPreserveWhiteSpace(true);
+      if (!doc.load(file.path.string())) {
+        state.SkipWithError("document not parsed");
+        DestroyWindow(control);
+        return;
+      }
+      const auto parsed = std::chrono::steady_clock::now();
+      const xml::Node node = doc.asNode();
+      loaded = SendMessageW(control, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node));
+      const auto done = std::chrono::steady_clock::now();
+      parseSeconds = std::chrono::duration<double>(parsed - begin).count();
+      loadSeconds = std::chrono::duration<double>(done - parsed).count();
+    }
+    peak = g_peak.load() - start;
+    DestroyWindow(control);
+    if (loaded != 1) {
+      state.SkipWithError("load failed");
+      return;
+    }
+  }
+  state.counters["file_mb"] = fileBytes / 1e6;
+  state.counters["open_seconds"] = parseSeconds + loadSeconds;
+  state.counters["parse_seconds"] = parseSeconds;
+  state.counters["load_seconds"] = loadSeconds;
+  // Zero under a sanitizer, whose malloc is not counted.
+  state.counters["peak_per_file_byte"] = DOCUMENT_MEMORY_COUNTED ? static_cast<double>(peak) / fileBytes : 0.0;
+  state.counters["max_rss_mb"] = MaxRssMegabytes();
+}
+BENCHMARK(BM_OpenLargeDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

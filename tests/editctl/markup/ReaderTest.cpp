@@ -478,4 +478,38 @@ TEST(ReaderFaults, MalformedElementsKeepWhatTheyCanAndNameThemselves) {
   EXPECT_TRUE(whole.reader.Problems().empty());
 }
 
+TEST(MarkupReadHelpers, TextCharsGiveTheCharactersOfTheNodeValue) {
+  // Plain, Japanese, beyond U+FFFF, and ill-formed bytes (cut, overlong, a surrogate, a
+  // stray continuation, past U+10FFFF): each text reads as the characters of its value.
+  const std::string_view texts[] = {
+      "",
+      "abc",
+      "\xE8\xA7\xA3\xE3\x81\xAE x",
+      "\xF0\x9D\x90\x80y",
+      "a\xE3\x81",
+      "\xC0\xAF",
+      "\xED\xA0\x80z",
+      "\x80\xBF",
+      "\xF4\x90\x80\x80",
+  };
+  xml::Document doc;
+  ASSERT_TRUE(doc.loadXML(std::string_view("<p/>")));
+  for (const std::string_view bytes : texts) {
+    SCOPED_TRACE(std::string(bytes));
+    const xml::Node text = doc.createTextNode(bytes);
+    std::u32string expected;
+    for (char32_t ch : nodechar::Chars(text.nodeValue())) expected += ch;
+    std::u32string read;
+    for (char32_t ch : markup_read::TextChars(text)) read += ch;
+    EXPECT_EQ(read, expected);
+  }
+  // A CDATA section reads alike; an element gives nothing.
+  ASSERT_TRUE(doc.loadXML(std::string_view("<p><![CDATA[a<b]]></p>")));
+  std::u32string cdata;
+  for (char32_t ch : markup_read::TextChars(doc.documentElement().firstChild())) cdata += ch;
+  EXPECT_EQ(cdata, U"a<b");
+  const markup_read::TextChars none(doc.documentElement());
+  EXPECT_FALSE(none.begin() != none.end());
+}
+
 }  // namespace

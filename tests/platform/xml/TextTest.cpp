@@ -130,3 +130,19 @@ TEST(Text, SharedShortTextsChangeAndFreeOneByOne) {
     doc = Document();
     EXPECT_EQ(u"<q>changedab</q>", q.xml());
 }
+
+TEST(Text, ValueUtf8IsTheTreesOwnTextWithoutACopy) {
+    Document doc = parsed("<p a='v'>x\xE6\xBC\xA2<![CDATA[<c>]]><!--n--><b/></p>", true);
+    const Node p = doc.documentElement();
+    const Node text = p.firstChild();
+    EXPECT_EQ(nodeValueUtf8(text), "x\xE6\xBC\xA2");
+    EXPECT_EQ(nodeValueUtf8(text.nextSibling()), "<c>");
+    EXPECT_EQ(nodeValueUtf8(text.nextSibling().nextSibling()), "n"); // a comment, as nodeValue() gives it
+    EXPECT_EQ(nodeValueUtf8(p), "");
+    EXPECT_EQ(nodeValueUtf8(p.getAttributeNode(std::string_view("a"))), "");
+    EXPECT_EQ(nodeValueUtf8(Node()), "");
+    // It follows changes of the node.
+    Node changed = text;
+    changed.setNodeValue(std::u16string_view(u"y"));
+    EXPECT_EQ(nodeValueUtf8(changed), "y");
+}
