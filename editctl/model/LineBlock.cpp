@@ -153,7 +153,26 @@ bool IsLineEndNode(const CCharNode* node) {
 
 // --- construction ---
 
-CLineBlock::CLineBlock(CLineBlocks* owner) : owner_(owner), revision_(NextRevision()) { isLine = true; }
+CLineBlock::CLineBlock(CLineBlocks* owner)
+    : owner_(owner), revision_(NextRevision()), layoutSwitchStamp_(CLineBlocks::NextSwitchStamp()) {
+  isLine = true;
+}
+
+void CLineBlock::SetOwner(CLineBlocks* owner) {
+  // The switch goes along as it stands, whatever the list set before.
+  SetLayoutEnabled(IsLayoutEnabled());
+  owner_ = owner;
+}
+
+bool CLineBlock::IsLayoutEnabled() const {
+  if (owner_ != nullptr && owner_->LayoutSwitchStamp() > layoutSwitchStamp_) return owner_->AllLayoutEnabled();
+  return layoutEnabled_;
+}
+
+void CLineBlock::SetLayoutEnabled(bool enabled) {
+  layoutEnabled_ = enabled;
+  layoutSwitchStamp_ = CLineBlocks::NextSwitchStamp();
+}
 
 CLineBlock::~CLineBlock() {
   flatNodes_.clear();
@@ -451,7 +470,7 @@ void CLineBlock::CollectFlatNodes(CCharNodes& seq, std::vector<CCharNode*>& list
 void CLineBlock::RebuildFlatNodes() { FillFlatNodes(true); }
 
 void CLineBlock::EnsureFlatNodes() const {
-  if (flatNodes_.empty() && !flatIsItems_ && layoutEnabled_ && !IsEmpty()) FillFlatNodes(false);
+  if (flatNodes_.empty() && !flatIsItems_ && IsLayoutEnabled() && !IsEmpty()) FillFlatNodes(false);
 }
 
 void CLineBlock::FillFlatNodes(bool renumber) const {
@@ -634,10 +653,10 @@ int CLineBlock::SplitReadingSpan(CCharNode* node) {
   const int closing = content->GetLast()->IsNull() ? content->GetCount() - 1 : content->GetCount();
   for (int i = closing - 1; i >= at; --i) content->RemoveAt(i);
   content->RenumberNodes();
-  const bool wasEnabled = layoutEnabled_;
-  layoutEnabled_ = true;
+  const bool wasEnabled = IsLayoutEnabled();
+  SetLayoutEnabled(true);
   RebuildFlatNodes();
-  layoutEnabled_ = wasEnabled;
+  SetLayoutEnabled(wasEnabled);
   return copy->index;
 }
 

@@ -82,7 +82,7 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   ~CLineBlock() override;
 
   CLineBlocks* GetOwner() const { return owner_; }
-  void SetOwner(CLineBlocks* owner) { owner_ = owner; }
+  void SetOwner(CLineBlocks* owner);
   // Asks the owner list to remove (and delete) this line.
   bool RemoveFromOwner();
   CLineBlock* GetNextLine() const;
@@ -129,8 +129,10 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   }
   int GetLayoutPage() const { return layoutPage_; }
   bool GetLayoutPageFlag() const { return layoutPageFlag_; }
-  bool IsLayoutEnabled() const { return layoutEnabled_; }
-  void SetLayoutEnabled(bool enabled) { layoutEnabled_ = enabled; }
+  // The layout switch: the line's own, or its list's when the list set every line's
+  // later (CLineBlocks::SetAllFlatNodesDirty).
+  bool IsLayoutEnabled() const;
+  void SetLayoutEnabled(bool enabled);
   bool IsChanged() const { return changed_; }
   void ClearChanged() { changed_ = false; }
   // Changes with every change below the line and every mark for layout (MarkChanged,
@@ -219,6 +221,11 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   int floatingCount = 0;
   int nonFloatingCount = 0;
   bool equationNumberFlag = false;
+  // Whether the last row ends with a line break, as found at revision lineBreakRevision
+  // (0: not found yet); the pass that places every line below a change reads it instead
+  // of the line's last nodes.
+  bool endsWithLineBreak = false;
+  std::uint64_t lineBreakRevision = 0;
 
  private:
   ILineBlockHolder* Holder() const;
@@ -255,4 +262,5 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   // since: rebuilding it again would give the same list (RefreshFlatNodes skips it).
   mutable bool flatRebuilt_ = false;
   bool layoutEnabled_ = true;
+  std::uint64_t layoutSwitchStamp_;  // when layoutEnabled_ was set (CLineBlocks::NextSwitchStamp)
 };

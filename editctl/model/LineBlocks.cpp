@@ -82,6 +82,16 @@ void CLineBlocks::RefreshFlatNodes() {
   emptiedFlatLines_.clear();
 }
 
+void CLineBlocks::AdoptRebuiltFlatLists() {
+  if (emptiedFlatLinesKnown_) return;
+  for (int i = 0; i < GetCount(); ++i) {
+    const CLineBlock* line = GetItem(i);
+    if (line->index != i || !line->IsFlatRebuilt()) return;
+  }
+  emptiedFlatLines_.clear();
+  emptiedFlatLinesKnown_ = true;
+}
+
 void CLineBlocks::NoteFlatEmptied(CLineBlock& line) {
   if (!emptiedFlatLinesKnown_) return;
   if (emptiedFlatLines_.size() >= kMaxChangedLines || GetItem(line.index) != &line) {
@@ -168,7 +178,13 @@ int CLineBlocks::EnsureAllFlatNodes() {
 }
 
 void CLineBlocks::SetAllFlatNodesDirty(bool enabled) {
-  for (int i = 0; i < GetCount(); ++i) GetItem(i)->SetLayoutEnabled(enabled);
+  allLayoutEnabled_ = enabled;
+  allLayoutStamp_ = NextSwitchStamp();
+}
+
+std::uint64_t CLineBlocks::NextSwitchStamp() {
+  static std::uint64_t stamp = 0;
+  return ++stamp;
 }
 
 std::uint32_t CLineBlocks::HolderOptions() const { return owner != nullptr ? owner->GetLineHolderOptions() : 0; }

@@ -73,6 +73,10 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   void RefreshFlatNodes();
   // Called by a line of this list whose rebuilt flat list a change emptied.
   void NoteFlatEmptied(CLineBlock& line);
+  // After a pass that rebuilt the lines' flat lists one by one (a layout of every line):
+  // when every line's list is a renumbering rebuild's, RefreshFlatNodes need rebuild
+  // only what a change empties from now on (not every line at its next call).
+  void AdoptRebuiltFlatLists();
   // Whether any line has a line style (not 0); counted again only after a line's style
   // or the list of lines changed, so that the per-keystroke question costs nothing.
   bool AnyStyledLine() const;
@@ -82,8 +86,13 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   // still held is current: every change below a line empties its list); the sum of the
   // flat counts. What a reader of many lines calls, so that each list is built once.
   int EnsureAllFlatNodes();
-  // Sets the layout-enabled switch of every line.
+  // Sets the layout-enabled switch of every line (at once: a line reads the list's
+  // switch when the list set it after the line's own).
   void SetAllFlatNodesDirty(bool enabled);
+  bool AllLayoutEnabled() const { return allLayoutEnabled_; }
+  std::uint64_t LayoutSwitchStamp() const { return allLayoutStamp_; }
+  // One counter orders every setting of a layout switch, a line's or a list's (from 1).
+  static std::uint64_t NextSwitchStamp();
   void RenumberLines();
 
   // One line put in or taken out since the last take: at position (as the list stood
@@ -143,6 +152,8 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   // known only while the list of lines itself is unchanged since (line indices current).
   std::vector<CLineBlock*> emptiedFlatLines_;
   bool emptiedFlatLinesKnown_ = false;
+  bool allLayoutEnabled_ = true;
+  std::uint64_t allLayoutStamp_ = 0;  // 0: the list never set its lines' switches
   mutable bool styledLinesKnown_ = false;
   // How many lines have tags other than the defaults; counted again when not known.
   int NonDefaultTagLines() const;

@@ -51,11 +51,26 @@ namespace {
 constexpr COLORREF kPageTitleFill = RGB(0, 204, 255);
 constexpr int kPageTitleStyle = 4;       // the "pagetitle" line style
 constexpr int kLineBoxReach = 10;        // a line counts as meeting the area this far below it
+constexpr int kSkipCheckFrom = 64;       // lines of more nodes leave the characters outside the area
 constexpr int kArrayCorner = 8;          // corner of an equation array's background
 constexpr int kStyleHideAnswers = 0x40;  // style bit 6
 
 bool Meets(const RECT& a, const RECT& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The union of the boxes of node and of every node it holds (a span's covered text may
+// run over several rows).
+RECT HeldBox(const CCharNode& node) {
+  RECT box = node.rect;
+  for (int k = 0; k < node.links.GetCount(); ++k) {
+    const CCharNodes* link = node.links.GetItem(k);
+    for (int i = 0; link != nullptr && i < link->GetCount(); ++i) {
+      const RECT inner = HeldBox(*link->GetItem(i));
+      UnionRect(&box, &box, &inner);
+    }
+  }
+  return box;
 }
 
 // The top sequence above seq (a line, or the sequence a drawing export laid out).
@@ -318,11 +333,22 @@ int DrawCharNodes(const RenderHolder& holder, HDC dc, const DrawScale& scale, CC
   bool anyUnderline = false;
   bool anyStrike = false;
   int handled = 0;
+  // A long line (or a span holding one) reaches far beyond the area: a node of it whose
+  // box and the boxes of all it holds, grown by that box's height and the line's reach
+  // on every side, miss the area draws nothing there. (Pictures are always drawn.)
+  const bool longSequence = seq->GetCount() > kSkipCheckFrom;
   for (int i = 0; i < seq->GetCount(); ++i) {
     CCharNode* node = seq->GetItem(i);
     ++handled;
     anyUnderline = anyUnderline || node->IsUnderline();
     anyStrike = anyStrike || node->IsStrike();
+    if (longSequence && !node->IsPicture()) {
+      const RECT held = HeldBox(*node);
+      RECT box = pass.Scaled(held);
+      const int grow = (box.bottom - box.top) + kLineBoxReach;
+      InflateRect(&box, grow, grow);
+      if (!IsRectEmpty(&held) && !Meets(box, area)) continue;
+    }
     drawer.Draw(*node);
   }
   if (seq->parent == nullptr) {

@@ -757,9 +757,10 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   int pageCount = 0;
   int scrollX = 0;  // centring offsets: the client origin is at scroll position - offset
   int scrollY = 0;
-  RECT clientRect{};     // the client area the page bitmap was made for
-  int layoutWidth = -1;  // the text width of the last pass (-1: none yet)
-  int layoutPasses = 0;  // passes of Reformat that laid anything out (tests, benchmarks)
+  RECT clientRect{};         // the client area the page bitmap was made for
+  int layoutWidth = -1;      // the text width of the last pass (-1: none yet)
+  int layoutPasses = 0;      // passes of Reformat that laid anything out (tests, benchmarks)
+  int fullLayoutPasses = 0;  // of them, those that laid every line out again
 
   // --- display modes and options ---
   std::uint16_t spaceMode = kDefaultSpaceMode;

@@ -49,13 +49,20 @@ bool RowsBroken(const CLineBlock& line) {
 }
 
 // Whether the line's last row ends with a line break (the node before the line end).
-bool EndsWithLineBreak(const CLineBlock& line) {
+// The answer is kept with the line until the line changes: reading the last nodes of
+// every line below a change would cost a walk through memory far apart.
+bool EndsWithLineBreak(CLineBlock& line) {
+  if (line.lineBreakRevision == line.GetRevision()) return line.endsWithLineBreak;
+  bool ends = false;
   for (int i = line.GetCount() - 1; i >= 0; --i) {
     const CCharNode* node = line.GetItem(i);
     if (IsLineEndNode(node)) continue;
-    return !node->IsPicture() && HasCodeAttribute(node->codeData, CODEATTR_LINEBREAK);
+    ends = !node->IsPicture() && HasCodeAttribute(node->codeData, CODEATTR_LINEBREAK);
+    break;
   }
-  return false;
+  line.endsWithLineBreak = ends;
+  line.lineBreakRevision = line.GetRevision();
+  return ends;
 }
 
 // A line whose line-style label is shown above it: a tagged line that starts its run,
@@ -220,6 +227,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
   linePlacement = LinePlacement::Pages;
   layoutWidth = frame.columnWidth;
   ++layoutPasses;
+  if (mode == 0) ++fullLayoutPasses;
 
   HDC dc = hwnd != nullptr ? GetDC(hwnd) : CreateCompatibleDC(nullptr);
   const int oldPageCount = pageCount;
@@ -330,6 +338,23 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     flow.Resume(entry.page, entry.column);
     afterPageBreak = entry.afterPageBreak;
   }
+  // The extent's blocks are united again as the pass goes (while each line is at hand):
+  // the block being united, and its rectangle so far.
+  int extentBlock = -1;
+  RECT blockRect{};
+  auto uniteLines = [this](RECT& r, int from, int to) {
+    for (int k = from; k < to; ++k) UnionRect(&r, &r, &lines.GetItem(k)->rect);
+  };
+  auto uniteIntoBlock = [&](int i, const RECT& rect) {
+    const int b = i / kExtentBlock;
+    if (b != extentBlock) {
+      if (extentBlock >= 0) blockExtents_[static_cast<std::size_t>(extentBlock)] = blockRect;
+      extentBlock = b;
+      blockRect = RECT{};
+      uniteLines(blockRect, b * kExtentBlock, i);  // lines of the block before the pass's first
+    }
+    UnionRect(&blockRect, &blockRect, &rect);
+  };
   int stop = count;
   for (int i = first; i < count; ++i) {
     const LineEntry entry{y, flow.page(), flow.column(), afterPageBreak};
@@ -358,6 +383,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
       if (LayoutLine(line, holder, dc, flow.left() + groupRoom, y, frame.columnWidth - 2 * groupRoom, 0, plain,
                      nullptr) > 0) {
         line.ClearChanged();
+        line.lineBreakRevision = 0;  // found again from the nodes just laid out
         if (line.GetPageMark() == kPageBreakAfter) {
           line.rect.left = flow.left();
           line.rect.right = flow.left() + frame.columnWidth;
@@ -378,7 +404,10 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     } else {
       unplaced.push_back(&line);
     }
-    if (line.rowRects.empty()) continue;  // never laid out: nothing to place
+    if (line.rowRects.empty()) {  // never laid out: nothing to place
+      uniteIntoBlock(i, line.rect);
+      continue;
+    }
 
     if (!keptBroken) moved |= BreakRows(line, flow, afterPageBreak, labelRoom) || !SameRect(old, line.rect);
     const RECT& last = line.rowRects.back();
@@ -386,6 +415,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     if (line.floatingCount > 0) y = std::max(y, FloatsBottom(line) + gapY);
     afterPageBreak = line.GetPageMark() == kPageBreakAfter;
     anyMoved |= moved;
+    uniteIntoBlock(i, line.rect);
     if (repaint != 0 && moved && !wholeRepaint) {
       if (!IsRectEmpty(&old)) {
         RECT grown = old;
@@ -396,6 +426,13 @@ void CEditCtrl::Reformat(int mode, int repaint) {
       changed.push_back(LineUpdateRect(line));
     }
   }
+  if (extentBlock >= 0) {
+    // (The lines of the last block after the pass's last one.)
+    uniteLines(blockRect, stop, std::min(count, (extentBlock + 1) * kExtentBlock));
+    blockExtents_[static_cast<std::size_t>(extentBlock)] = blockRect;
+  }
+  // A pass that laid every line out rebuilt every flat list on the way.
+  if (mode == 0 && first == 0 && stop == count) lines.AdoptRebuiltFlatLists();
   // (A pass that stopped early, or visited nothing, ends as the pass before ended.)
   pageCount = stop == count && first < count ? flow.page() + 1 : passPageCount_;
   passPageCount_ = pageCount;
@@ -425,20 +462,16 @@ void CEditCtrl::Reformat(int mode, int repaint) {
         line->Offset(0, dy);
         if (repaint != 0) changed.push_back(LineUpdateRect(*line));
       }
+      for (int b = 0; b < blocks; ++b) {
+        RECT& block = blockExtents_[static_cast<std::size_t>(b)];
+        block = RECT{};
+        uniteLines(block, b * kExtentBlock, std::min(count, (b + 1) * kExtentBlock));
+      }
       anyMoved = true;
     }
   }
 
-  // The extent: the blocks holding the visited lines are united again, then the blocks.
-  if (stop > first) {
-    for (int b = first / kExtentBlock; b <= (stop - 1) / kExtentBlock; ++b) {
-      RECT& block = blockExtents_[static_cast<std::size_t>(b)];
-      block = RECT{};
-      for (int i = b * kExtentBlock; i < std::min(count, (b + 1) * kExtentBlock); ++i) {
-        UnionRect(&block, &block, &lines.GetItem(i)->rect);
-      }
-    }
-  }
+  // The extent: the union of the blocks.
   extent = RECT{};
   for (const RECT& block : blockExtents_) UnionRect(&extent, &extent, &block);
   if (hwnd != nullptr) {

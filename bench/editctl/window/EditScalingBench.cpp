@@ -4,7 +4,9 @@
 //  - Enter in the middle of the middle paragraph;
 //  - Backspace at the start of the middle paragraph (joining it to the one before);
 //  - undo, and redo, of one typed character;
-//  - one paragraph pasted as markup into the middle paragraph.
+//  - one paragraph pasted as markup into the middle paragraph;
+//  - one character typed in the middle paragraph, to the end of the repaint of the
+//    window (the control paints offscreen within the message; goal: <= 2 ms at 80,000).
 // At 80,000 each reports `x_1000`, its time over the same step's at 1,000 (goal: <= 2).
 // Then n paragraphs pasted as markup into the 1,000-paragraph document, n = 100 to 1,600:
 // `us_per_line` stays flat when the paste is linear in the lines pasted.
@@ -22,6 +24,7 @@
 #include "platform/clipboard/Clipboard.h"
 #include "platform/win/Input.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Paint.h"
 #include "platform/win/Window.h"
 #include "platform/xml/Document.h"
 
@@ -110,6 +113,23 @@ void BM_RedoOneCharacter(benchmark::State& state) {
       [](KeystrokeDocument& d) { return SendMessageW(d.window(), QLM_REDO, 0, 0) != 0; }, Undo);
 }
 
+// The pass repaints what it moved before the message returns (UpdateWindow), so the
+// step's time holds the painting of the changed line.
+void BM_TypeCharacterRepainted(benchmark::State& state) {
+  Steps(
+      state, "type",
+      [](KeystrokeDocument& d) {
+        CaretInMiddle(d);
+        UpdateWindow(d.window());  // nothing left to paint from the preparation
+      },
+      [](KeystrokeDocument& d) {
+        SendMessageW(d.window(), WM_CHAR, 'x', 1);
+        UpdateWindow(d.window());
+        return true;
+      },
+      Undo);
+}
+
 std::string Utf16Block(std::u16string_view text) {
   std::string bytes;
   for (char16_t unit : text) {
@@ -185,6 +205,12 @@ BENCHMARK(BM_BackspaceJoiningLines)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UndoOneCharacter)->Arg(1000)->Arg(80000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RedoOneCharacter)->Arg(1000)->Arg(80000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeCharacterRepainted)
+    ->Arg(1000)
+    ->Arg(80000)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PasteOneParagraph)->Arg(1000)->Arg(80000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PasteParagraphs)
     ->Arg(100)

@@ -570,3 +570,37 @@ TEST_F(LineBlockTest, FlatListFollowsTheLineInAndOutOfNesting) {
   EXPECT_EQ(line->GetFlatNode(2), b);
   EXPECT_EQ(b->flatIndex, 2);
 }
+
+// The list's switch reaches every line at once, and the last switch set, the list's or a
+// line's own, holds: a line put in or one given its own switch after the list's keeps its
+// own; a line moved to another list takes its switch along.
+TEST_F(LineBlockTest, LayoutSwitchOfTheListAndOfALine) {
+  CLineBlock* a = AddLine({c('a')});
+  CLineBlock* b = AddLine({c('b')});
+  lines.SetAllFlatNodesDirty(false);
+  EXPECT_FALSE(a->IsLayoutEnabled());
+  EXPECT_FALSE(b->IsLayoutEnabled());
+  b->SetLayoutEnabled(true);
+  EXPECT_TRUE(b->IsLayoutEnabled());
+  CLineBlock* put = lines.InsertNewLineAfter(0);
+  ASSERT_NE(put, nullptr);
+  EXPECT_TRUE(put->IsLayoutEnabled());  // a new line starts with layout on
+  EXPECT_FALSE(a->IsLayoutEnabled());
+  EXPECT_EQ(a->GetFlatCount(), 0);  // nothing collected while layout is off
+  lines.SetAllFlatNodesDirty(true);
+  EXPECT_TRUE(a->IsLayoutEnabled());
+  EXPECT_EQ(a->GetFlatCount(), 2);
+  a->SetLayoutEnabled(false);
+  EXPECT_FALSE(a->IsLayoutEnabled());
+
+  CLineBlocks other;
+  other.SetAllFlatNodesDirty(true);
+  auto moved = std::make_unique<CLineBlock>(&lines);  // names the list, not yet in another
+  CLineBlock* loose = moved.get();
+  lines.SetAllFlatNodesDirty(false);
+  EXPECT_FALSE(loose->IsLayoutEnabled());
+  ASSERT_NE(other.AddLine(std::move(moved)), nullptr);
+  EXPECT_FALSE(loose->IsLayoutEnabled());  // the switch it had, not the new list's older one
+  other.SetAllFlatNodesDirty(true);
+  EXPECT_TRUE(loose->IsLayoutEnabled());
+}

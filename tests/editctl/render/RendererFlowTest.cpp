@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -462,6 +463,35 @@ TEST_F(RendererFlowTest, TextGoesThroughTheHolderAndOnlyWithinTheArea) {
   const RECT below{0, l->rect.bottom + 20, kWidth, kHeight};
   EXPECT_EQ(DrawCharNodes(holder_, dc_, DrawScale{}, l.get(), below, DrawOptions{}), 0);
   EXPECT_TRUE(written.empty());
+}
+
+// A long line draws only its nodes near the area: characters far outside it are left
+// out, while a node whose own box lies outside but which holds a node inside is drawn.
+TEST_F(RendererFlowTest, LongLineDrawsOnlyTheNodesNearTheArea) {
+  Specs specs;
+  for (int i = 0; i < 200; ++i) specs.push_back(c(static_cast<char32_t>(u'a' + i % 26), NK_TEXT));
+  specs.push_back(sup(c('X', NK_TEXT), {c('Y', NK_TEXT)}));
+  auto l = line(specs);
+  // Boxes placed by hand: character i at x = 10 i on one strip; the last node far off
+  // to the right, its script back at the left.
+  for (int i = 0; i < 200; ++i) l->GetItem(i)->rect = RECT{10 * i, 0, 10 * i + 10, 16};
+  CCharNode* holder = l->GetItem(200);
+  holder->rect = RECT{5000, 0, 5010, 16};
+  holder->links.GetItem(0)->GetItem(0)->rect = RECT{20, 0, 30, 16};
+  l->rect = RECT{0, 0, 5010, 16};
+  std::vector<std::u16string> written;
+  holder_.textOut = [&](HDC, int, int, UINT, const RECT*, const char16_t* text, int count, bool) {
+    written.emplace_back(text, static_cast<std::size_t>(count));
+    return 1;
+  };
+  EXPECT_EQ(DrawCharNodes(holder_, dc_, DrawScale{}, l.get(), RECT{0, 0, 100, 16}, DrawOptions{}),
+            l->GetCount());  // every node is handled, drawn or not
+  // Characters up to a box height and the line's reach beyond the area are drawn.
+  EXPECT_NE(std::find(written.begin(), written.end(), u"a"), written.end());
+  EXPECT_NE(std::find(written.begin(), written.end(), u"j"), written.end());
+  EXPECT_EQ(std::find(written.begin(), written.end(), u"z"), written.end());
+  EXPECT_LT(written.size(), 40u);
+  EXPECT_NE(std::find(written.begin(), written.end(), u"Y"), written.end());
 }
 
 // Boxes by style, in two rows: what each shows on screen and what is left off paper.

@@ -1,7 +1,7 @@
 // The layout pass after lines are put in or taken out (Enter, Backspace joining lines,
 // their undo and redo, pasted paragraphs): it starts at the first changed line and must
-// leave every line, row, page and the page count exactly where a pass over every line
-// puts them, on pages and on the plain sheet.
+// leave every line, row, page, the page count and the extent exactly where a pass over
+// every line puts them, on pages and on the plain sheet.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,15 +21,18 @@ std::string Paragraphs(int count) {
     std::string text = "Paragraph " + std::to_string(i);
     for (int k = 0; k < (i * 7) % 5; ++k) text += " with more words that wrap in the narrow control";
     if (i % 6 == 2) text += " and x<mblock><munit>x</munit><munit entity=\"1\">equal</munit><munit>1</munit></mblock>";
+    if (i % 9 == 4) text += " ending with a break<br/>";
     out += "<p>" + text + "</p>";
   }
   return out;
 }
 
 using Placement = std::vector<std::tuple<int, int, int, int, int, bool, std::vector<int>>>;
+using Extent = std::tuple<int, int, int, int>;
 
 class SplicedLayoutTest : public EditControlFixture, public ::testing::WithParamInterface<DWORD> {
  protected:
+  Extent ExtentNow() const { return {c_->extent.left, c_->extent.top, c_->extent.right, c_->extent.bottom}; }
   // Every line's rectangle, page, column and row tops and lefts, and the page count.
   Placement Where() {
     Placement out;
@@ -48,8 +51,10 @@ class SplicedLayoutTest : public EditControlFixture, public ::testing::WithParam
   // The placement the changed-lines pass left equals a whole pass's.
   void ExpectAsWholePass(const std::string& step) {
     const Placement partial = Where();
+    const Extent partialExtent = ExtentNow();
     c_->Reformat(0, 0);
     const Placement whole = Where();
+    EXPECT_EQ(partialExtent, ExtentNow()) << step;
     ASSERT_EQ(partial.size(), whole.size()) << step;
     for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(partial[i], whole[i]) << step << ", line " << i;
   }
