@@ -32,108 +32,13 @@
 #include <string_view>
 #include <utility>
 
+#include "bench/support/HeapCounter.h"
 #include "bench/texinterp/LatexGenerator.h"
 #include "platform/xml/Dom.h"
 #include "texinterp/TexExports.h"
 #include "texinterp/TexInterpreterLibrary.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TEX_IMPORT_HEAP_COUNTED 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TEX_IMPORT_HEAP_COUNTED 0
-#endif
-#endif
-#ifndef TEX_IMPORT_HEAP_COUNTED
-#define TEX_IMPORT_HEAP_COUNTED 1
-#endif
-
 namespace fs = std::filesystem;
-
-namespace {
-
-std::atomic<std::int64_t> g_inUse{0};
-std::atomic<std::int64_t> g_peak{0};
-
-// The high-water mark starts again from the bytes in use now; answers them.
-std::int64_t ResetPeak() {
-  const std::int64_t now = g_inUse.load();
-  g_peak.store(now);
-  return now;
-}
-
-#if TEX_IMPORT_HEAP_COUNTED
-void Count(void* p) {
-  if (p == nullptr) return;
-  const auto size = static_cast<std::int64_t>(malloc_usable_size(p));
-  const std::int64_t now = g_inUse.fetch_add(size, std::memory_order_relaxed) + size;
-  std::int64_t peak = g_peak.load(std::memory_order_relaxed);
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-  }
-}
-
-void Uncount(void* p) {
-  if (p != nullptr) g_inUse.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
-}
-#endif
-
-}  // namespace
-
-#if TEX_IMPORT_HEAP_COUNTED
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
-void* __libc_valloc(std::size_t);
-void* __libc_pvalloc(std::size_t);
-void __libc_free(void*);
-
-void* malloc(std::size_t size) {
-  void* p = __libc_malloc(size);
-  Count(p);
-  return p;
-}
-void* calloc(std::size_t n, std::size_t size) {
-  void* p = __libc_calloc(n, size);
-  Count(p);
-  return p;
-}
-void* realloc(void* old, std::size_t size) {
-  Uncount(old);
-  void* p = __libc_realloc(old, size);
-  // A failed realloc keeps the old block.
-  Count(p != nullptr || size == 0 ? p : old);
-  return p;
-}
-void free(void* p) {
-  Uncount(p);
-  __libc_free(p);
-}
-void* memalign(std::size_t alignment, std::size_t size) {
-  void* p = __libc_memalign(alignment, size);
-  Count(p);
-  return p;
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size) { return memalign(alignment, size); }
-int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-  void* p = memalign(alignment, size);
-  if (p == nullptr) return ENOMEM;
-  *out = p;
-  return 0;
-}
-void* valloc(std::size_t size) {
-  void* p = __libc_valloc(size);
-  Count(p);
-  return p;
-}
-void* pvalloc(std::size_t size) {
-  void* p = __libc_pvalloc(size);
-  Count(p);
-  return p;
-}
-}
-#endif
 
 namespace {
 
@@ -157,7 +62,7 @@ fs::path GeneratedFile(int megabytes) {
 }
 
 void BM_ImportScale(benchmark::State& state) {
-  if (!TEX_IMPORT_HEAP_COUNTED) {
+  if (!benchsupport::kHeapCounted) {
     state.SkipWithError("heap not counted under a sanitizer");
     return;
   }
@@ -169,7 +74,7 @@ void BM_ImportScale(benchmark::State& state) {
   double elapsedNs = 0;
   for (auto _ : state) {
     const auto begin = std::chrono::steady_clock::now();
-    const std::int64_t start = ResetPeak();
+    const std::int64_t start = benchsupport::ResetHeapPeak();
     {
       xml::Document doc;
       doc.loadXML(std::string_view("<OrvaneDocument version=\"1.0\"><head/><body/></OrvaneDocument>"));
@@ -182,8 +87,8 @@ void BM_ImportScale(benchmark::State& state) {
       interpreterDeletePreamble(&preamble);
       elapsedNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
       paragraphs = body.childNodes().length();
-      kept = g_inUse.load() - start;
-      peak = g_peak.load() - start;
+      kept = benchsupport::HeapInUse() - start;
+      peak = benchsupport::HeapPeak() - start;
     }
     // Every import starts on a heap given back to the system, as a user's first import
     // does: a heap kept warm from the last run would hide the cost of fresh pages, and

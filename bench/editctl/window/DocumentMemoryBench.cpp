@@ -36,6 +36,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/support/HeapCounter.h"
 #include "bench/support/MixedDocument.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/window/EditCtrl.h"
@@ -44,102 +45,6 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "platform/xml/Document.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DOCUMENT_MEMORY_COUNTED 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DOCUMENT_MEMORY_COUNTED 0
-#endif
-#endif
-#ifndef DOCUMENT_MEMORY_COUNTED
-#define DOCUMENT_MEMORY_COUNTED 1
-#endif
-
-namespace {
-
-std::atomic<std::int64_t> g_inUse{0};
-std::atomic<std::int64_t> g_peak{0};
-
-// The high-water mark starts again from the bytes in use now; answers them.
-std::int64_t ResetPeak() {
-  const std::int64_t now = g_inUse.load();
-  g_peak.store(now);
-  return now;
-}
-
-#if DOCUMENT_MEMORY_COUNTED
-void Count(void* p) {
-  if (p == nullptr) return;
-  const std::int64_t now = g_inUse.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p))) +
-                           static_cast<std::int64_t>(malloc_usable_size(p));
-  std::int64_t peak = g_peak.load(std::memory_order_relaxed);
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-  }
-}
-
-void Uncount(void* p) {
-  if (p != nullptr) g_inUse.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)));
-}
-#endif
-
-}  // namespace
-
-#if DOCUMENT_MEMORY_COUNTED
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
-void* __libc_valloc(std::size_t);
-void* __libc_pvalloc(std::size_t);
-void __libc_free(void*);
-
-void* malloc(std::size_t size) {
-  void* p = __libc_malloc(size);
-  Count(p);
-  return p;
-}
-void* calloc(std::size_t n, std::size_t size) {
-  void* p = __libc_calloc(n, size);
-  Count(p);
-  return p;
-}
-void* realloc(void* old, std::size_t size) {
-  Uncount(old);
-  void* p = __libc_realloc(old, size);
-  // A failed realloc keeps the old block.
-  Count(p != nullptr || size == 0 ? p : old);
-  return p;
-}
-void free(void* p) {
-  Uncount(p);
-  __libc_free(p);
-}
-void* memalign(std::size_t alignment, std::size_t size) {
-  void* p = __libc_memalign(alignment, size);
-  Count(p);
-  return p;
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size) { return memalign(alignment, size); }
-int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-  void* p = memalign(alignment, size);
-  if (p == nullptr) return ENOMEM;
-  *out = p;
-  return 0;
-}
-void* valloc(std::size_t size) {
-  void* p = __libc_valloc(size);
-  Count(p);
-  return p;
-}
-void* pvalloc(std::size_t size) {
-  void* p = __libc_pvalloc(size);
-  Count(p);
-  return p;
-}
-}
-#endif
 
 namespace {
 
@@ -164,7 +69,7 @@ double MaxRssMegabytes() {
 }
 
 void BM_LoadedDocumentMemory(benchmark::State& state, bool keptMarkup) {
-  if (!DOCUMENT_MEMORY_COUNTED) {
+  if (!benchsupport::kHeapCounted) {
     state.SkipWithError("heap not counted under a sanitizer");
     return;
   }
@@ -185,7 +90,7 @@ void BM_LoadedDocumentMemory(benchmark::State& state, bool keptMarkup) {
       state.SkipWithError("control not created");
       return;
     }
-    const std::int64_t start = ResetPeak();
+    const std::int64_t start = benchsupport::ResetHeapPeak();
     LRESULT loaded = 0;
     {
       xml::Document doc;
@@ -194,12 +99,12 @@ void BM_LoadedDocumentMemory(benchmark::State& state, bool keptMarkup) {
         DestroyWindow(control);
         return;
       }
-      dom = g_inUse.load() - start;
+      dom = benchsupport::HeapInUse() - start;
       const xml::Node node = doc.asNode();
       loaded = SendMessageW(control, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node));
     }
-    peak = g_peak.load() - start;
-    kept = g_inUse.load() - start;
+    peak = benchsupport::HeapPeak() - start;
+    kept = benchsupport::HeapInUse() - start;
     nodes = NodeCount(*GetEditControl(control));
     DestroyWindow(control);
     if (loaded != 1) {
@@ -262,7 +167,7 @@ void BM_OpenLargeDocument(benchmark::State& state) {
       state.SkipWithError("control not created");
       return;
     }
-    const std::int64_t start = ResetPeak();
+    const std::int64_t start = benchsupport::ResetHeapPeak();
     LRESULT loaded = 0;
     {
       const auto begin = std::chrono::steady_clock::now();
@@ -280,7 +185,7 @@ void BM_OpenLargeDocument(benchmark::State& state) {
       parseSeconds = std::chrono::duration<double>(parsed - begin).count();
       loadSeconds = std::chrono::duration<double>(done - parsed).count();
     }
-    peak = g_peak.load() - start;
+    peak = benchsupport::HeapPeak() - start;
     DestroyWindow(control);
     if (loaded != 1) {
       state.SkipWithError("load failed");
@@ -292,7 +197,7 @@ void BM_OpenLargeDocument(benchmark::State& state) {
   state.counters["parse_seconds"] = parseSeconds;
   state.counters["load_seconds"] = loadSeconds;
   // Zero under a sanitizer, whose malloc is not counted.
-  state.counters["peak_per_file_byte"] = DOCUMENT_MEMORY_COUNTED ? static_cast<double>(peak) / fileBytes : 0.0;
+  state.counters["peak_per_file_byte"] = benchsupport::kHeapCounted ? static_cast<double>(peak) / fileBytes : 0.0;
   state.counters["max_rss_mb"] = MaxRssMegabytes();
 }
 BENCHMARK(BM_OpenLargeDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
