@@ -56,11 +56,13 @@ TEST_P(StructureMovesTest, AScriptIsLeftOneLevelAtATimeAndTheUserHearsWhich) {
   AfterKey(Qt::Key_Space, Qt::ControlModifier);
   AfterKey(Qt::Key_F6);
   AfterTyping("b^");
-  EXPECT_EQ(AfterTyping("2"), (Said{In({"に 小文字のビー 右上の添え字終わり", "two lowercase b end of the right superscript"})}));
+  EXPECT_EQ(AfterTyping("2"),
+            (Said{In({"に 小文字のビー 右上の添え字終わり", "two lowercase b end of the right superscript"})}));
   AfterTyping("-4ac");
   const std::string radicand =
       "<munit entity=\"1\">sqrt<mlink type=\"under\"><munit italic=\"1\">b<mlink type=\"rsup\"><munit>2</munit></mlink>"
-      "</munit><munit entity=\"1\">minus</munit><munit>4</munit><munit italic=\"1\">a</munit><munit italic=\"1\">c</munit>"
+      "</munit><munit entity=\"1\">minus</munit><munit>4</munit><munit italic=\"1\">a</munit><munit "
+      "italic=\"1\">c</munit>"
       "</mlink></munit>";
   EXPECT_NE(Saved(doc).find(radicand), std::string::npos) << Saved(doc);
   // Back into the superscript from the right, then out of it alone: the caret stays in
@@ -125,9 +127,10 @@ TEST_P(StructureMovesTest, RightEntersAMatrixAndATabTable) {
   EXPECT_EQ(AfterKey(Qt::Key_Right), (Said{In({"いち", "one"})}));
   EXPECT_EQ(AfterKey(Qt::Key_Tab), (Said{In({"に", "two"})}));
   End();
-  StartOn(Document("table.oml",
-                   "<p>a<table row_num=\"1\" column_num=\"2\" use_marray_data=\"1\"><cell row=\"1\" col=\"1\"><p>長さ</p>"
-                   "</cell><cell row=\"1\" col=\"2\"><p>重さ</p></cell></table>z</p>"));
+  StartOn(
+      Document("table.oml",
+               "<p>a<table row_num=\"1\" column_num=\"2\" use_marray_data=\"1\"><cell row=\"1\" col=\"1\"><p>長さ</p>"
+               "</cell><cell row=\"1\" col=\"2\"><p>重さ</p></cell></table>z</p>"));
   AfterKey(Qt::Key_Right);
   // Entering the table names the cell and reads it whole; moving on in it reads characters.
   EXPECT_EQ(AfterKey(Qt::Key_Right), (Said{In({"A1、1行1列 長さ", "cell A1, row 1, column 1 長さ"})}));
@@ -137,11 +140,11 @@ TEST_P(StructureMovesTest, RightEntersAMatrixAndATabTable) {
 // Delete on a tab table takes the table whole; what is typed over the rest of the line
 // afterwards and the deletion are undone step by step, and the table comes back as it was.
 TEST_P(StructureMovesTest, ADeletedTabTableGoesWholeAndUndoGivesItBack) {
-  const std::string doc =
-      Document("table.oml",
-               "<p><table row_num=\"2\" column_num=\"2\" use_marray_data=\"1\"><cell row=\"1\" col=\"1\"><p>長さ</p></cell>"
-               "<cell row=\"1\" col=\"2\"><p>重さ</p></cell><cell row=\"2\" col=\"1\"><p>3</p></cell>"
-               "<cell row=\"2\" col=\"2\"><p>5</p></cell></table>z</p>");
+  const std::string doc = Document(
+      "table.oml",
+      "<p><table row_num=\"2\" column_num=\"2\" use_marray_data=\"1\"><cell row=\"1\" col=\"1\"><p>長さ</p></cell>"
+      "<cell row=\"1\" col=\"2\"><p>重さ</p></cell><cell row=\"2\" col=\"1\"><p>3</p></cell>"
+      "<cell row=\"2\" col=\"2\"><p>5</p></cell></table>z</p>");
   StartOn(doc);
   const std::string before = Saved(doc);
   ASSERT_NE(before.find("<table"), std::string::npos);
@@ -161,10 +164,11 @@ TEST_P(StructureMovesTest, ADeletedTabTableGoesWholeAndUndoGivesItBack) {
 // A table kept as a picture is seen: it is drawn as the table it holds, its cells' texts
 // included, at its own size.
 TEST_P(StructureMovesTest, ATableKeptAsAPictureIsDrawn) {
-  StartOn(Document("notes.oml", "<p>a</p><p><table row_num=\"1\" column_num=\"2\"><cell row=\"1\" col=\"1\"><p>長さ</p>"
-                                    "</cell><cell row=\"1\" col=\"2\"><p>重さ</p></cell></table></p>"
-                                    "<p><table row_num=\"1\" column_num=\"1\" disp_width=\"300\" disp_height=\"60\">"
-                                    "<cell row=\"1\" col=\"1\"><p>3</p></cell></table></p>"));
+  StartOn(Document("notes.oml",
+                   "<p>a</p><p><table row_num=\"1\" column_num=\"2\"><cell row=\"1\" col=\"1\"><p>長さ</p>"
+                   "</cell><cell row=\"1\" col=\"2\"><p>重さ</p></cell></table></p>"
+                   "<p><table row_num=\"1\" column_num=\"1\" disp_width=\"300\" disp_height=\"60\">"
+                   "<cell row=\"1\" col=\"1\"><p>3</p></cell></table></p>"));
   CEditCtrl& control = *GetEditControl(ProgramFixture::Control());
   const CCharNode* table = control.lines.GetItem(1)->GetFirst();
   ASSERT_TRUE(table->IsPicture());
@@ -194,7 +198,7 @@ TEST_P(StructureMovesTest, ATableKeptAsAPictureIsDrawn) {
 TEST_P(StructureMovesTest, ATableKeptAsAPictureIsHeardByItsCells) {
   const std::filesystem::path notes = root_ / "docs" / "japanese-math-notes.xml";
   std::ofstream(notes) << test_support::ReadWholeFile(std::string(SAYVANE_SOURCE_DIR) +
-                                                     "/tests/fixtures/documents/japanese-math-notes.xml");
+                                                      "/tests/fixtures/documents/japanese-math-notes.xml");
   StartOn(notes.string());
   const Heard table = {"表の開始、2行2列 第1行 長さ、重さ、 第2行 3、5、 表の終わり",
                        "start of table, 2 rows by 2 columns row number 1 長さ, 重さ, row number 2 3, 5, end of table"};
@@ -207,6 +211,29 @@ TEST_P(StructureMovesTest, ATableKeptAsAPictureIsHeardByItsCells) {
   EXPECT_EQ(AfterKey(Qt::Key_End, Qt::ShiftModifier), (Said{In(table) + In({" 選択", " selected"})}));
   EXPECT_EQ(AfterKey(Qt::Key_Delete), (Said{In({"削除 ", "deleted "}) + In(table)}));
   EXPECT_EQ(AfterKey(Qt::Key_Z, Qt::ControlModifier), (Said{In({"元に戻す ", "undo "}) + In(table)}));
+}
+
+// Down from the start of a line lands at the start of each line below: the caret keeps its
+// column, so Right then says the same as it does after Home on that line.
+TEST_P(StructureMovesTest, DownKeepsTheColumnFromLineToLine) {
+  const std::string doc = Document("lines.oml", "<p>abcd</p><p>efgh</p><p>ijkl</p><p>mnop</p>");
+  StartOn(doc);
+  for (int i = 0; i < 3; ++i) AfterKey(Qt::Key_Down);
+  const Said afterDowns = AfterKey(Qt::Key_Right);
+  AfterKey(Qt::Key_Home);
+  const Said afterHome = AfterKey(Qt::Key_Right);
+  ASSERT_FALSE(afterHome.empty());
+  EXPECT_EQ(afterDowns, afterHome);
+  AfterKey(Qt::Key_Up);
+  AfterKey(Qt::Key_Up);
+  AfterKey(Qt::Key_Home);
+  const Said onSecondFromHome = AfterKey(Qt::Key_Right);
+  AfterKey(Qt::Key_Left);
+  AfterKey(Qt::Key_Down);
+  AfterKey(Qt::Key_Down);
+  AfterKey(Qt::Key_Up);
+  AfterKey(Qt::Key_Up);
+  EXPECT_EQ(AfterKey(Qt::Key_Right), onSecondFromHome) << "down and up again";
 }
 
 }  // namespace
