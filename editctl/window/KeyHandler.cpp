@@ -170,7 +170,9 @@ KeyResult PageKey(const KeyPress& k) {
   if (c.hwnd != nullptr) GetClientRect(c.hwnd, &client);
   const RECT& r = c.anchorNode->rect;
   const int height = client.bottom - client.top;
-  const int x = (r.left + r.right) / 2;
+  // The caret's own edge, not the node's middle: from the middle the point falls in the
+  // right half of the node below, and the caret moved one place on with every page.
+  const int x = r.left;
   const int y = (r.top + r.bottom) / 2 + (k.key == VK_PRIOR ? -height : height);
   CCharNode* target = c.NodeFromPoint(x, y, false);
   if (target == nullptr) {

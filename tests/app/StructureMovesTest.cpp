@@ -236,4 +236,20 @@ TEST_P(StructureMovesTest, DownKeepsTheColumnFromLineToLine) {
   EXPECT_EQ(AfterKey(Qt::Key_Right), onSecondFromHome) << "down and up again";
 }
 
+// Page Down and Page Up keep the column as Down does.
+TEST_P(StructureMovesTest, PageDownKeepsTheColumn) {
+  std::string body;
+  for (int i = 1; i <= 80; ++i) body += "<p>line " + std::to_string(i) + " of the notes</p>";
+  const std::string doc = Document("pages.oml", body);
+  StartOn(doc);
+  AfterKey(Qt::Key_PageDown);
+  AfterKey(Qt::Key_PageDown);
+  AfterKey(Qt::Key_PageUp);
+  const Said afterPages = AfterKey(Qt::Key_Right);
+  AfterKey(Qt::Key_Home);
+  const Said afterHome = AfterKey(Qt::Key_Right);
+  ASSERT_FALSE(afterHome.empty());
+  EXPECT_EQ(afterPages, afterHome);
+}
+
 }  // namespace

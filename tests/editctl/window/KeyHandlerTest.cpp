@@ -203,9 +203,11 @@ TEST_F(KeyHandlerTest, PageKeysGoAClientHeightDownAndUp) {
   Press(VK_NEXT);
   const int down = static_cast<const CLineBlock*>(c_->caretNode->GetLineBlock())->index;
   EXPECT_GT(down, 2);
+  EXPECT_EQ(c_->caretNode->index, 0) << "the caret keeps its column";
   EXPECT_FALSE(c_->HasSelection());
   Press(VK_PRIOR);
   EXPECT_LT(static_cast<const CLineBlock*>(c_->caretNode->GetLineBlock())->index, down);
+  EXPECT_EQ(c_->caretNode->index, 0);
 }
 
 TEST_F(KeyHandlerTest, TabAndEscapeInATabTable) {
