@@ -505,6 +505,21 @@ bool NormalizeSpanMarkupSettled(const xml::Node& node) {
 }
 
 bool IsNodeElementName(std::u16string_view name) {
+  // Asked of every element the merge walk meets: most names fail at their first letter.
+  if (name.size() < 2 || name.size() > 9) return false;
+  switch (name[0]) {
+    case u'c':
+    case u'b':
+    case u'i':
+    case u'r':
+    case u'M':
+    case u'm':
+    case u's':
+    case u'p':
+      break;
+    default:
+      return false;
+  }
   return std::find(kNodeElementNames.begin(), kNodeElementNames.end(), name) != kNodeElementNames.end();
 }
 
