@@ -377,10 +377,10 @@ class Normaliser {
   }
 
   static bool Joinable(const xml::Node& r, const std::u16string& name, const xml::Node& s) {
-    const std::u16string otherName = s.nodeName();
-    return (name != kMathBlock || IsSameTypeMathBlockPair(r, s)) &&
-           !(name == u"table" && otherName == u"table") && name != u"read" && name != u"yomi" &&
-           otherName == name &&
+    // Only like elements join (s is an element): tables, reading units and readings never.
+    if (!s.isElementNamed(name)) return false;
+    return (name != kMathBlock || IsSameTypeMathBlockPair(r, s)) && name != u"table" && name != u"read" &&
+           name != u"yomi" &&
            !(name == u"blink" && r.hasAttribute(std::string_view("type")) &&
              s.hasAttribute(std::string_view("type")) &&
              r.getAttribute(std::string_view("type")) != s.getAttribute(std::string_view("type")));
