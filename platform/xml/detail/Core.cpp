@@ -113,13 +113,15 @@ void releaseDocument(DocumentState* state) {
 void releaseLastOfCore(DocCore* core) { maybeFreeCore(core); }
 
 void releaseLastOfNode(DocCore* core, xmlNodePtr n) {
-    // A node whose parent still has a handle lies in a subtree that stays: the common case
-    // of a tree being built detached, answered before walking up to its top.
-    if (n->parent && !isDocNode(n->parent) && countOf(n->parent) != 0) return;
-    // The same for a subtree whose top still has a handle, asked before the set of
-    // detached roots.
-    xmlNodePtr top = topOf(n);
-    if (isDocNode(top) || countOf(top) != 0 || !core->detached.count(top)) return;
+    // A node with an ancestor that still has a handle lies in a subtree that stays: the
+    // common case of a tree being built detached, answered on the way up to its top
+    // (before the set of detached roots is asked).
+    xmlNodePtr top = n;
+    while (top->parent) {
+        top = top->parent;
+        if (!isDocNode(top) && countOf(top) != 0) return;
+    }
+    if (isDocNode(top) || !core->detached.count(top)) return;
     if (!subtreeHasHandles(top)) {
         core->detached.erase(top);
         freeRoot(top);
