@@ -381,8 +381,7 @@ class Normaliser {
     if (!s.isElementNamed(name)) return false;
     return (name != kMathBlock || IsSameTypeMathBlockPair(r, s)) && name != u"table" && name != u"read" &&
            name != u"yomi" &&
-           !(name == u"blink" && r.hasAttribute(std::string_view("type")) &&
-             s.hasAttribute(std::string_view("type")) &&
+           !(name == u"blink" && r.hasAttribute(std::string_view("type")) && s.hasAttribute(std::string_view("type")) &&
              r.getAttribute(std::string_view("type")) != s.getAttribute(std::string_view("type")));
   }
 
