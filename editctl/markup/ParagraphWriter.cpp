@@ -534,13 +534,17 @@ class ParagraphWalk {
   // Whether a node before the one being written in this sequence is bold and not a
   // plain space; read by the rule for a bold U+3000.
   void NoteBold(const CCharNode& n) {
-    if (!boldBefore_) boldBefore_ = n.IsBold() && n.GetCharCode() != u' ';
+    if (boldBefore_) return;
+    const bool bold = &n == boldAsked_ ? boldAnswer_ : n.IsBold();
+    boldBefore_ = bold && n.GetCharCode() != u' ';
   }
 
   // The `b` of a bold U+3000 is written only after an earlier bold node of the same
   // sequence that is not a plain space.
-  bool WritesBold(const CCharNode& n) const {
-    if (!n.IsBold()) return false;
+  bool WritesBold(const CCharNode& n) {
+    boldAsked_ = &n;
+    boldAnswer_ = n.IsBold();
+    if (!boldAnswer_) return false;
     if (n.GetCharCode() != kIdeographicSpace || n.parent == nullptr) return true;
     return n.parent == &seq_ && n.index == at_ ? boldBefore_ : HasBoldBefore(*n.parent, n.index);
   }
@@ -671,6 +675,10 @@ class ParagraphWalk {
   std::string text_;
   xml::Node* textParent_ = nullptr;
   bool boldBefore_ = false;  // for the node at at_
+  // The last node asked whether it is bold, and its answer (the model does not change
+  // while it is written).
+  const CCharNode* boldAsked_ = nullptr;
+  bool boldAnswer_ = false;
   int at_ = 0;
   FormulaDecorations formula_;  // of the formula the walk is in or last left
   // The markup version does not change while a paragraph is written.
