@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "editctl/base/DomHelpers.h"
 #include "editctl/base/OmlTemplates.h"
@@ -66,6 +67,17 @@ std::u16string UnicodeText(const CCharNode& node) {
   int length = 0;
   const char16_t* shown = node.GetUnicodeText(&length);
   return std::u16string(shown, static_cast<std::size_t>(length));
+}
+
+// The entity name as the element's text: an ASCII name as it stands, any other
+// through its UTF-16 form.
+void SetEntityText(xml::Node& e, const char* entityName) {
+  const std::string_view name = entityName != nullptr ? std::string_view(entityName) : std::string_view();
+  if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    e.setText(name);
+  } else {
+    e.setText(EntityText(entityName));
+  }
 }
 
 void SetMarks(const CCharNode& node, xml::Node e, bool withItalic) {
@@ -150,9 +162,10 @@ xml::Node WriteMathUnit(const CCharNode& node, xml::Document doc, const WriterOp
     }
     const char16_t u = code->unicode;
     if (!code->IsAccent() && u >= 0x20 && u <= 0x7E && u != u'\\' && code->code != kCodeEntityOnly) {
-      unit.setText(std::u16string(1, u));
+      const char ascii = static_cast<char>(u);
+      unit.setText(std::string_view(&ascii, 1));
     } else {
-      unit.setText(EntityText(code->entityName));
+      SetEntityText(unit, code->entityName);
       unit.setAttribute(oml::kAttrEntity, u"1");
     }
   }

@@ -315,7 +315,7 @@ class ParagraphWalk {
       return;
     }
     // (The long names of 2.4 have no mark of a long pause: there it keeps its block.)
-    if (o_.readMode == 0 && !oml::UsesLongNames(Qlt_GetCurrentOmlVersion()) && IsLongPauseInText(seq_, e)) {
+    if (o_.readMode == 0 && !longNames_ && IsLongPauseInText(seq_, e)) {
       return WriteCharacter(n);
     }
     if (effective == NK_MATH || effective == NK_MATHTEX) return WriteFormula(n);
@@ -534,15 +534,26 @@ class ParagraphWalk {
   // Whether a node before the one being written in this sequence is bold and not a
   // plain space; read by the rule for a bold U+3000.
   void NoteBold(const CCharNode& n) {
-    if (!boldBefore_) boldBefore_ = n.IsBold() && n.GetCharCode() != u' ';
+    if (boldBefore_) return;
+    const bool bold = &n == boldAsked_ ? boldAnswer_ : n.IsBold();
+    boldBefore_ = bold && n.GetCharCode() != u' ';
   }
 
   // The `b` of a bold U+3000 is written only after an earlier bold node of the same
   // sequence that is not a plain space.
-  bool WritesBold(const CCharNode& n) const {
-    if (!n.IsBold()) return false;
+  bool WritesBold(const CCharNode& n) {
+    boldAsked_ = &n;
+    boldAnswer_ = n.IsBold();
+    if (!boldAnswer_) return false;
     if (n.GetCharCode() != kIdeographicSpace || n.parent == nullptr) return true;
     return n.parent == &seq_ && n.index == at_ ? boldBefore_ : HasBoldBefore(*n.parent, n.index);
+  }
+
+  // A text character (not a text node, control or picture) holding a printable ASCII
+  // character other than a double quote: its shown text is that character.
+  static bool IsPlainAsciiText(const CCharNode& n) {
+    return n.kind == NK_TEXT && n.ch >= 0x20 && n.ch < 0x7F && n.ch != u'"' && !n.IsTextNode() && !n.IsPicture() &&
+           !n.IsControl();
   }
 
   xml::Node AppendMarkedChar(const CCharNode& n, std::u16string_view t, bool withCost) {
@@ -567,12 +578,20 @@ class ParagraphWalk {
   }
 
   void WriteText(const CCharNode& n) {
-    int length = 0;
-    // The node's own buffer: valid until its next text query, and none is made below.
-    const char16_t* shown = n.GetUnicodeText(&length);
-    const std::u16string_view t(shown, static_cast<std::size_t>(length));
+    std::u16string_view t;
+    char16_t plain = 0;
+    if (IsPlainAsciiText(n)) {
+      // Shown as its own character: the text query would answer just that.
+      plain = static_cast<char16_t>(n.ch);
+      t = std::u16string_view(&plain, 1);
+    } else {
+      int length = 0;
+      // The node's own buffer: valid until its next text query, and none is made below.
+      const char16_t* shown = n.GetUnicodeText(&length);
+      t = std::u16string_view(shown, static_cast<std::size_t>(length));
+    }
     const tagCODEDATA* r = TextRecord(n);
-    const bool longNames = oml::UsesLongNames(Qlt_GetCurrentOmlVersion());
+    const bool longNames = longNames_;
     if (IsClusterText(n, o_)) {
       // As plain text the cluster would read back as separate characters.
       AppendMarkedChar(n, t, false).setAttribute(oml::kAttrGraphemeCluster, u"1");
@@ -656,8 +675,14 @@ class ParagraphWalk {
   std::string text_;
   xml::Node* textParent_ = nullptr;
   bool boldBefore_ = false;  // for the node at at_
+  // The last node asked whether it is bold, and its answer (the model does not change
+  // while it is written).
+  const CCharNode* boldAsked_ = nullptr;
+  bool boldAnswer_ = false;
   int at_ = 0;
   FormulaDecorations formula_;  // of the formula the walk is in or last left
+  // The markup version does not change while a paragraph is written.
+  bool longNames_ = oml::UsesLongNames(Qlt_GetCurrentOmlVersion());
 };
 
 }  // namespace

@@ -377,12 +377,11 @@ class Normaliser {
   }
 
   static bool Joinable(const xml::Node& r, const std::u16string& name, const xml::Node& s) {
-    const std::u16string otherName = s.nodeName();
-    return (name != kMathBlock || IsSameTypeMathBlockPair(r, s)) &&
-           !(name == u"table" && otherName == u"table") && name != u"read" && name != u"yomi" &&
-           otherName == name &&
-           !(name == u"blink" && r.hasAttribute(std::string_view("type")) &&
-             s.hasAttribute(std::string_view("type")) &&
+    // Only like elements join (s is an element): tables, reading units and readings never.
+    if (!s.isElementNamed(name)) return false;
+    return (name != kMathBlock || IsSameTypeMathBlockPair(r, s)) && name != u"table" && name != u"read" &&
+           name != u"yomi" &&
+           !(name == u"blink" && r.hasAttribute(std::string_view("type")) && s.hasAttribute(std::string_view("type")) &&
              r.getAttribute(std::string_view("type")) != s.getAttribute(std::string_view("type")));
   }
 
@@ -505,6 +504,21 @@ bool NormalizeSpanMarkupSettled(const xml::Node& node) {
 }
 
 bool IsNodeElementName(std::u16string_view name) {
+  // Asked of every element the merge walk meets: most names fail at their first letter.
+  if (name.size() < 2 || name.size() > 9) return false;
+  switch (name[0]) {
+    case u'c':
+    case u'b':
+    case u'i':
+    case u'r':
+    case u'M':
+    case u'm':
+    case u's':
+    case u'p':
+      break;
+    default:
+      return false;
+  }
   return std::find(kNodeElementNames.begin(), kNodeElementNames.end(), name) != kNodeElementNames.end();
 }
 

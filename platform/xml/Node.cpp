@@ -452,6 +452,20 @@ void Node::setAttribute(std::string_view name, std::string_view value) {
         setAttrValue(a, std::string(value));
         return;
     }
+    xmlDocPtr doc = node_->doc;
+    // A plain name in a document without declarations names no namespace and no ID: the
+    // attribute is made directly, its value interned as a short text is.
+    if (n.find(':') == std::string::npos && doc && !doc->intSubset && !doc->extSubset &&
+        doc->type == XML_DOCUMENT_NODE) {
+        xmlAttrPtr a = xmlNewProp(node_, xc(n), nullptr);
+        if (!a) throw DomError(DomErrorCode::InvalidName, "cannot set attribute " + n);
+        // The value ends at a NUL, as a C string would end it.
+        xmlNodePtr t = newTextNode(doc, value.substr(0, value.find('\0')));
+        if (!t) throw DomError(DomErrorCode::NullNode, "out of memory");
+        t->parent = reinterpret_cast<xmlNodePtr>(a);
+        a->children = a->last = t;
+        return;
+    }
     if (!xmlSetProp(node_, xc(n), xc(std::string(value))))
         throw DomError(DomErrorCode::InvalidName, "cannot set attribute " + n);
 }

@@ -25,7 +25,7 @@ void freeRoot(xmlNodePtr n) {
 }
 
 void freeCore(DocCore* core) {
-    for (xmlNodePtr n : core->detached) freeRoot(n);
+    for (xmlNodePtr n : core->detached.items()) freeRoot(n);
     core->detached.clear();
     if (core->xpath) xmlXPathFreeContext(core->xpath);
     core->doc->_private = nullptr;
@@ -110,26 +110,18 @@ void releaseDocument(DocumentState* state) {
     maybeFreeCore(core);
 }
 
-void retain(xmlNodePtr n) {
-    if (!isDocNode(n)) setCount(n, countOf(n) + 1);
-    ++coreOf(n)->handles;
-}
+void releaseLastOfCore(DocCore* core) { maybeFreeCore(core); }
 
-void release(xmlNodePtr n) {
-    DocCore* core = coreOf(n);
-    --core->handles;
-    if (core->handles == 0) {
-        maybeFreeCore(core);
-        return;
+void releaseLastOfNode(DocCore* core, xmlNodePtr n) {
+    // A node with an ancestor that still has a handle lies in a subtree that stays: the
+    // common case of a tree being built detached, answered on the way up to its top
+    // (before the set of detached roots is asked).
+    xmlNodePtr top = n;
+    while (top->parent) {
+        top = top->parent;
+        if (!isDocNode(top) && countOf(top) != 0) return;
     }
-    if (isDocNode(n)) return;
-    intptr_t left = countOf(n) - 1;
-    setCount(n, left);
-    if (left != 0 || core->detached.empty()) return;  // nothing detached: nothing to free
-    // A subtree whose top still has a handle stays: the common case of a tree being built
-    // detached, asked before the set of detached roots.
-    xmlNodePtr top = topOf(n);
-    if (isDocNode(top) || countOf(top) != 0 || !core->detached.count(top)) return;
+    if (isDocNode(top) || !core->detached.count(top)) return;
     if (!subtreeHasHandles(top)) {
         core->detached.erase(top);
         freeRoot(top);

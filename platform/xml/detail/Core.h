@@ -35,7 +35,6 @@
 #include <cstdint>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/xml/ParseError.h"
@@ -71,11 +70,88 @@ std::size_t entityAllowanceFor(std::size_t inputBytes);
 // Why entity text was left out, for the document's warnings.
 std::string entityLimitText();
 
+// The detached roots of a tree. Nodes are made detached and attached at once all the
+// time while a document is built, so the set is an open table of pointers: no allocation
+// per insertion; a removal leaves a mark, and the table is rebuilt for what is live
+// before the marks fill it.
+class NodeSet {
+public:
+    bool empty() const { return live_ == 0; }
+    std::size_t size() const { return live_; }
+    std::size_t count(xmlNodePtr n) const {
+        if (live_ == 0) return 0;
+        for (std::size_t i = home(n);; i = (i + 1) & mask()) {
+            if (slots_[i] == n) return 1;
+            if (slots_[i] == nullptr) return 0;
+        }
+    }
+    void insert(xmlNodePtr n) {
+        if ((used_ + 1) * 2 > slots_.size()) rebuild();
+        std::size_t i = home(n);
+        xmlNodePtr* reuse = nullptr;
+        for (;; i = (i + 1) & mask()) {
+            if (slots_[i] == n) return;
+            if (slots_[i] == gone() && !reuse) reuse = &slots_[i];
+            if (slots_[i] == nullptr) break;
+        }
+        if (reuse) {
+            *reuse = n;
+        } else {
+            slots_[i] = n;
+            ++used_;
+        }
+        ++live_;
+    }
+    void erase(xmlNodePtr n) {
+        if (live_ == 0) return;
+        for (std::size_t i = home(n);; i = (i + 1) & mask()) {
+            if (slots_[i] == n) {
+                slots_[i] = gone();
+                --live_;
+                return;
+            }
+            if (slots_[i] == nullptr) return;
+        }
+    }
+    void clear() {
+        slots_.clear();
+        live_ = used_ = 0;
+    }
+    // The members, in no particular order.
+    std::vector<xmlNodePtr> items() const {
+        std::vector<xmlNodePtr> out;
+        out.reserve(live_);
+        for (xmlNodePtr n : slots_)
+            if (n && n != gone()) out.push_back(n);
+        return out;
+    }
+
+private:
+    static xmlNodePtr gone() { return reinterpret_cast<xmlNodePtr>(std::uintptr_t{1}); }
+    std::size_t mask() const { return slots_.size() - 1; }
+    std::size_t home(xmlNodePtr n) const {
+        const auto h = reinterpret_cast<std::uintptr_t>(n) >> 4;
+        return (h ^ (h >> 11) ^ (h >> 23)) & mask();
+    }
+    void rebuild() {
+        std::vector<xmlNodePtr> old = items();
+        std::size_t size = 16;
+        while ((old.size() + 1) * 4 > size) size *= 2;
+        slots_.assign(size, nullptr);
+        live_ = used_ = 0;
+        for (xmlNodePtr n : old) insert(n);
+    }
+
+    std::vector<xmlNodePtr> slots_; // a power of two in size; null: free, gone(): removed
+    std::size_t live_ = 0;
+    std::size_t used_ = 0; // live and removed
+};
+
 struct DocCore {
     xmlDocPtr doc = nullptr;
     DocumentState* owner = nullptr;
     long handles = 0;
-    std::unordered_set<xmlNodePtr> detached;
+    NodeSet detached;
     SourceFormat format;
     xmlXPathContextPtr xpath = nullptr; // made on first selection
     // Elements carry their document-order index in their unused content field, so that
@@ -122,8 +198,28 @@ void makeCurrent(DocumentState* state, DocCore* core);
 void retainDocument(DocumentState* state);
 void releaseDocument(DocumentState* state);
 
-void retain(xmlNodePtr n);
-void release(xmlNodePtr n);
+// The handle counts change on every copy of a handle: the common cases are inline, the
+// rare ones (the tree's last handle, the last handle into a detached subtree) are not.
+void releaseLastOfCore(DocCore* core);
+void releaseLastOfNode(DocCore* core, xmlNodePtr n);
+
+inline void retain(xmlNodePtr n) {
+    if (!isDocNode(n)) setCount(n, countOf(n) + 1);
+    ++coreOf(n)->handles;
+}
+
+inline void release(xmlNodePtr n) {
+    DocCore* core = coreOf(n);
+    if (--core->handles == 0) {
+        releaseLastOfCore(core);
+        return;
+    }
+    if (isDocNode(n)) return;
+    const intptr_t left = countOf(n) - 1;
+    setCount(n, left);
+    if (left != 0 || core->detached.empty()) return;  // nothing detached: nothing to free
+    releaseLastOfNode(core, n);
+}
 
 // Node bookkeeping around tree changes.
 bool isAttached(xmlNodePtr n);           // reaches the xmlDoc through parents

@@ -163,7 +163,7 @@ void numberElements(DocCore* core) {
         }
     };
     for (xmlNodePtr c = core->doc->children; c; c = c->next) numberFrom(c);
-    for (xmlNodePtr d : core->detached) numberFrom(d);
+    for (xmlNodePtr d : core->detached.items()) numberFrom(d);
     core->orderValid = true;
 }
 

@@ -2,6 +2,10 @@
 // is ever freed (ASan would report it), and nothing is leaked (LSan would).
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "tests/platform/xml/TestUtil.h"
 
 using namespace xml;
@@ -146,4 +150,63 @@ TEST(Ownership, AttributeHandleOutlivesItsRemoval) {
     EXPECT_FALSE(doc.documentElement().hasAttribute("a"));
     doc.documentElement().setAttribute("b", "3");
     EXPECT_EQ(u"<p b=\"3\"/>", doc.documentElement().xml());
+}
+
+// Attribute values set on elements are shared with the tree's names where that is safe;
+// changing, removing, copying and moving them to another document keeps each value its
+// own (ASan would report a value freed twice or read after it went).
+TEST(Ownership, AttributeValuesSetAreEachTheirOwn) {
+    Document doc;
+    Node root = doc.appendChild(doc.createElement("root"));
+    Node a = root.appendNewElement("a");
+    Node b = root.appendNewElement("b");
+    a.setAttribute("entity", "1");
+    b.setAttribute("entity", "1");
+    a.setAttribute("empty", "");
+    a.setAttribute("cut", std::string_view("x\0y", 3));
+    EXPECT_EQ(u"<root><a entity=\"1\" empty=\"\" cut=\"x\"/><b entity=\"1\"/></root>", root.xml());
+    a.setAttribute("entity", "2");
+    EXPECT_EQ(u"2", a.getAttribute("entity"));
+    EXPECT_EQ(u"1", b.getAttribute("entity"));
+    Node value = b.getAttributeNode("entity");
+    value.setNodeValue(std::string_view("3"));
+    EXPECT_EQ(u"3", b.getAttribute("entity"));
+    Node copy = a.cloneNode(true);
+    a.removeAttribute("entity");
+    EXPECT_EQ(u"2", copy.getAttribute("entity"));
+
+    Document other;
+    Node moved = other.appendChild(other.createElement("moved"));
+    moved.appendChild(copy);
+    moved.appendChild(b);
+    doc = Document();
+    root = a = value = Node();
+    EXPECT_EQ(u"<moved><a entity=\"2\" empty=\"\" cut=\"x\"/><b entity=\"3\"/></moved>", moved.xml());
+    // A prefixed name takes the general way and keeps its meaning.
+    copy.setAttribute("xml:lang", "ja");
+    EXPECT_EQ(u"ja", copy.getAttribute("xml:lang"));
+}
+
+// Many nodes made, attached, taken out and dropped in turn: each detached node stays
+// alive exactly as long as a handle refers into it, whatever the order.
+TEST(Ownership, ManyDetachedNodesComeAndGo) {
+    Document doc;
+    Node root = doc.appendChild(doc.createElement("root"));
+    std::vector<Node> kept;
+    for (int i = 0; i < 2000; ++i) {
+        Node e = doc.createElement("e");
+        e.setAttribute("n", std::to_string(i));
+        if (i % 3 == 0) root.appendChild(e);
+        if (i % 5 == 0) kept.push_back(e);
+    }
+    for (std::size_t i = 0; i < kept.size(); i += 2) {
+        if (kept[i].parentNode()) root.removeChild(kept[i]);
+    }
+    int attached = 0;
+    for (Node c = root.firstChild(); c; c = c.nextSibling()) ++attached;
+    EXPECT_EQ(667 - 67, attached);  // every third, less the removed multiples of thirty
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(std::to_string(i * 5), u8(kept[i].getAttribute("n")));
+    kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(kept.size() / 2));
+    root.appendChild(kept.back());
+    EXPECT_EQ(kept.back(), root.lastChild());
 }
