@@ -126,6 +126,20 @@ TEST_F(GroupIndexTest, AnswersAcrossLongTextsAsTheScanDoes) {
   static constexpr std::array<std::string_view, 10> kPieces{"{",         "}",         "[",    "]",    "{\\it ",
                                                             "\\textbf{", "{\\Large ", "\\\\", "\n\n", "\\verb"};
   static constexpr std::array<std::size_t, 4> kFillers{0, 3, 66000, 140000};
+  const std::string run(70000, 'a');
+  std::vector<std::pair<std::string, std::vector<std::size_t>>> texts{
+      // A closer two blocks after its group's inner breakpoint.
+      {"x{" + run + run + "{" + run + "}" + run + "}}", {}},
+      // Blocks without a breakpoint before the first.
+      {run + run + "{x}[y]" + run, {}},
+      {"\\textbf{" + run + "\\it " + run + "}", {}},
+      {"{[" + run + run, {}},
+  };
+  for (auto &[text, starts] : texts) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != 'a' && (i == 0 || text[i - 1] == 'a')) starts.push_back(i);
+    }
+  }
   std::mt19937 random(37);
   for (int round = 0; round < 6; ++round) {
     std::string text;
@@ -137,6 +151,11 @@ TEST_F(GroupIndexTest, AnswersAcrossLongTextsAsTheScanDoes) {
       text += kPieces[random() % kPieces.size()];
     }
     text.append(kFillers[random() % kFillers.size()], 'a');
+    texts.emplace_back(std::move(text), std::move(starts));
+  }
+  for (std::size_t round = 0; round < texts.size(); ++round) {
+    const std::string &text = texts[round].first;
+    const std::vector<std::size_t> &starts = texts[round].second;
     std::vector<std::size_t> positions{0, text.size() - 1, text.size()};
     for (const std::size_t start : starts) {
       for (const std::size_t near : {start - std::min<std::size_t>(start, 1), start, start + 1})
