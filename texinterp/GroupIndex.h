@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -22,44 +23,119 @@ namespace texinterp {
 // breakpoints (the brackets or tokens that open, close or end a group) a scan waits at
 // one depth for the same closer, so one answer serves the whole stretch up to and
 // including the next breakpoint: the index holds a bit per byte and two numbers per
-// breakpoint, not a number per byte.
+// breakpoint, not a number per byte. Once the pass is done (finish), each number takes
+// two bytes: the breakpoint's place within its block of 64 KiB (with where each block's
+// breakpoints begin), and how far on its answer lies, or that nothing closes; the few
+// answers farther away are kept aside.
 class PassAnswers {
  public:
   void reset(std::size_t size) {
     size_ = size;
-    stood_.assign(size, false);
-    breaks_.clear();
-    answers_.clear();
+    stood_ = std::make_shared<std::vector<bool>>(size, false);
+    clear();
   }
-  void standAt(std::size_t pos) { stood_[pos] = true; }
+  // A pass that stands wherever `other` stands shares its bits instead of a copy.
+  void resetStandingAs(const PassAnswers& other) {
+    size_ = other.size_;
+    stood_ = other.stood_;
+    clear();
+  }
+  void standAt(std::size_t pos) { (*stood_)[pos] = true; }
   // A breakpoint at pos (after every earlier one); answers its stretch's number.
   std::uint32_t addBreak(std::uint32_t pos) {
     breaks_.push_back(pos);
     answers_.push_back(kUnclosedAnswer);
     return static_cast<std::uint32_t>(answers_.size() - 1);
   }
+  // The answers by stretch number, while the pass runs.
   std::vector<std::uint32_t>& stretchAnswers() { return answers_; }
-  void shrink() {
-    breaks_.shrink_to_fit();
-    answers_.shrink_to_fit();
+  // The pass is done: its numbers move into their two-byte form.
+  void finish() {
+    const std::size_t count = breaks_.size();
+    blockFirst_.assign((size_ >> kBlockBits) + 2, 0);
+    lows_.resize(count);
+    distances_.resize(count);
+    far_.clear();
+    std::size_t block = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint32_t pos = breaks_[i];
+      while (block < (pos >> kBlockBits)) blockFirst_[++block] = static_cast<std::uint32_t>(i);
+      lows_[i] = static_cast<std::uint16_t>(pos & kBlockMask);
+      const std::uint32_t answer = answers_[i];
+      if (answer == kUnclosedAnswer) {
+        distances_[i] = kNone;
+      } else if (answer >= pos && answer - pos < kFar) {
+        distances_[i] = static_cast<std::uint16_t>(answer - pos);
+      } else {
+        distances_[i] = kFar;
+        far_.push_back({static_cast<std::uint32_t>(i), answer});
+      }
+    }
+    while (block + 1 < blockFirst_.size()) blockFirst_[++block] = static_cast<std::uint32_t>(count);
+    std::vector<std::uint32_t>().swap(breaks_);
+    std::vector<std::uint32_t>().swap(answers_);
+    far_.shrink_to_fit();
   }
 
   // What a scan starting at pos meets (GroupIndex::kNotVisited where the pass did not
   // stand; GroupIndex::kUnclosed at the text's end and where nothing closes).
   std::uint32_t operator[](std::size_t pos) const {
     if (pos >= size_) return kUnclosedAnswer;
-    if (!stood_[pos]) return kNotVisitedAnswer;
-    const auto next = std::lower_bound(breaks_.begin(), breaks_.end(), pos);
-    return next == breaks_.end() ? kUnclosedAnswer : answers_[static_cast<std::size_t>(next - breaks_.begin())];
+    if (!(*stood_)[pos]) return kNotVisitedAnswer;
+    // The first breakpoint at or after pos: in pos's own block, else the next block's first.
+    const std::size_t block = pos >> kBlockBits;
+    const auto begin = lows_.begin() + blockFirst_[block];
+    const auto end = lows_.begin() + blockFirst_[block + 1];
+    const auto next = std::lower_bound(begin, end, static_cast<std::uint16_t>(pos & kBlockMask));
+    const auto i = static_cast<std::size_t>(next - lows_.begin());
+    if (i == lows_.size() || distances_[i] == kNone) return kUnclosedAnswer;
+    if (distances_[i] != kFar) {
+      // Past pos's own block, the breakpoint stands in the last block that begins with it
+      // (blocks between may hold none).
+      std::size_t at = block;
+      if (next == end) {
+        at = static_cast<std::size_t>(
+                 std::upper_bound(blockFirst_.begin() + static_cast<std::ptrdiff_t>(block) + 1, blockFirst_.end(), i) -
+                 blockFirst_.begin()) -
+             1;
+      }
+      return static_cast<std::uint32_t>((at << kBlockBits) + lows_[i] + distances_[i]);
+    }
+    const auto farAnswer = std::lower_bound(far_.begin(), far_.end(), static_cast<std::uint32_t>(i),
+                                            [](const FarAnswer& a, std::uint32_t n) { return a.stretch < n; });
+    return farAnswer->answer;
   }
 
  private:
   static constexpr std::uint32_t kNotVisitedAnswer = 0xFFFFFFFE;
   static constexpr std::uint32_t kUnclosedAnswer = 0xFFFFFFFF;
+  static constexpr unsigned kBlockBits = 16;
+  static constexpr std::size_t kBlockMask = (std::size_t{1} << kBlockBits) - 1;
+  static constexpr std::uint16_t kNone = 0xFFFF;  // nothing closes
+  static constexpr std::uint16_t kFar = 0xFFFE;   // kept aside
+  struct FarAnswer {
+    std::uint32_t stretch;
+    std::uint32_t answer;
+  };
+  void clear() {
+    breaks_.clear();
+    answers_.clear();
+    blockFirst_.clear();
+    lows_.clear();
+    distances_.clear();
+    far_.clear();
+  }
+
   std::size_t size_ = 0;
-  std::vector<bool> stood_;
-  std::vector<std::uint32_t> breaks_;   // ascending
-  std::vector<std::uint32_t> answers_;  // per breakpoint, for the stretch ending there
+  std::shared_ptr<std::vector<bool>> stood_;
+  // While the pass runs: the breakpoints, ascending, and the answers of their stretches.
+  std::vector<std::uint32_t> breaks_;
+  std::vector<std::uint32_t> answers_;
+  // Once it is done.
+  std::vector<std::uint32_t> blockFirst_;  // per block of the text, its first breakpoint
+  std::vector<std::uint16_t> lows_;        // per breakpoint, its place in its block
+  std::vector<std::uint16_t> distances_;   // per breakpoint, answer - breakpoint, kNone or kFar
+  std::vector<FarAnswer> far_;             // the kFar answers, by stretch number
 };
 
 // The scans for a formula's end (findMathEnd) that met a "$" inside a group and then
@@ -108,7 +184,7 @@ struct GroupIndex {
 
   std::string_view text;
   // Per position where the bracket pass stood (BracketScanStep from 0): where a scan
-  // starting there meets the "}" (resp. "]") at its own depth.
+  // starting there meets the "}" (resp. "]") at its own depth. Both stand alike.
   PassAnswers braceCloser;
   PassAnswers bracketCloser;
   // Per token start of the text tokenizer (from 0, to the text's end): where a font

@@ -169,34 +169,14 @@ void UnwrapTexGroup(xml::Node tex) {
   }
 }
 
-// Runs of text nodes among the element's children become one node. The parsers write a
-// word, a space or a character at a time; joined, the markup is the same and the
-// document holds a fraction of the nodes.
-void JoinTextRuns(xml::Node element) {
-  for (xml::Node child = element.firstChild(); !child.isNull();) {
-    xml::Node next = child.nextSibling();
-    if (child.nodeType() != xml::NodeType::Text || next.isNull() || next.nodeType() != xml::NodeType::Text) {
-      child = next;
-      continue;
-    }
-    std::u16string joined = child.nodeValue();
-    while (!next.isNull() && next.nodeType() == xml::NodeType::Text) {
-      joined += next.nodeValue();
-      xml::Node after = next.nextSibling();
-      element.removeChild(next);
-      next = after;
-    }
-    child.setNodeValue(std::u16string_view(joined));
-    child = next;
-  }
-}
-
 // A finished paragraph settles before the next is read, so the document never holds
 // more than one paragraph's loose nodes.
 void SettleParagraph(xml::Node paragraph, bool texGroups) {
   const auto settle = [texGroups](const xml::Node& element) {
     if (texGroups && element.isElementNamed(u"tex")) UnwrapTexGroup(element);
-    JoinTextRuns(element);
+    // The parsers write a word, a space or a character at a time; joined, the markup is
+    // the same and the document holds a fraction of the nodes.
+    xml::Node(element).joinTextRuns();
     return true;
   };
   settle(paragraph);

@@ -464,7 +464,7 @@ void BuildGroupIndex(std::string_view text, GroupIndex& index) {
   const std::size_t size = text.size();
   index.text = text;
   index.braceCloser.reset(size);
-  index.bracketCloser.reset(size);
+  index.bracketCloser.resetStandingAs(index.braceCloser);
   index.groupEnd.reset(size);
   index.mathEndFailures.reset(size);
 
@@ -475,7 +475,6 @@ void BuildGroupIndex(std::string_view text, GroupIndex& index) {
   for (std::size_t i = 0; i < size; i += BracketScanStep(text, i, size)) {
     const auto at = static_cast<std::uint32_t>(i);
     index.braceCloser.standAt(i);
-    index.bracketCloser.standAt(i);
     const char c = text[i];
     if (c == '{' || c == '}') {
       braces.add(index.braceCloser.addBreak(at));
@@ -506,9 +505,9 @@ void BuildGroupIndex(std::string_view text, GroupIndex& index) {
     }
   }
   groups.resolveAll(GroupIndex::kUnclosed);
-  index.braceCloser.shrink();
-  index.bracketCloser.shrink();
-  index.groupEnd.shrink();
+  index.braceCloser.finish();
+  index.bracketCloser.finish();
+  index.groupEnd.finish();
 }
 
 }  // namespace texinterp

@@ -8,6 +8,10 @@
 //   work_per_input_byte  the high-water mark above the finished document: what the
 //                        import needs for itself on the way
 //   ns_per_input_byte    time per byte (flat when the import is linear)
+//   elements_per_kb, texts_per_kb, attributes_per_kb
+//                        the finished document's nodes per KiB of the file: the DOM
+//                        keeps a node record for each (an attribute's value is a text
+//                        node of its own), so they set what the document can cost
 //
 // Heap bytes are counted by this program's own malloc family, which forwards to the C
 // library's and keeps the bytes in use and their high-water mark, so every allocation is
@@ -35,6 +39,7 @@
 #include "bench/support/HeapCounter.h"
 #include "bench/texinterp/LatexGenerator.h"
 #include "platform/xml/Dom.h"
+#include "platform/xml/TreeWalk.h"
 #include "texinterp/TexExports.h"
 #include "texinterp/TexInterpreterLibrary.h"
 
@@ -71,6 +76,9 @@ void BM_ImportScale(benchmark::State& state) {
   std::int64_t peak = 0;
   std::int64_t kept = 0;
   std::size_t paragraphs = 0;
+  std::size_t elements = 0;
+  std::size_t texts = 0;
+  std::size_t attributes = 0;
   double elapsedNs = 0;
   for (auto _ : state) {
     const auto begin = std::chrono::steady_clock::now();
@@ -89,6 +97,20 @@ void BM_ImportScale(benchmark::State& state) {
       paragraphs = body.childNodes().length();
       kept = benchsupport::HeapInUse() - start;
       peak = benchsupport::HeapPeak() - start;
+      // Counted after the heap is read, so that the walk's own handles stay out of it.
+      elements = texts = attributes = 0;
+      const auto countTexts = [&texts](const xml::Node& element) {
+        for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+          if (child.nodeType() == xml::NodeType::Text) ++texts;
+        }
+      };
+      countTexts(body);
+      xml::ForEachElement(body, [&](const xml::Node& element) {
+        ++elements;
+        attributes += element.attributes().length();
+        countTexts(element);
+        return true;
+      });
     }
     // Every import starts on a heap given back to the system, as a user's first import
     // does: a heap kept warm from the last run would hide the cost of fresh pages, and
@@ -101,6 +123,10 @@ void BM_ImportScale(benchmark::State& state) {
   state.counters["peak_per_input_byte"] = static_cast<double>(peak) / inputBytes;
   state.counters["kept_per_input_byte"] = static_cast<double>(kept) / inputBytes;
   state.counters["work_per_input_byte"] = static_cast<double>(peak - kept) / inputBytes;
+  const double kilobytes = inputBytes / 1024;
+  state.counters["elements_per_kb"] = static_cast<double>(elements) / kilobytes;
+  state.counters["texts_per_kb"] = static_cast<double>(texts) / kilobytes;
+  state.counters["attributes_per_kb"] = static_cast<double>(attributes) / kilobytes;
   state.counters["ns_per_input_byte"] = elapsedNs / (inputBytes * static_cast<double>(state.iterations()));
 }
 

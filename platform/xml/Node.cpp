@@ -386,6 +386,56 @@ Node Node::appendNewText(std::string_view utf8) {
     return Node(child);
 }
 
+void Node::setAttributeInterned(std::string_view name, std::string_view value) {
+    setAttribute(name, value);
+    xmlDictPtr dict = node_->doc->dict;
+    const xmlAttrPtr a = findAttr(node_, name);
+    const xmlNodePtr t = a ? a->children : nullptr;
+    if (!dict || !t || t->next || t->type != XML_TEXT_NODE || !t->content || xmlDictOwns(dict, t->content)) return;
+    if (xmlStrlen(t->content) > static_cast<int>(kInternedTextBytes)) return;
+    // The value as stored (it ends at a NUL, as setAttribute ends it).
+    if (const xmlChar* shared = xmlDictLookup(dict, t->content, -1)) {
+        xmlFree(t->content);
+        t->content = const_cast<xmlChar*>(shared);
+    }
+}
+
+void Node::joinTextRuns() {
+    if (!node_) throwNull();
+    if (!exposesChildren(node_)) return;
+    xmlDocPtr doc = node_->doc;
+    std::string joined;
+    for (xmlNodePtr first = node_->children; first;) {
+        xmlNodePtr next = first->next;
+        if (first->type != XML_TEXT_NODE || !next || next->type != XML_TEXT_NODE) {
+            first = next;
+            continue;
+        }
+        joined.assign(first->content ? reinterpret_cast<const char*>(first->content) : "");
+        while (next && next->type == XML_TEXT_NODE) {
+            if (next->content) joined += reinterpret_cast<const char*>(next->content);
+            xmlNodePtr after = next->next;
+            discard(next);
+            next = after;
+        }
+        // The joined text replaces the first node's own, which is freed unless shared.
+        xmlChar* value = nullptr;
+        if (doc->dict && joined.size() <= kInternedTextBytes) {
+            value = const_cast<xmlChar*>(xmlDictLookup(doc->dict, xc(joined), static_cast<int>(joined.size())));
+        }
+        if (!value) value = xmlStrndup(xc(joined), static_cast<int>(joined.size()));
+        if (!value) throw DomError(DomErrorCode::NullNode, "out of memory");
+        if (first->content && first->content != reinterpret_cast<xmlChar*>(&first->properties) &&
+            !(doc->dict && xmlDictOwns(doc->dict, first->content))) {
+            xmlFree(first->content);
+        }
+        first->content = value;
+        first->properties = nullptr;
+        first->nsDef = nullptr;
+        first = next;
+    }
+}
+
 Node Node::removeChild(const Node& oldChild) {
     if (!node_ || !oldChild.node_) throwNull();
     xmlNodePtr c = oldChild.node_;

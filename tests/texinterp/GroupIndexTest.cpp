@@ -119,6 +119,80 @@ TEST_F(GroupIndexTest, AnswersEveryScanAsTheScanDoes) {
   }
 }
 
+// Texts longer than the index's blocks: groups that close far away, runs of blocks
+// without a bracket, groups that never close. Scans from around every piece and from
+// random places must end as without the index.
+TEST_F(GroupIndexTest, AnswersAcrossLongTextsAsTheScanDoes) {
+  static constexpr std::array<std::string_view, 10> kPieces{"{",         "}",         "[",    "]",    "{\\it ",
+                                                            "\\textbf{", "{\\Large ", "\\\\", "\n\n", "\\verb"};
+  static constexpr std::array<std::size_t, 4> kFillers{0, 3, 66000, 140000};
+  const std::string run(70000, 'a');
+  std::vector<std::pair<std::string, std::vector<std::size_t>>> texts{
+      // A closer two blocks after its group's inner breakpoint.
+      {"x{" + run + run + "{" + run + "}" + run + "}}", {}},
+      // Blocks without a breakpoint before the first.
+      {run + run + "{x}[y]" + run, {}},
+      {"\\textbf{" + run + "\\it " + run + "}", {}},
+      {"{[" + run + run, {}},
+  };
+  for (auto &[text, starts] : texts) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != 'a' && (i == 0 || text[i - 1] == 'a')) starts.push_back(i);
+    }
+  }
+  std::mt19937 random(37);
+  for (int round = 0; round < 6; ++round) {
+    std::string text;
+    std::vector<std::size_t> starts;
+    const int pieces = 2 + static_cast<int>(random() % 5);
+    for (int i = 0; i < pieces; ++i) {
+      text.append(kFillers[random() % kFillers.size()], 'a');
+      starts.push_back(text.size());
+      text += kPieces[random() % kPieces.size()];
+    }
+    text.append(kFillers[random() % kFillers.size()], 'a');
+    texts.emplace_back(std::move(text), std::move(starts));
+  }
+  for (std::size_t round = 0; round < texts.size(); ++round) {
+    const std::string &text = texts[round].first;
+    const std::vector<std::size_t> &starts = texts[round].second;
+    std::vector<std::size_t> positions{0, text.size() - 1, text.size()};
+    for (const std::size_t start : starts) {
+      for (const std::size_t near : {start - std::min<std::size_t>(start, 1), start, start + 1})
+        positions.push_back(near);
+    }
+    for (int i = 0; i < 6; ++i) positions.push_back(random() % text.size());
+    const std::vector<std::size_t> ends{text.size(), text.size() - 1, random() % text.size()};
+    const auto scanAt = [&](std::vector<Outcome> &out) {
+      for (const std::size_t pos : positions) {
+        Outcome match;
+        match.pos = pos;
+        match.found = matchBracketGroup(text, match.pos, match.last);
+        out.push_back(match);
+        for (const std::size_t end : ends) {
+          Outcome brace;
+          brace.pos = pos;
+          brace.found = findBraceEnd(text, pos, end, brace.last);
+          out.push_back(brace);
+          Outcome group;
+          group.pos = pos;
+          group.found = findTextGroupEnd(text, group.pos, end, group.last);
+          out.push_back(group);
+        }
+      }
+    };
+    std::vector<Outcome> scanned;
+    scanAt(scanned);
+    const GroupIndexScope scope(text);
+    std::vector<Outcome> indexed;
+    scanAt(indexed);
+    ASSERT_EQ(scanned.size(), indexed.size());
+    for (std::size_t i = 0; i < scanned.size(); ++i) {
+      ASSERT_EQ(scanned[i], indexed[i]) << "round " << round << ", check " << i << " of " << text.size() << " bytes";
+    }
+  }
+}
+
 // Formula ends: scans that meet a "$" inside a group that never closes leave their
 // failures behind for later scans; every scan, in any order, must still end where it
 // ends alone. Long runs of letters carry the scans across many blocks.

@@ -131,6 +131,94 @@ TEST(Text, SharedShortTextsChangeAndFreeOneByOne) {
     EXPECT_EQ(u"<q>changedab</q>", q.xml());
 }
 
+// Shared attribute values behave as setAttribute's own: each attribute changes, moves and
+// is freed alone, and a value that ends at a NUL ends there as setAttribute ends it.
+TEST(Text, SharedAttributeValuesChangeAndFreeOneByOne) {
+  Document doc;
+  Node p = doc.createElement("p");
+  doc.appendChild(p);
+  Node a = p.appendNewElement(std::string_view("munit"));
+  Node b = p.appendNewElement(std::string_view("munit"));
+  a.setAttributeInterned("italic", "1");
+  b.setAttributeInterned("italic", "1");
+  b.setAttributeInterned("entity", "1");
+  const std::string longValue(200, 'v');
+  b.setAttributeInterned("long", longValue);
+  EXPECT_EQ(
+      u"<p><munit italic=\"1\"/><munit italic=\"1\" entity=\"1\" long=\"" + std::u16string(200, u'v') + u"\"/></p>",
+      p.xml());
+
+  a.setAttributeInterned("italic", "2");  // replaces, in its place
+  EXPECT_EQ(u"2", a.getAttribute("italic"));
+  EXPECT_EQ(u"1", b.getAttribute("italic"));
+  b.getAttributeNode("entity").setNodeValue(std::string_view("x"));
+  EXPECT_EQ(u"1", b.getAttribute("italic"));
+  EXPECT_EQ(u"x", b.getAttribute("entity"));
+  b.removeAttribute("italic");
+  EXPECT_EQ(u"2", a.getAttribute("italic"));
+
+  a.setAttributeInterned("nul", std::string_view("a\0b", 3));
+  EXPECT_EQ(u"a", a.getAttribute("nul"));
+  EXPECT_THROW(a.setAttributeInterned("1bad", "1"), DomError);
+  EXPECT_THROW(Node().setAttributeInterned("a", "1"), DomError);
+
+  // Moved into another document, an element keeps its values, also after its first
+  // document is gone; a copy keeps them too.
+  Node copy = b.cloneNode(true);
+  Document other;
+  Node q = other.createElement("q");
+  other.appendChild(q);
+  q.appendChild(a);
+  q.appendChild(copy);
+  p = Node();
+  b = Node();
+  doc = Document();
+  EXPECT_EQ(u"<q><munit italic=\"2\" nul=\"a\"/><munit entity=\"x\" long=\"" + std::u16string(200, u'v') + u"\"/></q>",
+            q.xml());
+}
+
+// Joined runs serialise as before; a node joined away keeps its own text, detached.
+TEST(Text, TextRunsJoinIntoTheirFirstNode) {
+  Document doc;
+  Node p = doc.createElement("p");
+  doc.appendChild(p);
+  Node first = p.appendNewText(std::string_view("a"));
+  Node second = p.appendNewText(std::string_view("b"));
+  p.appendNewText(std::string_view(" "));
+  p.appendNewElement(std::string_view("b")).appendNewText(std::string_view("c"));
+  p.appendNewText(std::string(100, 'x'));
+  p.appendNewText(std::string_view("\xE6\xBC\xA2"));
+  Node lone = p.appendNewElement(std::string_view("i"));
+  lone.appendNewText(std::string_view("d"));
+  const std::u16string before = p.xml();
+  p.joinTextRuns();
+  EXPECT_EQ(before, p.xml());
+  EXPECT_EQ(4u, p.childNodes().length());
+  EXPECT_EQ(u"ab ", first.nodeValue());
+  EXPECT_TRUE(second.parentNode().isNull());
+  EXPECT_EQ(u"b", second.nodeValue());
+  EXPECT_EQ(std::u16string(100, u'x') + u"\u6F22", p.childNodes().item(2).nodeValue());
+
+  // The joined value is the node's own: it changes alone and survives a move.
+  Node again = p.insertBefore(doc.createTextNode(u"ab "), p.childNodes().item(1));
+  p.joinTextRuns();
+  EXPECT_EQ(u"ab ab ", first.nodeValue());
+  EXPECT_TRUE(again.parentNode().isNull());
+  first.setNodeValue(std::string_view("z"));
+  EXPECT_EQ(u"ab ", again.nodeValue());
+  Document other;
+  Node q = other.createElement("q");
+  other.appendChild(q);
+  q.appendChild(first);
+  q.appendChild(again);
+  p = Node();
+  lone = Node();
+  doc = Document();
+  q.joinTextRuns();
+  EXPECT_EQ(u"<q>zab </q>", q.xml());
+  EXPECT_NO_THROW(q.firstChild().joinTextRuns());  // a text node has no children to join
+}
+
 TEST(Text, ValueUtf8IsTheTreesOwnTextWithoutACopy) {
     Document doc = parsed("<p a='v'>x\xE6\xBC\xA2<![CDATA[<c>]]><!--n--><b/></p>", true);
     const Node p = doc.documentElement();
