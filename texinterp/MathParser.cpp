@@ -22,8 +22,8 @@ namespace {
 
 xml::Node appendUnit(xml::Node parent, std::string_view name, bool italic, bool entity) {
   auto unit = parent.appendNewElement(std::string_view("munit"));
-  if (italic) unit.setAttributeInterned(std::string_view("italic"), std::string_view("1"));
-  if (entity) unit.setAttributeInterned(std::string_view("entity"), std::string_view("1"));
+  if (italic) unit.setAttribute(std::string_view("italic"), std::string_view("1"));
+  if (entity) unit.setAttribute(std::string_view("entity"), std::string_view("1"));
   appendSourceText(unit, name);
   return unit;
 }
@@ -143,7 +143,7 @@ void interpretLeftScripts(xml::Node parent, std::string_view text, std::size_t& 
       if (end - pos < 2 || c != wanted) break;
     }
     auto link = document.createElement(std::string_view("mlink"));
-    link.setAttributeInterned(std::string_view("type"), std::string_view(c == '_' ? "lsub" : "lsup"));
+    link.setAttribute(std::string_view("type"), std::string_view(c == '_' ? "lsub" : "lsup"));
     ++pos;
     usable = readLeftScriptArgument(link, text, pos, end);
     links[count++] = link;
@@ -409,7 +409,7 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
       xml::Node holder = parent;
       if (token != "\\frac") {
         holder = parent.appendNewElement(std::string_view("span"));
-        holder.setAttributeInterned(std::string_view("displaystyle"),
+        holder.setAttribute(std::string_view("displaystyle"),
                                     std::string_view(token == "\\dfrac" ? "true" : "false"));
       }
       auto unit = appendUnit(holder, "frac", false, true);
@@ -438,7 +438,7 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
       // The style holds to the end of the group it stands in: a span of that style
       // around the rest of the group, as around a "\dfrac".
       auto span = parent.appendNewElement(std::string_view("span"));
-      span.setAttributeInterned(std::string_view("displaystyle"),
+      span.setAttribute(std::string_view("displaystyle"),
                                 std::string_view(token == "\\displaystyle" ? "true" : "false"));
       mathRun(span, text, pos, GroupEnd(text, pos, end));
       return;
@@ -453,7 +453,7 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
 void attachScript(xml::Node base, std::string_view text, std::size_t& pos, std::size_t end, int code) {
   end = std::min(end, text.size());
   auto link = base.appendNewElement(std::string_view("mlink"));
-  link.setAttributeInterned(std::string_view("type"), std::string_view(LinkType(code)));
+  link.setAttribute(std::string_view("type"), std::string_view(LinkType(code)));
   // TeX skips spaces before a script's argument ("\Phi_ 0").
   while (pos < end && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r')) ++pos;
   if (pos >= end) return;

@@ -127,9 +127,9 @@ void interpretSizeGroup(xml::Node element, std::string_view text, std::size_t& p
     parent.removeChild(element);
     while (pos <= last) {
       auto paragraph = parent.appendNewElement(std::string_view("p"));
-      paragraph.setAttributeInterned(std::string_view("fontsize"), std::string_view(FontSizeValue(kind)));
+      paragraph.setAttribute(std::string_view("fontsize"), std::string_view(FontSizeValue(kind)));
       if (alignment != 0) {
-        paragraph.setAttributeInterned(std::string_view("align"),
+        paragraph.setAttribute(std::string_view("align"),
                                        std::string_view(alignment == 1 ? "center" : "right"));
       }
       if (bold) {

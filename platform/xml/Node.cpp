@@ -386,20 +386,6 @@ Node Node::appendNewText(std::string_view utf8) {
     return Node(child);
 }
 
-void Node::setAttributeInterned(std::string_view name, std::string_view value) {
-    setAttribute(name, value);
-    xmlDictPtr dict = node_->doc->dict;
-    const xmlAttrPtr a = findAttr(node_, name);
-    const xmlNodePtr t = a ? a->children : nullptr;
-    if (!dict || !t || t->next || t->type != XML_TEXT_NODE || !t->content || xmlDictOwns(dict, t->content)) return;
-    if (xmlStrlen(t->content) > static_cast<int>(kInternedTextBytes)) return;
-    // The value as stored (it ends at a NUL, as setAttribute ends it).
-    if (const xmlChar* shared = xmlDictLookup(dict, t->content, -1)) {
-        xmlFree(t->content);
-        t->content = const_cast<xmlChar*>(shared);
-    }
-}
-
 void Node::joinTextRuns() {
     if (!node_) throwNull();
     if (!exposesChildren(node_)) return;

@@ -116,9 +116,6 @@ public:
     Node appendNewElement(std::string_view name);
     Node appendNewText(std::u16string_view data);
     Node appendNewText(std::string_view utf8);
-    // setAttribute for writers that set the same few short values on many elements: a
-    // short value shares its storage with its equals, as appendNewText's short texts do.
-    void setAttributeInterned(std::string_view name, std::string_view value);
     // Each run of adjacent text nodes among the children becomes its first node, holding
     // the run's text; the others are taken out (a handle to one keeps it, detached, with
     // its own text). The markup stays the same; the tree holds fewer nodes.

@@ -131,24 +131,24 @@ TEST(Text, SharedShortTextsChangeAndFreeOneByOne) {
     EXPECT_EQ(u"<q>changedab</q>", q.xml());
 }
 
-// Shared attribute values behave as setAttribute's own: each attribute changes, moves and
-// is freed alone, and a value that ends at a NUL ends there as setAttribute ends it.
+// Short attribute values are shared among equals, yet each attribute changes, moves and is
+// freed alone, and a value that ends at a NUL ends there.
 TEST(Text, SharedAttributeValuesChangeAndFreeOneByOne) {
   Document doc;
   Node p = doc.createElement("p");
   doc.appendChild(p);
   Node a = p.appendNewElement(std::string_view("munit"));
   Node b = p.appendNewElement(std::string_view("munit"));
-  a.setAttributeInterned("italic", "1");
-  b.setAttributeInterned("italic", "1");
-  b.setAttributeInterned("entity", "1");
+  a.setAttribute("italic", "1");
+  b.setAttribute("italic", "1");
+  b.setAttribute("entity", "1");
   const std::string longValue(200, 'v');
-  b.setAttributeInterned("long", longValue);
+  b.setAttribute("long", longValue);
   EXPECT_EQ(
       u"<p><munit italic=\"1\"/><munit italic=\"1\" entity=\"1\" long=\"" + std::u16string(200, u'v') + u"\"/></p>",
       p.xml());
 
-  a.setAttributeInterned("italic", "2");  // replaces, in its place
+  a.setAttribute("italic", "2");  // replaces, in its place
   EXPECT_EQ(u"2", a.getAttribute("italic"));
   EXPECT_EQ(u"1", b.getAttribute("italic"));
   b.getAttributeNode("entity").setNodeValue(std::string_view("x"));
@@ -157,10 +157,10 @@ TEST(Text, SharedAttributeValuesChangeAndFreeOneByOne) {
   b.removeAttribute("italic");
   EXPECT_EQ(u"2", a.getAttribute("italic"));
 
-  a.setAttributeInterned("nul", std::string_view("a\0b", 3));
+  a.setAttribute("nul", std::string_view("a\0b", 3));
   EXPECT_EQ(u"a", a.getAttribute("nul"));
-  EXPECT_THROW(a.setAttributeInterned("1bad", "1"), DomError);
-  EXPECT_THROW(Node().setAttributeInterned("a", "1"), DomError);
+  EXPECT_THROW(a.setAttribute("1bad", "1"), DomError);
+  EXPECT_THROW(Node().setAttribute("a", "1"), DomError);
 
   // Moved into another document, an element keeps its values, also after its first
   // document is gone; a copy keeps them too.
