@@ -125,19 +125,49 @@ TEST_F(PaintPixelsTest, PagesPaintTheStoredPixels) {
   ExpectPicture("paint_pixels_pages.png");
 }
 
-// Only the typed line is drawn again after a keystroke; the window shows the same
-// pixels as when all of it is painted.
-TEST_F(PaintPixelsTest, TypingRepaintsAsAWholePaintWould) {
-  ShowRich(QLS_NOPAGEFRAME);
-  CLineBlock* second = c_->lines.GetItem(1);
-  c_->SetSelection(second->GetFlatNode(6), second->GetFlatNode(6), 0, 0);
-  Repaint();
-  for (char16_t ch : std::u16string(u"ab 字")) SendMessageW(control_, WM_CHAR, ch, 1);
-  UpdateWindow(control_);
-  const QImage typed = WindowBackingImage(control_)->convertToFormat(QImage::Format_RGB32);
-  Repaint();
-  const QImage whole = WindowBackingImage(control_)->convertToFormat(QImage::Format_RGB32);
-  EXPECT_EQ(DifferingPixels(typed, whole), 0);
+// After a keystroke the window shows what painting all of it shows: typed characters,
+// one that wraps its line (the lines below move), typing over a selection, as pages and
+// as the plain display.
+TEST_F(PaintPixelsTest, TypingLeavesWhatAWholePaintShows) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    int line;
+    int from;
+    int to;  // the selection's other end; equal to `from` for a caret
+    std::u16string typed;
+  };
+  const Case cases[] = {
+      {"characters in the plain display", QLS_NOPAGEFRAME, 1, 6, 6, u"ab 字"},
+      {"characters on pages", 0, 1, 6, 6, u"xy"},
+      {"a wrapping line", QLS_NOPAGEFRAME, 1, 20, 20, u"wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww"},
+      {"over a selection", QLS_NOPAGEFRAME, 5, 3, 14, u"z"},
+      {"at the end of a line", 0, 3, -1, -1, u"末尾"},
+  };
+  for (const Case& c : cases) {
+    ShowRich(c.style);
+    CLineBlock* line = c_->lines.GetItem(c.line);
+    const int from = c.from < 0 ? line->GetFlatCount() - 1 : c.from;
+    const int to = c.to < 0 ? line->GetFlatCount() - 1 : c.to;
+    c_->SetSelection(line->GetFlatNode(from), line->GetFlatNode(to), 0, 0);
+    Repaint();
+    for (char16_t ch : c.typed) {
+      SendMessageW(control_, WM_CHAR, ch, 1);
+      UpdateWindow(control_);
+    }
+    const QImage typed = WindowBackingImage(control_)->convertToFormat(QImage::Format_RGB32);
+    Repaint();
+    const QImage whole = WindowBackingImage(control_)->convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(DifferingPixels(typed, whole), 0) << c.name;
+    if (HasFailure()) {
+      std::filesystem::create_directories(SAYVANE_TEST_OUTPUT_DIR);
+      typed.save(QString::fromStdString(std::string(SAYVANE_TEST_OUTPUT_DIR) + "/typed.png"), "PNG");
+      whole.save(QString::fromStdString(std::string(SAYVANE_TEST_OUTPUT_DIR) + "/whole.png"), "PNG");
+      return;
+    }
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace
