@@ -117,6 +117,11 @@ void FinishTyping(CEditCtrl& c, CCharNode* caret) {
     c.InvalidateRect(nullptr, true);
     c.UpdateWindow();
   }
+  // Every caller laid the lines out with their repaint just before, and the selection
+  // repainted what it changed: once the caret's line is laid out, the rest of the window
+  // shows what it showed.
+  const auto* line = caret != nullptr ? static_cast<const CLineBlock*>(caret->GetLineBlock()) : nullptr;
+  c.pictureCurrent = line != nullptr && !line->IsChanged();
   c.NotifyParent(EN_UPDATE);
 }
 

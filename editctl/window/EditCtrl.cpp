@@ -1,6 +1,7 @@
 #include "editctl/window/EditCtrl.h"
 
 #include <string>
+#include <utility>
 
 #include "editctl/model/ModelServices.h"
 #include "editctl/render/FontFaces.h"
@@ -128,7 +129,7 @@ bool CEditCtrl::IsBoldInput() const { return (styleWord & (inputMode == IM_MATH 
 // --- slots ---
 
 void CEditCtrl::NotifyParent(int code) {
-  InvalidateRect(nullptr, true);
+  if (!std::exchange(pictureCurrent, false)) InvalidateRect(nullptr, true);
   if (notificationsSuppressed) return;
   if (code == EN_UPDATE) NotifyAccessibility(true);
   // Changes of the content or of a line's format mark the document modified; focus,

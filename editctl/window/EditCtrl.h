@@ -197,6 +197,9 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   std::u16string keyText;        // the last key as the keyboard layout gives it
   std::u16string combiningText;  // the accent of a dead key, until the next character
   bool scriptReturn = false;     // ^ or _ opened a script: the next character leaves it
+  // The next notification leaves the window's picture as it is: the layout pass has
+  // repainted what a typed character changed.
+  bool pictureCurrent = false;
   std::uint16_t pendingLeadByte = 0;  // CP932 lead byte waiting for its trail byte
   char16_t pendingHighSurrogate = 0;  // first half of a character beyond the basic plane
   bool imeOpenInTextMode = false;

@@ -1,12 +1,12 @@
 #include "platform/gdi/PainterDC.h"
 
-#include "platform/gdi/RasterOps.h"
-
 #include <QFontMetrics>
 #include <QPainterPath>
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/gdi/RasterOps.h"
+#include "platform/gdi/ResolvedFont.h"
 
 namespace gdi {
 namespace {
@@ -38,23 +38,35 @@ const DashPattern kDashes[] = {
 
 QPainter::CompositionMode PictureMix(int mix) {
   switch (mix) {
-    case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
-    case R2_MASKPEN: return QPainter::RasterOp_SourceAndDestination;
-    case R2_MERGEPEN: return QPainter::RasterOp_SourceOrDestination;
-    case R2_NOT: return QPainter::RasterOp_NotDestination;
-    case R2_NOTCOPYPEN: return QPainter::RasterOp_NotSource;
-    case R2_NOTXORPEN: return QPainter::RasterOp_NotSourceXorDestination;
-    default: return QPainter::CompositionMode_SourceOver;
+    case R2_XORPEN:
+      return QPainter::RasterOp_SourceXorDestination;
+    case R2_MASKPEN:
+      return QPainter::RasterOp_SourceAndDestination;
+    case R2_MERGEPEN:
+      return QPainter::RasterOp_SourceOrDestination;
+    case R2_NOT:
+      return QPainter::RasterOp_NotDestination;
+    case R2_NOTCOPYPEN:
+      return QPainter::RasterOp_NotSource;
+    case R2_NOTXORPEN:
+      return QPainter::RasterOp_NotSourceXorDestination;
+    default:
+      return QPainter::CompositionMode_SourceOver;
   }
 }
 
 QPainter::CompositionMode PictureRop(DWORD rop) {
   switch (rop) {
-    case SRCAND: return QPainter::RasterOp_SourceAndDestination;
-    case SRCPAINT: return QPainter::RasterOp_SourceOrDestination;
-    case SRCINVERT: return QPainter::RasterOp_SourceXorDestination;
-    case NOTSRCCOPY: return QPainter::RasterOp_NotSource;
-    default: return QPainter::CompositionMode_Source;
+    case SRCAND:
+      return QPainter::RasterOp_SourceAndDestination;
+    case SRCPAINT:
+      return QPainter::RasterOp_SourceOrDestination;
+    case SRCINVERT:
+      return QPainter::RasterOp_SourceXorDestination;
+    case NOTSRCCOPY:
+      return QPainter::RasterOp_NotSource;
+    default:
+      return QPainter::CompositionMode_Source;
   }
 }
 
@@ -84,20 +96,16 @@ qreal RadialAngle(const QRectF& box, QPoint p) {
 }  // namespace
 
 const PainterDC::Handler PainterDC::kHandlers[] = {
-    &PainterDC::DrawLineTo,     &PainterDC::DrawPolyline,  &PainterDC::DrawPolygon,
-    &PainterDC::DrawBezier,     &PainterDC::DrawRectangle, &PainterDC::DrawRoundRect,
-    &PainterDC::DrawEllipse,    &PainterDC::DrawArcFamily, &PainterDC::DrawArcFamily,
-    &PainterDC::DrawArcFamily,  &PainterDC::DrawSetPixel,  &PainterDC::DrawFillRect,
-    &PainterDC::DrawFrameRect,  &PainterDC::DrawInvertRect, &PainterDC::DrawPatBlt,
-    &PainterDC::DrawBlt,        &PainterDC::DrawText,      &PainterDC::DrawFillRgn,
-    &PainterDC::DrawFrameRgn,   &PainterDC::DrawInvertRgn, &PainterDC::DrawPaintRgn,
-    &PainterDC::DrawMetafile,   &PainterDC::DrawImage,
+    &PainterDC::DrawLineTo,    &PainterDC::DrawPolyline,   &PainterDC::DrawPolygon,  &PainterDC::DrawBezier,
+    &PainterDC::DrawRectangle, &PainterDC::DrawRoundRect,  &PainterDC::DrawEllipse,  &PainterDC::DrawArcFamily,
+    &PainterDC::DrawArcFamily, &PainterDC::DrawArcFamily,  &PainterDC::DrawSetPixel, &PainterDC::DrawFillRect,
+    &PainterDC::DrawFrameRect, &PainterDC::DrawInvertRect, &PainterDC::DrawPatBlt,   &PainterDC::DrawBlt,
+    &PainterDC::DrawText,      &PainterDC::DrawFillRgn,    &PainterDC::DrawFrameRgn, &PainterDC::DrawInvertRgn,
+    &PainterDC::DrawPaintRgn,  &PainterDC::DrawMetafile,   &PainterDC::DrawImage,
 };
 
-PainterDC::PainterDC(QImage* image, QPoint origin)
-    : DeviceContext(Type::Image), image_(image), origin_(origin) {
-  if (image_->format() != QImage::Format_RGB32 &&
-      image_->format() != QImage::Format_ARGB32_Premultiplied) {
+PainterDC::PainterDC(QImage* image, QPoint origin) : DeviceContext(Type::Image), image_(image), origin_(origin) {
+  if (image_->format() != QImage::Format_RGB32 && image_->format() != QImage::Format_ARGB32_Premultiplied) {
     image_->convertTo(QImage::Format_RGB32);
   }
 }
@@ -143,9 +151,7 @@ QImage* PainterDC::Surface() const {
   return nullptr;
 }
 
-bool PainterDC::Mono() const {
-  return type() == Type::Memory && state().bitmap && state().bitmap->mono;
-}
+bool PainterDC::Mono() const { return type() == Type::Memory && state().bitmap && state().bitmap->mono; }
 
 QSize PainterDC::DeviceSize() const {
   if (QImage* s = Surface()) return image_ ? s->size() - QSize(origin_.x(), origin_.y()) : s->size();
@@ -194,8 +200,7 @@ void PainterDC::SetUpPainter(QPainter& p) const {
   p.setBrushOrigin(state().brushOrg.x, state().brushOrg.y);
 }
 
-void PainterDC::Paint(const QRect& deviceBounds, bool useMix,
-                      const std::function<void(QPainter&)>& paint) {
+void PainterDC::Paint(const QRect& deviceBounds, bool useMix, const std::function<void(QPainter&)>& paint) {
   int mix = useMix ? state().rop2 : R2_COPYPEN;
   if (mix == R2_NOP) return;
   if (vectorPainter_) {
@@ -309,8 +314,7 @@ bool PainterDC::ApplyToRegion(const QRegion& device, DWORD rop) {
     QPainter& p = *vectorPainter_;
     p.save();
     if (std::optional<QRegion> clip = EffectiveClip()) p.setClipRegion(*clip);
-    p.setCompositionMode(rop == DSTINVERT ? QPainter::RasterOp_NotDestination
-                                          : QPainter::CompositionMode_SourceOver);
+    p.setCompositionMode(rop == DSTINVERT ? QPainter::RasterOp_NotDestination : QPainter::CompositionMode_SourceOver);
     for (const QRect& r : device) p.fillRect(r, rop == DSTINVERT ? QBrush(Qt::black) : MakeBrush(state().brush));
     p.restore();
     return true;
@@ -319,8 +323,7 @@ bool PainterDC::ApplyToRegion(const QRegion& device, DWORD rop) {
   if (!surface) return false;
   QRect box = device.boundingRect();
   QImage pattern = Rop3UsesPattern(rop) ? PatternImage(box) : QImage();
-  CombineRop3(*surface, box.translated(origin_), QImage(), pattern, rop,
-              ImageClip() & device.translated(origin_));
+  CombineRop3(*surface, box.translated(origin_), QImage(), pattern, rop, ImageClip() & device.translated(origin_));
   if (Mono()) ToMonochrome(*surface, box.translated(origin_));
   return true;
 }
@@ -423,8 +426,7 @@ bool PainterDC::DrawEllipse(const Primitive& p) {
 }
 
 bool PainterDC::DrawArcFamily(const Primitive& p) {
-  QRectF box = QRectF(ToDeviceRect(p.points[0].x, p.points[0].y, p.points[1].x, p.points[1].y))
-                   .adjusted(0, 0, -1, -1);
+  QRectF box = QRectF(ToDeviceRect(p.points[0].x, p.points[0].y, p.points[1].x, p.points[1].y)).adjusted(0, 0, -1, -1);
   if (box.width() < 1 || box.height() < 1) return true;
   qreal start = RadialAngle(box, ToDevice(p.points[2]));
   qreal end = RadialAngle(box, ToDevice(p.points[3]));
@@ -490,8 +492,7 @@ bool PainterDC::DrawInvertRect(const Primitive& p) {
 }
 
 bool PainterDC::DrawPatBlt(const Primitive& p) {
-  QRect r = ToDeviceRect(p.points[0].x, p.points[0].y, p.points[0].x + p.points[1].x,
-                         p.points[0].y + p.points[1].y);
+  QRect r = ToDeviceRect(p.points[0].x, p.points[0].y, p.points[0].x + p.points[1].x, p.points[0].y + p.points[1].y);
   return ApplyToRegion(QRegion(r), p.rop);
 }
 
@@ -501,6 +502,8 @@ bool PainterDC::DrawBlt(const Primitive& p) {
   QPoint d0 = ToDevice(at), d1 = ToDevice({at.x + size.cx, at.y + size.cy});
   QRect dest = BlitRect(d0, d1);
   if (dest.isEmpty()) return true;
+
+  if (p.rop == SRCCOPY && CopySurface(p, d0, d1)) return true;
 
   QImage source;
   if (Rop3UsesSource(p.rop)) {
@@ -539,8 +542,10 @@ bool PainterDC::DrawBlt(const Primitive& p) {
     q.save();
     if (std::optional<QRegion> clip = EffectiveClip()) q.setClipRegion(*clip);
     q.setCompositionMode(PictureRop(p.rop));
-    if (source.isNull()) q.fillRect(dest, MakeBrush(state().brush));
-    else q.drawImage(dest.topLeft(), source);
+    if (source.isNull())
+      q.fillRect(dest, MakeBrush(state().brush));
+    else
+      q.drawImage(dest.topLeft(), source);
     q.restore();
     return true;
   }
@@ -552,10 +557,29 @@ bool PainterDC::DrawBlt(const Primitive& p) {
   return true;
 }
 
+bool PainterDC::CopySurface(const Primitive& p, QPoint d0, QPoint d1) {
+  auto* src = dynamic_cast<PainterDC*>(p.source);
+  if (src == nullptr || vectorPainter_ || src->vectorPainter_ || Mono() || src->Mono()) return false;
+  QImage* from = src->Surface();
+  QImage* to = Surface();
+  // A surface copied onto itself may overlap: the general blit takes the source first.
+  if (from == nullptr || to == nullptr || from == to || from->format() != QImage::Format_RGB32) return false;
+  const RECT& sr = p.sourceRect;
+  QPoint s0 = src->ToDevice({sr.left, sr.top});
+  QPoint s1 = src->ToDevice({sr.left + sr.right, sr.top + sr.bottom});
+  // Only forwards, unstretched and unmirrored.
+  if (d1.x() <= d0.x() || d1.y() <= d0.y() || s1 - s0 != d1 - d0) return false;
+  QRect source = BlitRect(s0, s1).translated(src->origin_);
+  if (!from->rect().contains(source)) return false;
+  QRect dest = BlitRect(d0, d1).translated(origin_);
+  CopyPixels(*to, *from, source.topLeft() - dest.topLeft(), ImageClip() & dest);
+  return true;
+}
+
 bool PainterDC::DrawText(const Primitive& p) {
-  QFont font = DeviceFont();
-  QFontMetrics m(font);
-  QString text = QString::fromStdU16String(p.text);
+  ResolvedFont& resolved = Resolved();
+  const QFont& font = resolved.font();
+  const QFontMetrics& m = resolved.metrics();
   QPoint at = ToDevice(p.points[0]);
   std::vector<int> advances;
   int width = 0;
@@ -565,45 +589,60 @@ bool PainterDC::DrawText(const Primitive& p) {
       width += advances.back();
     }
   } else {
-    width = m.horizontalAdvance(text);
+    width = resolved.Advance(p.text);
   }
   // values: options, alignment, index of the prefix-underlined character or -1.
   UINT align = static_cast<UINT>(p.values.at(1));
-  if ((align & TA_CENTER) == TA_CENTER) at.rx() -= width / 2;
-  else if ((align & TA_CENTER) == TA_RIGHT) at.rx() -= width;
-  int baseline = at.y() + m.ascent();
-  if ((align & TA_BASELINE) == TA_BASELINE) baseline = at.y();
-  else if ((align & TA_BASELINE) == TA_BOTTOM) baseline = at.y() - m.descent();
-  int top = baseline - m.ascent();
+  if ((align & TA_CENTER) == TA_CENTER)
+    at.rx() -= width / 2;
+  else if ((align & TA_CENTER) == TA_RIGHT)
+    at.rx() -= width;
+  int baseline = at.y() + resolved.ascent;
+  if ((align & TA_BASELINE) == TA_BASELINE)
+    baseline = at.y();
+  else if ((align & TA_BASELINE) == TA_BOTTOM)
+    baseline = at.y() - resolved.descent;
+  int top = baseline - resolved.ascent;
 
   QRect box;
-  if (p.options & (ETO_OPAQUE | ETO_CLIPPED))
-    box = ToDeviceRect(p.rect.left, p.rect.top, p.rect.right, p.rect.bottom);
-  QRect cell(at.x(), top, width, m.ascent() + m.descent());
+  if (p.options & (ETO_OPAQUE | ETO_CLIPPED)) box = ToDeviceRect(p.rect.left, p.rect.top, p.rect.right, p.rect.bottom);
+  QRect cell(at.x(), top, width, resolved.ascent + resolved.descent);
   QRect bounds = cell.united(box).adjusted(-2, -2, 2, 2);
   int prefix = static_cast<int>(p.values.at(2));
   QColor textColor(ToRgb(state().textColor)), bkColor(ToRgb(state().bkColor));
   bool opaqueCell = state().bkMode == OPAQUE;
+  // On pixels the shaped glyphs are kept and drawn as they are; a recording or a printer
+  // keeps the text itself.
+  const bool glyphs = !vectorPainter_;
 
+  // The text's glyphs with the pen at x on the baseline.
+  auto show = [&](QPainter& q, int x, std::u16string_view part) {
+    if (const std::vector<QGlyphRun>* runs = glyphs ? resolved.Glyphs(part) : nullptr) {
+      for (const QGlyphRun& run : *runs) q.drawGlyphRun(QPointF(x, baseline), run);
+      return;
+    }
+    q.setFont(font);
+    q.drawText(QPoint(x, baseline), QString::fromUtf16(part.data(), static_cast<qsizetype>(part.size())));
+  };
   Paint(bounds, false, [&](QPainter& q) {
     if (p.options & ETO_OPAQUE) q.fillRect(box, bkColor);
     if (p.options & ETO_CLIPPED) q.setClipRect(box, Qt::IntersectClip);
     if (opaqueCell) q.fillRect(cell, bkColor);
-    q.setFont(font);
     q.setPen(textColor);
     q.setBackgroundMode(Qt::TransparentMode);
     if (advances.empty()) {
-      q.drawText(QPoint(at.x(), baseline), text);
+      show(q, at.x(), p.text);
     } else {
       int x = at.x();
       for (size_t i = 0; i < p.text.size(); ++i) {
         size_t n = QChar::isHighSurrogate(p.text[i]) && i + 1 < p.text.size() ? 2 : 1;
-        q.drawText(QPoint(x, baseline), QString::fromUtf16(p.text.data() + i, static_cast<qsizetype>(n)));
+        show(q, x, std::u16string_view(p.text).substr(i, n));
         for (size_t k = 0; k < n && i + k < advances.size(); ++k) x += advances[i + k];
         i += n - 1;
       }
     }
-    if (prefix >= 0 && prefix < text.size()) {
+    if (prefix >= 0 && prefix < static_cast<int>(p.text.size())) {
+      QString text = QString::fromStdU16String(p.text);
       int x = at.x() + m.horizontalAdvance(text.left(prefix));
       int w = m.horizontalAdvance(text.mid(prefix, 1));
       q.fillRect(QRect(x, baseline + 1, w, std::max(1, m.lineWidth())), textColor);
@@ -624,8 +663,8 @@ bool PainterDC::DrawFillRgn(const Primitive& p) {
 bool PainterDC::DrawFrameRgn(const Primitive& p) {
   QRegion device = LogicalToDevice().map(p.region);
   int w = std::max(1, ToDeviceWidth(p.frame.cx)), h = std::max(1, ToDeviceHeight(p.frame.cy));
-  QRegion inner = device & device.translated(w, 0) & device.translated(-w, 0) &
-                  device.translated(0, h) & device.translated(0, -h);
+  QRegion inner =
+      device & device.translated(w, 0) & device.translated(-w, 0) & device.translated(0, h) & device.translated(0, -h);
   QRegion frame = device - inner;
   QBrush brush = MakeBrush(p.brush);
   Paint(device.boundingRect(), false, [&](QPainter& q) {
@@ -634,9 +673,7 @@ bool PainterDC::DrawFrameRgn(const Primitive& p) {
   return true;
 }
 
-bool PainterDC::DrawInvertRgn(const Primitive& p) {
-  return ApplyToRegion(LogicalToDevice().map(p.region), DSTINVERT);
-}
+bool PainterDC::DrawInvertRgn(const Primitive& p) { return ApplyToRegion(LogicalToDevice().map(p.region), DSTINVERT); }
 
 bool PainterDC::DrawPaintRgn(const Primitive& p) {
   QRegion device = LogicalToDevice().map(p.region);
@@ -654,8 +691,7 @@ bool PainterDC::DrawMetafile(const Primitive& p) {
   if (target.isEmpty() || frame.isEmpty()) return true;
   Paint(target, false, [&](QPainter& q) {
     q.translate(target.topLeft());
-    q.scale(static_cast<qreal>(target.width()) / frame.width(),
-            static_cast<qreal>(target.height()) / frame.height());
+    q.scale(static_cast<qreal>(target.width()) / frame.width(), static_cast<qreal>(target.height()) / frame.height());
     q.translate(-frame.topLeft());
     // Qt plays a picture at the device's resolution; the frame is in the recording's
     // pixels already (a printer would blow the picture up by its resolution again).
@@ -671,8 +707,7 @@ bool PainterDC::DrawMetafile(const Primitive& p) {
 
 bool PainterDC::DrawImage(const Primitive& p) {
   QPoint at = ToDevice(p.points[0]);
-  QRect target(at, QSize(ToDeviceWidth(static_cast<int>(p.values[0])),
-                         ToDeviceHeight(static_cast<int>(p.values[1]))));
+  QRect target(at, QSize(ToDeviceWidth(static_cast<int>(p.values[0])), ToDeviceHeight(static_cast<int>(p.values[1]))));
   if (target.isEmpty()) return true;
   Paint(target, false, [&](QPainter& q) {
     q.setRenderHint(QPainter::SmoothPixmapTransform, false);

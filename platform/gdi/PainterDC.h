@@ -8,13 +8,12 @@
 // and so they do on a printer (PrinterDC.h).
 #pragma once
 
-#include "platform/gdi/DeviceContext.h"
-
 #include <QPainter>
 #include <QPicture>
-
 #include <functional>
 #include <memory>
+
+#include "platform/gdi/DeviceContext.h"
 
 namespace gdi {
 
@@ -62,6 +61,9 @@ class PainterDC : public DeviceContext {
   QRect ShapeBounds(const QRect& device) const;
   QImage PatternImage(const QRect& device) const;
   bool ApplyToRegion(const QRegion& device, DWORD rop);
+  // A SRCCOPY between the colour surfaces of two painter DCs at one size: the pixels
+  // copied straight across. False when the general blit must do it.
+  bool CopySurface(const Primitive& p, QPoint d0, QPoint d1);
 
   bool DrawLineTo(const Primitive& p);
   bool DrawPolyline(const Primitive& p);
@@ -87,7 +89,7 @@ class PainterDC : public DeviceContext {
 
   QImage* image_ = nullptr;  // outside image (Type::Image)
   QPoint origin_;
-  Bitmap* defaultBitmap_ = nullptr;  // Type::Memory
+  Bitmap* defaultBitmap_ = nullptr;    // Type::Memory
   std::unique_ptr<QPicture> picture_;  // Type::Metafile
   // Draws where there are no pixels to combine: into the QPicture, or on a printer.
   std::unique_ptr<QPainter> vectorPainter_;

@@ -12,13 +12,20 @@ constexpr std::uint32_t kOpaque = 0xFF000000u;
 std::uint32_t ApplyRop2(int mix, std::uint32_t pen, std::uint32_t dest) {
   unsigned table = static_cast<unsigned>(std::clamp(mix, R2_BLACK, R2_WHITE) - 1);
   switch (mix) {  // the common ones without the general loop
-    case R2_COPYPEN: return pen | kOpaque;
-    case R2_XORPEN: return (pen ^ dest) | kOpaque;
-    case R2_MASKPEN: return (pen & dest) | kOpaque;
-    case R2_MERGEPEN: return (pen | dest) | kOpaque;
-    case R2_NOT: return ~dest | kOpaque;
-    case R2_NOP: return dest | kOpaque;
-    default: break;
+    case R2_COPYPEN:
+      return pen | kOpaque;
+    case R2_XORPEN:
+      return (pen ^ dest) | kOpaque;
+    case R2_MASKPEN:
+      return (pen & dest) | kOpaque;
+    case R2_MERGEPEN:
+      return (pen | dest) | kOpaque;
+    case R2_NOT:
+      return ~dest | kOpaque;
+    case R2_NOP:
+      return dest | kOpaque;
+    default:
+      break;
   }
   std::uint32_t result = 0;
   for (unsigned idx = 0; idx < 4; ++idx) {
@@ -30,14 +37,22 @@ std::uint32_t ApplyRop2(int mix, std::uint32_t pen, std::uint32_t dest) {
 
 std::uint32_t ApplyRop3(DWORD rop, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
   switch (rop) {
-    case SRCCOPY: return s | kOpaque;
-    case SRCAND: return (s & d) | kOpaque;
-    case SRCPAINT: return (s | d) | kOpaque;
-    case SRCINVERT: return (s ^ d) | kOpaque;
-    case PATCOPY: return p | kOpaque;
-    case PATINVERT: return (p ^ d) | kOpaque;
-    case DSTINVERT: return ~d | kOpaque;
-    default: break;
+    case SRCCOPY:
+      return s | kOpaque;
+    case SRCAND:
+      return (s & d) | kOpaque;
+    case SRCPAINT:
+      return (s | d) | kOpaque;
+    case SRCINVERT:
+      return (s ^ d) | kOpaque;
+    case PATCOPY:
+      return p | kOpaque;
+    case PATINVERT:
+      return (p ^ d) | kOpaque;
+    case DSTINVERT:
+      return ~d | kOpaque;
+    default:
+      break;
   }
   unsigned table = (rop >> 16) & 0xFF;
   std::uint32_t result = 0;
@@ -63,21 +78,40 @@ void CombineLayer(QImage& target, const QImage& layer, QPoint origin, int mix, c
   }
 }
 
-void CombineRop3(QImage& target, const QRect& area, const QImage& source, const QImage& pattern,
-                 DWORD rop, const QRegion& clip) {
+void CombineRop3(QImage& target, const QRect& area, const QImage& source, const QImage& pattern, DWORD rop,
+                 const QRegion& clip) {
   QRegion region = clip & area & target.rect();
+  if (rop == SRCCOPY && !source.isNull()) {  // the common copy, row by row
+    for (const QRect& r : region) {
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* dst = reinterpret_cast<std::uint32_t*>(target.scanLine(y)) + r.left();
+        auto* src =
+            reinterpret_cast<const std::uint32_t*>(source.constScanLine(y - area.top())) + r.left() - area.left();
+        for (int x = 0; x < r.width(); ++x) dst[x] = src[x] | kOpaque;
+      }
+    }
+    return;
+  }
   for (const QRect& r : region) {
     for (int y = r.top(); y <= r.bottom(); ++y) {
       auto* dst = reinterpret_cast<std::uint32_t*>(target.scanLine(y));
       int sy = y - area.top();
-      auto* src = source.isNull() ? nullptr
-                                  : reinterpret_cast<const std::uint32_t*>(source.constScanLine(sy));
-      auto* pat = pattern.isNull() ? nullptr
-                                   : reinterpret_cast<const std::uint32_t*>(pattern.constScanLine(sy));
+      auto* src = source.isNull() ? nullptr : reinterpret_cast<const std::uint32_t*>(source.constScanLine(sy));
+      auto* pat = pattern.isNull() ? nullptr : reinterpret_cast<const std::uint32_t*>(pattern.constScanLine(sy));
       for (int x = r.left(); x <= r.right(); ++x) {
         int sx = x - area.left();
         dst[x] = ApplyRop3(rop, pat ? pat[sx] : 0, src ? src[sx] : 0, dst[x]);
       }
+    }
+  }
+}
+
+void CopyPixels(QImage& target, const QImage& source, QPoint shift, const QRegion& region) {
+  for (const QRect& r : region) {
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      auto* dst = reinterpret_cast<std::uint32_t*>(target.scanLine(y)) + r.left();
+      auto* src = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y + shift.y())) + r.left() + shift.x();
+      for (int x = 0; x < r.width(); ++x) dst[x] = src[x] | kOpaque;
     }
   }
 }

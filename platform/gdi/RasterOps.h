@@ -6,12 +6,11 @@
 // third byte. Alpha stays opaque.
 #pragma once
 
-#include "platform/gdi/GdiTypes.h"
-
 #include <QImage>
 #include <QRegion>
-
 #include <cstdint>
+
+#include "platform/gdi/GdiTypes.h"
 
 namespace gdi {
 
@@ -32,8 +31,12 @@ void CombineLayer(QImage& target, const QImage& layer, QPoint origin, int mix, c
 
 // Combines `source` and `pattern` (both the size of `area`, or null images when the
 // operation does not use them) into `target` at `area`, inside `clip`.
-void CombineRop3(QImage& target, const QRect& area, const QImage& source, const QImage& pattern,
-                 DWORD rop, const QRegion& clip);
+void CombineRop3(QImage& target, const QRect& area, const QImage& source, const QImage& pattern, DWORD rop,
+                 const QRegion& clip);
+
+// SRCCOPY from another image: every pixel of `region` (target coordinates, inside the
+// target) takes the source pixel at its place + `shift` (inside the source), made opaque.
+void CopyPixels(QImage& target, const QImage& source, QPoint shift, const QRegion& region);
 
 // Makes the pixels of `area` pure black or white (luminance at or above half is white).
 void ToMonochrome(QImage& image, const QRect& area);

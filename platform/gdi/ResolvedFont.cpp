@@ -1,13 +1,14 @@
 #include "platform/gdi/ResolvedFont.h"
 
-#include "platform/gdi/FontResolver.h"
-
 #include <QFontInfo>
 #include <QString>
-
+#include <QTextLayout>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <tuple>
+
+#include "platform/gdi/FontResolver.h"
 
 namespace gdi {
 namespace {
@@ -67,6 +68,43 @@ int ResolvedFont::FindAdvance(std::u16string_view text) {
   const int advance = Measure(text);
   shortTexts_.emplace(std::u16string(text), advance);
   return advance;
+}
+
+const std::vector<QGlyphRun>* ResolvedFont::Glyphs(std::u16string_view text) {
+  if (text.empty() || text.size() > kMaxCachedUnits || font_.underline() || font_.strikeOut() || font_.overline()) {
+    return nullptr;
+  }
+  if (auto it = glyphs_.find(text); it != glyphs_.end()) return it->second.get();
+  if (glyphs_.size() >= kMaxShortTexts) glyphs_.clear();
+  std::unique_ptr<std::vector<QGlyphRun>> runs;
+  const bool plain = std::none_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x20 || unit == 0x7F; });
+  if (plain) {
+    // Laid out as drawText lays out one line: left to right, from the pen.
+    QTextLayout layout(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())), font_);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (line.isValid()) {
+      runs = std::make_unique<std::vector<QGlyphRun>>();
+      const qreal baseline = line.ascent();
+      for (QGlyphRun& run : line.glyphRuns()) {
+        if (run.isRightToLeft() || run.overline() || run.underline() || run.strikeOut()) {
+          runs.reset();
+          break;
+        }
+        QList<QPointF> positions = run.positions();
+        for (QPointF& at : positions) at.ry() -= baseline;
+        run.setPositions(positions);
+        runs->push_back(std::move(run));
+      }
+    }
+  }
+  const auto placed = glyphs_.emplace(std::u16string(text), std::move(runs));
+  return placed.first->second.get();
 }
 
 std::shared_ptr<ResolvedFont> FindResolvedFont(const LOGFONTW& lf, int deviceHeight) {

@@ -16,17 +16,18 @@
 // - Records are used on the thread that measures text (the GUI thread), as Qt's fonts are.
 #pragma once
 
-#include "platform/gdi/GdiTypes.h"
-
 #include <QFont>
 #include <QFontMetrics>
-
+#include <QGlyphRun>
 #include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
+
+#include "platform/gdi/GdiTypes.h"
 
 namespace gdi {
 
@@ -50,6 +51,14 @@ class ResolvedFont {
     }
     return FindAdvance(text);
   }
+
+  // The glyphs that drawing the text with a pen on the baseline shows, their positions
+  // relative to that pen: the same glyphs, fonts and places QPainter::drawText gives, found
+  // once per text. Null when the text must be drawn through drawText itself: longer than
+  // kMaxCachedUnits, holding control characters or right-to-left runs, or with a font that
+  // draws lines of its own (underline, strike-out, overline). The pointer holds until the
+  // next call.
+  const std::vector<QGlyphRun>* Glyphs(std::u16string_view text);
 
   // Metrics in device pixels, read once.
   int ascent = 0;
@@ -77,6 +86,8 @@ class ResolvedFont {
   QFontMetrics metrics_;
   std::array<std::unique_ptr<Page>, 256> pages_;
   std::unordered_map<std::u16string, int, TextHash, std::equal_to<>> shortTexts_;
+  // Null values: texts drawn through drawText.
+  std::unordered_map<std::u16string, std::unique_ptr<std::vector<QGlyphRun>>, TextHash, std::equal_to<>> glyphs_;
 };
 
 // The shared record for these inputs, made on first use. Records no font object holds

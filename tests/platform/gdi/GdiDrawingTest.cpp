@@ -1,9 +1,8 @@
 // Shapes, mixes, blits, regions and mapping on a real image, checked by pixel probes.
-#include "GdiTestSupport.h"
-
-#include "platform/gdi/RasterOps.h"
-
 #include <gtest/gtest.h>
+
+#include "GdiTestSupport.h"
+#include "platform/gdi/RasterOps.h"
 
 namespace {
 
@@ -35,10 +34,10 @@ TEST_F(GdiDrawing, RectangleExcludesRightAndBottomEdgesAndLineExcludesItsEnd) {
   HGDIOBJ oldBrush = SelectObject(c.dc(), brush);
   ASSERT_TRUE(Rectangle(c.dc(), 5, 5, 15, 12));
   EXPECT_EQ(c.At(5, 5), kBlack);
-  EXPECT_EQ(c.At(14, 11), kBlack);   // last column and row are the outline
-  EXPECT_EQ(c.At(15, 8), kWhite);    // right edge excluded
-  EXPECT_EQ(c.At(8, 12), kWhite);    // bottom edge excluded
-  EXPECT_EQ(c.At(6, 6), kRed);       // interior in the brush
+  EXPECT_EQ(c.At(14, 11), kBlack);  // last column and row are the outline
+  EXPECT_EQ(c.At(15, 8), kWhite);   // right edge excluded
+  EXPECT_EQ(c.At(8, 12), kWhite);   // bottom edge excluded
+  EXPECT_EQ(c.At(6, 6), kRed);      // interior in the brush
   EXPECT_EQ(c.At(13, 10), kRed);
 
   MoveToEx(c.dc(), 20, 30, nullptr);
@@ -120,8 +119,7 @@ TEST_F(GdiDrawing, XorFilledShapeTouchesEachPixelOnce) {
 
 TEST_F(GdiDrawing, MonochromeBitmapBlittedWithSrcAnd) {
   // Rows of 16 bits, most significant bit first; 1 = white. Left half white, right black.
-  const unsigned char bits[8 * 2] = {0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0,
-                                     0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0};
+  const unsigned char bits[8 * 2] = {0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0};
   HBITMAP mask = CreateBitmap(8, 8, 1, 1, bits);
   ASSERT_TRUE(mask);
   EXPECT_TRUE(GdiBitmapIsMonochrome(mask));
@@ -131,11 +129,11 @@ TEST_F(GdiDrawing, MonochromeBitmapBlittedWithSrcAnd) {
 
   Canvas c(20, 20, kRed);
   ASSERT_TRUE(BitBlt(c.dc(), 4, 4, 8, 8, mem, 0, 0, SRCAND));
-  EXPECT_EQ(c.At(4, 4), kRed);     // white bit keeps the destination
+  EXPECT_EQ(c.At(4, 4), kRed);  // white bit keeps the destination
   EXPECT_EQ(c.At(7, 11), kRed);
-  EXPECT_EQ(c.At(8, 4), kBlack);   // black bit clears it
+  EXPECT_EQ(c.At(8, 4), kBlack);  // black bit clears it
   EXPECT_EQ(c.At(11, 11), kBlack);
-  EXPECT_EQ(c.At(12, 4), kRed);    // outside the blit
+  EXPECT_EQ(c.At(12, 4), kRed);  // outside the blit
 
   // Monochrome to colour takes the destination's text colour for black bits and its
   // background colour for white ones.
@@ -228,11 +226,21 @@ TEST_F(GdiDrawing, RasterOperationTablesFollowTheirTruthTables) {
     std::uint32_t expected;
   };
   const Mix mixes[] = {
-      {R2_BLACK, 0},           {R2_NOTMERGEPEN, ~(p | d)}, {R2_MASKNOTPEN, ~p & d},
-      {R2_NOTCOPYPEN, ~p},     {R2_MASKPENNOT, p & ~d},    {R2_NOT, ~d},
-      {R2_XORPEN, p ^ d},      {R2_NOTMASKPEN, ~(p & d)},  {R2_MASKPEN, p & d},
-      {R2_NOTXORPEN, ~(p ^ d)}, {R2_NOP, d},               {R2_MERGENOTPEN, ~p | d},
-      {R2_COPYPEN, p},         {R2_MERGEPENNOT, p | ~d},   {R2_MERGEPEN, p | d},
+      {R2_BLACK, 0},
+      {R2_NOTMERGEPEN, ~(p | d)},
+      {R2_MASKNOTPEN, ~p & d},
+      {R2_NOTCOPYPEN, ~p},
+      {R2_MASKPENNOT, p & ~d},
+      {R2_NOT, ~d},
+      {R2_XORPEN, p ^ d},
+      {R2_NOTMASKPEN, ~(p & d)},
+      {R2_MASKPEN, p & d},
+      {R2_NOTXORPEN, ~(p ^ d)},
+      {R2_NOP, d},
+      {R2_MERGENOTPEN, ~p | d},
+      {R2_COPYPEN, p},
+      {R2_MERGEPENNOT, p | ~d},
+      {R2_MERGEPEN, p | d},
       {R2_WHITE, 0xFFFFFF},
   };
   for (const Mix& m : mixes)
@@ -242,10 +250,9 @@ TEST_F(GdiDrawing, RasterOperationTablesFollowTheirTruthTables) {
     std::uint32_t expected;
   };
   const Rop rops[] = {
-      {SRCCOPY, s},          {SRCPAINT, s | d},      {SRCAND, s & d},       {SRCINVERT, s ^ d},
-      {SRCERASE, s & ~d},    {NOTSRCCOPY, ~s},       {NOTSRCERASE, ~(s | d)}, {MERGECOPY, p & s},
-      {MERGEPAINT, ~s | d},  {PATCOPY, p},           {PATPAINT, p | ~s | d}, {PATINVERT, p ^ d},
-      {DSTINVERT, ~d},       {BLACKNESS, 0},         {WHITENESS, 0xFFFFFF},
+      {SRCCOPY, s},           {SRCPAINT, s | d},       {SRCAND, s & d},    {SRCINVERT, s ^ d},   {SRCERASE, s & ~d},
+      {NOTSRCCOPY, ~s},       {NOTSRCERASE, ~(s | d)}, {MERGECOPY, p & s}, {MERGEPAINT, ~s | d}, {PATCOPY, p},
+      {PATPAINT, p | ~s | d}, {PATINVERT, p ^ d},      {DSTINVERT, ~d},    {BLACKNESS, 0},       {WHITENESS, 0xFFFFFF},
   };
   for (const Rop& r : rops)
     EXPECT_EQ(gdi::ApplyRop3(r.rop, p, s, d) & 0xFFFFFF, r.expected & 0xFFFFFF) << std::hex << r.rop;
@@ -279,10 +286,8 @@ TEST_F(GdiDrawing, RegionsCombineFillInvertAndClip) {
     POINT in, outside;
   };
   const Case cases[] = {
-      {RGN_AND, SIMPLEREGION, {15, 15}, {5, 5}},
-      {RGN_OR, COMPLEXREGION, {5, 5}, {25, 5}},
-      {RGN_XOR, COMPLEXREGION, {25, 25}, {15, 15}},
-      {RGN_DIFF, COMPLEXREGION, {5, 15}, {15, 15}},
+      {RGN_AND, SIMPLEREGION, {15, 15}, {5, 5}},    {RGN_OR, COMPLEXREGION, {5, 5}, {25, 5}},
+      {RGN_XOR, COMPLEXREGION, {25, 25}, {15, 15}}, {RGN_DIFF, COMPLEXREGION, {5, 15}, {15, 15}},
       {RGN_COPY, SIMPLEREGION, {19, 19}, {20, 20}},
   };
   for (const Case& k : cases) {
@@ -434,12 +439,85 @@ TEST_F(GdiDrawing, ImageListDrawsTransparentlyAndIconsKeepTheirMask) {
   ASSERT_TRUE(DrawIconEx(d.dc(), 0, 0, icon, 8, 8, 0, nullptr, DI_NORMAL));
   EXPECT_EQ(d.At(0, 0), kRed);
   EXPECT_EQ(d.At(2, 2), kWhite);  // the hole, scaled by two
-  EXPECT_TRUE(DrawStateW(d.dc(), nullptr, nullptr, reinterpret_cast<LPARAM>(icon), 0, 0, 0, 0, 0,
-                         DST_ICON | DSS_DISABLED));
+  EXPECT_TRUE(
+      DrawStateW(d.dc(), nullptr, nullptr, reinterpret_cast<LPARAM>(icon), 0, 0, 0, 0, 0, DST_ICON | DSS_DISABLED));
   EXPECT_TRUE(DestroyIcon(icon));
   EXPECT_FALSE(DrawIcon(d.dc(), 0, 0, icon));
   ImageList_Destroy(list);
   DeleteObject(bmp);
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels a plain copy leaves, the same whichever way the copy is made: straight
+// across between two colour surfaces, or through the general raster operation (the
+// copy's truth table under another operation code). Cases: window origins on both
+// sides, a clip of two pieces on the destination, a source reaching out of its bitmap,
+// a mirrored and a stretched copy, and a copy within one surface that overlaps itself.
+TEST(GdiCopy, PlainCopyLeavesWhatTheGeneralOperationLeaves) {
+  EnsureGuiApp();
+  constexpr DWORD kCopyTable = 0x00CC0000;  // SRCCOPY's table, not its code
+  struct Case {
+    const char* name;
+    POINT destOrigin;
+    POINT sourceOrigin;
+    RECT dest;  // x, y, width, height
+    POINT from;
+    SIZE fromSize;  // StretchBlt's source size
+    bool clip;
+    bool sameSurface;
+  };
+  const Case cases[] = {
+      {"plain", {0, 0}, {0, 0}, {5, 6, 30, 20}, {3, 2}, {30, 20}, false, false},
+      {"window origins", {10, -4}, {-7, 3}, {12, 9, 25, 18}, {8, 1}, {25, 18}, false, false},
+      {"clipped in two pieces", {0, 0}, {0, 0}, {0, 0, 36, 28}, {0, 0}, {36, 28}, true, false},
+      {"source out of its bitmap", {0, 0}, {0, 0}, {2, 2, 40, 30}, {20, 20}, {40, 30}, false, false},
+      {"mirrored", {0, 0}, {0, 0}, {40, 2, -30, 20}, {0, 0}, {30, 20}, false, false},
+      {"stretched", {0, 0}, {0, 0}, {2, 2, 40, 30}, {0, 0}, {20, 15}, false, false},
+      {"one surface overlapping", {0, 0}, {0, 0}, {6, 4, 30, 25}, {0, 0}, {30, 25}, false, true},
+  };
+  for (const Case& c : cases) {
+    QImage results[2];
+    for (int way = 0; way < 2; ++way) {
+      Canvas dest(48, 40, RGB(250, 240, 230));
+      HDC source = CreateCompatibleDC(dest.dc());
+      HBITMAP bitmap = CreateCompatibleBitmap(dest.dc(), 36, 28);
+      HGDIOBJ previous = SelectObject(source, bitmap);
+      // Distinct pixels everywhere in both surfaces.
+      for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 48; ++x) {
+          SetPixel(source, x, y, RGB(x * 5, y * 6, (x * y) & 0xFF));
+          dest.image().setPixel(x, y, qRgb(255 - x * 3, (x + y) * 2, y * 4));
+        }
+      }
+      HDC from = c.sameSurface ? dest.dc() : source;
+      SetWindowOrgEx(dest.dc(), c.destOrigin.x, c.destOrigin.y, nullptr);
+      SetWindowOrgEx(from, c.sourceOrigin.x, c.sourceOrigin.y, nullptr);
+      if (c.clip) {
+        HRGN pieces = CreateRectRgn(3, 3, 20, 15);
+        HRGN second = CreateRectRgn(25, 18, 44, 37);
+        CombineRgn(pieces, pieces, second, RGN_OR);
+        SelectClipRgn(dest.dc(), pieces);
+        DeleteObject(pieces);
+        DeleteObject(second);
+      }
+      const DWORD rop = way == 0 ? SRCCOPY : kCopyTable;
+      const int sx = c.from.x + c.sourceOrigin.x;
+      const int sy = c.from.y + c.sourceOrigin.y;
+      const int dx = c.dest.left + c.destOrigin.x;
+      const int dy = c.dest.top + c.destOrigin.y;
+      ASSERT_TRUE(
+          StretchBlt(dest.dc(), dx, dy, c.dest.right, c.dest.bottom, from, sx, sy, c.fromSize.cx, c.fromSize.cy, rop))
+          << c.name;
+      results[way] = dest.image().copy();
+      SelectObject(source, previous);
+      DeleteObject(bitmap);
+      DeleteDC(source);
+    }
+    EXPECT_TRUE(results[0] == results[1]) << c.name;
+  }
 }
 
 }  // namespace

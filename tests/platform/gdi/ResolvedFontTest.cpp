@@ -1,14 +1,15 @@
 // The measured advances kept per resolved font: every width is the one measuring gives
 // without the cache, a font of other inputs never sees another's widths, and the
 // measuring shortcut of DrawText gives what wrapping would.
-#include "GdiTestSupport.h"
-
-#include <QFontMetrics>
-#include <QString>
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QPainter>
+#include <QString>
 #include <string>
 #include <vector>
+
+#include "GdiTestSupport.h"
 
 namespace {
 
@@ -52,12 +53,28 @@ class ResolvedFontTest : public ::testing::Test {
 
 TEST_F(ResolvedFontTest, EveryWidthIsTheUncachedWidth) {
   const std::vector<LOGFONTW> fonts = {
-      Log(u"MS UI Gothic", -16),         Log(u"MS UI Gothic", -16, FW_BOLD), Log(u"MS Mincho", 20),
-      Log(u"Times New Roman", -13, FW_NORMAL, true), Log(u"Cambria Math", -33),
+      Log(u"MS UI Gothic", -16), Log(u"MS UI Gothic", -16, FW_BOLD),
+      Log(u"MS Mincho", 20),     Log(u"Times New Roman", -13, FW_NORMAL, true),
+      Log(u"Cambria Math", -33),
   };
   const std::vector<std::u16string> texts = {
-      u"a", u"W", u"\u3042", u"\u6570", u"\U0001D465", u"\U0001D400", u"\U0001F44D\U0001F3FD", u"e\u0301",
-      u"fi", u"ffi", u"AV", u"\u05D0", u"sin", u"\t", u"\r", u"Return", u"The quadratic formula gives both roots",
+      u"a",
+      u"W",
+      u"\u3042",
+      u"\u6570",
+      u"\U0001D465",
+      u"\U0001D400",
+      u"\U0001F44D\U0001F3FD",
+      u"e\u0301",
+      u"fi",
+      u"ffi",
+      u"AV",
+      u"\u05D0",
+      u"sin",
+      u"\t",
+      u"\r",
+      u"Return",
+      u"The quadratic formula gives both roots",
       std::u16string(1, u'\xD835'),  // a lone surrogate is measured as it stands
   };
   for (const LOGFONTW& lf : fonts) {
@@ -107,9 +124,9 @@ TEST_F(ResolvedFontTest, CalcRectOfOneLineIsWhatWrappingGives) {
     UINT format;
   };
   const Case cases[] = {
-      {u"x", DT_NOPREFIX},           {u"\u6570", DT_NOPREFIX},   {u"\U0001D465", DT_NOPREFIX},
-      {u"alpha beta", 0},            {u"a\tb", DT_EXPANDTABS},   {u"a&b", DT_NOPREFIX},
-      {u"a&b", 0},                   {u"two\nlines", 0},         {u"one\nline", DT_SINGLELINE},
+      {u"x", DT_NOPREFIX}, {u"\u6570", DT_NOPREFIX}, {u"\U0001D465", DT_NOPREFIX},
+      {u"alpha beta", 0},  {u"a\tb", DT_EXPANDTABS}, {u"a&b", DT_NOPREFIX},
+      {u"a&b", 0},         {u"two\nlines", 0},       {u"one\nline", DT_SINGLELINE},
   };
   for (const Case& c : cases) {
     DRAWTEXTPARAMS params{};
@@ -121,12 +138,82 @@ TEST_F(ResolvedFontTest, CalcRectOfOneLineIsWhatWrappingGives) {
     const int quickHeight = DrawTextExW(dc_, c.text, -1, &quick, DT_CALCRECT | c.format, &params);
     const UINT quickDrawn = params.uiLengthDrawn;
     RECT wrapped{10, 20, 100000, 20};
-    const int wrappedHeight =
-        DrawTextExW(dc_, c.text, -1, &wrapped, DT_CALCRECT | DT_WORDBREAK | c.format, &params);
+    const int wrappedHeight = DrawTextExW(dc_, c.text, -1, &wrapped, DT_CALCRECT | DT_WORDBREAK | c.format, &params);
     EXPECT_EQ(quickHeight, wrappedHeight) << std::u16string(c.text).size();
     EXPECT_EQ(quick.right, wrapped.right) << std::u16string(c.text).size();
     EXPECT_EQ(quick.bottom, wrapped.bottom);
     EXPECT_EQ(quickDrawn, params.uiLengthDrawn);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Text drawn through the device context on pixels shows exactly what Qt's own text
+// drawing shows with the resolved font at the same pen: the kept glyphs of short texts
+// carry their fallback fonts, positions and sub-pixel places, and what cannot be kept
+// (right-to-left, control characters, long texts, decorated fonts) goes through Qt.
+TEST_F(ResolvedFontTest, DrawnTextShowsWhatQtDrawsAtThePen) {
+  struct Font {
+    LOGFONTW lf;
+    bool underline;
+  };
+  std::vector<Font> fonts = {{Log(u"MS UI Gothic", -16), false},
+                             {Log(u"MS Mincho", -21, FW_BOLD), false},
+                             {Log(u"Times New Roman", -13, FW_NORMAL, true), false},
+                             {Log(u"Cambria Math", -33), false},
+                             {Log(u"MS UI Gothic", -16), true}};
+  fonts.back().lf.lfUnderline = 1;
+  const std::vector<std::u16string> texts = {u"a",
+                                             u"W",
+                                             u"\u3042",
+                                             u"\u6570\u5b66",
+                                             u"\U0001D465",
+                                             u"\U0001F44D\U0001F3FD",
+                                             u"e\u0301",
+                                             u"ffi",
+                                             u"AV",
+                                             u"\u05D0\u05D1",
+                                             u"sin x",
+                                             u"a\tb",
+                                             u" x ",
+                                             u"The quadratic formula gives both roots",
+                                             u"\u00B1",
+                                             u"\u221A",
+                                             u"\u2211\u222B",
+                                             u"\u3000\u300C\u300D"};
+  EnsureGuiApp();
+  for (const Font& font : fonts) {
+    for (const std::u16string& text : texts) {
+      for (int x : {3, 17}) {
+        Canvas drawn(220, 60);
+        HFONT f = CreateFontIndirectW(&font.lf);
+        HGDIOBJ previous = SelectObject(drawn.dc(), f);
+        SetBkMode(drawn.dc(), TRANSPARENT);
+        SetTextColor(drawn.dc(), RGB(20, 40, 200));
+        // Twice: the second time the text's glyphs are kept ones.
+        for (int round = 0; round < 2; ++round) {
+          drawn.image().fill(Qt::white);
+          ASSERT_TRUE(ExtTextOutW(drawn.dc(), x, 9, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr));
+        }
+        SelectObject(drawn.dc(), previous);
+        DeleteObject(f);
+
+        QImage expected(220, 60, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+          const QFont qfont = GdiResolveFont(font.lf);
+          QPainter p(&expected);
+          p.setFont(qfont);
+          p.setPen(QColor(20, 40, 200));
+          p.drawText(QPoint(x, 9 + QFontMetrics(qfont).ascent()), QString::fromStdU16String(text));
+        }
+        EXPECT_TRUE(drawn.image() == expected)
+            << "text of " << text.size() << " units, first U+" << std::hex << static_cast<int>(text[0]) << ", height "
+            << std::dec << font.lf.lfHeight << (font.underline ? " underlined" : "") << ", pen at " << x;
+      }
+    }
   }
 }
 

@@ -1,0 +1,173 @@
+// The pixels of a painted window pinned: a document with Japanese and English text, bold,
+// italic and coloured spans, ruby, a formula with a fraction and a root, a table, a
+// selection and the caret's line, painted as pages and as the plain display, must come
+// out as the stored pictures beside this test. Faster drawing may change how pixels are
+// made, never which.
+//
+// A deliberate change of the pictures is stored by running the test with
+// SAYVANE_STORE_PAINT_PIXELS=1 (it then writes the pictures and passes).
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "editctl/model/LineBlock.h"
+#include "editctl/tables/TableMarkup.h"
+#include "editctl/window/EditCtrl.h"
+#include "platform/win/Paint.h"
+#include "tests/support/ControlScreenshotFixture.h"
+
+namespace {
+
+std::string U(const std::string& ch) { return "<munit>" + ch + "</munit>"; }
+std::string E(const std::string& entity) { return "<munit entity=\"1\">" + entity + "</munit>"; }
+std::string Link(const std::string& type, const std::string& content) {
+  return "<mlink type=\"" + type + "\">" + content + "</mlink>";
+}
+
+std::string RichDocument() {
+  const std::string formula = U("x") + E("equal") + "<munit entity=\"1\">frac" +
+                              Link("upper", U("-") + U("b") + E("pm") + "<munit entity=\"1\">sqrt" +
+                                                Link("under", "<munit>b" + Link("rsup", U("2")) + "</munit>" + U("-") +
+                                                                  U("4") + U("a") + U("c")) +
+                                                "</munit>") +
+                              Link("under", U("2") + U("a")) + "</munit>";
+  const std::string table =
+      "<table use_marray_data=\"1\" row_num=\"2\" column_num=\"2\" header_row_num=\"1\">"
+      "<cell row=\"1\" col=\"1\"><p>x</p></cell><cell row=\"1\" col=\"2\"><p>備考 note</p></cell>"
+      "<cell row=\"2\" col=\"1\"><p>1</p></cell><cell row=\"2\" col=\"2\"><p>増加</p></cell></table>";
+  return "<p style=\"section\">二次方程式 Quadratic equations</p>"
+         "<p>The roots of 二次方程式 are <b>bold</b>, <i>italic</i> and "
+         "<span style=\"color:#ff0000\">red</span> 赤い文字, <span style=\"color:#0000ff\">青 blue</span>.</p>"
+         "<p>解の公式 <mblock>" +
+         formula +
+         "</mblock> gives both roots.</p>"
+         "<p>ルビ <ruby><rb>漢字</rb><rt>かんじ</rt></ruby> and plain text after it.</p>"
+         "<p>" +
+         table +
+         "</p>"
+         "<p>English and 日本語 share the page; the selection covers part of this line.</p>";
+}
+
+std::string PicturePath(const std::string& name) {
+  return std::string(SAYVANE_SOURCE_DIR) + "/tests/editctl/render/data/" + name;
+}
+
+// Pixels whose channels differ by more than a rasteriser's rounding.
+int DifferingPixels(const QImage& a, const QImage& b) {
+  int differing = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8 || std::abs(qBlue(p) - qBlue(q)) > 8) {
+        ++differing;
+      }
+    }
+  }
+  return differing;
+}
+
+class PaintPixelsTest : public ControlScreenshotFixture {
+ protected:
+  void SetUp() override {
+    win::ResetWindowSystem();
+    InstallTableMarkupHooks();
+    ASSERT_TRUE(RegisterEditControlClass());
+  }
+
+  void ShowRich(DWORD style) {
+    xml::Document doc;
+    ASSERT_TRUE(
+        doc.loadXML("<OrvaneDocument version=\"2.6\"><head><title>数学ノート Math notes</title></head>"
+                    "<body fontsize=\"12pt\">" +
+                    RichDocument() + "</body></OrvaneDocument>"));
+    ShowDocument(style | QLS_KEEPCARETLINE, 640, 480, doc);
+    // A selection in the last line, and the caret's line marked in the second one.
+    CLineBlock* last = c_->lines.GetItem(c_->lines.GetCount() - 1);
+    ASSERT_GT(last->GetFlatCount(), 20);
+    c_->SetSelection(last->GetFlatNode(12), last->GetFlatNode(4), 0, 0);
+    Repaint();
+  }
+
+  // The window's pixels against the stored picture of that name.
+  void ExpectPicture(const std::string& name) {
+    const QImage* backing = WindowBackingImage(control_);
+    ASSERT_NE(backing, nullptr);
+    const QImage actual = backing->convertToFormat(QImage::Format_RGB32);
+    const std::string stored = PicturePath(name);
+    if (std::getenv("SAYVANE_STORE_PAINT_PIXELS") != nullptr) {
+      ASSERT_TRUE(actual.save(QString::fromStdString(stored), "PNG")) << stored;
+      return;
+    }
+    const QImage expected = QImage(QString::fromStdString(stored)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(expected.isNull()) << "missing " << stored;
+    ASSERT_EQ(actual.size(), expected.size());
+    const int differing = DifferingPixels(actual, expected);
+    if (differing > 0) {
+      std::filesystem::create_directories(SAYVANE_TEST_OUTPUT_DIR);
+      actual.save(QString::fromStdString(std::string(SAYVANE_TEST_OUTPUT_DIR) + "/actual_" + name), "PNG");
+    }
+    EXPECT_LE(differing, 4) << name << ": " << differing << " pixels differ (actual_" << name
+                            << " in the test output folder)";
+  }
+};
+
+TEST_F(PaintPixelsTest, PlainDisplayPaintsTheStoredPixels) {
+  ShowRich(QLS_NOPAGEFRAME);
+  ExpectPicture("paint_pixels_plain.png");
+}
+
+TEST_F(PaintPixelsTest, PagesPaintTheStoredPixels) {
+  ShowRich(0);
+  ExpectPicture("paint_pixels_pages.png");
+}
+
+// After a keystroke the window shows what painting all of it shows: typed characters,
+// one that wraps its line (the lines below move), typing over a selection, as pages and
+// as the plain display.
+TEST_F(PaintPixelsTest, TypingLeavesWhatAWholePaintShows) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    int line;
+    int from;
+    int to;  // the selection's other end; equal to `from` for a caret
+    std::u16string typed;
+  };
+  const Case cases[] = {
+      {"characters in the plain display", QLS_NOPAGEFRAME, 1, 6, 6, u"ab 字"},
+      {"characters on pages", 0, 1, 6, 6, u"xy"},
+      {"a wrapping line", QLS_NOPAGEFRAME, 1, 20, 20, u"wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww"},
+      {"over a selection", QLS_NOPAGEFRAME, 5, 3, 14, u"z"},
+      {"at the end of a line", 0, 3, -1, -1, u"末尾"},
+  };
+  for (const Case& c : cases) {
+    ShowRich(c.style);
+    CLineBlock* line = c_->lines.GetItem(c.line);
+    const int from = c.from < 0 ? line->GetFlatCount() - 1 : c.from;
+    const int to = c.to < 0 ? line->GetFlatCount() - 1 : c.to;
+    c_->SetSelection(line->GetFlatNode(from), line->GetFlatNode(to), 0, 0);
+    Repaint();
+    for (char16_t ch : c.typed) {
+      SendMessageW(control_, WM_CHAR, ch, 1);
+      UpdateWindow(control_);
+    }
+    const QImage typed = WindowBackingImage(control_)->convertToFormat(QImage::Format_RGB32);
+    Repaint();
+    const QImage whole = WindowBackingImage(control_)->convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(DifferingPixels(typed, whole), 0) << c.name;
+    if (HasFailure()) {
+      std::filesystem::create_directories(SAYVANE_TEST_OUTPUT_DIR);
+      typed.save(QString::fromStdString(std::string(SAYVANE_TEST_OUTPUT_DIR) + "/typed.png"), "PNG");
+      whole.save(QString::fromStdString(std::string(SAYVANE_TEST_OUTPUT_DIR) + "/whole.png"), "PNG");
+      return;
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+}  // namespace
