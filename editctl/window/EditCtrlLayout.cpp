@@ -618,7 +618,7 @@ int CEditCtrl::PlacedLineCount() const {
 }
 
 void CEditCtrl::EnsurePlaced(int index, bool quiet) {
-  if (placing_ || index < PlacedLineCount()) return;
+  if (placing_ || AllLinesPlaced() || index < PlacedLineCount()) return;
   struct Restore {
     CEditCtrl& c;
     bool mayWait;
