@@ -713,6 +713,8 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool AllLinesPlaced() const { return PlacedLineCount() >= lines.GetCount(); }
   // Whether a pass may leave lines waiting (set for a message's or a load's length).
   bool placementMayWait = false;
+  // The view's top for the pass to place from (-1: where the view stands).
+  int passViewTop = -1;
   // The waiting lines are placed a block at a time from the message queue, so that the
   // window answers keys meanwhile (QLM_PLACEWAITINGLINES).
   void PlaceWaitingBlock();

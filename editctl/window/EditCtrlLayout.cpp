@@ -9,6 +9,8 @@
 // height on every side (LineUpdateRect), so that glyphs reaching out of their boxes are
 // repainted with it.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "editctl/model/CodeTableServices.h"
@@ -36,6 +38,9 @@ int LineGap(int fontHeight, int divisor, int extraLineGap) {
   if (extraLineGap > 0) gap += extraLineGap - 1;
   return gap;
 }
+
+// Fewer lines than this below the view are placed at once: they take no noticeable time.
+constexpr int kMinWaitingLines = 500;
 
 // Rows more than this far apart (or a row above its predecessor) show a line the last
 // pass broke over a page or a column.
@@ -347,7 +352,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
   // the caret's and the anchor's lines and what was asked for.
   const WaitLimits limits = WaitLimitsNow(frame);
   auto mayWaitFrom = [&](int i, const LineEntry& entry) {
-    if (!limits.mayWait || i <= limits.lastNeededLine || i >= count) return false;
+    if (!limits.mayWait || i <= limits.lastNeededLine || count - i < kMinWaitingLines) return false;
     const int top = frame.twoColumns && frame.pageStride > 0 ? frame.pageStride * entry.page + frame.text.top : entry.y;
     return top > limits.bottom;
   };
@@ -487,6 +492,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     blockExtents_[static_cast<std::size_t>(extentBlock)] = blockRect;
   }
   placing_ = false;
+  if (getenv("LAYOUT_DEBUG")) fprintf(stderr, "pass mode=%d first=%d stop=%d placedBefore=%d placedAfter=%d count=%d mayWait=%d last=%d bottom=%d partial=%d\n", mode, first, stop, placedBefore, placedAfter, count, limits.mayWait, limits.lastNeededLine, limits.bottom, partial);
   placedLines_ = placedAfter;
   linesWaiting_ = placedLines_ < count;
   const bool reachedEnd = stop == count && first < count;
@@ -608,7 +614,8 @@ CEditCtrl::WaitLimits CEditCtrl::WaitLimitsNow(const PageFrame& frame) const {
   limits.lastNeededLine =
       std::max({LineIndexOf(lines, caretNode), LineIndexOf(lines, anchorNode), placeTargetLine_}) + 1;
   // A screen past the view's bottom, for what a page down reaches.
-  limits.bottom = std::max(static_cast<int>(ViewOrigin().y) + 2 * height, placeTargetY_);
+  const int viewTop = passViewTop >= 0 ? passViewTop : static_cast<int>(ViewOrigin().y);
+  limits.bottom = std::max(viewTop + 2 * height, placeTargetY_);
   return limits;
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kParagraphs = 400;
+constexpr int kParagraphs = 1500;
 
 class StartLayoutTest : public test_support::ProgramFixture {
  protected:
