@@ -9,8 +9,6 @@
 // height on every side (LineUpdateRect), so that glyphs reaching out of their boxes are
 // repainted with it.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "editctl/model/CodeTableServices.h"
@@ -492,7 +490,6 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     blockExtents_[static_cast<std::size_t>(extentBlock)] = blockRect;
   }
   placing_ = false;
-  if (getenv("LAYOUT_DEBUG")) fprintf(stderr, "pass mode=%d first=%d stop=%d placedBefore=%d placedAfter=%d count=%d mayWait=%d last=%d bottom=%d partial=%d\n", mode, first, stop, placedBefore, placedAfter, count, limits.mayWait, limits.lastNeededLine, limits.bottom, partial);
   placedLines_ = placedAfter;
   linesWaiting_ = placedLines_ < count;
   const bool reachedEnd = stop == count && first < count;

@@ -172,8 +172,9 @@ LRESULT Destroy(HWND hwnd, CEditCtrl* control) {
 }
 
 // Messages whose handling asks for no line below what the window shows and the caret's
-// neighbourhood: painting, sizing, focus, the load, typing text, Enter, Backspace,
-// Delete and pasting. Lines a pass leaves waiting stay waiting through them; every
+// neighbourhood: painting, sizing, focus, the load, display settings, the questions
+// about the caret the host asks after every key, typing text, Enter, Backspace, Delete
+// and pasting. Lines a pass leaves waiting stay waiting through them; every
 // other message finds every line placed.
 bool PlacementMayWait(UINT message, WPARAM wParam) {
   const bool command = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
@@ -198,6 +199,29 @@ bool PlacementMayWait(UINT message, WPARAM wParam) {
     case QLM_SETCOLORINFO:
     case QLM_GETCOLORINFO:
     case QLM_SETCTRLUPDOWNSUPER:
+    case QLM_GETCARETINFO:
+    case QLM_GETCARETLEVEL:
+    case QLM_GETINPUTMODE:
+    case QLM_GETCARETLINEMARKUP:
+    case QLM_GETCHEMICALMODE:
+    case QLM_GETHIGHLIGHTMODE:
+    case QLM_ISINGROUP:
+    case QLM_ISLINEINLIST:
+    case QLM_GETSPACEMODE:
+    case QLM_GETENTITYMODE:
+    case QLM_GETITALIC:
+    case QLM_GETBOLD:
+    case QLM_GETALIGN:
+    case QLM_GETPICTURESIZE:
+    case QLM_GETFONTSIZE:
+    case QLM_GETLINESTYLE:
+    case QLM_GETBOXSTYLE:
+    case QLM_GETFONT:
+    case QLM_GETSTRIKEOUT:
+    case QLM_GETUNDERLINE:
+    case QLM_CANPASTE:
+    case QLM_CANREDO:
+    case EM_CANUNDO:
       return true;
     case WM_CHAR:
       return !command && (wParam >= 0x20 || wParam == VK_RETURN || wParam == VK_BACK);

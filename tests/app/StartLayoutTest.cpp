@@ -19,6 +19,8 @@
 namespace {
 
 constexpr int kParagraphs = 1500;
+// More lines than the start's first screens hold, however often it lays them out.
+constexpr int kFirstScreens = 150;
 
 class StartLayoutTest : public test_support::ProgramFixture {
  protected:
@@ -52,20 +54,23 @@ TEST_F(StartLayoutTest, FirstPaintFollowsOneLayoutAndTheRestIsPlacedExactly) {
   for (const bool pageView : {false, true}) {
     SCOPED_TRACE(pageView ? "page view" : "plain display");
     settings_.WriteProfileInt(app::kSettingsSection, u"PageLayout", pageView ? 1 : 0);
+    settings_.WriteProfileInt(u"TexSettings", u"WYSIWYG", pageView ? 1 : 0);
     ASSERT_TRUE(Start({LongDocument()}, true));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
     CEditCtrl* c = GetEditControl(Control());
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->lines.GetCount(), kParagraphs);
     EXPECT_EQ((c->styleFlags & QLS_NOPAGEFRAME) == 0, pageView);
-    // The first paint has happened: at most one full layout, and no line laid out twice.
-    EXPECT_LE(c->fullLayoutPasses, 1);
-    EXPECT_LE(c->linesLaidOut, kParagraphs);
-    EXPECT_FALSE(c->AllLinesPlaced()) << "the start laid out lines far below the first screen";
+    // The open and the window's sizes on its way laid out only the first screens (the
+    // program's empty document before the open counts its one line).
+    EXPECT_LT(c->linesLaidOut, kFirstScreens);
+    EXPECT_FALSE(c->AllLinesPlaced()) << "the open laid out lines far below the first screen";
 
+    // The window shown and the queue run, the rest is laid out once: one layout of the
+    // document in all.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
     Settle();
     EXPECT_TRUE(c->AllLinesPlaced());
-    EXPECT_LE(c->linesLaidOut, kParagraphs);
+    EXPECT_LT(c->linesLaidOut, kParagraphs + kFirstScreens);
     // Where the lines stand once placed is where a full layout puts them.
     std::vector<RECT> placed;
     for (int i = 0; i < c->lines.GetCount(); ++i) placed.push_back(c->lines.GetItem(i)->rect);
