@@ -389,26 +389,21 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     const LineEntry entry{y, flow.page(), flow.column(), afterPageBreak};
     LineEntry& kept = lineEntries_[static_cast<std::size_t>(i)];
     if (partial && i > lastTold && i <= placedBefore && entry == kept) {
-      // From here on the lines stand where they stood (or wait where they waited)...
-      if (!mustPlaceWaiting || i == placedBefore) {
-        if (i == placedBefore && mustPlaceWaiting) {
-          // (the waiting lines are wanted: the pass goes on through them)
-        } else {
-          stop = i;
-          placedAfter = placedBefore;
-          break;
-        }
-      } else {
-        // ...and the pass goes on with the waiting lines, where they are to start.
+      // From here on the lines stand where they stood, or wait where they waited.
+      if (!mustPlaceWaiting) {
+        stop = i;
+        placedAfter = placedBefore;
+        break;
+      }
+      if (i < placedBefore) {
+        // The waiting lines are wanted: the pass goes on with them, where they start.
         const int b = i / kExtentBlock;
-        const int blockEnd = std::min(placedBefore, (b + 1) * kExtentBlock);
-        if (extentBlock == b) uniteLines(blockRect, i, blockEnd);
+        if (extentBlock == b) uniteLines(blockRect, i, std::min(placedBefore, (b + 1) * kExtentBlock));
         i = placedBefore;
         const LineEntry& resume = lineEntries_[static_cast<std::size_t>(i)];
         y = resume.y;
         flow.Resume(resume.page, resume.column);
         afterPageBreak = resume.afterPageBreak;
-        if (i >= count) break;
       }
     }
     if (i >= count) break;

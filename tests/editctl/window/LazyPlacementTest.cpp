@@ -111,6 +111,12 @@ TEST_P(LazyPlacementTest, EditsPlaceTheLinesNearTheCaretAndTheRestWaits) {
   Key(VK_RETURN);
   SendMessageW(control_, WM_CHAR, 'q', 1);
   ExpectExactOncePlaced("two Enters and a character");
+  // A line changed above the waiting ones, then every line asked for: the pass lays the
+  // changed line out and goes on with the waiting lines.
+  Caret(middle, 2);
+  Key(VK_RETURN);
+  c_->lines.GetItem(3)->MarkChanged();
+  ExpectExactOncePlaced("a changed line above the waiting ones");
 }
 
 TEST_P(LazyPlacementTest, WhatAsksForWaitingLinesGetsThemPlaced) {
