@@ -272,7 +272,11 @@ bool DocumentAccessibleText::SetSelection(int start, int end) {
 
 bool DocumentAccessibleText::CharacterRect(int offset, RECT* rect) {
   const CCharNode* node = NodeAt(offset);
-  if (node == nullptr || rect == nullptr || (node->rect.right <= node->rect.left && node->rect.bottom <= node->rect.top))
+  if (node != nullptr) {
+    if (const auto* line = static_cast<const CLineBlock*>(node->GetLineBlock())) control_.EnsurePlaced(line->index);
+  }
+  if (node == nullptr || rect == nullptr ||
+      (node->rect.right <= node->rect.left && node->rect.bottom <= node->rect.top))
     return false;
   const POINT origin = control_.ViewOrigin();
   *rect = RECT{node->rect.left - origin.x, node->rect.top - origin.y, node->rect.right - origin.x,
@@ -281,6 +285,7 @@ bool DocumentAccessibleText::CharacterRect(int offset, RECT* rect) {
 }
 
 int DocumentAccessibleText::OffsetAtPoint(POINT client) {
+  control_.EnsurePlacedTo(control_.ViewOrigin().y + client.y);
   const CCharNode* node = control_.NodeFromPoint(client.x, client.y, true);
   return node != nullptr ? OffsetOf(node) : -1;
 }

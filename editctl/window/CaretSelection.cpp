@@ -204,6 +204,13 @@ bool CEditCtrl::SetSelection(CCharNode* caret, CCharNode* anchor, int notify, in
   if (anchor == nullptr) anchor = caret;
   caretNode = caret;
   anchorNode = anchor;
+  // The caret's and the anchor's lines (and those between) are placed.
+  for (const CCharNode* end : {caret, anchor}) {
+    if (const auto* line = static_cast<const CLineBlock*>(end->GetLineBlock());
+        line != nullptr && lines.GetItem(line->index) == line) {
+      EnsurePlaced(line->index + 1);
+    }
+  }
   NotifyAccessibility(false);
 
   if (noScrolling == 0) ScrollAnchorIntoView();

@@ -87,7 +87,10 @@ class LoadScope {
     control_.lines.SetAllFlatNodesDirty(true);
     control_.SetRedraw(true);
     control_.loading = false;
+    // The caret stands at the top: the pass places what the view will show there.
+    control_.passViewTop = 0;
     control_.Reformat(0, 1);
+    control_.passViewTop = -1;
     control_.InvalidateRect(nullptr, true);
   }
   LoadScope(const LoadScope&) = delete;

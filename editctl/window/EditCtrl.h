@@ -701,6 +701,26 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool CreatePageBitmap(HWND window, int width, int height);
   // Document coordinates of the client area's top-left corner.
   POINT ViewOrigin() const;
+  // Lines below what the window shows wait to be placed until something asks where one
+  // of them stands: a pass allowed to wait (inside a load or a message that needs no
+  // more, see PlacementMayWait in EditProc.cpp) places the lines down to a screen past the view and
+  // the caret, and marks the rest. These place the waiting lines up to the one asked
+  // for: through line index, down to document y, or all of them; each costs nothing
+  // when the lines are placed already.
+  // quiet: the scroll bars are left alone (while painting).
+  void EnsurePlaced(int index, bool quiet = false);
+  void EnsurePlacedTo(int y, bool quiet = false);
+  void EnsureAllPlaced();
+  // Lines [0, PlacedLineCount()) stand where they belong; the others wait.
+  int PlacedLineCount() const;
+  bool AllLinesPlaced() const { return PlacedLineCount() >= lines.GetCount(); }
+  // Whether a pass may leave lines waiting (set for a message's or a load's length).
+  bool placementMayWait = false;
+  // The view's top for the pass to place from (-1: where the view stands).
+  int passViewTop = -1;
+  // The waiting lines are placed a block at a time from the message queue, so that the
+  // window answers keys meanwhile (QLM_PLACEWAITINGLINES).
+  void PlaceWaitingBlock();
   // WM_PAINT: the pages (or the plain sheet) meeting the update area, through the page
   // bitmap.
   LRESULT OnPaint();
@@ -760,10 +780,13 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   int pageCount = 0;
   int scrollX = 0;  // centring offsets: the client origin is at scroll position - offset
   int scrollY = 0;
-  RECT clientRect{};         // the client area the page bitmap was made for
-  int layoutWidth = -1;      // the text width of the last pass (-1: none yet)
-  int layoutPasses = 0;      // passes of Reformat that laid anything out (tests, benchmarks)
-  int fullLayoutPasses = 0;  // of them, those that laid every line out again
+  RECT clientRect{};     // the client area the page bitmap was made for
+  int layoutWidth = -1;  // the text width of the last pass (-1: none yet)
+  int layoutPasses = 0;  // passes of Reformat that laid anything out (tests, benchmarks)
+  // Layouts of every line: a pass that laid every line out again, or the last of the
+  // passes that laid out the lines one left waiting.
+  int fullLayoutPasses = 0;
+  int linesLaidOut = 0;  // lines the passes laid out (tests, benchmarks)
 
   // --- display modes and options ---
   std::uint16_t spaceMode = kDefaultSpaceMode;
@@ -824,6 +847,30 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   std::vector<LineEntry> lineEntries_;  // one per line; empty when unknown
   std::vector<RECT> blockExtents_;
   int passPageCount_ = 0;
+  // Lines [0, placedLines_) are placed; while fewer than all, lineEntries_[placedLines_]
+  // is the flow entering the first waiting line and pageCount an estimate.
+  int placedLines_ = 0;
+  bool linesWaiting_ = false;  // the last pass left lines waiting
+  // What a pass must place at least, beyond the view and the caret: a line index and a
+  // document y (set by the Ensure calls for their pass).
+  int placeTargetLine_ = -1;
+  int placeTargetY_ = -1;
+  bool placing_ = false;            // a pass is placing lines (no pass starts inside it)
+  bool waitingNeedLayout_ = false;  // the waiting lines wait below a full layout
+  bool quietPass_ = false;          // the pass leaves the scroll bars alone (painting)
+  bool scrollInfoStale_ = false;    // a quiet pass moved lines the scroll bars do not know of
+  // How far a pass must place: the last line it must place and the document y the
+  // lines must reach; mayWait false: every line.
+  struct WaitLimits {
+    bool mayWait = false;
+    int lastNeededLine = 0;
+    int bottom = 0;
+  };
+  WaitLimits WaitLimitsNow(const PageFrame& frame) const;
+  bool waitingBlockPosted_ = false;  // QLM_PLACEWAITINGLINES is in the queue
+  // Lines placed a pass left waiting: the bottom of the last placed line, for the
+  // estimate of the document's height.
+  int DocumentBottomEstimate() const;
 
   // After a drag of the handles: the picture takes the frame's size, the step is
   // recorded and the document laid out again. False when nothing changed.

@@ -16,7 +16,9 @@
 #include "editctl/model/LineBlocks.h"
 #include "editctl/render/LineLayout.h"
 #include "editctl/window/EditCtrl.h"
+#include "editctl/window/PrivateMessages.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Rect.h"
 #include "platform/win/Window.h"
@@ -34,6 +36,9 @@ int LineGap(int fontHeight, int divisor, int extraLineGap) {
   if (extraLineGap > 0) gap += extraLineGap - 1;
   return gap;
 }
+
+// Fewer lines than this below the view are placed at once: they take no noticeable time.
+constexpr int kMinWaitingLines = 500;
 
 // Rows more than this far apart (or a row above its predecessor) show a line the last
 // pass broke over a page or a column.
@@ -299,9 +304,11 @@ void CEditCtrl::Reformat(int mode, int repaint) {
       if (splice.count > 0) {
         lineEntries_.insert(at, LineEntry{});
         first = std::min(first, std::max(0, splice.position - 1));
+        if (splice.position <= placedLines_) ++placedLines_;
       } else if (at != lineEntries_.end()) {
         lineEntries_.erase(at + 1 == lineEntries_.end() ? at : at + 1);
         first = std::min(first, splice.position);
+        if (splice.position < placedLines_) --placedLines_;
       }
     }
     if (!splices.empty()) {
@@ -312,6 +319,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     }
     partial = static_cast<int>(lineEntries_.size()) == count && static_cast<int>(blockExtents_.size()) == blocks;
   }
+  placedLines_ = std::clamp(placedLines_, 0, count);
   if (partial) {
     if (splices.empty()) lastTold = -1;
     for (const CLineBlock* line : told) {
@@ -319,6 +327,8 @@ void CEditCtrl::Reformat(int mode, int repaint) {
         partial = false;
         break;
       }
+      // (A waiting line is laid out when its turn comes: it needs layout by its state.)
+      if (line->index >= placedLines_) continue;
       first = std::min(first, line->index);
       lastTold = std::max(lastTold, line->index);
     }
@@ -327,8 +337,23 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     first = 0;
     lineEntries_.assign(static_cast<std::size_t>(count), LineEntry{});
     blockExtents_.assign(static_cast<std::size_t>(blocks), RECT{});
+    placedLines_ = 0;
   }
   passInputs_ = inputs;
+  // Lines the pass leaves waiting below a full layout are laid out (not only moved)
+  // when placed.
+  if (mode == 0) waitingNeedLayout_ = true;
+  const int placedBefore = placedLines_;
+  const bool waitingLayout = waitingNeedLayout_ && mode != 0;
+  first = std::min(first, placedBefore);
+  // May the pass leave the lines from i on waiting? Only past a screen below the view,
+  // the caret's and the anchor's lines and what was asked for.
+  const WaitLimits limits = WaitLimitsNow(frame);
+  auto mayWaitFrom = [&](int i, const LineEntry& entry) {
+    if (!limits.mayWait || i <= limits.lastNeededLine || count - i < kMinWaitingLines) return false;
+    const int top = frame.twoColumns && frame.pageStride > 0 ? frame.pageStride * entry.page + frame.text.top : entry.y;
+    return top > limits.bottom;
+  };
   std::vector<CLineBlock*> unplaced;
   PageFlow flow(frame, y);
   bool afterPageBreak = false;
@@ -356,15 +381,42 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     UnionRect(&blockRect, &blockRect, &rect);
   };
   int stop = count;
+  int placedAfter = count;  // lines placed when the pass ends
+  const bool mustPlaceWaiting =
+      placedBefore < count && !mayWaitFrom(placedBefore, lineEntries_[static_cast<std::size_t>(placedBefore)]);
+  placing_ = true;
   for (int i = first; i < count; ++i) {
     const LineEntry entry{y, flow.page(), flow.column(), afterPageBreak};
     LineEntry& kept = lineEntries_[static_cast<std::size_t>(i)];
-    if (partial && i > lastTold && entry == kept) {
+    if (partial && i > lastTold && i <= placedBefore && entry == kept) {
+      // From here on the lines stand where they stood, or wait where they waited.
+      if (!mustPlaceWaiting) {
+        stop = i;
+        placedAfter = placedBefore;
+        break;
+      }
+      if (i < placedBefore) {
+        // The waiting lines are wanted: the pass goes on with them, where they start.
+        const int b = i / kExtentBlock;
+        if (extentBlock == b) uniteLines(blockRect, i, std::min(placedBefore, (b + 1) * kExtentBlock));
+        i = placedBefore;
+        const LineEntry& resume = lineEntries_[static_cast<std::size_t>(i)];
+        y = resume.y;
+        flow.Resume(resume.page, resume.column);
+        afterPageBreak = resume.afterPageBreak;
+      }
+    }
+    if (i >= count) break;
+    const LineEntry here{y, flow.page(), flow.column(), afterPageBreak};
+    if (mayWaitFrom(i, here)) {
+      lineEntries_[static_cast<std::size_t>(i)] = here;
       stop = i;
+      placedAfter = i;
       break;
     }
-    kept = entry;
+    lineEntries_[static_cast<std::size_t>(i)] = here;
     CLineBlock& line = *lines.GetItem(i);
+    const bool relayout = mode == 0 || (waitingLayout && i >= placedBefore);
     const RECT old = line.rect;
     const int labelRoom = TakesLabelRoom(line) ? kLabelRoom : 0;
     // (A window too narrow to spare the room lays the line out over the whole width.)
@@ -373,15 +425,16 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     // A line the last pass broke over a page or column is laid out again, unless it
     // starts just where it started then: it would break the same way.
     const bool broken = RowsBroken(line);
-    const bool keptBroken = mode != 0 && broken && !LineNeedsLayout(line) && !afterPageBreak &&
+    const bool keptBroken = !relayout && broken && !LineNeedsLayout(line) && !afterPageBreak &&
                             line.rowRects.front().top == y + labelRoom && line.GetLayoutPage() == flow.page() &&
                             line.GetLayoutPageFlag() == (flow.column() == 1);
-    const bool layOut = mode == 0 || LineNeedsLayout(line) || (broken && !keptBroken);
+    const bool layOut = relayout || LineNeedsLayout(line) || (broken && !keptBroken);
     if (keptBroken) {
       flow.ContinueAfter(line.rowRects.back());
     } else if (layOut) {
       if (LayoutLine(line, holder, dc, flow.left() + groupRoom, y, frame.columnWidth - 2 * groupRoom, 0, plain,
                      nullptr) > 0) {
+        ++linesLaidOut;
         line.ClearChanged();
         line.lineBreakRevision = 0;  // found again from the nodes just laid out
         if (line.GetPageMark() == kPageBreakAfter) {
@@ -431,10 +484,30 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     uniteLines(blockRect, stop, std::min(count, (extentBlock + 1) * kExtentBlock));
     blockExtents_[static_cast<std::size_t>(extentBlock)] = blockRect;
   }
-  // A pass that laid every line out rebuilt every flat list on the way.
-  if (mode == 0 && first == 0 && stop == count) lines.AdoptRebuiltFlatLists();
-  // (A pass that stopped early, or visited nothing, ends as the pass before ended.)
-  pageCount = stop == count && first < count ? flow.page() + 1 : passPageCount_;
+  placing_ = false;
+  placedLines_ = placedAfter;
+  linesWaiting_ = placedLines_ < count;
+  const bool reachedEnd = stop == count && first < count;
+  // A pass that laid every line out rebuilt every flat list on the way (the lines a
+  // full layout left waiting were laid out when placed).
+  if (reachedEnd && (mode == 0 ? first == 0 : waitingLayout)) {
+    lines.AdoptRebuiltFlatLists();
+    ++fullLayoutPasses;
+  }
+  if (placedLines_ >= count) waitingNeedLayout_ = false;
+  if (placedLines_ < count) {
+    // The pages so far, grown in proportion to the lines still waiting; exact once they
+    // are placed.
+    const LineEntry& next = lineEntries_[static_cast<std::size_t>(placedLines_)];
+    const long long pages = next.page + 1;
+    pageCount =
+        static_cast<int>(std::max<long long>(pages, (pages * count + placedLines_ - 1) / std::max(placedLines_, 1)));
+    if (hwnd != nullptr && !waitingBlockPosted_)
+      waitingBlockPosted_ = PostMessageW(hwnd, QLM_PLACEWAITINGLINES, 0, 0) != FALSE;
+  } else {
+    // (A pass that stopped early, or visited nothing, ends as the pass before ended.)
+    pageCount = reachedEnd ? flow.page() + 1 : passPageCount_;
+  }
   passPageCount_ = pageCount;
   // Lines told while the pass ran were laid out by it, unless a line told about another
   // one it had passed: that one is told again, or (when the list lost count) the next
@@ -479,6 +552,13 @@ void CEditCtrl::Reformat(int mode, int repaint) {
   } else {
     DeleteDC(dc);
   }
+  if (quietPass_) {
+    // The scroll bars follow from the queue.
+    scrollInfoStale_ = hwnd != nullptr;
+    if (hwnd != nullptr && !waitingBlockPosted_)
+      waitingBlockPosted_ = PostMessageW(hwnd, QLM_PLACEWAITINGLINES, 0, 0) != FALSE;
+    return;
+  }
 
   if (hwnd == nullptr || (!anyMoved && pageCount == oldPageCount)) return;
   UpdateScrollInfo();
@@ -500,11 +580,113 @@ void CEditCtrl::Reformat(int mode, int repaint) {
   UpdateWindow();
 }
 
+namespace {
+
+// The index of the line holding node in lines; -1 when none does.
+int LineIndexOf(const CLineBlocks& lines, const CCharNode* node) {
+  if (node == nullptr) return -1;
+  const auto* line = static_cast<const CLineBlock*>(node->GetLineBlock());
+  return line != nullptr && lines.GetItem(line->index) == line ? line->index : -1;
+}
+
+// Lines the message queue places at a time.
+constexpr int kWaitingBlock = 1000;
+
+}  // namespace
+
+CEditCtrl::WaitLimits CEditCtrl::WaitLimitsNow(const PageFrame& frame) const {
+  WaitLimits limits;
+  if (!placementMayWait || hwnd == nullptr || (styleFlags & QLS_DIALOG) != 0) return limits;
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const int height = client.bottom - client.top;
+  if (height <= 0) return limits;
+  limits.mayWait = true;
+  // (The line after the caret's too: moves and joins reach it.)
+  limits.lastNeededLine =
+      std::max({LineIndexOf(lines, caretNode), LineIndexOf(lines, anchorNode), placeTargetLine_}) + 1;
+  // A screen past the view's bottom, for what a page down reaches.
+  const int viewTop = passViewTop >= 0 ? passViewTop : static_cast<int>(ViewOrigin().y);
+  limits.bottom = std::max(viewTop + 2 * height, placeTargetY_);
+  return limits;
+}
+
+int CEditCtrl::PlacedLineCount() const {
+  const int count = lines.GetCount();
+  return linesWaiting_ ? std::min(placedLines_, count) : count;
+}
+
+void CEditCtrl::EnsurePlaced(int index, bool quiet) {
+  if (placing_ || AllLinesPlaced() || index < PlacedLineCount()) return;
+  struct Restore {
+    CEditCtrl& c;
+    bool mayWait;
+    bool quiet;
+    ~Restore() {
+      c.placementMayWait = mayWait;
+      c.placeTargetLine_ = -1;
+      c.quietPass_ = quiet;
+    }
+  } restore{*this, placementMayWait, quietPass_};
+  quietPass_ = quietPass_ || quiet;
+  placementMayWait = true;
+  placeTargetLine_ = index;
+  Reformat(1, 0);
+}
+
+void CEditCtrl::EnsurePlacedTo(int y, bool quiet) {
+  if (placing_ || AllLinesPlaced()) return;
+  const int placed = PlacedLineCount();
+  if (placed > 0 && lines.GetItem(placed - 1)->rect.top > y) return;
+  struct Restore {
+    CEditCtrl& c;
+    bool mayWait;
+    bool quiet;
+    ~Restore() {
+      c.placementMayWait = mayWait;
+      c.placeTargetY_ = -1;
+      c.quietPass_ = quiet;
+    }
+  } restore{*this, placementMayWait, quietPass_};
+  quietPass_ = quietPass_ || quiet;
+  placementMayWait = true;
+  placeTargetY_ = y;
+  Reformat(1, 0);
+}
+
+void CEditCtrl::EnsureAllPlaced() {
+  if (placing_ || AllLinesPlaced()) return;
+  const bool mayWait = placementMayWait;
+  placementMayWait = false;
+  Reformat(1, 0);
+  placementMayWait = mayWait;
+}
+
+void CEditCtrl::PlaceWaitingBlock() {
+  waitingBlockPosted_ = false;
+  EnsurePlaced(std::min(lines.GetCount() - 1, PlacedLineCount() + kWaitingBlock));
+  if (scrollInfoStale_) UpdateScrollInfo();
+}
+
+int CEditCtrl::DocumentBottomEstimate() const {
+  const int count = lines.GetCount();
+  const CLineBlock* last = lines.GetItem(count - 1);
+  if (last == nullptr) return 0;
+  const int placed = PlacedLineCount();
+  if (placed >= count || placed <= 0) return last->rect.bottom;
+  // The waiting lines as tall, on average, as the placed ones.
+  const int top = lines.GetItem(0)->rect.top;
+  const int next = lineEntries_[static_cast<std::size_t>(placed)].y;
+  const long long perLine = std::max(1LL, static_cast<long long>(next - top) / placed);
+  return static_cast<int>(std::min<long long>(next + perLine * (count - placed), 1 << 30));
+}
+
 int CEditCtrl::UpdateScrollInfo() {
   // SetScrollInfo shows or hides a bar, which sends WM_SIZE back here; the outer call
   // finishes the work.
   if (hwnd == nullptr || updatingScroll_) return 1;
   updatingScroll_ = true;
+  scrollInfoStale_ = false;
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
@@ -536,9 +718,10 @@ int CEditCtrl::UpdateScrollInfo() {
     v.nMin = h.nMin = 0;
     if (plain) {
       const CLineBlock* last = lines.GetItem(lines.GetCount() - 1);
-      const int bottom = last != nullptr ? last->rect.bottom : 0;
+      const int bottom = DocumentBottomEstimate();
       int widest = 0;
-      for (int i = 0; i < lines.GetCount(); ++i) widest = std::max(widest, static_cast<int>(lines.GetItem(i)->rect.right));
+      const int placed = PlacedLineCount();
+      for (int i = 0; i < placed; ++i) widest = std::max(widest, static_cast<int>(lines.GetItem(i)->rect.right));
       if ((styleFlags & QLS_DIALOG) != 0) {
         v.nMax = bottom;
         widest = last != nullptr && !last->rowRects.empty() ? last->rowRects.back().right : 0;
@@ -617,6 +800,4 @@ bool CEditCtrl::CreatePageBitmap(HWND window, int width, int height) {
   return pageObject != nullptr;
 }
 
-POINT CEditCtrl::ViewOrigin() const {
-  return POINT{horizontalScroll.nPos - scrollX, verticalScroll.nPos - scrollY};
-}
+POINT CEditCtrl::ViewOrigin() const { return POINT{horizontalScroll.nPos - scrollX, verticalScroll.nPos - scrollY}; }

@@ -267,7 +267,7 @@ class PagePainter {
 
   // The first line that may meet the update area.
   int FirstLineInView() const {
-    const int count = c_.lines.GetCount();
+    const int count = c_.PlacedLineCount();
     int first = 0;
     if (frame_.twoColumns && frame_.pageStride > 0) {
       const int page = std::max(0, update_.top / frame_.pageStride);
@@ -282,7 +282,7 @@ class PagePainter {
 
   // One past the last line that may meet the update area.
   int LastLineInView(int first) const {
-    const int count = c_.lines.GetCount();
+    const int count = c_.PlacedLineCount();
     const int lastPage = frame_.pageStride > 0 ? update_.bottom / frame_.pageStride : 0;
     int i = first;
     for (; i < count; ++i) {
@@ -370,6 +370,7 @@ class PagePainter {
              c_.lines.GetItem(end + 1)->IsExGroup() && c_.lines.GetItem(end + 1)->GetLineStyle() != kGroupStartStyle) {
         ++end;
       }
+      c_.EnsurePlaced(end, true);  // (a group reaching below the placed lines)
       DrawGroupBox(open, *c_.lines.GetItem(end));
       i = end;
     }
@@ -453,6 +454,9 @@ LRESULT CEditCtrl::OnPaint() {
     SetWindowOrgEx(memory, origin.x, origin.y, nullptr);
     RECT update = ps.rcPaint;
     OffsetRect(&update, origin.x, origin.y);
+    // The lines waiting below the area are placed down to it (the scroll bars are
+    // brought up to date by the next block placed from the queue).
+    EnsurePlacedTo(update.bottom, true);
     IntersectClipRect(memory, update.left, update.top, update.right, update.bottom);
     PagePainter(*this, memory, update).Paint();
     SetWindowOrgEx(memory, 0, 0, nullptr);

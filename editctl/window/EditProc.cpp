@@ -1,5 +1,7 @@
 #include "editctl/window/EditProc.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,11 +17,11 @@
 #include "editctl/window/PrivateMessages.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/UiText.h"
+#include "platform/win/VirtualKeys.h"
 #include "platform/xml/Document.h"
-
-#include <unistd.h>
 
 namespace {
 
@@ -169,6 +171,86 @@ LRESULT Destroy(HWND hwnd, CEditCtrl* control) {
   return 0;
 }
 
+// Messages whose handling asks for no line below what the window shows and the caret's
+// neighbourhood: painting, sizing, focus, the load, display settings, the questions
+// about the caret the host asks after every key, typing text, Enter, Backspace, Delete
+// and pasting. Lines a pass leaves waiting stay waiting through them; every
+// other message finds every line placed.
+bool PlacementMayWait(UINT message, WPARAM wParam) {
+  const bool command = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
+  switch (message) {
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+    case WM_SIZE:
+    case WM_MOVE:
+    case WM_SHOWWINDOW:
+    case WM_SETREDRAW:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_GETDLGCODE:
+    case WM_KEYUP:
+    case WM_PASTE:
+    case EM_SETMODIFY:
+    case EM_GETMODIFY:
+    case QLM_LOADDOCUMENT:
+    case QLM_SETPAGEFRAME:
+    case QLM_SETSPACEMODE:
+    case QLM_SETENTITYMODE:
+    case QLM_SETCOLORINFO:
+    case QLM_GETCOLORINFO:
+    case QLM_SETCTRLUPDOWNSUPER:
+    case QLM_GETCARETINFO:
+    case QLM_GETCARETLEVEL:
+    case QLM_GETINPUTMODE:
+    case QLM_GETCARETLINEMARKUP:
+    case QLM_GETCHEMICALMODE:
+    case QLM_GETHIGHLIGHTMODE:
+    case QLM_ISINGROUP:
+    case QLM_ISLINEINLIST:
+    case QLM_GETSPACEMODE:
+    case QLM_GETENTITYMODE:
+    case QLM_GETITALIC:
+    case QLM_GETBOLD:
+    case QLM_GETALIGN:
+    case QLM_GETPICTURESIZE:
+    case QLM_GETFONTSIZE:
+    case QLM_GETLINESTYLE:
+    case QLM_GETBOXSTYLE:
+    case QLM_GETFONT:
+    case QLM_GETSTRIKEOUT:
+    case QLM_GETUNDERLINE:
+    case QLM_CANPASTE:
+    case QLM_CANREDO:
+    case EM_CANUNDO:
+      return true;
+    case WM_CHAR:
+      return !command && (wParam >= 0x20 || wParam == VK_RETURN || wParam == VK_BACK);
+    case WM_KEYDOWN:
+      if (command) return false;
+      return wParam == VK_RETURN || wParam == VK_BACK || wParam == VK_DELETE || wParam == VK_SHIFT ||
+             wParam == VK_SPACE || (wParam >= '0' && wParam <= '9') || (wParam >= 'A' && wParam <= 'Z') ||
+             (wParam >= VK_OEM_1 && wParam <= VK_OEM_102);
+    default:
+      return false;
+  }
+}
+
+// The control's switch for the message's length (nested messages set their own).
+class PlacementScope {
+ public:
+  PlacementScope(CEditCtrl& control, bool mayWait) : control_(control), before_(control.placementMayWait) {
+    if (!mayWait) control_.EnsureAllPlaced();
+    control_.placementMayWait = mayWait;
+  }
+  ~PlacementScope() { control_.placementMayWait = before_; }
+  PlacementScope(const PlacementScope&) = delete;
+  PlacementScope& operator=(const PlacementScope&) = delete;
+
+ private:
+  CEditCtrl& control_;
+  bool before_;
+};
+
 EditMessageHandler HandlerOf(UINT message) {
   auto& overrides = Overrides();
   if (!overrides.empty()) {
@@ -201,8 +283,15 @@ LRESULT OrvaneEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   control->dispatchState[0] = control->dispatchState[1] = control->dispatchState[2] = 0;
 
   EditMessageHandler handler = HandlerOf(message);
-  if (handler == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);  // not served yet
+  if (handler == nullptr && message != QLM_PLACEWAITINGLINES) {
+    return DefWindowProcW(hwnd, message, wParam, lParam);  // not served yet
+  }
   try {
+    const PlacementScope placement(*control, message == QLM_PLACEWAITINGLINES || PlacementMayWait(message, wParam));
+    if (message == QLM_PLACEWAITINGLINES) {
+      control->PlaceWaitingBlock();
+      return 0;
+    }
     return handler(*control, wParam, lParam);
   } catch (...) {
     return InternalFailure(hwnd, message, wParam, lParam);

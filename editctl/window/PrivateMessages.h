@@ -172,6 +172,9 @@ inline constexpr UINT QLM_SETSELRANGE = WM_USER + 3113;  // 4137
 // lParam a char* buffer; the UTF-8 path's length, 0 when no copy was written or the path
 // does not fit. Answered also while the internal-failure box is up.
 inline constexpr UINT QLM_GETRECOVERYPATH = WM_USER + 3114;  // 4138
+// Posted by the control to itself: places the next block of the lines a pass left
+// waiting below the view (and posts itself again while any wait).
+inline constexpr UINT QLM_PLACEWAITINGLINES = WM_USER + 3115;  // 4139
 inline constexpr UINT QLM_GETINSTANCE = WM_USER + 9999;  // 11023
 
 // Sent by the control to its parent, never handled by it.

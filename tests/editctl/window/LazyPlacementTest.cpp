@@ -1,0 +1,154 @@
+// Lines below what the window shows wait to be placed: the load, Enter, Backspace
+// joining lines and a paste place the lines down to a screen past the view and the
+// caret and leave the rest waiting; whatever then asks for them (a message that reads
+// positions, painting further down, the queue's blocks) gets them exactly where a pass
+// over every line puts them, on pages and on the plain sheet.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "editctl/model/LineBlock.h"
+#include "editctl/window/PrivateMessages.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Paint.h"
+#include "platform/win/ScrollBar.h"
+#include "tests/editctl/window/EditControlFixture.h"
+
+namespace {
+
+constexpr int kParagraphs = 1200;
+
+std::string Paragraphs(int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    std::string text = "Paragraph " + std::to_string(i);
+    for (int k = 0; k < i % 4; ++k) text += " with more words that wrap in the narrow control";
+    if (i % 7 == 3) text += " and x<mblock><munit>x</munit><munit entity=\"1\">equal</munit><munit>1</munit></mblock>";
+    out += "<p>" + text + "</p>";
+  }
+  return out;
+}
+
+// A line's rectangle, page, column and row tops.
+using LinePlace = std::tuple<int, int, int, int, int, bool, std::vector<int>>;
+
+class LazyPlacementTest : public EditControlFixture, public ::testing::WithParamInterface<DWORD> {
+ protected:
+  std::vector<LinePlace> Where(int count) const {
+    std::vector<LinePlace> out;
+    for (int i = 0; i < count; ++i) {
+      const CLineBlock* line = c_->lines.GetItem(i);
+      std::vector<int> rows;
+      for (const RECT& r : line->rowRects) rows.push_back(r.top);
+      out.emplace_back(line->rect.left, line->rect.top, line->rect.right, line->rect.bottom, line->GetLayoutPage(),
+                       line->GetLayoutPageFlag(), rows);
+    }
+    return out;
+  }
+  // The placed lines stand as a whole pass puts them; asked for, so do all the others.
+  void ExpectExactOncePlaced(const std::string& step) {
+    ASSERT_FALSE(c_->AllLinesPlaced()) << step << ": nothing was left waiting";
+    const int placed = c_->PlacedLineCount();
+    const std::vector<LinePlace> before = Where(placed);
+    c_->EnsureAllPlaced();
+    ASSERT_TRUE(c_->AllLinesPlaced()) << step;
+    const std::vector<LinePlace> resolved = Where(c_->lines.GetCount());
+    const int pages = c_->pageCount;
+    c_->Reformat(0, 0);
+    const std::vector<LinePlace> whole = Where(c_->lines.GetCount());
+    EXPECT_EQ(pages, c_->pageCount) << step;
+    for (int i = 0; i < placed; ++i) EXPECT_EQ(before[i], whole[i]) << step << ", placed line " << i;
+    ASSERT_EQ(resolved.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(resolved[i], whole[i]) << step << ", line " << i;
+  }
+  void Key(BYTE key) {
+    SendMessageW(control_, WM_KEYDOWN, key, 1);
+    SendMessageW(control_, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+  }
+  void Caret(int line, int flat) {
+    CCharNode* at = Node(line, flat);
+    ASSERT_NE(at, nullptr);
+    c_->SetSelection(at, at, 0, 0);
+  }
+  // Only the placing blocks this control posted to itself are dispatched.
+  void RunQueuedBlocks() {
+    MSG msg;
+    for (int i = 0; i < 1000 && PeekMessageW(&msg, control_, QLM_PLACEWAITINGLINES, QLM_PLACEWAITINGLINES, PM_REMOVE);
+         ++i) {
+      DispatchMessageW(&msg);
+    }
+  }
+};
+
+TEST_P(LazyPlacementTest, LoadPlacesTheFirstScreensAndTheRestExactlyWhenAsked) {
+  CreateControl(GetParam());
+  const int laidOut = c_->linesLaidOut;
+  Load(Paragraphs(kParagraphs));
+  EXPECT_LT(c_->linesLaidOut - laidOut, kParagraphs / 4) << "the load laid out far more than the window shows";
+  ExpectExactOncePlaced("load");
+}
+
+TEST_P(LazyPlacementTest, EditsPlaceTheLinesNearTheCaretAndTheRestWaits) {
+  CreateControl(GetParam());
+  Load(Paragraphs(kParagraphs));
+  c_->EnsureAllPlaced();
+  const int middle = kParagraphs / 2;
+  Caret(middle, 4);
+  Key(VK_RETURN);
+  ASSERT_EQ(c_->lines.GetCount(), kParagraphs + 1);
+  ExpectExactOncePlaced("Enter in the middle");
+  Caret(middle + 1, 0);
+  Key(VK_BACK);
+  ASSERT_EQ(c_->lines.GetCount(), kParagraphs);
+  ExpectExactOncePlaced("Backspace joining lines");
+  // Enter twice and a character typed: the lines below still only wait.
+  Caret(middle, 2);
+  Key(VK_RETURN);
+  Key(VK_RETURN);
+  SendMessageW(control_, WM_CHAR, 'q', 1);
+  ExpectExactOncePlaced("two Enters and a character");
+  // A line changed above the waiting ones, then every line asked for: the pass lays the
+  // changed line out and goes on with the waiting lines.
+  Caret(middle, 2);
+  Key(VK_RETURN);
+  c_->lines.GetItem(3)->MarkChanged();
+  ExpectExactOncePlaced("a changed line above the waiting ones");
+}
+
+TEST_P(LazyPlacementTest, WhatAsksForWaitingLinesGetsThemPlaced) {
+  CreateControl(GetParam());
+  Load(Paragraphs(kParagraphs));
+  ASSERT_FALSE(c_->AllLinesPlaced());
+  // A message that reads positions (the end of the document, here) finds them placed.
+  Key(VK_END);
+  EXPECT_TRUE(c_->AllLinesPlaced());
+
+  // The caret put far below the placed lines brings its line with it.
+  Load(Paragraphs(kParagraphs));
+  ASSERT_FALSE(c_->AllLinesPlaced());
+  Caret(kParagraphs - 2, 0);
+  EXPECT_GE(c_->PlacedLineCount(), kParagraphs - 1);
+
+  // The queue places the rest a block at a time, and the scroll range ends up exact.
+  Load(Paragraphs(kParagraphs));
+  ASSERT_FALSE(c_->AllLinesPlaced());
+  RunQueuedBlocks();
+  EXPECT_TRUE(c_->AllLinesPlaced());
+  SCROLLINFO queued{};
+  queued.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(control_, SB_VERT, &queued));
+  c_->Reformat(0, 0);
+  c_->UpdateScrollInfo();
+  SCROLLINFO whole{};
+  whole.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(control_, SB_VERT, &whole));
+  EXPECT_EQ(queued.nMax, whole.nMax);
+}
+
+INSTANTIATE_TEST_SUITE_P(PagesAndPlainSheet, LazyPlacementTest, ::testing::Values(DWORD{0}, DWORD{QLS_NOPAGEFRAME}));
+
+}  // namespace
