@@ -3,12 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <cctype>
 #include <chrono>
 #include <exception>
-#include <new>
 #include <filesystem>
 #include <initializer_list>
+#include <new>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -103,6 +104,23 @@ std::u16string Format(std::u16string_view pattern, std::initializer_list<std::u1
     }
   }
   return out;
+}
+
+// The body set aside is kept compressed (markup shrinks to a fifth or less); the fastest
+// level, since a document is compressed on every open.
+constexpr std::size_t kMaxAsideBytes = 0x7FFFFFF0;
+
+std::string CompressedMarkup(const std::string& markup) {
+  const QByteArray packed =
+      qCompress(reinterpret_cast<const uchar*>(markup.data()), static_cast<qsizetype>(markup.size()), 1);
+  return std::string(packed.constData(), static_cast<std::size_t>(packed.size()));
+}
+
+// Empty when the bytes do not expand (out of memory).
+std::string ExpandedMarkup(const std::string& packed) {
+  const QByteArray markup =
+      qUncompress(reinterpret_cast<const uchar*>(packed.data()), static_cast<qsizetype>(packed.size()));
+  return std::string(markup.constData(), static_cast<std::size_t>(markup.size()));
 }
 
 std::u16string Number(long long n) { return text::Utf8ToUtf16(std::to_string(n)); }
@@ -313,6 +331,7 @@ void COrvaneEd2Doc::LoadControlSettingBodyAside(HWND control) {
     const xml::Node root = dom_.isNull() ? xml::Node() : dom_.documentElement();
     body = root.isNull() ? xml::Node() : ChildElement(root, "body");
     if (!body.isNull()) markup = xml::exactMarkup(body);
+    if (markup.size() > kMaxAsideBytes) body = xml::Node();  // too large to compress: kept whole
   } catch (const xml::DomError&) {
     body = xml::Node();
   } catch (const std::bad_alloc&) {
@@ -326,7 +345,8 @@ void COrvaneEd2Doc::LoadControlSettingBodyAside(HWND control) {
   // The control frees each paragraph's content as it builds its nodes, so the document
   // is never in memory twice; what is left of the body then goes.
   SendMessageW(control, QLM_LOADDOCUMENT, QLLOAD_FREECONTENT, reinterpret_cast<LPARAM>(&node));
-  asideBody_ = std::move(markup);
+  asideHasOcrParam_ = markup.find("ocrparam") != std::string::npos;
+  asideBody_ = CompressedMarkup(markup);
   asideBodyNext_ = body.nextSibling();
   bodyAside_ = true;
   try {
@@ -341,7 +361,9 @@ bool COrvaneEd2Doc::RestoreBody() const {
     xml::Node root = dom_.isNull() ? xml::Node() : dom_.documentElement();
     if (root.isNull()) return false;
     // The markup was written from this document's own tree: it parses back the same.
-    const xml::Node body = xml::parseElementIn(root, asideBody_);
+    const std::string markup = ExpandedMarkup(asideBody_);
+    if (markup.empty()) return false;
+    const xml::Node body = xml::parseElementIn(root, markup);
     const bool inPlace = !asideBodyNext_.isNull() && asideBodyNext_.parentNode() == root;
     root.insertBefore(body, inPlace ? asideBodyNext_ : xml::Node());
   } catch (const xml::DomError&) {
@@ -350,6 +372,7 @@ bool COrvaneEd2Doc::RestoreBody() const {
     return false;
   }
   bodyAside_ = false;
+  asideHasOcrParam_ = false;
   asideBody_.clear();
   asideBody_.shrink_to_fit();
   asideBodyNext_ = xml::Node();
@@ -358,6 +381,7 @@ bool COrvaneEd2Doc::RestoreBody() const {
 
 void COrvaneEd2Doc::DropAsideBody() {
   bodyAside_ = false;
+  asideHasOcrParam_ = false;
   asideBody_.clear();
   asideBody_.shrink_to_fit();
   asideBodyNext_ = xml::Node();
@@ -424,7 +448,7 @@ bool COrvaneEd2Doc::ShowOriginalImageWindow(bool show, HWND owner) {
   if (g_imageView.setSheetInfo != nullptr) g_imageView.setSheetInfo(imageWnd_, &sheets_);
   try {
     // A body set aside without the attribute anywhere in it is not brought back for this.
-    if (bodyAside_ && asideBody_.find("ocrparam") != std::string::npos) RestoreBody();
+    if (bodyAside_ && asideHasOcrParam_) RestoreBody();
     const xml::Node first =
         dom_.isNull() ? xml::Node() : dom_.selectSingleNode(std::string_view("//char/@ocrparam|//munit/@ocrparam"));
     if (first) UpdateImageViewOcrParams(first);

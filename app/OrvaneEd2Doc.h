@@ -235,11 +235,13 @@ class COrvaneEd2Doc {
 
   xml::Document dom_;
   // While the control holds the loaded body, the DOM keeps none: the body waits aside as
-  // its exact markup (a fraction of its nodes' size), to go back in front of bodyNext_
-  // (null: at the end) when the DOM is needed whole or written unchanged.
+  // its exact markup, compressed (a small fraction of its nodes' size), to go back in
+  // front of asideBodyNext_ (null: at the end) when the DOM is needed whole or written
+  // unchanged.
   mutable std::string asideBody_;
   mutable xml::Node asideBodyNext_;
   mutable bool bodyAside_ = false;
+  mutable bool asideHasOcrParam_ = false;  // the markup aside names `ocrparam`
   // Loads the DOM into the control, setting its body aside.
   void LoadControlSettingBodyAside(HWND control);
   // Puts a body set aside back into the DOM; nothing when none is aside.

@@ -77,7 +77,12 @@ bool CMarkupReader::ReadParagraph(CLineBlock& line, const xml::Node& node) {
     AddProblem("p", std::string("attributes: ") + e.what());
   }
   BuildNodes(line, node, TextRunStyle{}, false);
-  if (freeReadContent_) xml::freeChildren(node);
+  if (freeReadContent_) {
+    xml::freeChildren(node);
+    // The white space between paragraphs goes too: only the elements are read again.
+    const xml::Node before = node.previousSibling();
+    if (!before.isNull() && before.nodeType() == xml::NodeType::Text) node.parentNode().removeChild(before);
+  }
   line.AppendNewNode(NK_TEXT, u'\r');
   // The one collection of this line's flat list in a load: nothing after this changes
   // the line's nodes, and the body reader keeps lists it finds collected.

@@ -17,7 +17,7 @@
 //
 // BM_OpenedDocumentMemory measures the same documents opened as the program opens a file
 // (OpenAsProgram): parsed keeping white space, converted to the current markup version,
-// the body's markup kept aside, the load freeing each paragraph's content as it reads it
+// the body's markup kept aside compressed, the load freeing each paragraph's content as it reads it
 // and the rest of the body dropped. kept_per_file_byte there includes the markup aside.
 //
 // BM_OpenLargeDocument opens a generated document of about 50 MB (213,000 paragraphs of
@@ -31,6 +31,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -51,8 +52,6 @@
 #include "editctl/window/PrivateMessages.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
-#include "editctl/base/OmlTemplates.h"
-#include "editctl/markup/VersionConversion.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/Fragment.h"
 
@@ -79,11 +78,17 @@ double MaxRssMegabytes() {
 }
 
 // What the program does with a parsed file: the version conversion, then the load into
-// control with the body set aside as its markup (into *aside) and freed as it is read.
+// control with the body set aside as its compressed markup (into *aside) and freed as it
+// is read.
 LRESULT OpenAsProgram(HWND control, xml::Document& doc, std::string* aside) {
   Qlt_OmlConvert(doc, Qlt_GetCurrentOmlVersion());
   xml::Node body = doc.selectSingleNode(std::string_view("/OrvaneDocument/body"));
-  *aside = xml::exactMarkup(body);
+  {
+    const std::string markup = xml::exactMarkup(body);
+    const QByteArray packed =
+        qCompress(reinterpret_cast<const uchar*>(markup.data()), static_cast<qsizetype>(markup.size()), 1);
+    aside->assign(packed.constData(), static_cast<std::size_t>(packed.size()));
+  }
   const xml::Node node = doc.asNode();
   const LRESULT loaded = SendMessageW(control, QLM_LOADDOCUMENT, QLLOAD_FREECONTENT, reinterpret_cast<LPARAM>(&node));
   if (!body.isNull()) body.parentNode().removeChild(body);
