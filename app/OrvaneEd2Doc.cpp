@@ -3,12 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <cctype>
 #include <chrono>
 #include <exception>
-#include <new>
 #include <filesystem>
 #include <initializer_list>
+#include <new>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -31,6 +32,7 @@
 #include "platform/win/UiText.h"
 #include "platform/win/Window.h"
 #include "platform/xml/DomError.h"
+#include "platform/xml/Fragment.h"
 #include "platform/xml/ParseErrorText.h"
 #include "platform/xml/TreeWalk.h"
 
@@ -45,7 +47,7 @@ constexpr char16_t kTexSettings[] = u"TexSettings";
 // The document's texts ("%s" a file's name or a duration).
 enum class Text {
   Untitled, RestoreNotice, RestoreFailed, NewerBackupQuestion, BackupKept, KeptBackupName, UnsupportedVersion,
-  SaveQuestion, PartLeftOut, CannotOpen, ReadOnly
+  SaveQuestion, PartLeftOut, CannotOpen, ReadOnly, CannotSave
 };
 constexpr UiText kTexts[] = {
     {u"新規ドキュメント", u"Untitled"},
@@ -70,6 +72,8 @@ constexpr UiText kTexts[] = {
      u"The file \"%s\" cannot be opened.\nThe document is too large or damaged."},
     {u"ファイル「%s」は読み取り専用のため、保存できません。\n別の名前で保存してください。",
      u"The file \"%s\" is read-only and cannot be saved.\nPlease save it under another name."},
+    {u"メモリが不足しているため、ファイル「%s」を保存できません。",
+     u"The file \"%s\" cannot be saved: there is not enough memory."},
 };
 
 // The interface language: the thread locale the program set at its start.
@@ -100,6 +104,23 @@ std::u16string Format(std::u16string_view pattern, std::initializer_list<std::u1
     }
   }
   return out;
+}
+
+// The body set aside is kept compressed (markup shrinks to a fifth or less); the fastest
+// level, since a document is compressed on every open.
+constexpr std::size_t kMaxAsideBytes = 0x7FFFFFF0;
+
+std::string CompressedMarkup(const std::string& markup) {
+  const QByteArray packed =
+      qCompress(reinterpret_cast<const uchar*>(markup.data()), static_cast<qsizetype>(markup.size()), 1);
+  return std::string(packed.constData(), static_cast<std::size_t>(packed.size()));
+}
+
+// Empty when the bytes do not expand (out of memory).
+std::string ExpandedMarkup(const std::string& packed) {
+  const QByteArray markup =
+      qUncompress(reinterpret_cast<const uchar*>(packed.data()), static_cast<qsizetype>(packed.size()));
+  return std::string(markup.constData(), static_cast<std::size_t>(markup.size()));
 }
 
 std::u16string Number(long long n) { return text::Utf8ToUtf16(std::to_string(n)); }
@@ -287,16 +308,83 @@ void COrvaneEd2Doc::UpdateAllViews(int hint) {
   const HWND control = view_ != nullptr ? view_->EditControl() : nullptr;
   if (control == nullptr) return;
   if (hint == kHintLoadDocument) {
-    const xml::Node node = dom_.asNode();
-    SendMessageW(control, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node));
+    LoadControlSettingBodyAside(control);
     view_->OnDocumentLoaded();
     SendMessageW(control, EM_SETMODIFY, FALSE, 0);
   } else if (hint == kHintSaveDocument) {
     if (SendMessageW(control, EM_GETMODIFY, 0, 0) != 0 &&
         SendMessageW(control, QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&dom_)) != 0) {
+      // The control's body replaced the DOM's (written at the end of the root, where the
+      // old one would have gone too): one set aside is out of date.
+      DropAsideBody();
       SendMessageW(control, EM_SETMODIFY, FALSE, 0);
     }
   }
+}
+
+void COrvaneEd2Doc::LoadControlSettingBodyAside(HWND control) {
+  RestoreBody();
+  const xml::Node node = dom_.asNode();
+  xml::Node body;
+  std::string markup;
+  try {
+    const xml::Node root = dom_.isNull() ? xml::Node() : dom_.documentElement();
+    body = root.isNull() ? xml::Node() : ChildElement(root, "body");
+    if (!body.isNull()) markup = xml::exactMarkup(body);
+    if (markup.size() > kMaxAsideBytes) body = xml::Node();  // too large to compress: kept whole
+  } catch (const xml::DomError&) {
+    body = xml::Node();
+  } catch (const std::bad_alloc&) {
+    body = xml::Node();
+  }
+  if (body.isNull()) {
+    // The DOM stays whole and the control reads it as it is.
+    SendMessageW(control, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node));
+    return;
+  }
+  // The control frees each paragraph's content as it builds its nodes, so the document
+  // is never in memory twice; what is left of the body then goes.
+  SendMessageW(control, QLM_LOADDOCUMENT, QLLOAD_FREECONTENT, reinterpret_cast<LPARAM>(&node));
+  asideHasOcrParam_ = markup.find("ocrparam") != std::string::npos;
+  asideBody_ = CompressedMarkup(markup);
+  asideBodyNext_ = body.nextSibling();
+  bodyAside_ = true;
+  try {
+    body.parentNode().removeChild(body);
+  } catch (const xml::DomError&) {
+  }
+}
+
+bool COrvaneEd2Doc::RestoreBody() const {
+  if (!bodyAside_) return true;
+  try {
+    xml::Node root = dom_.isNull() ? xml::Node() : dom_.documentElement();
+    if (root.isNull()) return false;
+    // The markup was written from this document's own tree: it parses back the same.
+    const std::string markup = ExpandedMarkup(asideBody_);
+    if (markup.empty()) return false;
+    const xml::Node body = xml::parseElementIn(root, markup);
+    const bool inPlace = !asideBodyNext_.isNull() && asideBodyNext_.parentNode() == root;
+    root.insertBefore(body, inPlace ? asideBodyNext_ : xml::Node());
+  } catch (const xml::DomError&) {
+    return false;  // the body stays aside, nothing lost
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  bodyAside_ = false;
+  asideHasOcrParam_ = false;
+  asideBody_.clear();
+  asideBody_.shrink_to_fit();
+  asideBodyNext_ = xml::Node();
+  return true;
+}
+
+void COrvaneEd2Doc::DropAsideBody() {
+  bodyAside_ = false;
+  asideHasOcrParam_ = false;
+  asideBody_.clear();
+  asideBody_.shrink_to_fit();
+  asideBodyNext_ = xml::Node();
 }
 
 void COrvaneEd2Doc::SendPageFrame(bool on) {
@@ -359,6 +447,8 @@ bool COrvaneEd2Doc::ShowOriginalImageWindow(bool show, HWND owner) {
   if (imageWnd_ == nullptr) return true;
   if (g_imageView.setSheetInfo != nullptr) g_imageView.setSheetInfo(imageWnd_, &sheets_);
   try {
+    // A body set aside without the attribute anywhere in it is not brought back for this.
+    if (bodyAside_ && asideHasOcrParam_) RestoreBody();
     const xml::Node first =
         dom_.isNull() ? xml::Node() : dom_.selectSingleNode(std::string_view("//char/@ocrparam|//munit/@ocrparam"));
     if (first) UpdateImageViewOcrParams(first);
@@ -385,6 +475,7 @@ void COrvaneEd2Doc::OnPresentationWindow(HWND owner, bool editable) {
   if (owner == nullptr) return;
   UpgradeDocumentVersion(kHintSaveDocument);
   app::SetPresenIntervalTime(SettingInt(kSettings, u"ZPW_IntervalTime", 500));
+  RestoreBody();
   app::ShowPresenWindowEx(owner, &dom_, 0, editable ? 0 : 1);
   profile_.WriteProfileInt(kSettings, u"ZPW_IntervalTime", app::GetPresenIntervalTime());
 }
@@ -448,6 +539,8 @@ void COrvaneEd2Doc::OnEditTimer() {
   if (!controlModified && !modified_) return;
   // The edited text goes into a copy of the DOM: the control keeps its modified flag, so
   // the next save still writes it into the document itself.
+  // The control's body replaces the DOM's, so one set aside is needed only without it.
+  if (!controlModified) RestoreBody();
   xml::Document edited;
   edited.setPreserveWhiteSpace(true);
   if (!edited.loadXML(dom_.xml())) return;
@@ -513,6 +606,7 @@ void COrvaneEd2Doc::DeleteContents() {
     Qlt_Initialize();
   }
   dom_ = xml::Document::null();
+  DropAsideBody();
   sheets_ = xml::Node();
   pathName_.clear();
   readSources_.clear();
@@ -648,6 +742,12 @@ bool COrvaneEd2Doc::OnSaveDocument(const std::string& path) {
   }
   UpgradeDocumentVersion(kHintSaveDocument);
   if (dom_.isNull()) return false;
+  // An unchanged body is written as it was read; a document that cannot have it back
+  // is not written without it.
+  if (!RestoreBody()) {
+    Box(Format(Words(Text::CannotSave), {FileNamePart(path)}), MB_OK | MB_ICONERROR);
+    return false;
+  }
   if (!WriteDom(dom_, path, false)) return false;
   // Only a file that was written makes the document saved.
   upgradePending_ = false;
@@ -858,6 +958,7 @@ bool COrvaneEd2Doc::BuildDocument(xml::Document loaded, PreparedDocument& out) {
 }
 
 void COrvaneEd2Doc::AdoptDocument(PreparedDocument prepared) {
+  DropAsideBody();
   dom_ = prepared.dom;
   useDoubleNewline_ = SettingInt(kTexSettings, u"UseDoubleNewline", 0) != 0;
   wysiwyg_ = prepared.wysiwyg;
@@ -872,7 +973,10 @@ void COrvaneEd2Doc::AdoptDocument(PreparedDocument prepared) {
 void COrvaneEd2Doc::UpgradeDocumentVersion(int hint) {
   const int old = Qlt_GetOmlVersion(dom_.asNode());
   const int current = Qlt_GetCurrentOmlVersion();
-  if (old != current) Qlt_OmlConvert(dom_, current);
+  if (old != current) {
+    RestoreBody();
+    Qlt_OmlConvert(dom_, current);
+  }
   UpdateAllViews(hint);
   if (old == current) return;
   try {

@@ -176,7 +176,13 @@ class COrvaneEd2Doc {
   void OnPresentationWindow(HWND owner, bool editable);
 
   // ---- state
-  const xml::Document& Dom() const { return dom_; }
+  // The whole DOM: a body set aside while the control holds it is brought back first.
+  const xml::Document& Dom() const {
+    RestoreBody();
+    return dom_;
+  }
+  // The DOM for what lies outside the body (root, head): the body may be set aside.
+  const xml::Document& DomOutsideBody() const { return dom_; }
   const xml::Node& Sheets() const { return sheets_; }
   int OmlVersion() const { return omlVersion_; }
   bool Wysiwyg() const { return wysiwyg_; }
@@ -228,6 +234,21 @@ class COrvaneEd2Doc {
   bool modified_ = false;
 
   xml::Document dom_;
+  // While the control holds the loaded body, the DOM keeps none: the body waits aside as
+  // its exact markup, compressed (a small fraction of its nodes' size), to go back in
+  // front of asideBodyNext_ (null: at the end) when the DOM is needed whole or written
+  // unchanged.
+  mutable std::string asideBody_;
+  mutable xml::Node asideBodyNext_;
+  mutable bool bodyAside_ = false;
+  mutable bool asideHasOcrParam_ = false;  // the markup aside names `ocrparam`
+  // Loads the DOM into the control, setting its body aside.
+  void LoadControlSettingBodyAside(HWND control);
+  // Puts a body set aside back into the DOM; nothing when none is aside.
+  // False (the body still aside) when it could not be parsed back (out of memory).
+  bool RestoreBody() const;
+  // Forgets a body set aside (the DOM got another one, or another document).
+  void DropAsideBody();
   // The open file's own sound settings, in force until it is closed or replaced.
   app::DocumentSoundSettings soundSettings_;
   xml::Node sheets_;

@@ -150,9 +150,9 @@ void COrvaneEd2View::OnDocumentLoaded() {
   lastBarLine = -1;
   changeSeen = false;
   KillEditTimers();
-  const xml::Node wysiwyg = document_.Dom().isNull()
-                                ? xml::Node()
-                                : document_.Dom().selectSingleNode(u"/OrvaneDocument/head/texsetting/@wysiwyg");
+  const xml::Document& dom = document_.DomOutsideBody();
+  const xml::Node wysiwyg =
+      dom.isNull() ? xml::Node() : dom.selectSingleNode(u"/OrvaneDocument/head/texsetting/@wysiwyg");
   if (!wysiwyg.isNull() && wysiwyg.nodeValue() == u"1" &&
       (static_cast<DWORD>(GetWindowLongW(control_, GWL_STYLE)) & kPageFrameHidden) != 0) {
     SendMessageW(control_, QLM_SETPAGEFRAME, 1, 0);

@@ -74,6 +74,10 @@ class CMarkupReader : public IModelMarkupReader {
   void SetOldTableConversion(bool on) { oldTableConversion_ = on; }
   // The screen's vertical pixels per inch, for the scaling of table pictures.
   void SetScreenDpi(int dpi) { screenDpi_ = dpi > 0 ? dpi : 96; }
+  // A paragraph's content, and the text before it, are freed from the caller's DOM once
+  // its nodes are built (its element and attributes stay): a large document then never
+  // sits in memory twice.
+  void SetFreeReadContent(bool on) { freeReadContent_ = on; }
   // The node of the last unit read with a non-zero `cursor`; the caller clears it.
   CCharNode* CursorNode() const { return cursorNode_; }
   void ClearCursorNode() { cursorNode_ = nullptr; }
@@ -142,6 +146,7 @@ class CMarkupReader : public IModelMarkupReader {
   int currentLine_ = -1;
   bool oldTableConversion_ = false;
   int screenDpi_ = 96;
+  bool freeReadContent_ = false;
   int depth_ = 0;  // nesting of element readings, bounded against hostile input
   friend class ReadDepthGuard;
 };

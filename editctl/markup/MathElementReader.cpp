@@ -98,7 +98,7 @@ std::unique_ptr<CCharNode> CMarkupReader::ReadMathElement(const xml::Node& eleme
   auto node = std::make_unique<CCharNode>();
   node->parent = parent;
   const CCharNode* owner = parent != nullptr ? parent->parent : nullptr;
-  node->level = owner != nullptr ? owner->level + 1 : 0;
+  node->SetLevel(owner != nullptr ? owner->level + 1 : 0);
   node->SetCodeData(nullptr);
   node->flags &= ~(NF_SPAN | NF_VERTICALREAD);
   if (element.isNull() || element.nodeType() != xml::NodeType::Element) return node;

@@ -9,6 +9,7 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "platform/text/Encoding.h"
+#include "platform/xml/Fragment.h"
 
 using markup_read::AttributeVariant;
 using markup_read::IsSpaceCode;
@@ -76,6 +77,12 @@ bool CMarkupReader::ReadParagraph(CLineBlock& line, const xml::Node& node) {
     AddProblem("p", std::string("attributes: ") + e.what());
   }
   BuildNodes(line, node, TextRunStyle{}, false);
+  if (freeReadContent_) {
+    xml::freeChildren(node);
+    // The white space between paragraphs goes too: only the elements are read again.
+    const xml::Node before = node.previousSibling();
+    if (!before.isNull() && before.nodeType() == xml::NodeType::Text) node.parentNode().removeChild(before);
+  }
   line.AppendNewNode(NK_TEXT, u'\r');
   // The one collection of this line's flat list in a load: nothing after this changes
   // the line's nodes, and the body reader keeps lists it finds collected.

@@ -86,7 +86,7 @@ void CMarkupReader::ReadSequenceChild(CCharNodes& seq, CCharNode* owner, const x
       CCharNode* node = seq.AppendNewNode(k, ch);
       if (node == nullptr) continue;
       node->ChangeKind(k, false);
-      if (inSpan && owner != nullptr) node->level = owner->GetDisplayLevel();
+      if (inSpan && owner != nullptr) node->SetLevel(owner->GetDisplayLevel());
     }
     return;
   }

@@ -111,7 +111,7 @@ CCharNode::~CCharNode() = default;
 void CCharNode::InitLevelFrom(CCharNodes* parentSeq) {
   level = 0;
   parent = parentSeq;
-  if (parentSeq != nullptr && parentSeq->parent != nullptr) level = parentSeq->parent->level + 1;
+  if (parentSeq != nullptr && parentSeq->parent != nullptr) SetLevel(parentSeq->parent->level + 1);
 }
 
 void CCharNode::SettleMathKind(int givenKind) {
@@ -403,7 +403,8 @@ const tagCODEDATA* CCharNode::SetChar(char32_t c) {
       break;
   }
   SetCodeData(record);
-  ch = c;
+  // The field holds Unicode scalar values only.
+  ch = c <= 0x10FFFF ? c : 0xFFFD;
   return codeData;
 }
 
@@ -561,4 +562,4 @@ void CCharNode::operator delete(void* p, std::size_t size) noexcept {
 
 // A document holds one node per character: a field added here costs that much per
 // character, so it belongs in NodeExtras unless nearly every node needs it.
-static_assert(sizeof(void*) != 8 || sizeof(CCharNode) <= 72);
+static_assert(sizeof(void*) != 8 || sizeof(CCharNode) <= 64);

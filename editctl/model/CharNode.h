@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "editctl/model/CharLinks.h"
@@ -92,8 +93,28 @@ enum class NodeDeletion {
   SequenceRemoved,  // the emptied child sequence was removed from its owner node
 };
 
+class CCharNode;
+
+// A byte of a node that only some nodes use, kept in the side record (NodeExtras) and
+// read and written like a field of the node: reads 0 while the node has no side record,
+// and writing 0 to a node without one makes none. It takes no room in the node.
+template <class T, T NodeExtras::*Field>
+class NodeExtraByte {
+ public:
+  NodeExtraByte() = default;
+  NodeExtraByte(const NodeExtraByte&) = delete;
+  // Copies the value, not the field (the field names its own node).
+  NodeExtraByte& operator=(const NodeExtraByte& other) { return *this = static_cast<T>(other); }
+  inline NodeExtraByte& operator=(T value);
+  inline operator T() const;
+
+ private:
+  inline CCharNode& Node() const;
+};
+
 class CCharNode {
  public:
+  static constexpr int kMaxLevel = 255;
   // A free node: no parent, no character, kind 0.
   CCharNode();
   // A character node (U+2002, U+2003, U+2009 are stored as a space); its kind follows
@@ -126,7 +147,10 @@ class CCharNode {
   IPictureData* SetPicture(std::unique_ptr<IPictureData> picture);
   const tagCODEDATA* SetChar(char32_t ch);
   int SetIndex(int i);
-  void SetLevel(int newLevel) { level = static_cast<std::int16_t>(newLevel); }
+  // The level saturates at kMaxLevel (a nesting deeper than any document reaches).
+  void SetLevel(int newLevel) {
+    level = static_cast<std::uint16_t>(newLevel < 0 ? 0 : (newLevel > kMaxLevel ? kMaxLevel : newLevel));
+  }
   // Keeps newElement (a copy in the model's document when it comes from another: see
   // KeptMarkup.h); a null element changes nothing. True when the node has one.
   bool SetElement(const xml::Node& newElement);
@@ -342,7 +366,7 @@ class CCharNode {
   static void operator delete(void* p, std::size_t size) noexcept;
 
   // --- fields (see the map in NodeModel.h) ---
-  // Ordered and sized so that a node takes 72 bytes: a document holds one per character.
+  // Ordered and sized so that a node takes 64 bytes: a document holds one per character.
   CCharNodes* parent = nullptr;  // the sequence holding the node; null for a free node
   CCharLinks links{this};        // child sequences, and the side record; its parent is this node
   const tagCODEDATA* codeData = nullptr;  // not owned; null for a plain character
@@ -352,13 +376,17 @@ class CCharNode {
   int flatIndex = -1;            // position in the owning line's flat list; -1 until built
   std::uint32_t flags = 0;
   // One Unicode scalar value (NodeChar.h); a character beyond U+FFFF keeps no code record.
-  char32_t ch = 0;
-  std::int16_t level = 0;        // nesting depth: 0 in a line
-  std::int16_t kind = NK_TEXT;
-  std::uint8_t cost = 0;
-  std::int8_t rubyLevel = 0;     // 0 none, 1..7, -1 explicit level 0
+  char32_t ch : 21 = 0;
+  std::uint16_t kind : 3 = NK_TEXT;  // NodeKind
+  std::uint16_t level : 8 = 0;       // nesting depth: 0 in a line; at most kMaxLevel (SetLevel)
+  // Rarely used: kept in the side record.
+  [[no_unique_address]] NodeExtraByte<std::uint8_t, &NodeExtras::cost> cost;
+  // 0 none, 1..7, -1 explicit level 0
+  [[no_unique_address]] NodeExtraByte<std::int8_t, &NodeExtras::rubyLevel> rubyLevel;
 
  private:
+  template <class T, T NodeExtras::*Field>
+  friend class NodeExtraByte;
   // A field of the side record, or an empty one of its type while there is none.
   template <class T>
   const T& Extra(T NodeExtras::*field) const {
@@ -390,3 +418,26 @@ class CCharNode {
   bool TakeStyleVariant(bool boldRole, bool on);
   CCharNode* OwnerOfSequence() const;
 };
+
+template <class T, T NodeExtras::*Field>
+CCharNode& NodeExtraByte<T, Field>::Node() const {
+  // The field lies inside its node at a fixed place (container-of).
+  std::size_t offset = 0;
+  if constexpr (std::is_same_v<T, std::uint8_t>) {
+    offset = offsetof(CCharNode, cost);
+  } else {
+    offset = offsetof(CCharNode, rubyLevel);
+  }
+  return *reinterpret_cast<CCharNode*>(const_cast<char*>(reinterpret_cast<const char*>(this)) - offset);
+}
+
+template <class T, T NodeExtras::*Field>
+NodeExtraByte<T, Field>& NodeExtraByte<T, Field>::operator=(T value) {
+  Node().SetExtra(Field, value);
+  return *this;
+}
+
+template <class T, T NodeExtras::*Field>
+NodeExtraByte<T, Field>::operator T() const {
+  return Node().Extra(Field);
+}

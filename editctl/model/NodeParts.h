@@ -48,6 +48,8 @@ struct NodeExtras {
   std::unique_ptr<TableNodeData> tableData;
   std::optional<std::u16string> rubyText;    // ruby text of a ruby box; none when absent
   std::unique_ptr<CSpanData> spanData;
+  std::uint8_t cost = 0;      // recognition cost, 0 none (CCharNode::cost)
+  std::int8_t rubyLevel = 0;  // CCharNode::rubyLevel
 };
 
 // Run decoration handed down by the markup readers: one byte each, true when nonzero.

@@ -174,7 +174,7 @@ CCharNode* LastOfDocument(const CEditCtrl& control) {
 
 const std::vector<LoadProblem>& LastLoadProblems(const CEditCtrl& control) { return control.loadProblems; }
 
-int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex) {
+int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex, bool freeContent) {
   LoadScope scope(control);
   control.ResetPageSetup(true, true);
   // A loaded document starts with no history: records name positions in the old lines.
@@ -214,6 +214,7 @@ int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex) {
   {
     CLayoutSuspension suspended;
     CMarkupReader reader;
+    reader.SetFreeReadContent(freeContent);
     const bool read = ReadBody(control.lines, parts.body, &reader, &previous);
     control.loadProblems.insert(control.loadProblems.end(), reader.Problems().begin(), reader.Problems().end());
     addDocumentWarnings();

@@ -43,7 +43,10 @@ enum DocumentRange : int {
 // An element of the body that cannot be read whole does not end the load: it is read as
 // far as it can be and reported in LastLoadProblems, as are head values that are not
 // used (margins beyond the paper) and what the DOM layer left out of the document.
-int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex);
+// With freeContent each paragraph's content, and the text before it, are taken out of
+// the caller's DOM and freed once it is read (the elements of the body and their
+// attributes stay).
+int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex, bool freeContent = false);
 
 // What the last load of control read only in part, in this order: head values it did
 // not use, elements of the body (each with the index of its line), and what the DOM

@@ -173,7 +173,9 @@ LRESULT OnNewDocument(CEditCtrl& c, WPARAM, LPARAM) {
 }
 LRESULT OnLoadDocument(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
   const auto* node = Ptr<const xml::Node>(lParam);
-  return node != nullptr ? Bool(LoadDocument(c, *node, static_cast<int>(wParam)) != 0) : FALSE;
+  if (node == nullptr) return FALSE;
+  const bool freeContent = (wParam & QLLOAD_FREECONTENT) != 0;
+  return Bool(LoadDocument(c, *node, static_cast<int>(wParam & ~QLLOAD_FREECONTENT), freeContent) != 0);
 }
 LRESULT OnSaveDocument(CEditCtrl& c, WPARAM, LPARAM lParam) {
   auto* doc = Ptr<xml::Document>(lParam);

@@ -18,6 +18,9 @@ inline constexpr UINT QLM_REDO = WM_USER + 84;  // 1108
 inline constexpr UINT QLM_CANREDO = WM_USER + 85;  // 1109
 inline constexpr UINT QLM_NEWDOCUMENT = WM_USER + 300;  // 1324
 inline constexpr UINT QLM_LOADDOCUMENT = WM_USER + 301;  // 1325
+// Added to QLM_LOADDOCUMENT's body index: the control frees each paragraph's content from
+// the caller's DOM once it has read it (the caller keeps the markup it needs).
+inline constexpr WPARAM QLLOAD_FREECONTENT = 0x40000000;
 inline constexpr UINT QLM_SAVEDOCUMENT = WM_USER + 302;  // 1326
 inline constexpr UINT QLM_INSERTMARKUP = WM_USER + 303;  // 1327
 inline constexpr UINT QLM_GETSELECTIONMARKUP = WM_USER + 304;  // 1328

@@ -681,3 +681,54 @@ TEST_F(DocumentTest, TheNextSaveRemovesTheTemporaryFilesOfAnInterruptedOne) {
 }
 
 }  // namespace
+
+// While the control holds the opened document, the DOM keeps no body: it waits aside as
+// markup. Everything that reads the whole DOM, and a save of the unchanged document, sees
+// the body exactly as a document that never set it aside (one without a view).
+TEST_F(DocumentTest, TheOpenBodyWaitsAsideAndComesBackExactly) {
+  const std::string source =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE OrvaneDocument [<!ENTITY own \"declared text\">]>\n"
+      "<OrvaneDocument version=\"2.6\"><head><title>Aside</title></head>\n"
+      "<sheets><sheet image=\"p1.png\"/></sheets>\n"
+      "<body><p note=\"a&#10;b&#9;c&#13;\">line one&#13; &own; 数式 &amp; &lt;x&gt;</p>\n"
+      "<p><!--kept--><![CDATA[c<d]]>  two  </p>\n<page/>\n<p><mblock><munit>x</munit></mblock></p></body>\n"
+      "<!--after-->\n</OrvaneDocument>\n";
+  const fs::path plainPath = folder_ / "plain.oml";
+  const fs::path asidePath = folder_ / "aside.oml";
+  WriteFile(plainPath, source);
+  WriteFile(asidePath, source);
+  // The same document opened without a view: its DOM is never set aside.
+  COrvaneEd2Doc plain(profile_);
+  ASSERT_TRUE(plain.OpenDocument(plainPath.string()));
+  ASSERT_TRUE(doc_->OpenDocument(asidePath.string()));
+  EXPECT_TRUE(doc_->DomOutsideBody().selectSingleNode("/OrvaneDocument/body").isNull());
+  EXPECT_EQ(c_->lines.GetCount(), 3);
+  EXPECT_EQ(doc_->GetTitle(), u"Aside [aside.oml]");
+
+  // An unchanged save writes what the never-aside document writes.
+  doc_->SetModifiedFlag();
+  plain.SetModifiedFlag();
+  ASSERT_TRUE(doc_->DoFileSave());
+  ASSERT_TRUE(plain.DoFileSave());
+  EXPECT_EQ(ReadFile(asidePath), ReadFile(plainPath));
+  EXPECT_EQ(doc_->Dom().xml(), plain.Dom().xml());
+  ASSERT_TRUE(doc_->CloseDocument());
+  ASSERT_TRUE(plain.CloseDocument());
+
+  // The whole DOM asked for right after opening is the prepared document.
+  ASSERT_TRUE(doc_->OpenDocument(asidePath.string()));
+  ASSERT_TRUE(plain.OpenDocument(plainPath.string()));
+  EXPECT_EQ(doc_->Dom().xml(), plain.Dom().xml());
+  ASSERT_TRUE(doc_->CloseDocument());
+
+  // An edited document is written from the control: one body, where it always went.
+  ASSERT_TRUE(doc_->OpenDocument(asidePath.string()));
+  Type(u"Edited ");
+  ASSERT_TRUE(doc_->DoFileSave());
+  const std::string saved = ReadFile(asidePath);
+  EXPECT_TRUE(Contains(saved, "Edited line one")) << saved;
+  EXPECT_EQ(saved.find("<body"), saved.rfind("<body")) << saved;
+  EXPECT_LT(saved.find("<sheets"), saved.find("<body")) << saved;
+  ASSERT_TRUE(doc_->CloseDocument());
+  ASSERT_TRUE(plain.CloseDocument());
+}

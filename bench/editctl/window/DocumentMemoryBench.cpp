@@ -15,9 +15,14 @@
 // and bytes_per_node (kept bytes over the nodes of all lines), nodes, sizeof_CCharNode,
 // max_rss_mb (the process's resident high-water mark, the Qt start included).
 //
+// BM_OpenedDocumentMemory measures the same documents opened as the program opens a file
+// (OpenAsProgram): parsed keeping white space, converted to the current markup version,
+// the body's markup kept aside compressed, the load freeing each paragraph's content as it reads it
+// and the rest of the body dropped. kept_per_file_byte there includes the markup aside.
+//
 // BM_OpenLargeDocument opens a generated document of about 50 MB (213,000 paragraphs of
 // the same shape) as the program opens a file: the file read into a DOM that keeps its
-// white space, then QLM_LOADDOCUMENT into a fresh control. It reports open_seconds (goal:
+// white space, then OpenAsProgram into a fresh control. It reports open_seconds (goal:
 // under 5), parse_seconds and load_seconds apart, and peak_per_file_byte over both.
 //
 // A sanitizer brings its own malloc: there the counting is off and the benchmark skips.
@@ -26,6 +31,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -38,6 +44,8 @@
 
 #include "bench/support/HeapCounter.h"
 #include "bench/support/MixedDocument.h"
+#include "editctl/base/OmlTemplates.h"
+#include "editctl/markup/VersionConversion.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
@@ -45,6 +53,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "platform/xml/Document.h"
+#include "platform/xml/Fragment.h"
 
 namespace {
 
@@ -66,6 +75,24 @@ double MaxRssMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// What the program does with a parsed file: the version conversion, then the load into
+// control with the body set aside as its compressed markup (into *aside) and freed as it
+// is read.
+LRESULT OpenAsProgram(HWND control, xml::Document& doc, std::string* aside) {
+  Qlt_OmlConvert(doc, Qlt_GetCurrentOmlVersion());
+  xml::Node body = doc.selectSingleNode(std::string_view("/OrvaneDocument/body"));
+  {
+    const std::string markup = xml::exactMarkup(body);
+    const QByteArray packed =
+        qCompress(reinterpret_cast<const uchar*>(markup.data()), static_cast<qsizetype>(markup.size()), 1);
+    aside->assign(packed.constData(), static_cast<std::size_t>(packed.size()));
+  }
+  const xml::Node node = doc.asNode();
+  const LRESULT loaded = SendMessageW(control, QLM_LOADDOCUMENT, QLLOAD_FREECONTENT, reinterpret_cast<LPARAM>(&node));
+  if (!body.isNull()) body.parentNode().removeChild(body);
+  return loaded;
 }
 
 void BM_LoadedDocumentMemory(benchmark::State& state, bool keptMarkup) {
@@ -124,6 +151,67 @@ void BM_LoadedDocumentMemory(benchmark::State& state, bool keptMarkup) {
 BENCHMARK_CAPTURE(BM_LoadedDocumentMemory, plain, false)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LoadedDocumentMemory, kept_markup, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+void BM_OpenedDocumentMemory(benchmark::State& state, bool keptMarkup) {
+  if (!benchsupport::kHeapCounted) {
+    state.SkipWithError("heap not counted under a sanitizer");
+    return;
+  }
+  if (!RegisterEditControlClass()) {
+    state.SkipWithError("control class not registered");
+    return;
+  }
+  const std::string& source = TheDocument(keptMarkup);
+  const double fileBytes = static_cast<double>(source.size());
+  std::int64_t peak = 0;
+  std::int64_t dom = 0;
+  std::int64_t kept = 0;
+  std::size_t asideBytes = 0;
+  int nodes = 0;
+  for (auto _ : state) {
+    HWND control =
+        CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+    if (control == nullptr) {
+      state.SkipWithError("control not created");
+      return;
+    }
+    const std::int64_t start = benchsupport::ResetHeapPeak();
+    LRESULT loaded = 0;
+    std::string aside;
+    {
+      xml::Document doc;
+      doc.setPreserveWhiteSpace(true);
+      if (!doc.loadXML(std::string_view(source))) {
+        state.SkipWithError("document not parsed");
+        DestroyWindow(control);
+        return;
+      }
+      dom = benchsupport::HeapInUse() - start;
+      loaded = OpenAsProgram(control, doc, &aside);
+      peak = benchsupport::HeapPeak() - start;
+      // The program keeps the document's root and head with the markup aside.
+      kept = benchsupport::HeapInUse() - start;
+    }
+    asideBytes = aside.capacity();
+    nodes = NodeCount(*GetEditControl(control));
+    DestroyWindow(control);
+    if (loaded != 1) {
+      state.SkipWithError("load failed");
+      return;
+    }
+  }
+  state.counters["file_bytes"] = fileBytes;
+  state.counters["peak_per_file_byte"] = static_cast<double>(peak) / fileBytes;
+  state.counters["dom_per_file_byte"] = static_cast<double>(dom) / fileBytes;
+  state.counters["kept_per_file_byte"] = static_cast<double>(kept) / fileBytes;
+  state.counters["aside_per_file_byte"] = static_cast<double>(asideBytes) / fileBytes;
+  state.counters["nodes"] = nodes;
+  state.counters["bytes_per_node"] =
+      nodes > 0 ? static_cast<double>(kept - static_cast<std::int64_t>(asideBytes)) / nodes : 0.0;
+  state.counters["max_rss_mb"] = MaxRssMegabytes();
+}
+BENCHMARK_CAPTURE(BM_OpenedDocumentMemory, plain, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenedDocumentMemory, kept_markup, true)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 constexpr int kLargeParagraphs = 213000;  // about 50 MB of file
 
 // The large document written once to a file of its own, removed at exit.
@@ -179,8 +267,8 @@ void BM_OpenLargeDocument(benchmark::State& state) {
         return;
       }
       const auto parsed = std::chrono::steady_clock::now();
-      const xml::Node node = doc.asNode();
-      loaded = SendMessageW(control, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node));
+      std::string aside;
+      loaded = OpenAsProgram(control, doc, &aside);
       const auto done = std::chrono::steady_clock::now();
       parseSeconds = std::chrono::duration<double>(parsed - begin).count();
       loadSeconds = std::chrono::duration<double>(done - parsed).count();

@@ -69,3 +69,30 @@ TEST(ReaderCorpus, LongAndShortNamesReadAlike) {
 }
 
 }  // namespace
+
+// A reader that frees what it has read gives the same lines and faults, and leaves of the
+// body only its elements with their attributes: no content, no text between them.
+TEST(ReaderCorpus, FreeingWhatIsReadReadsTheSame) {
+  for (const auto& file : CorpusFiles()) {
+    SCOPED_TRACE(file.filename().string());
+    const std::string source = ReadFile(file);
+    xml::Document kept;
+    xml::Document freed;
+    ASSERT_TRUE(kept.loadXML(std::string_view(source)));
+    ASSERT_TRUE(freed.loadXML(std::string_view(source)));
+    CMarkupReader keeping;
+    CMarkupReader freeing;
+    freeing.SetFreeReadContent(true);
+    EXPECT_EQ(reader_test::ReadBodyDump(freed, freeing), reader_test::ReadBodyDump(kept, keeping));
+    const xml::NodeList paragraphs = freed.documentElement().selectNodes(std::string_view("body/p"));
+    const xml::NodeList original = kept.documentElement().selectNodes(std::string_view("body/p"));
+    ASSERT_EQ(paragraphs.length(), original.length());
+    for (std::size_t i = 0; i < paragraphs.length(); ++i) {
+      const xml::Node p = paragraphs.item(i);
+      EXPECT_FALSE(p.hasChildNodes());
+      const xml::Node before = p.previousSibling();
+      EXPECT_TRUE(before.isNull() || before.nodeType() != xml::NodeType::Text);
+      EXPECT_EQ(p.attributes().length(), original.item(i).attributes().length());
+    }
+  }
+}

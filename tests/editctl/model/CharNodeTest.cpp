@@ -586,6 +586,52 @@ TEST(CharNodeSide, FieldsAndLinksShareTheSideRecord) {
   EXPECT_EQ(scratch.GetCount(), 1);
 }
 
+// The recognition cost and the ruby level live in the side record but read and write as
+// fields: 0 while none is set, each node its own value, copies take the value; the
+// packed fields hold what a node can carry and saturate beyond it.
+TEST(CharNodeSide, CostAndRubyLevelReadAsFieldsOfTheirOwnNode) {
+  CCharNode a(u'x', NK_MATH, nullptr);
+  CCharNode b(u'y', NK_MATH, nullptr);
+  EXPECT_EQ(a.cost, 0);
+  EXPECT_EQ(a.rubyLevel, 0);
+  a.cost = 0;  // no value, no record: the other fields still read empty
+  EXPECT_FALSE(a.RubyText().has_value());
+  a.cost = 200;
+  a.rubyLevel = -1;
+  b.rubyLevel = 5;
+  EXPECT_EQ(a.cost, 200);
+  EXPECT_EQ(a.rubyLevel, -1);
+  EXPECT_EQ(b.cost, 0);
+  EXPECT_EQ(b.rubyLevel, 5);
+  b.cost = a.cost;
+  b.rubyLevel = a.rubyLevel;
+  EXPECT_EQ(b.cost, 200);
+  EXPECT_EQ(b.rubyLevel, -1);
+  a.rubyLevel = 0;
+  EXPECT_EQ(a.rubyLevel, 0);
+  EXPECT_EQ(b.rubyLevel, -1);
+  CCharNode copy;
+  copy.CopyFrom(b);
+  EXPECT_EQ(copy.rubyLevel, -1);
+  EXPECT_EQ(copy.cost, 0);  // a copy never takes the cost
+
+  EXPECT_EQ(sizeof(CCharNode), 64u);
+  CCharNode deep(U'\U0010FFFF', NK_TEXT, nullptr);
+  EXPECT_EQ(deep.ch, U'\U0010FFFF');
+  deep.SetChar(0x110000);
+  EXPECT_EQ(deep.ch, U'\uFFFD');
+  for (int kind : {NK_TEXT, NK_TEXTTEX, NK_TEXTSUP, NK_TEXTSUB, NK_MATH, NK_MATHTEX}) {
+    deep.kind = kind;
+    EXPECT_EQ(deep.kind, kind);
+  }
+  deep.SetLevel(CCharNode::kMaxLevel);
+  EXPECT_EQ(deep.level, CCharNode::kMaxLevel);
+  deep.SetLevel(CCharNode::kMaxLevel + 40);
+  EXPECT_EQ(deep.level, CCharNode::kMaxLevel);
+  deep.SetLevel(-3);
+  EXPECT_EQ(deep.level, 0);
+}
+
 // A kept element is the node's own copy in the model's document, whatever document it
 // came from; an element already there is kept as it is.
 TEST(CharNodeSide, KeptElementsLiveInTheModelsDocument) {
