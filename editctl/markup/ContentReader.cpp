@@ -218,7 +218,7 @@ void CMarkupReader::InsertContentElement(CCharNode& anchor, const xml::Node& chi
       long long value = 0;
       const std::u16string costText = markup_read::AttrText(child, "cost");
       if (ParseStrictInt(costText, value)) {
-        node->cost = static_cast<std::uint8_t>(value & 0xFF);
+        node->SetCost(static_cast<std::uint8_t>(value & 0xFF));
       } else {
         AddProblem("char", "`cost` is not a number, ignored: " + text::Utf16ToUtf8(costText));
       }

@@ -213,7 +213,7 @@ void CMarkupReader::ReadUnit(CCharNode& node, const xml::Node& element, bool sho
       long long value = 0;
       const std::u16string costText = markup_read::AttrText(element, "cost");
       if (ParseStrictInt(costText, value)) {
-        node.cost = static_cast<std::uint8_t>(value & 0xFF);
+        node.SetCost(static_cast<std::uint8_t>(value & 0xFF));
       } else {
         AddProblem("munit", "`cost` is not a number, ignored: " + text::Utf16ToUtf8(costText));
       }

@@ -175,7 +175,7 @@ xml::Node WriteMathUnit(const CCharNode& node, xml::Document doc, const WriterOp
   if (code != nullptr && code->styleName != nullptr && code->styleName[0] != '\0') {
     unit.setAttribute(oml::kAttrStyle, EntityText(code->styleName));
   }
-  if (node.cost != 0 && o.readMode == 0) unit.setAttribute(oml::kAttrCost, IntText(node.cost));
+  if (node.Cost() != 0 && o.readMode == 0) unit.setAttribute(oml::kAttrCost, IntText(node.Cost()));
   if (o.ocrMode == 1) SetPositionAttribute(unit, node);
   return unit;
 }

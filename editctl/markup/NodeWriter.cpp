@@ -134,8 +134,8 @@ int WriteRuby(const CCharNode& node, xml::Node& out, xml::Document doc, const Wr
   ruby.appendChild(rb);
   ruby.appendChild(rt);
   if (node.RubyText()) rt.setText(*node.RubyText());
-  if (node.rubyLevel != 0) {
-    const int level = node.rubyLevel == -1 ? 0 : node.rubyLevel;
+  if (node.RubyLevel() != 0) {
+    const int level = node.RubyLevel() == -1 ? 0 : node.RubyLevel();
     ruby.setAttribute(oml::kAttrClass, std::u16string(oml::kRubyLevelPrefix) + text::Utf8ToUtf16(std::to_string(level)));
   }
   xml::Node item = ruby;

@@ -561,7 +561,7 @@ class ParagraphWalk {
     c.setText(t);
     const std::u16string param = OcrParamValue(n, o_);
     if (!param.empty()) c.setAttribute(oml::kAttrOcrParam, param);
-    if (withCost && n.cost != 0 && n.HasElement() && o_.keepOcrData) c.setAttribute(oml::kAttrCost, IntText(n.cost));
+    if (withCost && n.Cost() != 0 && n.HasElement() && o_.keepOcrData) c.setAttribute(oml::kAttrCost, IntText(n.Cost()));
     if (o_.caretNode == &n) c.setAttribute(oml::kAttrCurPos, u"1");
     if (o_.ocrMode == 1) SetPositionAttribute(c, n);
     return c;

@@ -186,7 +186,7 @@ std::unique_ptr<CCharNode> CCharNode::FromRuby(const xml::Node& rb, const xml::N
       any = true;
       n = n >= 100 ? n : n * 10 + (d - u'0');  // saturates: only "above 7" matters
     }
-    if (any) node->rubyLevel = static_cast<std::int8_t>(n == 0 ? -1 : (n > 7 ? 7 : n));
+    if (any) node->SetRubyLevel(static_cast<std::int8_t>(n == 0 ? -1 : (n > 7 ? 7 : n)));
   }
 
   node->flags = (node->flags & ~(NF_BOXSTYLE_MASK | NF_SPAN | NF_VERTICALREAD)) |
@@ -240,7 +240,7 @@ void CCharNode::CopyFrom(const CCharNode& src) {
   CopyPosition(src);
   flags = src.flags;
   level = src.level;
-  rubyLevel = src.rubyLevel;
+  SetRubyLevel(src.RubyLevel());
   links.CopyFrom(src.links);
   SetExtra(&NodeExtras::element, DeepClone(src.GetElement()));
   if (flags & NF_PICTURE) {
@@ -286,7 +286,7 @@ void CCharNode::AssignFrom(const CCharNode& src) {
   level = src.level;
   links.AssignFrom(src.links);
   SetRubyText(src.RubyText());
-  rubyLevel = src.rubyLevel;
+  SetRubyLevel(src.RubyLevel());
   SetExtra(&NodeExtras::element, DeepClone(src.GetElement()));
   SetTableData(CopyTableData(src.TableData()));
   SetSpanData(src.SpanData() != nullptr ? std::make_unique<CSpanData>(this, *src.SpanData()) : nullptr);
@@ -304,7 +304,7 @@ bool CCharNode::MoveFrom(CCharNode& dst, CCharNode& src) {
   dst.CopyPosition(src);
   dst.flags = src.flags;
   dst.level = src.level;
-  dst.rubyLevel = src.rubyLevel;
+  dst.SetRubyLevel(src.RubyLevel());
   dst.links.MoveFrom(src.links);
   dst.SetRubyText(src.TakeExtra(&NodeExtras::rubyText));
   dst.SetPictureData(src.TakeExtra(&NodeExtras::picture));

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 #include "editctl/model/CharLinks.h"
@@ -25,12 +24,12 @@ class IModelMarkupReader;
 
 // Node kinds.
 enum NodeKind : int {
-  NK_TEXT = 0,      // text character
-  NK_TEXTTEX = 1,   // character of a TeX run in text (HalfSpace: a short pause)
-  NK_TEXTSUP = 2,   // text superscript
-  NK_TEXTSUB = 3,   // text subscript
-  NK_MATH = 4,      // mathematics
-  NK_MATHTEX = 5,   // character of a TeX run in a formula (HalfSpace: a long pause)
+  NK_TEXT = 0,     // text character
+  NK_TEXTTEX = 1,  // character of a TeX run in text (HalfSpace: a short pause)
+  NK_TEXTSUP = 2,  // text superscript
+  NK_TEXTSUB = 3,  // text subscript
+  NK_MATH = 4,     // mathematics
+  NK_MATHTEX = 5,  // character of a TeX run in a formula (HalfSpace: a long pause)
 };
 
 // Flag bits of CCharNode::flags.
@@ -95,23 +94,6 @@ enum class NodeDeletion {
 
 class CCharNode;
 
-// A byte of a node that only some nodes use, kept in the side record (NodeExtras) and
-// read and written like a field of the node: reads 0 while the node has no side record,
-// and writing 0 to a node without one makes none. It takes no room in the node.
-template <class T, T NodeExtras::*Field>
-class NodeExtraByte {
- public:
-  NodeExtraByte() = default;
-  NodeExtraByte(const NodeExtraByte&) = delete;
-  // Copies the value, not the field (the field names its own node).
-  NodeExtraByte& operator=(const NodeExtraByte& other) { return *this = static_cast<T>(other); }
-  inline NodeExtraByte& operator=(T value);
-  inline operator T() const;
-
- private:
-  inline CCharNode& Node() const;
-};
-
 class CCharNode {
  public:
   static constexpr int kMaxLevel = 255;
@@ -132,9 +114,9 @@ class CCharNode {
   static std::unique_ptr<CCharNode> FromText(std::u16string_view text, int kind, CCharNodes* parent);
   // A ruby box read from the `rb` and `rt` elements of a `ruby` element; classValue is
   // the `class` attribute when it is a string. Throws xml::DomError on DOM failures.
-  static std::unique_ptr<CCharNode> FromRuby(const xml::Node& rb, const xml::Node& rt,
-                                             const std::u16string* classValue, int kind, const TextRunStyle& style,
-                                             IModelMarkupReader& reader, CCharNodes* parent);
+  static std::unique_ptr<CCharNode> FromRuby(const xml::Node& rb, const xml::Node& rt, const std::u16string* classValue,
+                                             int kind, const TextRunStyle& style, IModelMarkupReader& reader,
+                                             CCharNodes* parent);
 
   // --- copying (see CharNode.cpp for what each takes) ---
   void CopyFrom(const CCharNode& src);
@@ -367,26 +349,29 @@ class CCharNode {
 
   // --- fields (see the map in NodeModel.h) ---
   // Ordered and sized so that a node takes 64 bytes: a document holds one per character.
-  CCharNodes* parent = nullptr;  // the sequence holding the node; null for a free node
-  CCharLinks links{this};        // child sequences, and the side record; its parent is this node
+  CCharNodes* parent = nullptr;           // the sequence holding the node; null for a free node
+  CCharLinks links{this};                 // child sequences, and the side record; its parent is this node
   const tagCODEDATA* codeData = nullptr;  // not owned; null for a plain character
   RECT rect{};
   SIZE extent{};
-  int index = -1;                // position in parent; -1 until placed
-  int flatIndex = -1;            // position in the owning line's flat list; -1 until built
+  int index = -1;      // position in parent; -1 until placed
+  int flatIndex = -1;  // position in the owning line's flat list; -1 until built
   std::uint32_t flags = 0;
   // One Unicode scalar value (NodeChar.h); a character beyond U+FFFF keeps no code record.
   char32_t ch : 21 = 0;
   std::uint16_t kind : 3 = NK_TEXT;  // NodeKind
   std::uint16_t level : 8 = 0;       // nesting depth: 0 in a line; at most kMaxLevel (SetLevel)
-  // Rarely used: kept in the side record.
-  [[no_unique_address]] NodeExtraByte<std::uint8_t, &NodeExtras::cost> cost;
-  // 0 none, 1..7, -1 explicit level 0
-  [[no_unique_address]] NodeExtraByte<std::int8_t, &NodeExtras::rubyLevel> rubyLevel;
+
+  // Rarely used, so kept in the side record: they read 0 while the node has none, and
+  // setting 0 on such a node makes none.
+  // The recognition cost of a character read from OCR.
+  std::uint8_t Cost() const { return Extra(&NodeExtras::cost); }
+  void SetCost(std::uint8_t value) { SetExtra(&NodeExtras::cost, value); }
+  // A ruby box's level: 0 none, 1..7, -1 an explicit level 0.
+  std::int8_t RubyLevel() const { return Extra(&NodeExtras::rubyLevel); }
+  void SetRubyLevel(std::int8_t value) { SetExtra(&NodeExtras::rubyLevel, value); }
 
  private:
-  template <class T, T NodeExtras::*Field>
-  friend class NodeExtraByte;
   // A field of the side record, or an empty one of its type while there is none.
   template <class T>
   const T& Extra(T NodeExtras::*field) const {
@@ -418,26 +403,3 @@ class CCharNode {
   bool TakeStyleVariant(bool boldRole, bool on);
   CCharNode* OwnerOfSequence() const;
 };
-
-template <class T, T NodeExtras::*Field>
-CCharNode& NodeExtraByte<T, Field>::Node() const {
-  // The field lies inside its node at a fixed place (container-of).
-  std::size_t offset = 0;
-  if constexpr (std::is_same_v<T, std::uint8_t>) {
-    offset = offsetof(CCharNode, cost);
-  } else {
-    offset = offsetof(CCharNode, rubyLevel);
-  }
-  return *reinterpret_cast<CCharNode*>(const_cast<char*>(reinterpret_cast<const char*>(this)) - offset);
-}
-
-template <class T, T NodeExtras::*Field>
-NodeExtraByte<T, Field>& NodeExtraByte<T, Field>::operator=(T value) {
-  Node().SetExtra(Field, value);
-  return *this;
-}
-
-template <class T, T NodeExtras::*Field>
-NodeExtraByte<T, Field>::operator T() const {
-  return Node().Extra(Field);
-}

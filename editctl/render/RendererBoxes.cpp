@@ -227,8 +227,8 @@ void DrawRuby(const Pass& pass, CCharNode& node, const RECT& box) {
   // the boxes are scaled, never a font again.
   const gdi::ScopedObject font(pass.dc, CreateReducedNodeFont(layout, &node, nullptr, nullptr));
   COLORREF color = node.IsMathKind() ? c.math : c.ruby;
-  if (node.rubyLevel == -1) color = kRed;  // level byte 255
-  else if (node.rubyLevel != 0) color = kRubyOtherLevel;
+  if (node.RubyLevel() == -1) color = kRed;  // level byte 255
+  else if (node.RubyLevel() != 0) color = kRubyOtherLevel;
   if (pass.Printing()) color = c.text;
   UINT options = 0;
   const CCharNode* first = base->GetFirst();

@@ -91,7 +91,7 @@ Applied CEditCtrl::PutRuby(const AnnotationRange& range, const std::u16string& r
   if (start->IsRubyBox()) {
     end = NextSibling(*start);
     const std::u16string now = start->RubyText().value_or(std::u16string());
-    if (!ruby.empty() && now == ruby && start->rubyLevel == level) return Applied::Unchanged;
+    if (!ruby.empty() && now == ruby && start->RubyLevel() == level) return Applied::Unchanged;
     if (ruby.empty()) {
       // The base characters take the ruby's place.
       const CCharNodes* base = BaseOf(*start);
@@ -234,7 +234,7 @@ bool CEditCtrl::OnRubyCommand() {
   const std::u16string ruby = start->IsRubyBox() ? start->RubyText().value_or(std::u16string()) : std::u16string();
   SetSelection(end != nullptr ? end : start, start, 0, 0);
 
-  CRubySettingDialog dialog(shown.text(), ruby, start->IsRubyBox() ? start->rubyLevel : 0, ui::ResolveOwner(hwnd));
+  CRubySettingDialog dialog(shown.text(), ruby, start->IsRubyBox() ? start->RubyLevel() : 0, ui::ResolveOwner(hwnd));
   dialog.SetActions({
       .apply =
           [&](const std::u16string& text) {

@@ -362,11 +362,11 @@ TEST(NodeWriter, RubyLevelAndHoistedDecorations) {
   base->DeleteNodeAt(base->GetCount() - 1, false, false);
   for (int i = 0; i < base->GetCount(); ++i) base->GetItem(i)->SetBold(true);
   ruby->SetRubyText(u"ab");
-  ruby->rubyLevel = -1;
+  ruby->SetRubyLevel(-1);
   xml::Node item;
   ASSERT_EQ(GetNodeXml(*ruby, item, xml::Document(), true, WriterOptions{}), 0);
   EXPECT_EQ(Markup(item), "<b><ruby class=\"ruby_level_0\"><rb>ab</rb><rt>ab</rt></ruby></b>");
-  ruby->rubyLevel = 0;
+  ruby->SetRubyLevel(0);
   ASSERT_EQ(GetNodeXml(*ruby, item, xml::Document(), true, WriterOptions{}), 0);
   EXPECT_EQ(Markup(item).find("class="), std::string::npos);
 }

@@ -44,7 +44,7 @@ inline void DumpNode(const CCharNode& node, int depth, std::string& out) {
   if (node.SpanData()) out += " span";
   if (node.TableData()) out += " table";
   if (node.RubyText()) out += " rt:" + text::Utf16ToUtf8(*node.RubyText());
-  if (node.cost != 0) out += " cost:" + std::to_string(node.cost);
+  if (node.Cost() != 0) out += " cost:" + std::to_string(node.Cost());
   out += "\n";
   for (int k = 0; k < node.links.GetCount(); ++k) {
     const CCharNodes* seq = node.links.GetItem(k);

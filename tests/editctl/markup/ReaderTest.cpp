@@ -279,8 +279,8 @@ TEST(ContentReader, TextRunsPausesAndLevels) {
 TEST(ContentReader, ContextRules) {
   Content ruby("<ruby class=\"ruby_level_9\"><rb>a</rb><rt>r</rt></ruby><ruby class=\"RUBY_LEVEL_0\"><rt>r</rt></ruby>");
   ASSERT_EQ(ruby.seq.GetCount(), 3);
-  EXPECT_EQ(ruby.seq.GetItem(0)->rubyLevel, 7);
-  EXPECT_EQ(ruby.seq.GetItem(1)->rubyLevel, -1);
+  EXPECT_EQ(ruby.seq.GetItem(0)->RubyLevel(), 7);
+  EXPECT_EQ(ruby.seq.GetItem(1)->RubyLevel(), -1);
   EXPECT_EQ(ruby.doc.asNode().xml(), ruby.before);
 
   // An empty box holds no text, so it is mathematics; a table inside a box is ignored.

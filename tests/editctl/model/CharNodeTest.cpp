@@ -488,7 +488,7 @@ TEST(CharNodeRuby, RubyLevelsFromTheClass) {
     auto box = CCharNode::FromRuby(ruby.selectSingleNode(std::string_view("rb")),
                                    ruby.selectSingleNode(std::string_view("rt")), value ? &classValue : nullptr, NK_TEXT,
                                    TextRunStyle{}, reader, nullptr);
-    EXPECT_EQ(box->rubyLevel, expected) << text::Utf16ToUtf8(classValue);
+    EXPECT_EQ(box->RubyLevel(), expected) << text::Utf16ToUtf8(classValue);
   }
 }
 
@@ -592,28 +592,28 @@ TEST(CharNodeSide, FieldsAndLinksShareTheSideRecord) {
 TEST(CharNodeSide, CostAndRubyLevelReadAsFieldsOfTheirOwnNode) {
   CCharNode a(u'x', NK_MATH, nullptr);
   CCharNode b(u'y', NK_MATH, nullptr);
-  EXPECT_EQ(a.cost, 0);
-  EXPECT_EQ(a.rubyLevel, 0);
-  a.cost = 0;  // no value, no record: the other fields still read empty
+  EXPECT_EQ(a.Cost(), 0);
+  EXPECT_EQ(a.RubyLevel(), 0);
+  a.SetCost(0);  // no value, no record: the other fields still read empty
   EXPECT_FALSE(a.RubyText().has_value());
-  a.cost = 200;
-  a.rubyLevel = -1;
-  b.rubyLevel = 5;
-  EXPECT_EQ(a.cost, 200);
-  EXPECT_EQ(a.rubyLevel, -1);
-  EXPECT_EQ(b.cost, 0);
-  EXPECT_EQ(b.rubyLevel, 5);
-  b.cost = a.cost;
-  b.rubyLevel = a.rubyLevel;
-  EXPECT_EQ(b.cost, 200);
-  EXPECT_EQ(b.rubyLevel, -1);
-  a.rubyLevel = 0;
-  EXPECT_EQ(a.rubyLevel, 0);
-  EXPECT_EQ(b.rubyLevel, -1);
+  a.SetCost(200);
+  a.SetRubyLevel(-1);
+  b.SetRubyLevel(5);
+  EXPECT_EQ(a.Cost(), 200);
+  EXPECT_EQ(a.RubyLevel(), -1);
+  EXPECT_EQ(b.Cost(), 0);
+  EXPECT_EQ(b.RubyLevel(), 5);
+  b.SetCost(a.Cost());
+  b.SetRubyLevel(a.RubyLevel());
+  EXPECT_EQ(b.Cost(), 200);
+  EXPECT_EQ(b.RubyLevel(), -1);
+  a.SetRubyLevel(0);
+  EXPECT_EQ(a.RubyLevel(), 0);
+  EXPECT_EQ(b.RubyLevel(), -1);
   CCharNode copy;
   copy.CopyFrom(b);
-  EXPECT_EQ(copy.rubyLevel, -1);
-  EXPECT_EQ(copy.cost, 0);  // a copy never takes the cost
+  EXPECT_EQ(copy.RubyLevel(), -1);
+  EXPECT_EQ(copy.Cost(), 0);  // a copy never takes the cost
 
   EXPECT_EQ(sizeof(CCharNode), 64u);
   CCharNode deep(U'\U0010FFFF', NK_TEXT, nullptr);

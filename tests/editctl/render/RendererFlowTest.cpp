@@ -296,7 +296,7 @@ TEST_F(RendererFlowTest, RubyColoursByLevelAndOverAnEmptyBase) {
   };
   for (const Case row : {Case{0, holder_.colors.ruby}, Case{-1, RGB(255, 0, 0)}, Case{3, RGB(160, 128, 0)}}) {
     SCOPED_TRACE(row.level);
-    ruby.rubyLevel = row.level;
+    ruby.SetRubyLevel(row.level);
     EXPECT_EQ(rubyRecord().textColor, row.color);
   }
   // Over a base that holds nothing yet: white on dark red, written opaque.
