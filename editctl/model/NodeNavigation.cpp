@@ -171,18 +171,14 @@ CCharNode* DownAcrossLines(ILineNavigation& line, int x) {
   if (next == nullptr) return nullptr;
   const int begin = next->WrapRowCount() > 0 ? next->WrapRowStart(0) : 0;
   const int end = next->WrapRowCount() > 0 ? next->WrapRowStart(1) : next->FlatNodeCount();
-  // As Up does: the last node whose left edge is at most x, so the caret keeps its column
-  // (taking the first node right of x moved it one place on at every line).
-  CCharNode* firstAtLevel0 = nullptr;
-  CCharNode* atX = nullptr;
+  CCharNode* lastAtLevel0 = nullptr;
   for (int i = begin; i < end; ++i) {
     CCharNode* candidate = next->FlatNodeAt(i);
     if (candidate == nullptr || candidate->GetDisplayLevel() != 0) continue;
-    if (firstAtLevel0 == nullptr) firstAtLevel0 = candidate;
-    if (candidate->rect.left > x) break;
-    atX = candidate;
+    if (candidate->rect.left > x) return candidate;
+    lastAtLevel0 = candidate;
   }
-  return atX != nullptr ? atX : firstAtLevel0;
+  return lastAtLevel0;
 }
 
 CCharNode* FindDown(const CCharNode& node, ILineNavigation& line, int x) {
