@@ -171,14 +171,18 @@ CCharNode* DownAcrossLines(ILineNavigation& line, int x) {
   if (next == nullptr) return nullptr;
   const int begin = next->WrapRowCount() > 0 ? next->WrapRowStart(0) : 0;
   const int end = next->WrapRowCount() > 0 ? next->WrapRowStart(1) : next->FlatNodeCount();
-  CCharNode* lastAtLevel0 = nullptr;
+  // As Up does: the last node whose left edge is at most x, so the caret keeps its column
+  // (taking the first node right of x moved it one place on at every line).
+  CCharNode* firstAtLevel0 = nullptr;
+  CCharNode* atX = nullptr;
   for (int i = begin; i < end; ++i) {
     CCharNode* candidate = next->FlatNodeAt(i);
     if (candidate == nullptr || candidate->GetDisplayLevel() != 0) continue;
-    if (candidate->rect.left > x) return candidate;
-    lastAtLevel0 = candidate;
+    if (firstAtLevel0 == nullptr) firstAtLevel0 = candidate;
+    if (candidate->rect.left > x) break;
+    atX = candidate;
   }
-  return lastAtLevel0;
+  return atX != nullptr ? atX : firstAtLevel0;
 }
 
 CCharNode* FindDown(const CCharNode& node, ILineNavigation& line, int x) {

@@ -187,7 +187,9 @@ class SpokenFormulasTest : public ::testing::TestWithParam<std::tuple<Language, 
     }
     QStringList keys;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      keys << QStringLiteral("Ctrl+F1") << QStringLiteral("Ctrl+7") << QStringLiteral("Down");
+      // End then Right goes to the next line's start whatever the line holds (Down from a
+      // formula's start would go into its structure: a fraction's denominator, a limit).
+      keys << QStringLiteral("Ctrl+F1") << QStringLiteral("Ctrl+7") << QStringLiteral("End") << QStringLiteral("Right");
     }
     const fs::path said = root / "said.txt";
     test_support::RunOffscreenProgram(document, root / "config", said, keys, std::chrono::minutes(5));

@@ -213,7 +213,30 @@ TEST_P(StructureMovesTest, ATableKeptAsAPictureIsHeardByItsCells) {
   EXPECT_EQ(AfterKey(Qt::Key_Z, Qt::ControlModifier), (Said{In({"元に戻す ", "undo "}) + In(table)}));
 }
 
-// Page Down and Page Up keep the caret's column.
+// Down from the start of a line lands at the start of each line below: the caret keeps its
+// column, so Right then says the same as it does after Home on that line.
+TEST_P(StructureMovesTest, DownKeepsTheColumnFromLineToLine) {
+  const std::string doc = Document("lines.oml", "<p>abcd</p><p>efgh</p><p>ijkl</p><p>mnop</p>");
+  StartOn(doc);
+  for (int i = 0; i < 3; ++i) AfterKey(Qt::Key_Down);
+  const Said afterDowns = AfterKey(Qt::Key_Right);
+  AfterKey(Qt::Key_Home);
+  const Said afterHome = AfterKey(Qt::Key_Right);
+  ASSERT_FALSE(afterHome.empty());
+  EXPECT_EQ(afterDowns, afterHome);
+  AfterKey(Qt::Key_Up);
+  AfterKey(Qt::Key_Up);
+  AfterKey(Qt::Key_Home);
+  const Said onSecondFromHome = AfterKey(Qt::Key_Right);
+  AfterKey(Qt::Key_Left);
+  AfterKey(Qt::Key_Down);
+  AfterKey(Qt::Key_Down);
+  AfterKey(Qt::Key_Up);
+  AfterKey(Qt::Key_Up);
+  EXPECT_EQ(AfterKey(Qt::Key_Right), onSecondFromHome) << "down and up again";
+}
+
+// Page Down and Page Up keep the column as Down does.
 TEST_P(StructureMovesTest, PageDownKeepsTheColumn) {
   std::string body;
   for (int i = 1; i <= 80; ++i) body += "<p>line " + std::to_string(i) + " of the notes</p>";

@@ -145,7 +145,9 @@ TEST(NodeNavigation, UpAndDownAcrossLinesKeepX) {
       {"up from t at its left edge", t, VK_UP, -1, q},
       {"up keeping x 25", t, VK_UP, 25, first.GetItem(2)},
       {"up left of every node", t, VK_UP, -5, first.GetItem(0)},
-      {"down to the first node right of x", q, VK_DOWN, 5, t},
+      {"down from q at its left edge: the same column", q, VK_DOWN, -1, t},
+      {"down keeping x 5: the node under x", q, VK_DOWN, 5, second.GetItem(0)},
+      {"down left of every node: the first node", q, VK_DOWN, -5, second.GetItem(0)},
       {"down right of every node: the last node", q, VK_DOWN, 40, second.GetItem(2)},
       {"down from the last line", t, VK_DOWN, -1, nullptr},
       {"up from the first line", q, VK_UP, -1, nullptr},
@@ -201,7 +203,7 @@ TEST_F(AlignedColumns, BoundariesIndexesAndRects) {
     int n;
     bool end;
     int expected;  // index in the body, -1 for none
-  } cases[] = {{0, false, 0}, {0, true, 1}, {1, false, 2}, {1, true, 4},
+  } cases[] = {{0, false, 0}, {0, true, 1}, {1, false, 2},  {1, true, 4},
                {2, false, 5}, {2, true, 6}, {3, false, -1}, {3, true, -1}};
   for (const Case& k : cases) {
     CCharNode* got = GetColumnBoundary(*body, k.n, k.end);
