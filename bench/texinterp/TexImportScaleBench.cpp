@@ -12,6 +12,13 @@
 //                        the finished document's nodes per KiB of the file: the DOM
 //                        keeps a node record for each (an attribute's value is a text
 //                        node of its own), so they set what the document can cost
+//   records_per_input_byte
+//                        what libxml2's fixed node records alone take (elements, texts,
+//                        attributes and their value nodes, each at the size the heap
+//                        counts for it), per byte of the file: the floor under
+//                        kept_per_input_byte for as long as the document is made of them
+//   value_records_per_input_byte
+//                        the attributes' value nodes' share of it
 //
 // Heap bytes are counted by this program's own malloc family, which forwards to the C
 // library's and keeps the bytes in use and their high-water mark, so every allocation is
@@ -20,6 +27,7 @@
 //
 // Run from a Release build: build/bin/bench_tex_import_scale.
 #include <benchmark/benchmark.h>
+#include <libxml/tree.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -46,6 +54,23 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// What the heap counts for a block of `bytes` (its usable size, as HeapCounter counts it).
+std::int64_t CountedSize(std::size_t bytes) {
+  void* block = std::malloc(bytes);
+  const auto size = static_cast<std::int64_t>(malloc_usable_size(block));
+  std::free(block);
+  return size;
+}
+
+// The value nodes of the attributes of `element` (the DOM keeps them out of sight).
+std::size_t ValueNodes(const xml::Node& element) {
+  std::size_t count = 0;
+  for (const xmlAttr* attribute = element.raw()->properties; attribute != nullptr; attribute = attribute->next) {
+    for (const xmlNode* value = attribute->children; value != nullptr; value = value->next) ++count;
+  }
+  return count;
+}
 
 fs::path WorkFolder() {
   static const fs::path folder = [] {
@@ -79,6 +104,7 @@ void BM_ImportScale(benchmark::State& state) {
   std::size_t elements = 0;
   std::size_t texts = 0;
   std::size_t attributes = 0;
+  std::size_t values = 0;
   double elapsedNs = 0;
   for (auto _ : state) {
     const auto begin = std::chrono::steady_clock::now();
@@ -98,7 +124,7 @@ void BM_ImportScale(benchmark::State& state) {
       kept = benchsupport::HeapInUse() - start;
       peak = benchsupport::HeapPeak() - start;
       // Counted after the heap is read, so that the walk's own handles stay out of it.
-      elements = texts = attributes = 0;
+      elements = texts = attributes = values = 0;
       const auto countTexts = [&texts](const xml::Node& element) {
         for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
           if (child.nodeType() == xml::NodeType::Text) ++texts;
@@ -108,6 +134,7 @@ void BM_ImportScale(benchmark::State& state) {
       xml::ForEachElement(body, [&](const xml::Node& element) {
         ++elements;
         attributes += element.attributes().length();
+        values += ValueNodes(element);
         countTexts(element);
         return true;
       });
@@ -127,6 +154,12 @@ void BM_ImportScale(benchmark::State& state) {
   state.counters["elements_per_kb"] = static_cast<double>(elements) / kilobytes;
   state.counters["texts_per_kb"] = static_cast<double>(texts) / kilobytes;
   state.counters["attributes_per_kb"] = static_cast<double>(attributes) / kilobytes;
+  const std::int64_t nodeRecord = CountedSize(sizeof(xmlNode));
+  const auto records = static_cast<double>(static_cast<std::int64_t>(elements + texts + values) * nodeRecord +
+                                           static_cast<std::int64_t>(attributes) * CountedSize(sizeof(xmlAttr)));
+  state.counters["records_per_input_byte"] = records / inputBytes;
+  state.counters["value_records_per_input_byte"] =
+      static_cast<double>(static_cast<std::int64_t>(values) * nodeRecord) / inputBytes;
   state.counters["ns_per_input_byte"] = elapsedNs / (inputBytes * static_cast<double>(state.iterations()));
 }
 
