@@ -1,5 +1,5 @@
 // Lines below what the window shows wait to be placed: the load, Enter, Backspace
-// joining lines and a paste place the lines down to a screen past the view and the
+// joining lines, a committed composition and a paste place the lines down to a screen past the view and the
 // caret and leave the rest waiting; whatever then asks for them (a message that reads
 // positions, painting further down, the queue's blocks) gets them exactly where a pass
 // over every line puts them, on pages and on the plain sheet.
@@ -11,6 +11,7 @@
 
 #include "editctl/model/LineBlock.h"
 #include "editctl/window/PrivateMessages.h"
+#include "platform/win/Ime.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
@@ -111,6 +112,15 @@ TEST_P(LazyPlacementTest, EditsPlaceTheLinesNearTheCaretAndTheRestWaits) {
   Key(VK_RETURN);
   SendMessageW(control_, WM_CHAR, 'q', 1);
   ExpectExactOncePlaced("two Enters and a character");
+  // Text committed by the input method goes in at the caret as a typed character does.
+  Caret(middle, 2);
+  SendMessageW(control_, WM_IME_STARTCOMPOSITION, 0, 0);
+  SendMessageW(control_, WM_IME_NOTIFY, IMN_SETOPENSTATUS, 0);
+  win::SetImeResultString(control_, u"かな");
+  SendMessageW(control_, WM_IME_COMPOSITION, u'な', GCS_RESULTSTR);
+  SendMessageW(control_, WM_IME_ENDCOMPOSITION, 0, 0);
+  EXPECT_EQ(Node(middle, 2)->GetCharCode(), u'か');
+  ExpectExactOncePlaced("a committed composition");
   // A line changed above the waiting ones, then every line asked for: the pass lays the
   // changed line out and goes on with the waiting lines.
   Caret(middle, 2);
