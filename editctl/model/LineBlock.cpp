@@ -226,7 +226,9 @@ bool CLineBlock::HasLineTag() const { return lineStyle_ > 11 && lineStyle_ <= La
 bool CLineBlock::IsTaggedLine() const { return HasLineTag() && groupMark_ >= 0 && groupMark_ <= kGroupMarkEnd; }
 
 void CLineBlock::NoteTagsChange(bool wasDefault) {
-  if (owner_ != nullptr && wasDefault != HasDefaultTags()) owner_->NoteDefaultTags(*this, !wasDefault);
+  if (owner_ == nullptr) return;
+  owner_->NoteTagsSet();
+  if (wasDefault != HasDefaultTags()) owner_->NoteDefaultTags(*this, !wasDefault);
 }
 
 bool CLineBlock::SetLineStyle(int style) {

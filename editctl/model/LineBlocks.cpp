@@ -126,6 +126,7 @@ bool CLineBlocks::TakeChangedLines(std::vector<CLineBlock*>& out, std::vector<Li
 }
 
 void CLineBlocks::NoteSplice(int position, int count) {
+  tagSnapshot_.reset();  // the lines' positions, and so the records, moved
   // A line put in has no style yet; one taken out may have been the only styled one.
   if (count < 0 && anyStyledLine_) styledLinesKnown_ = false;
   if (count < 0) {
@@ -157,6 +158,7 @@ void CLineBlocks::NoteLineChanged(CLineBlock& line) {
 
 void CLineBlocks::ItemsChanged() {
   if (splicing_) return;  // NoteSplice has seen to it
+  tagSnapshot_.reset();
   nonDefaultTagLinesKnown_ = false;
   changedLinesKnown_ = false;
   splices_.clear();
@@ -275,6 +277,23 @@ void CLineBlocks::CollectLineTags(std::vector<int>& out) const {
     out.push_back(packed);
     out.push_back(line->GetLineStyle());
   }
+}
+
+LineTagSnapshot CLineBlocks::SnapshotLineTags() const {
+  if (!tagSnapshot_) {
+    auto tags = std::make_shared<std::vector<int>>();
+    CollectLineTags(*tags);
+    tagSnapshot_ = std::move(tags);
+  }
+  return tagSnapshot_;
+}
+
+void CLineBlocks::ApplyLineTagSnapshot(const LineTagSnapshot& tags, bool normalise) {
+  if (tags != nullptr && tags == tagSnapshot_) {
+    if (normalise) RenumberStyles();
+    return;
+  }
+  ApplyLineTags(tags != nullptr ? *tags : std::vector<int>{}, normalise);
 }
 
 void CLineBlocks::ApplyLineTags(const std::vector<int>& tags, bool normalise) {

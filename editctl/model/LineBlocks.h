@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "editctl/model/ItemArray.h"
@@ -51,6 +52,11 @@ inline constexpr int kLineTagRecordSize = 3;
 extern bool bShowLineStyleLabels;
 
 extern template class CItemArray<CLineBlock>;
+
+// Every line's tags as CLineBlocks::CollectLineTags gives them, shared by the undo
+// records taken while no line's tags and no line changed. Never null where a record
+// holds one.
+using LineTagSnapshot = std::shared_ptr<const std::vector<int>>;
 
 class CLineBlocks : public CItemArray<CLineBlock> {
  public:
@@ -126,10 +132,19 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   // one value -(count + 1) stands for the count lines' records instead, so that the
   // snapshot an undo record takes of each keystroke costs nothing in a plain document.
   void CollectLineTags(std::vector<int>& out) const;
+  // The same values, shared: collected again only after a line's tags or the list of
+  // lines changed, so that the record each keystroke makes in a styled document costs
+  // no copy of every line's tags.
+  LineTagSnapshot SnapshotLineTags() const;
   // Every line gets style 0 and mark 4, then each complete record for an existing line
   // is applied through the line setters (their rules apply); normalise: RenumberStyles.
   // The one-value form gives the first count lines the default tags.
   void ApplyLineTags(const std::vector<int>& tags, bool normalise);
+  // The same for a shared snapshot; while it is still the lines' current one (no tag and
+  // no line changed since), the lines have those tags already and only normalise runs.
+  void ApplyLineTagSnapshot(const LineTagSnapshot& tags, bool normalise);
+  // Called by a line of this list whose tags were set (changed or not).
+  void NoteTagsSet() { tagSnapshot_.reset(); }
   // Called by a line of this list whose tags left or came back to the defaults.
   void NoteDefaultTags(const CLineBlock& line, bool nowDefault);
 
@@ -160,4 +175,6 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   mutable int nonDefaultTagLines_ = 0;
   mutable bool nonDefaultTagLinesKnown_ = false;
   mutable bool anyStyledLine_ = false;
+  // The lines' tags as last collected; null when a tag or the list changed since.
+  mutable LineTagSnapshot tagSnapshot_;
 };

@@ -1,5 +1,7 @@
 #include "editctl/window/CaretInfo.h"
 
+#include <algorithm>
+
 #include "editctl/model/LineBlock.h"
 #include "editctl/window/EditCtrl.h"
 
@@ -29,13 +31,22 @@ NodePosition PositionOf(const CCharNode* node) {
   return {line->index, node->flatIndex};
 }
 
-NodePosition FindInLines(const CLineBlocks& lines, const CCharNode* node) {
+NodePosition FindInLines(const CLineBlocks& lines, const CCharNode* node, int nearLine) {
   if (node == nullptr) return {};
-  for (int l = 0; l < lines.GetCount(); ++l) {
+  const int count = lines.GetCount();
+  const int start = std::clamp(nearLine, 0, count);
+  auto inLine = [&](int l) {
     const CLineBlock* line = lines.GetItem(l);
     for (int i = 0; i < line->GetFlatCount(); ++i) {
-      if (line->GetFlatNode(i) == node) return {l, i};
+      if (line->GetFlatNode(i) == node) return i;
     }
+    return -1;
+  };
+  for (int l = start; l < count; ++l) {
+    if (const int i = inLine(l); i >= 0) return {l, i};
+  }
+  for (int l = start - 1; l >= 0; --l) {
+    if (const int i = inLine(l); i >= 0) return {l, i};
   }
   return {};
 }

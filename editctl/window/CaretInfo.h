@@ -42,8 +42,11 @@ struct NodePosition {
 };
 NodePosition PositionOf(const CCharNode* node);
 // The position of node found by looking through the lines' flat lists, without reading
-// node (it may have gone with an edit); unset when it is not in the lines.
-NodePosition FindInLines(const CLineBlocks& lines, const CCharNode* node);
+// node (it may have gone with an edit); unset when it is not in the lines. The search
+// starts at line nearLine (where the caller expects it) and goes on to the end, then
+// back from there to the first line: a node is in one place only, so the answer is the
+// same from wherever it starts, and near it costs a few lines rather than the document.
+NodePosition FindInLines(const CLineBlocks& lines, const CCharNode* node, int nearLine = 0);
 
 // Fills the record. Clears the flags first; false without a caret node.
 bool FillCaretInfo(const CEditCtrl& control, QLCARETINFO& info);

@@ -855,6 +855,9 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // document y (set by the Ensure calls for their pass).
   int placeTargetLine_ = -1;
   int placeTargetY_ = -1;
+  // A pass that may wait, placing at least through line index and down to document y
+  // (-1: no such target); the switches and targets are restored after it.
+  void PlaceWaitingTo(int index, int y, bool quiet);
   bool placing_ = false;            // a pass is placing lines (no pass starts inside it)
   bool waitingNeedLayout_ = false;  // the waiting lines wait below a full layout
   bool quietPass_ = false;          // the pass leaves the scroll bars alone (painting)

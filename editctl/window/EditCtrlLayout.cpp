@@ -616,8 +616,7 @@ int CEditCtrl::PlacedLineCount() const {
   return linesWaiting_ ? std::min(placedLines_, count) : count;
 }
 
-void CEditCtrl::EnsurePlaced(int index, bool quiet) {
-  if (placing_ || AllLinesPlaced() || index < PlacedLineCount()) return;
+void CEditCtrl::PlaceWaitingTo(int index, int y, bool quiet) {
   struct Restore {
     CEditCtrl& c;
     bool mayWait;
@@ -625,33 +624,27 @@ void CEditCtrl::EnsurePlaced(int index, bool quiet) {
     ~Restore() {
       c.placementMayWait = mayWait;
       c.placeTargetLine_ = -1;
-      c.quietPass_ = quiet;
-    }
-  } restore{*this, placementMayWait, quietPass_};
-  quietPass_ = quietPass_ || quiet;
-  placementMayWait = true;
-  placeTargetLine_ = index;
-  Reformat(1, 0);
-}
-
-void CEditCtrl::EnsurePlacedTo(int y, bool quiet) {
-  if (placing_ || AllLinesPlaced()) return;
-  const int placed = PlacedLineCount();
-  if (placed > 0 && lines.GetItem(placed - 1)->rect.top > y) return;
-  struct Restore {
-    CEditCtrl& c;
-    bool mayWait;
-    bool quiet;
-    ~Restore() {
-      c.placementMayWait = mayWait;
       c.placeTargetY_ = -1;
       c.quietPass_ = quiet;
     }
   } restore{*this, placementMayWait, quietPass_};
   quietPass_ = quietPass_ || quiet;
   placementMayWait = true;
+  placeTargetLine_ = index;
   placeTargetY_ = y;
   Reformat(1, 0);
+}
+
+void CEditCtrl::EnsurePlaced(int index, bool quiet) {
+  if (placing_ || AllLinesPlaced() || index < PlacedLineCount()) return;
+  PlaceWaitingTo(index, -1, quiet);
+}
+
+void CEditCtrl::EnsurePlacedTo(int y, bool quiet) {
+  if (placing_ || AllLinesPlaced()) return;
+  const int placed = PlacedLineCount();
+  if (placed > 0 && lines.GetItem(placed - 1)->rect.top > y) return;
+  PlaceWaitingTo(-1, y, quiet);
 }
 
 void CEditCtrl::EnsureAllPlaced() {

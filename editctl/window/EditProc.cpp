@@ -222,6 +222,10 @@ bool PlacementMayWait(UINT message, WPARAM wParam) {
     case QLM_CANPASTE:
     case QLM_CANREDO:
     case EM_CANUNDO:
+    // The input method's messages touch the caret's line only: a committed text goes in
+    // at the caret as typed characters do.
+    case WM_IME_COMPOSITION:
+    case WM_IME_NOTIFY:
       return true;
     case WM_CHAR:
       return !command && (wParam >= 0x20 || wParam == VK_RETURN || wParam == VK_BACK);

@@ -106,7 +106,10 @@ ChangedNodes NodesTheInsertionChanges(Fragment kind, CCharNode* start, CCharNode
   return {};
 }
 
-bool IsInDocument(const CEditCtrl& c, const CCharNode* node) { return FindInLines(c.lines, node).line >= 0; }
+// nearLine: where the search starts (see FindInLines).
+bool IsInDocument(const CEditCtrl& c, const CCharNode* node, int nearLine = 0) {
+  return FindInLines(c.lines, node, nearLine).line >= 0;
+}
 
 // What an insertion says, in place of the character behind it that the caret reached:
 // where the caret stands when it went into what was inserted (the first slot of a
@@ -340,6 +343,16 @@ void InsertTex(CEditCtrl& c, const xml::Node& element, CaretChoice& caret) {
   if (CLineBlock* line = LineOf(at)) line->RebuildFlatNodes();
 }
 
+// A line's alignment and font size set inside an insertion: the line is marked for the
+// layout the insertion ends with, rather than laid out (with the document after it) at
+// each setting; the parent is told of each change as at any other.
+void SetAlignInInsertion(CEditCtrl& c, CLineBlock& line, int align) {
+  if (line.SetAlign(align, false)) c.NotifyParent(QLN_ALIGNCHANGE);
+}
+void SetFontSizeStepInInsertion(CEditCtrl& c, CLineBlock& line, int step) {
+  if (line.SetFontSizeStep(step, false)) c.NotifyParent(QLN_FONTSIZECHANGE);
+}
+
 void InsertParagraph(CEditCtrl& c, CMarkupReader& reader, const xml::Node& p, const InsertionPoint& point,
                      CCharNodes** cursorSequence) {
   CCharNode* anchor = c.anchorNode != nullptr ? c.anchorNode : c.caretNode;
@@ -347,11 +360,11 @@ void InsertParagraph(CEditCtrl& c, CMarkupReader& reader, const xml::Node& p, co
   if (line == nullptr) return;
   line->ClearFlatNodes();
   if (p.hasAttribute(std::string_view("fontsize"))) {
-    line->SetFontSizeStep(AttrInt(p, "fontsize", 0), true);
+    SetFontSizeStepInInsertion(c, *line, AttrInt(p, "fontsize", 0));
   }
   const std::u16string align = AttrText(p, "align");
-  if (align == u"center") line->SetAlign(1, true);
-  if (align == u"right") line->SetAlign(2, true);
+  if (align == u"center") SetAlignInInsertion(c, *line, 1);
+  if (align == u"right") SetAlignInInsertion(c, *line, 2);
   if (p.hasAttribute(std::string_view("style"))) {
     const int style = CQlLineStyles::GetStyleKind(text::Utf16ToUtf8(AttrText(p, "style")));
     if (style > 0) {
@@ -434,9 +447,9 @@ struct LineLook {
   int align = 0;
   int fontSizeStep = 0;
   static LineLook Of(const CLineBlock& line) { return {line.GetAlign(), line.GetFontSizeStep()}; }
-  void ApplyTo(CLineBlock& line) const {
-    line.SetAlign(align, true);
-    line.SetFontSizeStep(fontSizeStep, true);
+  void ApplyTo(CEditCtrl& c, CLineBlock& line) const {
+    SetAlignInInsertion(c, line, align);
+    SetFontSizeStepInInsertion(c, line, fontSizeStep);
   }
 };
 
@@ -531,7 +544,7 @@ void InsertBody(CEditCtrl& c, const xml::Node& body, const BodyPlace& place) {
     }
     if (paragraphs.size() > 1) {
       if (CLineBlock* line = LineOf(c.anchorNode)) {
-        StartingLook(paragraph, paragraphs.size(), headEmpty, tailEmpty, targetLook, place).ApplyTo(*line);
+        StartingLook(paragraph, paragraphs.size(), headEmpty, tailEmpty, targetLook, place).ApplyTo(c, *line);
       }
     }
     ++paragraph;
@@ -610,10 +623,10 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
   InsertionScope scope(*this, interactive);
   // A new line changes the line list before the record is made: the record keeps the
   // lines' attributes as they were before it.
-  std::vector<int> tagsBeforeNewLine;
+  LineTagSnapshot tagsBeforeNewLine;
   std::vector<ParagraphSnapshot> paragraphBeforeNewLine;
   if (interactive && mode == kInsertNewLine) {
-    lines.CollectLineTags(tagsBeforeNewLine);
+    tagsBeforeNewLine = lines.SnapshotLineTags();
     // The split moves the line's page mark to the new line; the join of an undo drops it.
     if (const CLineBlock* line = LineOf(caretNode)) paragraphBeforeNewLine.push_back(ParagraphSnapshot::Of(*line));
   }
@@ -625,6 +638,9 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
   const Fragment kind = isElement ? FragmentOf(element) : Fragment::Unknown;
   CCharNode* start = GetSelectionStart();
   CCharNode* end = GetSelectionEnd();
+  // The nodes the insertion leaves for the caret are looked for from its first line.
+  const CLineBlock* insertLine = LineOf(start);
+  const int nearLine = insertLine != nullptr ? insertLine->index : 0;
   // Refused before anything changes: the selection it would replace stays.
   if (isElement && kind == Fragment::Unknown) return 0;
   if (kind == Fragment::Table && start->GetDisplayLevel() != 0) return 0;
@@ -650,7 +666,7 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
       undoManager.SetPendingNode(caretNode);
       if (record != nullptr) {
         record->value = mode;
-        record->values = std::move(tagsBeforeNewLine);
+        record->lineTags = std::move(tagsBeforeNewLine);
         record->paragraphs = std::move(paragraphBeforeNewLine);
       }
     } else if (interactive && (changed = NodesTheInsertionChanges(kind, start, end)).whole != nullptr &&
@@ -723,7 +739,7 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
   }
 
   // --- the tail, for every handled fragment ---
-  if (record != nullptr && wholeNode != nullptr && IsInDocument(*this, wholeNode)) {
+  if (record != nullptr && wholeNode != nullptr && IsInDocument(*this, wholeNode, nearLine)) {
     // What a redo puts in place of the node and the selection: the node as it is now.
     CCharNode* caret = caretNode;
     CCharNode* anchor = anchorNode;
@@ -735,7 +751,7 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
     anchorNode = anchor;
   }
   if (record != nullptr) undoManager.CompleteInsertRecord(record);
-  if (caret.node != nullptr && IsInDocument(*this, caret.node)) caretNode = anchorNode = caret.node;
+  if (caret.node != nullptr && IsInDocument(*this, caret.node, nearLine)) caretNode = anchorNode = caret.node;
   if (CLineBlock* line = LineOf(caretNode)) {
     line->RebuildFlatNodes();
     line->MarkChanged();
@@ -754,7 +770,7 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
   // document (a mark on a node that was only a reading shell is dropped).
   if (CCharNode* marked = caret.marked != nullptr ? caret.marked : reader.CursorNode(); marked != nullptr) {
     lines.RefreshFlatNodes();
-    if (IsInDocument(*this, marked)) caretNode = anchorNode = marked;
+    if (IsInDocument(*this, marked, nearLine)) caretNode = anchorNode = marked;
     reader.ClearCursorNode();
   }
   SetSelection(caretNode, caretNode, 0, interactive ? 0 : 1);

@@ -70,6 +70,7 @@ void UndoRecord::Assign(const UndoRecord& other) {
   paragraphs = other.paragraphs;
   keptLineSizes = other.keptLineSizes;
   values = other.values;
+  lineTags = other.lineTags;
   afterValues = other.afterValues;
   markup = other.markup;
   insertedMarkup = other.insertedMarkup;
@@ -206,7 +207,7 @@ UndoRecord* CUndoManager::RecordInsertedNode(CCharNode* node) {
     r->linkKind = node->GetLinkKind();
     r->value = node->index;
   }
-  owner_.lines.CollectLineTags(r->values);
+  r->lineTags = owner_.lines.SnapshotLineTags();
   return r;
 }
 
@@ -218,7 +219,7 @@ UndoRecord* CUndoManager::RecordDeleteNode(CCharNode* node) {
   UndoRecord* r = NewRecord(UNDO_DELETE_NODE, node, node);
   if (r == nullptr) return nullptr;
   r->nodeCopy = CopyOf(*node);
-  owner_.lines.CollectLineTags(r->values);
+  r->lineTags = owner_.lines.SnapshotLineTags();
   if (node->GetParentNode() == nullptr && !lineEnd) return r;
   // A nested node takes placeholders and emptied sequences with it, and a line end the
   // next line: undo puts the line (and the joined line) back whole, redo deletes again.
@@ -280,7 +281,7 @@ UndoRecord* CUndoManager::RecordLineStyle(CCharNode* start, CCharNode* end, int 
   UndoRecord* r = NewRecord(UNDO_LINE_STYLE, start, end);
   if (r == nullptr) return nullptr;
   r->value = style;
-  owner_.lines.CollectLineTags(r->values);
+  r->lineTags = owner_.lines.SnapshotLineTags();
   return r;
 }
 
@@ -351,7 +352,7 @@ UndoRecord* CUndoManager::RecordLineBreak(CCharNode* node, int breakKind) {
   r->lineCopy = std::make_unique<CCharNodes>();
   CCharNodes::CopyCharNodes(*r->lineCopy, *line);
   r->paragraphs.push_back(ParagraphSnapshot::Of(*line));
-  owner_.lines.CollectLineTags(r->values);
+  r->lineTags = owner_.lines.SnapshotLineTags();
   return r;
 }
 
@@ -460,7 +461,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
         if (r.linkKind != -1) {
           CCharNode* placed = nullptr;
           if (!ReplayNestedNode(r, forwards, h, placed)) return false;
-          lines.ApplyLineTags(r.values, true);
+          lines.ApplyLineTagSnapshot(r.lineTags, true);
           lines.RefreshFlatNodes();
           caret = placed != nullptr ? NodeBehind(*placed) : nullptr;
           if (caret == nullptr) caret = owner_.GetNodeAt(r.startLine, forwards ? r.startIndex + 1 : r.startIndex);
@@ -481,7 +482,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
         if (owner_.caretNode == h || owner_.anchorNode == h) owner_.caretNode = owner_.anchorNode = nullptr;
         CCharNode::DeleteSelf(h, false, false);
       }
-      lines.ApplyLineTags(r.values, true);
+      lines.ApplyLineTagSnapshot(r.lineTags, true);
       lines.RefreshFlatNodes();
       // The caret goes behind the node when it exists, else onto the place it was.
       caret = placed != nullptr ? NodeBehind(*placed) : nullptr;
@@ -543,7 +544,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
         ForEachLine(lines, r, [&](CLineBlock& line) { line.SetLineStyle(r.value); });
         lines.RenumberStyles();
       } else {
-        lines.ApplyLineTags(r.values, true);
+        lines.ApplyLineTagSnapshot(r.lineTags, true);
       }
       break;
     case UNDO_NODE_CODE:
@@ -651,7 +652,7 @@ bool CUndoManager::ReplayLineEnd(UndoRecord& r, bool forwards) {
     // The line end goes back where it was: the line splits before the node that
     // followed it, and the line tags of the two lines come back.
     if (line->SplitAt(r.startIndex, true) == nullptr) return false;
-    lines.ApplyLineTags(r.values, true);
+    lines.ApplyLineTagSnapshot(r.lineTags, true);
   } else {
     // The line joins the next one: the line end between them goes (the tags kept were
     // those of two lines, so they are not applied to one).
@@ -708,7 +709,7 @@ bool CUndoManager::ReplayWholeLineDelete(UndoRecord& r, bool forwards, CCharNode
   }
   r.paragraphs[0].ApplyTo(*line);
   if (next != nullptr && r.paragraphs.size() > 1) r.paragraphs[1].ApplyTo(*next);
-  lines.ApplyLineTags(r.values, true);
+  lines.ApplyLineTagSnapshot(r.lineTags, true);
   line->MarkChanged();
   if (next != nullptr) next->MarkChanged();
   lines.RefreshFlatNodes();
@@ -754,8 +755,7 @@ bool CUndoManager::ReplayLineBreak(UndoRecord& r, bool forwards, CCharNode*& car
   // What the document holds now becomes the record's other side.
   auto current = std::make_unique<CCharNodes>();
   std::vector<ParagraphSnapshot> currentParagraphs{ParagraphSnapshot::Of(*line)};
-  std::vector<int> currentTags;
-  lines.CollectLineTags(currentTags);
+  LineTagSnapshot currentTags = lines.SnapshotLineTags();
   int currentSplit = -1;
   for (std::unique_ptr<CCharNode>& n : line->TakeAll()) current->AppendNode(std::move(n));
   if (next != nullptr) {
@@ -773,12 +773,12 @@ bool CUndoManager::ReplayLineBreak(UndoRecord& r, bool forwards, CCharNode*& car
   }
   r.paragraphs[0].ApplyTo(*line);
   if (made != nullptr && r.paragraphs.size() > 1) r.paragraphs[1].ApplyTo(*made);
-  lines.ApplyLineTags(r.values, true);
+  lines.ApplyLineTagSnapshot(r.lineTags, true);
   line->MarkChanged();
   if (made != nullptr) made->MarkChanged();
   r.lineCopy = std::move(current);
   r.paragraphs = std::move(currentParagraphs);
-  r.values = std::move(currentTags);
+  r.lineTags = std::move(currentTags);
   r.parentIndex = currentSplit;
   lines.RefreshFlatNodes();
   // Undo: the caret on the node the break stood before; redo: where the break left it.

@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "editctl/model/LineBlocks.h"
 #include "platform/xml/Node.h"
 
 class CCharNode;
@@ -86,9 +87,9 @@ struct ParagraphSnapshot {
   void ApplyTo(CLineBlock& line) const;
 };
 
-// One undoable change. Positions are -1 when unset. values holds either a line
-// snapshot (CLineBlocks::CollectLineTags, kLineTagRecordSize ints per line, the style
-// at full width) or one value per flat position / line of the range, by kind.
+// One undoable change. Positions are -1 when unset. values holds one value per flat
+// position / line of the range, by kind; lineTags the line snapshot of the kinds that
+// give the lines' tags back.
 struct UndoRecord {
   int kind = UNDO_NONE;
   int startLine = -1;
@@ -105,6 +106,9 @@ struct UndoRecord {
   // with the line's. Null otherwise.
   std::unique_ptr<CCharNodes> lineCopy;
   std::vector<int> values;
+  // Kinds 1, 2, 4, 5, 13 and 17: every line's tags before the change (shared with
+  // the records taken while the tags stayed the same); null when none were kept.
+  LineTagSnapshot lineTags;
   // Kinds 6-9 when the command changed only some nodes of the range: the flags as the
   // command left them, one per flat position, which redo gives back (empty: every node
   // of the range takes value).

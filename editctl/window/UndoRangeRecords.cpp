@@ -99,7 +99,7 @@ UndoRecord* CUndoManager::RecordDeleteRange(CCharNode* start, CCharNode* end) {
   UndoRecord* r = NewRecord(UNDO_DELETE_RANGE, start, end);
   if (r == nullptr) return nullptr;
   r->markup = std::move(markup);
-  owner_.lines.CollectLineTags(r->values);
+  r->lineTags = owner_.lines.SnapshotLineTags();
   KeepParagraphs(owner_.lines, *r);
   NoteLinkPosition(owner_, *r);
   KeepLines(owner_.lines, *r);
@@ -114,7 +114,7 @@ UndoRecord* CUndoManager::RecordInsertRange(CCharNode* start, CCharNode* end, co
   r->markup = std::move(markup);
   // A copy: the insertion goes on changing its own clone (chemical marks).
   r->insertedMarkup = fragment.isNull() ? xml::Node() : fragment.cloneNode(true);
-  owner_.lines.CollectLineTags(r->values);
+  r->lineTags = owner_.lines.SnapshotLineTags();
   KeepParagraphs(owner_.lines, *r);
   NoteLinkPosition(owner_, *r);
   pending_ = end;
@@ -124,8 +124,9 @@ UndoRecord* CUndoManager::RecordInsertRange(CCharNode* start, CCharNode* end, co
 bool CUndoManager::CompleteInsertRecord(UndoRecord* record) {
   if (record == nullptr || undo_.Top() != record || pending_ == nullptr) return false;
   owner_.lines.RefreshFlatNodes();
-  // The pending node may have gone with the edit: it is looked for, never read first.
-  const NodePosition at = FindInLines(owner_.lines, pending_);
+  // The pending node may have gone with the edit: it is looked for, never read first,
+  // from where the insertion began (it follows the inserted material).
+  const NodePosition at = FindInLines(owner_.lines, pending_, record->startLine);
   record->insertEndLine = at.line;
   record->insertEndIndex = at.line >= 0 ? at.index : -1;
   pending_ = nullptr;
@@ -193,14 +194,14 @@ bool CUndoManager::ReplayRange(UndoRecord& r, bool forwards, CCharNode* h, CChar
     // scripts the caret had opened in the range (no step of their own), which the
     // recorded end counted: redo would select that many nodes too far.
     if (following != nullptr) {
-      const NodePosition at = FindInLines(lines, following);
+      const NodePosition at = FindInLines(lines, following, r.startLine);
       if (at.line >= 0) {
         r.endLine = at.line;
         r.endIndex = at.index;
       }
     }
   }
-  lines.ApplyLineTags(r.values, true);
+  lines.ApplyLineTagSnapshot(r.lineTags, true);
   // The range's lines are the same lines again (the record's start line stays the line
   // the range began in): each gets its paragraph back whole.
   for (std::size_t k = 0; k < r.paragraphs.size(); ++k) {

@@ -6,7 +6,9 @@
 //  - undo, and redo, of one typed character;
 //  - one paragraph pasted as markup into the middle paragraph;
 //  - one character typed in the middle paragraph, to the end of the repaint of the
-//    window (the control paints offscreen within the message; goal: <= 2 ms at 80,000).
+//    window (the control paints offscreen within the message; goal: <= 2 ms at 80,000);
+//  - in a document whose lines carry tags (centred and larger lines throughout), one
+//    character typed, and its undo: the undo record keeps every line's tags.
 // At 80,000 each reports `x_1000`, its time over the same step's at 1,000 (goal: <= 2).
 // Then n paragraphs pasted as markup into the 1,000-paragraph document, n = 100 to 1,600:
 // `us_per_line` stays flat when the paste is linear in the lines pasted.
@@ -14,11 +16,13 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "bench/support/KeystrokeDocument.h"
 #include "editctl/base/LibraryContext.h"
 #include "editctl/model/LineBlock.h"
+#include "editctl/model/LineBlocks.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/clipboard/Clipboard.h"
@@ -39,11 +43,33 @@ std::map<std::string, double>& SmallTimes() {
   return times;
 }
 
+// The keystroke document with line tags other than the defaults on many lines: every
+// third paragraph centred, every fifth a size larger. (No line style: a document with
+// headings lays every line out at each pass.)
+KeystrokeDocument& TaggedDocument(int paragraphs) {
+  static std::map<int, std::unique_ptr<KeystrokeDocument>> documents;
+  std::unique_ptr<KeystrokeDocument>& document = documents[paragraphs];
+  if (!document) {
+    document = std::make_unique<KeystrokeDocument>(paragraphs);
+    if (document->ok()) {
+      CLineBlocks& lines = document->control().lines;
+      for (int i = 0; i < lines.GetCount(); ++i) {
+        CLineBlock* line = lines.GetItem(i);
+        if (i % 3 == 0) line->SetAlign(1, false);
+        if (i % 5 == 0) line->SetFontSizeStep(1, false);
+      }
+      document->control().Reformat(0, 0);
+    }
+  }
+  return *document;
+}
+
 // Runs one step per iteration: prepare (untimed), step (timed), restore (untimed).
 template <typename Prepare, typename Step, typename Restore>
-void Steps(benchmark::State& state, const char* name, Prepare prepare, Step step, Restore restore) {
+void Steps(benchmark::State& state, const char* name, Prepare prepare, Step step, Restore restore,
+           bool tagged = false) {
   const int paragraphs = static_cast<int>(state.range(0));
-  KeystrokeDocument& d = KeystrokeDocument::Of(paragraphs);
+  KeystrokeDocument& d = tagged ? TaggedDocument(paragraphs) : KeystrokeDocument::Of(paragraphs);
   if (!d.ok()) {
     state.SkipWithError("document not ready");
     return;
@@ -130,6 +156,26 @@ void BM_TypeCharacterRepainted(benchmark::State& state) {
       Undo);
 }
 
+void BM_TaggedTypeCharacter(benchmark::State& state) {
+  Steps(
+      state, "tagged type", CaretInMiddle,
+      [](KeystrokeDocument& d) {
+        SendMessageW(d.window(), WM_CHAR, 'x', 1);
+        return true;
+      },
+      Undo, true);
+}
+
+void BM_TaggedUndoOneCharacter(benchmark::State& state) {
+  Steps(
+      state, "tagged undo",
+      [](KeystrokeDocument& d) {
+        CaretInMiddle(d);
+        SendMessageW(d.window(), WM_CHAR, 'x', 1);
+      },
+      Undo, [](KeystrokeDocument&) { return true; }, true);
+}
+
 std::string Utf16Block(std::u16string_view text) {
   std::string bytes;
   for (char16_t unit : text) {
@@ -206,6 +252,18 @@ BENCHMARK(BM_BackspaceJoiningLines)
 BENCHMARK(BM_UndoOneCharacter)->Arg(1000)->Arg(80000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RedoOneCharacter)->Arg(1000)->Arg(80000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypeCharacterRepainted)
+    ->Arg(1000)
+    ->Arg(80000)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TaggedTypeCharacter)
+    ->Arg(1000)
+    ->Arg(80000)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TaggedUndoOneCharacter)
     ->Arg(1000)
     ->Arg(80000)
     ->Iterations(20)

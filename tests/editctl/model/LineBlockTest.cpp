@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -540,6 +541,58 @@ TEST_F(LineBlockTest, LineTagSnapshotOfPlainLinesIsOneValue) {
   ASSERT_TRUE(lines.RemoveAt(3));
   lines.CollectLineTags(full);
   EXPECT_EQ(full, std::vector<int>{-4});
+}
+
+// The shared snapshot is taken once while no tag and no line changes, and again after
+// either; a snapshot still current gives back nothing (the lines are not touched), a
+// stale one gives the lines its tags back.
+TEST_F(LineBlockTest, SharedLineTagSnapshotFollowsTagAndLineChanges) {
+  for (char ch : {'a', 'b', 'c'}) AddLine({c(ch)});
+  lines.GetItem(1)->SetAlign(1, false);
+  const LineTagSnapshot first = lines.SnapshotLineTags();
+  std::vector<int> collected;
+  lines.CollectLineTags(collected);
+  EXPECT_EQ(*first, collected);
+  EXPECT_EQ(lines.SnapshotLineTags(), first) << "nothing changed: the same snapshot";
+
+  // Applying the current snapshot leaves every line as it is, not even marked changed.
+  for (int i = 0; i < lines.GetCount(); ++i) lines.GetItem(i)->ClearChanged();
+  std::vector<CLineBlock*> told;
+  lines.TakeChangedLines(told);
+  lines.ApplyLineTagSnapshot(first, false);
+  EXPECT_TRUE(lines.TakeChangedLines(told));
+  EXPECT_TRUE(told.empty());
+
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"alignment", [&] { lines.GetItem(0)->SetAlign(2, false); }},
+      {"font size", [&] { lines.GetItem(2)->SetFontSizeStep(-1, false); }},
+      {"style", [&] { lines.GetItem(1)->SetLineStyle(4); }},
+      {"group mark", [&] { lines.GetItem(2)->SetGroupMark(kGroupMarkSingle); }},
+      {"a line put in", [&] { ASSERT_NE(lines.InsertNewLineAfter(0), nullptr); }},
+      {"a line taken out", [&] { ASSERT_TRUE(lines.RemoveAt(1)); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    const LineTagSnapshot before = lines.SnapshotLineTags();
+    const std::vector<int> kept = *before;
+    change.make();
+    const LineTagSnapshot after = lines.SnapshotLineTags();
+    EXPECT_NE(after, before);
+    lines.CollectLineTags(collected);
+    EXPECT_EQ(*after, collected);
+    EXPECT_EQ(*before, kept) << "a record's snapshot never changes";
+  }
+  // A stale snapshot gives its tags back.
+  const LineTagSnapshot now = lines.SnapshotLineTags();
+  lines.GetItem(0)->SetAlign(1, false);
+  lines.GetItem(1)->SetFontSizeStep(2, false);
+  lines.ApplyLineTagSnapshot(now, false);
+  lines.CollectLineTags(collected);
+  EXPECT_EQ(collected, *now);
 }
 
 // A line with no nested node answers its flat positions from its own node list; one

@@ -1,5 +1,5 @@
 // Lines below what the window shows wait to be placed: the load, Enter, Backspace
-// joining lines and a paste place the lines down to a screen past the view and the
+// joining lines, a committed composition and a paste place the lines down to a screen past the view and the
 // caret and leave the rest waiting; whatever then asks for them (a message that reads
 // positions, painting further down, the queue's blocks) gets them exactly where a pass
 // over every line puts them, on pages and on the plain sheet.
@@ -11,6 +11,7 @@
 
 #include "editctl/model/LineBlock.h"
 #include "editctl/window/PrivateMessages.h"
+#include "platform/win/Ime.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
@@ -111,6 +112,17 @@ TEST_P(LazyPlacementTest, EditsPlaceTheLinesNearTheCaretAndTheRestWaits) {
   Key(VK_RETURN);
   SendMessageW(control_, WM_CHAR, 'q', 1);
   ExpectExactOncePlaced("two Enters and a character");
+  // Text committed by the input method goes in at the caret as a typed character does:
+  // the lines an Enter left waiting still wait.
+  Caret(middle, 2);
+  Key(VK_RETURN);
+  SendMessageW(control_, WM_IME_STARTCOMPOSITION, 0, 0);
+  SendMessageW(control_, WM_IME_NOTIFY, IMN_SETOPENSTATUS, 0);
+  win::SetImeResultString(control_, u"かな");
+  SendMessageW(control_, WM_IME_COMPOSITION, u'な', GCS_RESULTSTR);
+  SendMessageW(control_, WM_IME_ENDCOMPOSITION, 0, 0);
+  EXPECT_EQ(Node(middle + 1, 0)->GetCharCode(), u'か');
+  ExpectExactOncePlaced("a committed composition");
   // A line changed above the waiting ones, then every line asked for: the pass lays the
   // changed line out and goes on with the waiting lines.
   Caret(middle, 2);
@@ -147,6 +159,32 @@ TEST_P(LazyPlacementTest, WhatAsksForWaitingLinesGetsThemPlaced) {
   whole.fMask = SIF_ALL;
   ASSERT_TRUE(GetScrollInfo(control_, SB_VERT, &whole));
   EXPECT_EQ(queued.nMax, whole.nMax);
+}
+
+// Lines that carry tags (centred, larger) are given back by undo as they were: a
+// character typed and taken back lays out its own line, not the document.
+TEST_P(LazyPlacementTest, TypingAndUndoAmongTaggedLinesLayOutTheChangedLineOnly) {
+  CreateControl(GetParam());
+  std::string body;
+  for (int i = 0; i < 300; ++i) {
+    body += std::string("<p") + (i % 3 == 0 ? " align=\"center\"" : "") + (i % 5 == 0 ? " fontsize=\"1\"" : "") +
+            ">Paragraph " + std::to_string(i) + "</p>";
+  }
+  Load(body);
+  c_->EnsureAllPlaced();
+  ASSERT_EQ(c_->lines.GetItem(150)->GetAlign(), 1);
+  Caret(150, 2);
+  int before = c_->linesLaidOut;
+  SendMessageW(control_, WM_CHAR, 'q', 1);
+  EXPECT_LT(c_->linesLaidOut - before, 5) << "typing";
+  before = c_->linesLaidOut;
+  ASSERT_NE(SendMessageW(control_, EM_UNDO, 0, 0), 0);
+  EXPECT_LT(c_->linesLaidOut - before, 5) << "undo";
+  EXPECT_EQ(c_->lines.GetItem(150)->GetAlign(), 1);
+  EXPECT_EQ(c_->lines.GetItem(150)->GetFontSizeStep(), 1);
+  const std::vector<LinePlace> placed = Where(c_->lines.GetCount());
+  c_->Reformat(0, 0);
+  EXPECT_EQ(placed, Where(c_->lines.GetCount()));
 }
 
 INSTANTIATE_TEST_SUITE_P(PagesAndPlainSheet, LazyPlacementTest, ::testing::Values(DWORD{0}, DWORD{QLS_NOPAGEFRAME}));
