@@ -342,11 +342,14 @@ void COrvaneEd2Doc::LoadControlSettingBodyAside(HWND control) {
     SendMessageW(control, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node));
     return;
   }
-  // The control frees each paragraph's content as it builds its nodes, so the document
-  // is never in memory twice; what is left of the body then goes.
-  SendMessageW(control, QLM_LOADDOCUMENT, QLLOAD_FREECONTENT, reinterpret_cast<LPARAM>(&node));
+  // The markup is packed before the load, so that it does not sit in memory beside the
+  // nodes being built.
   asideHasOcrParam_ = markup.find("ocrparam") != std::string::npos;
   asideBody_ = CompressedMarkup(markup);
+  std::string().swap(markup);
+  // The control frees each paragraph as it builds its nodes, so the document is never in
+  // memory twice; what is left of the body then goes.
+  SendMessageW(control, QLM_LOADDOCUMENT, QLLOAD_FREECONTENT, reinterpret_cast<LPARAM>(&node));
   asideBodyNext_ = body.nextSibling();
   bodyAside_ = true;
   try {

@@ -172,6 +172,41 @@ CLineBlock* AppendReadLine(CLineBlocks& lines, const xml::Node& element, CMarkup
   return added;
 }
 
+// A `p` or `page` child of a body, from node on; null when there is none.
+xml::Node NextBodyLine(xml::Node node) {
+  for (; !node.isNull(); node = node.nextSibling()) {
+    if (node.nodeType() != xml::NodeType::Element) continue;
+    const std::u16string name = node.nodeName();
+    if (name == oml::kParagraph || name == oml::kPage) return node;
+  }
+  return node;
+}
+
+// Reads one `p` or `page` of a body into lines; a `page` marks the line before it.
+void ReadBodyLine(CLineBlocks& lines, const xml::Node& element, CMarkupReader& reader, bool& fontSizeSeen,
+                  bool& alignSeen) {
+  reader.SetCurrentLine(lines.GetCount());  // the line this element is read into (or marks)
+  if (element.nodeName() == oml::kPage) {
+    if (lines.GetCount() > 0) {
+      lines.GetItem(lines.GetCount() - 1)->SetPageMark(kPageBreakAfter);
+    } else {
+      // Kept as an empty first line that ends its page: writing back keeps the break.
+      AppendReadLine(lines, element, reader);
+    }
+    return;
+  }
+  CLineBlock* line = AppendReadLine(lines, element, reader);
+  if (line == nullptr) return;
+  if (line->IsEmpty()) {
+    lines.CItemArray<CLineBlock>::RemoveAt(line->index);
+    return;
+  }
+  // The paragraph reader applied `style`, `fontsize` and `align`; the holder is told.
+  const std::u16string fontSize = markup_read::AttrText(element, "fontsize");
+  fontSizeSeen = fontSizeSeen || (!fontSize.empty() && fontSize != u"0");
+  alignSeen = alignSeen || element.hasAttribute(oml::kAttrAlign);
+}
+
 }  // namespace
 
 bool AddLineFromElement(CLineBlocks& lines, const xml::Node& element, CMarkupReader& reader) {
@@ -194,32 +229,20 @@ bool ReadBody(CLineBlocks& lines, const xml::Node& body, CMarkupReader* reader,
   CMarkupReader ownReader;
   CMarkupReader& use = reader != nullptr ? *reader : ownReader;
   const std::uint32_t options = lines.HolderOptions();
-  std::vector<xml::Node> children = markup_read::ChildrenNamed(body, {oml::kParagraph, oml::kPage});
-  if ((options & kHolderSingleLine) != 0 && children.size() > 1) children.resize(1);
+  const bool single = (options & kHolderSingleLine) != 0;
+  // A reader that frees what it has read also takes each element out of the body once
+  // it is read: what the paragraphs leave of a large document does not stay in memory
+  // beside its lines, and the body's freed memory lies in one piece for the nodes.
+  const bool freeing = use.FreesReadContent();
   bool fontSizeSeen = false;
   bool alignSeen = false;
-  for (const xml::Node& element : children) {
+  for (xml::Node element = NextBodyLine(body.firstChild()); !element.isNull();) {
+    // Found before the element is read: a freeing read takes the text before it away.
+    xml::Node next = single ? xml::Node() : NextBodyLine(element.nextSibling());
     retireOne();
-    use.SetCurrentLine(lines.GetCount());  // the line this element is read into (or marks)
-    if (element.nodeName() == oml::kPage) {
-      if (lines.GetCount() > 0) {
-        lines.GetItem(lines.GetCount() - 1)->SetPageMark(kPageBreakAfter);
-      } else {
-        // Kept as an empty first line that ends its page: writing back keeps the break.
-        AppendReadLine(lines, element, use);
-      }
-      continue;
-    }
-    CLineBlock* line = AppendReadLine(lines, element, use);
-    if (line == nullptr) continue;
-    if (line->IsEmpty()) {
-      lines.CItemArray<CLineBlock>::RemoveAt(line->index);
-      continue;
-    }
-    // The paragraph reader applied `style`, `fontsize` and `align`; the holder is told.
-    const std::u16string fontSize = markup_read::AttrText(element, "fontsize");
-    fontSizeSeen = fontSizeSeen || (!fontSize.empty() && fontSize != u"0");
-    alignSeen = alignSeen || element.hasAttribute(oml::kAttrAlign);
+    ReadBodyLine(lines, element, use, fontSizeSeen, alignSeen);
+    if (freeing) xml::Node(body).removeChild(element);
+    element = std::move(next);
   }
   use.SetCurrentLine(-1);
   retired.clear();

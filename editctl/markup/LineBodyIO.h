@@ -32,7 +32,9 @@ inline constexpr int kBodyFailed = 2;   // a line could not be written, or the e
 // Empties lines, then reads the `p` and `page` children of body (only the first with a
 // single-line holder). False for a null or non-`body` node (lines stay empty). reader
 // (optional) is the reader to use, so the caller can look at its faults; each of its
-// Problems() names the index of the line it was met in. previous (optional) holds lines
+// Problems() names the index of the line it was met in; a reader that frees what it
+// reads (SetFreeReadContent) also takes each `p` and `page` out of body once it is read,
+// and the children past the first with a single-line holder stay. previous (optional) holds lines
 // the caller took out of lines before (the document being replaced). The old lines are
 // freed one by one as new ones are read, so that each new line is built in memory just
 // freed, at hand for the allocator and still in cache, rather than after the whole old

@@ -78,6 +78,7 @@ class CMarkupReader : public IModelMarkupReader {
   // its nodes are built (its element and attributes stay): a large document then never
   // sits in memory twice.
   void SetFreeReadContent(bool on) { freeReadContent_ = on; }
+  bool FreesReadContent() const { return freeReadContent_; }
   // The node of the last unit read with a non-zero `cursor`; the caller clears it.
   CCharNode* CursorNode() const { return cursorNode_; }
   void ClearCursorNode() { cursorNode_ = nullptr; }

@@ -43,9 +43,8 @@ enum DocumentRange : int {
 // An element of the body that cannot be read whole does not end the load: it is read as
 // far as it can be and reported in LastLoadProblems, as are head values that are not
 // used (margins beyond the paper) and what the DOM layer left out of the document.
-// With freeContent each paragraph's content, and the text before it, are taken out of
-// the caller's DOM and freed once it is read (the elements of the body and their
-// attributes stay).
+// With freeContent each paragraph, and the text before it, are taken out of the caller's
+// DOM and freed once it is read (the body element stays, with what is not a paragraph).
 int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex, bool freeContent = false);
 
 // What the last load of control read only in part, in this order: head values it did

@@ -95,56 +95,96 @@ LRESULT OpenAsProgram(HWND control, xml::Document& doc, std::string* aside) {
   return loaded;
 }
 
-void BM_LoadedDocumentMemory(benchmark::State& state, bool keptMarkup) {
-  if (!benchsupport::kHeapCounted) {
-    state.SkipWithError("heap not counted under a sanitizer");
-    return;
-  }
-  if (!RegisterEditControlClass()) {
-    state.SkipWithError("control class not registered");
-    return;
-  }
-  const std::string& source = TheDocument(keptMarkup);
-  const double fileBytes = static_cast<double>(source.size());
-  std::int64_t peak = 0;
-  std::int64_t dom = 0;
+// One measured load into a fresh control: the document parsed from source, or from
+// file when source is null, then loaded as it is or (asProgram) opened as the program
+// opens a file. failure names what went wrong; null when the load went through.
+struct LoadRun {
+  const char* failure = nullptr;
+  std::int64_t peak = 0;  // heap high-water mark over parse and load
+  std::int64_t dom = 0;   // the parsed DOM alone
+  // What stays once the load is done: without the caller's DOM for a plain load, with
+  // what the program keeps of it (root, head) for an open.
   std::int64_t kept = 0;
+  std::size_t asideBytes = 0;
   int nodes = 0;
-  for (auto _ : state) {
-    HWND control =
-        CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
-    if (control == nullptr) {
-      state.SkipWithError("control not created");
-      return;
+  double parseSeconds = 0;
+  double loadSeconds = 0;
+};
+
+LoadRun MeasureLoad(const std::string* source, const std::filesystem::path* file, bool asProgram) {
+  LoadRun run;
+  HWND control =
+      CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+  if (control == nullptr) {
+    run.failure = "control not created";
+    return run;
+  }
+  const std::int64_t start = benchsupport::ResetHeapPeak();
+  LRESULT loaded = 0;
+  std::string aside;
+  {
+    const auto begin = std::chrono::steady_clock::now();
+    xml::Document doc;
+    doc.setPreserveWhiteSpace(asProgram);
+    const bool parsed = source != nullptr ? doc.loadXML(std::string_view(*source)) : doc.load(file->string());
+    if (!parsed) {
+      DestroyWindow(control);
+      run.failure = "document not parsed";
+      return run;
     }
-    const std::int64_t start = benchsupport::ResetHeapPeak();
-    LRESULT loaded = 0;
-    {
-      xml::Document doc;
-      if (!doc.loadXML(std::string_view(source))) {
-        state.SkipWithError("document not parsed");
-        DestroyWindow(control);
-        return;
-      }
-      dom = benchsupport::HeapInUse() - start;
+    const auto afterParse = std::chrono::steady_clock::now();
+    run.dom = benchsupport::HeapInUse() - start;
+    if (asProgram) {
+      loaded = OpenAsProgram(control, doc, &aside);
+      run.kept = benchsupport::HeapInUse() - start;
+    } else {
       const xml::Node node = doc.asNode();
       loaded = SendMessageW(control, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node));
     }
-    peak = benchsupport::HeapPeak() - start;
-    kept = benchsupport::HeapInUse() - start;
-    nodes = NodeCount(*GetEditControl(control));
-    DestroyWindow(control);
-    if (loaded != 1) {
-      state.SkipWithError("load failed");
+    const auto done = std::chrono::steady_clock::now();
+    run.parseSeconds = std::chrono::duration<double>(afterParse - begin).count();
+    run.loadSeconds = std::chrono::duration<double>(done - afterParse).count();
+  }
+  run.peak = benchsupport::HeapPeak() - start;
+  if (!asProgram) run.kept = benchsupport::HeapInUse() - start;
+  run.asideBytes = aside.capacity();
+  run.nodes = NodeCount(*GetEditControl(control));
+  DestroyWindow(control);
+  if (loaded != 1) run.failure = "load failed";
+  return run;
+}
+
+// Skips state unless the heap is counted (countHeap) and the control class is there.
+bool ReadyToMeasure(benchmark::State& state, bool countHeap) {
+  if (countHeap && !benchsupport::kHeapCounted) {
+    state.SkipWithError("heap not counted under a sanitizer");
+    return false;
+  }
+  if (!RegisterEditControlClass()) {
+    state.SkipWithError("control class not registered");
+    return false;
+  }
+  return true;
+}
+
+void BM_LoadedDocumentMemory(benchmark::State& state, bool keptMarkup) {
+  if (!ReadyToMeasure(state, true)) return;
+  const std::string& source = TheDocument(keptMarkup);
+  const double fileBytes = static_cast<double>(source.size());
+  LoadRun run;
+  for (auto _ : state) {
+    run = MeasureLoad(&source, nullptr, false);
+    if (run.failure != nullptr) {
+      state.SkipWithError(run.failure);
       return;
     }
   }
   state.counters["file_bytes"] = fileBytes;
-  state.counters["peak_per_file_byte"] = static_cast<double>(peak) / fileBytes;
-  state.counters["dom_per_file_byte"] = static_cast<double>(dom) / fileBytes;
-  state.counters["kept_per_file_byte"] = static_cast<double>(kept) / fileBytes;
-  state.counters["nodes"] = nodes;
-  state.counters["bytes_per_node"] = nodes > 0 ? static_cast<double>(kept) / nodes : 0.0;
+  state.counters["peak_per_file_byte"] = static_cast<double>(run.peak) / fileBytes;
+  state.counters["dom_per_file_byte"] = static_cast<double>(run.dom) / fileBytes;
+  state.counters["kept_per_file_byte"] = static_cast<double>(run.kept) / fileBytes;
+  state.counters["nodes"] = run.nodes;
+  state.counters["bytes_per_node"] = run.nodes > 0 ? static_cast<double>(run.kept) / run.nodes : 0.0;
   state.counters["sizeof_CCharNode"] = static_cast<double>(sizeof(CCharNode));
   state.counters["max_rss_mb"] = MaxRssMegabytes();
 }
@@ -152,61 +192,25 @@ BENCHMARK_CAPTURE(BM_LoadedDocumentMemory, plain, false)->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(BM_LoadedDocumentMemory, kept_markup, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_OpenedDocumentMemory(benchmark::State& state, bool keptMarkup) {
-  if (!benchsupport::kHeapCounted) {
-    state.SkipWithError("heap not counted under a sanitizer");
-    return;
-  }
-  if (!RegisterEditControlClass()) {
-    state.SkipWithError("control class not registered");
-    return;
-  }
+  if (!ReadyToMeasure(state, true)) return;
   const std::string& source = TheDocument(keptMarkup);
   const double fileBytes = static_cast<double>(source.size());
-  std::int64_t peak = 0;
-  std::int64_t dom = 0;
-  std::int64_t kept = 0;
-  std::size_t asideBytes = 0;
-  int nodes = 0;
+  LoadRun run;
   for (auto _ : state) {
-    HWND control =
-        CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
-    if (control == nullptr) {
-      state.SkipWithError("control not created");
-      return;
-    }
-    const std::int64_t start = benchsupport::ResetHeapPeak();
-    LRESULT loaded = 0;
-    std::string aside;
-    {
-      xml::Document doc;
-      doc.setPreserveWhiteSpace(true);
-      if (!doc.loadXML(std::string_view(source))) {
-        state.SkipWithError("document not parsed");
-        DestroyWindow(control);
-        return;
-      }
-      dom = benchsupport::HeapInUse() - start;
-      loaded = OpenAsProgram(control, doc, &aside);
-      peak = benchsupport::HeapPeak() - start;
-      // The program keeps the document's root and head with the markup aside.
-      kept = benchsupport::HeapInUse() - start;
-    }
-    asideBytes = aside.capacity();
-    nodes = NodeCount(*GetEditControl(control));
-    DestroyWindow(control);
-    if (loaded != 1) {
-      state.SkipWithError("load failed");
+    run = MeasureLoad(&source, nullptr, true);
+    if (run.failure != nullptr) {
+      state.SkipWithError(run.failure);
       return;
     }
   }
   state.counters["file_bytes"] = fileBytes;
-  state.counters["peak_per_file_byte"] = static_cast<double>(peak) / fileBytes;
-  state.counters["dom_per_file_byte"] = static_cast<double>(dom) / fileBytes;
-  state.counters["kept_per_file_byte"] = static_cast<double>(kept) / fileBytes;
-  state.counters["aside_per_file_byte"] = static_cast<double>(asideBytes) / fileBytes;
-  state.counters["nodes"] = nodes;
+  state.counters["peak_per_file_byte"] = static_cast<double>(run.peak) / fileBytes;
+  state.counters["dom_per_file_byte"] = static_cast<double>(run.dom) / fileBytes;
+  state.counters["kept_per_file_byte"] = static_cast<double>(run.kept) / fileBytes;
+  state.counters["aside_per_file_byte"] = static_cast<double>(run.asideBytes) / fileBytes;
+  state.counters["nodes"] = run.nodes;
   state.counters["bytes_per_node"] =
-      nodes > 0 ? static_cast<double>(kept - static_cast<std::int64_t>(asideBytes)) / nodes : 0.0;
+      run.nodes > 0 ? static_cast<double>(run.kept - static_cast<std::int64_t>(run.asideBytes)) / run.nodes : 0.0;
   state.counters["max_rss_mb"] = MaxRssMegabytes();
 }
 BENCHMARK_CAPTURE(BM_OpenedDocumentMemory, plain, false)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -235,57 +239,27 @@ struct LargeFile {
 };
 
 void BM_OpenLargeDocument(benchmark::State& state) {
-  if (!RegisterEditControlClass()) {
-    state.SkipWithError("control class not registered");
-    return;
-  }
+  if (!ReadyToMeasure(state, false)) return;
   static const LargeFile file;
   if (file.bytes == 0) {
     state.SkipWithError("document file not written");
     return;
   }
   const double fileBytes = static_cast<double>(file.bytes);
-  double parseSeconds = 0;
-  double loadSeconds = 0;
-  std::int64_t peak = 0;
+  LoadRun run;
   for (auto _ : state) {
-    HWND control =
-        CreateWindowExW(0, kEditControlClassName, u"", WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
-    if (control == nullptr) {
-      state.SkipWithError("control not created");
-      return;
-    }
-    const std::int64_t start = benchsupport::ResetHeapPeak();
-    LRESULT loaded = 0;
-    {
-      const auto begin = std::chrono::steady_clock::now();
-      xml::Document doc;
-      doc.setPreserveWhiteSpace(true);
-      if (!doc.load(file.path.string())) {
-        state.SkipWithError("document not parsed");
-        DestroyWindow(control);
-        return;
-      }
-      const auto parsed = std::chrono::steady_clock::now();
-      std::string aside;
-      loaded = OpenAsProgram(control, doc, &aside);
-      const auto done = std::chrono::steady_clock::now();
-      parseSeconds = std::chrono::duration<double>(parsed - begin).count();
-      loadSeconds = std::chrono::duration<double>(done - parsed).count();
-    }
-    peak = benchsupport::HeapPeak() - start;
-    DestroyWindow(control);
-    if (loaded != 1) {
-      state.SkipWithError("load failed");
+    run = MeasureLoad(nullptr, &file.path, true);
+    if (run.failure != nullptr) {
+      state.SkipWithError(run.failure);
       return;
     }
   }
   state.counters["file_mb"] = fileBytes / 1e6;
-  state.counters["open_seconds"] = parseSeconds + loadSeconds;
-  state.counters["parse_seconds"] = parseSeconds;
-  state.counters["load_seconds"] = loadSeconds;
+  state.counters["open_seconds"] = run.parseSeconds + run.loadSeconds;
+  state.counters["parse_seconds"] = run.parseSeconds;
+  state.counters["load_seconds"] = run.loadSeconds;
   // Zero under a sanitizer, whose malloc is not counted.
-  state.counters["peak_per_file_byte"] = benchsupport::kHeapCounted ? static_cast<double>(peak) / fileBytes : 0.0;
+  state.counters["peak_per_file_byte"] = benchsupport::kHeapCounted ? static_cast<double>(run.peak) / fileBytes : 0.0;
   state.counters["max_rss_mb"] = MaxRssMegabytes();
 }
 BENCHMARK(BM_OpenLargeDocument)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -137,6 +137,48 @@ TEST(BodyReader, ParagraphAttributesAndHolderNotice) {
   EXPECT_NE(written.find("style=\"section\""), std::string::npos) << written;
 }
 
+// A reader that frees what it reads reads the same lines, notices and faults, and
+// takes every `p` and `page` out of the body as it goes; what is not a paragraph stays.
+TEST(BodyReader, FreeingReaderTakesParagraphsOutOfTheBody) {
+  const std::string markup =
+      "<body>\n\t<p align=\"center\" fontsize=\"1\">a<b>x</b></p>\n\t<page/>\n\t<note/>\n\t<p/>"
+      "\n\t<p>b<mblock><munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink></munit>"
+      "</mblock></p>\n\t<p fontsize=\"x\">c</p>\n</body>";
+  FakeHolder keptHolder(0);
+  CLineBlocks kept;
+  kept.owner = &keptHolder;
+  xml::Document keptDoc = Load(markup);
+  CMarkupReader keeping;
+  ASSERT_TRUE(ReadBody(kept, keptDoc.documentElement(), &keeping));
+
+  FakeHolder freedHolder(0);
+  CLineBlocks freed;
+  freed.owner = &freedHolder;
+  xml::Document freedDoc = Load(markup);
+  CMarkupReader freeing;
+  freeing.SetFreeReadContent(true);
+  ASSERT_TRUE(ReadBody(freed, freedDoc.documentElement(), &freeing));
+
+  EXPECT_EQ(WriteWhole(freed), WriteWhole(kept));
+  EXPECT_EQ(Marks(freed), Marks(kept));
+  EXPECT_EQ(freed.GetItem(0)->GetPageMark(), kPageBreakAfter);
+  EXPECT_EQ(freedHolder.notified, keptHolder.notified);
+  EXPECT_EQ(freeing.Faults(), keeping.Faults());
+  EXPECT_FALSE(freeing.Faults().empty());
+  const std::string left = Xml(freedDoc.documentElement());
+  EXPECT_EQ(left.find("<p"), std::string::npos) << left;
+  EXPECT_NE(left.find("<note/>"), std::string::npos) << left;
+
+  // A single-line holder reads the first paragraph only: the rest stays.
+  FakeHolder single(kHolderSingleLine);
+  CLineBlocks one;
+  one.owner = &single;
+  xml::Document oneDoc = Load("<body><p>a</p><p>b</p></body>");
+  ASSERT_TRUE(ReadBody(one, oneDoc.documentElement(), &freeing));
+  EXPECT_EQ(one.GetCount(), 1);
+  EXPECT_EQ(Xml(oneDoc.documentElement()), "<body><p>b</p></body>");
+}
+
 TEST(BodyReader, UnstyledLinesFormOneDefaultGroup) {
   TagTables tags({"D"}, "D");
   FakeHolder holder(kHolderLineTags);
