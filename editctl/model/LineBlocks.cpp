@@ -132,6 +132,7 @@ void CLineBlocks::NoteSplice(int position, int count) {
   if (count < 0) {
     // The line taken out must not be looked at again through the lists.
     const CLineBlock* line = GetItem(position);
+    if (line->GetLineStyle() != 0) headingsNumbered_ = false;
     if (nonDefaultTagLinesKnown_ && !line->HasDefaultTags()) --nonDefaultTagLines_;
     std::erase(changedLines_, line);
     std::erase(emptiedFlatLines_, line);
@@ -166,6 +167,7 @@ void CLineBlocks::ItemsChanged() {
   emptiedFlatLinesKnown_ = false;
   emptiedFlatLines_.clear();
   styledLinesKnown_ = false;
+  headingsNumbered_ = false;
 }
 
 int CLineBlocks::EnsureAllFlatNodes() {

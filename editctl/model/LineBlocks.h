@@ -87,7 +87,15 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   // or the list of lines changed, so that the per-keystroke question costs nothing.
   bool AnyStyledLine() const;
   // Called by a line of this list whose style changed.
-  void NoteStyleChanged() { styledLinesKnown_ = false; }
+  void NoteStyleChanged() {
+    styledLinesKnown_ = false;
+    headingsNumbered_ = false;
+  }
+  // Whether the headings' numbers may be out of date: a line's style changed, or a
+  // styled line or the whole list changed, since the holder last numbered them. Asked
+  // at every pass, so that an edit among plain lines does not visit every line.
+  bool HeadingsNeedNumbering() const { return !headingsNumbered_; }
+  void NoteHeadingsNumbered() { headingsNumbered_ = true; }
   // Renumbers the lines and rebuilds the flat lists that a change has emptied (a list
   // still held is current: every change below a line empties its list); the sum of the
   // flat counts. What a reader of many lines calls, so that each list is built once.
@@ -170,6 +178,7 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   bool allLayoutEnabled_ = true;
   std::uint64_t allLayoutStamp_ = 0;  // 0: the list never set its lines' switches
   mutable bool styledLinesKnown_ = false;
+  bool headingsNumbered_ = false;
   // How many lines have tags other than the defaults; counted again when not known.
   int NonDefaultTagLines() const;
   mutable int nonDefaultTagLines_ = 0;

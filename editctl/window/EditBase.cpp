@@ -252,7 +252,11 @@ int CEditBase::TextOutEx(HDC dc, int x, int y, UINT options, const RECT* rect, c
 
 int CEditBase::NumberHeadings() {
   int section = firstSectionNumber - 1;
-  if (!lines.AnyStyledLine()) return section;
+  // (Numbers stand while no style and no styled line changed, and the start is the same.)
+  if (!lines.HeadingsNeedNumbering() && numberedFrom_ == firstSectionNumber) return lastSectionNumber_;
+  lines.NoteHeadingsNumbered();
+  numberedFrom_ = firstSectionNumber;
+  if (!lines.AnyStyledLine()) return lastSectionNumber_ = section;
   int subsection = 0;
   int subsubsection = 0;
   for (int i = 0; i < lines.GetCount(); ++i) {
@@ -283,7 +287,7 @@ int CEditBase::NumberHeadings() {
         break;  // other styles keep their numbers
     }
   }
-  return section;
+  return lastSectionNumber_ = section;
 }
 
 void CEditBase::UpdateMargins() {

@@ -175,4 +175,7 @@ class CEditBase : public CFontSet, public tagQLCOLORINFO, public ILineBlockHolde
                       std::vector<CLineBlock*>& unplaced);
 
   bool linesUnplaced_ = false;  // the last pass left a line unplaced: the next one visits every line
+  // The first section number the headings were last numbered from, and the last number.
+  int numberedFrom_ = 0;
+  int lastSectionNumber_ = 0;
 };

@@ -268,9 +268,10 @@ void CEditCtrl::Reformat(int mode, int repaint) {
   // left it: a line's place follows from the flow entering it and the line alone, so
   // the lines before the first changed one and from there on stand where they stood.
   // Anything else that moves lines (a change of the frame, gaps, title, labels or
-  // style flags, lines added or removed, more changes than the list keeps) visits all,
-  // and so does a document with styled lines (they are laid out again by every pass).
-  // So a keystroke costs the same in a document of any length.
+  // style flags, lines added or removed, more changes than the list keeps) visits all.
+  // A heading whose number changed was told by the numbering just done, as was a line
+  // whose style or group mark changed. So a keystroke costs the same in a document of
+  // any length, with headings or without.
   const int count = lines.GetCount();
   const std::vector<int> inputs{plain,
                                 static_cast<int>(frame.text.left),
@@ -291,7 +292,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
   std::vector<CLineBlock*> told;
   std::vector<CLineBlocks::LineSplice> splices;
   bool partial = lines.TakeChangedLines(told, &splices) && mode != 0 && (styleFlags & QLS_DIALOG) == 0 &&
-                 !lines.AnyStyledLine() && inputs == passInputs_;
+                 inputs == passInputs_;
   int first = partial ? count : 0;
   int lastTold = count - 1;
   if (partial) {

@@ -44,8 +44,8 @@ std::map<std::string, double>& SmallTimes() {
 }
 
 // The keystroke document with line tags other than the defaults on many lines: every
-// third paragraph centred, every fifth a size larger. (No line style: a document with
-// headings lays every line out at each pass.)
+// third paragraph centred, every fifth a size larger, every fortieth a section heading
+// and every other twentieth a subsection (numbered anew at each pass).
 KeystrokeDocument& TaggedDocument(int paragraphs) {
   static std::map<int, std::unique_ptr<KeystrokeDocument>> documents;
   std::unique_ptr<KeystrokeDocument>& document = documents[paragraphs];
@@ -57,6 +57,7 @@ KeystrokeDocument& TaggedDocument(int paragraphs) {
         CLineBlock* line = lines.GetItem(i);
         if (i % 3 == 0) line->SetAlign(1, false);
         if (i % 5 == 0) line->SetFontSizeStep(1, false);
+        if (i % 20 == 7) line->SetLineStyle(i % 40 == 7 ? 1 : 2);
       }
       document->control().Reformat(0, 0);
     }

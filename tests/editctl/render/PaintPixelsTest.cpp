@@ -16,6 +16,7 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/tables/TableMarkup.h"
 #include "editctl/window/EditCtrl.h"
+#include "platform/win/Input.h"
 #include "platform/win/Paint.h"
 #include "tests/support/ControlScreenshotFixture.h"
 
@@ -165,6 +166,32 @@ TEST_F(PaintPixelsTest, TypingLeavesWhatAWholePaintShows) {
       whole.save(QString::fromStdString(std::string(SAYVANE_TEST_OUTPUT_DIR) + "/whole.png"), "PNG");
       return;
     }
+    TearDown();
+    SetUp();
+  }
+}
+
+// A line made a section heading numbers the headings after it anew: the pass that lays
+// out only the changed lines repaints their labels too.
+TEST_F(PaintPixelsTest, RenumberedHeadingsShowTheirNewNumbers) {
+  for (const DWORD style : {DWORD{QLS_NOPAGEFRAME}, DWORD{0}}) {
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadXML(
+        "<OrvaneDocument version=\"2.6\"><head/><body fontsize=\"12pt\">"
+        "<p style=\"section\">First</p><p>text</p><p style=\"section\">Second</p><p>more text</p>"
+        "<p style=\"section\">Third</p><p style=\"subsection\">Inner</p><p>last</p></body></OrvaneDocument>"));
+    ShowDocument(style, 640, 480, doc);
+    Repaint();
+    CLineBlock* text = c_->lines.GetItem(1);
+    c_->SetSelection(text->GetFlatNode(1), text->GetFlatNode(1), 0, 0);
+    SendMessageW(control_, QLM_SETLINESTYLE, 1, 0);
+    UpdateWindow(control_);
+    ASSERT_EQ(c_->lines.GetItem(4)->GetStyleLabel(), "4.") << "the third section is the fourth now";
+    ASSERT_EQ(c_->lines.GetItem(5)->GetStyleLabel(), "4.1.");
+    const QImage typed = WindowBackingImage(control_)->convertToFormat(QImage::Format_RGB32);
+    Repaint();
+    const QImage whole = WindowBackingImage(control_)->convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(DifferingPixels(typed, whole), 0) << (style == 0 ? "pages" : "plain display");
     TearDown();
     SetUp();
   }

@@ -130,6 +130,15 @@ TEST(EditCtrlTest, NumberHeadings) {
   control->firstSectionNumber = 5;
   EXPECT_EQ(control->NumberHeadings(), 5);
   EXPECT_EQ(Numbers(section), "5.0.0");
+
+  // A line made a heading, and a heading taken out, number the ones after it again.
+  plain->SetLineStyle(1);
+  EXPECT_EQ(control->NumberHeadings(), 6);
+  EXPECT_EQ(Numbers(section), "6.0.0");
+  ASSERT_TRUE(control->lines.RemoveAt(plain->index));
+  EXPECT_EQ(control->NumberHeadings(), 5);
+  EXPECT_EQ(Numbers(section), "5.0.0");
+  EXPECT_EQ(Numbers(subsub), "5.1.1");
 }
 
 TEST(EditCtrlTest, NoStyledLineNumbersNothing) {
