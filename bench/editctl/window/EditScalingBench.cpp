@@ -107,6 +107,12 @@ bool Key(KeystrokeDocument& d, BYTE key) {
 }
 int Middle(KeystrokeDocument& d) { return d.lines() / 2; }
 void CaretInMiddle(KeystrokeDocument& d) { d.PlaceCaret(Middle(d), 10); }
+// A character typed in the middle: what the undo and redo steps take back.
+void TypeInMiddle(KeystrokeDocument& d) {
+  CaretInMiddle(d);
+  SendMessageW(d.window(), WM_CHAR, 'x', 1);
+}
+bool NothingToRestore(KeystrokeDocument&) { return true; }
 
 void BM_EnterInMiddle(benchmark::State& state) {
   Steps(
@@ -120,21 +126,14 @@ void BM_BackspaceJoiningLines(benchmark::State& state) {
 }
 
 void BM_UndoOneCharacter(benchmark::State& state) {
-  Steps(
-      state, "undo",
-      [](KeystrokeDocument& d) {
-        CaretInMiddle(d);
-        SendMessageW(d.window(), WM_CHAR, 'x', 1);
-      },
-      Undo, [](KeystrokeDocument&) { return true; });
+  Steps(state, "undo", TypeInMiddle, Undo, NothingToRestore);
 }
 
 void BM_RedoOneCharacter(benchmark::State& state) {
   Steps(
       state, "redo",
       [](KeystrokeDocument& d) {
-        CaretInMiddle(d);
-        SendMessageW(d.window(), WM_CHAR, 'x', 1);
+        TypeInMiddle(d);
         Undo(d);
       },
       [](KeystrokeDocument& d) { return SendMessageW(d.window(), QLM_REDO, 0, 0) != 0; }, Undo);
@@ -168,13 +167,7 @@ void BM_TaggedTypeCharacter(benchmark::State& state) {
 }
 
 void BM_TaggedUndoOneCharacter(benchmark::State& state) {
-  Steps(
-      state, "tagged undo",
-      [](KeystrokeDocument& d) {
-        CaretInMiddle(d);
-        SendMessageW(d.window(), WM_CHAR, 'x', 1);
-      },
-      Undo, [](KeystrokeDocument&) { return true; }, true);
+  Steps(state, "tagged undo", TypeInMiddle, Undo, NothingToRestore, true);
 }
 
 std::string Utf16Block(std::u16string_view text) {
