@@ -870,6 +870,10 @@ class CEditCtrl : public CEditBase, public IPictureHost {
     int bottom = 0;
   };
   WaitLimits WaitLimitsNow(const PageFrame& frame) const;
+  // Before a pass of the plain display that may leave lines waiting: shows the vertical
+  // bar of a document long enough to need it, so the lines are laid out once, in the
+  // width they keep.
+  void ShowVerticalBarBeforePlacing();
   bool waitingBlockPosted_ = false;  // QLM_PLACEWAITINGLINES is in the queue
   // Lines placed a pass left waiting: the bottom of the last placed line, for the
   // estimate of the document's height.

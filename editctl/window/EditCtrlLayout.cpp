@@ -223,6 +223,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
   const bool plain = (styleFlags & QLS_NOPAGEFRAME) != 0;
   if (plain) {
     scrollX = scrollY = 0;
+    ShowVerticalBarBeforePlacing();
   } else if (IsRectEmpty(&pageSettings.paperRect)) {
     pageSettings.ComputePixelGeometry();
   }
@@ -610,6 +611,32 @@ CEditCtrl::WaitLimits CEditCtrl::WaitLimitsNow(const PageFrame& frame) const {
   const int viewTop = passViewTop >= 0 ? passViewTop : static_cast<int>(ViewOrigin().y);
   limits.bottom = std::max(viewTop + 2 * height, placeTargetY_);
   return limits;
+}
+
+void CEditCtrl::ShowVerticalBarBeforePlacing() {
+  // Only where a pass may wait: a document of that many lines (hundreds) outgrows any
+  // screen unless its rows are a few pixels high, and then the bar is taken away again
+  // after the pass, which lays the lines out anew: the result is the same either way.
+  if (hwnd == nullptr || updatingScroll_ || !placementMayWait || lines.GetCount() < kMinWaitingLines ||
+      (styleFlags & (QLS_NOVSCROLL | QLS_DIALOG)) != 0 || win::IsScrollBarVisible(hwnd, SB_VERT)) {
+    return;
+  }
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const int height = client.bottom - client.top;
+  if (height <= 0) return;
+  // The bar's WM_SIZE must not start a pass of its own inside this one.
+  updatingScroll_ = true;
+  SCROLLINFO v = verticalScroll;
+  v.fMask = SIF_ALL;
+  v.nMin = 0;
+  v.nMax = 2 * height;
+  v.nPage = static_cast<UINT>(height);
+  SetScrollInfo(SB_VERT, v, true);
+  verticalScroll = v;
+  updatingScroll_ = false;
+  // The client area is narrower now: UpdateScrollInfo after the pass takes it over.
+  scrollInfoStale_ = true;
 }
 
 int CEditCtrl::PlacedLineCount() const {

@@ -90,6 +90,10 @@ TEST_P(LazyPlacementTest, LoadPlacesTheFirstScreensAndTheRestExactlyWhenAsked) {
   const int laidOut = c_->linesLaidOut;
   Load(Paragraphs(kParagraphs));
   EXPECT_LT(c_->linesLaidOut - laidOut, kParagraphs / 4) << "the load laid out far more than the window shows";
+  // The plain sheet's vertical bar stands before its lines are laid out, so none is laid
+  // out a second time in the narrower width.
+  EXPECT_EQ(c_->linesLaidOut - laidOut, c_->PlacedLineCount()) << "a line was laid out twice";
+  EXPECT_TRUE(win::IsScrollBarVisible(control_, SB_VERT));
   ExpectExactOncePlaced("load");
 }
 
