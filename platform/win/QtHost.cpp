@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <array>
+#include <map>
+#include <vector>
 
 #include "platform/win/AccessibleText.h"
 #include "platform/win/Caret.h"
@@ -19,6 +21,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Paint.h"
 #include "platform/win/QtHostAccessible.h"
+#include "platform/win/Rect.h"
 #include "platform/win/ScrollBar.h"
 #include "platform/win/SystemMetrics.h"
 #include "platform/win/UiText.h"
@@ -133,7 +136,7 @@ class QtWindowHost::Observer final : public detail::HostObserver {
   }
   void CaretChanged() override { host_->CaretMoved(); }
   void ScrollBarsChanged(HWND hwnd) override {
-    if (hwnd == host_->window_) host_->SyncScrollBars();
+    if (host_->InTree(hwnd)) host_->SyncScrollBars();
   }
   void FocusChanged(HWND, HWND gained) override {
     if (gained && host_->InTree(gained) && !host_->hasFocus()) host_->setFocus(Qt::OtherFocusReason);
@@ -160,6 +163,10 @@ class QtWindowHost::Observer final : public detail::HostObserver {
     if (hwnd == host_->window_) {
       host_->window_ = nullptr;
       host_->update();
+    }
+    if (const auto bars = host_->bars_.find(hwnd); bars != host_->bars_.end()) {
+      bars->second.vertical->hide();
+      bars->second.horizontal->hide();
     }
   }
 
@@ -190,30 +197,7 @@ QtWindowHost::QtWindowHost(HWND window, const QString& accessibleName, QWidget* 
   }
   setAccessibleName(name);
 
-  vertical_ = new QScrollBar(Qt::Vertical, this);
-  horizontal_ = new QScrollBar(Qt::Horizontal, this);
-  // Named in the interface language, as everything the user hears.
-  constexpr UiText kVertical = {u"垂直スクロールバー", u"Vertical scroll bar"};
-  constexpr UiText kHorizontal = {u"水平スクロールバー", u"Horizontal scroll bar"};
-  const auto named = [](const UiText& text) {
-    const std::u16string_view words = text.Current();
-    return QString::fromUtf16(words.data(), static_cast<qsizetype>(words.size()));
-  };
-  vertical_->setAccessibleName(named(kVertical));
-  horizontal_->setAccessibleName(named(kHorizontal));
-  vertical_->setFocusPolicy(Qt::NoFocus);
-  horizontal_->setFocusPolicy(Qt::NoFocus);
-  connect(vertical_, &QScrollBar::actionTriggered, this, [this](int action) { ScrollAction(SB_VERT, action); });
-  connect(horizontal_, &QScrollBar::actionTriggered, this, [this](int action) { ScrollAction(SB_HORZ, action); });
-  for (auto [bar, widget] : {std::pair{SB_VERT, vertical_}, std::pair{SB_HORZ, horizontal_}}) {
-    connect(widget, &QScrollBar::sliderReleased, this, [this, bar = bar, widget = widget] {
-      if (!window_) return;
-      const UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
-      SendMessageW(window_, message, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(widget->sliderPosition())), 0);
-      SendMessageW(window_, message, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
-      SyncScrollBars();
-    });
-  }
+  if (window_) BarsOf(window_);
 
   blink_.setInterval(static_cast<int>(GetCaretBlinkTime()));
   connect(&blink_, &QTimer::timeout, this, [this] {
@@ -478,37 +462,105 @@ void QtWindowHost::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
-void QtWindowHost::SyncScrollBars() {
-  if (!window_) {
-    vertical_->hide();
-    horizontal_->hide();
-    return;
+QtWindowHost::Bars& QtWindowHost::BarsOf(HWND owner) {
+  auto found = bars_.find(owner);
+  if (found != bars_.end()) return found->second;
+  Bars& bars = bars_[owner];
+  bars.vertical = new QScrollBar(Qt::Vertical, this);
+  bars.horizontal = new QScrollBar(Qt::Horizontal, this);
+  // Named in the interface language, as everything the user hears.
+  constexpr UiText kVertical = {u"垂直スクロールバー", u"Vertical scroll bar"};
+  constexpr UiText kHorizontal = {u"水平スクロールバー", u"Horizontal scroll bar"};
+  const auto named = [](const UiText& text) {
+    const std::u16string_view words = text.Current();
+    return QString::fromUtf16(words.data(), static_cast<qsizetype>(words.size()));
+  };
+  bars.vertical->setAccessibleName(named(kVertical));
+  bars.horizontal->setAccessibleName(named(kHorizontal));
+  for (auto [bar, widget] : {std::pair{SB_VERT, bars.vertical}, std::pair{SB_HORZ, bars.horizontal}}) {
+    widget->hide();
+    widget->setFocusPolicy(Qt::NoFocus);
+    connect(widget, &QScrollBar::actionTriggered, this,
+            [this, owner, bar = bar](int action) { ScrollAction(owner, bar, action); });
+    connect(widget, &QScrollBar::sliderReleased, this, [this, owner, bar = bar, widget = widget] {
+      if (!InTree(owner)) return;
+      const UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+      SendMessageW(owner, message, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(widget->sliderPosition())), 0);
+      SendMessageW(owner, message, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+      SyncScrollBars();
+    });
   }
+  return bars;
+}
+
+void QtWindowHost::SyncScrollBars() {
+  // Bars of windows that have left the tree go with them.
+  for (auto it = bars_.begin(); it != bars_.end();) {
+    if (InTree(it->first)) {
+      ++it;
+      continue;
+    }
+    // Later: this may run inside a signal of one of them.
+    it->second.vertical->deleteLater();
+    it->second.horizontal->deleteLater();
+    it = bars_.erase(it);
+  }
+  if (!window_) return;
+  // The document window the program shows is a child of the hosted one, and its bars
+  // are the ones the user scrolls with: every window of the tree gets its own.
+  std::vector<HWND> owners{window_};
+  EnumChildWindows(
+      window_,
+      [](HWND child, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&owners));
+  for (HWND owner : owners) {
+    const bool shown = IsWindowVisible(owner) && (IsScrollBarVisible(owner, SB_VERT) || IsScrollBarVisible(owner, SB_HORZ));
+    auto found = bars_.find(owner);
+    if (!shown && found == bars_.end()) continue;
+    SyncScrollBarsOf(owner, found != bars_.end() ? found->second : BarsOf(owner));
+  }
+}
+
+void QtWindowHost::SyncScrollBarsOf(HWND owner, const Bars& bars) {
+  const bool visible = IsWindowVisible(owner) != FALSE;
   RECT client;
-  GetClientRect(window_, &client);
-  const int bar = GetSystemMetrics(SM_CXVSCROLL);
-  for (auto [id, widget] : {std::pair{SB_VERT, vertical_}, std::pair{SB_HORZ, horizontal_}}) {
-    if (!IsScrollBarVisible(window_, id)) {
+  GetClientRect(owner, &client);
+  // The owner's client area in the host's coordinates.
+  POINT origin{0, 0};
+  ClientToScreen(owner, &origin);
+  POINT top{0, 0};
+  ClientToScreen(window_, &top);
+  OffsetRect(&client, origin.x - top.x, origin.y - top.y);
+  const int thickness = GetSystemMetrics(SM_CXVSCROLL);
+  for (auto [id, widget] : {std::pair{SB_VERT, bars.vertical}, std::pair{SB_HORZ, bars.horizontal}}) {
+    if (!visible || !IsScrollBarVisible(owner, id)) {
       widget->hide();
       continue;
     }
     SCROLLINFO si;
     si.fMask = SIF_ALL;
-    GetScrollInfo(window_, id, &si);
+    GetScrollInfo(owner, id, &si);
     const QSignalBlocker block(widget);
     widget->setRange(si.nMin, std::max(si.nMin, si.nMax - std::max(0, static_cast<int>(si.nPage) - 1)));
     widget->setPageStep(std::max(1, static_cast<int>(si.nPage)));
     widget->setValue(si.nPos);
     widget->setSliderPosition(si.nPos);
-    if (id == SB_VERT) widget->setGeometry(client.right, 0, bar, client.bottom);
-    else widget->setGeometry(0, client.bottom, client.right, bar);
+    if (id == SB_VERT) {
+      widget->setGeometry(client.right, client.top, thickness, client.bottom - client.top);
+    } else {
+      widget->setGeometry(client.left, client.bottom, client.right - client.left, thickness);
+    }
     widget->show();
   }
 }
 
-void QtWindowHost::ScrollAction(int bar, int action) {
-  if (!window_) return;
-  QScrollBar* widget = bar == SB_VERT ? vertical_ : horizontal_;
+void QtWindowHost::ScrollAction(HWND owner, int bar, int action) {
+  const auto found = bars_.find(owner);
+  if (!InTree(owner) || found == bars_.end()) return;
+  QScrollBar* widget = bar == SB_VERT ? found->second.vertical : found->second.horizontal;
   WORD code = SB_ENDSCROLL;
   switch (action) {
     case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
@@ -521,14 +573,14 @@ void QtWindowHost::ScrollAction(int bar, int action) {
     default: return;
   }
   const int track = widget->sliderPosition();
-  if (code == SB_THUMBTRACK) SetScrollTrackPos(window_, bar, track);
-  SendMessageW(window_, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL,
+  if (code == SB_THUMBTRACK) SetScrollTrackPos(owner, bar, track);
+  SendMessageW(owner, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL,
                MAKEWPARAM(code, code == SB_THUMBTRACK ? static_cast<WORD>(track) : 0), 0);
   if (code == SB_LINEDOWN || code == SB_LINEUP || code == SB_PAGEDOWN || code == SB_PAGEUP || code == SB_TOP ||
       code == SB_BOTTOM)
-    SendMessageW(window_, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    SendMessageW(owner, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
   // The window decides where the bar stands; Qt takes the position set here.
-  if (window_) widget->setSliderPosition(GetScrollPos(window_, bar));
+  if (InTree(owner)) widget->setSliderPosition(GetScrollPos(owner, bar));
 }
 
 QRect QtWindowHost::CaretRect() const {

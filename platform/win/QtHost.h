@@ -25,6 +25,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <map>
 #include <memory>
 
 #include "platform/win/types.h"
@@ -81,8 +82,16 @@ class QtWindowHost : public QWidget {
   void Key(QKeyEvent* event, bool down);
   void Mouse(QMouseEvent* event, UINT message);
   void SyncModifiers(Qt::KeyboardModifiers modifiers, BYTE except);
+  // The Qt bars of one window of the tree: its own scroll bars, drawn over its client
+  // area's right and bottom edges.
+  struct Bars {
+    QScrollBar* vertical = nullptr;
+    QScrollBar* horizontal = nullptr;
+  };
+  Bars& BarsOf(HWND owner);
   void SyncScrollBars();
-  void ScrollAction(int bar, int action);
+  void SyncScrollBarsOf(HWND owner, const Bars& bars);
+  void ScrollAction(HWND owner, int bar, int action);
   void CaretMoved();
   QRect CaretRect() const;
   void PaintTree(QPainter& painter, HWND hwnd);
@@ -91,8 +100,8 @@ class QtWindowHost : public QWidget {
 
   HWND window_;
   std::unique_ptr<Observer> observer_;
-  QScrollBar* vertical_ = nullptr;
-  QScrollBar* horizontal_ = nullptr;
+  // The hosted window's made at once, a child window's when it first shows a bar.
+  std::map<HWND, Bars> bars_;
   QTimer blink_;
   bool blinkOn_ = true;
   bool composing_ = false;

@@ -16,6 +16,7 @@
 #include "platform/win/Paint.h"
 #include "platform/win/QtHost.h"
 #include "platform/win/ScrollBar.h"
+#include "platform/win/SystemMetrics.h"
 #include "tests/platform/win/TestWindow.h"
 
 using namespace wintest;
@@ -42,6 +43,18 @@ class HostTest : public ::testing::Test {
     TheRecorder() = Recorder{};
   }
   Recorder& rec() { return TheRecorder(); }
+
+  // Gives owner a vertical range larger than its page; the Qt bar then shown, or null.
+  QScrollBar* ShowVerticalBar(HWND owner) {
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nMax = 999;
+    si.nPage = 100;
+    SetScrollInfo(owner, SB_VERT, &si, TRUE);
+    for (QScrollBar* b : host_->findChildren<QScrollBar*>())
+      if (b->orientation() == Qt::Vertical && b->isVisible()) return b;
+    return nullptr;
+  }
 
   // (message, wParam) of the keyboard messages received, in order.
   std::vector<std::pair<UINT, WPARAM>> Keys() const {
@@ -220,14 +233,7 @@ TEST_F(HostTest, HostPaintsTheBackingImageAndInvertsUnderTheCaret) {
 }
 
 TEST_F(HostTest, ScrollBarAppearsAndSendsScrollRequests) {
-  SCROLLINFO si;
-  si.fMask = SIF_RANGE | SIF_PAGE;
-  si.nMax = 999;
-  si.nPage = 100;
-  SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
-  QScrollBar* vertical = nullptr;
-  for (QScrollBar* b : host_->findChildren<QScrollBar*>())
-    if (b->orientation() == Qt::Vertical) vertical = b;
+  QScrollBar* vertical = ShowVerticalBar(hwnd_);
   ASSERT_NE(vertical, nullptr);
   EXPECT_TRUE(vertical->isVisible());
   EXPECT_FALSE(vertical->accessibleName().isEmpty());
@@ -236,6 +242,25 @@ TEST_F(HostTest, ScrollBarAppearsAndSendsScrollRequests) {
   ASSERT_GE(scrolls.size(), 1u);
   EXPECT_EQ(LOWORD(scrolls[0].wParam), SB_LINEDOWN);
   EXPECT_EQ(vertical->value(), 0) << "the window did not move its position, so the bar stays";
+}
+
+// A child window's bars (the program's document window is a child of the hosted one)
+// stand over the child's own client edge and scroll the child; they go with it.
+TEST_F(HostTest, AChildWindowsScrollBarStandsAtItsEdgeAndScrollsIt) {
+  HWND child = CreateTestWindow(hwnd_, 7, WS_VISIBLE, 120, 80);
+  MoveWindow(child, 30, 20, 120, 80, TRUE);
+  QScrollBar* vertical = ShowVerticalBar(child);
+  ASSERT_NE(vertical, nullptr) << "the child's bar is not shown";
+  const int thickness = GetSystemMetrics(SM_CXVSCROLL);
+  EXPECT_EQ(vertical->geometry(), QRect(30 + 120 - thickness, 20, thickness, 80));
+  rec().log.clear();
+  vertical->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  const auto scrolls = rec().Of(WM_VSCROLL);
+  ASSERT_GE(scrolls.size(), 1u);
+  EXPECT_EQ(scrolls[0].hwnd, child);
+  EXPECT_EQ(LOWORD(scrolls[0].wParam), SB_PAGEDOWN);
+  DestroyWindow(child);
+  EXPECT_FALSE(vertical->isVisible());
 }
 
 }  // namespace
