@@ -175,7 +175,7 @@ void CLineBlock::SetLayoutEnabled(bool enabled) {
 }
 
 CLineBlock::~CLineBlock() {
-  flatNodes_.clear();
+  nestedFlat_.reset();
   lineElement_ = xml::Node();
   FreeAll();
 }
@@ -197,9 +197,12 @@ void CLineBlock::MarkChanged() {
 
 void CLineBlock::ClearFlatNodes() {
   revision_ = NextRevision();
-  const bool laidOut = !flatNodes_.empty() || flatIsItems_ || !rowStarts.empty();
-  flatNodes_.clear();
-  flatIsItems_ = false;
+  const bool laidOut = flatState_ != FlatState::None || !rowStarts.empty();
+  if (nestedFlat_) {
+    nestedFlat_->nodes.clear();
+    nestedFlat_->runs.clear();
+  }
+  flatState_ = FlatState::None;
   rowStarts.clear();
   if (laidOut && owner_ != nullptr) owner_->NoteLineChanged(*this);
   if (flatRebuilt_) {
@@ -459,53 +462,106 @@ bool CLineBlock::RemoveParagraphAttribute(std::string_view name) {
 // sequence below, so one pass renumbers the whole line (a sequence's RenumberNodes would
 // renumber each subtree again at every level above it).
 void CLineBlock::CollectFlatNodes(CCharNodes& seq, std::vector<CCharNode*>& list, bool renumber) {
+  CollectFlatNodesFrom(seq, list, 0, renumber);
+}
+
+void CLineBlock::CollectFlatNodesFrom(CCharNodes& seq, std::vector<CCharNode*>& list, int offset, bool renumber) {
   if (renumber) seq.ReleaseSpare();
   for (int i = 0; i < seq.GetCount(); ++i) {
     CCharNode* node = seq.GetItem(i);
     if (renumber) node->index = i;
-    node->flatIndex = static_cast<int>(list.size());
+    node->flatIndex = offset + static_cast<int>(list.size());
     list.push_back(node);
-    for (int k = 0; k < node->links.GetCount(); ++k) CollectFlatNodes(*node->links.GetItem(k), list, renumber);
+    for (int k = 0; k < node->links.GetCount(); ++k) {
+      CollectFlatNodesFrom(*node->links.GetItem(k), list, offset, renumber);
+    }
   }
 }
 
 void CLineBlock::RebuildFlatNodes() { FillFlatNodes(true); }
 
 void CLineBlock::EnsureFlatNodes() const {
-  if (flatNodes_.empty() && !flatIsItems_ && IsLayoutEnabled() && !IsEmpty()) FillFlatNodes(false);
+  if (flatState_ == FlatState::None && IsLayoutEnabled() && !IsEmpty()) FillFlatNodes(false);
 }
 
 void CLineBlock::FillFlatNodes(bool renumber) const {
   auto& self = const_cast<CLineBlock&>(*this);
-  flatNodes_.clear();
-  flatIsItems_ = false;
   flatRebuilt_ = renumber;
-  bool nested = false;
-  for (int i = 0; i < GetCount() && !nested; ++i) nested = GetItem(i)->links.GetCount() > 0;
-  if (nested) {
-    flatNodes_.reserve(CountFlatNodes(*this));
-    CollectFlatNodes(self, flatNodes_, renumber);
+  if (renumber) self.ReleaseSpare();
+  std::size_t below = 0;
+  std::size_t runs = 0;
+  for (int i = 0; i < GetCount(); ++i) {
+    const CCharLinks& links = GetItem(i)->links;
+    std::size_t count = 0;
+    for (int k = 0; k < links.GetCount(); ++k) count += CountFlatNodes(*links.GetItem(k));
+    below += count;
+    runs += count > 0 ? 1 : 0;
+  }
+  if (below == 0) {
+    nestedFlat_.reset();
+    for (int i = 0; i < GetCount(); ++i) {
+      CCharNode* node = GetItem(i);
+      if (renumber) node->index = i;
+      node->flatIndex = i;
+    }
+    flatState_ = FlatState::Items;
     return;
   }
-  if (renumber) {
-    self.RenumberNodes();
-    self.ReleaseSpare();
+  if (!nestedFlat_) nestedFlat_ = std::make_unique<NestedFlatList>();
+  std::vector<CCharNode*>& nodes = nestedFlat_->nodes;
+  std::vector<NestedRun>& nestedRuns = nestedFlat_->runs;
+  nodes.clear();
+  nestedRuns.clear();
+  nodes.reserve(below);
+  nestedRuns.reserve(runs);
+  for (int i = 0; i < GetCount(); ++i) {
+    CCharNode* node = GetItem(i);
+    if (renumber) node->index = i;
+    // i top-level nodes and nodes.size() nested ones lie before this node.
+    node->flatIndex = i + static_cast<int>(nodes.size());
+    const std::size_t start = nodes.size();
+    for (int k = 0; k < node->links.GetCount(); ++k) {
+      CollectFlatNodesFrom(*node->links.GetItem(k), nodes, i + 1, renumber);
+    }
+    if (nodes.size() > start) {
+      nestedRuns.push_back(NestedRun{node->flatIndex + 1, static_cast<int>(nodes.size())});
+    }
   }
-  for (int i = 0; i < GetCount(); ++i) GetItem(i)->flatIndex = i;
-  flatNodes_.shrink_to_fit();
-  flatIsItems_ = true;
+  if (renumber) {
+    // A rebuild follows a read or a change of structure: the list stops growing here.
+    nodes.shrink_to_fit();
+    nestedRuns.shrink_to_fit();
+  }
+  flatState_ = FlatState::Nested;
 }
 
 int CLineBlock::GetFlatCount() const {
   EnsureFlatNodes();
-  return flatIsItems_ ? GetCount() : static_cast<int>(flatNodes_.size());
+  switch (flatState_) {
+    case FlatState::Items:
+      return GetCount();
+    case FlatState::Nested:
+      return GetCount() + static_cast<int>(nestedFlat_->nodes.size());
+    case FlatState::None:
+      break;
+  }
+  return 0;
 }
 
 CCharNode* CLineBlock::GetFlatNode(int position) const {
   EnsureFlatNodes();
-  if (flatIsItems_) return GetItem(position);
-  if (position < 0 || position >= static_cast<int>(flatNodes_.size())) return nullptr;
-  return flatNodes_[static_cast<std::size_t>(position)];
+  if (flatState_ == FlatState::Items) return GetItem(position);
+  if (flatState_ != FlatState::Nested) return nullptr;
+  const std::vector<NestedRun>& runs = nestedFlat_->runs;
+  // The last run starting at or before position; before the first, a top-level node.
+  const auto after = std::upper_bound(runs.begin(), runs.end(), position,
+                                      [](int p, const NestedRun& run) { return p < run.flatStart; });
+  if (after == runs.begin()) return GetItem(position);
+  const NestedRun& run = *(after - 1);
+  const int runBegin = after - 1 == runs.begin() ? 0 : (after - 2)->nestedEnd;
+  const int inRun = position - run.flatStart;
+  if (inRun < run.nestedEnd - runBegin) return nestedFlat_->nodes[static_cast<std::size_t>(runBegin + inRun)];
+  return GetItem(position - run.nestedEnd);
 }
 
 RECT CLineBlock::GetFlatRangeRect(int start, int end) const {
