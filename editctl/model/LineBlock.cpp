@@ -151,6 +151,22 @@ bool IsLineEndNode(const CCharNode* node) {
          HasCodeAttribute(node->codeData, CODEATTR_LINEEND);
 }
 
+// The nodes below the top-level ones, in flat order (not owning), and for each
+// top-level node that has some, where its run starts: run r holds the flat positions
+// flatStart .. flatStart + (nestedEnd - previous nestedEnd) - 1, and nestedEnd counts
+// the listed nodes up to its end. Every other flat position is a top-level node:
+// position p after run r is node p - nestedEnd. Kept (emptied) while the list is
+// emptied, so that a line changed again and again does not allocate each time.
+struct CLineBlock::NestedFlatList {
+  struct Run {
+    int flatStart;
+    int nestedEnd;
+  };
+  std::vector<CCharNode*> nodes;
+  std::vector<Run> runs;
+  std::size_t lastRun = 0;  // the run of the last answer (GetFlatNode); checked before use
+};
+
 // --- construction ---
 
 CLineBlock::CLineBlock(CLineBlocks* owner)
@@ -509,7 +525,7 @@ void CLineBlock::FillFlatNodes(bool renumber) const {
   }
   if (!nestedFlat_) nestedFlat_ = std::make_unique<NestedFlatList>();
   std::vector<CCharNode*>& nodes = nestedFlat_->nodes;
-  std::vector<NestedRun>& nestedRuns = nestedFlat_->runs;
+  std::vector<NestedFlatList::Run>& nestedRuns = nestedFlat_->runs;
   nodes.clear();
   nestedRuns.clear();
   nodes.reserve(below);
@@ -524,7 +540,7 @@ void CLineBlock::FillFlatNodes(bool renumber) const {
       CollectFlatNodesFrom(*node->links.GetItem(k), nodes, i + 1, renumber);
     }
     if (nodes.size() > start) {
-      nestedRuns.push_back(NestedRun{node->flatIndex + 1, static_cast<int>(nodes.size())});
+      nestedRuns.push_back(NestedFlatList::Run{node->flatIndex + 1, static_cast<int>(nodes.size())});
     }
   }
   if (renumber) {
@@ -552,15 +568,29 @@ CCharNode* CLineBlock::GetFlatNode(int position) const {
   EnsureFlatNodes();
   if (flatState_ == FlatState::Items) return GetItem(position);
   if (flatState_ != FlatState::Nested) return nullptr;
-  const std::vector<NestedRun>& runs = nestedFlat_->runs;
-  // The last run starting at or before position; before the first, a top-level node.
-  const auto after = std::upper_bound(runs.begin(), runs.end(), position,
-                                      [](int p, const NestedRun& run) { return p < run.flatStart; });
-  if (after == runs.begin()) return GetItem(position);
-  const NestedRun& run = *(after - 1);
-  const int runBegin = after - 1 == runs.begin() ? 0 : (after - 2)->nestedEnd;
+  NestedFlatList& flat = *nestedFlat_;
+  const std::vector<NestedFlatList::Run>& runs = flat.runs;
+  if (runs.empty() || position < runs.front().flatStart) return GetItem(position);
+  // The run starting last at or before position. Walks go through the positions in
+  // order, so the run of the last answer, then the one after it, are tried first.
+  const auto holds = [&runs, position](std::size_t r) {
+    return r < runs.size() && runs[r].flatStart <= position && (r + 1 == runs.size() || position < runs[r + 1].flatStart);
+  };
+  std::size_t r = flat.lastRun;
+  if (!holds(r)) {
+    if (holds(r + 1)) {
+      ++r;
+    } else {
+      const auto after = std::upper_bound(runs.begin(), runs.end(), position,
+                                          [](int p, const NestedFlatList::Run& run) { return p < run.flatStart; });
+      r = static_cast<std::size_t>(after - runs.begin()) - 1;
+    }
+    flat.lastRun = r;
+  }
+  const NestedFlatList::Run& run = runs[r];
+  const int runBegin = r == 0 ? 0 : runs[r - 1].nestedEnd;
   const int inRun = position - run.flatStart;
-  if (inRun < run.nestedEnd - runBegin) return nestedFlat_->nodes[static_cast<std::size_t>(runBegin + inRun)];
+  if (inRun < run.nestedEnd - runBegin) return flat.nodes[static_cast<std::size_t>(runBegin + inRun)];
   return GetItem(position - run.nestedEnd);
 }
 

@@ -17,10 +17,10 @@
 // rebuild each node's flatIndex is its position there; flat positions are how caret,
 // selection, undo and reading address nodes. Most of a line's nodes are its top-level
 // ones, so the list is kept as the line's own node list plus the nodes below them
-// (NestedFlatList): a line without nesting keeps nothing more. The list is emptied by every change of
-// the nodes below the line (the item arrays end each change in ClearFlatNodes, so no
-// caller has to remember it) and collected again on first access while layout is
-// enabled; while it is disabled an emptied list stays empty, never stale.
+// (NestedFlatList): a line without nesting keeps nothing more. The list is emptied by
+// every change of the nodes below the line (the item arrays end each change in
+// ClearFlatNodes, so no caller has to remember it) and collected again on first access
+// while layout is enabled; while it is disabled an emptied list stays empty, never stale.
 //
 // Rows: rowStarts holds the flat position of the first node of each display row and one
 // closing entry (the flat end); the row count is its size minus one. Being flat
@@ -248,20 +248,8 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   // What the flat list is while collected: the node list itself (Items: no node has a
   // node below it), or the node list with nestedFlat_ (Nested).
   enum class FlatState : std::uint8_t { None, Items, Nested };
-  // The nodes below the top-level ones, in flat order (not owning), and for each
-  // top-level node that has some, where its run starts: run r holds the flat positions
-  // flatStart .. flatStart + (nestedEnd - previous nestedEnd) - 1, and nestedEnd counts
-  // the listed nodes up to its end. Every other flat position is a top-level node:
-  // position p after run r is node p - nestedEnd. Kept (emptied) while the list is
-  // emptied, so that a line changed again and again does not allocate each time.
-  struct NestedRun {
-    int flatStart;
-    int nestedEnd;
-  };
-  struct NestedFlatList {
-    std::vector<CCharNode*> nodes;
-    std::vector<NestedRun> runs;
-  };
+  // The nodes below the top-level ones (LineBlock.cpp); made for a line that has some.
+  struct NestedFlatList;
 
   // Ordered widest first: a document holds one line per paragraph.
   CLineBlocks* owner_ = nullptr;

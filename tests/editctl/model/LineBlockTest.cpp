@@ -626,7 +626,7 @@ TEST_F(LineBlockTest, FlatListFollowsTheLineInAndOutOfNesting) {
 
 // A nested line keeps only the nodes below its top-level ones: every flat position,
 // before, inside, between and after the runs of nested nodes, answers the node of the
-// depth-first walk, and positions outside the list answer null. Shapes: nesting first,
+// depth-first walk in any order of asking, and positions outside the list answer null. Shapes: nesting first,
 // last, adjacent, deep, and a top-level node whose only link is empty.
 TEST_F(LineBlockTest, NestedFlatListAnswersEveryPositionOfTheWalk) {
   const std::vector<Specs> shapes = {
@@ -639,6 +639,13 @@ TEST_F(LineBlockTest, NestedFlatListAnswersEveryPositionOfTheWalk) {
     CLineBlock* line = AddLine(shapes[s]);
     line->RebuildFlatNodes();
     EXPECT_EQ(StaleFlatNodes(*line), "") << s;
+    // Asked out of order too: backwards, and jumping between the ends.
+    const int count = line->GetFlatCount();
+    for (int i = count - 1; i >= 0; --i) EXPECT_EQ(line->GetFlatNode(i)->flatIndex, i) << s;
+    for (int i = 0; i < count; ++i) {
+      const int position = i % 2 == 0 ? i / 2 : count - 1 - i / 2;
+      EXPECT_EQ(line->GetFlatNode(position)->flatIndex, position) << s;
+    }
     EXPECT_EQ(line->GetFlatNode(-1), nullptr) << s;
     EXPECT_EQ(line->GetFlatNode(line->GetFlatCount()), nullptr) << s;
   }
