@@ -364,8 +364,11 @@ const tagCODEDATA* CCharNode::SetCodeData(const tagCODEDATA* code) {
   ch = 0;
   codeData = code;
   if (code != nullptr) ch = code->unicode;
-  flags = IsItalic() ? (flags | NF_ITALIC) : (flags & ~NF_ITALIC);
-  flags = IsBold() ? (flags | NF_BOLD) : (flags & ~NF_BOLD);
+  // The bits follow what the node now shows. Most nodes are characters: with the picture
+  // and table gone, only a ruby box or span asks its content.
+  const bool own = !IsRubyBox() && !IsSpanNode();
+  flags = (own ? OwnStyle(false) : IsItalic()) ? (flags | NF_ITALIC) : (flags & ~NF_ITALIC);
+  flags = (own ? OwnStyle(true) : IsBold()) ? (flags | NF_BOLD) : (flags & ~NF_BOLD);
   return code;
 }
 

@@ -393,6 +393,9 @@ class CCharNode {
     return extras != nullptr ? std::exchange(extras->*field, T{}) : T{};
   }
 
+  // IsBold (bold) or IsItalic of a node that is no picture, table, ruby box or span: the
+  // record's style when it decides it, else the node's own bit.
+  bool OwnStyle(bool bold) const;
   bool HasAnyKindCodeFlag(std::uint16_t bit) const;
   bool HasMathCodeFlag(std::uint16_t bit) const;
   void InitLevelFrom(CCharNodes* parentSeq);

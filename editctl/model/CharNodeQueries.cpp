@@ -65,11 +65,7 @@ bool CCharNode::IsBold() const {
     const CCharNode* first = StyleSource(*this);
     return first != nullptr ? first->IsBold() : (flags & NF_BOLD) != 0;
   }
-  if (kind == NK_TEXTTEX) return false;
-  if (!IsTextNode() && codeData != nullptr && (codeData->IsBold() || HasStyleForm(*codeData, true))) {
-    return codeData->IsBold();
-  }
-  return (flags & NF_BOLD) != 0;
+  return OwnStyle(true);
 }
 
 bool CCharNode::IsItalic() const {
@@ -78,11 +74,16 @@ bool CCharNode::IsItalic() const {
     const CCharNode* first = StyleSource(*this);
     return first != nullptr ? first->IsItalic() : (flags & NF_ITALIC) != 0;
   }
+  return OwnStyle(false);
+}
+
+bool CCharNode::OwnStyle(bool bold) const {
   if (kind == NK_TEXTTEX) return false;
-  if (!IsTextNode() && codeData != nullptr && (codeData->IsItalic() || HasStyleForm(*codeData, false))) {
-    return codeData->IsItalic();
+  if (!IsTextNode() && codeData != nullptr) {
+    const bool on = bold ? codeData->IsBold() : codeData->IsItalic();
+    if (on || HasStyleForm(*codeData, bold)) return on;
   }
-  return (flags & NF_ITALIC) != 0;
+  return (flags & (bold ? NF_BOLD : NF_ITALIC)) != 0;
 }
 
 bool CCharNode::IsUnderline() const {

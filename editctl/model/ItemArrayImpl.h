@@ -58,9 +58,13 @@ void CItemArray<T>::RemoveAll() {
 
 template <class T>
 void CItemArray<T>::FreeAll() {
+  // The items of a document read long ago lie cold in memory, and waiting for each in
+  // turn is most of what freeing them costs: each is fetched a few items ahead.
+  constexpr std::size_t kFetchAhead = 8;
   // The last first, and out of the array before it is freed, so that a destructor that
   // looks at the array never sees a half-destroyed item.
   while (!items.empty()) {
+    if (items.size() > kFetchAhead) __builtin_prefetch(items[items.size() - 1 - kFetchAhead].get());
     std::unique_ptr<T> last = std::move(items.back());
     items.pop_back();
     last.reset();

@@ -151,6 +151,22 @@ bool IsLineEndNode(const CCharNode* node) {
          HasCodeAttribute(node->codeData, CODEATTR_LINEEND);
 }
 
+// The nodes below the top-level ones, in flat order (not owning), and for each
+// top-level node that has some, where its run starts: run r holds the flat positions
+// flatStart .. flatStart + (nestedEnd - previous nestedEnd) - 1, and nestedEnd counts
+// the listed nodes up to its end. Every other flat position is a top-level node:
+// position p after run r is node p - nestedEnd. Kept (emptied) while the list is
+// emptied, so that a line changed again and again does not allocate each time.
+struct CLineBlock::NestedFlatList {
+  struct Run {
+    int flatStart;
+    int nestedEnd;
+  };
+  std::vector<CCharNode*> nodes;
+  std::vector<Run> runs;
+  std::size_t lastRun = 0;  // the run of the last answer (GetFlatNode); checked before use
+};
+
 // --- construction ---
 
 CLineBlock::CLineBlock(CLineBlocks* owner)
@@ -175,7 +191,7 @@ void CLineBlock::SetLayoutEnabled(bool enabled) {
 }
 
 CLineBlock::~CLineBlock() {
-  flatNodes_.clear();
+  nestedFlat_.reset();
   lineElement_ = xml::Node();
   FreeAll();
 }
@@ -197,9 +213,12 @@ void CLineBlock::MarkChanged() {
 
 void CLineBlock::ClearFlatNodes() {
   revision_ = NextRevision();
-  const bool laidOut = !flatNodes_.empty() || flatIsItems_ || !rowStarts.empty();
-  flatNodes_.clear();
-  flatIsItems_ = false;
+  const bool laidOut = flatState_ != FlatState::None || !rowStarts.empty();
+  if (nestedFlat_) {
+    nestedFlat_->nodes.clear();
+    nestedFlat_->runs.clear();
+  }
+  flatState_ = FlatState::None;
   rowStarts.clear();
   if (laidOut && owner_ != nullptr) owner_->NoteLineChanged(*this);
   if (flatRebuilt_) {
@@ -459,53 +478,120 @@ bool CLineBlock::RemoveParagraphAttribute(std::string_view name) {
 // sequence below, so one pass renumbers the whole line (a sequence's RenumberNodes would
 // renumber each subtree again at every level above it).
 void CLineBlock::CollectFlatNodes(CCharNodes& seq, std::vector<CCharNode*>& list, bool renumber) {
+  CollectFlatNodesFrom(seq, list, 0, renumber);
+}
+
+void CLineBlock::CollectFlatNodesFrom(CCharNodes& seq, std::vector<CCharNode*>& list, int offset, bool renumber) {
   if (renumber) seq.ReleaseSpare();
   for (int i = 0; i < seq.GetCount(); ++i) {
     CCharNode* node = seq.GetItem(i);
     if (renumber) node->index = i;
-    node->flatIndex = static_cast<int>(list.size());
+    node->flatIndex = offset + static_cast<int>(list.size());
     list.push_back(node);
-    for (int k = 0; k < node->links.GetCount(); ++k) CollectFlatNodes(*node->links.GetItem(k), list, renumber);
+    for (int k = 0; k < node->links.GetCount(); ++k) {
+      CollectFlatNodesFrom(*node->links.GetItem(k), list, offset, renumber);
+    }
   }
 }
 
 void CLineBlock::RebuildFlatNodes() { FillFlatNodes(true); }
 
 void CLineBlock::EnsureFlatNodes() const {
-  if (flatNodes_.empty() && !flatIsItems_ && IsLayoutEnabled() && !IsEmpty()) FillFlatNodes(false);
+  if (flatState_ == FlatState::None && IsLayoutEnabled() && !IsEmpty()) FillFlatNodes(false);
 }
 
 void CLineBlock::FillFlatNodes(bool renumber) const {
   auto& self = const_cast<CLineBlock&>(*this);
-  flatNodes_.clear();
-  flatIsItems_ = false;
   flatRebuilt_ = renumber;
-  bool nested = false;
-  for (int i = 0; i < GetCount() && !nested; ++i) nested = GetItem(i)->links.GetCount() > 0;
-  if (nested) {
-    flatNodes_.reserve(CountFlatNodes(*this));
-    CollectFlatNodes(self, flatNodes_, renumber);
+  if (renumber) self.ReleaseSpare();
+  std::size_t below = 0;
+  std::size_t runs = 0;
+  for (int i = 0; i < GetCount(); ++i) {
+    const CCharLinks& links = GetItem(i)->links;
+    std::size_t count = 0;
+    for (int k = 0; k < links.GetCount(); ++k) count += CountFlatNodes(*links.GetItem(k));
+    below += count;
+    runs += count > 0 ? 1 : 0;
+  }
+  if (below == 0) {
+    nestedFlat_.reset();
+    for (int i = 0; i < GetCount(); ++i) {
+      CCharNode* node = GetItem(i);
+      if (renumber) node->index = i;
+      node->flatIndex = i;
+    }
+    flatState_ = FlatState::Items;
     return;
   }
-  if (renumber) {
-    self.RenumberNodes();
-    self.ReleaseSpare();
+  if (!nestedFlat_) nestedFlat_ = std::make_unique<NestedFlatList>();
+  std::vector<CCharNode*>& nodes = nestedFlat_->nodes;
+  std::vector<NestedFlatList::Run>& nestedRuns = nestedFlat_->runs;
+  nodes.clear();
+  nestedRuns.clear();
+  nodes.reserve(below);
+  nestedRuns.reserve(runs);
+  for (int i = 0; i < GetCount(); ++i) {
+    CCharNode* node = GetItem(i);
+    if (renumber) node->index = i;
+    // i top-level nodes and nodes.size() nested ones lie before this node.
+    node->flatIndex = i + static_cast<int>(nodes.size());
+    const std::size_t start = nodes.size();
+    for (int k = 0; k < node->links.GetCount(); ++k) {
+      CollectFlatNodesFrom(*node->links.GetItem(k), nodes, i + 1, renumber);
+    }
+    if (nodes.size() > start) {
+      nestedRuns.push_back(NestedFlatList::Run{node->flatIndex + 1, static_cast<int>(nodes.size())});
+    }
   }
-  for (int i = 0; i < GetCount(); ++i) GetItem(i)->flatIndex = i;
-  flatNodes_.shrink_to_fit();
-  flatIsItems_ = true;
+  if (renumber) {
+    // A rebuild follows a read or a change of structure: the list stops growing here.
+    nodes.shrink_to_fit();
+    nestedRuns.shrink_to_fit();
+  }
+  flatState_ = FlatState::Nested;
 }
 
 int CLineBlock::GetFlatCount() const {
   EnsureFlatNodes();
-  return flatIsItems_ ? GetCount() : static_cast<int>(flatNodes_.size());
+  switch (flatState_) {
+    case FlatState::Items:
+      return GetCount();
+    case FlatState::Nested:
+      return GetCount() + static_cast<int>(nestedFlat_->nodes.size());
+    case FlatState::None:
+      break;
+  }
+  return 0;
 }
 
 CCharNode* CLineBlock::GetFlatNode(int position) const {
   EnsureFlatNodes();
-  if (flatIsItems_) return GetItem(position);
-  if (position < 0 || position >= static_cast<int>(flatNodes_.size())) return nullptr;
-  return flatNodes_[static_cast<std::size_t>(position)];
+  if (flatState_ == FlatState::Items) return GetItem(position);
+  if (flatState_ != FlatState::Nested) return nullptr;
+  NestedFlatList& flat = *nestedFlat_;
+  const std::vector<NestedFlatList::Run>& runs = flat.runs;
+  if (runs.empty() || position < runs.front().flatStart) return GetItem(position);
+  // The run starting last at or before position. Walks go through the positions in
+  // order, so the run of the last answer, then the one after it, are tried first.
+  const auto holds = [&runs, position](std::size_t r) {
+    return r < runs.size() && runs[r].flatStart <= position && (r + 1 == runs.size() || position < runs[r + 1].flatStart);
+  };
+  std::size_t r = flat.lastRun;
+  if (!holds(r)) {
+    if (holds(r + 1)) {
+      ++r;
+    } else {
+      const auto after = std::upper_bound(runs.begin(), runs.end(), position,
+                                          [](int p, const NestedFlatList::Run& run) { return p < run.flatStart; });
+      r = static_cast<std::size_t>(after - runs.begin()) - 1;
+    }
+    flat.lastRun = r;
+  }
+  const NestedFlatList::Run& run = runs[r];
+  const int runBegin = r == 0 ? 0 : runs[r - 1].nestedEnd;
+  const int inRun = position - run.flatStart;
+  if (inRun < run.nestedEnd - runBegin) return flat.nodes[static_cast<std::size_t>(runBegin + inRun)];
+  return GetItem(position - run.nestedEnd);
 }
 
 RECT CLineBlock::GetFlatRangeRect(int start, int end) const {

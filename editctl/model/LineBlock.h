@@ -15,10 +15,12 @@
 // The flat list holds every node of the line, nested ones included, depth first: a
 // node, then the whole content of its first link, then its second link, ... After a
 // rebuild each node's flatIndex is its position there; flat positions are how caret,
-// selection, undo and reading address nodes. The list is emptied by every change of
-// the nodes below the line (the item arrays end each change in ClearFlatNodes, so no
-// caller has to remember it) and collected again on first access while layout is
-// enabled; while it is disabled an emptied list stays empty, never stale.
+// selection, undo and reading address nodes. Most of a line's nodes are its top-level
+// ones, so the list is kept as the line's own node list plus the nodes below them
+// (NestedFlatList): a line without nesting keeps nothing more. The list is emptied by
+// every change of the nodes below the line (the item arrays end each change in
+// ClearFlatNodes, so no caller has to remember it) and collected again on first access
+// while layout is enabled; while it is disabled an emptied list stays empty, never stale.
 //
 // Rows: rowStarts holds the flat position of the first node of each display row and one
 // closing entry (the flat end); the row count is its size minus one. Being flat
@@ -30,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -174,7 +177,7 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   bool IsFlatRebuilt() const { return flatRebuilt_; }
   // Whether the flat list is collected (a line without nodes never has one); a line
   // without nesting is its own flat list.
-  bool HasFlatNodes() const { return flatIsItems_ || !flatNodes_.empty(); }
+  bool HasFlatNodes() const { return flatState_ != FlatState::None; }
   int GetFlatCount() const;
   CCharNode* GetFlatNode(int position) const;
   RECT GetFlatRangeRect(int start, int end) const;
@@ -233,6 +236,8 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   void EnsureFlatNodes() const;
   // Collects the flat list (see CollectFlatNodes for renumber).
   void FillFlatNodes(bool renumber) const;
+  // CollectFlatNodes numbering each node's flatIndex from offset + its place in list.
+  static void CollectFlatNodesFrom(CCharNodes& seq, std::vector<CCharNode*>& list, int offset, bool renumber);
   int RowOfFlatPosition(int position) const;
   void MoveLabelY(int start, int dy);
   int SplitReadingSpan(CCharNode* node);
@@ -240,27 +245,32 @@ class CLineBlock : public CCharNodes, public ILineNavigation {
   // the change).
   void NoteTagsChange(bool wasDefault);
 
+  // What the flat list is while collected: the node list itself (Items: no node has a
+  // node below it), or the node list with nestedFlat_ (Nested).
+  enum class FlatState : std::uint8_t { None, Items, Nested };
+  // The nodes below the top-level ones (LineBlock.cpp); made for a line that has some.
+  struct NestedFlatList;
+
+  // Ordered widest first: a document holds one line per paragraph.
   CLineBlocks* owner_ = nullptr;
-  int pageMark_ = kNoPageMark;
   std::intptr_t itemData_ = 0;
+  std::uint64_t revision_;
+  std::uint64_t layoutSwitchStamp_;  // when layoutEnabled_ was set (CLineBlocks::NextSwitchStamp)
+  xml::Node lineElement_;
+  mutable std::unique_ptr<NestedFlatList> nestedFlat_;
+  int pageMark_ = kNoPageMark;
   int lineStyle_ = 0;
   int alignment_ = 0;
-  std::int16_t fontSizeStep_ = 0;
   int layoutPage_ = 0;
-  bool layoutPageFlag_ = false;
-  bool changed_ = false;
-  std::uint64_t revision_;
   int sectionNumbers_[3] = {0, 0, 0};
   POINT labelPosition_{};
   int groupMark_ = kGroupMarkNone;
-  xml::Node lineElement_;
-  // The flat list. A line with no nested node keeps none of its own: its flat list is
-  // its node list (flatIsItems_), which is every node of the line in order.
-  mutable std::vector<CCharNode*> flatNodes_;  // not owning
-  mutable bool flatIsItems_ = false;
+  std::int16_t fontSizeStep_ = 0;
+  bool layoutPageFlag_ = false;
+  bool changed_ = false;
+  bool layoutEnabled_ = true;
+  mutable FlatState flatState_ = FlatState::None;
   // The flat list was collected by a renumbering rebuild and no change has emptied it
   // since: rebuilding it again would give the same list (RefreshFlatNodes skips it).
   mutable bool flatRebuilt_ = false;
-  bool layoutEnabled_ = true;
-  std::uint64_t layoutSwitchStamp_;  // when layoutEnabled_ was set (CLineBlocks::NextSwitchStamp)
 };

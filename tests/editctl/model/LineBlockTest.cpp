@@ -624,6 +624,40 @@ TEST_F(LineBlockTest, FlatListFollowsTheLineInAndOutOfNesting) {
   EXPECT_EQ(b->flatIndex, 2);
 }
 
+// A nested line keeps only the nodes below its top-level ones: every flat position,
+// before, inside, between and after the runs of nested nodes, answers the node of the
+// depth-first walk in any order of asking, and positions outside the list answer null. Shapes: nesting first,
+// last, adjacent, deep, and a top-level node whose only link is empty.
+TEST_F(LineBlockTest, NestedFlatListAnswersEveryPositionOfTheWalk) {
+  const std::vector<Specs> shapes = {
+      {sup(c('a'), {c('2')}), c('b'), c('c')},
+      {c('a'), c('b'), frac({c('1')}, {c('2'), c('3')})},
+      {frac({c('1')}, {c('2')}), sub(c('x'), {c('i')}), c('y'), fbox({sup(c('z'), {c('k')})})},
+      {c('a'), fbox({fbox({frac({c('p')}, {c('q')})})}), c('b')},
+  };
+  for (std::size_t s = 0; s < shapes.size(); ++s) {
+    CLineBlock* line = AddLine(shapes[s]);
+    line->RebuildFlatNodes();
+    EXPECT_EQ(StaleFlatNodes(*line), "") << s;
+    // Asked out of order too: backwards, and jumping between the ends.
+    const int count = line->GetFlatCount();
+    for (int i = count - 1; i >= 0; --i) EXPECT_EQ(line->GetFlatNode(i)->flatIndex, i) << s;
+    for (int i = 0; i < count; ++i) {
+      const int position = i % 2 == 0 ? i / 2 : count - 1 - i / 2;
+      EXPECT_EQ(line->GetFlatNode(position)->flatIndex, position) << s;
+    }
+    EXPECT_EQ(line->GetFlatNode(-1), nullptr) << s;
+    EXPECT_EQ(line->GetFlatNode(line->GetFlatCount()), nullptr) << s;
+  }
+
+  CLineBlock* emptyLink = AddLine({c('a'), c('b')});
+  ASSERT_NE(emptyLink->GetItem(0)->links.GetOrAddLink(LK_RSUP), nullptr);
+  emptyLink->RebuildFlatNodes();
+  ASSERT_EQ(emptyLink->GetFlatCount(), 3);
+  EXPECT_EQ(emptyLink->GetFlatNode(1), emptyLink->GetItem(1));
+  EXPECT_EQ(StaleFlatNodes(*emptyLink), "");
+}
+
 // The list's switch reaches every line at once, and the last switch set, the list's or a
 // line's own, holds: a line put in or one given its own switch after the list's keeps its
 // own; a line moved to another list takes its switch along.
