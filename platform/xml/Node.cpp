@@ -49,11 +49,6 @@ bool exposesChildren(xmlNodePtr n) {
 
 std::string u8(std::u16string_view s) { return toU8(s); }
 
-void requireName(const std::string& name) {
-    if (name.empty() || name.find('\0') != std::string::npos || xmlValidateName(xc(name), 0) != 0)
-        throw DomError(DomErrorCode::InvalidName, "not an XML name: \"" + name + "\"");
-}
-
 xmlAttrPtr findAttr(xmlNodePtr n, std::string_view name) {
     if (n->type != XML_ELEMENT_NODE) return nullptr;
     for (xmlAttrPtr a = n->properties; a; a = a->next) {
@@ -274,6 +269,12 @@ std::string_view nodeValueUtf8(const Node& node) {
     }
 }
 
+std::string_view elementNameUtf8(const Node& node) {
+    const xmlNodePtr n = node.raw();
+    if (!n || n->type != XML_ELEMENT_NODE || (n->ns && n->ns->prefix) || !n->name) return {};
+    return std::string_view(reinterpret_cast<const char*>(n->name));
+}
+
 void Node::setNodeValue(std::u16string_view value) { setNodeValue(std::string_view(u8(value))); }
 
 void Node::setNodeValue(std::string_view value) {
@@ -364,7 +365,15 @@ void checkNewChild(xmlNodePtr parent, xmlElementType type) {
 
 }  // namespace
 
-Node Node::appendNewElement(std::u16string_view name) { return appendNewElement(std::string_view(u8(name))); }
+Node Node::appendNewElement(std::u16string_view name) {
+    if (!node_) throwNull();
+    const xmlChar* interned = internedElementName(coreOf(node_), name);
+    checkNewChild(node_, XML_ELEMENT_NODE);
+    xmlNodePtr child = xmlNewDocNodeEatName(node_->doc, nullptr, const_cast<xmlChar*>(interned), nullptr);
+    if (!child) throw DomError(DomErrorCode::NullNode, "out of memory while creating a node");
+    splice(node_, child, nullptr);
+    return Node(child);
+}
 Node Node::appendNewElement(std::string_view name) {
     if (!node_) throwNull();
     std::string n(name);

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "platform/xml/NodeValueUtf8.h"
 #include "tests/platform/xml/TestUtil.h"
 
 using namespace xml;
@@ -125,6 +126,9 @@ TEST(Tree, ErrorsAreDomErrorsWithCodes) {
          DomErrorCode::HierarchyRequest},
         {"text made at the top", [&] { doc.asNode().appendNewText(u"t"); }, DomErrorCode::HierarchyRequest},
         {"bad element name made in place", [&] { r.appendNewElement("1x"); }, DomErrorCode::InvalidName},
+        {"bad UTF-16 element name", [&] { doc.createElement(u"a b"); }, DomErrorCode::InvalidName},
+        {"bad UTF-16 element name made in place", [&] { r.appendNewElement(u"1x"); }, DomErrorCode::InvalidName},
+        {"empty UTF-16 element name", [&] { r.appendNewElement(u""); }, DomErrorCode::InvalidName},
         {"made below null", [&] { Node().appendNewElement("x"); }, DomErrorCode::NullNode},
         {"select on null", [&] { Node().selectNodes("x"); }, DomErrorCode::NullNode},
         {"bad pattern", [&] { r.selectNodes("a[@x='1'"); }, DomErrorCode::BadPattern},
@@ -254,4 +258,29 @@ TEST(Tree, ElementNamedAsItsNodeName) {
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(cases[i].named, cases[i].node.isElementNamed(cases[i].name)) << "case " << i;
+    // The stored name is handed out only where it is the whole name of an element.
+    EXPECT_EQ("", elementNameUtf8(prefixed));
+    EXPECT_EQ("u", elementNameUtf8(plain));
+    EXPECT_EQ("\u00E9t\u00E9", elementNameUtf8(wide));
+    EXPECT_EQ("", elementNameUtf8(wide.nextSibling()));
+    EXPECT_EQ("", elementNameUtf8(Node()));
+}
+
+// Names made from UTF-16 are found again from a table of the document's names: like
+// names (a prefix of another, the same letters at the ends, beyond ASCII) never stand
+// for each other, however often and in whatever order they are made.
+TEST(Tree, ElementNamesMadeAgainStayTheirOwn) {
+    const std::u16string_view names[] = {u"m",     u"mb",    u"mblock", u"mblocks", u"mbk",      u"kbm",
+                                         u"b",     u"i",     u"\u00E9t\u00E9", u"\u00E9tt", u"x.y-z_1", u"_",
+                                         u"a:b",   u"munit", u"mlink",  u"marray",  u"u",        u"s"};
+    Document doc;
+    Node r = doc.appendChild(doc.createElement(u"r"));
+    for (int round = 0; round < 3; ++round) {
+        for (std::u16string_view name : names) {
+            EXPECT_EQ(name, r.appendNewElement(name).nodeName());
+            EXPECT_EQ(name, doc.createElement(name).nodeName());
+        }
+    }
+    EXPECT_THROW(r.appendNewElement(u"mb lock"), DomError);
+    EXPECT_EQ(u"mblock", r.appendNewElement(u"mblock").nodeName());
 }
