@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <vector>
 
-#include "platform/text/Encoding.h"
 #include "platform/xml/Dom.h"
 #include "platform/xml/NodeValueUtf8.h"
 
@@ -39,6 +39,13 @@ void MoveChildrenToEnd(const xml::Node& from, xml::Node to) {
 }
 
 bool IsElementNamed(const xml::Node& node, std::u16string_view name) { return node.isElementNamed(name); }
+
+// Whether name (UTF-16 or UTF-8) is the ASCII word.
+template <typename Char>
+bool IsAscii(std::basic_string_view<Char> name, std::string_view word) {
+  return std::equal(name.begin(), name.end(), word.begin(), word.end(),
+                    [](Char a, char b) { return a == static_cast<Char>(b); });
+}
 
 // An element that a selection by the plain name finds: that name and no namespace.
 bool IsSelectable(const xml::Node& node, std::u16string_view name) {
@@ -216,7 +223,9 @@ void MathBlockOutOfBox(const xml::Node& node) {
 // marked once.
 class SettledMarks {
  public:
-  SettledMarks() : slots_(16) {}
+  // The table is made at the first mark: a normalisation that finds everything in
+  // place marks nothing.
+  SettledMarks() = default;
 
   // The mark of node, or null.
   const unsigned* Find(const xml::Node& node) const {
@@ -229,6 +238,7 @@ class SettledMarks {
   }
 
   void Set(const xml::Node& node, unsigned holds) {
+    if (slots_.empty()) slots_.resize(16);
     if ((used_ + 1) * 2 > slots_.size()) Grow();
     std::size_t i = Home(node);
     Slot* reuse = nullptr;
@@ -309,6 +319,12 @@ class Normaliser {
     return Finish(node, node.firstChild(), 0, childrenSettled);
   }
 
+  // Whether normalising node would change nothing, asked without changing anything: step
+  // 1 would find nothing to drop or join wherever it goes, and steps 2 to 6 nothing below
+  // node. Such a node is settled. The writers mostly put out markup of this shape, and
+  // looking is cheaper than the passes.
+  bool IsNormal(const xml::Node& node) { return MergeWouldKeep(node) && Scan(node.firstChild()).quiet; }
+
  private:
   // What the elements strictly below a settled element hold: needed when an ancestor
   // asks whether an underline or strike-through below it is nested in its own kind.
@@ -360,6 +376,31 @@ class Normaliser {
     return settled;
   }
 
+  // Whether step 1 over node's children leaves them as they are, and so every element
+  // it would go into: MergeChildren, only looking.
+  static bool MergeWouldKeep(const xml::Node& node) {
+    for (xml::Node r = node.firstChild(); r;) {
+      xml::Node s = r.nextSibling();
+      if (IsEmptyText(s)) return false;
+      const xml::NodeType type = r.nodeType();
+      if (type == xml::NodeType::Element) {
+        // Names are read as stored; a prefixed one is made as the merge walk makes it.
+        const std::string_view stored = xml::elementNameUtf8(r);
+        const std::u16string name = stored.empty() ? r.nodeName() : std::u16string();
+        const bool nodeElement = stored.empty() ? IsNodeElementName(name) : IsNodeElementName(stored);
+        if (nodeElement || !s || s.nodeType() != type) {
+          if ((nodeElement || stored == "mblock") && !MergeWouldKeep(r)) return false;
+        } else if (stored.empty() ? Joinable(r, name, s) : Joinable(r, stored, s)) {
+          return false;
+        }
+      } else if (type == xml::NodeType::Text && s && s.nodeType() == type) {
+        return false;
+      }
+      r = std::move(s);
+    }
+    return true;
+  }
+
   // r and the text nodes that follow it (s first) become one; empty ones simply go.
   static void JoinTextRun(xml::Node& parent, xml::Node r, xml::Node s) {
     // Joined as stored (UTF-8), without a round trip through UTF-16.
@@ -376,13 +417,23 @@ class Normaliser {
     if (grew) r.setNodeValue(std::string_view(joined));
   }
 
-  static bool Joinable(const xml::Node& r, const std::u16string& name, const xml::Node& s) {
+  // name: r's name, as UTF-16 or as stored.
+  template <typename Char>
+  static bool Joinable(const xml::Node& r, std::basic_string_view<Char> name, const xml::Node& s) {
     // Only like elements join (s is an element): tables, reading units and readings never.
-    if (!s.isElementNamed(name)) return false;
-    return (name != kMathBlock || IsSameTypeMathBlockPair(r, s)) && name != u"table" && name != u"read" &&
-           name != u"yomi" &&
-           !(name == u"blink" && r.hasAttribute(std::string_view("type")) && s.hasAttribute(std::string_view("type")) &&
+    if constexpr (std::is_same_v<Char, char>) {
+      if (xml::elementNameUtf8(s) != name) return false;
+    } else if (!s.isElementNamed(name)) {
+      return false;
+    }
+    return (!IsAscii(name, "mblock") || IsSameTypeMathBlockPair(r, s)) && !IsAscii(name, "table") &&
+           !IsAscii(name, "read") && !IsAscii(name, "yomi") &&
+           !(IsAscii(name, "blink") && r.hasAttribute(std::string_view("type")) &&
+             s.hasAttribute(std::string_view("type")) &&
              r.getAttribute(std::string_view("type")) != s.getAttribute(std::string_view("type")));
+  }
+  static bool Joinable(const xml::Node& r, const std::u16string& name, const xml::Node& s) {
+    return Joinable(r, std::u16string_view(name), s);
   }
 
   // Joins s to r and normalises r; true when r comes out settled.
@@ -435,10 +486,12 @@ class Normaliser {
     while (n) {
       bool into = false;
       if (n.nodeType() == xml::NodeType::Element) {
-        const bool underline = n.isElementNamed(kUnderline);
-        const bool strike = !underline && n.isElementNamed(kStrike);
+        // A prefixed name is none of the three.
+        const std::string_view name = xml::elementNameUtf8(n);
+        const bool underline = name == "u";
+        const bool strike = name == "s";
         unsigned kind = 0;
-        if ((underline || strike || n.isElementNamed(kBox)) && n.namespaceURI().empty()) {
+        if ((underline || strike || name == "box") && n.namespaceURI().empty()) {
           if (underline) {
             kind = kHoldsUnderline;
             // Step 3 (nested) or step 4 (an underline right after).
@@ -500,10 +553,19 @@ void NormalizeSpanMarkup(const xml::Node& node) { NormalizeSpanMarkupSettled(nod
 bool NormalizeSpanMarkupSettled(const xml::Node& node) {
   if (!node) return false;
   Normaliser normaliser;
-  return normaliser.Normalize(node);
+  return normaliser.IsNormal(node) || normaliser.Normalize(node);
 }
 
-bool IsNodeElementName(std::u16string_view name) {
+bool IsNormalSpanMarkup(const xml::Node& node) {
+  if (!node) return false;
+  Normaliser normaliser;
+  return normaliser.IsNormal(node);
+}
+
+namespace {
+
+template <typename Char>
+bool IsNodeElementNameOf(std::basic_string_view<Char> name) {
   // Asked of every element the merge walk meets: most names fail at their first letter.
   if (name.size() < 2 || name.size() > 9) return false;
   switch (name[0]) {
@@ -519,12 +581,18 @@ bool IsNodeElementName(std::u16string_view name) {
     default:
       return false;
   }
-  return std::find(kNodeElementNames.begin(), kNodeElementNames.end(), name) != kNodeElementNames.end();
+  return std::any_of(kNodeElementNames.begin(), kNodeElementNames.end(), [name](std::u16string_view known) {
+    return std::equal(name.begin(), name.end(), known.begin(), known.end(),
+                      [](Char a, char16_t b) { return static_cast<std::make_unsigned_t<Char>>(a) == b; });
+  });
 }
 
-bool IsNodeElementName(std::string_view name) {
-  return IsNodeElementName(std::u16string_view(text::Utf8ToUtf16(name)));
-}
+}  // namespace
+
+bool IsNodeElementName(std::u16string_view name) { return IsNodeElementNameOf(name); }
+
+// The names are ASCII: a UTF-8 name matches one exactly when its bytes are that name's.
+bool IsNodeElementName(std::string_view name) { return IsNodeElementNameOf(name); }
 
 bool IsSameTypeMathBlockPair(const xml::Node& a, const xml::Node& b) {
   if (!IsElementNamed(a, kMathBlock) || !IsElementNamed(b, kMathBlock)) return false;
