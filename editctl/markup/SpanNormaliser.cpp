@@ -7,6 +7,7 @@
 
 #include "platform/xml/Dom.h"
 #include "platform/xml/NodeValueUtf8.h"
+#include "platform/xml/NodeView.h"
 
 namespace {
 
@@ -39,6 +40,13 @@ void MoveChildrenToEnd(const xml::Node& from, xml::Node to) {
 }
 
 bool IsElementNamed(const xml::Node& node, std::u16string_view name) { return node.isElementNamed(name); }
+
+// The stored name of an element without a prefix (see xml::elementNameUtf8), and a
+// handle, from either a handle or a view.
+std::string_view StoredName(const xml::Node& node) { return xml::elementNameUtf8(node); }
+std::string_view StoredName(xml::NodeView node) { return node.elementName(); }
+const xml::Node& AsNode(const xml::Node& node) { return node; }
+xml::Node AsNode(xml::NodeView node) { return node.node(); }
 
 // Whether name (UTF-16 or UTF-8) is the ASCII word.
 template <typename Char>
@@ -323,7 +331,10 @@ class Normaliser {
   // 1 would find nothing to drop or join wherever it goes, and steps 2 to 6 nothing below
   // node. Such a node is settled. The writers mostly put out markup of this shape, and
   // looking is cheaper than the passes.
-  bool IsNormal(const xml::Node& node) { return MergeWouldKeep(node) && Scan(node.firstChild()).quiet; }
+  bool IsNormal(const xml::Node& node) {
+    const xml::NodeView view(node);
+    return MergeWouldKeep(view) && Scan(view.firstChild()).quiet;
+  }
 
  private:
   // What the elements strictly below a settled element hold: needed when an ancestor
@@ -377,26 +388,26 @@ class Normaliser {
   }
 
   // Whether step 1 over node's children leaves them as they are, and so every element
-  // it would go into: MergeChildren, only looking.
-  static bool MergeWouldKeep(const xml::Node& node) {
-    for (xml::Node r = node.firstChild(); r;) {
-      xml::Node s = r.nextSibling();
-      if (IsEmptyText(s)) return false;
+  // it would go into: MergeChildren, only looking. A prefixed element counts as a change
+  // (the look does not ask further; the passes then decide).
+  static bool MergeWouldKeep(xml::NodeView node) {
+    for (xml::NodeView r = node.firstChild(); r;) {
+      const xml::NodeView s = r.nextSibling();
+      if (s.nodeType() == xml::NodeType::Text && s.value().empty()) return false;
       const xml::NodeType type = r.nodeType();
       if (type == xml::NodeType::Element) {
-        // Names are read as stored; a prefixed one is made as the merge walk makes it.
-        const std::string_view stored = xml::elementNameUtf8(r);
-        const std::u16string name = stored.empty() ? r.nodeName() : std::u16string();
-        const bool nodeElement = stored.empty() ? IsNodeElementName(name) : IsNodeElementName(stored);
+        const std::string_view name = r.elementName();
+        if (name.empty()) return false;
+        const bool nodeElement = IsNodeElementName(name);
         if (nodeElement || !s || s.nodeType() != type) {
-          if ((nodeElement || stored == "mblock") && !MergeWouldKeep(r)) return false;
-        } else if (stored.empty() ? Joinable(r, name, s) : Joinable(r, stored, s)) {
+          if ((nodeElement || name == "mblock") && !MergeWouldKeep(r)) return false;
+        } else if (s.elementName() == name && Joinable(r.node(), name, s.node())) {
           return false;
         }
-      } else if (type == xml::NodeType::Text && s && s.nodeType() == type) {
+      } else if (type == xml::NodeType::Text && s.nodeType() == type) {
         return false;
       }
-      r = std::move(s);
+      r = s;
     }
     return true;
   }
@@ -477,7 +488,9 @@ class Normaliser {
 
   // Looks at `from`, its following siblings and everything below them for anything steps
   // 2 to 6 would act on; a settled element's inside is taken from its mark.
-  ScanResult Scan(xml::Node n) {
+  // N: a handle, or a view where no element is marked (IsNormal).
+  template <typename N>
+  ScanResult Scan(N n) {
     ScanResult result;
     std::vector<unsigned>& open = open_;  // per element gone into: kHoldsUnderline/kHoldsStrike when it is one
     open.clear();
@@ -487,29 +500,29 @@ class Normaliser {
       bool into = false;
       if (n.nodeType() == xml::NodeType::Element) {
         // A prefixed name is none of the three.
-        const std::string_view name = xml::elementNameUtf8(n);
+        const std::string_view name = StoredName(n);
         const bool underline = name == "u";
         const bool strike = name == "s";
         unsigned kind = 0;
-        if ((underline || strike || name == "box") && n.namespaceURI().empty()) {
+        if ((underline || strike || name == "box") && AsNode(n).namespaceURI().empty()) {
           if (underline) {
             kind = kHoldsUnderline;
             // Step 3 (nested) or step 4 (an underline right after).
-            if (underlines > 0 || IsElementNamed(n.nextSibling(), kUnderline)) return {false, 0};
+            if (underlines > 0 || StoredName(n.nextSibling()) == "u") return {false, 0};
           } else if (strike) {
             kind = kHoldsStrike;
             if (strikes > 0) return {false, 0};
-          } else if (BoxWouldChange(n)) {
+          } else if (BoxWouldChange(AsNode(n))) {
             return {false, 0};
           }
           result.holds |= kind;
         }
-        if (const unsigned* mark = settled_.Find(n)) {
+        if (const unsigned* mark = settled_.Empty() ? nullptr : settled_.Find(AsNode(n))) {
           const unsigned inside = *mark;
           result.holds |= inside;
           if ((inside & kHoldsUnderline) != 0 && (underlines > 0 || kind == kHoldsUnderline)) return {false, 0};
           if ((inside & kHoldsStrike) != 0 && (strikes > 0 || kind == kHoldsStrike)) return {false, 0};
-        } else if (xml::Node child = n.firstChild()) {
+        } else if (N child = n.firstChild()) {
           open.push_back(kind);
           underlines += kind == kHoldsUnderline ? 1 : 0;
           strikes += kind == kHoldsStrike ? 1 : 0;
@@ -519,7 +532,7 @@ class Normaliser {
       }
       if (into) continue;
       for (;;) {
-        if (xml::Node next = n.nextSibling()) {
+        if (N next = n.nextSibling()) {
           n = next;
           break;
         }

@@ -7,6 +7,7 @@
 #include "platform/xml/Document.h"
 #include "platform/xml/NodeList.h"
 #include "platform/xml/NodeValueUtf8.h"
+#include "platform/xml/NodeView.h"
 #include "platform/xml/detail/Core.h"
 #include "platform/xml/detail/DocumentCopy.h"
 #include "platform/xml/detail/Selection.h"
@@ -257,23 +258,9 @@ std::u16string Node::nodeValue() const {
     }
 }
 
-std::string_view nodeValueUtf8(const Node& node) {
-    const xmlNodePtr n = node.raw();
-    if (!n || !n->content) return {};
-    switch (n->type) {
-    case XML_TEXT_NODE:
-    case XML_CDATA_SECTION_NODE:
-    case XML_COMMENT_NODE:
-    case XML_PI_NODE: return std::string_view(reinterpret_cast<const char*>(n->content));
-    default: return {};
-    }
-}
+std::string_view nodeValueUtf8(const Node& node) { return NodeView(node).value(); }
 
-std::string_view elementNameUtf8(const Node& node) {
-    const xmlNodePtr n = node.raw();
-    if (!n || n->type != XML_ELEMENT_NODE || (n->ns && n->ns->prefix) || !n->name) return {};
-    return std::string_view(reinterpret_cast<const char*>(n->name));
-}
+std::string_view elementNameUtf8(const Node& node) { return NodeView(node).elementName(); }
 
 void Node::setNodeValue(std::u16string_view value) { setNodeValue(std::string_view(u8(value))); }
 

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/xml/NodeValueUtf8.h"
+#include "platform/xml/NodeView.h"
 #include "tests/platform/xml/TestUtil.h"
 
 using namespace xml;
@@ -264,6 +266,47 @@ TEST(Tree, ElementNamedAsItsNodeName) {
     EXPECT_EQ("\u00E9t\u00E9", elementNameUtf8(wide));
     EXPECT_EQ("", elementNameUtf8(wide.nextSibling()));
     EXPECT_EQ("", elementNameUtf8(Node()));
+}
+
+// A view walks a tree as handles do: the same nodes in the same order, with the same
+// kinds, stored names and values; it asks for no attribute's siblings.
+TEST(Tree, ViewsWalkAsHandlesDo) {
+    Document doc = parsed("<!DOCTYPE r [<!ENTITY e 'x'>]><r xmlns:m='urn:m' a='1'>t<![CDATA[c]]><!--n-->"
+                          "<?pi d?>&e;<m:u><b/>\u00E9</m:u><e></e></r>",
+                          true);
+    std::vector<Node> handles;
+    std::vector<NodeView> views;
+    for (Node n = doc.documentElement(); n;) {
+        handles.push_back(n);
+        if (Node c = n.firstChild(); c && n.nodeType() == NodeType::Element) {
+            n = c;
+            continue;
+        }
+        while (n && !n.nextSibling()) n = n.parentNode();
+        n = n ? n.nextSibling() : Node();
+    }
+    for (NodeView v(doc.documentElement()); v;) {
+        views.push_back(v);
+        if (NodeView c = v.firstChild(); c && v.nodeType() == NodeType::Element) {
+            v = c;
+            continue;
+        }
+        while (v && !v.nextSibling()) v = v.parentNode();
+        v = v ? v.nextSibling() : NodeView();
+    }
+    ASSERT_EQ(handles.size(), views.size());
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        EXPECT_TRUE(views[i].node() == handles[i]) << i;
+        EXPECT_EQ(handles[i].nodeType(), views[i].nodeType()) << i;
+        EXPECT_EQ(elementNameUtf8(handles[i]), views[i].elementName()) << i;
+        EXPECT_EQ(nodeValueUtf8(handles[i]), views[i].value()) << i;
+    }
+    const Node attribute = doc.documentElement().getAttributeNode("a");
+    EXPECT_FALSE(NodeView(attribute).nextSibling());
+    EXPECT_FALSE(NodeView(attribute).parentNode());
+    EXPECT_EQ(NodeType::Null, NodeView().nodeType());
+    EXPECT_FALSE(NodeView().firstChild());
+    EXPECT_TRUE(NodeView().node().isNull());
 }
 
 // Names made from UTF-16 are found again from a table of the document's names: like
