@@ -274,26 +274,23 @@ TEST(Tree, ViewsWalkAsHandlesDo) {
     Document doc = parsed("<!DOCTYPE r [<!ENTITY e 'x'>]><r xmlns:m='urn:m' a='1'>t<![CDATA[c]]><!--n-->"
                           "<?pi d?>&e;<m:u><b/>\u00E9</m:u><e></e></r>",
                           true);
-    std::vector<Node> handles;
-    std::vector<NodeView> views;
-    for (Node n = doc.documentElement(); n;) {
-        handles.push_back(n);
-        if (Node c = n.firstChild(); c && n.nodeType() == NodeType::Element) {
-            n = c;
-            continue;
+    // The elements' subtrees in document order, walked through first children, next
+    // siblings and parents.
+    auto walk = [](auto n) {
+        std::vector<decltype(n)> order;
+        while (n) {
+            order.push_back(n);
+            if (auto c = n.firstChild(); c && n.nodeType() == NodeType::Element) {
+                n = c;
+                continue;
+            }
+            while (n && !n.nextSibling()) n = n.parentNode();
+            if (n) n = n.nextSibling();
         }
-        while (n && !n.nextSibling()) n = n.parentNode();
-        n = n ? n.nextSibling() : Node();
-    }
-    for (NodeView v(doc.documentElement()); v;) {
-        views.push_back(v);
-        if (NodeView c = v.firstChild(); c && v.nodeType() == NodeType::Element) {
-            v = c;
-            continue;
-        }
-        while (v && !v.nextSibling()) v = v.parentNode();
-        v = v ? v.nextSibling() : NodeView();
-    }
+        return order;
+    };
+    const std::vector<Node> handles = walk(doc.documentElement());
+    const std::vector<NodeView> views = walk(NodeView(doc.documentElement()));
     ASSERT_EQ(handles.size(), views.size());
     for (std::size_t i = 0; i < handles.size(); ++i) {
         EXPECT_TRUE(views[i].node() == handles[i]) << i;
