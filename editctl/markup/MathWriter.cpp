@@ -282,7 +282,7 @@ void AppendMathLinks(const CCharNode& node, xml::Node item, xml::Document doc, c
     const CCharNodes* seq = node.links.GetItem(k);
     if (seq->linkKind == LK_ARRAY) continue;
     xml::Node link = doc.createElement(Name(oml::MathElement::Link));
-    link.setAttribute(oml::kAttrType, std::u16string(text::Utf8ToUtf16(LinkKindName(seq->linkKind, upper, false))));
+    link.setAttribute(std::string_view("type"), LinkKindName(seq->linkKind, upper, false));
     if (IsSecondLevelKind(seq->linkKind)) link.setAttribute(oml::kAttrMode, oml::kSecondLevelMode);
     const int count = seq->GetCount();
     for (int i = 0; i < count; ++i) {

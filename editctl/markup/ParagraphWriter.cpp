@@ -176,6 +176,7 @@ class ParagraphWalk {
       // What was written so far stays, the text of the open run included.
       try {
         FlushText();
+        PartJoinedBlocks();
       } catch (...) {
       }
       throw;
@@ -184,6 +185,23 @@ class ParagraphWalk {
 
   // The reading unit this walk created (reading mode 1 and a range that is not empty).
   const xml::Node& Unit() const { return unit_; }
+
+  // Undoes the joins of formula blocks made while writing (see WriteFormula): each unit
+  // that went into an earlier block goes back into a block of its own, as written one
+  // by one. Needed when the paragraph must be normalised after all.
+  void PartJoinedBlocks() {
+    for (auto join = joins_.rbegin(); join != joins_.rend(); ++join) {
+      xml::Node block = doc_.createElement(BlockName());
+      if (join->chemical) block.setAttribute(oml::kAttrType, oml::kChemicalType);
+      p_.insertBefore(block, join->block.nextSibling());
+      for (xml::Node c = join->firstUnit; c;) {
+        xml::Node next = c.nextSibling();
+        block.appendChild(c);
+        c = std::move(next);
+      }
+    }
+    joins_.clear();
+  }
 
  private:
   static constexpr std::size_t kMostWrappers = 6;  // i b u s sup sub
@@ -209,6 +227,7 @@ class ParagraphWalk {
   std::vector<int> WritingOrder(int start, int end) const {
     std::vector<int> order;
     std::vector<std::pair<int, int>> homes;  // (home, index)
+    order.reserve(static_cast<std::size_t>(end - start));
     for (int e = start; e < end; ++e) {
       const CCharNode& n = *seq_.GetItem(e);
       const auto* info = n.IsPicture() ? dynamic_cast<const IPictureInfo*>(n.Picture()) : nullptr;
@@ -376,17 +395,59 @@ class ParagraphWalk {
     }
   }
 
+  std::u16string_view BlockName() const { return oml::MathElementName(oml::MathElement::Block, version_); }
+
+  // Whether a plain formula node's unit would go into the block before it: that block is
+  // the last item of the paragraph (nothing written since), of the same type, and no
+  // decoration of this node's formula would go around its block.
+  bool ContinuesBlock(const CCharNode& n) {
+    if (!openBlock_) return false;
+    EndRun();
+    const FormulaDecorations& whole = DecorationsOfFormulaAt(at_);
+    if (persistent_.lastChild() == openBlock_ && ((n.flags & NF_CHEMICAL) != 0) == openBlockChemical_ &&
+        !whole.underline && !whole.strike) {
+      return true;
+    }
+    openBlock_ = {};
+    return false;
+  }
+
+  // Each formula node is written as a block of its own, which the normaliser then joins
+  // to the like block before it. In document markup a plain unit or array (no decoration
+  // of the whole formula) goes straight into the block before it instead: the shape the join
+  // gives, built directly, so that the paragraph usually needs no normalising at all.
+  // The joins are noted (PartJoinedBlocks).
   void WriteFormula(const CCharNode& n) {
-    xml::Node block = AppendItem(oml::MathElementName(oml::MathElement::Block, Qlt_GetCurrentOmlVersion()));
+    const bool continues = ContinuesBlock(n);
+    xml::Node block = continues ? xml::Node() : AppendItem(BlockName());
     WriterOptions nested = o_;
     xml::Node item;
-    if (GetNodeXml(n, item, doc_, true, nested) != 0) return;
+    const bool written = GetNodeXml(n, item, doc_, true, nested) == 0;
+    // A unit or an array: what a block of the walk's own holds and the normaliser keeps.
+    const bool plain = written && (IsElementNamed(item, oml::MathElementName(oml::MathElement::Unit, version_)) ||
+                                   IsElementNamed(item, oml::MathElementName(oml::MathElement::Array, version_)));
+    if (continues) {
+      if (plain) {
+        joins_.push_back({openBlock_, item, openBlockChemical_});
+        openBlock_.appendChild(item);
+        return;
+      }
+      block = AppendItem(BlockName());
+    }
+    openBlock_ = {};
+    if (!written) return;
     block.appendChild(item);
     if (n.flags & NF_CHEMICAL) block.setAttribute(oml::kAttrType, oml::kChemicalType);
     ConsolidateTextStyle(block, o_.readMode);
     // Decorations of the whole formula are written around its block; a decoration of
     // only some of its units stays on them, or the block would split the formula.
     const FormulaDecorations& whole = DecorationsOfFormulaAt(at_);
+    // Only blocks of the paragraph itself are joined by its normaliser; the short names
+    // are the ones it joins.
+    if (o_.readMode == 0 && !longNames_ && persistent_ == p_ && !whole.underline && !whole.strike && plain) {
+      openBlock_ = block;
+      openBlockChemical_ = (n.flags & NF_CHEMICAL) != 0;
+    }
     for (const auto& [attr, wrapper, all] : {std::tuple{oml::kAttrUnderline, oml::kUnderlineRun, whole.underline},
                                              std::tuple{oml::kAttrStrike, oml::kStrikeRun, whole.strike}}) {
       if (!all) continue;
@@ -682,7 +743,18 @@ class ParagraphWalk {
   int at_ = 0;
   FormulaDecorations formula_;  // of the formula the walk is in or last left
   // The markup version does not change while a paragraph is written.
-  bool longNames_ = oml::UsesLongNames(Qlt_GetCurrentOmlVersion());
+  int version_ = Qlt_GetCurrentOmlVersion();
+  bool longNames_ = oml::UsesLongNames(version_);
+  // The block the next formula node's unit may go into (see WriteFormula), and its type.
+  xml::Node openBlock_;
+  bool openBlockChemical_ = false;
+  // A unit written into an earlier block: the block and the unit.
+  struct BlockJoin {
+    xml::Node block;
+    xml::Node firstUnit;
+    bool chemical;
+  };
+  std::vector<BlockJoin> joins_;
 };
 
 }  // namespace
@@ -709,7 +781,11 @@ int WriteContent(const CCharNodes& seq, xml::Node p, xml::Document doc, int star
       unit.setAttribute(std::u16string_view(u"empty_line"), u"1");
     }
   }
-  bool fixed = NormalizeSpanMarkupSettled(p);
+  bool fixed = IsNormalSpanMarkup(p);
+  if (!fixed) {
+    walk.PartJoinedBlocks();
+    fixed = NormalizeSpanMarkupSettled(p);
+  }
   if (options.readMode == 1) FinishReadingUnitsAfterNormalising(p);
   if (options.readMode == 1 || options.readMode == 3) {
     MarkFormulaCategories(p);

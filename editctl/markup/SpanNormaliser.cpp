@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <vector>
 
-#include "platform/text/Encoding.h"
 #include "platform/xml/Dom.h"
 #include "platform/xml/NodeValueUtf8.h"
+#include "platform/xml/NodeView.h"
 
 namespace {
 
@@ -39,6 +40,20 @@ void MoveChildrenToEnd(const xml::Node& from, xml::Node to) {
 }
 
 bool IsElementNamed(const xml::Node& node, std::u16string_view name) { return node.isElementNamed(name); }
+
+// The stored name of an element without a prefix (see xml::elementNameUtf8), and a
+// handle, from either a handle or a view.
+std::string_view StoredName(const xml::Node& node) { return xml::elementNameUtf8(node); }
+std::string_view StoredName(xml::NodeView node) { return node.elementName(); }
+const xml::Node& AsNode(const xml::Node& node) { return node; }
+xml::Node AsNode(xml::NodeView node) { return node.node(); }
+
+// Whether name (UTF-16 or UTF-8) is the ASCII word.
+template <typename Char>
+bool IsAscii(std::basic_string_view<Char> name, std::string_view word) {
+  return std::equal(name.begin(), name.end(), word.begin(), word.end(),
+                    [](Char a, char b) { return a == static_cast<Char>(b); });
+}
 
 // An element that a selection by the plain name finds: that name and no namespace.
 bool IsSelectable(const xml::Node& node, std::u16string_view name) {
@@ -216,7 +231,9 @@ void MathBlockOutOfBox(const xml::Node& node) {
 // marked once.
 class SettledMarks {
  public:
-  SettledMarks() : slots_(16) {}
+  // The table is made at the first mark: a normalisation that finds everything in
+  // place marks nothing.
+  SettledMarks() = default;
 
   // The mark of node, or null.
   const unsigned* Find(const xml::Node& node) const {
@@ -229,6 +246,7 @@ class SettledMarks {
   }
 
   void Set(const xml::Node& node, unsigned holds) {
+    if (slots_.empty()) slots_.resize(16);
     if ((used_ + 1) * 2 > slots_.size()) Grow();
     std::size_t i = Home(node);
     Slot* reuse = nullptr;
@@ -309,6 +327,15 @@ class Normaliser {
     return Finish(node, node.firstChild(), 0, childrenSettled);
   }
 
+  // Whether normalising node would change nothing, asked without changing anything: step
+  // 1 would find nothing to drop or join wherever it goes, and steps 2 to 6 nothing below
+  // node. Such a node is settled. The writers mostly put out markup of this shape, and
+  // looking is cheaper than the passes.
+  bool IsNormal(const xml::Node& node) {
+    const xml::NodeView view(node);
+    return MergeWouldKeep(view) && Scan(view.firstChild()).quiet;
+  }
+
  private:
   // What the elements strictly below a settled element hold: needed when an ancestor
   // asks whether an underline or strike-through below it is nested in its own kind.
@@ -360,6 +387,31 @@ class Normaliser {
     return settled;
   }
 
+  // Whether step 1 over node's children leaves them as they are, and so every element
+  // it would go into: MergeChildren, only looking. A prefixed element counts as a change
+  // (the look does not ask further; the passes then decide).
+  static bool MergeWouldKeep(xml::NodeView node) {
+    for (xml::NodeView r = node.firstChild(); r;) {
+      const xml::NodeView s = r.nextSibling();
+      if (s.nodeType() == xml::NodeType::Text && s.value().empty()) return false;
+      const xml::NodeType type = r.nodeType();
+      if (type == xml::NodeType::Element) {
+        const std::string_view name = r.elementName();
+        if (name.empty()) return false;
+        const bool nodeElement = IsNodeElementName(name);
+        if (nodeElement || !s || s.nodeType() != type) {
+          if ((nodeElement || name == "mblock") && !MergeWouldKeep(r)) return false;
+        } else if (s.elementName() == name && Joinable(r.node(), name, s.node())) {
+          return false;
+        }
+      } else if (type == xml::NodeType::Text && s.nodeType() == type) {
+        return false;
+      }
+      r = s;
+    }
+    return true;
+  }
+
   // r and the text nodes that follow it (s first) become one; empty ones simply go.
   static void JoinTextRun(xml::Node& parent, xml::Node r, xml::Node s) {
     // Joined as stored (UTF-8), without a round trip through UTF-16.
@@ -376,13 +428,23 @@ class Normaliser {
     if (grew) r.setNodeValue(std::string_view(joined));
   }
 
-  static bool Joinable(const xml::Node& r, const std::u16string& name, const xml::Node& s) {
+  // name: r's name, as UTF-16 or as stored.
+  template <typename Char>
+  static bool Joinable(const xml::Node& r, std::basic_string_view<Char> name, const xml::Node& s) {
     // Only like elements join (s is an element): tables, reading units and readings never.
-    if (!s.isElementNamed(name)) return false;
-    return (name != kMathBlock || IsSameTypeMathBlockPair(r, s)) && name != u"table" && name != u"read" &&
-           name != u"yomi" &&
-           !(name == u"blink" && r.hasAttribute(std::string_view("type")) && s.hasAttribute(std::string_view("type")) &&
+    if constexpr (std::is_same_v<Char, char>) {
+      if (xml::elementNameUtf8(s) != name) return false;
+    } else if (!s.isElementNamed(name)) {
+      return false;
+    }
+    return (!IsAscii(name, "mblock") || IsSameTypeMathBlockPair(r, s)) && !IsAscii(name, "table") &&
+           !IsAscii(name, "read") && !IsAscii(name, "yomi") &&
+           !(IsAscii(name, "blink") && r.hasAttribute(std::string_view("type")) &&
+             s.hasAttribute(std::string_view("type")) &&
              r.getAttribute(std::string_view("type")) != s.getAttribute(std::string_view("type")));
+  }
+  static bool Joinable(const xml::Node& r, const std::u16string& name, const xml::Node& s) {
+    return Joinable(r, std::u16string_view(name), s);
   }
 
   // Joins s to r and normalises r; true when r comes out settled.
@@ -426,7 +488,9 @@ class Normaliser {
 
   // Looks at `from`, its following siblings and everything below them for anything steps
   // 2 to 6 would act on; a settled element's inside is taken from its mark.
-  ScanResult Scan(xml::Node n) {
+  // N: a handle, or a view where no element is marked (IsNormal).
+  template <typename N>
+  ScanResult Scan(N n) {
     ScanResult result;
     std::vector<unsigned>& open = open_;  // per element gone into: kHoldsUnderline/kHoldsStrike when it is one
     open.clear();
@@ -435,28 +499,30 @@ class Normaliser {
     while (n) {
       bool into = false;
       if (n.nodeType() == xml::NodeType::Element) {
-        const bool underline = n.isElementNamed(kUnderline);
-        const bool strike = !underline && n.isElementNamed(kStrike);
+        // A prefixed name is none of the three.
+        const std::string_view name = StoredName(n);
+        const bool underline = name == "u";
+        const bool strike = name == "s";
         unsigned kind = 0;
-        if ((underline || strike || n.isElementNamed(kBox)) && n.namespaceURI().empty()) {
+        if ((underline || strike || name == "box") && AsNode(n).namespaceURI().empty()) {
           if (underline) {
             kind = kHoldsUnderline;
             // Step 3 (nested) or step 4 (an underline right after).
-            if (underlines > 0 || IsElementNamed(n.nextSibling(), kUnderline)) return {false, 0};
+            if (underlines > 0 || StoredName(n.nextSibling()) == "u") return {false, 0};
           } else if (strike) {
             kind = kHoldsStrike;
             if (strikes > 0) return {false, 0};
-          } else if (BoxWouldChange(n)) {
+          } else if (BoxWouldChange(AsNode(n))) {
             return {false, 0};
           }
           result.holds |= kind;
         }
-        if (const unsigned* mark = settled_.Find(n)) {
+        if (const unsigned* mark = settled_.Empty() ? nullptr : settled_.Find(AsNode(n))) {
           const unsigned inside = *mark;
           result.holds |= inside;
           if ((inside & kHoldsUnderline) != 0 && (underlines > 0 || kind == kHoldsUnderline)) return {false, 0};
           if ((inside & kHoldsStrike) != 0 && (strikes > 0 || kind == kHoldsStrike)) return {false, 0};
-        } else if (xml::Node child = n.firstChild()) {
+        } else if (N child = n.firstChild()) {
           open.push_back(kind);
           underlines += kind == kHoldsUnderline ? 1 : 0;
           strikes += kind == kHoldsStrike ? 1 : 0;
@@ -466,7 +532,7 @@ class Normaliser {
       }
       if (into) continue;
       for (;;) {
-        if (xml::Node next = n.nextSibling()) {
+        if (N next = n.nextSibling()) {
           n = next;
           break;
         }
@@ -500,10 +566,19 @@ void NormalizeSpanMarkup(const xml::Node& node) { NormalizeSpanMarkupSettled(nod
 bool NormalizeSpanMarkupSettled(const xml::Node& node) {
   if (!node) return false;
   Normaliser normaliser;
-  return normaliser.Normalize(node);
+  return normaliser.IsNormal(node) || normaliser.Normalize(node);
 }
 
-bool IsNodeElementName(std::u16string_view name) {
+bool IsNormalSpanMarkup(const xml::Node& node) {
+  if (!node) return false;
+  Normaliser normaliser;
+  return normaliser.IsNormal(node);
+}
+
+namespace {
+
+template <typename Char>
+bool IsNodeElementNameOf(std::basic_string_view<Char> name) {
   // Asked of every element the merge walk meets: most names fail at their first letter.
   if (name.size() < 2 || name.size() > 9) return false;
   switch (name[0]) {
@@ -519,12 +594,18 @@ bool IsNodeElementName(std::u16string_view name) {
     default:
       return false;
   }
-  return std::find(kNodeElementNames.begin(), kNodeElementNames.end(), name) != kNodeElementNames.end();
+  return std::any_of(kNodeElementNames.begin(), kNodeElementNames.end(), [name](std::u16string_view known) {
+    return std::equal(name.begin(), name.end(), known.begin(), known.end(),
+                      [](Char a, char16_t b) { return static_cast<std::make_unsigned_t<Char>>(a) == b; });
+  });
 }
 
-bool IsNodeElementName(std::string_view name) {
-  return IsNodeElementName(std::u16string_view(text::Utf8ToUtf16(name)));
-}
+}  // namespace
+
+bool IsNodeElementName(std::u16string_view name) { return IsNodeElementNameOf(name); }
+
+// The names are ASCII: a UTF-8 name matches one exactly when its bytes are that name's.
+bool IsNodeElementName(std::string_view name) { return IsNodeElementNameOf(name); }
 
 bool IsSameTypeMathBlockPair(const xml::Node& a, const xml::Node& b) {
   if (!IsElementNamed(a, kMathBlock) || !IsElementNamed(b, kMathBlock)) return false;

@@ -42,6 +42,10 @@ void NormalizeSpanMarkup(const xml::Node& node);
 // would change nothing), false when that is not known.
 bool NormalizeSpanMarkupSettled(const xml::Node& node);
 
+// Whether normalising node would change nothing (the node is then settled: a fixed
+// point); asked without changing the node. False for a null node.
+bool IsNormalSpanMarkup(const xml::Node& node);
+
 // The 18 element names the merge walk never joins and descends into instead
 // (`char` `box` `br` `img` `ruby` `rt` `rb`, the math names of both forms, `span`
 // `pause` `read`); exact, case-sensitive comparison.

@@ -426,11 +426,6 @@ Node Document::doctype() const {
 
 namespace {
 
-void requireName(const std::string& name) {
-    if (name.empty() || name.find('\0') != std::string::npos || xmlValidateName(xc(name), 0) != 0)
-        throw DomError(DomErrorCode::InvalidName, "not an XML name: \"" + name + "\"");
-}
-
 Node detachedNode(xmlNodePtr n) {
     if (!n) throw DomError(DomErrorCode::NullNode, "out of memory while creating a node");
     addDetached(n);
@@ -439,7 +434,12 @@ Node detachedNode(xmlNodePtr n) {
 
 }  // namespace
 
-Node Document::createElement(std::u16string_view tagName) const { return createElement(std::string_view(toU8(tagName))); }
+Node Document::createElement(std::u16string_view tagName) const {
+    requireState();
+    DocCore* core = state_->current;
+    const xmlChar* name = internedElementName(core, tagName);
+    return detachedNode(xmlNewDocNodeEatName(core->doc, nullptr, const_cast<xmlChar*>(name), nullptr));
+}
 Node Document::createElement(std::string_view tagName) const {
     requireState();
     std::string name(tagName);

@@ -7,6 +7,7 @@
 #include "platform/xml/Document.h"
 #include "platform/xml/NodeList.h"
 #include "platform/xml/NodeValueUtf8.h"
+#include "platform/xml/NodeView.h"
 #include "platform/xml/detail/Core.h"
 #include "platform/xml/detail/DocumentCopy.h"
 #include "platform/xml/detail/Selection.h"
@@ -48,11 +49,6 @@ bool exposesChildren(xmlNodePtr n) {
 }
 
 std::string u8(std::u16string_view s) { return toU8(s); }
-
-void requireName(const std::string& name) {
-    if (name.empty() || name.find('\0') != std::string::npos || xmlValidateName(xc(name), 0) != 0)
-        throw DomError(DomErrorCode::InvalidName, "not an XML name: \"" + name + "\"");
-}
 
 xmlAttrPtr findAttr(xmlNodePtr n, std::string_view name) {
     if (n->type != XML_ELEMENT_NODE) return nullptr;
@@ -262,17 +258,9 @@ std::u16string Node::nodeValue() const {
     }
 }
 
-std::string_view nodeValueUtf8(const Node& node) {
-    const xmlNodePtr n = node.raw();
-    if (!n || !n->content) return {};
-    switch (n->type) {
-    case XML_TEXT_NODE:
-    case XML_CDATA_SECTION_NODE:
-    case XML_COMMENT_NODE:
-    case XML_PI_NODE: return std::string_view(reinterpret_cast<const char*>(n->content));
-    default: return {};
-    }
-}
+std::string_view nodeValueUtf8(const Node& node) { return NodeView(node).value(); }
+
+std::string_view elementNameUtf8(const Node& node) { return NodeView(node).elementName(); }
 
 void Node::setNodeValue(std::u16string_view value) { setNodeValue(std::string_view(u8(value))); }
 
@@ -364,7 +352,15 @@ void checkNewChild(xmlNodePtr parent, xmlElementType type) {
 
 }  // namespace
 
-Node Node::appendNewElement(std::u16string_view name) { return appendNewElement(std::string_view(u8(name))); }
+Node Node::appendNewElement(std::u16string_view name) {
+    if (!node_) throwNull();
+    const xmlChar* interned = internedElementName(coreOf(node_), name);
+    checkNewChild(node_, XML_ELEMENT_NODE);
+    xmlNodePtr child = xmlNewDocNodeEatName(node_->doc, nullptr, const_cast<xmlChar*>(interned), nullptr);
+    if (!child) throw DomError(DomErrorCode::NullNode, "out of memory while creating a node");
+    splice(node_, child, nullptr);
+    return Node(child);
+}
 Node Node::appendNewElement(std::string_view name) {
     if (!node_) throwNull();
     std::string n(name);

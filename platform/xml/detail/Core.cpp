@@ -3,7 +3,11 @@
 #include <libxml/dict.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
 #include <vector>
+
+#include "platform/xml/DomError.h"
+#include "platform/xml/detail/Utf.h"
 
 namespace xml::detail {
 
@@ -137,6 +141,26 @@ bool isAttached(xmlNodePtr n) { return isDocNode(topOf(n)); }
 
 bool subtreeHasHandles(xmlNodePtr n) {
     return anyInSubtree(n, [](xmlNodePtr x) { return countOf(x) != 0; });
+}
+
+void requireName(const std::string& name) {
+    // The names of markup are plain ASCII words, which are names without asking libxml2
+    // (a letter or '_' first, then letters, digits, '_', '-' and '.').
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    auto more = [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+    if (!name.empty() && letter(name[0]) && std::all_of(name.begin() + 1, name.end(), more)) return;
+    if (name.empty() || name.find('\0') != std::string::npos || xmlValidateName(xc(name), 0) != 0)
+        throw DomError(DomErrorCode::InvalidName, "not an XML name: \"" + name + "\"");
+}
+
+const xmlChar* internedElementName(DocCore* core, std::u16string_view name) {
+    if (const xmlChar* known = core->elementNames.find(name)) return known;
+    const std::string utf8 = toU8(name);
+    requireName(utf8);
+    const xmlChar* interned = xmlDictLookup(core->doc->dict, xc(utf8), -1);
+    if (!interned) throw DomError(DomErrorCode::NullNode, "out of memory while creating a node");
+    core->elementNames.remember(name, interned);
+    return interned;
 }
 
 void addDetached(xmlNodePtr n) { coreOf(n)->detached.insert(n); }

@@ -31,10 +31,12 @@
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/xml/ParseError.h"
@@ -147,8 +149,40 @@ private:
     std::size_t used_ = 0; // live and removed
 };
 
+// The names of elements made through the layer, as the tree's dictionary holds them: the
+// few names a writer uses over and over are found again without converting, checking or
+// hashing them. A small table of ASCII names; a name is compared in full before use.
+class ElementNames {
+public:
+    // The interned name, or null when it is not in the table.
+    const xmlChar* find(std::u16string_view name) const {
+        if (name.empty() || name.size() > kLongest) return nullptr;
+        const xmlChar* known = entries_[slot(name)];
+        if (!known) return nullptr;
+        std::size_t i = 0;
+        for (; i < name.size(); ++i)
+            if (known[i] != name[i]) return nullptr;  // a differing or ending byte
+        return known[i] == 0 ? known : nullptr;
+    }
+    void remember(std::u16string_view name, const xmlChar* interned) {
+        if (name.empty() || name.size() > kLongest) return;
+        for (char16_t c : name)
+            if (c >= 0x80) return;
+        entries_[slot(name)] = interned;
+    }
+
+private:
+    static constexpr std::size_t kLongest = 32;
+    static std::size_t slot(std::u16string_view name) {
+        return (name.size() * 31 + name[0] * 7 + name[name.size() / 2] * 3 + name.back()) % kSlots;
+    }
+    static constexpr std::size_t kSlots = 64;
+    std::array<const xmlChar*, kSlots> entries_{};
+};
+
 struct DocCore {
     xmlDocPtr doc = nullptr;
+    ElementNames elementNames; // names owned by doc's dictionary
     DocumentState* owner = nullptr;
     long handles = 0;
     NodeSet detached;
@@ -220,6 +254,11 @@ inline void release(xmlNodePtr n) {
     if (left != 0 || core->detached.empty()) return;  // nothing detached: nothing to free
     releaseLastOfNode(core, n);
 }
+
+// Throws DomError unless name is an XML name.
+void requireName(const std::string& name);
+// An element name as core's dictionary holds it; throws DomError unless it is an XML name.
+const xmlChar* internedElementName(DocCore* core, std::u16string_view name);
 
 // Node bookkeeping around tree changes.
 bool isAttached(xmlNodePtr n);           // reaches the xmlDoc through parents

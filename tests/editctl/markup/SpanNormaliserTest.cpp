@@ -58,9 +58,18 @@ std::string Normalised(const std::string& markup, bool fixedPoint = true) {
   EXPECT_TRUE(doc.loadXML(std::string_view(markup))) << markup;
   xml::Node p = doc.documentElement();
   SplitTextNodes(p, doc);
+  // The quick look may only answer "normal" where the passes would change nothing.
+  const bool normal = IsNormalSpanMarkup(p);
+  const std::string before = Dump(p);
   const bool settled = NormalizeSpanMarkupSettled(p);
   EXPECT_EQ(doc.documentElement(), p) << "the normalised node itself stays";
   const std::string once = Dump(p);
+  if (normal) {
+    EXPECT_EQ(once, before) << "taken as normal, yet changed: " << markup;
+    EXPECT_TRUE(settled) << markup;
+  }
+  // And it knows a settled result when it sees one.
+  if (settled) EXPECT_TRUE(IsNormalSpanMarkup(p)) << once;
   NormalizeSpanMarkup(p);
   if (fixedPoint) {
     EXPECT_EQ(Dump(p), once) << "a canonical shape stays as it is: " << markup;

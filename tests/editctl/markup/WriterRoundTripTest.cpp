@@ -43,6 +43,10 @@ const Fixture kFixtures[] = {
     {"long pause in text", "<p>a<tex><char pause=\"long\">HalfSpace</char></tex>b</p>"},
     {"underlined unit", "<p><mblock><munit>a</munit><munit underline=\"1\">b</munit><munit>c</munit></mblock></p>"},
     {"recognition error", "<p><mblock><munit error=\"1\">x</munit></mblock></p>"},
+    {"formula of units, array and pause in one block",
+     "<p>f <mblock><munit>x</munit><munit>=</munit><marray type=\"parenthesis\"><melem><munit>a</munit></melem>"
+     "</marray><tex><char pause=\"long\">HalfSpace</char></tex><munit>y</munit></mblock></p>"},
+    {"formulas apart", "<p><mblock><munit>a</munit></mblock>b<mblock><munit>c</munit></mblock></p>"},
     {"long form", "<p><MathBlock><MathUnit>y<MathLink type=\"RSUB\"><MathUnit>1</MathUnit></MathLink></MathUnit>"
                   "</MathBlock></p>"},
 };
@@ -92,6 +96,24 @@ TEST(WriterRoundTrip, ModelSurvivesMarkupInEveryVersion) {
       xml::Document again;
       EXPECT_EQ(Write(*second.line, again), markup);
     }
+  }
+  Qlt_SetCurrentOmlVersion(saved);
+}
+
+// Formula nodes in a row share one block only while they are of one type: a chemical
+// formula beside another stays in a block of its own (the long form of 2.4 joins them).
+TEST(WriterRoundTrip, FormulaBlocksOfTwoTypesStayApart) {
+  const int saved = Qlt_GetCurrentOmlVersion();
+  Qlt_SetCurrentOmlVersion(260);
+  for (const char* markup :
+       {"<p><mblock type=\"chemical\"><munit>H</munit><munit>2</munit></mblock><mblock><munit>x</munit></mblock></p>",
+        "<p><mblock><munit>x</munit></mblock><mblock type=\"chemical\"><munit>H</munit><munit>2</munit></mblock></p>"}) {
+    xml::Document source;
+    ASSERT_TRUE(source.loadXML(std::string_view(markup)));
+    Read read;
+    ReadInto(read, source.documentElement());
+    xml::Document written;
+    EXPECT_EQ(Write(*read.line, written), markup);
   }
   Qlt_SetCurrentOmlVersion(saved);
 }

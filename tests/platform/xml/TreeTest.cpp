@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
+#include "platform/xml/NodeValueUtf8.h"
+#include "platform/xml/NodeView.h"
 #include "tests/platform/xml/TestUtil.h"
 
 using namespace xml;
@@ -125,6 +128,9 @@ TEST(Tree, ErrorsAreDomErrorsWithCodes) {
          DomErrorCode::HierarchyRequest},
         {"text made at the top", [&] { doc.asNode().appendNewText(u"t"); }, DomErrorCode::HierarchyRequest},
         {"bad element name made in place", [&] { r.appendNewElement("1x"); }, DomErrorCode::InvalidName},
+        {"bad UTF-16 element name", [&] { doc.createElement(u"a b"); }, DomErrorCode::InvalidName},
+        {"bad UTF-16 element name made in place", [&] { r.appendNewElement(u"1x"); }, DomErrorCode::InvalidName},
+        {"empty UTF-16 element name", [&] { r.appendNewElement(u""); }, DomErrorCode::InvalidName},
         {"made below null", [&] { Node().appendNewElement("x"); }, DomErrorCode::NullNode},
         {"select on null", [&] { Node().selectNodes("x"); }, DomErrorCode::NullNode},
         {"bad pattern", [&] { r.selectNodes("a[@x='1'"); }, DomErrorCode::BadPattern},
@@ -254,4 +260,67 @@ TEST(Tree, ElementNamedAsItsNodeName) {
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(cases[i].named, cases[i].node.isElementNamed(cases[i].name)) << "case " << i;
+    // The stored name is handed out only where it is the whole name of an element.
+    EXPECT_EQ("", elementNameUtf8(prefixed));
+    EXPECT_EQ("u", elementNameUtf8(plain));
+    EXPECT_EQ("\u00E9t\u00E9", elementNameUtf8(wide));
+    EXPECT_EQ("", elementNameUtf8(wide.nextSibling()));
+    EXPECT_EQ("", elementNameUtf8(Node()));
+}
+
+// A view walks a tree as handles do: the same nodes in the same order, with the same
+// kinds, stored names and values; it asks for no attribute's siblings.
+TEST(Tree, ViewsWalkAsHandlesDo) {
+    Document doc = parsed("<!DOCTYPE r [<!ENTITY e 'x'>]><r xmlns:m='urn:m' a='1'>t<![CDATA[c]]><!--n-->"
+                          "<?pi d?>&e;<m:u><b/>\u00E9</m:u><e></e></r>",
+                          true);
+    // The elements' subtrees in document order, walked through first children, next
+    // siblings and parents.
+    auto walk = [](auto n) {
+        std::vector<decltype(n)> order;
+        while (n) {
+            order.push_back(n);
+            if (auto c = n.firstChild(); c && n.nodeType() == NodeType::Element) {
+                n = c;
+                continue;
+            }
+            while (n && !n.nextSibling()) n = n.parentNode();
+            if (n) n = n.nextSibling();
+        }
+        return order;
+    };
+    const std::vector<Node> handles = walk(doc.documentElement());
+    const std::vector<NodeView> views = walk(NodeView(doc.documentElement()));
+    ASSERT_EQ(handles.size(), views.size());
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        EXPECT_TRUE(views[i].node() == handles[i]) << i;
+        EXPECT_EQ(handles[i].nodeType(), views[i].nodeType()) << i;
+        EXPECT_EQ(elementNameUtf8(handles[i]), views[i].elementName()) << i;
+        EXPECT_EQ(nodeValueUtf8(handles[i]), views[i].value()) << i;
+    }
+    const Node attribute = doc.documentElement().getAttributeNode("a");
+    EXPECT_FALSE(NodeView(attribute).nextSibling());
+    EXPECT_FALSE(NodeView(attribute).parentNode());
+    EXPECT_EQ(NodeType::Null, NodeView().nodeType());
+    EXPECT_FALSE(NodeView().firstChild());
+    EXPECT_TRUE(NodeView().node().isNull());
+}
+
+// Names made from UTF-16 are found again from a table of the document's names: like
+// names (a prefix of another, the same letters at the ends, beyond ASCII) never stand
+// for each other, however often and in whatever order they are made.
+TEST(Tree, ElementNamesMadeAgainStayTheirOwn) {
+    const std::u16string_view names[] = {u"m",     u"mb",    u"mblock", u"mblocks", u"mbk",      u"kbm",
+                                         u"b",     u"i",     u"\u00E9t\u00E9", u"\u00E9tt", u"x.y-z_1", u"_",
+                                         u"a:b",   u"munit", u"mlink",  u"marray",  u"u",        u"s"};
+    Document doc;
+    Node r = doc.appendChild(doc.createElement(u"r"));
+    for (int round = 0; round < 3; ++round) {
+        for (std::u16string_view name : names) {
+            EXPECT_EQ(name, r.appendNewElement(name).nodeName());
+            EXPECT_EQ(name, doc.createElement(name).nodeName());
+        }
+    }
+    EXPECT_THROW(r.appendNewElement(u"mb lock"), DomError);
+    EXPECT_EQ(u"mblock", r.appendNewElement(u"mblock").nodeName());
 }
