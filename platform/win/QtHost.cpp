@@ -509,13 +509,8 @@ void QtWindowHost::SyncScrollBars() {
   // The document window the program shows is a child of the hosted one, and its bars
   // are the ones the user scrolls with: every window of the tree gets its own.
   std::vector<HWND> owners{window_};
-  EnumChildWindows(
-      window_,
-      [](HWND child, LPARAM list) {
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&owners));
+  const std::vector<HWND> below = Descendants(window_);
+  owners.insert(owners.end(), below.begin(), below.end());
   for (HWND owner : owners) {
     const bool shown = IsWindowVisible(owner) && (IsScrollBarVisible(owner, SB_VERT) || IsScrollBarVisible(owner, SB_HORZ));
     auto found = bars_.find(owner);
