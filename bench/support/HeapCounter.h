@@ -2,7 +2,9 @@
 // to the C library's and keeps the bytes in use and their high-water mark, so every
 // allocation of the process is seen (the DOM's, the node model's, Qt's). Include it in
 // exactly one file of a benchmark program. A sanitizer brings its own malloc: there
-// kHeapCounted is false and the counts stay zero.
+// kHeapCounted is false and the counts stay zero. Memory the program maps for itself in
+// place of heap (the node pool's slabs) is counted as heap through CountMappedBytes, which
+// the benchmark hands to whoever maps it.
 #pragma once
 
 #include <malloc.h>
@@ -39,20 +41,29 @@ inline std::int64_t ResetHeapPeak() {
 inline std::int64_t HeapInUse() { return g_heapInUse.load(); }
 inline std::int64_t HeapPeak() { return g_heapPeak.load(); }
 
-#if SAYVANE_HEAP_COUNTED
-inline void CountHeapBlock(void* p) {
-  if (p == nullptr) return;
-  const auto size = static_cast<std::int64_t>(malloc_usable_size(p));
-  const std::int64_t now = g_heapInUse.fetch_add(size, std::memory_order_relaxed) + size;
+// Bytes in use grow by bytes (less when negative); the high-water mark follows.
+inline void AddInUse(std::int64_t bytes) {
+  const std::int64_t now = g_heapInUse.fetch_add(bytes, std::memory_order_relaxed) + bytes;
   std::int64_t peak = g_heapPeak.load(std::memory_order_relaxed);
   while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
   }
+}
+
+#if SAYVANE_HEAP_COUNTED
+inline void CountHeapBlock(void* p) {
+  if (p != nullptr) AddInUse(static_cast<std::int64_t>(malloc_usable_size(p)));
 }
 
 inline void UncountHeapBlock(void* p) {
   if (p != nullptr) g_heapInUse.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
 }
 #endif
+
+// Bytes mapped (change > 0) or unmapped (change < 0) by the program in place of heap:
+// they count as heap in use and raise the high-water mark like a block.
+inline void CountMappedBytes(std::ptrdiff_t change) {
+  if (kHeapCounted) AddInUse(static_cast<std::int64_t>(change));
+}
 
 }  // namespace benchsupport
 

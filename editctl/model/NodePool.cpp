@@ -1,12 +1,72 @@
 #include "editctl/model/NodePool.h"
 
+#include <sys/mman.h>
+
+#include <atomic>
+#include <bit>
 #include <new>
 
 namespace {
 
 constexpr std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
+constexpr std::uint32_t kAllChunksSpare =
+    NodePool::kChunksPerSlab == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << NodePool::kChunksPerSlab) - 1;
+
+std::atomic<std::size_t> g_mappedBytes{0};
+std::atomic<NodePool::MappingObserver> g_mappingObserver{nullptr};
+
+void ReportMapping(std::ptrdiff_t change) {
+  g_mappedBytes.fetch_add(static_cast<std::size_t>(change), std::memory_order_relaxed);
+  if (NodePool::MappingObserver observer = g_mappingObserver.load(std::memory_order_relaxed)) observer(change);
+}
+
+// kSlabBytes aligned to their size: twice as much is mapped and the ends cut off.
+char* MapAlignedSlab() {
+  const std::size_t span = 2 * NodePool::kSlabBytes;
+  void* mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = RoundUp(start, NodePool::kSlabBytes);
+  if (aligned > start) ::munmap(mapped, aligned - start);
+  const std::size_t tail = start + span - (aligned + NodePool::kSlabBytes);
+  if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + NodePool::kSlabBytes), tail);
+  auto* slab = reinterpret_cast<char*>(aligned);
+#ifdef MADV_HUGEPAGE
+  // Only advice: where huge pages are off or short the slab is backed by small pages.
+  ::madvise(slab, NodePool::kSlabBytes, MADV_HUGEPAGE);
+#endif
+  ReportMapping(static_cast<std::ptrdiff_t>(NodePool::kSlabBytes));
+  return slab;
+}
+
+void UnmapSlab(char* slab) {
+  ::munmap(slab, NodePool::kSlabBytes);
+  ReportMapping(-static_cast<std::ptrdiff_t>(NodePool::kSlabBytes));
+}
+
+// The intrusive lists of chunks and slabs: items with prev and next, the head first.
+template <class T>
+void PushFront(T*& head, T* item) {
+  item->prev = nullptr;
+  item->next = head;
+  if (head != nullptr) head->prev = item;
+  head = item;
+}
+
+template <class T>
+void Remove(T*& head, T* item) {
+  if (item->prev != nullptr) item->prev->next = item->next;
+  if (item->next != nullptr) item->next->prev = item->prev;
+  if (head == item) head = item->next;
+  item->prev = item->next = nullptr;
+}
+
 }  // namespace
+
+std::size_t NodePool::MappedBytes() { return g_mappedBytes.load(std::memory_order_relaxed); }
+
+void NodePool::SetMappingObserver(MappingObserver observer) { g_mappingObserver.store(observer); }
 
 NodePool::NodePool(std::size_t blockSize)
     : blockSize_(RoundUp(blockSize < sizeof(FreeBlock) ? sizeof(FreeBlock) : blockSize, kBlockAlign)),
@@ -14,7 +74,14 @@ NodePool::NodePool(std::size_t blockSize)
       blocksPerChunk_(static_cast<std::uint32_t>((kChunkBytes - headerBytes_) / blockSize_)) {}
 
 NodePool::~NodePool() {
-  while (held_ != nullptr) ReleaseChunk(held_);
+  for (Slab** list : {&roomySlabs_, &fullSlabs_}) {
+    while (*list != nullptr) {
+      Slab* slab = *list;
+      Remove(*list, slab);
+      UnmapSlab(slab->base);
+      delete slab;
+    }
+  }
 }
 
 NodePool::Chunk* NodePool::ChunkOf(void* block) const {
@@ -24,29 +91,48 @@ NodePool::Chunk* NodePool::ChunkOf(void* block) const {
 char* NodePool::FirstBlock(Chunk* chunk) const { return reinterpret_cast<char*>(chunk) + headerBytes_; }
 
 void NodePool::List(Chunk* chunk) {
-  chunk->prev = nullptr;
-  chunk->next = listed_;
-  if (listed_ != nullptr) listed_->prev = chunk;
-  listed_ = chunk;
+  PushFront(listed_, chunk);
   chunk->listed = true;
   ++listedCount_;
 }
 
 void NodePool::Unlist(Chunk* chunk) {
-  if (chunk->prev != nullptr) chunk->prev->next = chunk->next;
-  if (chunk->next != nullptr) chunk->next->prev = chunk->prev;
-  if (listed_ == chunk) listed_ = chunk->next;
-  chunk->prev = chunk->next = nullptr;
+  Remove(listed_, chunk);
   chunk->listed = false;
   --listedCount_;
 }
 
+NodePool::Slab* NodePool::NewSlab() {
+  auto* slab = new Slab;
+  try {
+    slab->base = MapAlignedSlab();
+  } catch (...) {
+    delete slab;
+    throw;
+  }
+  slab->spare = kAllChunksSpare;
+  PushFront(roomySlabs_, slab);
+  ++slabCount_;
+  return slab;
+}
+
+void NodePool::ReleaseSlab(Slab* slab) {
+  Remove(roomySlabs_, slab);
+  UnmapSlab(slab->base);
+  delete slab;
+  --slabCount_;
+}
+
 NodePool::Chunk* NodePool::NewChunk() {
-  void* memory = ::operator new(kChunkBytes, std::align_val_t{kChunkBytes});
-  auto* chunk = new (memory) Chunk;
-  chunk->nextHeld = held_;
-  if (held_ != nullptr) held_->prevHeld = chunk;
-  held_ = chunk;
+  Slab* slab = roomySlabs_ != nullptr ? roomySlabs_ : NewSlab();
+  const int index = std::countr_zero(slab->spare);
+  slab->spare &= ~(std::uint32_t{1} << index);
+  if (slab->spare == 0) {
+    Remove(roomySlabs_, slab);
+    PushFront(fullSlabs_, slab);
+  }
+  auto* chunk = new (slab->base + static_cast<std::size_t>(index) * kChunkBytes) Chunk;
+  chunk->slab = slab;
   ++chunkCount_;
   List(chunk);
   return chunk;
@@ -54,13 +140,17 @@ NodePool::Chunk* NodePool::NewChunk() {
 
 void NodePool::ReleaseChunk(Chunk* chunk) {
   if (chunk->listed) Unlist(chunk);
-  if (chunk->prevHeld != nullptr) chunk->prevHeld->nextHeld = chunk->nextHeld;
-  if (chunk->nextHeld != nullptr) chunk->nextHeld->prevHeld = chunk->prevHeld;
-  if (held_ == chunk) held_ = chunk->nextHeld;
   liveBlocks_ -= chunk->live;
   --chunkCount_;
+  Slab* slab = chunk->slab;
+  const auto index = static_cast<std::size_t>(reinterpret_cast<char*>(chunk) - slab->base) / kChunkBytes;
   chunk->~Chunk();
-  ::operator delete(static_cast<void*>(chunk), std::align_val_t{kChunkBytes});
+  if (slab->spare == 0) {
+    Remove(fullSlabs_, slab);
+    PushFront(roomySlabs_, slab);
+  }
+  slab->spare |= std::uint32_t{1} << index;
+  if (slab->spare == kAllChunksSpare) ReleaseSlab(slab);
 }
 
 void* NodePool::Allocate() {

@@ -25,6 +25,9 @@
 // white space, then OpenAsProgram into a fresh control. It reports open_seconds (goal:
 // under 5), parse_seconds and load_seconds apart, and peak_per_file_byte over both.
 //
+// The node pool maps its slabs itself, outside the heap: they are counted as heap from
+// the program's start (every figure includes them).
+//
 // A sanitizer brings its own malloc: there the counting is off and the benchmark skips.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -47,6 +50,7 @@
 #include "editctl/base/OmlTemplates.h"
 #include "editctl/markup/VersionConversion.h"
 #include "editctl/model/LineBlocks.h"
+#include "editctl/model/NodePool.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
@@ -58,6 +62,9 @@
 namespace {
 
 constexpr int kParagraphs = 20000;
+
+// Set before any node is made, so that every slab is counted when it is mapped.
+const bool g_slabsCounted = (NodePool::SetMappingObserver(&benchsupport::CountMappedBytes), true);
 
 const std::string& TheDocument(bool keptMarkup) {
   static const std::string plain = MixedDocument(kParagraphs, false);

@@ -1,5 +1,6 @@
 // The pool of node blocks: blocks are distinct, aligned and reused; a chunk that becomes
-// empty goes back unless it is the last one with room; the pool gives everything back.
+// empty goes back unless it is the last one with room; a slab whose chunks are all back
+// is unmapped; the pool gives everything back.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -72,6 +73,86 @@ TEST(NodePool, DestroyingThePoolGivesBackChunksStillInUse) {
   for (int i = 0; i < 5000; ++i) pool->Allocate();
   EXPECT_GT(pool->ChunkCount(), 1u);
   pool.reset();
+}
+
+// Blocks enough to fill `slabs` slabs and start one more.
+std::size_t BlocksPastSlabs(const NodePool& pool, std::size_t slabs) {
+  return slabs * NodePool::kChunksPerSlab * pool.BlocksPerChunk() + 1;
+}
+
+std::ptrdiff_t g_observedMapping = 0;
+void ObserveMapping(std::ptrdiff_t change) { g_observedMapping += change; }
+
+TEST(NodePool, SlabsAreMappedAsNeededAndUnmappedWhenTheirChunksAreBack) {
+  const std::size_t mappedBefore = NodePool::MappedBytes();
+  g_observedMapping = 0;
+  NodePool::SetMappingObserver(&ObserveMapping);
+  {
+    NodePool pool(sizeof(CCharNode));
+    std::vector<void*> blocks;
+    for (std::size_t i = 0, n = BlocksPastSlabs(pool, 2); i < n; ++i) blocks.push_back(pool.Allocate());
+    EXPECT_EQ(pool.SlabCount(), 3u);
+    EXPECT_EQ(pool.ChunkCount(), 2 * NodePool::kChunksPerSlab + 1);
+    EXPECT_EQ(NodePool::MappedBytes() - mappedBefore, 3 * NodePool::kSlabBytes);
+    EXPECT_EQ(g_observedMapping, static_cast<std::ptrdiff_t>(3 * NodePool::kSlabBytes));
+
+    // The last block given back: its chunk, the only one with room, is kept, and so is
+    // its slab.
+    pool.Free(blocks.back());
+    blocks.pop_back();
+    EXPECT_EQ(pool.SlabCount(), 3u);
+    // Everything given back: the slab of the one chunk kept stays, the others go.
+    for (void* block : blocks) pool.Free(block);
+    EXPECT_EQ(pool.ChunkCount(), 1u);
+    EXPECT_EQ(pool.SlabCount(), 1u);
+    EXPECT_EQ(NodePool::MappedBytes() - mappedBefore, NodePool::kSlabBytes);
+  }
+  EXPECT_EQ(NodePool::MappedBytes(), mappedBefore);
+  EXPECT_EQ(g_observedMapping, 0);
+  NodePool::SetMappingObserver(nullptr);
+}
+
+TEST(NodePool, ABlocksChunkAndSlabAreFoundByMaskingItsAddress) {
+  NodePool pool(40);
+  std::vector<void*> blocks;
+  for (std::size_t i = 0, n = BlocksPastSlabs(pool, 1); i < n; ++i) blocks.push_back(pool.Allocate());
+  std::set<std::uintptr_t> chunks;
+  std::set<std::uintptr_t> slabs;
+  for (void* block : blocks) {
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    chunks.insert(address & ~(std::uintptr_t{NodePool::kChunkBytes} - 1));
+    slabs.insert(address & ~(std::uintptr_t{NodePool::kSlabBytes} - 1));
+  }
+  EXPECT_EQ(chunks.size(), pool.ChunkCount());
+  EXPECT_EQ(slabs.size(), pool.SlabCount());
+  // A block freed in a middle chunk of the first slab goes back to that chunk, which is
+  // listed first and hands the block out again; its neighbours stay as they are.
+  void* middle = blocks[blocks.size() / 3];
+  pool.Free(middle);
+  EXPECT_EQ(pool.LiveBlocks(), blocks.size() - 1);
+  EXPECT_EQ(pool.Allocate(), middle);
+  for (void* block : blocks) pool.Free(block);
+  EXPECT_EQ(pool.LiveBlocks(), 0u);
+  EXPECT_EQ(pool.SlabCount(), 1u);
+}
+
+TEST(NodePool, DocumentsMadeAndFreedOverAndOverDoNotGrowTheMapping) {
+  NodePool pool(sizeof(CCharNode));
+  const std::size_t mappedBefore = NodePool::MappedBytes();
+  const std::size_t blocksPerDocument = BlocksPastSlabs(pool, 2);
+  std::size_t firstPeak = 0;
+  for (int round = 0; round < 20; ++round) {
+    std::vector<void*> blocks;
+    for (std::size_t i = 0; i < blocksPerDocument; ++i) blocks.push_back(pool.Allocate());
+    const std::size_t peak = NodePool::MappedBytes() - mappedBefore;
+    if (round == 0) firstPeak = peak;
+    ASSERT_EQ(peak, firstPeak) << "round " << round;
+    // Freed in an order unlike the one made: every other block first, then the rest.
+    for (std::size_t i = 0; i < blocks.size(); i += 2) pool.Free(blocks[i]);
+    for (std::size_t i = 1; i < blocks.size(); i += 2) pool.Free(blocks[i]);
+    ASSERT_EQ(pool.SlabCount(), 1u) << "round " << round;
+  }
+  EXPECT_EQ(firstPeak, 3 * NodePool::kSlabBytes);
 }
 
 TEST(NodePool, NodesComeAndGoThroughUniquePointers) {
