@@ -296,6 +296,7 @@ class ParagraphWalk {
       EndRun();
       SetPersistent(AppendNewElement(p_, oml::kCaretLine));
     }
+    if (IsPlainCharacter(n)) return WriteCharacter(n);
     if (o_.readMode != 0 && n.IsKind1Or5() && !n.IsPicture() &&
         (IsCode(DrawingRecord(n), CODE_HALFSPACE) || IsCode(DrawingRecord(n), CODE_DOUBLESPACE))) {
       AppendItem(oml::kPause).setAttribute(oml::kAttrType,
@@ -348,6 +349,22 @@ class ParagraphWalk {
       return;
     }
     WriteCharacter(n);
+  }
+
+  // A character of text and nothing more, which the checks below would all pass on to
+  // WriteCharacter: no mark, picture, own text, span, ruby or box, no side record (so no
+  // table or kept item) and no child sequence; a text kind (no formula, TeX run or
+  // pause); and either no code record (then not the empty placeholder) or one that is no
+  // table, placeholder, box, break or line end. Nearly every node of a document is one,
+  // so these few reads of the node stand in for the checks.
+  static bool IsPlainCharacter(const CCharNode& n) {
+    constexpr std::uint32_t kMarks = NF_PICTURE | NF_TEXT | NF_SPAN | NF_READCONTROL_MASK | NF_BOXSTYLE_MASK;
+    if ((n.flags & kMarks) != 0 || n.HasSideRecord() || !n.links.IsEmpty()) return false;
+    if (n.kind != NK_TEXT && n.kind != NK_TEXTSUP && n.kind != NK_TEXTSUB) return false;
+    const tagCODEDATA* r = n.codeData;
+    if (r == nullptr) return n.ch != 0;
+    constexpr std::uint16_t kItemCodes = CODEATTR_LINEEND | CODEATTR_LINEBREAK | CODEATTR_FBOX | CODEATTR_FCIRCLE;
+    return r->code != CODE_TABLE && r->code != CODE_NULL && (r->attribute & kItemCodes) == 0;
   }
 
   // Writes n with the node writer and appends its item.
@@ -520,10 +537,11 @@ class ParagraphWalk {
       if (n.IsStrike()) wrappers[count++] = Wrap::Strike;
       wrappers[count++] = Wrap::Tex;
     } else {
-      if (n.IsItalic()) wrappers[count++] = Wrap::Italic;
-      if (WritesBold(n)) wrappers[count++] = Wrap::Bold;
-      if (n.IsUnderline()) wrappers[count++] = Wrap::Underline;
-      if (n.IsStrike()) wrappers[count++] = Wrap::Strike;
+      const unsigned style = n.StyleBits();
+      if (style & CCharNode::kStyleItalic) wrappers[count++] = Wrap::Italic;
+      if (WritesBold(n, (style & CCharNode::kStyleBold) != 0)) wrappers[count++] = Wrap::Bold;
+      if (style & CCharNode::kStyleUnderline) wrappers[count++] = Wrap::Underline;
+      if (style & CCharNode::kStyleStrike) wrappers[count++] = Wrap::Strike;
       if (n.IsKind2()) wrappers[count++] = Wrap::Sup;
       if (n.IsKind3()) wrappers[count++] = Wrap::Sub;
     }
@@ -601,10 +619,10 @@ class ParagraphWalk {
   }
 
   // The `b` of a bold U+3000 is written only after an earlier bold node of the same
-  // sequence that is not a plain space.
-  bool WritesBold(const CCharNode& n) {
+  // sequence that is not a plain space. bold: n.IsBold().
+  bool WritesBold(const CCharNode& n, bool bold) {
     boldAsked_ = &n;
-    boldAnswer_ = n.IsBold();
+    boldAnswer_ = bold;
     if (!boldAnswer_) return false;
     if (n.GetCharCode() != kIdeographicSpace || n.parent == nullptr) return true;
     return n.parent == &seq_ && n.index == at_ ? boldBefore_ : HasBoldBefore(*n.parent, n.index);
@@ -614,7 +632,7 @@ class ParagraphWalk {
   // character other than a double quote: its shown text is that character.
   static bool IsPlainAsciiText(const CCharNode& n) {
     return n.kind == NK_TEXT && n.ch >= 0x20 && n.ch < 0x7F && n.ch != u'"' && !n.IsTextNode() && !n.IsPicture() &&
-           !n.IsControl();
+           (n.codeData == nullptr || !n.IsControl());
   }
 
   xml::Node AppendMarkedChar(const CCharNode& n, std::u16string_view t, bool withCost) {
@@ -653,7 +671,7 @@ class ParagraphWalk {
     }
     const tagCODEDATA* r = TextRecord(n);
     const bool longNames = longNames_;
-    if (IsClusterText(n, o_)) {
+    if (n.IsTextNode() && IsClusterText(n, o_)) {
       // As plain text the cluster would read back as separate characters.
       AppendMarkedChar(n, t, false).setAttribute(oml::kAttrGraphemeCluster, u"1");
       return;
