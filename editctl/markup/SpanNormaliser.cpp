@@ -63,6 +63,7 @@ bool IsSelectable(const xml::Node& node, std::u16string_view name) {
 bool IsEmptyText(const xml::Node& node) {
   return node && node.nodeType() == xml::NodeType::Text && xml::nodeValueUtf8(node).empty();
 }
+bool IsEmptyText(xml::NodeView node) { return node.nodeType() == xml::NodeType::Text && node.value().empty(); }
 
 // Runs one of steps 2 to 6: a DOM failure abandons the rest of that step only.
 template <typename Step>
@@ -413,7 +414,7 @@ class Normaliser {
   // Normalises node; true when the result is settled.
   bool Normalize(const xml::Node& node) {
     if (settled_.Find(node) != nullptr) return true;
-    const bool childrenSettled = MergeChildren(node, node.firstChild());
+    const bool childrenSettled = MergeChildren<Mode::Change>(node, node.firstChild());
     return Finish(node, node.firstChild(), 0, childrenSettled);
   }
 
@@ -423,7 +424,7 @@ class Normaliser {
   // looking is cheaper than the passes.
   bool IsNormal(const xml::Node& node) {
     const xml::NodeView view(node);
-    return MergeWouldKeep(view) && Scan(view.firstChild()).quiet;
+    return MergeChildren<Mode::Look>(view, view.firstChild()) && Scan(view.firstChild()).quiet;
   }
 
  private:
@@ -436,70 +437,82 @@ class Normaliser {
     unsigned holds = 0;
   };
 
-  // Step 1, the merge walk over node's children from r on; true when every element it
-  // normalised came out settled.
-  bool MergeChildren(const xml::Node& node, xml::Node r) {
-    xml::Node parent = node;
+  // How the merge walk runs: Change drops, joins and normalises; Look changes nothing
+  // and stops at the first thing Change would do.
+  enum class Mode { Look, Change };
+
+  // The name the merge walk compares: Change, the element's name; Look, its stored name
+  // (empty for a prefixed element, which the look takes as a change and leaves to the
+  // passes).
+  static std::u16string MergeName(const xml::Node& r) { return r.nodeName(); }
+  static std::string_view MergeName(xml::NodeView r) { return r.elementName(); }
+  static bool IsNamed(const xml::Node& s, std::u16string_view name) { return s.isElementNamed(name); }
+  static bool IsNamed(xml::NodeView s, std::string_view name) { return s.elementName() == name; }
+  static bool IsMathBlockName(std::u16string_view name) { return name == kMathBlock; }
+  static bool IsMathBlockName(std::string_view name) { return name == "mblock"; }
+
+  // Step 1, the merge walk over node's children from r on, one set of rules for both
+  // modes. Change: true when every element it normalised came out settled. Look (N a
+  // view): true when the walk would change nothing here or in any element it would go
+  // into; steps 2 to 6 are asked apart (Scan).
+  template <Mode mode, typename N>
+  bool MergeChildren(const N& node, N r) {
     bool settled = true;
     while (r) {
       const xml::NodeType type = r.nodeType();
-      const std::u16string name = type == xml::NodeType::Element ? r.nodeName() : std::u16string();
-      xml::Node s = r.nextSibling();
+      N s = r.nextSibling();
+      // Empty text nodes that follow a child go.
       while (IsEmptyText(s)) {
-        xml::Node following = s.nextSibling();
-        parent.removeChild(s);
-        s = following;
+        if constexpr (mode == Mode::Look) {
+          return false;
+        } else {
+          N following = s.nextSibling();
+          xml::Node(node).removeChild(s);
+          s = following;
+        }
       }
-      if (type == xml::NodeType::Element && IsNodeElementName(name)) {
-        settled = Normalize(r) && settled;
-        r = s;
-        continue;
-      }
-      if (!s || s.nodeType() != type) {
-        if (name == kMathBlock) settled = Normalize(r) && settled;
-        r = s;
-        continue;
-      }
-      if (type == xml::NodeType::Text) {
-        JoinTextRun(parent, r, s);
-        continue;
+      const bool sameType = s && s.nodeType() == type;
+      if (type == xml::NodeType::Text && sameType) {
+        // A run of text nodes becomes one.
+        if constexpr (mode == Mode::Look) {
+          return false;
+        } else {
+          xml::Node parent = node;
+          JoinTextRun(parent, r, s);
+          continue;
+        }
       }
       if (type != xml::NodeType::Element) {
         r = s;
         continue;
       }
-      if (!Joinable(r, name, s)) {
+      const auto name = MergeName(r);
+      if constexpr (mode == Mode::Look) {
+        if (name.empty()) return false;
+      }
+      // Node elements, and an mblock with no element after it, are gone into.
+      if (IsNodeElementName(name) || (!sameType && IsMathBlockName(name))) {
+        if constexpr (mode == Mode::Look) {
+          if (!MergeChildren<Mode::Look>(r, r.firstChild())) return false;
+        } else {
+          settled = Normalize(r) && settled;
+        }
         r = s;
         continue;
       }
-      settled = Join(parent, r, s) && settled;
+      // Like neighbours join.
+      if (!sameType || !IsNamed(s, name) || !Joinable(AsNode(r), name, AsNode(s))) {
+        r = s;
+        continue;
+      }
+      if constexpr (mode == Mode::Look) {
+        return false;
+      } else {
+        xml::Node parent = node;
+        settled = Join(parent, r, s) && settled;
+      }
     }
     return settled;
-  }
-
-  // Whether step 1 over node's children leaves them as they are, and so every element
-  // it would go into: MergeChildren, only looking. A prefixed element counts as a change
-  // (the look does not ask further; the passes then decide).
-  static bool MergeWouldKeep(xml::NodeView node) {
-    for (xml::NodeView r = node.firstChild(); r;) {
-      const xml::NodeView s = r.nextSibling();
-      if (s.nodeType() == xml::NodeType::Text && s.value().empty()) return false;
-      const xml::NodeType type = r.nodeType();
-      if (type == xml::NodeType::Element) {
-        const std::string_view name = r.elementName();
-        if (name.empty()) return false;
-        const bool nodeElement = IsNodeElementName(name);
-        if (nodeElement || !s || s.nodeType() != type) {
-          if ((nodeElement || name == "mblock") && !MergeWouldKeep(r)) return false;
-        } else if (s.elementName() == name && Joinable(r.node(), name, s.node())) {
-          return false;
-        }
-      } else if (type == xml::NodeType::Text && s.nodeType() == type) {
-        return false;
-      }
-      r = s;
-    }
-    return true;
   }
 
   // r and the text nodes that follow it (s first) become one; empty ones simply go.
@@ -551,7 +564,7 @@ class Normaliser {
     MoveChildrenToEnd(s, r);
     parent.removeChild(s);
     const xml::Node from = formerLast ? formerLast : r.firstChild();
-    const bool childrenSettled = MergeChildren(r, from);
+    const bool childrenSettled = MergeChildren<Mode::Change>(r, from);
     return Finish(r, from, holds, childrenSettled);
   }
 

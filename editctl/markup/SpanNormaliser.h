@@ -43,7 +43,8 @@ void NormalizeSpanMarkup(const xml::Node& node);
 bool NormalizeSpanMarkupSettled(const xml::Node& node);
 
 // Whether normalising node would change nothing (the node is then settled: a fixed
-// point); asked without changing the node. False for a null node.
+// point); asked without changing the node, of the same rules the normaliser runs (each
+// step, in a mode that only looks, answers whether it would act). False for a null node.
 bool IsNormalSpanMarkup(const xml::Node& node);
 
 // The 18 element names the merge walk never joins and descends into instead
