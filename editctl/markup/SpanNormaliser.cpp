@@ -23,12 +23,6 @@ constexpr std::u16string_view kBox = u"box";
 constexpr std::u16string_view kUnderline = u"u";
 constexpr std::u16string_view kStrike = u"s";
 
-int CountChildNodes(const xml::Node& node) {
-  int count = 0;
-  for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) ++count;
-  return count;
-}
-
 bool HasOneChild(const xml::Node& node) {
   const xml::Node first = node.firstChild();
   return first && !first.nextSibling();
@@ -601,7 +595,7 @@ class Normaliser {
         if (IsRuleName(name) && AsNode(n).namespaceURI().empty()) {
           const Enclosing around{underlines, strikes};
           if (AnyRuleActs(name, AsNode(n), around)) return {false, 0};
-          kind = name == "u" ? kHoldsUnderline : (name == "s" ? kHoldsStrike : 0);
+          kind = name == "u" ? unsigned{kHoldsUnderline} : (name == "s" ? unsigned{kHoldsStrike} : 0u);
           result.holds |= kind;
         }
         if (const unsigned* mark = settled_.Empty() ? nullptr : settled_.Find(AsNode(n))) {
