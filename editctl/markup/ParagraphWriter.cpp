@@ -176,7 +176,6 @@ class ParagraphWalk {
       // What was written so far stays, the text of the open run included.
       try {
         FlushText();
-        PartJoinedBlocks();
       } catch (...) {
       }
       throw;
@@ -185,23 +184,6 @@ class ParagraphWalk {
 
   // The reading unit this walk created (reading mode 1 and a range that is not empty).
   const xml::Node& Unit() const { return unit_; }
-
-  // Undoes the joins of formula blocks made while writing (see WriteFormula): each unit
-  // that went into an earlier block goes back into a block of its own, as written one
-  // by one. Needed when the paragraph must be normalised after all.
-  void PartJoinedBlocks() {
-    for (auto join = joins_.rbegin(); join != joins_.rend(); ++join) {
-      xml::Node block = doc_.createElement(BlockName());
-      if (join->chemical) block.setAttribute(oml::kAttrType, oml::kChemicalType);
-      p_.insertBefore(block, join->block.nextSibling());
-      for (xml::Node c = join->firstUnit; c;) {
-        xml::Node next = c.nextSibling();
-        block.appendChild(c);
-        c = std::move(next);
-      }
-    }
-    joins_.clear();
-  }
 
  private:
   static constexpr std::size_t kMostWrappers = 6;  // i b u s sup sub
@@ -413,6 +395,10 @@ class ParagraphWalk {
   }
 
   std::u16string_view BlockName() const { return oml::MathElementName(oml::MathElement::Block, version_); }
+  // The `type` a formula node's block is written with.
+  static std::u16string_view BlockType(const CCharNode& n) {
+    return (n.flags & NF_CHEMICAL) != 0 ? oml::kChemicalType : std::u16string_view();
+  }
 
   // Whether a plain formula node's unit would go into the block before it: that block is
   // the last item of the paragraph (nothing written since), of the same type, and no
@@ -421,8 +407,8 @@ class ParagraphWalk {
     if (!openBlock_) return false;
     EndRun();
     const FormulaDecorations& whole = DecorationsOfFormulaAt(at_);
-    if (persistent_.lastChild() == openBlock_ && ((n.flags & NF_CHEMICAL) != 0) == openBlockChemical_ &&
-        !whole.underline && !whole.strike) {
+    if (persistent_.lastChild() == openBlock_ && MathBlocksJoin(openBlockType_, BlockType(n)) && !whole.underline &&
+        !whole.strike) {
       return true;
     }
     openBlock_ = {};
@@ -433,7 +419,6 @@ class ParagraphWalk {
   // to the like block before it. In document markup a plain unit or array (no decoration
   // of the whole formula) goes straight into the block before it instead: the shape the join
   // gives, built directly, so that the paragraph usually needs no normalising at all.
-  // The joins are noted (PartJoinedBlocks).
   void WriteFormula(const CCharNode& n) {
     const bool continues = ContinuesBlock(n);
     xml::Node block = continues ? xml::Node() : AppendItem(BlockName());
@@ -445,7 +430,6 @@ class ParagraphWalk {
                                    IsElementNamed(item, oml::MathElementName(oml::MathElement::Array, version_)));
     if (continues) {
       if (plain) {
-        joins_.push_back({openBlock_, item, openBlockChemical_});
         openBlock_.appendChild(item);
         return;
       }
@@ -463,7 +447,7 @@ class ParagraphWalk {
     // are the ones it joins.
     if (o_.readMode == 0 && !longNames_ && persistent_ == p_ && !whole.underline && !whole.strike && plain) {
       openBlock_ = block;
-      openBlockChemical_ = (n.flags & NF_CHEMICAL) != 0;
+      openBlockType_ = BlockType(n);
     }
     for (const auto& [attr, wrapper, all] : {std::tuple{oml::kAttrUnderline, oml::kUnderlineRun, whole.underline},
                                              std::tuple{oml::kAttrStrike, oml::kStrikeRun, whole.strike}}) {
@@ -765,14 +749,7 @@ class ParagraphWalk {
   bool longNames_ = oml::UsesLongNames(version_);
   // The block the next formula node's unit may go into (see WriteFormula), and its type.
   xml::Node openBlock_;
-  bool openBlockChemical_ = false;
-  // A unit written into an earlier block: the block and the unit.
-  struct BlockJoin {
-    xml::Node block;
-    xml::Node firstUnit;
-    bool chemical;
-  };
-  std::vector<BlockJoin> joins_;
+  std::u16string_view openBlockType_;
 };
 
 }  // namespace
@@ -800,10 +777,7 @@ int WriteContent(const CCharNodes& seq, xml::Node p, xml::Document doc, int star
     }
   }
   bool fixed = IsNormalSpanMarkup(p);
-  if (!fixed) {
-    walk.PartJoinedBlocks();
-    fixed = NormalizeSpanMarkupSettled(p);
-  }
+  if (!fixed) fixed = NormalizeSpanMarkupSettled(p);
   if (options.readMode == 1) FinishReadingUnitsAfterNormalising(p);
   if (options.readMode == 1 || options.readMode == 3) {
     MarkFormulaCategories(p);

@@ -692,5 +692,7 @@ bool IsNodeElementName(std::string_view name) { return IsNodeElementNameOf(name)
 
 bool IsSameTypeMathBlockPair(const xml::Node& a, const xml::Node& b) {
   if (!IsElementNamed(a, kMathBlock) || !IsElementNamed(b, kMathBlock)) return false;
-  return a.getAttribute(std::string_view("type")) == b.getAttribute(std::string_view("type"));
+  return MathBlocksJoin(a.getAttribute(std::string_view("type")), b.getAttribute(std::string_view("type")));
 }
+
+bool MathBlocksJoin(std::u16string_view typeA, std::u16string_view typeB) { return typeA == typeB; }

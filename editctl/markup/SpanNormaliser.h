@@ -53,6 +53,10 @@ bool IsNormalSpanMarkup(const xml::Node& node);
 bool IsNodeElementName(std::string_view name);
 bool IsNodeElementName(std::u16string_view name);
 
-// Both are `mblock` elements with equal `type` (absent counts as empty); false for a
-// null node.
+// Whether two `mblock` elements side by side, of these `type` values (absent counts as
+// empty), are joined: the rule the normaliser joins blocks by, and the paragraph writer
+// builds joined blocks by.
+bool MathBlocksJoin(std::u16string_view typeA, std::u16string_view typeB);
+
+// Both are `mblock` elements that MathBlocksJoin joins; false for a null node.
 bool IsSameTypeMathBlockPair(const xml::Node& a, const xml::Node& b);
