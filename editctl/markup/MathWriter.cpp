@@ -81,10 +81,11 @@ void SetEntityText(xml::Node& e, const char* entityName) {
 }
 
 void SetMarks(const CCharNode& node, xml::Node e, bool withItalic) {
-  if (withItalic && node.IsItalic()) e.setAttribute(oml::kAttrItalic, u"1");
-  if (node.IsBold()) e.setAttribute(oml::kAttrBold, u"1");
-  if (node.IsUnderline()) e.setAttribute(oml::kAttrUnderline, u"1");
-  if (node.IsStrike()) e.setAttribute(oml::kAttrStrike, u"1");
+  const unsigned style = node.StyleBits();
+  if (withItalic && (style & CCharNode::kStyleItalic)) e.setAttribute(oml::kAttrItalic, u"1");
+  if (style & CCharNode::kStyleBold) e.setAttribute(oml::kAttrBold, u"1");
+  if (style & CCharNode::kStyleUnderline) e.setAttribute(oml::kAttrUnderline, u"1");
+  if (style & CCharNode::kStyleStrike) e.setAttribute(oml::kAttrStrike, u"1");
 }
 
 bool IsBlock(xml::Node n) {

@@ -176,7 +176,6 @@ class ParagraphWalk {
       // What was written so far stays, the text of the open run included.
       try {
         FlushText();
-        PartJoinedBlocks();
       } catch (...) {
       }
       throw;
@@ -185,23 +184,6 @@ class ParagraphWalk {
 
   // The reading unit this walk created (reading mode 1 and a range that is not empty).
   const xml::Node& Unit() const { return unit_; }
-
-  // Undoes the joins of formula blocks made while writing (see WriteFormula): each unit
-  // that went into an earlier block goes back into a block of its own, as written one
-  // by one. Needed when the paragraph must be normalised after all.
-  void PartJoinedBlocks() {
-    for (auto join = joins_.rbegin(); join != joins_.rend(); ++join) {
-      xml::Node block = doc_.createElement(BlockName());
-      if (join->chemical) block.setAttribute(oml::kAttrType, oml::kChemicalType);
-      p_.insertBefore(block, join->block.nextSibling());
-      for (xml::Node c = join->firstUnit; c;) {
-        xml::Node next = c.nextSibling();
-        block.appendChild(c);
-        c = std::move(next);
-      }
-    }
-    joins_.clear();
-  }
 
  private:
   static constexpr std::size_t kMostWrappers = 6;  // i b u s sup sub
@@ -296,6 +278,7 @@ class ParagraphWalk {
       EndRun();
       SetPersistent(AppendNewElement(p_, oml::kCaretLine));
     }
+    if (IsPlainCharacter(n)) return WriteCharacter(n);
     if (o_.readMode != 0 && n.IsKind1Or5() && !n.IsPicture() &&
         (IsCode(DrawingRecord(n), CODE_HALFSPACE) || IsCode(DrawingRecord(n), CODE_DOUBLESPACE))) {
       AppendItem(oml::kPause).setAttribute(oml::kAttrType,
@@ -350,6 +333,22 @@ class ParagraphWalk {
     WriteCharacter(n);
   }
 
+  // A character of text and nothing more, which the checks below would all pass on to
+  // WriteCharacter: no mark, picture, own text, span, ruby or box, no side record (so no
+  // table or kept item) and no child sequence; a text kind (no formula, TeX run or
+  // pause); and either no code record (then not the empty placeholder) or one that is no
+  // table, placeholder, box, break or line end. Nearly every node of a document is one,
+  // so these few reads of the node stand in for the checks.
+  static bool IsPlainCharacter(const CCharNode& n) {
+    constexpr std::uint32_t kMarks = NF_PICTURE | NF_TEXT | NF_SPAN | NF_READCONTROL_MASK | NF_BOXSTYLE_MASK;
+    if ((n.flags & kMarks) != 0 || n.HasSideRecord() || !n.links.IsEmpty()) return false;
+    if (n.kind != NK_TEXT && n.kind != NK_TEXTSUP && n.kind != NK_TEXTSUB) return false;
+    const tagCODEDATA* r = n.codeData;
+    if (r == nullptr) return n.ch != 0;
+    constexpr std::uint16_t kItemCodes = CODEATTR_LINEEND | CODEATTR_LINEBREAK | CODEATTR_FBOX | CODEATTR_FCIRCLE;
+    return r->code != CODE_TABLE && r->code != CODE_NULL && (r->attribute & kItemCodes) == 0;
+  }
+
   // Writes n with the node writer and appends its item.
   xml::Node AppendNodeItem(const CCharNode& n, const CCharNode* caret) {
     WriterOptions nested = o_;
@@ -396,6 +395,10 @@ class ParagraphWalk {
   }
 
   std::u16string_view BlockName() const { return oml::MathElementName(oml::MathElement::Block, version_); }
+  // The `type` a formula node's block is written with.
+  static std::u16string_view BlockType(const CCharNode& n) {
+    return (n.flags & NF_CHEMICAL) != 0 ? oml::kChemicalType : std::u16string_view();
+  }
 
   // Whether a plain formula node's unit would go into the block before it: that block is
   // the last item of the paragraph (nothing written since), of the same type, and no
@@ -404,8 +407,8 @@ class ParagraphWalk {
     if (!openBlock_) return false;
     EndRun();
     const FormulaDecorations& whole = DecorationsOfFormulaAt(at_);
-    if (persistent_.lastChild() == openBlock_ && ((n.flags & NF_CHEMICAL) != 0) == openBlockChemical_ &&
-        !whole.underline && !whole.strike) {
+    if (persistent_.lastChild() == openBlock_ && MathBlocksJoin(openBlockType_, BlockType(n)) && !whole.underline &&
+        !whole.strike) {
       return true;
     }
     openBlock_ = {};
@@ -416,7 +419,6 @@ class ParagraphWalk {
   // to the like block before it. In document markup a plain unit or array (no decoration
   // of the whole formula) goes straight into the block before it instead: the shape the join
   // gives, built directly, so that the paragraph usually needs no normalising at all.
-  // The joins are noted (PartJoinedBlocks).
   void WriteFormula(const CCharNode& n) {
     const bool continues = ContinuesBlock(n);
     xml::Node block = continues ? xml::Node() : AppendItem(BlockName());
@@ -428,7 +430,6 @@ class ParagraphWalk {
                                    IsElementNamed(item, oml::MathElementName(oml::MathElement::Array, version_)));
     if (continues) {
       if (plain) {
-        joins_.push_back({openBlock_, item, openBlockChemical_});
         openBlock_.appendChild(item);
         return;
       }
@@ -446,7 +447,7 @@ class ParagraphWalk {
     // are the ones it joins.
     if (o_.readMode == 0 && !longNames_ && persistent_ == p_ && !whole.underline && !whole.strike && plain) {
       openBlock_ = block;
-      openBlockChemical_ = (n.flags & NF_CHEMICAL) != 0;
+      openBlockType_ = BlockType(n);
     }
     for (const auto& [attr, wrapper, all] : {std::tuple{oml::kAttrUnderline, oml::kUnderlineRun, whole.underline},
                                              std::tuple{oml::kAttrStrike, oml::kStrikeRun, whole.strike}}) {
@@ -520,10 +521,11 @@ class ParagraphWalk {
       if (n.IsStrike()) wrappers[count++] = Wrap::Strike;
       wrappers[count++] = Wrap::Tex;
     } else {
-      if (n.IsItalic()) wrappers[count++] = Wrap::Italic;
-      if (WritesBold(n)) wrappers[count++] = Wrap::Bold;
-      if (n.IsUnderline()) wrappers[count++] = Wrap::Underline;
-      if (n.IsStrike()) wrappers[count++] = Wrap::Strike;
+      const unsigned style = n.StyleBits();
+      if (style & CCharNode::kStyleItalic) wrappers[count++] = Wrap::Italic;
+      if (WritesBold(n, (style & CCharNode::kStyleBold) != 0)) wrappers[count++] = Wrap::Bold;
+      if (style & CCharNode::kStyleUnderline) wrappers[count++] = Wrap::Underline;
+      if (style & CCharNode::kStyleStrike) wrappers[count++] = Wrap::Strike;
       if (n.IsKind2()) wrappers[count++] = Wrap::Sup;
       if (n.IsKind3()) wrappers[count++] = Wrap::Sub;
     }
@@ -601,10 +603,10 @@ class ParagraphWalk {
   }
 
   // The `b` of a bold U+3000 is written only after an earlier bold node of the same
-  // sequence that is not a plain space.
-  bool WritesBold(const CCharNode& n) {
+  // sequence that is not a plain space. bold: n.IsBold().
+  bool WritesBold(const CCharNode& n, bool bold) {
     boldAsked_ = &n;
-    boldAnswer_ = n.IsBold();
+    boldAnswer_ = bold;
     if (!boldAnswer_) return false;
     if (n.GetCharCode() != kIdeographicSpace || n.parent == nullptr) return true;
     return n.parent == &seq_ && n.index == at_ ? boldBefore_ : HasBoldBefore(*n.parent, n.index);
@@ -614,7 +616,7 @@ class ParagraphWalk {
   // character other than a double quote: its shown text is that character.
   static bool IsPlainAsciiText(const CCharNode& n) {
     return n.kind == NK_TEXT && n.ch >= 0x20 && n.ch < 0x7F && n.ch != u'"' && !n.IsTextNode() && !n.IsPicture() &&
-           !n.IsControl();
+           (n.codeData == nullptr || !n.IsControl());
   }
 
   xml::Node AppendMarkedChar(const CCharNode& n, std::u16string_view t, bool withCost) {
@@ -653,7 +655,7 @@ class ParagraphWalk {
     }
     const tagCODEDATA* r = TextRecord(n);
     const bool longNames = longNames_;
-    if (IsClusterText(n, o_)) {
+    if (n.IsTextNode() && IsClusterText(n, o_)) {
       // As plain text the cluster would read back as separate characters.
       AppendMarkedChar(n, t, false).setAttribute(oml::kAttrGraphemeCluster, u"1");
       return;
@@ -747,14 +749,7 @@ class ParagraphWalk {
   bool longNames_ = oml::UsesLongNames(version_);
   // The block the next formula node's unit may go into (see WriteFormula), and its type.
   xml::Node openBlock_;
-  bool openBlockChemical_ = false;
-  // A unit written into an earlier block: the block and the unit.
-  struct BlockJoin {
-    xml::Node block;
-    xml::Node firstUnit;
-    bool chemical;
-  };
-  std::vector<BlockJoin> joins_;
+  std::u16string_view openBlockType_;
 };
 
 }  // namespace
@@ -782,10 +777,7 @@ int WriteContent(const CCharNodes& seq, xml::Node p, xml::Document doc, int star
     }
   }
   bool fixed = IsNormalSpanMarkup(p);
-  if (!fixed) {
-    walk.PartJoinedBlocks();
-    fixed = NormalizeSpanMarkupSettled(p);
-  }
+  if (!fixed) fixed = NormalizeSpanMarkupSettled(p);
   if (options.readMode == 1) FinishReadingUnitsAfterNormalising(p);
   if (options.readMode == 1 || options.readMode == 3) {
     MarkFormulaCategories(p);

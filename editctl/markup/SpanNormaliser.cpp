@@ -23,12 +23,6 @@ constexpr std::u16string_view kBox = u"box";
 constexpr std::u16string_view kUnderline = u"u";
 constexpr std::u16string_view kStrike = u"s";
 
-int CountChildNodes(const xml::Node& node) {
-  int count = 0;
-  for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) ++count;
-  return count;
-}
-
 bool HasOneChild(const xml::Node& node) {
   const xml::Node first = node.firstChild();
   return first && !first.nextSibling();
@@ -63,6 +57,7 @@ bool IsSelectable(const xml::Node& node, std::u16string_view name) {
 bool IsEmptyText(const xml::Node& node) {
   return node && node.nodeType() == xml::NodeType::Text && xml::nodeValueUtf8(node).empty();
 }
+bool IsEmptyText(xml::NodeView node) { return node.nodeType() == xml::NodeType::Text && node.value().empty(); }
 
 // Runs one of steps 2 to 6: a DOM failure abandons the rest of that step only.
 template <typename Step>
@@ -118,33 +113,67 @@ bool IsYokoBox(const xml::Node& n) {
   return style == u"yoko" || style == u"yokobox";
 }
 
-// Has an ancestor of that selectable name strictly between root and n.
-bool IsInsideBelow(const xml::Node& n, const xml::Node& root, std::u16string_view name) {
+// How many selectable `u` and `s` elements enclose an element below the normalised node
+// (strictly between the two).
+struct Enclosing {
+  int underlines = 0;
+  int strikes = 0;
+};
+
+Enclosing EnclosingBelow(const xml::Node& n, const xml::Node& root) {
+  Enclosing around;
   for (xml::Node a = n.parentNode(); a && a != root; a = a.parentNode()) {
-    if (IsSelectable(a, name)) return true;
+    if (IsSelectable(a, kUnderline)) ++around.underlines;
+    if (IsSelectable(a, kStrike)) ++around.strikes;
   }
-  return false;
+  return around;
 }
 
-// Whether each of steps 2 to 6 would change this box (a selectable `box` below the
-// normalised node): the exact conditions under which the step acts on it.
-bool BoxWouldChange(const xml::Node& box) {
-  if (!HasOneChild(box)) return false;
+// Steps 2 to 6 as rules. A rule acts at selectable elements of one name, and answers for
+// one such element, changing nothing, whether its step would act there; the step acts
+// exactly where its rule answers yes. The look (IsNormal, and the scan that settles an
+// element) asks the same rules, so a rule added here is asked by both.
+//
+// Rules that `enclosed` depend only on what encloses the element: for the inside of a
+// settled element the scan asks them with a null element, knowing only which names the
+// inside holds.
+
+// Step 2: a yoko box around one lone script.
+bool ScriptInYokoBox(const xml::Node& box, const Enclosing&) {
+  if (!IsYokoBox(box) || !HasOneChild(box)) return false;
   const xml::Node only = box.firstChild();
-  // Step 2.
-  if (IsYokoBox(box) && (IsElementNamed(only, u"sup") || IsElementNamed(only, u"sub"))) return true;
-  // Step 5.
-  if (IsSelectable(only, kUnderline) && HasOneChild(only) && IsSelectable(only.firstChild(), kMathBlock)) return true;
-  // Step 6.
-  return IsSelectable(only, kMathBlock) && HasOneChild(only);
+  return IsElementNamed(only, u"sup") || IsElementNamed(only, u"sub");
+}
+
+// Step 3: an underline inside an underline, a strike-through inside a strike-through.
+bool UnderlineInUnderline(const xml::Node&, const Enclosing& around) { return around.underlines > 0; }
+bool StrikeInStrike(const xml::Node&, const Enclosing& around) { return around.strikes > 0; }
+
+// Step 4: an underline with an element named `u` right after it.
+bool UnderlineBeforeUnderline(const xml::Node& u, const Enclosing&) {
+  return IsElementNamed(u.nextSibling(), kUnderline);
+}
+
+// Step 5: box > u > mblock, each the only child.
+bool UnderlinedBlockInBox(const xml::Node& box, const Enclosing&) {
+  if (!HasOneChild(box)) return false;
+  const xml::Node underline = box.firstChild();
+  return IsSelectable(underline, kUnderline) && HasOneChild(underline) &&
+         IsSelectable(underline.firstChild(), kMathBlock);
+}
+
+// Step 6: a box around an mblock of one child.
+bool LoneBlockInBox(const xml::Node& box, const Enclosing&) {
+  if (!HasOneChild(box)) return false;
+  const xml::Node block = box.firstChild();
+  return IsSelectable(block, kMathBlock) && HasOneChild(block);
 }
 
 // Step 2: a yoko box around one lone script becomes the script around the box.
 void ScriptsOutOfYokoBoxes(const xml::Node& node) {
   for (xml::Node box : ElementsBelow(node, IsYokoBox)) {
-    if (CountChildNodes(box) != 1) continue;
+    if (!ScriptInYokoBox(box, {})) continue;
     xml::Node script = box.firstChild();
-    if (!IsElementNamed(script, u"sup") && !IsElementNamed(script, u"sub")) continue;
     xml::Node boxParent = box.parentNode();
     if (!boxParent) throw xml::DomError(xml::DomErrorCode::NotFound, "box without parent");
     boxParent.replaceChild(script, box);
@@ -154,9 +183,10 @@ void ScriptsOutOfYokoBoxes(const xml::Node& node) {
 }
 
 // Step 3: an element nested inside one of its kind below node is replaced by its content.
+template <bool (*Nested)(const xml::Node&, const Enclosing&)>
 void FlattenNested(const xml::Node& node, std::u16string_view name) {
   const auto nested = ElementsBelow(node, [&](const xml::Node& n) {
-    return IsSelectable(n, name) && IsInsideBelow(n, node, name);
+    return IsSelectable(n, name) && Nested(n, EnclosingBelow(n, node));
   });
   for (xml::Node element : nested) {
     xml::Node parent = element.parentNode();
@@ -166,11 +196,16 @@ void FlattenNested(const xml::Node& node, std::u16string_view name) {
   }
 }
 
+void FlattenNestedDecorations(const xml::Node& node) {
+  FlattenNested<UnderlineInUnderline>(node, kUnderline);
+  FlattenNested<StrikeInStrike>(node, kStrike);
+}
+
 // Step 4: underlines that are element siblings join.
 void JoinAdjacentUnderlines(const xml::Node& node) {
   for (xml::Node u : ElementsBelow(node, [](const xml::Node& n) { return IsSelectable(n, kUnderline); })) {
-    const std::u16string name = u.nodeName();
-    for (xml::Node next = u.nextSibling(); IsElementNamed(next, name); next = u.nextSibling()) {
+    while (UnderlineBeforeUnderline(u, {})) {
+      xml::Node next = u.nextSibling();
       MoveChildrenToEnd(next, u);
       next.parentNode().removeChild(next);
     }
@@ -190,11 +225,9 @@ void MathBlockOutOfUnderlinedBox(const xml::Node& node) {
     return false;
   });
   for (xml::Node box : boxes) {
-    if (CountChildNodes(box) != 1) continue;
+    if (!UnderlinedBlockInBox(box, {})) continue;
     xml::Node underline = box.firstChild();
-    if (CountChildNodes(underline) != 1) continue;
     xml::Node block = underline.firstChild();
-    if (!IsElementNamed(underline, kUnderline) || !IsElementNamed(block, kMathBlock)) continue;
     xml::Node boxParent = box.parentNode();
     if (!boxParent) throw xml::DomError(xml::DomErrorCode::NotFound, "box without parent");
     MoveChildrenToEnd(block, underline);
@@ -214,9 +247,8 @@ void MathBlockOutOfBox(const xml::Node& node) {
     return false;
   });
   for (xml::Node box : boxes) {
-    if (CountChildNodes(box) != 1) continue;
+    if (!LoneBlockInBox(box, {})) continue;
     xml::Node block = box.firstChild();
-    if (!IsElementNamed(block, kMathBlock) || CountChildNodes(block) != 1) continue;
     xml::Node boxParent = box.parentNode();
     if (!boxParent) throw xml::DomError(xml::DomErrorCode::NotFound, "box without parent");
     box.appendChild(block.firstChild());
@@ -224,6 +256,59 @@ void MathBlockOutOfBox(const xml::Node& node) {
     boxParent.replaceChild(block, box);
     block.appendChild(box);
   }
+}
+
+struct Rule {
+  std::string_view name;  // of the selectable elements it acts at
+  bool (*acts)(const xml::Node& element, const Enclosing& around);
+  bool enclosed;
+};
+
+// A step: its rules, and the pass that acts where they answer yes.
+struct Step {
+  std::array<Rule, 2> rules;  // an empty name: no rule
+  void (*run)(const xml::Node& node);
+};
+
+constexpr std::array<Step, 5> kSteps{{
+    {{{{"box", ScriptInYokoBox, false}}}, ScriptsOutOfYokoBoxes},
+    {{{{"u", UnderlineInUnderline, true}, {"s", StrikeInStrike, true}}}, FlattenNestedDecorations},
+    {{{{"u", UnderlineBeforeUnderline, false}}}, JoinAdjacentUnderlines},
+    {{{{"box", UnderlinedBlockInBox, false}}}, MathBlockOutOfUnderlinedBox},
+    {{{{"box", LoneBlockInBox, false}}}, MathBlockOutOfBox},
+}};
+
+// Whether some rule acts at elements of that name.
+bool IsRuleName(std::string_view name) {
+  for (const Step& step : kSteps) {
+    for (const Rule& rule : step.rules) {
+      if (!rule.name.empty() && rule.name == name) return true;
+    }
+  }
+  return false;
+}
+
+// Whether a step would act at element, a selectable element of that name.
+bool AnyRuleActs(std::string_view name, const xml::Node& element, const Enclosing& around) {
+  for (const Step& step : kSteps) {
+    for (const Rule& rule : step.rules) {
+      if (rule.name == name && rule.acts(element, around)) return true;
+    }
+  }
+  return false;
+}
+
+// Whether a step would act inside a settled element that holds selectable elements of
+// these names (kHoldsUnderline, kHoldsStrike; see Normaliser) and is enclosed so: only
+// the rules that depend on what encloses can answer otherwise than when it was settled.
+bool AnyRuleActsInside(bool holdsUnderline, bool holdsStrike, const Enclosing& around) {
+  for (const Step& step : kSteps) {
+    for (const Rule& rule : step.rules) {
+      const bool held = (rule.name == "u" && holdsUnderline) || (rule.name == "s" && holdsStrike);
+      if (held && rule.enclosed && rule.acts(xml::Node(), around)) return true;
+    }
+  }
+  return false;
 }
 
 // The marks of settled elements (see Normaliser): what is held below each. An open
@@ -323,7 +408,7 @@ class Normaliser {
   // Normalises node; true when the result is settled.
   bool Normalize(const xml::Node& node) {
     if (settled_.Find(node) != nullptr) return true;
-    const bool childrenSettled = MergeChildren(node, node.firstChild());
+    const bool childrenSettled = MergeChildren<Mode::Change>(node, node.firstChild());
     return Finish(node, node.firstChild(), 0, childrenSettled);
   }
 
@@ -333,7 +418,7 @@ class Normaliser {
   // looking is cheaper than the passes.
   bool IsNormal(const xml::Node& node) {
     const xml::NodeView view(node);
-    return MergeWouldKeep(view) && Scan(view.firstChild()).quiet;
+    return MergeChildren<Mode::Look>(view, view.firstChild()) && Scan(view.firstChild()).quiet;
   }
 
  private:
@@ -346,70 +431,82 @@ class Normaliser {
     unsigned holds = 0;
   };
 
-  // Step 1, the merge walk over node's children from r on; true when every element it
-  // normalised came out settled.
-  bool MergeChildren(const xml::Node& node, xml::Node r) {
-    xml::Node parent = node;
+  // How the merge walk runs: Change drops, joins and normalises; Look changes nothing
+  // and stops at the first thing Change would do.
+  enum class Mode { Look, Change };
+
+  // The name the merge walk compares: Change, the element's name; Look, its stored name
+  // (empty for a prefixed element, which the look takes as a change and leaves to the
+  // passes).
+  static std::u16string MergeName(const xml::Node& r) { return r.nodeName(); }
+  static std::string_view MergeName(xml::NodeView r) { return r.elementName(); }
+  static bool IsNamed(const xml::Node& s, std::u16string_view name) { return s.isElementNamed(name); }
+  static bool IsNamed(xml::NodeView s, std::string_view name) { return s.elementName() == name; }
+  static bool IsMathBlockName(std::u16string_view name) { return name == kMathBlock; }
+  static bool IsMathBlockName(std::string_view name) { return name == "mblock"; }
+
+  // Step 1, the merge walk over node's children from r on, one set of rules for both
+  // modes. Change: true when every element it normalised came out settled. Look (N a
+  // view): true when the walk would change nothing here or in any element it would go
+  // into; steps 2 to 6 are asked apart (Scan).
+  template <Mode mode, typename N>
+  bool MergeChildren(const N& node, N r) {
     bool settled = true;
     while (r) {
       const xml::NodeType type = r.nodeType();
-      const std::u16string name = type == xml::NodeType::Element ? r.nodeName() : std::u16string();
-      xml::Node s = r.nextSibling();
+      N s = r.nextSibling();
+      // Empty text nodes that follow a child go.
       while (IsEmptyText(s)) {
-        xml::Node following = s.nextSibling();
-        parent.removeChild(s);
-        s = following;
+        if constexpr (mode == Mode::Look) {
+          return false;
+        } else {
+          N following = s.nextSibling();
+          xml::Node(node).removeChild(s);
+          s = following;
+        }
       }
-      if (type == xml::NodeType::Element && IsNodeElementName(name)) {
-        settled = Normalize(r) && settled;
-        r = s;
-        continue;
-      }
-      if (!s || s.nodeType() != type) {
-        if (name == kMathBlock) settled = Normalize(r) && settled;
-        r = s;
-        continue;
-      }
-      if (type == xml::NodeType::Text) {
-        JoinTextRun(parent, r, s);
-        continue;
+      const bool sameType = s && s.nodeType() == type;
+      if (type == xml::NodeType::Text && sameType) {
+        // A run of text nodes becomes one.
+        if constexpr (mode == Mode::Look) {
+          return false;
+        } else {
+          xml::Node parent = node;
+          JoinTextRun(parent, r, s);
+          continue;
+        }
       }
       if (type != xml::NodeType::Element) {
         r = s;
         continue;
       }
-      if (!Joinable(r, name, s)) {
+      const auto name = MergeName(r);
+      if constexpr (mode == Mode::Look) {
+        if (name.empty()) return false;
+      }
+      // Node elements, and an mblock with no element after it, are gone into.
+      if (IsNodeElementName(name) || (!sameType && IsMathBlockName(name))) {
+        if constexpr (mode == Mode::Look) {
+          if (!MergeChildren<Mode::Look>(r, r.firstChild())) return false;
+        } else {
+          settled = Normalize(r) && settled;
+        }
         r = s;
         continue;
       }
-      settled = Join(parent, r, s) && settled;
+      // Like neighbours join.
+      if (!sameType || !IsNamed(s, name) || !Joinable(AsNode(r), name, AsNode(s))) {
+        r = s;
+        continue;
+      }
+      if constexpr (mode == Mode::Look) {
+        return false;
+      } else {
+        xml::Node parent = node;
+        settled = Join(parent, r, s) && settled;
+      }
     }
     return settled;
-  }
-
-  // Whether step 1 over node's children leaves them as they are, and so every element
-  // it would go into: MergeChildren, only looking. A prefixed element counts as a change
-  // (the look does not ask further; the passes then decide).
-  static bool MergeWouldKeep(xml::NodeView node) {
-    for (xml::NodeView r = node.firstChild(); r;) {
-      const xml::NodeView s = r.nextSibling();
-      if (s.nodeType() == xml::NodeType::Text && s.value().empty()) return false;
-      const xml::NodeType type = r.nodeType();
-      if (type == xml::NodeType::Element) {
-        const std::string_view name = r.elementName();
-        if (name.empty()) return false;
-        const bool nodeElement = IsNodeElementName(name);
-        if (nodeElement || !s || s.nodeType() != type) {
-          if ((nodeElement || name == "mblock") && !MergeWouldKeep(r)) return false;
-        } else if (s.elementName() == name && Joinable(r.node(), name, s.node())) {
-          return false;
-        }
-      } else if (type == xml::NodeType::Text && s.nodeType() == type) {
-        return false;
-      }
-      r = s;
-    }
-    return true;
   }
 
   // r and the text nodes that follow it (s first) become one; empty ones simply go.
@@ -461,7 +558,7 @@ class Normaliser {
     MoveChildrenToEnd(s, r);
     parent.removeChild(s);
     const xml::Node from = formerLast ? formerLast : r.firstChild();
-    const bool childrenSettled = MergeChildren(r, from);
+    const bool childrenSettled = MergeChildren<Mode::Change>(r, from);
     return Finish(r, from, holds, childrenSettled);
   }
 
@@ -475,14 +572,7 @@ class Normaliser {
       return true;
     }
     ForgetSettledBelow(node);
-    RunGuarded([&] { ScriptsOutOfYokoBoxes(node); });
-    RunGuarded([&] {
-      FlattenNested(node, kUnderline);
-      FlattenNested(node, kStrike);
-    });
-    RunGuarded([&] { JoinAdjacentUnderlines(node); });
-    RunGuarded([&] { MathBlockOutOfUnderlinedBox(node); });
-    RunGuarded([&] { MathBlockOutOfBox(node); });
+    for (const Step& step : kSteps) RunGuarded([&] { step.run(node); });
     return false;
   }
 
@@ -499,29 +589,22 @@ class Normaliser {
     while (n) {
       bool into = false;
       if (n.nodeType() == xml::NodeType::Element) {
-        // A prefixed name is none of the three.
+        // A prefixed name is none that a rule acts at.
         const std::string_view name = StoredName(n);
-        const bool underline = name == "u";
-        const bool strike = name == "s";
         unsigned kind = 0;
-        if ((underline || strike || name == "box") && AsNode(n).namespaceURI().empty()) {
-          if (underline) {
-            kind = kHoldsUnderline;
-            // Step 3 (nested) or step 4 (an underline right after).
-            if (underlines > 0 || StoredName(n.nextSibling()) == "u") return {false, 0};
-          } else if (strike) {
-            kind = kHoldsStrike;
-            if (strikes > 0) return {false, 0};
-          } else if (BoxWouldChange(AsNode(n))) {
-            return {false, 0};
-          }
+        if (IsRuleName(name) && AsNode(n).namespaceURI().empty()) {
+          const Enclosing around{underlines, strikes};
+          if (AnyRuleActs(name, AsNode(n), around)) return {false, 0};
+          kind = name == "u" ? unsigned{kHoldsUnderline} : (name == "s" ? unsigned{kHoldsStrike} : 0u);
           result.holds |= kind;
         }
         if (const unsigned* mark = settled_.Empty() ? nullptr : settled_.Find(AsNode(n))) {
           const unsigned inside = *mark;
           result.holds |= inside;
-          if ((inside & kHoldsUnderline) != 0 && (underlines > 0 || kind == kHoldsUnderline)) return {false, 0};
-          if ((inside & kHoldsStrike) != 0 && (strikes > 0 || kind == kHoldsStrike)) return {false, 0};
+          const Enclosing within{underlines + (kind == kHoldsUnderline ? 1 : 0), strikes + (kind == kHoldsStrike ? 1 : 0)};
+          if (AnyRuleActsInside((inside & kHoldsUnderline) != 0, (inside & kHoldsStrike) != 0, within)) {
+            return {false, 0};
+          }
         } else if (N child = n.firstChild()) {
           open.push_back(kind);
           underlines += kind == kHoldsUnderline ? 1 : 0;
@@ -609,5 +692,7 @@ bool IsNodeElementName(std::string_view name) { return IsNodeElementNameOf(name)
 
 bool IsSameTypeMathBlockPair(const xml::Node& a, const xml::Node& b) {
   if (!IsElementNamed(a, kMathBlock) || !IsElementNamed(b, kMathBlock)) return false;
-  return a.getAttribute(std::string_view("type")) == b.getAttribute(std::string_view("type"));
+  return MathBlocksJoin(a.getAttribute(std::string_view("type")), b.getAttribute(std::string_view("type")));
 }
+
+bool MathBlocksJoin(std::u16string_view typeA, std::u16string_view typeB) { return typeA == typeB; }

@@ -43,7 +43,8 @@ void NormalizeSpanMarkup(const xml::Node& node);
 bool NormalizeSpanMarkupSettled(const xml::Node& node);
 
 // Whether normalising node would change nothing (the node is then settled: a fixed
-// point); asked without changing the node. False for a null node.
+// point); asked without changing the node, of the same rules the normaliser runs (each
+// step, in a mode that only looks, answers whether it would act). False for a null node.
 bool IsNormalSpanMarkup(const xml::Node& node);
 
 // The 18 element names the merge walk never joins and descends into instead
@@ -52,6 +53,10 @@ bool IsNormalSpanMarkup(const xml::Node& node);
 bool IsNodeElementName(std::string_view name);
 bool IsNodeElementName(std::u16string_view name);
 
-// Both are `mblock` elements with equal `type` (absent counts as empty); false for a
-// null node.
+// Whether two `mblock` elements side by side, of these `type` values (absent counts as
+// empty), are joined: the rule the normaliser joins blocks by, and the paragraph writer
+// builds joined blocks by.
+bool MathBlocksJoin(std::u16string_view typeA, std::u16string_view typeB);
+
+// Both are `mblock` elements that MathBlocksJoin joins; false for a null node.
 bool IsSameTypeMathBlockPair(const xml::Node& a, const xml::Node& b);

@@ -191,6 +191,13 @@ class CCharNode {
   bool IsUnderline() const;
   bool IsStrike() const;
   bool IsControl() const;
+  // IsItalic, IsBold, IsUnderline and IsStrike in one answer, as kStyle* bits: for a
+  // walk that asks all four of every character.
+  static constexpr unsigned kStyleItalic = 1;
+  static constexpr unsigned kStyleBold = 2;
+  static constexpr unsigned kStyleUnderline = 4;
+  static constexpr unsigned kStyleStrike = 8;
+  unsigned StyleBits() const;
   bool IsAccentOrFlagged() const;
   bool IsCode3976Node() const;
   bool IsInCode3976Node() const;
@@ -328,6 +335,7 @@ class CCharNode {
 
   // --- the rarely used fields, kept in the side record (NodeExtras) ---
   // Each reads as empty (null) while the node has none.
+  bool HasSideRecord() const { return links.Extras() != nullptr; }
   IPictureData* Picture() const { return Extra(&NodeExtras::picture).get(); }
   // The picture alone, flags untouched (SetPicture also makes the node a picture node).
   void SetPictureData(std::unique_ptr<IPictureData> newPicture);

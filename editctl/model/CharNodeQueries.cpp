@@ -121,6 +121,20 @@ int CCharNode::NormalizeBoxStyle() {
   return style;
 }
 
+unsigned CCharNode::StyleBits() const {
+  // Pictures, tables (kept in the side record), ruby boxes and spans: the long way.
+  if (IsPicture() || links.Extras() != nullptr || IsRubyBox() || IsSpanNode()) {
+    return (IsItalic() ? kStyleItalic : 0) | (IsBold() ? kStyleBold : 0) | (IsUnderline() ? kStyleUnderline : 0) |
+           (IsStrike() ? kStyleStrike : 0);
+  }
+  // Any other node: the four queries without the checks they share.
+  unsigned bits = (OwnStyle(false) ? kStyleItalic : 0) | (OwnStyle(true) ? kStyleBold : 0);
+  const bool tex = kind == NK_TEXTTEX || kind == NK_MATHTEX;
+  if (tex ? IsUnderline() : (flags & NF_UNDERLINE) != 0) bits |= kStyleUnderline;
+  if (!tex && (flags & NF_STRIKE) != 0) bits |= kStyleStrike;
+  return bits;
+}
+
 bool CCharNode::IsControl() const { return IsCodeNode() && codeData->IsControl() && codeData->code != CODE_SPACE; }
 
 bool CCharNode::IsAccentOrFlagged() const {

@@ -47,6 +47,9 @@ const Fixture kFixtures[] = {
      "<p>f <mblock><munit>x</munit><munit>=</munit><marray type=\"parenthesis\"><melem><munit>a</munit></melem>"
      "</marray><tex><char pause=\"long\">HalfSpace</char></tex><munit>y</munit></mblock></p>"},
     {"formulas apart", "<p><mblock><munit>a</munit></mblock>b<mblock><munit>c</munit></mblock></p>"},
+    // The writer joins the units into one block, and the box then needs the normaliser.
+    {"joined formula before a yoko script",
+     "<p><mblock><munit>x</munit><munit>y</munit></mblock><sup><box style=\"yoko\">2</box></sup></p>"},
     {"long form", "<p><MathBlock><MathUnit>y<MathLink type=\"RSUB\"><MathUnit>1</MathUnit></MathLink></MathUnit>"
                   "</MathBlock></p>"},
 };
