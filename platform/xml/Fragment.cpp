@@ -5,6 +5,7 @@
 #include <libxml/xmlsave.h>
 
 #include <climits>
+#include <new>
 
 #include "platform/xml/detail/Core.h"
 
@@ -12,24 +13,32 @@ namespace xml {
 
 using namespace detail;
 
+namespace {
+
+// libxml2's output callback: the bytes go straight into the caller's string, so the
+// markup of a large body is held once, not in a buffer of libxml2's and a copy.
+int AppendToString(void* context, const char* bytes, int length) {
+  try {
+    static_cast<std::string*>(context)->append(bytes, static_cast<std::size_t>(length));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  return length;
+}
+
+}  // namespace
+
 std::string exactMarkup(const Node& node) {
   xmlNodePtr n = node.raw();
   if (n == nullptr) return std::string();
-  xmlBufferPtr buffer = xmlBufferCreate();
-  if (buffer == nullptr) throw DomError(DomErrorCode::Io, "the node could not be written");
+  std::string out;
   // With an encoding named, libxml2 writes characters as they are and escapes CR in
   // text and CR, LF and tab in attribute values: what the parser reads back alike.
-  xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL);
-  if (save == nullptr) {
-    xmlBufferFree(buffer);
-    throw DomError(DomErrorCode::Io, "the node could not be written");
-  }
+  xmlSaveCtxtPtr save = xmlSaveToIO(AppendToString, nullptr, &out, "UTF-8", XML_SAVE_NO_DECL);
+  if (save == nullptr) throw DomError(DomErrorCode::Io, "the node could not be written");
   const long written = xmlSaveTree(save, n);
-  xmlSaveClose(save);
-  std::string out;
-  if (written >= 0) out.assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
-  xmlBufferFree(buffer);
-  if (written < 0) throw DomError(DomErrorCode::Io, "the node could not be written");
+  // Closing flushes what libxml2 still holds; a failed write shows there too.
+  if (xmlSaveClose(save) < 0 || written < 0) throw DomError(DomErrorCode::Io, "the node could not be written");
   return out;
 }
 
