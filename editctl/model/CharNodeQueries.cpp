@@ -122,17 +122,13 @@ int CCharNode::NormalizeBoxStyle() {
 }
 
 unsigned CCharNode::StyleBits() const {
+  const unsigned marks = (IsUnderline() ? kStyleUnderline : 0) | (IsStrike() ? kStyleStrike : 0);
   // Pictures, tables (kept in the side record), ruby boxes and spans: the long way.
   if (IsPicture() || links.Extras() != nullptr || IsRubyBox() || IsSpanNode()) {
-    return (IsItalic() ? kStyleItalic : 0) | (IsBold() ? kStyleBold : 0) | (IsUnderline() ? kStyleUnderline : 0) |
-           (IsStrike() ? kStyleStrike : 0);
+    return (IsItalic() ? kStyleItalic : 0) | (IsBold() ? kStyleBold : 0) | marks;
   }
-  // Any other node: the four queries without the checks they share.
-  unsigned bits = (OwnStyle(false) ? kStyleItalic : 0) | (OwnStyle(true) ? kStyleBold : 0);
-  const bool tex = kind == NK_TEXTTEX || kind == NK_MATHTEX;
-  if (tex ? IsUnderline() : (flags & NF_UNDERLINE) != 0) bits |= kStyleUnderline;
-  if (!tex && (flags & NF_STRIKE) != 0) bits |= kStyleStrike;
-  return bits;
+  // Any other node: italic and bold are its own, without the checks the two share.
+  return (OwnStyle(false) ? kStyleItalic : 0) | (OwnStyle(true) ? kStyleBold : 0) | marks;
 }
 
 bool CCharNode::IsControl() const { return IsCodeNode() && codeData->IsControl() && codeData->code != CODE_SPACE; }
