@@ -70,7 +70,10 @@ void NodePool::SetMappingObserver(MappingObserver observer) { g_mappingObserver.
 
 NodePool::NodePool(std::size_t blockSize)
     : blockSize_(RoundUp(blockSize < sizeof(FreeBlock) ? sizeof(FreeBlock) : blockSize, kBlockAlign)),
-      headerBytes_(RoundUp(sizeof(Chunk), kBlockAlign)),
+      // Blocks of whole cache lines start on one, so that a node is one line to fetch,
+      // not two (a 64-byte node after a 48-byte header spans two); the chunk still holds
+      // as many of them.
+      headerBytes_(RoundUp(sizeof(Chunk), blockSize_ % kCacheLine == 0 ? kCacheLine : kBlockAlign)),
       blocksPerChunk_(static_cast<std::uint32_t>((kChunkBytes - headerBytes_) / blockSize_)) {}
 
 NodePool::~NodePool() {
