@@ -10,6 +10,9 @@ namespace {
 
 constexpr std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
+// The line size of the processors the pool serves: a block of whole lines starts on one.
+constexpr std::size_t kCacheLine = 64;
+
 constexpr std::uint32_t kAllChunksSpare =
     NodePool::kChunksPerSlab == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << NodePool::kChunksPerSlab) - 1;
 

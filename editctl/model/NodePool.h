@@ -32,7 +32,6 @@ class NodePool {
   static constexpr std::size_t kSlabBytes = 2 * 1024 * 1024;
   static constexpr std::size_t kChunksPerSlab = kSlabBytes / kChunkBytes;
   static constexpr std::size_t kBlockAlign = alignof(void*);
-  static constexpr std::size_t kCacheLine = 64;
   static_assert(kChunksPerSlab <= 32, "a slab's spare chunks are the bits of a 32-bit mask");
 
   // Blocks of blockSize bytes (rounded up to kBlockAlign), at most a chunk's worth.

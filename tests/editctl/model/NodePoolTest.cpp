@@ -43,7 +43,8 @@ TEST(NodePool, BlocksAreDistinctAlignedAndWritableAcrossChunks) {
 TEST(NodePool, BlocksOfWholeCacheLinesStartOnALine) {
   for (const std::size_t size : {std::size_t{64}, std::size_t{128}, std::size_t{40}}) {
     NodePool pool(size);
-    const std::size_t align = size % NodePool::kCacheLine == 0 ? NodePool::kCacheLine : NodePool::kBlockAlign;
+    constexpr std::size_t kCacheLine = 64;
+    const std::size_t align = size % kCacheLine == 0 ? kCacheLine : NodePool::kBlockAlign;
     EXPECT_EQ(pool.BlocksPerChunk(), NodePool::kChunkBytes / pool.BlockSize() - 1) << size;  // the header takes one
     std::vector<void*> blocks;
     for (std::size_t i = 0; i < pool.BlocksPerChunk() + 2; ++i) blocks.push_back(pool.Allocate());
