@@ -22,14 +22,22 @@ using markup_read::TextKind;
 
 namespace {
 
+void ForceMathBelowIfAny(CCharNode& node, bool underMath);
+
 // Below a mathematics node every text node becomes mathematics.
 void ForceMathBelow(CCharNode& node, bool underMath) {
   if (underMath && node.kind == NK_TEXT) node.kind = NK_MATH;
   const bool math = underMath || (node.links.GetCount() > 0 && node.GetEffectiveKind() == NK_MATH);
   for (int k = 0; k < node.links.GetCount(); ++k) {
     CCharNodes* seq = node.links.GetItem(k);
-    for (int i = 0; i < seq->GetCount(); ++i) ForceMathBelow(*seq->GetItem(i), math);
+    for (int i = 0; i < seq->GetCount(); ++i) ForceMathBelowIfAny(*seq->GetItem(i), math);
   }
+}
+
+// ForceMathBelow where it can change something: a node outside mathematics without
+// links (most characters of a line) is left as it is.
+void ForceMathBelowIfAny(CCharNode& node, bool underMath) {
+  if (underMath || node.links.GetCount() > 0) ForceMathBelow(node, underMath);
 }
 
 }  // namespace
@@ -87,7 +95,7 @@ bool CMarkupReader::ReadParagraph(CLineBlock& line, const xml::Node& node) {
   // The one collection of this line's flat list in a load: nothing after this changes
   // the line's nodes, and the body reader keeps lists it finds collected.
   line.RebuildFlatNodes();
-  for (int i = 0; i < line.GetCount(); ++i) ForceMathBelow(*line.GetItem(i), false);
+  for (int i = 0; i < line.GetCount(); ++i) ForceMathBelowIfAny(*line.GetItem(i), false);
   return true;
 }
 

@@ -89,6 +89,28 @@ const tagCODEDATA* PlainCharRecord(char16_t unit) {
   return slot == kNone ? nullptr : records + slot;
 }
 
+// The record SetChar gives c.
+const tagCODEDATA* RecordOfChar(char32_t c) {
+  switch (c) {
+    case 0:
+      return FindEntityRecord("Null");
+    case U'"':
+      return FindEntityRecord("doubleendquartation");
+    case U'\'':
+      return FindEntityRecord("singleendquartation");
+    case U'-':
+      return FindEntityRecord("minus");
+    case 0x2026:
+      return nullptr;
+    default:
+      // A character that takes two bytes in the ANSI code page keeps no record, and so
+      // does one beyond U+FFFF: it stays the user's own character, even where a record
+      // draws the same glyph (the mathematical italic and bold letters).
+      if (nodechar::IsSupplementary(c)) return nullptr;
+      return PlainCharRecord(static_cast<char16_t>(c));
+  }
+}
+
 }  // namespace
 
 NodeExtras::NodeExtras() = default;
@@ -99,7 +121,15 @@ CCharNode::CCharNode() = default;
 CCharNode::CCharNode(char32_t c, int givenKind, CCharNodes* parentSeq) {
   InitLevelFrom(parentSeq);
   if (c == 0x2002 || c == 0x2003 || c == 0x2009) c = U' ';
-  SetChar(c);
+  // SetChar on a node just made: no picture or table to free, not a ruby box or span,
+  // kind 0 and no style bits yet, so its bits are what its record shows (OwnStyle).
+  // Every character read comes this way; the setter would ask all of that again.
+  codeData = RecordOfChar(c);
+  if (codeData != nullptr) {
+    if (codeData->IsItalic()) flags |= NF_ITALIC;
+    if (codeData->IsBold()) flags |= NF_BOLD;
+  }
+  ch = c <= 0x10FFFF ? c : 0xFFFD;
   SettleMathKind(givenKind);
 }
 
@@ -381,31 +411,7 @@ IPictureData* CCharNode::SetPicture(std::unique_ptr<IPictureData> newPicture) {
 }
 
 const tagCODEDATA* CCharNode::SetChar(char32_t c) {
-  const tagCODEDATA* record = nullptr;
-  switch (c) {
-    case 0:
-      record = FindEntityRecord("Null");
-      break;
-    case U'"':
-      record = FindEntityRecord("doubleendquartation");
-      break;
-    case U'\'':
-      record = FindEntityRecord("singleendquartation");
-      break;
-    case U'-':
-      record = FindEntityRecord("minus");
-      break;
-    case 0x2026:
-      break;
-    default:
-      // A character that takes two bytes in the ANSI code page keeps no record, and so
-      // does one beyond U+FFFF: it stays the user's own character, even where a record
-      // draws the same glyph (the mathematical italic and bold letters).
-      if (nodechar::IsSupplementary(c)) break;
-      record = PlainCharRecord(static_cast<char16_t>(c));
-      break;
-  }
-  SetCodeData(record);
+  SetCodeData(RecordOfChar(c));
   // The field holds Unicode scalar values only.
   ch = c <= 0x10FFFF ? c : 0xFFFD;
   return codeData;

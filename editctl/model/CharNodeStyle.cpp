@@ -56,6 +56,16 @@ constexpr std::array<ShiftSign, 7> kShiftSigns{{
 // Unicode values above U+00FF whose non-Latin records still follow a kind change.
 bool FollowsKindChange(char16_t u) { return u == 0xFFFF || u == 0x2020 || u == 0x2021 || u == 0x2605 || u == 0x2212; }
 
+// Whether IsItalic() and IsBold() are both false without asking them: a node that is
+// neither a ruby box nor a span (which ask their content), with both bits clear, shows a
+// style only through a record that has it (OwnStyle).
+bool ShowsNoStyleOfItsOwn(const CCharNode& node) {
+  if ((node.flags & (NF_ITALIC | NF_BOLD)) != 0 || node.IsRubyBox() || node.IsSpanNode()) return false;
+  const tagCODEDATA* record = node.codeData;
+  if (record == nullptr || node.IsTextNode() || node.kind == NK_TEXTTEX) return true;
+  return !record->IsItalic() && !record->IsBold();
+}
+
 }  // namespace
 
 // Replaces the record by one of its style variants for SetBold (boldRole) or SetItalic;
@@ -255,8 +265,14 @@ CCharNode* CCharNode::SetKindRecursive(CCharNode* node, int newKind) {
 }
 
 void CCharNode::ApplyTextStyle(const TextRunStyle& style, bool inMath) {
-  SetItalic(style.italic != 0);
-  SetBold(style.bold != 0);
+  // Most nodes read are characters of a plain run that show neither style: taking off
+  // what is not there changes nothing, and asking the setters would cost more than the
+  // rest of the node's making.
+  const bool plainRun = style.italic == 0 && style.bold == 0;
+  if (!plainRun || !ShowsNoStyleOfItsOwn(*this)) {
+    SetItalic(style.italic != 0);
+    SetBold(style.bold != 0);
+  }
   if (style.underline) SetUnderline(true);
   if (style.strike) SetStrike(true);
   if (style.sup) ChangeKind(NK_TEXTSUP, false);

@@ -10,6 +10,9 @@ namespace {
 
 constexpr std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
+// The line size of the processors the pool serves: a block of whole lines starts on one.
+constexpr std::size_t kCacheLine = 64;
+
 constexpr std::uint32_t kAllChunksSpare =
     NodePool::kChunksPerSlab == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << NodePool::kChunksPerSlab) - 1;
 
@@ -70,7 +73,10 @@ void NodePool::SetMappingObserver(MappingObserver observer) { g_mappingObserver.
 
 NodePool::NodePool(std::size_t blockSize)
     : blockSize_(RoundUp(blockSize < sizeof(FreeBlock) ? sizeof(FreeBlock) : blockSize, kBlockAlign)),
-      headerBytes_(RoundUp(sizeof(Chunk), kBlockAlign)),
+      // Blocks of whole cache lines start on one, so that a node is one line to fetch,
+      // not two (a 64-byte node after a 48-byte header spans two); the chunk still holds
+      // as many of them.
+      headerBytes_(RoundUp(sizeof(Chunk), blockSize_ % kCacheLine == 0 ? kCacheLine : kBlockAlign)),
       blocksPerChunk_(static_cast<std::uint32_t>((kChunkBytes - headerBytes_) / blockSize_)) {}
 
 NodePool::~NodePool() {

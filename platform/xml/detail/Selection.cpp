@@ -176,9 +176,53 @@ bool insideDtd(xmlNodePtr n) {
     return false;
 }
 
+// The NAME of a pattern ".//NAME" (a plain ASCII name without a prefix); empty for any
+// other pattern.
+std::string_view descendantName(std::string_view pattern) {
+    constexpr std::string_view kLead = ".//";
+    if (pattern.size() <= kLead.size() || pattern.substr(0, kLead.size()) != kLead) return {};
+    const std::string_view name = pattern.substr(kLead.size());
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (!letter(name[0])) return {};
+    for (char c : name) {
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.') return {};
+    }
+    return name;
+}
+
+// ".//NAME" from an element, document or fragment, walked here instead of by libxml2's
+// evaluator, which does far more per node: a load asks it of the whole body. The same
+// nodes in the same (document) order: the elements below the context named NAME without
+// a namespace, entity references not entered.
+void collectDescendantsNamed(xmlNodePtr context, std::string_view name, bool firstOnly, std::vector<xmlNodePtr>& out) {
+    xmlNodePtr n = context->children;
+    while (n) {
+        if (n->type == XML_ELEMENT_NODE) {
+            if (!n->ns && name == reinterpret_cast<const char*>(n->name)) {
+                out.push_back(n);
+                if (firstOnly) return;
+            }
+            if (n->children) {
+                n = n->children;
+                continue;
+            }
+        }
+        while (!n->next && n->parent != context) n = n->parent;
+        n = n->next;
+    }
+}
+
 }  // namespace
 
 std::vector<xmlNodePtr> select(xmlNodePtr context, std::string_view pattern, SelectionLanguage language, bool firstOnly) {
+    if (const std::string_view name = descendantName(pattern);
+        !name.empty() && (context->type == XML_ELEMENT_NODE || context->type == XML_DOCUMENT_NODE ||
+                          context->type == XML_DOCUMENT_FRAG_NODE) &&
+        (language == SelectionLanguage::XPath || translateXslPattern(pattern) == pattern)) {
+        std::vector<xmlNodePtr> nodes;
+        collectDescendantsNamed(context, name, firstOnly, nodes);
+        return nodes;
+    }
     DocCore* core = coreOf(context);
     xmlXPathContextPtr ctxt = contextFor(core);
     if (!core->orderValid) numberElements(core);

@@ -38,6 +38,21 @@ TEST(NodePool, BlocksAreDistinctAlignedAndWritableAcrossChunks) {
   EXPECT_EQ(pool.LiveBlocks(), 0u);
 }
 
+// A block of whole cache lines starts on a line, so a node is one line to fetch; a block
+// of another size keeps the plain alignment.
+TEST(NodePool, BlocksOfWholeCacheLinesStartOnALine) {
+  for (const std::size_t size : {std::size_t{64}, std::size_t{128}, std::size_t{40}}) {
+    NodePool pool(size);
+    constexpr std::size_t kCacheLine = 64;
+    const std::size_t align = size % kCacheLine == 0 ? kCacheLine : NodePool::kBlockAlign;
+    EXPECT_EQ(pool.BlocksPerChunk(), NodePool::kChunkBytes / pool.BlockSize() - 1) << size;  // the header takes one
+    std::vector<void*> blocks;
+    for (std::size_t i = 0; i < pool.BlocksPerChunk() + 2; ++i) blocks.push_back(pool.Allocate());
+    for (void* block : blocks) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % align, 0u) << size;
+    for (void* block : blocks) pool.Free(block);
+  }
+}
+
 TEST(NodePool, FreedBlocksAreReusedAndEmptyChunksGoBack) {
   NodePool pool(sizeof(CCharNode));
   void* first = pool.Allocate();

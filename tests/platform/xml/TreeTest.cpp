@@ -215,6 +215,37 @@ TEST(Tree, SelectionOrderAfterInsertionsIntoANumberedTree) {
     EXPECT_EQ(names, u"rncaxb");
 }
 
+// ".//name" is walked by the layer itself: the same nodes in the same order as the
+// evaluator gives for the same selection written another way (descendant::name), from
+// an element, the document and a detached copy: no namespaced element, nothing inside an
+// entity reference, the context itself never, elements made or moved after a selection.
+TEST(Tree, DescendantsByNameAsTheEvaluatorFindsThem) {
+    Document doc = parsed("<!DOCTYPE r [<!ENTITY e \"<x id='in-entity'/>\">]>"
+                          "<r><x id='1'><x id='2'/><y><x id='3'/></y></x>&e;"
+                          "<x xmlns='urn:n' id='ns'/><p:x xmlns:p='urn:p' id='prefixed'/><z/><x id='4'/></r>",
+                          true);
+    Node r = doc.documentElement();
+    r.appendChild(doc.createElement(std::string_view("x"))).setAttribute(std::string_view("id"), std::string_view("5"));
+    r.insertBefore(r.selectSingleNode(std::string_view("z")), r.firstChild());
+    const Node detached = r.cloneNode(true);
+    auto ids = [](const NodeList& list) {
+        std::u16string out;
+        for (Node n : list) out += n.getAttribute(std::string_view("id")) + u",";
+        return out;
+    };
+    for (const Node& context : {r, r.firstChild().nextSibling(), doc.asNode(), detached}) {
+        for (SelectionLanguage language : {SelectionLanguage::XPath, SelectionLanguage::XslPattern}) {
+            doc.setSelectionLanguage(language);
+            const std::u16string walked = ids(context.selectNodes(std::string_view(".//x")));
+            doc.setSelectionLanguage(SelectionLanguage::XPath);
+            EXPECT_EQ(walked, ids(context.selectNodes(std::string_view("descendant::x"))));
+            EXPECT_EQ(context.selectSingleNode(std::string_view(".//x")).isNull(), walked.empty());
+        }
+    }
+    EXPECT_EQ(ids(r.selectNodes(std::string_view(".//x"))), u"1,2,3,4,5,");
+    EXPECT_EQ(r.selectNodes(std::string_view(".//nothing")).length(), 0u);
+}
+
 // A child made in place is what making it and appending it gives, in the parent's
 // tree, found by selections in its place even in a numbered tree.
 TEST(Tree, ChildrenMadeInPlace) {
