@@ -56,14 +56,12 @@ constexpr std::array<ShiftSign, 7> kShiftSigns{{
 // Unicode values above U+00FF whose non-Latin records still follow a kind change.
 bool FollowsKindChange(char16_t u) { return u == 0xFFFF || u == 0x2020 || u == 0x2021 || u == 0x2605 || u == 0x2212; }
 
-// Whether IsItalic() and IsBold() are both false without asking them: a node that is
-// neither a ruby box nor a span (which ask their content), with both bits clear, shows a
-// style only through a record that has it (OwnStyle).
+// Whether taking italic and bold off would change nothing: a node that is neither a ruby
+// box nor a span (which ask their content), with both bits clear and showing neither
+// style, the model's own answer for the node.
 bool ShowsNoStyleOfItsOwn(const CCharNode& node) {
   if ((node.flags & (NF_ITALIC | NF_BOLD)) != 0 || node.IsRubyBox() || node.IsSpanNode()) return false;
-  const tagCODEDATA* record = node.codeData;
-  if (record == nullptr || node.IsTextNode() || node.kind == NK_TEXTTEX) return true;
-  return !record->IsItalic() && !record->IsBold();
+  return (node.StyleBits() & (CCharNode::kStyleItalic | CCharNode::kStyleBold)) == 0;
 }
 
 }  // namespace
