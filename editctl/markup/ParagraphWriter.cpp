@@ -278,9 +278,7 @@ class ParagraphWalk {
       EndRun();
       SetPersistent(AppendNewElement(p_, oml::kCaretLine));
     }
-    // The checks below are ordered so that a plain character, which fails every one and
-    // goes on to WriteCharacter, reads each field of the node once: its flags, its code
-    // record and whether it has a side record.
+    if (IsPlainCharacter(n)) return WriteCharacter(n);
     if (o_.readMode != 0 && n.IsKind1Or5() && !n.IsPicture() &&
         (IsCode(DrawingRecord(n), CODE_HALFSPACE) || IsCode(DrawingRecord(n), CODE_DOUBLESPACE))) {
       AppendItem(oml::kPause).setAttribute(oml::kAttrType,
@@ -304,44 +302,51 @@ class ParagraphWalk {
       if (o_.readMode == 0) AppendItem(oml::kChar).setText(oml::kCharHighlightCombine);
       return;
     }
-    // The record's table code and its box, break and line-end bits (IsCode3976Node,
-    // HasCodeFlag4000 and the like), read once.
-    const tagCODEDATA* record = n.CodeRecord();
-    const bool tableCode = IsCode(record, CODE_TABLE);
-    const std::uint16_t codeFlags = record != nullptr ? record->attribute : 0;
-    // Tables and span content are kept in the side record: a node without one has no
-    // table and the kind it holds.
-    const bool sideRecord = n.HasSideRecord();
     // A table shown as a picture; a tab table is the same code with an array body. A
     // table whose picture could not be drawn keeps its table this way too.
-    if (sideRecord && n.HasTable() && (!tableCode || n.links.FindLink(LK_ARRAY) == nullptr)) return WriteTable(n);
-    if (tableCode || (o_.readMode != 0 && n.IsEqnArray())) return void(AppendNodeItem(n, nullptr));
+    if (n.HasTable() && (!n.IsCode3976Node() || n.links.FindLink(LK_ARRAY) == nullptr)) return WriteTable(n);
+    if (n.IsCode3976Node() || (o_.readMode != 0 && n.IsEqnArray())) return void(AppendNodeItem(n, nullptr));
     if (n.IsSpanNode()) return WriteSpanNode(n);
     if (n.IsRubyBox()) return void(ConsolidateTextStyle(AppendNodeItem(n, nullptr), o_.readMode));
     const bool emptyPlaceholder = IsCode(n.codeData, CODE_NULL) || (n.codeData == nullptr && n.ch == 0 && !n.IsPicture() && !n.IsTextNode());
     if (emptyPlaceholder && (n.flags & (NF_ARRAYOPEN | NF_ARRAYCLOSE)) == 0) return;
-    if (codeFlags & (CODEATTR_FBOX | CODEATTR_FCIRCLE)) {
+    const int effective = n.GetEffectiveKind();
+    if (n.HasCodeFlag4000() || n.HasCodeFlag8000()) {
       xml::Node box = AppendNodeItem(n, nullptr);
-      if (n.GetEffectiveKind() == NK_MATH) ConsolidateTextStyle(box, o_.readMode);
+      if (effective == NK_MATH) ConsolidateTextStyle(box, o_.readMode);
       return;
     }
-    const int effective = sideRecord ? n.GetEffectiveKind() : n.kind;
-    const bool formula = effective == NK_MATH || effective == NK_MATHTEX;
     // (The long names of 2.4 have no mark of a long pause: there it keeps its block.)
-    if (formula && o_.readMode == 0 && !longNames_ && IsLongPauseInText(seq_, e)) {
+    if (o_.readMode == 0 && !longNames_ && IsLongPauseInText(seq_, e)) {
       return WriteCharacter(n);
     }
-    if (formula) return WriteFormula(n);
-    if (codeFlags & CODEATTR_LINEBREAK) {
+    if (effective == NK_MATH || effective == NK_MATHTEX) return WriteFormula(n);
+    if (n.HasCodeFlag0010()) {
       xml::Node br = AppendItem(oml::kBr);
       if (o_.ocrMode == 1) SetPositionAttribute(br, n);
       return;
     }
-    if ((codeFlags & CODEATTR_LINEEND) || emptyPlaceholder) {
+    if (n.HasCodeFlag0008() || emptyPlaceholder) {
       if (o_.markLines && o_.caretNode == &n) AppendItem(oml::kCaretMark);
       return;
     }
     WriteCharacter(n);
+  }
+
+  // A character of text and nothing more, which the checks below would all pass on to
+  // WriteCharacter: no mark, picture, own text, span, ruby or box, no side record (so no
+  // table or kept item) and no child sequence; a text kind (no formula, TeX run or
+  // pause); and either no code record (then not the empty placeholder) or one that is no
+  // table, placeholder, box, break or line end. Nearly every node of a document is one,
+  // so these few reads of the node stand in for the checks.
+  static bool IsPlainCharacter(const CCharNode& n) {
+    constexpr std::uint32_t kMarks = NF_PICTURE | NF_TEXT | NF_SPAN | NF_READCONTROL_MASK | NF_BOXSTYLE_MASK;
+    if ((n.flags & kMarks) != 0 || n.HasSideRecord() || !n.links.IsEmpty()) return false;
+    if (n.kind != NK_TEXT && n.kind != NK_TEXTSUP && n.kind != NK_TEXTSUB) return false;
+    const tagCODEDATA* r = n.codeData;
+    if (r == nullptr) return n.ch != 0;
+    constexpr std::uint16_t kItemCodes = CODEATTR_LINEEND | CODEATTR_LINEBREAK | CODEATTR_FBOX | CODEATTR_FCIRCLE;
+    return r->code != CODE_TABLE && r->code != CODE_NULL && (r->attribute & kItemCodes) == 0;
   }
 
   // Writes n with the node writer and appends its item.

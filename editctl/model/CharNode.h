@@ -258,10 +258,6 @@ class CCharNode {
   bool IsNumeric() const;
   bool IsEggEntity() const;
   bool IsCode6593() const;
-  // The record the code queries of any kind read (HasCodeFlag0008 and the like,
-  // IsCode3976Node): the code record of a code node, else null. For a walk that asks
-  // several of them of every node.
-  const tagCODEDATA* CodeRecord() const { return IsCodeNode() ? codeData : nullptr; }
   bool HasCodeFlag0001() const { return HasAnyKindCodeFlag(0x0001); }
   bool HasCodeFlag0002() const { return HasAnyKindCodeFlag(0x0002); }
   bool HasCodeFlag0008() const { return HasAnyKindCodeFlag(0x0008); }
