@@ -88,8 +88,12 @@ void SetMarks(const CCharNode& node, xml::Node e, bool withItalic) {
   if (style & CCharNode::kStyleStrike) e.setAttribute(oml::kAttrStrike, u"1");
 }
 
-bool IsBlock(xml::Node n) {
-  return n.nodeType() == xml::NodeType::Element && oml::MathElementOf(n.nodeName()) == oml::MathElement::Block;
+// An element named as a math block in either form, asked without making its name: every
+// element of every written formula is asked.
+bool IsBlock(const xml::Node& n) {
+  constexpr const oml::MathElementNames& kBlock = oml::kMathElementNames[0];
+  static_assert(kBlock.kind == oml::MathElement::Block);
+  return n.isElementNamed(kBlock.shortName) || n.isElementNamed(kBlock.longName);
 }
 
 // Dissolves every math block at or below item into its parent. A tree walk rather than

@@ -41,6 +41,9 @@ struct tagCODECATEGORY {
   tagCODEDATA** codes = nullptr;  // the category's records in table order
   int codeCount = 0;
   const char* displayNameEn = "";  // UTF-8, shown to the user of the English interface
+  // Whether this is the "Control Key" category: set by the table reader with the name, so
+  // that the control test of every character laid out or written is one load.
+  bool controlKey = false;
 };
 
 // A category's name in the interface language (japanese or English).
@@ -103,7 +106,7 @@ struct tagCODEDATA {
   const char* CategoryName() const { return category ? category->name : ""; }
   int DisplayLevel() const { return static_cast<std::int8_t>(level) >> 4; }
 
-  bool IsControl() const { return InCategory("Control Key"); }
+  bool IsControl() const { return category != nullptr && category->controlKey; }
   bool IsStructur() const { return InCategory("Structure"); }
   bool IsLatin() const { return InCategory("Latin") || InCategory("Latin Ex"); }
   bool IsBigSymbol() const { return InCategory("BigSymbol"); }

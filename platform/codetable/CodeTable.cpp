@@ -13,6 +13,8 @@ namespace {
 constexpr std::size_t kCodesColumns = 14;
 constexpr std::size_t kCategoriesColumns = 5;
 constexpr std::size_t kFontsColumns = 6;
+// The category whose records are control keys (tagCODEDATA::IsControl).
+constexpr std::string_view kControlKeyCategory = "Control Key";
 
 // One data line split at tabs; line numbers count from 1 as editors show them.
 struct Row {
@@ -169,6 +171,7 @@ LoadResult CodeTable::Load(std::string_view codesTsv, std::string_view categorie
     for (const Row& row : SplitRows("categories.tsv", categoriesTsv, kCategoriesColumns)) {
       tagCODECATEGORY category;
       category.name = Keep(row.cells[0]);
+      category.controlKey = row.cells[0] == kControlKeyCategory;
       if (!categoryFolded.emplace(text::AsciiToLower(row.cells[0]), 0).second) {
         throw LoadError("categories.tsv", row.line, "duplicate category \"" + std::string(row.cells[0]) + "\"");
       }
