@@ -56,14 +56,6 @@ constexpr std::array<ShiftSign, 7> kShiftSigns{{
 // Unicode values above U+00FF whose non-Latin records still follow a kind change.
 bool FollowsKindChange(char16_t u) { return u == 0xFFFF || u == 0x2020 || u == 0x2021 || u == 0x2605 || u == 0x2212; }
 
-// Whether taking italic and bold off would change nothing: a node that is neither a ruby
-// box nor a span (which ask their content), with both bits clear and showing neither
-// style, the model's own answer for the node.
-bool ShowsNoStyleOfItsOwn(const CCharNode& node) {
-  if ((node.flags & (NF_ITALIC | NF_BOLD)) != 0 || node.IsRubyBox() || node.IsSpanNode()) return false;
-  return (node.StyleBits() & (CCharNode::kStyleItalic | CCharNode::kStyleBold)) == 0;
-}
-
 }  // namespace
 
 // Replaces the record by one of its style variants for SetBold (boldRole) or SetItalic;
@@ -264,10 +256,12 @@ CCharNode* CCharNode::SetKindRecursive(CCharNode* node, int newKind) {
 
 void CCharNode::ApplyTextStyle(const TextRunStyle& style, bool inMath) {
   // Most nodes read are characters of a plain run that show neither style: taking off
-  // what is not there changes nothing, and asking the setters would cost more than the
-  // rest of the node's making.
+  // what is not there changes nothing, and the setters would cost more than the rest of
+  // the node's making. A ruby box or span shows its content's style: it takes the setters.
   const bool plainRun = style.italic == 0 && style.bold == 0;
-  if (!plainRun || !ShowsNoStyleOfItsOwn(*this)) {
+  const bool nothingToTakeOff = plainRun && (flags & (NF_ITALIC | NF_BOLD)) == 0 && !IsRubyBox() && !IsSpanNode() &&
+                                !OwnStyle(false) && !OwnStyle(true);
+  if (!nothingToTakeOff) {
     SetItalic(style.italic != 0);
     SetBold(style.bold != 0);
   }
