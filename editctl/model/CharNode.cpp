@@ -125,10 +125,8 @@ CCharNode::CCharNode(char32_t c, int givenKind, CCharNodes* parentSeq) {
   // kind 0 and no style bits yet, so its bits are what its record shows (OwnStyle).
   // Every character read comes this way; the setter would ask all of that again.
   codeData = RecordOfChar(c);
-  if (codeData != nullptr) {
-    if (codeData->IsItalic()) flags |= NF_ITALIC;
-    if (codeData->IsBold()) flags |= NF_BOLD;
-  }
+  if (OwnStyle(false)) flags |= NF_ITALIC;
+  if (OwnStyle(true)) flags |= NF_BOLD;
   ch = c <= 0x10FFFF ? c : 0xFFFD;
   SettleMathKind(givenKind);
 }

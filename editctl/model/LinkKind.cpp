@@ -56,18 +56,6 @@ constexpr std::array<TypeName, 12> kTypeNames{{
     {u"RRSUP", LK_RRSUP, false},
 }};
 
-// Whether an ASCII type equals an ASCII name of the table regardless of case. For ASCII
-// text the Unicode case folding only maps A-Z to a-z; a type holding any other character
-// (a Kelvin sign folds to k) is compared with the folding itself.
-bool AsciiEqualsIgnoreCase(std::u16string_view type, std::u16string_view name) {
-  if (type.size() != name.size()) return false;
-  const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; };
-  for (std::size_t i = 0; i < type.size(); ++i) {
-    if (lower(type[i]) != lower(name[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int SecondLevelPartner(int kind) {
@@ -126,10 +114,11 @@ std::string_view LinkKindName(int kind, bool upperCase, bool secondLevelName) {
 
 int LinkKindFromType(std::u16string_view type, int mode, int fallback) {
   if (type.empty()) return LK_VOID;
-  // Every formula reads a type per link: the table's names and nearly every type are ASCII.
+  // Every formula reads a type per link: the table's names and nearly every type are ASCII,
+  // and for ASCII text Unicode case folding only maps A-Z (a Kelvin sign folds to k).
   const bool ascii = std::all_of(type.begin(), type.end(), [](char16_t c) { return c < 0x80; });
   for (const TypeName& entry : kTypeNames) {
-    if (ascii ? !AsciiEqualsIgnoreCase(type, entry.name) : !text::EqualsIgnoreCase(type, entry.name)) continue;
+    if (ascii ? !text::EqualsIgnoreAsciiCase(type, entry.name) : !text::EqualsIgnoreCase(type, entry.name)) continue;
     return entry.kind + ((entry.raisedByMode2 && mode == 2) ? 1 : 0);
   }
   return fallback;
