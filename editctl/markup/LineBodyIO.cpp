@@ -35,7 +35,7 @@ WriterOptions BodyOptions() {
 // span, with a bare Tab between them.
 void SplitListLabel(xml::Node& p, const xml::Document& doc) {
   xml::Node span = p.firstChild();
-  if (span.isNull() || span.nodeType() != xml::NodeType::Element || span.nodeName() != oml::kSpan ||
+  if (span.isNull() || !span.isElementNamed(oml::kSpan) ||
       !span.hasAttribute(oml::kAttrVoice)) {
     return;
   }
@@ -63,7 +63,7 @@ void SplitListLabel(xml::Node& p, const xml::Document& doc) {
 std::vector<xml::Node> ParagraphChildren(const xml::Node& body) {
   std::vector<xml::Node> out;
   for (xml::Node child = body.firstChild(); !child.isNull(); child = child.nextSibling()) {
-    if (child.nodeType() == xml::NodeType::Element && child.nodeName() == oml::kParagraph) out.push_back(child);
+    if (child.isElementNamed(oml::kParagraph)) out.push_back(child);
   }
   return out;
 }
@@ -176,7 +176,7 @@ CLineBlock* AppendReadLine(CLineBlocks& lines, const xml::Node& element, CMarkup
 xml::Node NextBodyLine(xml::Node node) {
   for (; !node.isNull(); node = node.nextSibling()) {
     if (node.nodeType() != xml::NodeType::Element) continue;
-    const std::u16string name = node.nodeName();
+    const markup_read::NodeName name(node);
     if (name == oml::kParagraph || name == oml::kPage) return node;
   }
   return node;
@@ -186,7 +186,7 @@ xml::Node NextBodyLine(xml::Node node) {
 void ReadBodyLine(CLineBlocks& lines, const xml::Node& element, CMarkupReader& reader, bool& fontSizeSeen,
                   bool& alignSeen) {
   reader.SetCurrentLine(lines.GetCount());  // the line this element is read into (or marks)
-  if (element.nodeName() == oml::kPage) {
+  if (element.isElementNamed(oml::kPage)) {
     if (lines.GetCount() > 0) {
       lines.GetItem(lines.GetCount() - 1)->SetPageMark(kPageBreakAfter);
     } else {
@@ -225,7 +225,7 @@ bool ReadBody(CLineBlocks& lines, const xml::Node& body, CMarkupReader* reader,
   auto retireOne = [&retired, &nextRetired] {
     if (nextRetired < retired.size()) retired[nextRetired++].reset();
   };
-  if (body.isNull() || body.nodeType() != xml::NodeType::Element || body.nodeName() != oml::kBody) return false;
+  if (body.isNull() || !body.isElementNamed(oml::kBody)) return false;
   CMarkupReader ownReader;
   CMarkupReader& use = reader != nullptr ? *reader : ownReader;
   const std::uint32_t options = lines.HolderOptions();

@@ -151,7 +151,7 @@ std::vector<xml::Node> ChildrenNamed(const xml::Node& element, std::initializer_
       continue;
     }
     if (type != xml::NodeType::Element) continue;
-    const std::u16string childName = child.nodeName();
+    const NodeName childName(child);
     for (std::u16string_view name : names) {
       if (childName == name) {
         out.push_back(child);
@@ -162,6 +162,19 @@ std::vector<xml::Node> ChildrenNamed(const xml::Node& element, std::initializer_
   return out;
 }
 
+NodeName::NodeName(const xml::Node& node) {
+  const std::string_view stored = xml::elementNameUtf8(node);
+  if (!stored.empty() && stored.size() <= kShort) {
+    for (const char c : stored) {
+      if (static_cast<unsigned char>(c) >= 0x80) break;
+      short_[size_++] = static_cast<char16_t>(c);
+    }
+    if (size_ == stored.size()) return;
+  }
+  size_ = 0;
+  other_ = node.nodeName();
+}
+
 std::string ElementName(const xml::Node& node) {
   if (node.isNull() || node.nodeType() != xml::NodeType::Element) return std::string();
   return text::Utf16ToUtf8(node.nodeName());
@@ -169,7 +182,7 @@ std::string ElementName(const xml::Node& node) {
 
 xml::Node FirstChildNamed(const xml::Node& element, std::u16string_view name) {
   for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
-    if (child.nodeType() == xml::NodeType::Element && child.nodeName() == name) return child;
+    if (child.isElementNamed(name)) return child;
   }
   return xml::Node();
 }

@@ -221,6 +221,22 @@ std::vector<xml::Node> ChildrenNamed(const xml::Node& element, std::initializer_
                                      bool withText = false);
 // The name of an element, in UTF-8; empty for a null node or one of another type.
 std::string ElementName(const xml::Node& node);
+// A node's name as nodeName() gives it, held in place when it is a short ASCII element
+// name (the names the readers dispatch on), so that asking makes no string on the heap.
+class NodeName {
+ public:
+  explicit NodeName(const xml::Node& node);
+  NodeName(const NodeName&) = delete;
+  NodeName& operator=(const NodeName&) = delete;
+  operator std::u16string_view() const { return other_.empty() ? std::u16string_view(short_, size_) : other_; }
+  bool operator==(std::u16string_view name) const { return std::u16string_view(*this) == name; }
+
+ private:
+  static constexpr std::size_t kShort = 16;
+  char16_t short_[kShort];
+  std::size_t size_ = 0;
+  std::u16string other_;  // any other name (prefixed, long, beyond ASCII, not an element)
+};
 // The first element child of the name, or null.
 xml::Node FirstChildNamed(const xml::Node& element, std::u16string_view name);
 // The first text child, or null.

@@ -88,7 +88,7 @@ std::u16string CutUnitText(std::u16string text) {
 }
 
 bool ElementNamed(const xml::Node& node, std::u16string_view name) {
-  return !node.isNull() && node.nodeType() == xml::NodeType::Element && node.nodeName() == name;
+  return node.isElementNamed(name);
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ std::unique_ptr<CCharNode> CMarkupReader::ReadMathElement(const xml::Node& eleme
   node->flags &= ~(NF_SPAN | NF_VERTICALREAD);
   if (element.isNull() || element.nodeType() != xml::NodeType::Element) return node;
 
-  const std::u16string tag = element.nodeName();
+  const markup_read::NodeName tag(element);
   const std::optional<oml::MathElement> math = oml::MathElementOf(tag);
   if (tag == oml::kTex) {
     // TeX source is read by the content and sequence readers; here it gives an empty node.
@@ -260,7 +260,7 @@ void CMarkupReader::ReadUnit(CCharNode& node, const xml::Node& element, bool sho
   if (cursor) cursorNode_ = &node;
   for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
     if (child.nodeType() != xml::NodeType::Element) continue;
-    if (oml::MathElementOf(child.nodeName()) != oml::MathElement::Link) continue;
+    if (oml::MathElementOf(markup_read::NodeName(child)) != oml::MathElement::Link) continue;
     try {
       CCharNodes* added = node.links.ReadLinkElement(child, -1, style, *this);
       if (cursorSequence != nullptr && added != nullptr && markup_read::AttrText(child, "cursor") == u"1") {
@@ -393,7 +393,7 @@ void CMarkupReader::ReadTable(CCharNode& node, const xml::Node& element) {
 
 void CMarkupReader::ReadSpan(CCharNode& node, const xml::Node& element, const TextRunStyle* style) {
   node.flags |= NF_SPAN;
-  if (element.nodeName() == oml::kAnchor) {
+  if (element.isElementNamed(oml::kAnchor)) {
     // An anchor's span data says "anchor" whatever its own `type`; read from a copy so
     // that the caller's element keeps its attributes.
     xml::Node copy = element.cloneNode(false);

@@ -46,7 +46,7 @@ bool CMarkupReader::ReadParagraph(CLineBlock& line, const xml::Node& node) {
   const int styleBefore = line.GetLineStyle();
   line.Reset();
   if (node.isNull() || node.nodeType() != xml::NodeType::Element) return false;
-  const std::u16string name = node.nodeName();
+  const markup_read::NodeName name(node);
   if (name != oml::kParagraph) {
     line.AppendNewNode(NK_TEXT, u'\r');
     if (name == oml::kPage) line.SetPageMark(kPageBreakAfter);
@@ -166,7 +166,7 @@ void CMarkupReader::BuildNodesChild(CCharNodes& seq, const xml::Node& child, con
 void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, const TextRunStyle& style,
                                       bool inMath) {
   const int k = TextKind(style, inMath);
-  const std::u16string name = child.nodeName();
+  const markup_read::NodeName name(child);
   const std::optional<oml::MathElement> math = oml::MathElementOf(name);
   if (name == oml::kPause) {
     const tagCODEDATA* halfSpace = FindEntityRecord("HalfSpace");
@@ -303,7 +303,7 @@ void CMarkupReader::BuildNodesElement(CCharNodes& seq, const xml::Node& child, c
     // so the caller's document keeps its shape.
     xml::Node box = child;
     xml::Node next = child.nextSibling();
-    if (!next.isNull() && next.nodeType() == xml::NodeType::Element && next.nodeName() == oml::kBoxLink) {
+    if (next.isElementNamed(oml::kBoxLink)) {
       box = child.cloneNode(true);
       box.appendChild(next.cloneNode(true));
     }

@@ -16,7 +16,7 @@ namespace {
 bool ParentNamed(const xml::Node& node, std::initializer_list<std::u16string_view> names) {
   const xml::Node parent = node.parentNode();
   if (parent.isNull() || parent.nodeType() != xml::NodeType::Element) return false;
-  const std::u16string name = parent.nodeName();
+  const markup_read::NodeName name(parent);
   for (std::u16string_view candidate : names) {
     if (name == candidate) return true;
   }
@@ -46,7 +46,7 @@ std::unique_ptr<CCharNodes> CMarkupReader::ReadSequence(const xml::Node& element
     if (type == xml::NodeType::Text) {
       children.push_back(child);
     } else if (type == xml::NodeType::Element) {
-      const std::u16string childName = child.nodeName();
+      const markup_read::NodeName childName(child);
       bool read = false;
       for (std::u16string_view name : kRead) {
         if (childName == name) {
@@ -58,7 +58,7 @@ std::unique_ptr<CCharNodes> CMarkupReader::ReadSequence(const xml::Node& element
       if (!read && oml::MathElementOf(childName) == oml::MathElement::Link) ReportMisplacedLink(child);
     }
   }
-  const bool chemical = element.nodeName() == u"mblock" && markup_read::AttrText(element, "type") == oml::kChemicalType;
+  const bool chemical = element.isElementNamed(u"mblock") && markup_read::AttrText(element, "type") == oml::kChemicalType;
   seq->linkKind = CCharLinks::ReadLinkKind(element, owner != nullptr ? owner->GetCodeDataForDisplay(true) : nullptr,
                                            linkKind);
   for (const xml::Node& child : children) {
@@ -79,7 +79,7 @@ void CMarkupReader::ReadSequenceChild(CCharNodes& seq, CCharNode* owner, const x
   if (!guard) return;
   const xml::NodeType type = child.nodeType();
   if (type == xml::NodeType::Text || type == xml::NodeType::CData) {
-    const bool inSpan = element.nodeName() == oml::kSpan;
+    const bool inSpan = element.isElementNamed(oml::kSpan);
     if (!ParentNamed(element, {oml::kBox}) && !inSpan) return;
     const int k = owner != nullptr ? owner->GetEffectiveKind() : NK_MATH;
     for (char32_t ch : markup_read::TextChars(child)) {
@@ -91,7 +91,7 @@ void CMarkupReader::ReadSequenceChild(CCharNodes& seq, CCharNode* owner, const x
     return;
   }
   if (type != xml::NodeType::Element) return;
-  const std::u16string name = child.nodeName();
+  const markup_read::NodeName name(child);
   const std::optional<oml::MathElement> math = oml::MathElementOf(name);
   if (name == oml::kBox) {
     seq.AppendNode(ReadMathElement(child, &seq, cursorSequence, nullptr));
@@ -117,7 +117,7 @@ void CMarkupReader::ReadSequenceChild(CCharNodes& seq, CCharNode* owner, const x
     const int k = ParentNamed(child, {u"MathBlock", u"MathLink", u"mblock", u"mlink"}) ? NK_MATHTEX : NK_TEXTTEX;
     for (xml::Node part = child.firstChild(); !part.isNull(); part = part.nextSibling()) {
       const xml::NodeType partType = part.nodeType();
-      if (partType == xml::NodeType::Element && part.nodeName() == oml::kChar) {
+      if (partType == xml::NodeType::Element && part.isElementNamed(oml::kChar)) {
         const std::string text = text::Utf16ToUtf8(markup_read::CharElementText(part));
         const tagCODEDATA* record = FindEntity(text.c_str(), 0, 0, nullptr, 1);
         if (record == nullptr) {
@@ -184,7 +184,7 @@ void CMarkupReader::AppendPauses(CCharNodes& seq, const xml::Node& pause, bool f
 CCharNode* CMarkupReader::AppendRun(CCharNodes& seq, const xml::Node& element, CCharNode** cursorNode) {
   ReadDepthGuard guard(*this);
   if (!guard || element.isNull() || element.nodeType() != xml::NodeType::Element) return nullptr;
-  const std::u16string name = element.nodeName();
+  const markup_read::NodeName name(element);
   if (name == oml::kRuby) {
     IsBrokenReadingRuby(element);  // reported; the ruby node keeps the base
     std::unique_ptr<std::u16string> rubyClass = AttributeVariant(element, "class");
@@ -238,7 +238,7 @@ CCharNode* CMarkupReader::AppendRun(CCharNodes& seq, const xml::Node& element, C
     if (longForm) {
       for (const xml::Node& part :
            markup_read::ChildrenNamed(element, {u"MathUnit", u"MathArray", u"tex", u"box", u"ruby", u"span"})) {
-        if (part.nodeName() != oml::kBox) {
+        if (!part.isElementNamed(oml::kBox)) {
           parts.push_back(part);
           continue;
         }
