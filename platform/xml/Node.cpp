@@ -50,16 +50,26 @@ bool exposesChildren(xmlNodePtr n) {
 
 std::string u8(std::u16string_view s) { return toU8(s); }
 
+// Whether the stored C string `stored` is `name`, compared without measuring it first
+// (attribute look-ups run for every element read). A name holding a NUL is none.
+bool storedNameIs(const xmlChar* stored, std::string_view name) {
+    const char* s = reinterpret_cast<const char*>(stored);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (s[i] == '\0' || s[i] != name[i]) return false;
+    }
+    return s[name.size()] == '\0';
+}
+
 xmlAttrPtr findAttr(xmlNodePtr n, std::string_view name) {
     if (n->type != XML_ELEMENT_NODE) return nullptr;
     for (xmlAttrPtr a = n->properties; a; a = a->next) {
-        std::string_view local(reinterpret_cast<const char*>(a->name));
         if (a->ns && a->ns->prefix) {
+            std::string_view local(reinterpret_cast<const char*>(a->name));
             std::string_view prefix(reinterpret_cast<const char*>(a->ns->prefix));
             if (name.size() == prefix.size() + 1 + local.size() && name.substr(0, prefix.size()) == prefix &&
                 name[prefix.size()] == ':' && name.substr(prefix.size() + 1) == local)
                 return a;
-        } else if (local == name) {
+        } else if (storedNameIs(a->name, name)) {
             return a;
         }
     }
