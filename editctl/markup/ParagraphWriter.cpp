@@ -267,6 +267,13 @@ class ParagraphWalk {
   void WriteNode(int e, int start) {
     const CCharNode& n = *seq_.GetItem(e);
     container_ = &persistent_;
+    if (unitPerWalk_ || marksLines_) StartContainer(n, e, start);
+    if (IsPlainCharacter(n)) return WriteTextCharacter(n);
+    WriteOtherNode(n, e);
+  }
+
+  // The reading unit of the walk, or a `line` element where a row of the line starts.
+  [[gnu::noinline]] void StartContainer(const CCharNode& n, int e, int start) {
     if (unitPerWalk_ && e == start) {
       EndRun();
       unit_ = AppendNewElement(p_, u"read");
@@ -278,7 +285,11 @@ class ParagraphWalk {
       EndRun();
       SetPersistent(AppendNewElement(p_, oml::kCaretLine));
     }
-    if (IsPlainCharacter(n)) return WriteTextCharacter(n);
+  }
+
+  // Any node but a plain character. Apart from WriteNode, so that the plain character's
+  // path needs no large frame.
+  [[gnu::noinline]] void WriteOtherNode(const CCharNode& n, int e) {
     if (o_.readMode != 0 && n.IsKind1Or5() && !n.IsPicture() &&
         (IsCode(DrawingRecord(n), CODE_HALFSPACE) || IsCode(DrawingRecord(n), CODE_DOUBLESPACE))) {
       AppendItem(oml::kPause).setAttribute(oml::kAttrType,
