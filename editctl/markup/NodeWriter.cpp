@@ -347,10 +347,6 @@ const tagCODEDATA* DrawingRecord(const CCharNode& node) {
   return nullptr;
 }
 
-const tagCODEDATA* TextRecord(const CCharNode& node) {
-  return node.IsPicture() || node.IsTextNode() ? nullptr : node.codeData;
-}
-
 bool IsClusterText(const CCharNode& node, const WriterOptions& o) {
   return o.readMode == 0 && node.IsTextNode() && nodechar::Count(node.Text()) > 1;
 }

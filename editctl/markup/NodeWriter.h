@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "editctl/model/CharNode.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/Node.h"
 
@@ -92,7 +93,9 @@ xml::Document WriterDocument(xml::Document doc);
 const tagCODEDATA* DrawingRecord(const CCharNode& node);
 // The record a node's text is written from: its own record; none for pictures and text
 // nodes.
-const tagCODEDATA* TextRecord(const CCharNode& node);
+inline const tagCODEDATA* TextRecord(const CCharNode& node) {
+  return node.IsPicture() || node.IsTextNode() ? nullptr : node.codeData;
+}
 // A text node whose own text holds more than one character, in document markup: it is
 // written as `char` with `grapheme_cluster`="1", the one form that reads back as one
 // node holding the whole cluster (a plain text reads back one node per character).

@@ -267,18 +267,29 @@ class ParagraphWalk {
   void WriteNode(int e, int start) {
     const CCharNode& n = *seq_.GetItem(e);
     container_ = &persistent_;
-    if (o_.readMode == 1 && e == start) {
+    if (unitPerWalk_ || marksLines_) StartContainer(n, e, start);
+    if (IsPlainCharacter(n)) return WriteTextCharacter(n);
+    WriteOtherNode(n, e);
+  }
+
+  // The reading unit of the walk, or a `line` element where a row of the line starts.
+  [[gnu::noinline]] void StartContainer(const CCharNode& n, int e, int start) {
+    if (unitPerWalk_ && e == start) {
       EndRun();
       unit_ = AppendNewElement(p_, u"read");
       unit_.setAttribute(std::u16string_view(u"line_index"), IntText(LineIndexOf(n)));
       unit_.setAttribute(std::u16string_view(u"node_index"), IntText(n.flatIndex));
       SetPersistent(unit_);
     }
-    if (seq_.linkKind == LK_VOID && seq_.isLine && o_.markLines && (e == 0 || (n.flags & NF_ROWSTART))) {
+    if (marksLines_ && (e == 0 || (n.flags & NF_ROWSTART))) {
       EndRun();
       SetPersistent(AppendNewElement(p_, oml::kCaretLine));
     }
-    if (IsPlainCharacter(n)) return WriteCharacter(n);
+  }
+
+  // Any node but a plain character. Apart from WriteNode, so that the plain character's
+  // path needs no large frame.
+  [[gnu::noinline]] void WriteOtherNode(const CCharNode& n, int e) {
     if (o_.readMode != 0 && n.IsKind1Or5() && !n.IsPicture() &&
         (IsCode(DrawingRecord(n), CODE_HALFSPACE) || IsCode(DrawingRecord(n), CODE_DOUBLESPACE))) {
       AppendItem(oml::kPause).setAttribute(oml::kAttrType,
@@ -510,9 +521,9 @@ class ParagraphWalk {
       AppendItem(item);
       return;
     }
-    std::array<Wrap, kMostWrappers> wrappers;
-    std::size_t count = 0;
     if (n.IsKind1Or5()) {
+      std::array<Wrap, kMostWrappers> wrappers;
+      std::size_t count = 0;
       if (o_.readMode == 1 && IsCode(DrawingRecord(n), CODE_HALFSPACE)) {
         AppendItem(oml::kPause).setAttribute(oml::kAttrType, oml::kPauseShort);
         return;
@@ -520,16 +531,27 @@ class ParagraphWalk {
       if (n.IsUnderline()) wrappers[count++] = Wrap::Underline;
       if (n.IsStrike()) wrappers[count++] = Wrap::Strike;
       wrappers[count++] = Wrap::Tex;
-    } else {
-      const unsigned style = n.StyleBits();
-      if (style & CCharNode::kStyleItalic) wrappers[count++] = Wrap::Italic;
-      if (WritesBold(n, (style & CCharNode::kStyleBold) != 0)) wrappers[count++] = Wrap::Bold;
-      if (style & CCharNode::kStyleUnderline) wrappers[count++] = Wrap::Underline;
-      if (style & CCharNode::kStyleStrike) wrappers[count++] = Wrap::Strike;
-      if (n.IsKind2()) wrappers[count++] = Wrap::Sup;
-      if (n.IsKind3()) wrappers[count++] = Wrap::Sub;
+      return WriteWrapped(n, std::span(wrappers.data(), count));
     }
-    const bool alone = OpenWrappers(std::span(wrappers.data(), count));
+    WriteTextCharacter(n);
+  }
+
+  // A character of text: no picture and no character of a TeX run.
+  void WriteTextCharacter(const CCharNode& n) {
+    std::array<Wrap, kMostWrappers> wrappers;
+    std::size_t count = 0;
+    const unsigned style = n.StyleBits();
+    if (style & CCharNode::kStyleItalic) wrappers[count++] = Wrap::Italic;
+    if (WritesBold(n, (style & CCharNode::kStyleBold) != 0)) wrappers[count++] = Wrap::Bold;
+    if (style & CCharNode::kStyleUnderline) wrappers[count++] = Wrap::Underline;
+    if (style & CCharNode::kStyleStrike) wrappers[count++] = Wrap::Strike;
+    if (n.IsKind2()) wrappers[count++] = Wrap::Sup;
+    if (n.IsKind3()) wrappers[count++] = Wrap::Sub;
+    WriteWrapped(n, std::span(wrappers.data(), count));
+  }
+
+  void WriteWrapped(const CCharNode& n, std::span<const Wrap> wrappers) {
+    const bool alone = OpenWrappers(wrappers);
     WriteText(n);
     if (alone) EndRun();
   }
@@ -630,6 +652,12 @@ class ParagraphWalk {
     return c;
   }
 
+  // Whether the character is written as a `char` element carrying marks: the caret, or
+  // the recognition data asked for.
+  bool IsMarked(const CCharNode& n) const {
+    return o_.caretNode == &n || (recognition_ && (o_.ocrMode == 1 || (n.HasElement() && o_.keepOcrData)));
+  }
+
   void AppendEntity(const tagCODEDATA* r) {
     xml::Node reference;
     try {
@@ -641,6 +669,22 @@ class ParagraphWalk {
   }
 
   void WriteText(const CCharNode& n) {
+    // Nearly every character: plain ASCII text, no marks, and no record or one that is no
+    // placeholder and writes the character as typed (the steps of WriteShownText would
+    // all come to this). Only a backslash filed under another character's record takes
+    // the long way.
+    if (IsPlainAsciiText(n) && !IsMarked(n)) {
+      const char16_t plain = static_cast<char16_t>(n.ch);
+      const tagCODEDATA* r = n.codeData;
+      if (r == nullptr || (r->code != CODE_NULL && (plain != u'\\' || r->unicode == plain))) {
+        return AppendText(std::u16string_view(&plain, 1));
+      }
+    }
+    WriteShownText(n);
+  }
+
+  // Apart from WriteText, so that its common case needs no large frame.
+  [[gnu::noinline]] void WriteShownText(const CCharNode& n) {
     std::u16string_view t;
     char16_t plain = 0;
     if (IsPlainAsciiText(n)) {
@@ -672,7 +716,7 @@ class ParagraphWalk {
       return;
     }
     if (r == nullptr) {
-      if (o_.ocrMode != 1 && !(n.HasElement() && o_.keepOcrData) && o_.caretNode != &n) {
+      if (!IsMarked(n)) {
         AppendText(t);
       } else {
         AppendMarkedChar(n, t, false);
@@ -688,14 +732,14 @@ class ParagraphWalk {
                                           n.GetEffectiveKind() == NK_MATHTEX ? oml::kPauseLong : oml::kPauseShort);
       return;
     }
-    if (o_.ocrMode == 1 || (n.HasElement() && o_.keepOcrData) || o_.caretNode == &n) {
+    if (IsMarked(n)) {
       xml::Node c = AppendMarkedChar(n, EntityText(r->entityName), true);
       if (r->styleName != nullptr && r->styleName[0] != '\0') c.setAttribute(oml::kAttrStyle, EntityText(r->styleName));
       return;
     }
     // A plain ASCII character that the code table files under a record of another
     // character ("-" under minus, "~" under sim) is written as it was typed.
-    if (n.ch >= 0x20 && n.ch < 0x7F && n.ch != u'\\' && n.ch != r->unicode) {
+    if (n.ch != r->unicode && n.ch >= 0x20 && n.ch < 0x7F && n.ch != u'\\') {
       const char16_t own = static_cast<char16_t>(n.ch);
       return AppendText(std::u16string_view(&own, 1));
     }
@@ -750,6 +794,10 @@ class ParagraphWalk {
   // The block the next formula node's unit may go into (see WriteFormula), and its type.
   xml::Node openBlock_;
   std::u16string_view openBlockType_;
+  // Options that do not change during the walk, tested once.
+  const bool unitPerWalk_ = o_.readMode == 1;  // the walk opens a reading unit
+  const bool marksLines_ = seq_.linkKind == LK_VOID && seq_.isLine && o_.markLines;  // `line` elements
+  const bool recognition_ = o_.ocrMode == 1 || o_.keepOcrData;  // characters may carry recognition data
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "editctl/model/CharLinks.h"
+#include "editctl/model/CodeTableServices.h"
 #include "editctl/model/LinkKind.h"
 #include "editctl/model/NodeChar.h"
 #include "editctl/model/NodeParts.h"
@@ -190,7 +191,8 @@ class CCharNode {
   bool IsItalic() const;
   bool IsUnderline() const;
   bool IsStrike() const;
-  bool IsControl() const;
+  // A control code other than the ordinary space.
+  bool IsControl() const { return IsCodeNode() && codeData->IsControl() && codeData->code != CODE_SPACE; }
   // IsItalic, IsBold, IsUnderline and IsStrike in one answer, as kStyle* bits: for a
   // walk that asks all four of every character.
   static constexpr unsigned kStyleItalic = 1;

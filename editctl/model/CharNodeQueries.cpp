@@ -39,6 +39,34 @@ bool HasStyleForm(const tagCODEDATA& record, bool bold) {
   return record.variant[other ? CODEVAR_BOLDITALIC : single] != nullptr;
 }
 
+// OwnStyle of both styles, as kStyleItalic | kStyleBold: the record read once.
+inline unsigned OwnStyleBitsOf(const CCharNode& node) {
+  if (node.kind == NK_TEXTTEX) return 0;
+  unsigned bits = ((node.flags & NF_ITALIC) != 0 ? CCharNode::kStyleItalic : 0) |
+                  ((node.flags & NF_BOLD) != 0 ? CCharNode::kStyleBold : 0);
+  if (node.IsTextNode() || node.codeData == nullptr) return bits;
+  const tagCODEDATA& record = *node.codeData;
+  if (record.IsItalic() || HasStyleForm(record, false)) {
+    bits = (bits & ~CCharNode::kStyleItalic) | (record.IsItalic() ? CCharNode::kStyleItalic : 0);
+  }
+  if (record.IsBold() || HasStyleForm(record, true)) {
+    bits = (bits & ~CCharNode::kStyleBold) | (record.IsBold() ? CCharNode::kStyleBold : 0);
+  }
+  return bits;
+}
+
+// StyleBits of the rare nodes: pictures, tables (kept in the side record), ruby boxes,
+// spans and characters of a TeX run. Apart, so that the common case needs no frame.
+[[gnu::noinline]] unsigned RareStyleBits(const CCharNode& node) {
+  const unsigned marks = (node.IsUnderline() ? CCharNode::kStyleUnderline : 0) |
+                         (node.IsStrike() ? CCharNode::kStyleStrike : 0);
+  if (node.IsPicture() || node.HasSideRecord() || node.IsRubyBox() || node.IsSpanNode()) {
+    return (node.IsItalic() ? CCharNode::kStyleItalic : 0) | (node.IsBold() ? CCharNode::kStyleBold : 0) | marks;
+  }
+  // A character of a TeX run: italic and bold are its own.
+  return OwnStyleBitsOf(node) | marks;
+}
+
 int LooseKind(int kind) { return (kind == NK_TEXTSUP || kind == NK_TEXTSUB) ? NK_TEXT : kind; }
 
 }  // namespace
@@ -122,16 +150,15 @@ int CCharNode::NormalizeBoxStyle() {
 }
 
 unsigned CCharNode::StyleBits() const {
-  const unsigned marks = (IsUnderline() ? kStyleUnderline : 0) | (IsStrike() ? kStyleStrike : 0);
-  // Pictures, tables (kept in the side record), ruby boxes and spans: the long way.
-  if (IsPicture() || links.Extras() != nullptr || IsRubyBox() || IsSpanNode()) {
-    return (IsItalic() ? kStyleItalic : 0) | (IsBold() ? kStyleBold : 0) | marks;
+  // Nearly every node: no picture, span, ruby box or side record (so no table), and no
+  // character of a TeX run. Then the four queries come down to its own style and its
+  // underline and strike bits.
+  if ((flags & (NF_PICTURE | NF_SPAN)) != 0 || IsRubyBox() || HasSideRecord() || IsKind1Or5()) {
+    return RareStyleBits(*this);
   }
-  // Any other node: italic and bold are its own, without the checks the two share.
-  return (OwnStyle(false) ? kStyleItalic : 0) | (OwnStyle(true) ? kStyleBold : 0) | marks;
+  return OwnStyleBitsOf(*this) | ((flags & NF_UNDERLINE) != 0 ? kStyleUnderline : 0) |
+         ((flags & NF_STRIKE) != 0 ? kStyleStrike : 0);
 }
-
-bool CCharNode::IsControl() const { return IsCodeNode() && codeData->IsControl() && codeData->code != CODE_SPACE; }
 
 bool CCharNode::IsAccentOrFlagged() const {
   if (!IsCodeNode()) return false;

@@ -353,6 +353,43 @@ TEST(ParagraphWriter, YenByVersion) {
   }
 }
 
+// A printable ASCII character is written as typed whatever record the code table files
+// it under, except a backslash under the yen record, a caret character and a character
+// of recognition markup: the cases the writer's shortcut for plain text must leave to
+// the long way.
+TEST(ParagraphWriter, PlainAsciiTextByRecordAndMarks) {
+  VersionScope scope(260);
+  const std::string yen = FindUnicodeRecord(0x00A5)->entityName;
+  struct Case {
+    const char* name;
+    char16_t ch;
+    const tagCODEDATA* record;
+    bool caret;
+    int ocrMode;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"no record", u'a', nullptr, false, 0, "<p>a</p>"},
+      {"own record", u'a', FindUnicodeRecord(u'a'), false, 0, "<p>a</p>"},
+      {"under minus", u'-', FindEntityRecord("minus"), false, 0, "<p>-</p>"},
+      {"under sim", u'~', FindEntityRecord("sim"), false, 0, "<p>~</p>"},
+      {"backslash", u'\\', FindEntityRecord("backslash"), false, 0, "<p>\\</p>"},
+      {"backslash under yen", u'\\', FindUnicodeRecord(0x00A5), false, 0, "<p><char entity=\"1\">" + yen + "</char></p>"},
+      {"caret", u'a', nullptr, true, 0, "<p><char curpos=\"1\">a</char></p>"},
+      {"caret with a record", u'a', FindUnicodeRecord(u'a'), true, 0, "<p><char curpos=\"1\">a</char></p>"},
+      {"recognition markup", u'a', nullptr, false, 1, "<p><char ocrparam=\"dummy\" position=\"-1,-1\">a</char></p>"},
+  };
+  for (const Case& tc : cases) {
+    auto l = line({c(tc.ch, NK_TEXT)});
+    CCharNode* n = l->GetItem(0);
+    n->codeData = tc.record;
+    WriterOptions o;
+    if (tc.caret) o.caretNode = n;
+    o.ocrMode = tc.ocrMode;
+    EXPECT_EQ(Paragraph(*l, o), tc.expected) << tc.name;
+  }
+}
+
 TEST(NodeWriter, RubyLevelAndHoistedDecorations) {
   VersionScope scope(260);
   auto l = line({c('r', NK_TEXT)});

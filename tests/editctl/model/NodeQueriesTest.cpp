@@ -198,6 +198,58 @@ TEST(NodeStyle, MarksAndCharacterClasses) {
   EXPECT_TRUE(doc->GetItem(5)->IsTab());
 }
 
+// StyleBits is the four style queries in one answer: the same answer on every kind of
+// node, with every record (italic, bold and bold italic forms, a family with a bold form
+// only, none, a pause) and every mix of the style bits.
+TEST(NodeStyle, StyleBitsAgreeWithTheFourQueries) {
+  auto doc = line({c('a', NK_TEXT), txt(u"xy"), ruby({c('r', NK_TEXT)}, u"ar"), span({c('s', NK_TEXT)}, {{"yomi", u"es"}}),
+                   c('p', NK_TEXT), c('t', NK_TEXT), c('k', NK_TEXT)});
+  doc->GetItem(2)->links.FindLink(LK_UNDER)->GetItem(0)->flags |= NF_BOLD;
+  doc->GetItem(3)->links.FindLink(LK_SPAN)->GetItem(0)->flags |= NF_ITALIC;
+  doc->GetItem(4)->SetPicture(std::make_unique<FakePicture>(1));
+  doc->GetItem(5)->SetTableData(std::make_unique<TableNodeData>(TableNodeData{ParseElement("<table/>")}));
+  doc->GetItem(6)->SetCost(3);  // a side record without a table
+  const tagCODEDATA* letter = Entity("A");
+  const tagCODEDATA* digit = Entity("0");
+  ASSERT_NE(letter, nullptr);
+  ASSERT_NE(digit, nullptr);
+  const tagCODEDATA* records[] = {nullptr,
+                                  letter,
+                                  letter->variant[CODEVAR_ITALIC],
+                                  letter->variant[CODEVAR_BOLD],
+                                  letter->variant[CODEVAR_BOLDITALIC],
+                                  digit,
+                                  digit->variant[CODEVAR_BOLD],
+                                  Entity("sum"),
+                                  Entity("HalfSpace")};
+  constexpr std::uint32_t kStyleFlags = NF_BOLD | NF_ITALIC | NF_UNDERLINE | NF_STRIKE;
+  for (int i = 0; i < doc->GetCount(); ++i) {
+    CCharNode& node = *doc->GetItem(i);
+    const tagCODEDATA* ownRecord = node.codeData;
+    const std::uint32_t ownFlags = node.flags;
+    const auto ownKind = node.kind;
+    for (const tagCODEDATA* record : records) {
+      for (int kind = NK_TEXT; kind <= NK_MATHTEX; ++kind) {
+        for (std::uint32_t mix = 0; mix < 16; ++mix) {
+          node.codeData = record;
+          node.kind = static_cast<std::uint16_t>(kind);
+          node.flags = (ownFlags & ~kStyleFlags) | ((mix & 1) ? NF_BOLD : 0) | ((mix & 2) ? NF_ITALIC : 0) |
+                       ((mix & 4) ? NF_UNDERLINE : 0) | ((mix & 8) ? NF_STRIKE : 0);
+          const unsigned expected = (node.IsItalic() ? CCharNode::kStyleItalic : 0) |
+                                    (node.IsBold() ? CCharNode::kStyleBold : 0) |
+                                    (node.IsUnderline() ? CCharNode::kStyleUnderline : 0) |
+                                    (node.IsStrike() ? CCharNode::kStyleStrike : 0);
+          EXPECT_EQ(node.StyleBits(), expected) << "node " << i << ", record " << (record ? record->code : 0)
+                                                << ", kind " << kind << ", bits " << mix;
+        }
+      }
+    }
+    node.codeData = ownRecord;
+    node.flags = ownFlags;
+    node.kind = ownKind;
+  }
+}
+
 TEST(NodeFamilies, AccentsAndStructures) {
   auto doc = line({ent("vec"), ent("hat"), frac({c('x')}, {c('y')}), ent("underline"), ent("sum"), ent("sin")});
   EXPECT_TRUE(doc->GetItem(0)->IsWideAccent());
