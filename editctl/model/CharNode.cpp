@@ -122,11 +122,12 @@ CCharNode::CCharNode(char32_t c, int givenKind, CCharNodes* parentSeq) {
   InitLevelFrom(parentSeq);
   if (c == 0x2002 || c == 0x2003 || c == 0x2009) c = U' ';
   // SetChar on a node just made: no picture or table to free, not a ruby box or span,
-  // kind 0 and no style bits yet, so its bits are what its record shows (OwnStyle).
+  // kind 0 and no style bits yet, so its bits are what its record shows (OwnStyleBits).
   // Every character read comes this way; the setter would ask all of that again.
   codeData = RecordOfChar(c);
-  if (OwnStyle(false)) flags |= NF_ITALIC;
-  if (OwnStyle(true)) flags |= NF_BOLD;
+  const unsigned own = OwnStyleBits();
+  if (own & kStyleItalic) flags |= NF_ITALIC;
+  if (own & kStyleBold) flags |= NF_BOLD;
   ch = c <= 0x10FFFF ? c : 0xFFFD;
   SettleMathKind(givenKind);
 }
@@ -395,8 +396,9 @@ const tagCODEDATA* CCharNode::SetCodeData(const tagCODEDATA* code) {
   // The bits follow what the node now shows. Most nodes are characters: with the picture
   // and table gone, only a ruby box or span asks its content.
   const bool own = !IsRubyBox() && !IsSpanNode();
-  flags = (own ? OwnStyle(false) : IsItalic()) ? (flags | NF_ITALIC) : (flags & ~NF_ITALIC);
-  flags = (own ? OwnStyle(true) : IsBold()) ? (flags | NF_BOLD) : (flags & ~NF_BOLD);
+  const unsigned ownBits = own ? OwnStyleBits() : 0;
+  flags = (own ? (ownBits & kStyleItalic) != 0 : IsItalic()) ? (flags | NF_ITALIC) : (flags & ~NF_ITALIC);
+  flags = (own ? (ownBits & kStyleBold) != 0 : IsBold()) ? (flags | NF_BOLD) : (flags & ~NF_BOLD);
   return code;
 }
 

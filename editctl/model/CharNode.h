@@ -200,6 +200,9 @@ class CCharNode {
   static constexpr unsigned kStyleUnderline = 4;
   static constexpr unsigned kStyleStrike = 8;
   unsigned StyleBits() const;
+  // IsItalic and IsBold, as kStyleItalic | kStyleBold, of a node that is no picture,
+  // table, ruby box or span: the record's style where it decides it, else the node's bit.
+  unsigned OwnStyleBits() const;
   bool IsAccentOrFlagged() const;
   bool IsCode3976Node() const;
   bool IsInCode3976Node() const;
@@ -403,9 +406,6 @@ class CCharNode {
     return extras != nullptr ? std::exchange(extras->*field, T{}) : T{};
   }
 
-  // IsBold (bold) or IsItalic of a node that is no picture, table, ruby box or span: the
-  // record's style when it decides it, else the node's own bit.
-  bool OwnStyle(bool bold) const;
   bool HasAnyKindCodeFlag(std::uint16_t bit) const;
   bool HasMathCodeFlag(std::uint16_t bit) const;
   void InitLevelFrom(CCharNodes* parentSeq);

@@ -39,22 +39,6 @@ bool HasStyleForm(const tagCODEDATA& record, bool bold) {
   return record.variant[other ? CODEVAR_BOLDITALIC : single] != nullptr;
 }
 
-// OwnStyle of both styles, as kStyleItalic | kStyleBold: the record read once.
-inline unsigned OwnStyleBitsOf(const CCharNode& node) {
-  if (node.kind == NK_TEXTTEX) return 0;
-  unsigned bits = ((node.flags & NF_ITALIC) != 0 ? CCharNode::kStyleItalic : 0) |
-                  ((node.flags & NF_BOLD) != 0 ? CCharNode::kStyleBold : 0);
-  if (node.IsTextNode() || node.codeData == nullptr) return bits;
-  const tagCODEDATA& record = *node.codeData;
-  if (record.IsItalic() || HasStyleForm(record, false)) {
-    bits = (bits & ~CCharNode::kStyleItalic) | (record.IsItalic() ? CCharNode::kStyleItalic : 0);
-  }
-  if (record.IsBold() || HasStyleForm(record, true)) {
-    bits = (bits & ~CCharNode::kStyleBold) | (record.IsBold() ? CCharNode::kStyleBold : 0);
-  }
-  return bits;
-}
-
 // StyleBits of the rare nodes: pictures, tables (kept in the side record), ruby boxes,
 // spans and characters of a TeX run. Apart, so that the common case needs no frame.
 [[gnu::noinline]] unsigned RareStyleBits(const CCharNode& node) {
@@ -64,7 +48,7 @@ inline unsigned OwnStyleBitsOf(const CCharNode& node) {
     return (node.IsItalic() ? CCharNode::kStyleItalic : 0) | (node.IsBold() ? CCharNode::kStyleBold : 0) | marks;
   }
   // A character of a TeX run: italic and bold are its own.
-  return OwnStyleBitsOf(node) | marks;
+  return node.OwnStyleBits() | marks;
 }
 
 int LooseKind(int kind) { return (kind == NK_TEXTSUP || kind == NK_TEXTSUB) ? NK_TEXT : kind; }
@@ -93,7 +77,7 @@ bool CCharNode::IsBold() const {
     const CCharNode* first = StyleSource(*this);
     return first != nullptr ? first->IsBold() : (flags & NF_BOLD) != 0;
   }
-  return OwnStyle(true);
+  return (OwnStyleBits() & kStyleBold) != 0;
 }
 
 bool CCharNode::IsItalic() const {
@@ -102,16 +86,18 @@ bool CCharNode::IsItalic() const {
     const CCharNode* first = StyleSource(*this);
     return first != nullptr ? first->IsItalic() : (flags & NF_ITALIC) != 0;
   }
-  return OwnStyle(false);
+  return (OwnStyleBits() & kStyleItalic) != 0;
 }
 
-bool CCharNode::OwnStyle(bool bold) const {
-  if (kind == NK_TEXTTEX) return false;
-  if (!IsTextNode() && codeData != nullptr) {
-    const bool on = bold ? codeData->IsBold() : codeData->IsItalic();
-    if (on || HasStyleForm(*codeData, bold)) return on;
-  }
-  return (flags & (bold ? NF_BOLD : NF_ITALIC)) != 0;
+unsigned CCharNode::OwnStyleBits() const {
+  if (kind == NK_TEXTTEX) return 0;
+  unsigned bits = ((flags & NF_ITALIC) != 0 ? kStyleItalic : 0) | ((flags & NF_BOLD) != 0 ? kStyleBold : 0);
+  if (IsTextNode() || codeData == nullptr) return bits;
+  // The record decides a style it has, or has a form of: then the bit does not count.
+  const tagCODEDATA& record = *codeData;
+  if (record.IsItalic() || HasStyleForm(record, false)) bits = (bits & ~kStyleItalic) | (record.IsItalic() ? kStyleItalic : 0);
+  if (record.IsBold() || HasStyleForm(record, true)) bits = (bits & ~kStyleBold) | (record.IsBold() ? kStyleBold : 0);
+  return bits;
 }
 
 bool CCharNode::IsUnderline() const {
@@ -156,7 +142,7 @@ unsigned CCharNode::StyleBits() const {
   if ((flags & (NF_PICTURE | NF_SPAN)) != 0 || IsRubyBox() || HasSideRecord() || IsKind1Or5()) {
     return RareStyleBits(*this);
   }
-  return OwnStyleBitsOf(*this) | ((flags & NF_UNDERLINE) != 0 ? kStyleUnderline : 0) |
+  return OwnStyleBits() | ((flags & NF_UNDERLINE) != 0 ? kStyleUnderline : 0) |
          ((flags & NF_STRIKE) != 0 ? kStyleStrike : 0);
 }
 

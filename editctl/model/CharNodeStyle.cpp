@@ -260,7 +260,7 @@ void CCharNode::ApplyTextStyle(const TextRunStyle& style, bool inMath) {
   // the node's making. A ruby box or span shows its content's style: it takes the setters.
   const bool plainRun = style.italic == 0 && style.bold == 0;
   const bool nothingToTakeOff = plainRun && (flags & (NF_ITALIC | NF_BOLD)) == 0 && !IsRubyBox() && !IsSpanNode() &&
-                                !OwnStyle(false) && !OwnStyle(true);
+                                OwnStyleBits() == 0;
   if (!nothingToTakeOff) {
     SetItalic(style.italic != 0);
     SetBold(style.bold != 0);
