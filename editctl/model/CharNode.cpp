@@ -395,10 +395,11 @@ const tagCODEDATA* CCharNode::SetCodeData(const tagCODEDATA* code) {
   if (code != nullptr) ch = code->unicode;
   // The bits follow what the node now shows. Most nodes are characters: with the picture
   // and table gone, only a ruby box or span asks its content.
-  const bool own = !IsRubyBox() && !IsSpanNode();
-  const unsigned ownBits = own ? OwnStyleBits() : 0;
-  flags = (own ? (ownBits & kStyleItalic) != 0 : IsItalic()) ? (flags | NF_ITALIC) : (flags & ~NF_ITALIC);
-  flags = (own ? (ownBits & kStyleBold) != 0 : IsBold()) ? (flags | NF_BOLD) : (flags & ~NF_BOLD);
+  const unsigned shown = !IsRubyBox() && !IsSpanNode()
+                             ? OwnStyleBits()
+                             : (IsItalic() ? kStyleItalic : 0) | (IsBold() ? kStyleBold : 0);
+  flags = (shown & kStyleItalic) != 0 ? (flags | NF_ITALIC) : (flags & ~NF_ITALIC);
+  flags = (shown & kStyleBold) != 0 ? (flags | NF_BOLD) : (flags & ~NF_BOLD);
   return code;
 }
 

@@ -139,7 +139,7 @@ unsigned CCharNode::StyleBits() const {
   // Nearly every node: no picture, span, ruby box or side record (so no table), and no
   // character of a TeX run. Then the four queries come down to its own style and its
   // underline and strike bits.
-  if ((flags & (NF_PICTURE | NF_SPAN)) != 0 || IsRubyBox() || HasSideRecord() || IsKind1Or5()) {
+  if (IsPicture() || IsSpanNode() || IsRubyBox() || HasSideRecord() || IsKind1Or5()) {
     return RareStyleBits(*this);
   }
   return OwnStyleBits() | ((flags & NF_UNDERLINE) != 0 ? kStyleUnderline : 0) |
