@@ -23,6 +23,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/files/TempBeside.h"
+
 namespace test_support {
 
 // Polls until the condition holds or the time is up; true when it held.
@@ -71,6 +73,23 @@ inline void ReadFirstLine(QProcess& process, const char* what, QString* line) {
   *line = QString::fromLatin1(output.left(output.indexOf('\n')).trimmed());
 }
 
+// Copies a file, or a folder with everything in it, leaving out the temporary files of
+// writes in progress: a program started from the build folder by another test may be
+// rewriting one of its settings files there right now, and its temporary file may be gone
+// before it could be copied.
+inline void CopySkippingTemporaryFiles(const std::filesystem::path& from, const std::filesystem::path& to) {
+  namespace fs = std::filesystem;
+  if (!fs::is_directory(from)) {
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    return;
+  }
+  fs::create_directories(to);
+  for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+    if (files::IsTempName(entry.path().filename().string())) continue;
+    CopySkippingTemporaryFiles(entry.path(), to / entry.path().filename());
+  }
+}
+
 // A program folder of the walk's own, for a walk that changes or keeps state in the files
 // beside the program (the reading tables, the libraries' settings files): the program and
 // every data file copied, only the shared libraries linked to the build's. The libraries
@@ -84,12 +103,13 @@ inline std::filesystem::path PrivateProgramFolder(const std::filesystem::path& f
   for (const fs::directory_entry& entry : fs::directory_iterator(built)) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with("test_") || name.starts_with("bench_") || name.starts_with("fuzz_")) continue;
+    if (files::IsTempName(name)) continue;
     if (name.starts_with("lib") && name.ends_with(".so")) {
       fs::create_symlink(entry.path(), folder / name);
     } else {
       // The program among them: it finds its folder through its own path, which a link
       // would leave.
-      fs::copy(entry.path(), folder / name, fs::copy_options::recursive);
+      CopySkippingTemporaryFiles(entry.path(), folder / name);
     }
   }
   return folder / fs::path(SAYVANE_PROGRAM).filename();
