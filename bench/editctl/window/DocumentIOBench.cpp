@@ -365,6 +365,10 @@ class SaveSetup {
     if (control_ == nullptr || !doc.loadXML(std::string_view(source))) return;
     const xml::Node node = doc.asNode();
     ok_ = SendMessageW(control_, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node)) == 1;
+    // The load leaves the lines below its first screens to the program's message queue,
+    // which places them in the background; no queue runs here, so they are placed now,
+    // or the first timed save would lay out the whole document on the way.
+    if (CEditCtrl* control = ok_ ? GetEditControl(control_) : nullptr) control->EnsureAllPlaced();
   }
   ~SaveSetup() {
     if (control_ != nullptr) DestroyWindow(control_);
