@@ -87,10 +87,6 @@ std::u16string CutUnitText(std::u16string text) {
   return text;
 }
 
-bool ElementNamed(const xml::Node& node, std::u16string_view name) {
-  return node.isElementNamed(name);
-}
-
 }  // namespace
 
 std::unique_ptr<CCharNode> CMarkupReader::ReadMathElement(const xml::Node& element, CCharNodes* parent,
@@ -256,7 +252,7 @@ void CMarkupReader::ReadUnit(CCharNode& node, const xml::Node& element, bool sho
     }
   }
 
-  if (ElementNamed(element.parentNode(), oml::kBox)) node.flags |= NF_INBOX;
+  if (element.parentNode().isElementNamed(oml::kBox)) node.flags |= NF_INBOX;
   if (cursor) cursorNode_ = &node;
   for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
     if (child.nodeType() != xml::NodeType::Element) continue;
