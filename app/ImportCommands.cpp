@@ -84,7 +84,6 @@ HWND ViewWindow(const COrvaneEditApp& app) {
 }
 
 void TellError(const COrvaneEditApp& app, const std::u16string& text) {
-  SpeakAppText(text);
   MessageBoxW(ViewWindow(app), text.c_str(), u"Sayvane", MB_OK | MB_ICONERROR);
 }
 

@@ -28,6 +28,7 @@
 #include "app/FrameSwitches.h"
 #include "app/ImportCommands.h"
 #include "app/FunctionKeyPalette.h"
+#include "app/GuardedApplication.h"
 #include "app/FunctionKeys.h"
 #include "app/MainMenuData.h"
 #include "app/OptionSheet.h"
@@ -283,6 +284,8 @@ void CMainFrame::BuildTargets() {
   router_.SetTarget(ui::RouteSlot::Document, &exports_->Target());
   router_.SetTarget(ui::RouteSlot::Frame, &frameTarget_);
   router_.SetTarget(ui::RouteSlot::Application, &appTarget_);
+  // A failing command is over: the user hears why, and the document stays as it is.
+  router_.SetFailureHandler([] { GuardedApplication::ReportCurrentException(); });
 }
 
 void CMainFrame::BuildMenus() {

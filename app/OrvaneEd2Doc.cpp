@@ -24,6 +24,7 @@
 #include "editctl/markup/PicturePaths.h"
 #include "editctl/markup/VersionConversion.h"
 #include "editctl/window/PrivateMessages.h"
+#include "platform/files/TempBeside.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiConstants.h"
@@ -659,6 +660,9 @@ bool COrvaneEd2Doc::OnOpenDocument(const std::string& path) {
     }
   }
   OfferNewerBackup(path);
+  // A save that was cut short (the program killed, the machine off) left its temporary
+  // file beside the document; the editor's own, and only those nobody is writing, go now.
+  files::RemoveStaleTemps(files::FolderPrefixOf(path));
 
   xml::Document loaded;
   loaded.setPreserveWhiteSpace(true);

@@ -178,6 +178,10 @@ inline constexpr UINT QLM_GETRECOVERYPATH = WM_USER + 3114;  // 4138
 // Posted by the control to itself: places the next block of the lines a pass left
 // waiting below the view (and posts itself again while any wait).
 inline constexpr UINT QLM_PLACEWAITINGLINES = WM_USER + 3115;  // 4139
+// Writes a recovery copy of the document as it stands now (the host met a failure of its
+// own and keeps the document open): wParam and lParam and the answer as for
+// QLM_GETRECOVERYPATH, which answers the same path afterwards.
+inline constexpr UINT QLM_WRITERECOVERYCOPY = WM_USER + 3116;  // 4140
 inline constexpr UINT QLM_GETINSTANCE = WM_USER + 9999;  // 11023
 
 // Sent by the control to its parent, never handled by it.
