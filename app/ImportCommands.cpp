@@ -9,6 +9,7 @@
 #include "app/AppUtility.h"
 #include "app/ConvertOptionDialog.h"
 #include "app/MainFrame.h"
+#include "app/MemoryAllowance.h"
 #include "app/OptionalLibraries.h"
 #include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEd2View.h"
@@ -189,11 +190,19 @@ void OnStandardFont(COrvaneEditApp& app) {
   Refresh(app);
 }
 
+// False, after telling the user, when the free memory cannot hold what the file becomes.
+bool FitsInMemory(const COrvaneEditApp& app, const std::string& path, FileUse use) {
+  const std::u16string tooLarge = TooLargeMessage(path, use, app.IsJapanese());
+  if (tooLarge.empty()) return true;
+  TellError(app, tooLarge);
+  return false;
+}
+
 }  // namespace
 
 bool ImportLatexFile(COrvaneEditApp& app, const std::string& path) {
   COrvaneEd2Doc* document = app.Document();
-  if (document == nullptr) return false;
+  if (document == nullptr || !FitsInMemory(app, path, FileUse::Import)) return false;
   xml::Document dom;
   if (Qlt_GetOrvaneDoc(&dom) == 0) return false;
   const xml::Node root = dom.documentElement();
@@ -235,7 +244,7 @@ bool ImportLatexFile(COrvaneEditApp& app, const std::string& path) {
 
 bool ImportMathmlFile(COrvaneEditApp& app, const std::string& path) {
   COrvaneEd2Doc* document = app.Document();
-  if (document == nullptr) return false;
+  if (document == nullptr || !FitsInMemory(app, path, FileUse::Open)) return false;
   xml::Document dom;
   if (Qlt_GetOrvaneDoc(&dom) == 0) return false;
   xml::Node body = ChildElement(dom.documentElement(), u"body");
@@ -262,7 +271,7 @@ bool ImportMathmlFile(COrvaneEditApp& app, const std::string& path) {
 bool AppendDocumentFile(COrvaneEditApp& app, const std::string& path) {
   COrvaneEd2Doc* document = app.Document();
   const HWND control = Control(app);
-  if (document == nullptr || control == nullptr) return false;
+  if (document == nullptr || control == nullptr || !FitsInMemory(app, path, FileUse::Open)) return false;
   const xml::Document loaded = LoadXmlDocumentFile(path, true, true);
   if (loaded.isNull()) return false;  // the loader has told why
   document->UpdateAllViews(kHintSaveDocument);

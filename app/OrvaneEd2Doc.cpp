@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/DocumentOperations.h"
+#include "app/MemoryAllowance.h"
 #include "app/OptionalLibraries.h"
 #include "editctl/base/OmlTemplates.h"
 #include "editctl/base/UiLanguage.h"
@@ -663,6 +664,12 @@ bool COrvaneEd2Doc::OnOpenDocument(const std::string& path) {
   // A save that was cut short (the program killed, the machine off) left its temporary
   // file beside the document; the editor's own, and only those nobody is writing, go now.
   files::RemoveStaleTemps(files::FolderPrefixOf(path));
+  // A file the free memory cannot hold is refused before any of it is read.
+  if (const std::u16string tooLarge = app::TooLargeMessage(path, app::FileUse::Open, IsJapaneseThreadLocale());
+      !tooLarge.empty()) {
+    Box(tooLarge, MB_OK | MB_ICONERROR);
+    return false;
+  }
 
   xml::Document loaded;
   loaded.setPreserveWhiteSpace(true);

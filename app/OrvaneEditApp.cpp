@@ -335,20 +335,19 @@ bool COrvaneEditApp::ProcessCommandLine() {
   }
   if (path.empty()) return document_->NewDocument();
   // A file that cannot be opened has said why; the program starts with a new document.
-  return OpenDocumentFile(path) || document_->NewDocument();
-}
-
-bool COrvaneEditApp::OpenDocumentFile(const std::string& path) {
-  // The document tells the user why an open failed. At the start no event guard is up
-  // yet: a failure the open lets out is told here, and the program starts without it.
-  bool opened = false;
+  // No event guard is up yet at the start: a failure the open lets out is told here.
   try {
-    opened = document_->OpenDocument(path);
+    if (OpenDocumentFile(path)) return true;
   } catch (const std::exception& failure) {
     qWarning("Sayvane: the open failed: %s", failure.what());
     OnCommandFailure();
   }
-  if (!opened) return false;
+  return document_->NewDocument();
+}
+
+bool COrvaneEditApp::OpenDocumentFile(const std::string& path) {
+  // The document tells the user why an open failed.
+  if (!document_->OpenDocument(path)) return false;
   if (frame_ != nullptr) {
     frame_->UpdateTitle();
     frame_->RefreshBars(true);
