@@ -37,7 +37,7 @@ LRESULT ReadingEditorHost::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
   }
 }
 
-bool ReadingEditorHost::Create(int editorId, int width, int height, CommandHandler onCommand) {
+bool ReadingEditorHost::Create(int editorId, int width, int height, CommandHandler onCommand, DWORD editorStyle) {
   if (!RegisterEditControlClass()) return false;
   WNDCLASSEXW existing;
   if (!GetClassInfoExW(nullptr, kClassName, &existing)) {
@@ -53,7 +53,7 @@ bool ReadingEditorHost::Create(int editorId, int width, int height, CommandHandl
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   // A few lines of reading, shown as plain text: a page with its margins would show
   // only the paper's empty corner in so small a window.
-  editor_ = CreateWindowExW(0, kEditControlClassName, u"", WS_CHILD | WS_VISIBLE | QLS_NOPAGEFRAME, 0, 0, width,
+  editor_ = CreateWindowExW(0, kEditControlClassName, u"", WS_CHILD | WS_VISIBLE | QLS_NOPAGEFRAME | editorStyle, 0, 0, width,
                             height, window_, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(editorId)), nullptr,
                             nullptr);
   return true;

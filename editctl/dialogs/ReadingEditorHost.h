@@ -19,9 +19,11 @@ class ReadingEditorHost {
   ReadingEditorHost& operator=(const ReadingEditorHost&) = delete;
 
   // Makes the window (width x height) and the editor in it under the control id;
-  // onCommand hears the editor's notifications. False when the window cannot be made;
-  // an editor that cannot be made leaves Editor() null.
-  bool Create(int editorId, int width, int height, CommandHandler onCommand);
+  // onCommand hears the editor's notifications; editorStyle adds QLS_* bits to the
+  // editor's (QLS_DIALOG for a one-line field that leaves Tab, Return and Escape to its
+  // dialog). False when the window cannot be made; an editor that cannot be made leaves
+  // Editor() null.
+  bool Create(int editorId, int width, int height, CommandHandler onCommand, DWORD editorStyle = 0);
   HWND Window() const { return window_; }
   HWND Editor() const { return editor_; }
 

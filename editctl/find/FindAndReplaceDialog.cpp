@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "editctl/base/FrameUi.h"
@@ -265,11 +266,13 @@ void CFindAndReplaceDialog::MakeEditor(int id, QLabel* label, HWND* editor, CEdi
                      if (code != EN_UPDATE && code != EN_CHANGE) return;
                      UpdateModeDisplay();
                      RunIdleUpdate();  // the find buttons follow the source
-                   }) &&
+                   },
+                   QLS_DIALOG) &&
       made->Editor() != nullptr) {
     *editor = made->Editor();
     *control = GetEditControl(*editor);
     *host = new win::QtWindowHost(made->Window(), label->text().remove(QLatin1Char('&')), this);
+    (*host)->SetDialogKeys(true);  // Tab, Return and Escape are the dialog's
     *keeper = std::move(made);
     AddCustom(id, *host, u"OrvaneMathEditorControl");
   } else {
@@ -387,6 +390,14 @@ void CFindAndReplaceDialog::BuildControls() {
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), kCmdLongPause},
   };
   for (const auto& [sequence, command] : keys) key(sequence, [this, command = command] { OnKeyCommand(command); });
+  // Ctrl+M switches between formula and text, as in the document.
+  key(QKeySequence(Qt::CTRL | Qt::Key_M), [this] {
+    if (HWND editor = FocusedEditor()) {
+      const LRESULT mode = SendMessageW(editor, QLM_GETINPUTMODE, 0, 0);
+      OnToolbarCommand(editor, mode == IM_MATH || mode == IM_OTHER ? kToolText : kToolMath);
+      RunIdleUpdate();
+    }
+  });
 
   PlaceControls();
 }
@@ -488,10 +499,18 @@ bool CFindAndReplaceDialog::OnInitDialog() {
   setMaximumHeight(minimumSize_.height());
   RegisterWithLocator();
   OnStyleCheckClicked();
-  LoadInitialTexts();
+  {
+    // The last texts come back unheard: the selection below says the search text once.
+    EchoSilence quietSource(*sourceCtrl_);
+    std::optional<EchoSilence> quietDestination;
+    if (destinationCtrl_ != nullptr) quietDestination.emplace(*destinationCtrl_);
+    LoadInitialTexts();
+  }
   engine_->UpdateOneCharacterFlags();
   ShowDisplayMode();
   if (sourceHost_ != nullptr) Item(kIdSource).SetFocus();
+  // The last search text opens selected, and is said: what is typed now replaces it.
+  sourceCtrl_->SelectAllAndSay();
   return false;
 }
 
@@ -820,7 +839,14 @@ void CFindAndReplaceDialog::OnFindNext(int id) {
   }
   Say(Words(Text::NothingFound));
   ShowResourceMessage("SearchFinished", Words(Text::SearchFinished), MB_ICONINFORMATION);
-  EndDialog(IDOK);
+  StayOpenAfterTheRun();
+}
+
+// The run's end leaves the dialog open with its search text: the keys after the finished
+// message's OK reach the dialog, never the document behind it, and Escape closes it.
+void CFindAndReplaceDialog::StayOpenAfterTheRun() {
+  if (sourceHost_ != nullptr) Item(kIdSource).SetFocus();
+  RunIdleUpdate();
 }
 
 void CFindAndReplaceDialog::OnReplaceNext(int id) {
@@ -870,7 +896,7 @@ void CFindAndReplaceDialog::OnReplaceAll() {
   }
   sayCount(count);
   ShowResourceMessage("SearchFinished", Words(Text::SearchFinished), MB_ICONINFORMATION);
-  EndDialog(IDOK);
+  StayOpenAfterTheRun();
 }
 
 int CFindAndReplaceDialog::ShowResourceMessage(const char* key, std::u16string_view defaultText, UINT style) {

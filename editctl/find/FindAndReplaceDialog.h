@@ -8,7 +8,9 @@
 // split into sections.
 //
 // While the dialog is open the target's speech echo is off; statuses ("3 replaced") are
-// said through the speech library. The settings are written however the dialog ends.
+// said through the speech library. The end of a run is told in a message box, after
+// which the dialog stays open with its search text; Escape or Cancel closes it. The
+// settings are written however the dialog ends.
 #pragma once
 
 #include <memory>
@@ -146,6 +148,7 @@ class CFindAndReplaceDialog : public CDialogRs {
   bool MoveToNextSection(bool* confirmed);
   LRESULT AskHost(WORD code) const;
   void StartFindAgainTimer();
+  void StayOpenAfterTheRun();
   void Say(const std::u16string& text) const;
 
   bool findMode_;

@@ -6,12 +6,16 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <optional>
 
 #include "editctl/base/FrameUi.h"
 #include "editctl/dialogs/ReadingEditorHost.h"
 #include "editctl/find/FindTexts.h"
 #include "editctl/find/ReplaceHistory.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditBase.h"
+#include "editctl/window/EditCtrl.h"
+#include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/ui/QtText.h"
 #include "platform/win/MessageQueue.h"
@@ -125,11 +129,13 @@ HWND CFormulaFindDialog::AddPatternControl(int id, std::u16string_view label, QB
                         // Focus gained (EN_SETFOCUS) or input mode changed (QLN_MODECHANGE): the toolbar follows.
                         if (code == EN_SETFOCUS) active_ = control;
                         if (code == EN_SETFOCUS || code == QLN_MODECHANGE) UpdatePatternToolbar(control);
-                      }) ||
+                      },
+                      QLS_DIALOG) ||
       editor->Editor() == nullptr) {
     return nullptr;
   }
   auto* host = new win::QtWindowHost(editor->Window(), ui::ToQString(std::u16string(label)), this);
+  host->SetDialogKeys(true);  // Tab, Return and Escape are the dialog's
   host->setMinimumHeight(kEditorHeight);
   AddCustom(id, host, u"OrvaneMathEditorControl");
   SetLabel(id, caption);
@@ -142,10 +148,13 @@ HWND CFormulaFindDialog::AddPatternControl(int id, std::u16string_view label, QB
   };
   shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up), [control] { SendMessageW(control, QLM_RUBY, 0, 0); });
   shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down), [control] { SendMessageW(control, QLM_YOMI, 0, 0); });
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Space), [this, control] {
-    active_ = control;
-    ApplyPatternToolbarCommand(Mode(control) == kModeText ? kCmdMath : kCmdText, control);
-  });
+  // Ctrl+M switches between formula and text, as in the document.
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Space), QKeySequence(Qt::CTRL | Qt::Key_M)}) {
+    shortcut(keys, [this, control] {
+      active_ = control;
+      ApplyPatternToolbarCommand(Mode(control) == kModeText ? kCmdMath : kCmdText, control);
+    });
+  }
   editors_[slot] = std::move(editor);
   return control;
 }
@@ -250,16 +259,25 @@ void CFormulaFindDialog::UpdatePatternToolbar(HWND control) {
 
 bool CFormulaFindDialog::OnInitDialog() {
   CDialogRs::OnInitDialog();
-  if (HWND find = FindControl(); find != nullptr && !params_.findDocument.isNull()) {
-    xml::Node node = params_.findDocument.asNode();
-    SendMessageW(find, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node));
+  {
+    // The patterns come back unheard: the selection below says the pattern once.
+    std::optional<EchoSilence> quiet[2];
+    for (int i = 0; i < 2; ++i) {
+      if (CEditCtrl* edit = GetEditControl(i == 0 ? FindControl() : ReplacementControl())) quiet[i].emplace(*edit);
+    }
+    if (HWND find = FindControl(); find != nullptr && !params_.findDocument.isNull()) {
+      xml::Node node = params_.findDocument.asNode();
+      SendMessageW(find, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node));
+    }
+    // The last pattern and replacement win over the selection.
+    LoadReplaceHistory(FindControl(), ReplacementControl());
   }
-  // The last pattern and replacement win over the selection.
-  LoadReplaceHistory(FindControl(), ReplacementControl());
   active_ = FindControl();
   Item(kCmdText).SetCheck(BST_CHECKED);
   UpdatePatternToolbar(active_);
   Item(replace_ ? kIdFind : kIdPattern).SetFocus();
+  // The pattern opens selected, and is said: what is typed now replaces it.
+  if (CEditCtrl* pattern = GetEditControl(FindControl())) pattern->SelectAllAndSay();
   return false;
 }
 

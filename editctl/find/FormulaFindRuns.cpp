@@ -19,6 +19,7 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/window/CaretInfo.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
 #include "editctl/window/UndoManager.h"
@@ -113,6 +114,18 @@ void TellUnsaved(CEditCtrl& c, Text caption) {
   Ask(c, Words(Text::UnsavedNextFile), Words(caption), MB_OK | MB_ICONWARNING);
 }
 
+// A question about the match just selected, opened by the match as it is read: the run's
+// every result is heard with the question.
+std::u16string AboutTheMatch(CEditCtrl& c, Text question) {
+  const std::u16string reading = ReadingOfRange(c.lines, c.GetSelectionStart(), c.GetSelectionEnd());
+  return find_texts::Message(Text::FoundMatch, reading) + u"\n" + Words(question);
+}
+
+// The run's last message: its end, or that it found nothing.
+void TellTheEnd(CEditCtrl& c, int matches, Text end, Text caption) {
+  Ask(c, Words(matches > 0 ? end : Text::NoMatch), Words(caption), MB_OK | MB_ICONINFORMATION);
+}
+
 }  // namespace
 
 int CEditCtrl::RunMathFindDialog() {
@@ -123,13 +136,16 @@ int CEditCtrl::RunMathFindDialog() {
   const int n = pattern->GetCount();
   lines.RefreshFlatNodes();
   CCharNode* c = GetCurrentNode();
+  int matches = 0;
   for (;;) {
     CCharNode* m = n > 0 ? FindMathPattern(c, *pattern) : nullptr;
     if (m != nullptr) {
       CCharNode* e = NodeAfterRun(m, n);
       SendMatchRect(*this, m, n);
       SetSelection(m, e, 1, 0);
-      if (Ask(*this, Words(Text::FindNextQuestion), Words(Text::FindRunCaption), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      ++matches;
+      if (Ask(*this, AboutTheMatch(*this, Text::FindNextQuestion), Words(Text::FindRunCaption),
+              MB_YESNO | MB_ICONQUESTION) != IDYES) {
         break;
       }
       c = e;
@@ -141,7 +157,7 @@ int CEditCtrl::RunMathFindDialog() {
     lines.RefreshFlatNodes();
     c = GetCurrentNode();
   }
-  Ask(*this, Words(Text::FindEnd), Words(Text::FindRunCaption), MB_OK | MB_ICONINFORMATION);
+  TellTheEnd(*this, matches, Text::FindEnd, Text::FindRunCaption);
   return 0;
 }
 
@@ -172,16 +188,18 @@ int CEditCtrl::RunMathReplaceDialog() {
   lines.RefreshFlatNodes();
   CCharNode* c = GetCurrentNode();
   bool stopped = false;
+  int matches = 0;
   for (;;) {
     CCharNode* m = n > 0 ? FindMathPattern(c, *find) : nullptr;
     if (m != nullptr) {
       CCharNode* e = NodeAfterRun(m, n);
       SendMatchRect(*this, m, n);
       SetSelection(m, e, 1, 0);
+      ++matches;
       int answer = IDYES;
       if (!replaceAll)
-        answer =
-            Ask(*this, Words(Text::ReplaceQuestion), Words(Text::ReplaceRunCaption), MB_YESNOCANCEL | MB_HELP, answers);
+        answer = Ask(*this, AboutTheMatch(*this, Text::ReplaceQuestion), Words(Text::ReplaceRunCaption),
+                     MB_YESNOCANCEL | MB_HELP, answers);
       if (answer == IDCANCEL || answer == 0) {
         stopped = true;
         break;
@@ -220,7 +238,7 @@ int CEditCtrl::RunMathReplaceDialog() {
   }
   commit();
   if (stopped) return 0;
-  Ask(*this, Words(Text::ReplaceEnd), Words(Text::ReplaceRunCaption), MB_OK | MB_ICONINFORMATION);
+  TellTheEnd(*this, matches, Text::ReplaceEnd, Text::ReplaceRunCaption);
   if (firstReplacement.line >= 0) {
     lines.RefreshFlatNodes();
     if (CCharNode* node = GetNodeAt(firstReplacement.line, firstReplacement.index)) SetSelection(node, node, 0, 0);

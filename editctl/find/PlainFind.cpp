@@ -6,10 +6,13 @@
 
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
+#include "editctl/window/SpokenTexts.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/codetable/CodeData.h"
 #include "platform/win/Window.h"
+#include "speech/SpeechOutput.h"
 
 namespace {
 
@@ -167,6 +170,11 @@ CCharNode* FirstDocumentNode(const CEditCtrl& control) {
 void SelectMatch(CEditCtrl& control, CCharNode* first, CCharNode* after, QWidget* dialog) {
   control.lines.RefreshFlatNodes();
   control.SetSelection(first, after != nullptr ? after : first, 1, 0);
+  // The match is heard as the selection it became: a search result is never silent.
+  if (IsSpeechStarted()) {
+    const std::u16string reading = ReadingOfRange(control.lines, control.GetSelectionStart(), control.GetSelectionEnd());
+    if (!reading.empty()) OrvaneVXR_ReadTextW(reading.c_str(), 0, 1);
+  }
   RECT r{};
   if (control.SendMessage(QLM_GETSELECTIONRECT, 0, reinterpret_cast<LPARAM>(&r)) == 0) return;
   POINT topLeft{r.left, r.top};

@@ -211,6 +211,8 @@ bool CPlainFindDialog::OnInitDialog() {
     CCharNode* start = control_.GetSelectionStart();
     if (start != nullptr && start->IsMathKind()) Item(kIdFindCode).SetText(EntityText(DisplayCode(*start)));
     Item(kIdFindCode).SetFocus();
+    // What is typed replaces the last character searched for.
+    if (auto* box = qobject_cast<QLineEdit*>(Item(kIdFindCode).Widget())) box->selectAll();
     return false;
   }
   const std::u16string prefill = PrefillFromSelection(control_, !replace_);

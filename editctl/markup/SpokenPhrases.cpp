@@ -368,5 +368,10 @@ void ReadNodeAtCaret(const CCharNode* caret, const CLineBlock&, bool byWord, boo
     }
   }
   written = WithReadingText(written);
-  OrvaneVXR_ReadW(written, 0, prefix.empty() ? nullptr : prefix.c_str(), 0);
+  // A Right move passes over a character with its scripts in one step: the scripts are
+  // heard with it ("lowercase b superscript two"), read by the formula definitions as a
+  // line reads them, or the move would pass an exponent unheard.
+  const bool withScripts = withEndPhrase && written.nodeType() == xml::NodeType::Element &&
+                           !written.selectSingleNode(std::string_view("mlink|MathLink")).isNull();
+  OrvaneVXR_ReadW(written, 0, prefix.empty() ? nullptr : prefix.c_str(), withScripts ? 1 : 0);
 }

@@ -350,6 +350,9 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   void NoteSelectionForEcho();
   // Says what the selection gained and lost since NoteSelectionForEcho; ends the run.
   void SaySelectionChange();
+  // Selects the whole document and says what the selection gained (Ctrl+A in a field of
+  // a dialog; a find field opening on its last text).
+  void SelectAllAndSay();
   int lastNotifiedLine = -1;        // where QLN_LINECHANGE last reported the caret
   int lastNotifiedRow = -1;
   bool shiftAlone = false;          // the last key down was Shift

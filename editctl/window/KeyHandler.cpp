@@ -364,6 +364,14 @@ KeyResult LetterT(const KeyPress& k) {
   return 0;
 }
 
+// Ctrl+A in a field of a dialog selects the field's whole text, as the program's Select
+// All does in a document; the selection is said.
+KeyResult LetterA(const KeyPress& k) {
+  if (!k.ctrl || k.shift || k.alt || (k.c.styleFlags & QLS_DIALOG) == 0) return std::nullopt;
+  k.c.SelectAllAndSay();
+  return 0;
+}
+
 KeyResult LetterJ(const KeyPress& k) {
   if (!k.ctrl) return std::nullopt;
   k.c.ToggleCharWidth();
@@ -429,6 +437,7 @@ constexpr KeyRow kKeyTable[] = {
     {VK_ESCAPE, EscapeKey},      {VK_PRIOR, PageKey},      {VK_NEXT, PageKey},            {VK_END, EndKey},
     {VK_HOME, HomeKey},          {VK_LEFT, HorizontalKey}, {VK_RIGHT, HorizontalKey},     {VK_UP, VerticalKey},
     {VK_DOWN, VerticalKey},      {VK_DELETE, DeleteKey},   {'J', LetterJ},                {'M', LetterM},
+    {'A', LetterA},
     {'H', LetterH},              {'T', LetterT},
     {VK_MULTIPLY, NumpadMultiply}, {VK_DIVIDE, NumpadDivide}, {VK_OEM_1, ColonKey},       {VK_OEM_2, SlashKey},
     {VK_OEM_7, CaretKey},        {VK_OEM_102, BackslashKey}, {VK_F1, F1Key},

@@ -10,6 +10,7 @@
 
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
+#include "editctl/window/CaretInfo.h"
 #include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 
@@ -68,4 +69,10 @@ void CEditCtrl::SaySelectionChange() {
       Joined(removed.empty() ? std::u16string() : EchoWithReading(EchoText::Unselected, removed),
              added.empty() ? std::u16string() : EchoWithReading(EchoText::Selected, added));
   SayEcho(*this, said);
+}
+
+void CEditCtrl::SelectAllAndSay() {
+  NoteSelectionForEcho();
+  SelectPositions(*this, -1, -1, -1, -1);
+  SaySelectionChange();
 }

@@ -257,13 +257,30 @@ bool QtWindowHost::event(QEvent* event) {
   return QWidget::event(event);
 }
 
+bool QtWindowHost::WindowWantsKey(BYTE virtualKey, Qt::KeyboardModifiers modifiers) const {
+  HWND target = InTree(GetFocus()) ? GetFocus() : window_;
+  if (!target) return false;
+  // The window answers with the key state of the key's own moment, as it would have
+  // it while the key's message is handled: the modifiers the event carries.
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  for (const auto& [modifier, vk] : {std::pair{Qt::ShiftModifier, VK_SHIFT}, std::pair{Qt::ControlModifier, VK_CONTROL},
+                                     std::pair{Qt::AltModifier, VK_MENU}}) {
+    keys[vk] = (modifiers & modifier) != 0 ? static_cast<BYTE>(keys[vk] | 0x80) : static_cast<BYTE>(keys[vk] & ~0x80);
+  }
+  SetKeyboardState(keys);
+  MSG message{};
+  message.hwnd = target;
+  message.message = WM_KEYDOWN;
+  message.wParam = virtualKey;
+  const LRESULT code = SendMessageW(target, WM_GETDLGCODE, virtualKey, reinterpret_cast<LPARAM>(&message));
+  if (code & DLGC_WANTALLKEYS) return true;
+  return virtualKey == VK_TAB && (code & DLGC_WANTTAB) != 0;
+}
+
 bool QtWindowHost::focusNextPrevChild(bool next) {
   // Tab stays in the window when it asks for it (WM_GETDLGCODE), as the dialog manager does.
-  HWND target = InTree(GetFocus()) ? GetFocus() : window_;
-  if (target) {
-    const LRESULT code = SendMessageW(target, WM_GETDLGCODE, 0, 0);
-    if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
-  }
+  if (window_ && WindowWantsKey(VK_TAB, QGuiApplication::keyboardModifiers())) return false;
   return QWidget::focusNextPrevChild(next);
 }
 
@@ -310,6 +327,22 @@ void QtWindowHost::Key(QKeyEvent* event, bool down) {
   if (!down && event->isAutoRepeat()) return;  // Windows repeats key-downs only
   KeyInput key;
   key.virtualKey = VirtualKeyFor(event->key(), event->modifiers());
+  if (dialogKeys_ && (key.virtualKey == VK_TAB || key.virtualKey == VK_RETURN || key.virtualKey == VK_ESCAPE)) {
+    // A dialog key's release follows its press: to the window only when the window had
+    // the press (a Tab that moved the focus here ends in this host).
+    if (!down) {
+      if (!dialogKeysDown_.test(key.virtualKey)) {
+        event->ignore();
+        return;
+      }
+      dialogKeysDown_.reset(key.virtualKey);
+    } else if (!WindowWantsKey(key.virtualKey, event->modifiers())) {
+      event->ignore();  // on to the dialog
+      return;
+    } else {
+      dialogKeysDown_.set(key.virtualKey);
+    }
+  }
   for (const DeadKey& d : kDeadKeys)
     if (d.qtKey == event->key()) key.deadChar = d.spacing;
   key.text = KeyText(event->text());

@@ -25,6 +25,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <bitset>
 #include <map>
 #include <memory>
 
@@ -53,6 +54,12 @@ class QtWindowHost : public QWidget {
 
   QSize sizeHint() const override;
 
+  // As the dialog manager does for a control of a dialog: Return and Escape go to the
+  // dialog around the host (its default button, its Cancel) whenever the focused window
+  // does not claim them through WM_GETDLGCODE with the key's message, as Tab already
+  // does. Off by default: windows that answer no dialog codes keep every key.
+  void SetDialogKeys(bool on) { dialogKeys_ = on; }
+
   // The text provider of the hosted window, or else of a window below it (the focused
   // one first); null when none has one. *owner receives the window that answered.
   AccessibleTextProvider* TextProvider(HWND* owner = nullptr) const;
@@ -79,6 +86,9 @@ class QtWindowHost : public QWidget {
   friend class Observer;
 
   bool InTree(HWND hwnd) const;
+  // Whether the focused window of the tree claims the key held with these modifiers
+  // (WM_GETDLGCODE with a WM_KEYDOWN message of it).
+  bool WindowWantsKey(BYTE virtualKey, Qt::KeyboardModifiers modifiers) const;
   void Key(QKeyEvent* event, bool down);
   void Mouse(QMouseEvent* event, UINT message);
   void SyncModifiers(Qt::KeyboardModifiers modifiers, BYTE except);
@@ -105,6 +115,8 @@ class QtWindowHost : public QWidget {
   QTimer blink_;
   bool blinkOn_ = true;
   bool composing_ = false;
+  bool dialogKeys_ = false;
+  std::bitset<256> dialogKeysDown_;  // Tab, Return and Escape pressed in the window
   QTimer accessibleSync_;        // posts the accessibility events of a window's changes
   mutable HWND textOwner_ = nullptr;  // the window that answered TextProvider last
 };

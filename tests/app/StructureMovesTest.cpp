@@ -83,6 +83,17 @@ TEST_P(StructureMovesTest, AScriptIsLeftOneLevelAtATimeAndTheUserHearsWhich) {
   for (const auto& k : keys) EXPECT_EQ(AfterKey(k.key), (Said{In(k.heard)})) << In(k.heard);
 }
 
+// Right passes over a letter with its exponent in one step: the exponent is heard with
+// the letter, never passed unheard.
+TEST_P(StructureMovesTest, RightHearsTheExponentItPassesOver) {
+  StartOn(Document("power.oml",
+                   "<p>a<mblock><munit>b<mlink type=\"rsup\"><munit>2</munit></mlink></munit><munit>-</munit>"
+                   "<munit>4</munit></mblock></p>"));
+  EXPECT_EQ(AfterKey(Qt::Key_Right),
+            (Said{In({"小文字のビー、べき指数 に べき指数終わり", "lowercase b superscript two end superscript"})}));
+  EXPECT_EQ(AfterKey(Qt::Key_Right), (Said{In({"マイナス記号", "minus sign"})}));
+}
+
 // A matrix is filled cell by cell with Tab, walked back with Shift+Tab and between its
 // rows with Up and Down; an empty cell says that it is empty, and Tab after the last cell
 // leaves the matrix.

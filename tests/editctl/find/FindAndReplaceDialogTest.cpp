@@ -180,9 +180,10 @@ TEST_F(FindAndReplaceDialogTest, ASelectionBecomesThePatternAndIsFoundFirst) {
   run.Click(kIdFind);
   EXPECT_EQ(c_->GetSelectionStart(), Node(0, 4));
   boxes_.Answer(IDOK);
-  run.Click(kIdFind);  // the end: the finished message, and the dialog closes
-  EXPECT_TRUE(run.Ended());
-  EXPECT_EQ(run.Result(), IDOK);
+  // The end: the finished message, after which the dialog stays open, so that the keys
+  // after the message's OK reach the dialog and never the document.
+  run.Click(kIdFind);
+  EXPECT_FALSE(run.Ended());
   ASSERT_EQ(boxes_.Asked().size(), 1u);
   EXPECT_EQ(boxes_.Asked()[0].text, u"Find and replace has finished.");
   EXPECT_FALSE(dialog.Replaced());
@@ -208,6 +209,10 @@ TEST_F(FindAndReplaceDialogTest, CancelKeepsTheTextsAsUnicode) {
   DialogRunner run(again);
   EXPECT_EQ(FirstParagraph(again.SourceControl()), "<p>日本ğ𝑥</p>");
   EXPECT_EQ(FirstParagraph(again.DestinationControl()), "<p>ß</p>");
+  // The search text opens selected: what is typed (F3, then a new word) replaces it.
+  CEditCtrl* source = again.SourceControl();
+  EXPECT_EQ(source->GetSelectionStart(), source->lines.GetItem(0)->GetFlatNode(0));
+  EXPECT_EQ(source->GetSelectionEnd(), source->lines.GetItem(0)->GetFlatNode(4)) << "the whole text, to its line end";
   EXPECT_TRUE(again.Engine()->stylesChecked);
 }
 
@@ -221,7 +226,7 @@ TEST_F(FindAndReplaceDialogTest, ReplaceAllIsOneUndoStepAndTheRunnerReportsIt) {
   Insert(Editor(dialog.DestinationControl()), "<p>a</p>");
   boxes_.Answer(IDOK);
   run.Click(kIdReplaceAll);
-  EXPECT_EQ(run.Result(), IDOK);
+  EXPECT_FALSE(run.Ended()) << "the dialog stays open after the finished message";
   EXPECT_EQ(Document(), "<p>a cat and a dog</p>|<p>a end</p>");
   EXPECT_TRUE(dialog.Replaced());
   ASSERT_TRUE(c_->undoManager.Undo());

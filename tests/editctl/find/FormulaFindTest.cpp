@@ -123,7 +123,9 @@ TEST_F(FormulaFindTest, FindRunAsksAtEachMatchAndTellsTheHostTheRectangle) {
   dialogs_.Expect(Patterns("<mblock><munit>a</munit><munit>b</munit></mblock>"));
   boxes_.Answer(IDYES).Answer(IDYES).Answer(IDOK);
   EXPECT_EQ(SendMessageW(control_, QLM_FINDDIALOG, 0, 0), 0);
-  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"Find Next ?", u"Find Next ?", u"Find End"}));
+  // Each question opens with the match as it is read: every result of the run is heard.
+  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"Found: a b\nFind the next match?",
+                                                  u"Found: a b\nFind the next match?", u"The search has ended."}));
   ASSERT_EQ(matchRects_.size(), 2u);
   EXPECT_EQ(matchRects_[0].left, 10);
   EXPECT_EQ(matchRects_[0].top, 15);
@@ -142,7 +144,7 @@ TEST_F(FormulaFindTest, ReplaceAllAtTheFirstQuestionIsOneUndoStep) {
   dialogs_.Expect(Patterns("ab", "c"));
   boxes_.Answer(IDHELP).Answer(IDOK);  // "Replace All", then the end
   EXPECT_EQ(SendMessageW(control_, QLM_REPLACEDIALOG, 0, 0), 0);
-  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"Replace this match?", u"Replacement finished."}));
+  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"Found: ab\nReplace this match?", u"Replacement finished."}));
   const std::string after = Document();
   EXPECT_EQ(after, "<p>cxc</p>|<p>c</p>");
   EXPECT_EQ(c_->caretNode, Node(0, 0));  // on the first replacement
@@ -167,7 +169,8 @@ TEST_F(FormulaFindTest, TheHostsNextFileIsSearchedOn) {
   dialogs_.Expect(Patterns("ab"));
   boxes_.Answer(IDYES).Answer(IDNO).Answer(IDOK);
   SendMessageW(control_, QLM_FINDDIALOG, 0, 0);
-  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"Find Next ?", u"Find Next ?", u"Find End"}));
+  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"Found: ab\nFind the next match?", u"Found: ab\nFind the next match?",
+                                                  u"The search has ended."}));
   EXPECT_EQ(Document(), "<p>zab</p>");
   EXPECT_EQ(c_->GetSelectionStart(), Node(0, 1));
 }
@@ -179,9 +182,19 @@ TEST_F(FormulaFindTest, NextFileNeverLoadsOverUnsavedChanges) {
   dialogs_.Expect(Patterns("ab", "c"));
   boxes_.Answer(IDYES).Answer(IDOK).Answer(IDOK);
   SendMessageW(control_, QLM_REPLACEDIALOG, 0, 0);
-  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"Replace this match?", Words(Text::UnsavedNextFile),
+  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"Found: ab\nReplace this match?", Words(Text::UnsavedNextFile),
                                                   u"Replacement finished."}));
   EXPECT_EQ(Document(), "<p>c</p>");
+}
+
+// A run that meets no match ends by saying so, not by the words of a finished search.
+TEST_F(FormulaFindTest, ARunWithoutAMatchSaysNothingWasFound) {
+  Load("<p>xyz</p>");
+  HostNames({});
+  dialogs_.Expect(Patterns("ab"));
+  boxes_.Answer(IDOK);
+  SendMessageW(control_, QLM_FINDDIALOG, 0, 0);
+  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"No match was found."}));
 }
 
 TEST_F(FormulaFindTest, ReadOnlyControlDoesNotReplace) {

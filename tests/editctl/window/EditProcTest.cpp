@@ -348,6 +348,25 @@ TEST_F(EditProcTest, DialogCodeForTabEnterAndEscAcrossTheStyleFlags) {
   EXPECT_EQ(Send(field, WM_GETDLGCODE, 0, reinterpret_cast<LPARAM>(&msg)), kAll);
 }
 
+// Ctrl+A in a field of a dialog selects the field's text (no menu there carries Select
+// All); in a document it is left to the program's command.
+TEST_F(EditProcTest, CtrlASelectsAllOnlyInADialogField) {
+  std::array<BYTE, 256> keys{};
+  keys[VK_CONTROL] = 0x80;
+  for (DWORD style : {static_cast<DWORD>(QLS_DIALOG), 0u}) {
+    HWND control = CreateControl(style);
+    Fill(control, {u"ab", u"cd"});
+    SetKeyboardState(keys.data());
+    Send(control, WM_KEYDOWN, 'A', 0);
+    SetKeyboardState(std::array<BYTE, 256>{}.data());
+    CEditCtrl* c = GetEditControl(control);
+    const bool all = c->GetSelectionStart() == c->lines.GetItem(0)->GetFlatNode(0) &&
+                     c->GetSelectionEnd() == c->lines.GetItem(1)->GetFlatNode(2);
+    EXPECT_EQ(all, style == QLS_DIALOG) << style;
+    DestroyWindow(control);
+  }
+}
+
 TEST_F(EditProcTest, DialogCodeInsideAStructureKeepsTheKeysInTheControl) {
   for (DWORD style : {static_cast<DWORD>(QLS_DIALOG), static_cast<DWORD>(QLS_READONLY)}) {
     HWND control = CreateControl(style);

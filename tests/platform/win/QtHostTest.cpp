@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QInputMethodEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -261,6 +264,61 @@ TEST_F(HostTest, AChildWindowsScrollBarStandsAtItsEdgeAndScrollsIt) {
   EXPECT_EQ(LOWORD(scrolls[0].wParam), SB_PAGEDOWN);
   DestroyWindow(child);
   EXPECT_FALSE(vertical->isVisible());
+}
+
+// A field of a dialog (a window that claims every key but Tab, Return and Escape, as the
+// edit control's dialog fields do): Tab moves to the next field, Return presses the
+// dialog's default button and Escape closes the dialog, none of them reaching the window;
+// a host that does not leave these keys to its dialog hands Escape to the window.
+TEST_F(HostTest, AFieldOfADialogLeavesTabReturnAndEscapeToTheDialog) {
+  rec().on[WM_GETDLGCODE] = [](HWND, UINT, WPARAM, LPARAM lParam) -> LRESULT {
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    const bool dialogKey = message != nullptr && message->message == WM_KEYDOWN &&
+                           (message->wParam == VK_TAB || message->wParam == VK_RETURN || message->wParam == VK_ESCAPE);
+    return dialogKey ? 0 : DLGC_WANTALLKEYS;
+  };
+  for (const bool dialogKeys : {true, false}) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    HWND first = CreateTestWindow(nullptr, 0, WS_VISIBLE, 100, 40);
+    HWND second = CreateTestWindow(nullptr, 0, WS_VISIBLE, 100, 40);
+    auto* firstHost = new win::QtWindowHost(first, QStringLiteral("first"), &dialog);
+    auto* secondHost = new win::QtWindowHost(second, QStringLiteral("second"), &dialog);
+    firstHost->SetDialogKeys(dialogKeys);
+    secondHost->SetDialogKeys(dialogKeys);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    int pressed = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&pressed] { ++pressed; });
+    for (QWidget* w : std::initializer_list<QWidget*>{firstHost, secondHost, ok}) layout->addWidget(w);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    firstHost->setFocus();
+    rec().log.clear();
+    if (dialogKeys) {
+      QTest::keyClick(firstHost, Qt::Key_Tab);
+      EXPECT_TRUE(secondHost->hasFocus());
+    }
+    QTest::keyClick(secondHost, Qt::Key_Return);
+    QTest::keyClick(secondHost, Qt::Key_Escape);
+    if (dialogKeys) {
+      EXPECT_EQ(pressed, 1);
+      EXPECT_FALSE(dialog.isVisible()) << "Escape did not close the dialog";
+      EXPECT_TRUE(Keys().empty()) << "a dialog key reached the window";
+    } else {
+      EXPECT_EQ(pressed, 0);
+      EXPECT_TRUE(dialog.isVisible());
+      const auto downs = rec().Of(WM_KEYDOWN);
+      ASSERT_EQ(downs.size(), 2u);
+      EXPECT_EQ(downs[0].wParam, static_cast<WPARAM>(VK_RETURN));
+      EXPECT_EQ(downs[1].wParam, static_cast<WPARAM>(VK_ESCAPE));
+    }
+    delete firstHost;
+    delete secondHost;
+    DestroyWindow(first);
+    DestroyWindow(second);
+  }
 }
 
 }  // namespace
