@@ -143,6 +143,18 @@ std::u16string EntryText(HWND box, int index) {
   return text;
 }
 
+// A sign that makes a command with the backslash before it: TeX's control symbols.
+bool IsControlSymbol(WPARAM ch) {
+  return ch >= 0x21 && ch <= 0x7E && !((ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z')) &&
+         !(ch >= u'0' && ch <= u'9');
+}
+
+std::u16string FieldText(HWND field) {
+  std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(field)) + 1, u'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(field, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
 std::u16string WithoutBackslash(const std::u16string& text) {
   return !text.empty() && text.front() == u'\\' ? text.substr(1) : text;
 }
@@ -351,6 +363,15 @@ LRESULT CEditCtrl::CandidateEditProc(HWND field, UINT message, WPARAM wParam, LP
   if (message == WM_CHAR && wParam == u' ') {
     CallWindowProcW(classProc, field, WM_CHAR, u'\r', lParam);  // Space accepts like Return
     return 0;
+  }
+  if (message == WM_CHAR && IsControlSymbol(wParam) && FieldText(field) == u"\\") {
+    // A backslash and one sign is a whole command, as in TeX ("\," a thin space): it goes
+    // in at once, and what is typed after it goes to the document again.
+    const char16_t command[] = {u'\\', static_cast<char16_t>(wParam), u'\0'};
+    SetWindowTextW(field, command);
+    return SendMessageW(control, WM_COMMAND,
+                        MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(box)), static_cast<WORD>(CBN_SELENDOK)),
+                        reinterpret_cast<LPARAM>(box));
   }
   if (message == WM_KILLFOCUS) {
     CEditCtrl* c = GetEditControl(control);

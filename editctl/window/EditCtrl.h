@@ -337,6 +337,7 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   }
   UINT_PTR readTimer = 0;           // the pending delayed reading, 0 when none
   UINT readTimerKey = 0;            // the key that started it
+  UINT lastKeyDown = 0;             // the last key pressed that is no Shift, Ctrl or Alt
   // The selection change of Shift moves, heard by the delayed reading (SelectionEcho.cpp).
   struct NodePlace {
     int line = -1;

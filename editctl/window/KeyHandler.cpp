@@ -448,6 +448,7 @@ constexpr KeyRow kKeyTable[] = {
 LRESULT CEditCtrl::OnKeyDown(UINT key, int repeat, UINT scanCode, bool ctrl, bool shift, bool alt) {
   NotifyParent(QLN_KEYDOWN);
   shiftAlone = key == VK_SHIFT;
+  if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) lastKeyDown = key;
   keyText.clear();
   styleWord &= static_cast<std::uint16_t>(~kSwallowNextChar);
   readAfterKey = false;
@@ -647,7 +648,11 @@ LRESULT CEditCtrl::OnKeyUp(UINT key, LPARAM) {
   // Letting go of Shift, Ctrl or Alt after the key they went with is part of that key:
   // the reading it started stays.
   const bool modifier = key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU;
-  if (!modifier) {
+  // The modifier may be let go first (Ctrl, then the arrow it went with): the arrow's own
+  // release then keeps the reading the modifier's release started. Any other key's
+  // release stops a pending reading.
+  const bool samePress = readTimer != 0 && key == lastKeyDown;
+  if (!modifier && !samePress) {
     if (readTimer != 0 && hwnd != nullptr) KillTimer(hwnd, kReadTimerId);
     readTimer = 0;
   }

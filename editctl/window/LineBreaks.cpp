@@ -68,6 +68,16 @@ CCharNode* TopLevelRubyOf(CCharNode* node) {
   return node->index == 0 && node->GetLinkKind() == LK_UNDER ? parent : nullptr;
 }
 
+// The end of a matrix: its closing slot, or the end of its last row just before it.
+bool AtMatrixEnd(const CCharNode& n) {
+  const CCharNodes* body = n.parent;
+  const CCharNode* owner = n.GetParentNode();
+  if (body == nullptr || body->IsSpecialArrayBody() || owner == nullptr || owner->IsCode3976Node()) return false;
+  if ((n.flags & NF_ARRAYCLOSE) != 0) return true;
+  const CCharNode* next = body->GetItem(n.index + 1);
+  return n.HasCodeFlag0010() && next != nullptr && (next->flags & NF_ARRAYCLOSE) != 0;
+}
+
 // The node after node in its own sequence, or the node itself when it is the last.
 CCharNode* AfterOrSelf(CCharNode* node) {
   CCharNode* next = node->parent != nullptr ? node->parent->GetItem(node->index + 1) : nullptr;
@@ -174,6 +184,15 @@ LRESULT CEditCtrl::NestedEnter(CCharNode* n, bool ctrl, bool shift) {
     CCharNode* next = GetTabTableBoundaryNode(n, true, false);
     ReadAfterKeyAs(VK_RIGHT);
     return FinishKeyMove(VK_RETURN, next != nullptr ? next : MoveHorizontal(n, VK_RIGHT, false, false), nullptr);
+  }
+  if (arrayBody && !shift && !ctrl && AtMatrixEnd(*n)) {
+    // Every cell lies behind the caret: Return leaves the matrix and, in a line, starts a
+    // new line after it, as Return does at the line's end.
+    CCharNode* after = AfterOrSelf(parent);
+    if (after != nullptr && after != parent && after->GetParentNode() == nullptr) {
+      SetSelection(after, after, 0, 0);
+      return TopLevelEnter(after, false, false);
+    }
   }
   // Out of or through the structure.
   const int own = n->GetLinkKind();

@@ -129,6 +129,25 @@ TEST_P(StructureMovesTest, TabFillsAMatrixAndUpAndDownGoBetweenItsRows) {
   EXPECT_NE(Saved(doc).find("<munit>4</munit></melem></marray></mblock>z"), std::string::npos) << Saved(doc);
 }
 
+// Past a matrix's last cell (at its last row's end or at its closing bracket) Return
+// leaves the matrix and starts a new line, as at the line's end: what is typed next
+// does not join the matrix's line.
+TEST_P(StructureMovesTest, ReturnAfterAMatrixsLastCellStartsANewLine) {
+  for (int rights : {1, 2}) {
+    const std::string doc = Document("matrix-end.oml", kMatrixLine);
+    StartOn(doc);
+    for (int i = 0; i < 3; ++i) AfterKey(Qt::Key_Right);  // into the first cell
+    for (int i = 0; i < 3; ++i) AfterKey(Qt::Key_Tab);    // on to the last
+    for (int i = 0; i < rights; ++i) AfterKey(Qt::Key_Right);
+    EXPECT_EQ(AfterKey(Qt::Key_Return), (Said{In({"段落の区切り", "new paragraph"})})) << rights;
+    AfterTyping("w");
+    const std::string saved = Saved(doc);
+    EXPECT_NE(saved.find("</marray></mblock></p>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<p>w<mblock><munit>x</munit></mblock>z</p>"), std::string::npos) << saved;
+    End();
+  }
+}
+
 // Right enters a matrix and a tab table at their first cell, as Left enters them from
 // behind.
 TEST_P(StructureMovesTest, RightEntersAMatrixAndATabTable) {

@@ -317,6 +317,22 @@ TEST_F(CandidateScreenshotTest, ListPaintedWithKindsAndCaptions) {
 
 }  // namespace
 
+// A backslash and one sign is a whole command, as in TeX: "\," goes in at once (as the
+// TeX run that a LaTeX export writes back), and the keys after it reach the document:
+// "dx" is typed, not swallowed by the list.
+TEST_F(CandidateBoxTest, ABackslashAndASignGoInAtOnce) {
+  Load("<p></p>");
+  c_->SetInputMode(IM_MATH, false, false, false);
+  Open();
+  SendMessageW(field_, WM_CHAR, ',', 1);
+  EXPECT_FALSE(IsWindowVisible(box_));
+  EXPECT_FALSE(c_->candidatePending);
+  EXPECT_EQ(GetFocus(), control_);
+  for (const char ch : std::string("dx")) SendMessageW(control_, WM_CHAR, static_cast<WPARAM>(ch), 1);
+  EXPECT_EQ(Document(),
+            "<p><mblock><tex>\\,</tex><munit italic=\"1\">d</munit><munit italic=\"1\">x</munit></mblock></p>");
+}
+
 // The whole road: a backslash opens the box, typing narrows it, Return inserts the
 // command's structure at the caret as one undo step and says what was put in.
 TEST_F(CandidateBoxTest, ReturnInsertsTheChosenCommandAtTheCaret) {

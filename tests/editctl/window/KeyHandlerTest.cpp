@@ -551,6 +551,34 @@ TEST_F(KeyHandlerSpeechTest, ShiftMovesAreHeardAsTheChangeOfTheSelection) {
   clock->Advance(CEditCtrl::kReadDelay);
   win::DispatchWaitingMessages();
   EXPECT_EQ(speech_test::Said(), words(u"", u"a"));
+  // Shift let go before the arrow, as a hand on the keyboard often does: still heard.
+  Place(0, 0);
+  Hold(false, true);
+  SendMessageW(control_, WM_KEYDOWN, VK_SHIFT, 1);
+  SendMessageW(control_, WM_KEYDOWN, VK_RIGHT, 1);
+  Hold(false, false);
+  SendMessageW(control_, WM_KEYUP, VK_SHIFT, static_cast<LPARAM>(0xC0000001u));
+  SendMessageW(control_, WM_KEYUP, VK_RIGHT, static_cast<LPARAM>(0xC0000001u));
+  clock->Advance(CEditCtrl::kReadDelay);
+  win::DispatchWaitingMessages();
+  EXPECT_EQ(speech_test::Said(), words(u"", u"a"));
+}
+
+// Ctrl let go before the arrow it went with: the word the caret reached is still read.
+TEST_F(KeyHandlerSpeechTest, AWordMoveIsReadWhenCtrlIsLetGoFirst) {
+  win::ScopedFakeClock clock;
+  Load("<p>one two</p>");
+  Place(0, 0);
+  speech_test::Said();
+  Hold(true, false);
+  SendMessageW(control_, WM_KEYDOWN, VK_CONTROL, 1);
+  SendMessageW(control_, WM_KEYDOWN, VK_RIGHT, 1);
+  Hold(false, false);
+  SendMessageW(control_, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC0000001u));
+  SendMessageW(control_, WM_KEYUP, VK_RIGHT, static_cast<LPARAM>(0xC0000001u));
+  clock->Advance(CEditCtrl::kReadDelay);
+  win::DispatchWaitingMessages();
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{"two"});
 }
 
 TEST_F(KeyHandlerSpeechTest, DeleteSpeaksOnlyWhatItDeleted) {
