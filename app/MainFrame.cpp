@@ -286,6 +286,9 @@ void CMainFrame::BuildTargets() {
   router_.SetTarget(ui::RouteSlot::Application, &appTarget_);
   // A failing command is over: the user hears why, and the document stays as it is.
   router_.SetFailureHandler([] { GuardedApplication::ReportCurrentException(); });
+  // A switch or a view setting, chosen from its menu or its key, is said with its state:
+  // its check mark is seen, not heard.
+  router_.SetAfterRoute([](int id) { app::SayCommandState(static_cast<unsigned>(id)); });
 }
 
 void CMainFrame::BuildMenus() {

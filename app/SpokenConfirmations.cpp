@@ -1,5 +1,6 @@
 #include "app/SpokenConfirmations.h"
 
+#include <optional>
 #include <string>
 
 #include <QAction>
@@ -7,7 +8,9 @@
 #include "app/MainFrame.h"
 #include "app/OrvaneEditApp.h"
 #include "platform/text/Encoding.h"
+#include "platform/ui/CommandRouter.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/UiConstants.h"
 #include "speech/ReadStrings.h"
 #include "speech/SpeechOutput.h"
 
@@ -45,6 +48,50 @@ std::u16string CommandName(unsigned id) {
   const CMainFrame* frame = app != nullptr ? app->MainFrame() : nullptr;
   const QAction* action = frame != nullptr ? frame->Action(id) : nullptr;
   return action != nullptr ? SpokenMenuText(action->text().toStdU16String()) : std::u16string();
+}
+
+namespace {
+
+// The commands whose outcome only their menu item would show, by how it is said.
+enum class StateWord { OnOff, Choice };
+struct StateCommand {
+  unsigned first;
+  unsigned last;
+  StateWord word;
+};
+constexpr StateCommand kStateCommands[] = {
+    {32846, 32848, StateWord::OnOff},   // the reading, LaTeX and braille bars
+    {9315, 9315, StateWord::OnOff},     // the command window
+    {32862, 32862, StateWord::OnOff},   // the highlight that follows the reading
+    {9320, 9320, StateWord::OnOff},     // the original page image
+    {32822, 32823, StateWord::Choice},  // the page frame shown or hidden
+    {5801, 5804, StateWord::Choice},    // the display level
+    {9500, 9501, StateWord::Choice},    // the key that switches to formulas
+    {9504, 9505, StateWord::Choice},    // what a backslash in text does
+    {9510, 9511, StateWord::Choice},    // how fractions are entered
+    {9520, 9599, StateWord::OnOff},     // the other editing switches
+    {9640, 9688, StateWord::OnOff},     // the conversion switches
+};
+
+}  // namespace
+
+bool SayCommandState(unsigned id) {
+  const StateCommand* found = nullptr;
+  for (const StateCommand& command : kStateCommands) {
+    if (id >= command.first && id <= command.last) found = &command;
+  }
+  const COrvaneEditApp* app = COrvaneEditApp::Current();
+  CMainFrame* frame = app != nullptr ? app->MainFrame() : nullptr;
+  if (found == nullptr || frame == nullptr) return false;
+  const std::u16string name = CommandName(id);
+  if (name.empty()) return false;
+  const std::optional<int> check = frame->Router().Update(static_cast<int>(id)).Check();
+  if (found->word == StateWord::Choice || !check) {
+    SayConfirmation(Confirmation::Chosen, name);
+  } else {
+    SayConfirmation(*check == BST_CHECKED ? Confirmation::SwitchedOn : Confirmation::SwitchedOff, name);
+  }
+  return true;
 }
 
 std::u16string CaretPositionText(int line, int character, bool japanese) {

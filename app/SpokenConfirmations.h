@@ -36,6 +36,12 @@ void SayConfirmation(Confirmation confirmation, std::u16string_view detail = {},
 // command without a menu item.
 std::u16string CommandName(unsigned id);
 
+// After a command that changes a state only its menu item shows (a bar shown, an editing
+// or conversion switch, the display level, the page frame): says the item's name with
+// "on" or "off", or its name alone for one choice of several; true when the command is
+// one of those. Commands that say their own outcome are left alone.
+bool SayCommandState(unsigned id);
+
 // "line, character" of the caret (both counted from 1), as Ctrl+F1 says it.
 std::u16string CaretPositionText(int line, int character, bool japanese);
 

@@ -64,8 +64,12 @@ CommandTarget* CommandRouter::Target(RouteSlot slot) const { return targets_[sta
 
 bool CommandRouter::Route(int id) {
   try {
-    for (CommandTarget* target : targets_)
-      if (target && target->OnCommand(id)) return true;
+    for (CommandTarget* target : targets_) {
+      if (target && target->OnCommand(id)) {
+        if (afterRoute_) afterRoute_(id);
+        return true;
+      }
+    }
   } catch (...) {
     if (!onFailure_) throw;
     onFailure_();

@@ -78,6 +78,9 @@ class CommandRouter {
   // ask for the exception); the command then counts as handled.
   bool Route(int id);
   void SetFailureHandler(std::function<void()> onFailure) { onFailure_ = std::move(onFailure); }
+  // Called after every command a target handled (from a menu, a button or a key), with
+  // its id: for what the frame tells of a command's outcome.
+  void SetAfterRoute(std::function<void(int id)> afterRoute) { afterRoute_ = std::move(afterRoute); }
   // Asks the chain for the state of the id. A command no target handles is disabled (as the
   // class library disables items without a handler), unless a target's update handler
   // decides otherwise.
@@ -92,6 +95,7 @@ class CommandRouter {
  private:
   CommandTarget* targets_[4] = {nullptr, nullptr, nullptr, nullptr};
   std::function<void()> onFailure_;
+  std::function<void(int id)> afterRoute_;
 };
 
 }  // namespace ui

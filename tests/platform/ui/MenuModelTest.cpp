@@ -141,6 +141,23 @@ TEST(CommandRouter, ChainOrderUpdatesAndUnhandledCommands) {
   EXPECT_TRUE(bar.FindById(9501)->checked);
 }
 
+// The frame hears of every handled command after it ran, whatever brought it; an
+// unhandled one is not told.
+TEST(CommandRouter, AfterRouteHearsEveryHandledCommand) {
+  CommandTarget frame;
+  bool checked = false;
+  frame.On(9520, [&](int) { checked = !checked; });
+  frame.OnUpdate(9520, [&](CommandUpdate& u) { u.SetCheck(checked ? 1 : 0); });
+  CommandRouter router;
+  router.SetTarget(RouteSlot::Frame, &frame);
+  std::vector<std::pair<int, int>> told;  // (id, check state after the command)
+  router.SetAfterRoute([&](int id) { told.emplace_back(id, router.Update(id).Check().value_or(-1)); });
+  router.Route(9520);
+  router.Route(4242);
+  router.Route(9520);
+  EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{9520, 1}, {9520, 0}}));
+}
+
 TEST(CommandRouter, TextUpdateKeepsTheShortcut) {
   CommandTarget frame;
   frame.OnUpdate(57600, [](CommandUpdate& u) { u.SetText(u"新しい文書(&N)"); });
