@@ -195,7 +195,10 @@ CMainFrame::CMainFrame(COrvaneEditApp& app, COrvaneEd2Doc& document) : app_(app)
   OnControlNotify(QLN_MODECHANGE);  // the mode pane takes the command images now there
   // Other windows of the program send the markup messages to the frame's relay window.
   app::CreateMarkupRelayWindow([this] { return view_ != nullptr ? view_->Control() : nullptr; });
-  ui::LoadWindowPlacement(app_.Settings(), this, app::kWindowSection, app::settings::kPosition, -1, 1);
+  // A second window of the program opens below and to the right of the first, never on it.
+  placementShift_ = running_.OthersAtStart() * kSecondWindowShift;
+  ui::LoadWindowPlacement(app_.Settings(), this, app::kWindowSection, app::settings::kPosition, -1, 1,
+                          placementShift_);
   UpdateTitle();
   OrvaneVXR_ReadTextA(kProgramTitle, 0, 1);
 }
@@ -783,7 +786,7 @@ void CMainFrame::SaveFrameSettings() {
   app_.WriteInt(app::settings::kShowCurrentLaTeXBar, latexBar_->isHidden() ? 0 : 1);
   app_.WriteInt(app::settings::kShowBrailleCodeBar, brailleBar_->isHidden() ? 0 : 1);
   app::CallOrvaneMathTerminate();
-  ui::SaveWindowPlacement(app_.Settings(), this, app::kWindowSection, app::settings::kPosition);
+  ui::SaveWindowPlacement(app_.Settings(), this, app::kWindowSection, app::settings::kPosition, placementShift_);
 }
 
 void CMainFrame::QuitWithoutQuestion() {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/DocumentLock.h"
 #include "app/KeyBindings.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Menu.h"
@@ -181,5 +182,10 @@ class CMainFrame : public QMainWindow {
   ui::QtMenuRenderer* fontSizeRenderer_ = nullptr;
   bool idleUpdatePending_ = false;
   bool settingsSaved_ = false;
+  // The program's other windows at this one's start; this window's place is moved by
+  // kSecondWindowShift for each, and the move taken back when the place is stored.
+  app::RunningInstance running_;
+  static constexpr int kSecondWindowShift = 32;
+  int placementShift_ = 0;
   bool quitting_ = false;  // closing without the question about unsaved changes
 };

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/DocumentLock.h"
 #include "app/DocumentOperations.h"
 #include "app/MemoryAllowance.h"
 #include "app/OptionalLibraries.h"
@@ -49,7 +50,7 @@ constexpr char16_t kTexSettings[] = u"TexSettings";
 // The document's texts ("%s" a file's name or a duration).
 enum class Text {
   Untitled, RestoreNotice, RestoreFailed, NewerBackupQuestion, BackupKept, KeptBackupName, UnsupportedVersion,
-  SaveQuestion, PartLeftOut, CannotOpen, ReadOnly, CannotSave
+  SaveQuestion, PartLeftOut, CannotOpen, ReadOnly, CannotSave, OpenElsewhere, ChangedOnDisk
 };
 constexpr UiText kTexts[] = {
     {u"新規ドキュメント", u"Untitled"},
@@ -76,6 +77,14 @@ constexpr UiText kTexts[] = {
      u"The file \"%s\" is read-only and cannot be saved.\nPlease save it under another name."},
     {u"メモリが不足しているため、ファイル「%s」を保存できません。",
      u"The file \"%s\" cannot be saved: there is not enough memory."},
+    {u"文書「%s」は、別の Sayvane のウィンドウ(%s、%s)で開かれています。\n"
+     u"両方のウィンドウで保存すると、後から保存した方の内容だけが残ります。\nこのウィンドウでも開きますか？",
+     u"The document \"%s\" is already open in another Sayvane window (%s on %s).\n"
+     u"If both windows save it, only the later save is kept.\nOpen it here too?"},
+    {u"ファイル「%s」は、このウィンドウで開いた後に、別のウィンドウかプログラムで変更されています。\n"
+     u"いま保存すると、その変更は失われます。上書きして保存しますか？",
+     u"The file \"%s\" was changed by another window or program after it was opened here.\n"
+     u"Saving now replaces those changes. Save over it?"},
 };
 
 // The interface language: the thread locale the program set at its start.
@@ -605,6 +614,8 @@ void COrvaneEd2Doc::SetOutputPaths(const std::string& path) {
 
 void COrvaneEd2Doc::DeleteContents() {
   DeleteBackupCopy();
+  lock_.Release();
+  diskStamp_.reset();
   if (soundSettings_.Applied()) {
     soundSettings_.Restore();
     // The edit control takes the read mode over only when its library starts again.
@@ -660,6 +671,13 @@ bool COrvaneEd2Doc::OnOpenDocument(const std::string& path) {
       fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
     }
   }
+  // Another window that has the document open would save over this one's work, and
+  // this one over its: the user hears of it before anything is read.
+  if (const std::optional<app::LockHolder> holder = app::OtherLockHolder(path)) {
+    const std::u16string question = Format(Words(Text::OpenElsewhere), {FileNamePart(path), text::Utf8ToUtf16(holder->user),
+                                                                        text::Utf8ToUtf16(holder->host)});
+    if (Box(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) return false;
+  }
   OfferNewerBackup(path);
   // A save that was cut short (the program killed, the machine off) left its temporary
   // file beside the document; the editor's own, and only those nobody is writing, go now.
@@ -701,6 +719,8 @@ bool COrvaneEd2Doc::OnOpenDocument(const std::string& path) {
   }
   DeleteContents();
   AdoptDocument(std::move(prepared));
+  lock_.Acquire(path);
+  diskStamp_ = app::StampOf(path);
   readSources_ = std::move(sources);
   readSourcesFolder_ = FolderOf(path);
   if (soundSettings_.Apply(dom_)) Qlt_Initialize();
@@ -746,6 +766,21 @@ bool COrvaneEd2Doc::OnSaveDocument(const std::string& path) {
     Box(Format(Words(Text::ReadOnly), {FileNamePart(path)}), MB_OK | MB_ICONERROR);
     return false;
   }
+  // A file written by another window or program since it was opened or saved here is
+  // not replaced without asking; nor a file another window has open.
+  const bool samePath = !pathName_.empty() && fs::absolute(path) == fs::absolute(pathName_);
+  const std::optional<app::DiskStamp> now = app::StampOf(path);
+  if (samePath && now && diskStamp_ && *now != *diskStamp_) {
+    if (Box(Format(Words(Text::ChangedOnDisk), {FileNamePart(path)}), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) !=
+        IDYES) {
+      return false;
+    }
+  } else if (!samePath && now) {
+    if (const std::optional<app::LockHolder> holder = app::OtherLockHolder(path)) {
+      const std::u16string question = Format(Words(Text::ChangedOnDisk), {FileNamePart(path)});
+      if (Box(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) return false;
+    }
+  }
   const HWND control = view_ != nullptr ? view_->EditControl() : nullptr;
   if ((Qlt_IsOML25() != 0 && omlVersion_ == 240) || upgradePending_) {
     // The DOM still holds the old version's markup: have the control write it back in
@@ -763,6 +798,8 @@ bool COrvaneEd2Doc::OnSaveDocument(const std::string& path) {
     return false;
   }
   if (!WriteDom(dom_, path, false)) return false;
+  lock_.Acquire(path);
+  diskStamp_ = app::StampOf(path);
   // Only a file that was written makes the document saved.
   upgradePending_ = false;
   SetModifiedFlag(false);

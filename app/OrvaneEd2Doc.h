@@ -29,6 +29,7 @@
 #include <vector>
 #include "platform/profile/AppProfile.h"
 #include "platform/win/types.h"
+#include "app/DocumentLock.h"
 #include "app/DocumentSoundSettings.h"
 #include "platform/xml/Document.h"
 
@@ -230,6 +231,8 @@ class COrvaneEd2Doc {
   profile::AppProfile& profile_;
   DocumentViewLink* view_ = nullptr;
   std::string pathName_;
+  app::DocumentLock lock_;                    // the open file's lock, beside it
+  std::optional<app::DiskStamp> diskStamp_;   // the file as this window last read or wrote it
   std::u16string title_;
   bool modified_ = false;
 

@@ -129,9 +129,11 @@ void PlaceFrame(QWidget& window, const QRect& frame) {
 }  // namespace
 
 int SaveWindowPlacement(profile::AppProfile& settings, QWidget* window, const char16_t* section,
-                        const char16_t* entry) {
+                        const char16_t* entry, int shift) {
   if (window == nullptr) return 0;
-  const Placement p = PlacementOf(*window);
+  Placement p = PlacementOf(*window);
+  p.left -= shift;
+  p.top -= shift;
   const std::string text = std::to_string(p.left) + "," + std::to_string(p.top) + "," + std::to_string(p.width) +
                            "," + std::to_string(p.height) + "," + std::to_string(p.show);
   settings.WriteProfileString(section, entry, text::Utf8ToUtf16(text).c_str());
@@ -139,7 +141,7 @@ int SaveWindowPlacement(profile::AppProfile& settings, QWidget* window, const ch
 }
 
 int LoadWindowPlacement(profile::AppProfile& settings, QWidget* window, const char16_t* section,
-                        const char16_t* entry, int showCommand, int startupShowCommand) {
+                        const char16_t* entry, int showCommand, int startupShowCommand, int shift) {
   if (window == nullptr) return 0;
   if (showCommand < 0) showCommand = startupShowCommand;
   Placement current = PlacementOf(*window);
@@ -152,7 +154,7 @@ int LoadWindowPlacement(profile::AppProfile& settings, QWidget* window, const ch
   Placement p;
   if (stored.empty() || !ScanPlacement(stored, p)) return 0;
 
-  RECT rect{p.left, p.top, p.left + p.width, p.top + p.height};
+  RECT rect{p.left + shift, p.top + shift, p.left + shift + p.width, p.top + shift + p.height};
   CDisplayMonitors(true).AdjustRect(rect);
   if (p.show == kShowMinimized) p.show = showCommand;
 

@@ -18,13 +18,16 @@ namespace ui {
 inline constexpr int kShowMinimized = 2;  // SW_SHOWMINIMIZED
 inline constexpr int kShowMaximized = 3;  // SW_SHOWMAXIMIZED
 
-// 1, or 0 without a window.
+// 1, or 0 without a window. shift: what LoadWindowPlacement moved the window by, taken
+// back so that the stored place stays where it was.
 int SaveWindowPlacement(profile::AppProfile& settings, QWidget* window, const char16_t* section,
-                        const char16_t* entry);
+                        const char16_t* entry, int shift = 0);
 // The show command used (showCommand, or startupShowCommand when showCommand is
 // negative); 0 without a window or when the entry is empty or not five integers (nothing
 // is changed then). Without an entry the window's own placement is fitted.
+// shift moves the stored place right and down by that many pixels before it is fitted
+// (a second window of the program, which must not hide the first).
 int LoadWindowPlacement(profile::AppProfile& settings, QWidget* window, const char16_t* section,
-                        const char16_t* entry, int showCommand, int startupShowCommand);
+                        const char16_t* entry, int showCommand, int startupShowCommand, int shift = 0);
 
 }  // namespace ui

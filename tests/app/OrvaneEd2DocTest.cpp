@@ -337,12 +337,61 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheModifiedFlagAndTheOldFile) {
   EXPECT_EQ(ReadFile(path), original);
   for (const auto& entry : fs::directory_iterator(folder_)) {
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "paper.oml" || name == ".paper.~backup.oml" || name == "Sayvane.ini") << name;
+    EXPECT_TRUE(name == "paper.oml" || name == ".paper.~backup.oml" || name == ".~lock.paper.oml#" ||
+                name == "Sayvane.ini")
+        << name;
   }
   // Closing asks again; the second save succeeds with the edit.
   boxes_.Answer(IDYES);
   ASSERT_TRUE(doc_->CloseDocument());
   EXPECT_TRUE(Contains(ReadFile(path), "Unsaved "));
+}
+
+// Two windows on one document: the lock beside the open file tells the second window,
+// which asks before it opens it; a save over a file another window or program wrote since
+// it was opened asks first, and No keeps that other work. A stale lock is taken over.
+TEST_F(DocumentTest, AnotherWindowsWorkIsNeverSavedOverWithoutAsking) {
+  const std::string path = Place("documents/algebra-notes.oml", "paper.oml");
+  const fs::path lock = folder_ / ".~lock.paper.oml#";
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  EXPECT_TRUE(Contains(ReadFile(lock), "," + std::to_string(getpid()) + ",")) << ReadFile(lock);
+  Type(u"Mine ");
+  // Another program writes the file a moment later.
+  const std::string theirs = ReadFile(path) + "\n";
+  WriteFile(path, theirs);
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
+  boxes_.Answer(IDNO);
+  EXPECT_FALSE(doc_->DoFileSave());
+  ASSERT_EQ(boxes_.Asked().size(), 1u);
+  EXPECT_TRUE(Contains(text::Utf16ToUtf8(boxes_.Asked()[0].text), "paper.oml"));
+  EXPECT_EQ(boxes_.Asked()[0].type & 0xF, static_cast<UINT>(MB_YESNO));
+  EXPECT_EQ(ReadFile(path), theirs) << "No keeps the other work";
+  EXPECT_TRUE(doc_->IsModified());
+  boxes_.Answer(IDYES);
+  EXPECT_TRUE(doc_->DoFileSave());
+  EXPECT_TRUE(Contains(ReadFile(path), "Mine "));
+  ASSERT_TRUE(doc_->CloseDocument());
+  EXPECT_FALSE(fs::exists(lock)) << "closing takes the lock away";
+
+  // A window of another running program holds the file: asked before it is opened.
+  WriteFile(lock, "someone,localhost-elsewhere,1,01.01.2026 10:00;\n");
+  boxes_.Answer(IDNO);
+  EXPECT_FALSE(doc_->OpenDocument(path));
+  ASSERT_EQ(boxes_.Asked().size(), 3u);
+  EXPECT_TRUE(Contains(text::Utf16ToUtf8(boxes_.Asked()[2].text), "someone")) << "who has it open";
+  boxes_.Answer(IDYES);
+  EXPECT_TRUE(doc_->OpenDocument(path));
+  ASSERT_TRUE(doc_->CloseDocument());
+  EXPECT_TRUE(Contains(ReadFile(lock), "someone")) << "the other window's lock stays its own";
+  // A lock whose program no longer runs here is taken over without a word.
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  WriteFile(lock, std::string("gone,") + host + ",999999999,01.01.2026 10:00;\n");
+  const std::size_t asked = boxes_.Asked().size();
+  ASSERT_TRUE(doc_->OpenDocument(path));
+  EXPECT_EQ(boxes_.Asked().size(), asked);
+  EXPECT_TRUE(Contains(ReadFile(lock), "," + std::to_string(getpid()) + ","));
+  ASSERT_TRUE(doc_->CloseDocument());
 }
 
 TEST_F(DocumentTest, SaveAsWritesTheNewFileAndKeepsTheOldFilesBackupUntilClose) {
