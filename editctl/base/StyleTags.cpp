@@ -268,9 +268,9 @@ std::string_view EmbeddedStyleTagFile(bool english) {
   return {};
 }
 
-bool WriteStyleTagFile(const std::filesystem::path& folder) {
-  const std::filesystem::path path = folder / kStyleTagFileName;
+bool WriteStyleTagFile(const std::filesystem::path& folder, bool english) {
+  const std::filesystem::path path = folder / StyleTagFileName(english);
   std::error_code error;
   if (std::filesystem::exists(path, error)) return true;
-  return WriteFileWhole(path, EmbeddedStyleTagFile());
+  return WriteFileWhole(path, EmbeddedStyleTagFile(english));
 }

@@ -35,6 +35,10 @@
 #include <vector>
 
 inline constexpr std::string_view kStyleTagFileName = "TagInfo-J.txt";
+// The English interface's tags ("DocTitle", "Theorem"): a file of their own beside the
+// Japanese one, so that neither language hears the other's tag names.
+inline constexpr std::string_view kEnglishStyleTagFileName = "TagInfo-E.txt";
+inline std::string_view StyleTagFileName(bool english) { return english ? kEnglishStyleTagFileName : kStyleTagFileName; }
 inline constexpr int kFirstLineTagStyleNumber = 12;
 // A style given without a colour. Outside 0xRRGGBB, so that it never reads as a colour
 // someone wrote ("0x0000FF" is blue); its label is drawn red.
@@ -84,9 +88,9 @@ int AddUndefinedWordTag(std::string_view name);
 // exit).
 void ClearUndefinedStyleTags();
 
-// The style tag file the library carries (CP932 bytes): the Japanese one, which is
-// written out, or its English variant, which is not.
+// The style tag file the library carries (CP932 bytes): the Japanese one or its English
+// variant.
 std::string_view EmbeddedStyleTagFile(bool english = false);
-// Writes the Japanese style tag file into folder when it is not there yet: a user's
-// edited copy is never overwritten. False when it had to be written and could not be.
-bool WriteStyleTagFile(const std::filesystem::path& folder);
+// Writes the style tag file of the language into folder when it is not there yet: a
+// user's edited copy is never overwritten. False when it had to be written and could not be.
+bool WriteStyleTagFile(const std::filesystem::path& folder, bool english = false);

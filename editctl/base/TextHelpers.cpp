@@ -30,6 +30,11 @@ bool IsPageNumberStyle(std::string_view styleName) {
 
 bool IsTitleStyle(std::string_view styleName) { return EqualsAnyIgnoreCase(styleName, {"タイトル", "Title", "DocTitle"}); }
 
+bool IsOneLineTagName(std::string_view styleName) {
+  return IsTitleStyle(styleName) ||
+         EqualsAnyIgnoreCase(styleName, {"大見出し", "中見出し", "小見出し", "Heading1", "Heading2", "Heading3"});
+}
+
 bool BstrTextEquals(std::u16string_view value, std::u16string_view text) { return value == text; }
 
 bool BstrTextDiffersA(std::u16string_view value, std::string_view text) { return text::Utf16ToUtf8(value) != text; }

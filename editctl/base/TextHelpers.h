@@ -22,6 +22,9 @@ bool IsAllKana(std::u16string_view text);
 bool IsPageNumberStyle(std::string_view styleName);
 // "タイトル", "Title" or "DocTitle", without regard to case.
 bool IsTitleStyle(std::string_view styleName);
+// A title or a heading of the style tag files (大見出し, 中見出し, 小見出し, Heading1 to
+// Heading3), without regard to case: a tag that names one line, not a run of lines.
+bool IsOneLineTagName(std::string_view styleName);
 
 // A value of the kinds the library compares as text. Only a string has a text; any
 // other kind compares as the empty text.

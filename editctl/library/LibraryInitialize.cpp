@@ -79,8 +79,9 @@ void AdjustCodeRecords(LibraryData& data) {
 void WriteDataFiles(const fs::path& folder) {
   const SayvaneEmbeddedModule* module = &library_data_files::kModule;
   ResourceToFile(module, kCodeMenuFileName, "RCDATA", PathText(folder / kCodeMenuFileName).c_str(), 1, 1);
-  WriteStyleTagFile(folder);
-  LoadStyleTagTables(folder / kStyleTagFileName);
+  const bool english = !IsJapaneseThreadLocale();
+  WriteStyleTagFile(folder, english);
+  LoadStyleTagTables(folder / StyleTagFileName(english));
   ResourceToFile(module, kExtraEntityFileName, "RCDATA", PathText(folder / kExtraEntityFileName).c_str(), 1, 1);
   std::error_code error;
   const auto libraryTime =

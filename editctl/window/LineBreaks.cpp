@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "editctl/base/FractionMode.h"
+#include "editctl/base/StyleTags.h"
+#include "editctl/base/TextHelpers.h"
 #include "editctl/base/UiLanguage.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
 #include "editctl/model/CharNode.h"
@@ -66,6 +68,13 @@ CCharNode* TopLevelRubyOf(CCharNode* node) {
   CCharNode* parent = node->GetParentNode();
   if (parent == nullptr || parent->GetParentNode() != nullptr || !parent->IsRubyBox()) return nullptr;
   return node->index == 0 && node->GetLinkKind() == LK_UNDER ? parent : nullptr;
+}
+
+// A title or heading tag of the style tag file.
+bool IsOneLineTag(int style) {
+  const int n = style - kFirstLineTagStyleNumber;
+  if (n < 0 || n >= lineTagNameNumber || n >= static_cast<int>(lineTagName.size())) return false;
+  return IsOneLineTagName(lineTagName[static_cast<std::size_t>(n)]);
 }
 
 // The end of a matrix: its closing slot, or the end of its last row just before it.
@@ -282,7 +291,15 @@ void CEditCtrl::CarrySplitLineSettings(CLineBlock& line, CLineBlock& next, bool 
       next.SetLineStyle(kStyleGroupEnd);
       line.SetLineStyle(kStyleGroupEnd - 1);
     } else {
-      next.SetLineStyle(line.IsExGroupOrList() || line.HasLineTag() ? style : 0);
+      // A run of tagged lines goes on into the new line; a title or heading names its
+      // own line only.
+      if (IsOneLineTag(style)) {
+        // A group of its own, in the document's default tag.
+        next.SetLineStyle(0);
+        next.SetGroupMark(kGroupMarkBegin);
+      } else {
+        next.SetLineStyle(line.IsExGroupOrList() || line.HasLineTag() ? style : 0);
+      }
     }
   }
   if (wasFirst) {

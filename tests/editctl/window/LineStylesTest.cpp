@@ -12,6 +12,7 @@
 
 #include "editctl/base/StyleTags.h"
 #include "editctl/base/UiLanguage.h"
+#include "platform/win/VirtualKeys.h"
 #include "tests/editctl/window/EditControlFixture.h"
 #include "tests/editctl/window/SpeakingControlFixture.h"
 
@@ -220,6 +221,27 @@ TEST_F(LineStylesTest, TaggedRunsJoinAndCutAndClearingGivesTheDefaultRunBack) {
   SetStyle(title, true);
   EXPECT_EQ(Runs()[0].first, title);
   EXPECT_EQ(Runs()[2].first, title);
+}
+
+// Return at the end of a title or heading line starts an untagged line; a run of a body
+// tag goes on into the new line.
+TEST_F(LineStylesTest, ATitleIsNotCarriedToTheNextLine) {
+  for (const bool english : {false, true}) {
+    UseTags(english);
+    Load("<p>a</p>");
+    const int title = TagStyle(english ? "DocTitle" : "タイトル");
+    const int theorem = TagStyle(english ? "Theorem" : "定理");
+    for (const int style : {title, theorem}) {
+      Load("<p>a</p>");
+      c_->SetSelection(Node(0, 0), Node(0, 0), 0, 0);
+      SetStyle(style);
+      c_->SetSelection(Node(0, 1), Node(0, 1), 0, 0);
+      SendMessageW(control_, WM_KEYDOWN, VK_RETURN, 1);
+      ASSERT_EQ(c_->lines.GetCount(), 2);
+      EXPECT_EQ(c_->lines.GetItem(0)->GetLineStyle(), style);
+      EXPECT_EQ(c_->lines.GetItem(1)->GetLineStyle() == style, style == theorem) << english << " " << style;
+    }
+  }
 }
 
 TEST_F(LineStylesTest, ACentredTagCentresItsLinesWhateverTheCase) {
