@@ -7,7 +7,8 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)"
+# Only the program and what it loads: the tests and benchmarks are test.sh's.
+cmake --build build -j "$(nproc)" --target sayvane
 
 if [[ ! -x build/bin/sayvane ]]; then
   echo "The main program sayvane was not built; see the build output above." >&2

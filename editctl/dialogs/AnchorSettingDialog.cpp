@@ -92,7 +92,7 @@ constexpr char16_t kAddressCount[] = u"AddressCount";
 constexpr char16_t kSubjectKey[] = u"Subject";
 
 std::u16string EntryName(const char16_t* prefix, int number) {
-  char buffer[8];
+  char buffer[16];  // room for any int
   std::snprintf(buffer, sizeof buffer, "%03d", number);
   return std::u16string(prefix) + text::Utf8ToUtf16(buffer);
 }

@@ -262,7 +262,10 @@ void CFindAndReplaceDialog::MakeEditor(int id, QLabel* label, HWND* editor, CEdi
   auto made = std::make_unique<ReadingEditorHost>();
   const int width = kDialogWidth - 3 * kMargin - kButtonWidth;
   if (made->Create(id, width, kEditorHeight,
-                   [this](int code) {
+                   [this, control](int code) {
+                     // A field reached by Tab holds its text selected, as a dialog's fields
+                     // do: what is typed replaces it. It is said.
+                     if (code == EN_SETFOCUS && *control != nullptr) (*control)->SelectAllAndSay();
                      if (code != EN_UPDATE && code != EN_CHANGE) return;
                      UpdateModeDisplay();
                      RunIdleUpdate();  // the find buttons follow the source
@@ -508,8 +511,9 @@ bool CFindAndReplaceDialog::OnInitDialog() {
   }
   engine_->UpdateOneCharacterFlags();
   ShowDisplayMode();
+  // The last search text opens selected, and is said: what is typed now replaces it (the
+  // field's focus, when the dialog shows, selects it again without a word).
   if (sourceHost_ != nullptr) Item(kIdSource).SetFocus();
-  // The last search text opens selected, and is said: what is typed now replaces it.
   sourceCtrl_->SelectAllAndSay();
   return false;
 }

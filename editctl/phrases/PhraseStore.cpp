@@ -91,7 +91,7 @@ xml::Document ItemDocumentOf(const xml::Node& contents) {
 std::string LocalTimeText(std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
-  char buffer[32];
+  char buffer[80];  // room for any int in every field
   std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return buffer;

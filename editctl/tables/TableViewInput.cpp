@@ -581,7 +581,7 @@ void COrvaneTableViewCtrl::OnDoubleClick(POINT client) {
 
 void COrvaneTableViewCtrl::OnContextMenu(POINT client, bool fromKey) {
   busy_ = true;
-  if (!fromKey || columns_.GetDragIndex() < 0 && rows_.GetDragIndex() < 0) HitTest(client);
+  if (!fromKey || (columns_.GetDragIndex() < 0 && rows_.GetDragIndex() < 0)) HitTest(client);
   ui::Menu menu;
   bool show = true;
   if (hit_.area == 3 && !fromKey) {

@@ -96,10 +96,6 @@ CLineBlock* LineOf(const CCharNode* node) {
   return node != nullptr ? static_cast<CLineBlock*>(node->GetLineBlock()) : nullptr;
 }
 
-void Speak(const CEditCtrl& c, const char16_t* text) {
-  if (c.speechEcho && IsSpeechStarted() && text != nullptr && *text != u'\0') OrvaneVXR_ReadTextW(text, 1, 1);
-}
-
 // --- tab tables ---
 
 bool TablePartCommand(CEditCtrl& c, int id) {

@@ -596,7 +596,7 @@ constexpr int kWaitingBlock = 1000;
 
 }  // namespace
 
-CEditCtrl::WaitLimits CEditCtrl::WaitLimitsNow(const PageFrame& frame) const {
+CEditCtrl::WaitLimits CEditCtrl::WaitLimitsNow(const PageFrame&) const {
   WaitLimits limits;
   if (!placementMayWait || hwnd == nullptr || (styleFlags & QLS_DIALOG) != 0) return limits;
   RECT client{};
