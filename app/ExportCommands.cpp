@@ -19,6 +19,7 @@
 #include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEditApp.h"
 #include "app/PictureExport.h"
+#include "app/SpokenConfirmations.h"
 #include "app/TexLogWindow.h"
 #include "app/TexToolChain.h"
 #include "converter/Converter.h"
@@ -80,6 +81,7 @@ enum class Text {
   HtmlDamaged,
   DockFloat,
   DockClose,
+  TurnedOff,
 };
 constexpr UiText kTexts[] = {
     {u"ファイル出力でエラーが発生しました。", u"An error occurred while writing the file."},
@@ -118,6 +120,10 @@ constexpr UiText kTexts[] = {
      u"value that is not a number) were left out."},
     {u"切り離す", u"Float"},
     {u"閉じる", u"Close"},
+    {u"「%s」は、変換の設定で使わないようになっています。\n"
+     u"ツール > 変換の設定 で「%s出力」を選ぶと使えるようになります。",
+     u"\"%s\" is turned off in the conversion settings.\n"
+     u"Choose \"%s Export\" in Tools > Conversion Settings to turn it on."},
 };
 std::u16string Say(Text which) { return std::u16string(UiTextOf(kTexts, which).Current()); }
 
@@ -205,9 +211,17 @@ ExportCommands::~ExportCommands() = default;
 
 void ExportCommands::AddCommands() {
   const ConversionFlags& flags = document_.Conversion();
+  // An export the conversion settings turned off stays offered: chosen, it tells where to
+  // turn it on, rather than being a grey item that says nothing.
   const auto on = [this](UINT id, std::function<void()> handler, std::function<bool()> enabled) {
-    target_.On(static_cast<int>(id), [handler](int) { handler(); });
-    target_.OnUpdate(static_cast<int>(id), [enabled](ui::CommandUpdate& update) { update.Enable(enabled()); });
+    target_.On(static_cast<int>(id), [this, id, handler, enabled](int) {
+      if (enabled()) {
+        handler();
+      } else {
+        TellTurnedOff(id);
+      }
+    });
+    target_.OnUpdate(static_cast<int>(id), [](ui::CommandUpdate& update) { update.Enable(true); });
   };
   on(
       ID_EXPORT_HTML, [this] { OnExportHtml(false); }, [&flags] { return flags.exportHTML; });
@@ -287,6 +301,12 @@ void ExportCommands::Failed(const std::u16string& what, const std::string& path)
   MessageBoxW(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
 }
 
+void ExportCommands::TellTurnedOff(UINT id) {
+  const QString name = QString::fromStdU16String(CommandName(id));
+  const QString text = QString::fromStdU16String(Say(Text::TurnedOff)).replace(QStringLiteral("%s"), name);
+  MessageBoxW(nullptr, text.toStdU16String().c_str(), kCaption, MB_OK | MB_ICONINFORMATION);
+}
+
 void ExportCommands::Written(const std::string& path) {
   std::u16string text = Say(Text::Written);
   text.replace(text.find(u"%s"), 2, U16(fs::path(path).filename().string()));
@@ -331,7 +351,8 @@ xml::Document ExportCommands::SyncedCopy() {
 }
 
 bool ExportCommands::OnExportHtml(bool readingText) {
-  std::string proposed = document_.HtmlPath();
+  // The page with reading texts is another file than the plain page: its own name.
+  std::string proposed = readingText ? DocumentBase("_reading.html", false) : document_.HtmlPath();
   if (proposed.empty()) proposed = DocumentBase(".html", false);
   const auto path =
       AskTarget({Text::HtmlFilter, u"html", readingText ? Text::ReadingHtmlTitle : Text::HtmlTitle}, proposed);

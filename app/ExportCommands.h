@@ -95,6 +95,8 @@ class ExportCommands {
   void Failed(const std::u16string& what, const std::string& path = {});
   void Written(const std::string& path);
   bool Ask(const std::u16string& question);
+  // Tells that the export of the command is turned off in the conversion settings, and where.
+  void TellTurnedOff(UINT id);
   bool Open(const std::string& path);
   bool EnsureLatexSetting(int index, bool pageFrame, bool styles, bool edit);
   HWND EditControlWindow() const;

@@ -150,8 +150,7 @@ void OnAppendFile(COrvaneEditApp& app) {
   ui::OpenFileRequest request;
   request.owner = ViewWindow(app);
   request.title = Words(Text::AppendTitle, app);
-  request.filter = app.IsJapanese() ? u"OrvaneEditor文書 (*.oml)|*.oml|すべてのファイル (*.*)|*.*||"
-                                    : u"OrvaneEditor documents (*.oml)|*.oml|All files (*.*)|*.*||";
+  request.filter = DocumentFilter(app.IsJapanese());
   request.defaultExtension = u"oml";
   request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
   request.japanese = app.IsJapanese();

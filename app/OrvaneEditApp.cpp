@@ -63,8 +63,7 @@ enum class Text {
   CommandFailedNoCopy
 };
 constexpr UiText kTexts[] = {
-    {u"OrvaneEditor文書 (*.oml)|*.oml|すべてのファイル (*.*)|*.*||",
-     u"OrvaneEditor documents (*.oml)|*.oml|All files (*.*)|*.*||"},
+    {u"Sayvane文書 (*.oml)|*.oml|すべてのファイル (*.*)|*.*||", u"Sayvane documents (*.oml)|*.oml|All files (*.*)|*.*||"},
     {u"指定されたファイル(%s)は存在しません!\nアプリケーションの起動を続行しますか？",
      u"The file (%s) does not exist.\nDo you want to go on starting the program?"},
     {u"編集中に内部エラーが起きたため、Sayvaneを終了します。\n文書の復旧用コピーを次の場所に保存しました:\n%s\n\n"
@@ -93,8 +92,6 @@ constexpr UiText kTexts[] = {
 };
 
 std::u16string Words(Text which, bool japanese) { return std::u16string(UiTextOf(kTexts, which).In(japanese)); }
-
-std::u16string DocumentFilter(bool japanese) { return Words(Text::DocumentFilter, japanese); }
 
 // The save dialog of the file-dialog presenter (tests answer it like the open dialog).
 std::optional<std::string> AskSavePath(const std::string& current) {
@@ -153,6 +150,8 @@ bool NoVisibleScreen() {
 }  // namespace
 
 void AnswerNextUnseenMessageBox(int id) { UnseenAnswers().push_back(id); }
+
+std::u16string DocumentFilter(bool japanese) { return Words(Text::DocumentFilter, japanese); }
 
 void SetSavePathAsker(SavePathAsker asker) { g_savePathAsker = std::move(asker); }
 

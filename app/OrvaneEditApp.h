@@ -138,7 +138,9 @@ using SavePathAsker = std::function<std::optional<std::string>(const std::string
 void SetSavePathAsker(SavePathAsker asker);
 // Where no window can be seen, the next message box is answered with this button id (a
 // key script answers the boxes a walk meets).
-void AnswerNextUnseenMessageBox(int id);  // an empty asker restores the save dialog
+void AnswerNextUnseenMessageBox(int id);
+// The file dialogs' filter of the program's documents, in the language given.
+std::u16string DocumentFilter(bool japanese);  // an empty asker restores the save dialog
 
 // Speaks text (UTF-16) through the speech library, remembered as the last reading.
 // remember: make it the last reading (F2 says it again).

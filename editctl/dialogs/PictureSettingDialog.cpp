@@ -97,10 +97,10 @@ constexpr FormTexts kJapanese{u"画像設定",     u"配置(&A)",        u"サ�
                               u"読上テキスト(&R)", u"音声テスト(&S)", u"画像の変更",        u"ｷｬﾝｾﾙ",
                               u"単位",         u"幅の増減",        u"高さの増減",        u"配置",
                               u"読み上げの編集"};
-constexpr FormTexts kEnglish{u"Setting Graphic", u"L&ayout",      u"&Size",        u"Width",
-                             u"Height",          u"Fixing the ratio of lengthwise", u"Image &Title",
-                             u"A&lt Text",       u"&Read Text",   u"Read Test",    u"Image Change",
-                             u"cancel",          u"Unit",         u"Width up-down", u"Height up-down",
+constexpr FormTexts kEnglish{u"Picture Settings", u"L&ayout",     u"&Size",        u"Width",
+                             u"Height",          u"Keep the ratio of width and height", u"Picture &Title",
+                             u"A&lternative Text", u"&Reading Text", u"Test the Reading", u"Change the Picture",
+                             u"Cancel",          u"Unit",         u"Width up-down", u"Height up-down",
                              u"Layout",          u"Reading editor"};
 // Only the Japanese form has them.
 constexpr char16_t kTextGroupText[] = u"テキスト";

@@ -38,7 +38,8 @@ namespace {
 
 constexpr char16_t kFrameClassName[] = u"SayvaneCellContentFrame";
 constexpr char16_t kEditorClassName[] = u"OrvaneMathEditorControl";
-constexpr char16_t kCaption[] = u"OrvaneInputDlg";
+// The window's title, which a screen reader says as it opens, before the font size.
+constexpr UiText kCaption = {u"セルの編集", u"Cell Editor"};
 constexpr char16_t kNewBodyMarkup[] = u"<OrvaneDocument version=\"2.5\"><body></body></OrvaneDocument>";
 constexpr char16_t kDefaultFontSize[] = u"12pt";
 // The edit control writes the face into a narrow (UTF-8) buffer of this many bytes.
@@ -338,7 +339,7 @@ void CDrawMathDlg::RenewCaption() {
 bool CDrawMathDlg::OnInitDialog() {
   ui::Dialog::OnInitDialog();
   const bool japanese = Japanese();
-  caption_ = kCaption;
+  caption_ = std::u16string(kCaption.In(japanese));
 
   menu_ = BuildCellContentMenu(japanese);
   menu_.RemoveSubMenuByText(HelpMenuTitle(japanese));

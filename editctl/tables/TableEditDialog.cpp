@@ -27,7 +27,8 @@
 
 namespace {
 
-constexpr char16_t kCaption[] = u"OrvaneTableEditor";
+// The window's title, which a screen reader says as it opens.
+constexpr UiText kCaption = {u"表エディタ", u"Table Editor"};
 constexpr char16_t kFrameClassName[] = u"OrvaneTableEditorFrame";
 
 struct CommandText {
@@ -83,7 +84,7 @@ int Ask(HWND owner, const UiText& text, UINT type) {
   ui::MessageBoxRequest box;
   box.owner = owner;
   box.text = std::u16string(Say(text));
-  box.caption = kCaption;
+  box.caption = std::u16string(Say(kCaption));
   box.type = type;
   return ui::ShowMessageBox(std::move(box)).id;
 }
@@ -120,7 +121,7 @@ void RegisterFrameClass() {
 
 COrvaneTableEditDlg::COrvaneTableEditDlg(QWidget* parent, bool arrayTable)
     : ui::Dialog(parent), arrayTable_(arrayTable) {
-  SetCaption(kCaption);
+  SetCaption(std::u16string(Say(kCaption)));
   setSizeGripEnabled(true);
   resize(642, 402);  // 321 x 201 dialog units
   BuildMenu();
