@@ -18,32 +18,33 @@
 #include "platform/ui/DialogItem.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiConstants.h"
+#include "platform/win/UiText.h"
 
 namespace {
 
 using namespace latex_option_dialog;
 
-constexpr char16_t kCaption[] = u"LaTeX出力オプション";
-constexpr char16_t kPreambleLabel[] = u"プリアンブル(&P)";
-constexpr char16_t kDefaultText[] = u"既定値(&D)";
-constexpr char16_t kUsePreambleText[] = u"このプリアンブルを使う(&U)";
-constexpr char16_t kEngineLabel[] = u"処理系(&E)";
-constexpr char16_t kPaperLabel[] = u"用紙(&A)";
-constexpr char16_t kFontSizeLabel[] = u"文字サイズ(&F)";
-constexpr char16_t kLandscapeText[] = u"横向き(&L)";
-constexpr char16_t kMarginLabel[] = u"余白 mm、0 でクラスの既定(&M)";
-constexpr char16_t kTitleText[] = u"タイトルを出力する(&T)";
-constexpr char16_t kHeadingsText[] = u"見出しを番号なしの節にする(&H)";
-constexpr char16_t kRubyText[] = u"ルビを \\ruby で出力する(&R)";
-constexpr char16_t kTablesText[] = u"表を tabular で出力する(&B)";
-constexpr char16_t kLineBreaksText[] = u"行末を \\\\ にする(&K)";
-constexpr char16_t kDollarsText[] = u"行中の数式を $...$ で囲む(&S)";
-constexpr char16_t kMathPackagesText[] = u"amsmath・amssymb を読み込む(&G)";
-constexpr char16_t kUlemText[] = u"取り消し線に ulem を使う(&W)";
-constexpr char16_t kGraphicxText[] = u"graphicx を読み込む(&X)";
-constexpr char16_t kSeparatorLabel[] = u"式番号の前の区切り(&N)";
-constexpr char16_t kOkText[] = u"OK";
-constexpr char16_t kCancelText[] = u"キャンセル";
+constexpr UiText kCaption = {u"LaTeX出力オプション", u"LaTeX Output Options"};
+constexpr UiText kPreambleLabel = {u"プリアンブル(&P)", u"&Preamble"};
+constexpr UiText kDefaultText = {u"既定値(&D)", u"&Default"};
+constexpr UiText kUsePreambleText = {u"このプリアンブルを使う(&U)", u"&Use this preamble"};
+constexpr UiText kEngineLabel = {u"処理系(&E)", u"T&eX engine"};
+constexpr UiText kPaperLabel = {u"用紙(&A)", u"P&aper"};
+constexpr UiText kFontSizeLabel = {u"文字サイズ(&F)", u"&Font size"};
+constexpr UiText kLandscapeText = {u"横向き(&L)", u"&Landscape"};
+constexpr UiText kMarginLabel = {u"余白 mm、0 でクラスの既定(&M)", u"&Margins in mm, 0 for the class default"};
+constexpr UiText kTitleText = {u"タイトルを出力する(&T)", u"Write the &title"};
+constexpr UiText kHeadingsText = {u"見出しを番号なしの節にする(&H)", u"&Headings as unnumbered sections"};
+constexpr UiText kRubyText = {u"ルビを \\ruby で出力する(&R)", u"Ruby as \\ruby (&R)"};
+constexpr UiText kTablesText = {u"表を tabular で出力する(&B)", u"Ta&bles as tabular"};
+constexpr UiText kLineBreaksText = {u"行末を \\\\ にする(&K)", u"End each line with \\\\ (&K)"};
+constexpr UiText kDollarsText = {u"行中の数式を $...$ で囲む(&S)", u"Formulas in text between $...$ (&S)"};
+constexpr UiText kMathPackagesText = {u"amsmath・amssymb を読み込む(&G)", u"Load amsmath and amssymb (&G)"};
+constexpr UiText kUlemText = {u"取り消し線に ulem を使う(&W)", u"Use ulem for strike-out (&W)"};
+constexpr UiText kGraphicxText = {u"graphicx を読み込む(&X)", u"Load graphicx (&X)"};
+constexpr UiText kSeparatorLabel = {u"式番号の前の区切り(&N)", u"Separator before equation &numbers"};
+constexpr UiText kOkText = {u"OK", u"OK"};
+constexpr UiText kCancelText = {u"キャンセル", u"Cancel"};
 
 // Offsets of the block's fields (LatexOptions.h).
 constexpr std::size_t kPaperAt = 0, kTitleAt = 4, kHeadingsAt = 5, kRubyAt = 6, kTablesAt = 7, kFontSizeAt = 8,
@@ -53,17 +54,21 @@ constexpr int kMaxMarginMm = 100;
 
 // Combo entries with the values they stand for.
 struct Choice {
-  const char16_t* text;
+  UiText text;
   int value;
 };
-constexpr Choice kEngines[] = {{u"platex (日本語)", 0}, {u"pdfLaTeX / LuaLaTeX (英文)", 1}, {u"文書の内容で選ぶ", 2}};
-constexpr Choice kPapers[] = {{u"A4", 0}, {u"B5", 1}, {u"A5", 2}, {u"B4", 3}, {u"Letter", 4}};
-constexpr Choice kFontSizes[] = {{u"クラスの既定", 0}, {u"10pt", 10}, {u"11pt", 11}, {u"12pt", 12}};
+constexpr Choice kEngines[] = {{{u"platex (日本語)", u"platex (Japanese)"}, 0},
+                               {{u"pdfLaTeX / LuaLaTeX (英文)", u"pdfLaTeX / LuaLaTeX (English)"}, 1},
+                               {{u"文書の内容で選ぶ", u"By the document's content"}, 2}};
+constexpr Choice kPapers[] = {{{u"A4", u"A4"}, 0}, {{u"B5", u"B5"}, 1}, {{u"A5", u"A5"}, 2}, {{u"B4", u"B4"}, 3},
+                              {{u"Letter", u"Letter"}, 4}};
+constexpr Choice kFontSizes[] = {{{u"クラスの既定", u"Class default"}, 0}, {{u"10pt", u"10pt"}, 10},
+                                 {{u"11pt", u"11pt"}, 11}, {{u"12pt", u"12pt"}, 12}};
 
 // The check boxes and the block's byte each stands for.
 struct Flag {
   int id;
-  const char16_t* text;
+  UiText text;
   std::size_t at;
 };
 constexpr Flag kFlags[] = {
@@ -75,7 +80,7 @@ constexpr Flag kFlags[] = {
 
 QComboBox* AddChoices(ui::Dialog& dialog, int id, const Choice* choices, std::size_t count) {
   QComboBox* combo = dialog.AddComboBox(id);
-  for (std::size_t i = 0; i < count; ++i) dialog.Item(id).AddString(choices[i].text);
+  for (std::size_t i = 0; i < count; ++i) dialog.Item(id).AddString(std::u16string(choices[i].text.Current()));
   return combo;
 }
 
@@ -122,34 +127,34 @@ CLatexOptionDialog::CLatexOptionDialog(const std::string& preamble, int capacity
                                        const converter::LatexOptionBlock& block, DefaultPreambleSource source,
                                        QWidget* parent)
     : ui::Dialog(parent), preamble_(preamble), capacity_(capacity), block_(block), source_(std::move(source)) {
-  SetCaption(kCaption);
+  SetCaption(std::u16string(kCaption.Current()));
 
   auto* options = new QGridLayout;
   int row = 0;
-  const auto addLabelled = [&](int id, const char16_t* labelText, QWidget* control) {
+  const auto addLabelled = [&](int id, std::u16string_view labelText, QWidget* control) {
     QLabel* label = AddStatic(ui::IDC_STATIC, labelText);
     SetLabel(id, label);
     options->addWidget(label, row, 0);
     options->addWidget(control, row++, 1);
   };
-  addLabelled(kIdEngine, kEngineLabel, AddChoices(*this, kIdEngine, kEngines, std::size(kEngines)));
-  addLabelled(kIdPaper, kPaperLabel, AddChoices(*this, kIdPaper, kPapers, std::size(kPapers)));
-  addLabelled(kIdFontSize, kFontSizeLabel, AddChoices(*this, kIdFontSize, kFontSizes, std::size(kFontSizes)));
-  addLabelled(kIdMargin, kMarginLabel, AddEdit(kIdMargin, ui::EditOptions{.numberOnly = true}));
-  addLabelled(kIdSeparator, kSeparatorLabel, AddEdit(kIdSeparator));
-  options->addWidget(AddCheckBox(kIdLandscape, kLandscapeText), row++, 1);
-  for (const Flag& flag : kFlags) options->addWidget(AddCheckBox(flag.id, flag.text), row++, 1);
-  options->addWidget(AddCheckBox(kIdLineBreaks, kLineBreaksText), row++, 1);
-  options->addWidget(AddCheckBox(kIdDollars, kDollarsText), row++, 1);
+  addLabelled(kIdEngine, kEngineLabel.Current(), AddChoices(*this, kIdEngine, kEngines, std::size(kEngines)));
+  addLabelled(kIdPaper, kPaperLabel.Current(), AddChoices(*this, kIdPaper, kPapers, std::size(kPapers)));
+  addLabelled(kIdFontSize, kFontSizeLabel.Current(), AddChoices(*this, kIdFontSize, kFontSizes, std::size(kFontSizes)));
+  addLabelled(kIdMargin, kMarginLabel.Current(), AddEdit(kIdMargin, ui::EditOptions{.numberOnly = true}));
+  addLabelled(kIdSeparator, kSeparatorLabel.Current(), AddEdit(kIdSeparator));
+  options->addWidget(AddCheckBox(kIdLandscape, kLandscapeText.Current()), row++, 1);
+  for (const Flag& flag : kFlags) options->addWidget(AddCheckBox(flag.id, flag.text.Current()), row++, 1);
+  options->addWidget(AddCheckBox(kIdLineBreaks, kLineBreaksText.Current()), row++, 1);
+  options->addWidget(AddCheckBox(kIdDollars, kDollarsText.Current()), row++, 1);
 
-  QLabel* preambleLabel = AddStatic(ui::IDC_STATIC, kPreambleLabel);
+  QLabel* preambleLabel = AddStatic(ui::IDC_STATIC, kPreambleLabel.Current());
   QWidget* preambleEdit = AddEdit(kIdPreamble, ui::EditOptions{.multiLine = true});
   preambleEdit->setMinimumSize(480, 240);
   SetLabel(kIdPreamble, preambleLabel);
-  QCheckBox* usePreamble = AddCheckBox(kIdUsePreamble, kUsePreambleText);
-  QPushButton* defaults = AddButton(kIdDefault, kDefaultText);
-  QPushButton* ok = AddButton(IDOK, kOkText, true);
-  QPushButton* cancel = AddButton(IDCANCEL, kCancelText);
+  QCheckBox* usePreamble = AddCheckBox(kIdUsePreamble, kUsePreambleText.Current());
+  QPushButton* defaults = AddButton(kIdDefault, kDefaultText.Current());
+  QPushButton* ok = AddButton(IDOK, kOkText.Current(), true);
+  QPushButton* cancel = AddButton(IDCANCEL, kCancelText.Current());
   OnClicked(kIdDefault, [this] { FillDefaultPreamble(); });
   OnClicked(IDOK, [this] { Confirm(); });
 
@@ -200,12 +205,16 @@ bool CLatexOptionDialog::ChosenBlock(converter::LatexOptionBlock& block) {
   bool ok = false;
   const int margin = Item(kIdMargin).Int(&ok, false);
   if (!ok || margin > kMaxMarginMm) {
-    Refuse(u"余白は 0 から 100 までの整数で入力してください。", kIdMargin);
+    Refuse(UiText{u"余白は 0 から 100 までの整数で入力してください。", u"Give the margins as a whole number from 0 to 100."}
+               .Current(),
+           kIdMargin);
     return false;
   }
   const std::string separator = text::Utf16ToUtf8(Item(kIdSeparator).Text());
   if (separator.size() >= converter::kLatexSeparatorSize) {
-    Refuse(u"式番号の前の区切りは 63 バイトまでです。", kIdSeparator);
+    Refuse(UiText{u"式番号の前の区切りは 63 バイトまでです。", u"The separator before equation numbers takes at most 63 bytes."}
+               .Current(),
+           kIdSeparator);
     return false;
   }
   converter::WriteBlockInt32(block, kPaperAt, SelectedValue(Item(kIdPaper), kPapers, 0));
@@ -229,7 +238,8 @@ void CLatexOptionDialog::FillDefaultPreamble() {
   std::string buffer(static_cast<std::size_t>(capacity_), '\0');
   if (getDefaultLaTeXOutputSetting(buffer.data(), capacity_, block.data(), source_.pageFrame, source_.styles,
                                    source_.applicationName.c_str()) == 0) {
-    Refuse(u"既定のプリアンブルがバッファに収まりません。", kIdPreamble);
+    Refuse(UiText{u"既定のプリアンブルがバッファに収まりません。", u"The default preamble does not fit in the space given."}.Current(),
+           kIdPreamble);
     return;
   }
   Item(kIdPreamble).SetText(ToCrLf(text::Utf8ToUtf16(buffer.c_str())));
@@ -238,8 +248,9 @@ void CLatexOptionDialog::FillDefaultPreamble() {
 void CLatexOptionDialog::Confirm() {
   const std::string preamble = ToLfUtf8(Item(kIdPreamble).Text());
   if (preamble.size() + 1 > static_cast<std::size_t>(capacity_)) {
-    Refuse(u"プリアンブルが長すぎます。" + text::Utf8ToUtf16(std::to_string(capacity_ - 1)) +
-               u" バイト以内にしてください。",
+    const std::u16string limit = text::Utf8ToUtf16(std::to_string(capacity_ - 1));
+    Refuse(IsJapaneseLocale(GetThreadLocale()) ? u"プリアンブルが長すぎます。" + limit + u" バイト以内にしてください。"
+                                              : u"The preamble is too long: it may take at most " + limit + u" bytes.",
            kIdPreamble);
     return;
   }

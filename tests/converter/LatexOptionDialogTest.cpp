@@ -11,6 +11,7 @@
 #include "converter/LatexOptions.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
+#include "platform/win/ThreadLocale.h"
 #include "tests/converter/ConverterTestSupport.h"
 
 namespace {
@@ -71,6 +72,28 @@ TEST_F(LatexOptionDialogTest, ShowsTheBlockAndPreambleAndOkHandsBackTheChoices) 
   EXPECT_EQ(Show(buffer, sizeof buffer, [](DialogRunner& run) { run.Click(IDOK); }), 1);
   EXPECT_EQ(block_, chosen);
   EXPECT_STREQ(buffer, "\\documentclass{article}\n% 日本語のコメント\n");
+}
+
+// The dialog speaks the interface's language: in English no Japanese word is left in its
+// title, its labels, buttons and choices.
+TEST_F(LatexOptionDialogTest, TheEnglishInterfaceShowsNoJapanese) {
+  const LCID before = GetThreadLocale();
+  SetThreadLocale(kLocaleEnglishUs);
+  char buffer[64] = "";
+  Show(buffer, sizeof buffer, [](DialogRunner& run) {
+    const auto japanese = [](const std::u16string& text) {
+      for (const char16_t c : text)
+        if (c >= 0x3000 && c <= 0x9FFF) return true;
+      return false;
+    };
+    EXPECT_EQ(run.dialog().Caption(), u"LaTeX Output Options");
+    for (const ui::DialogItem& item : run.dialog().Items()) {
+      EXPECT_FALSE(japanese(item.Text())) << item.Id();
+      for (int i = 0; i < item.Count(); ++i) EXPECT_FALSE(japanese(item.ItemText(i))) << item.Id() << " " << i;
+    }
+    run.Click(IDCANCEL);
+  });
+  SetThreadLocale(before);
 }
 
 TEST_F(LatexOptionDialogTest, CancelChangesNothing) {
