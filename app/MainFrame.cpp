@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -91,7 +92,7 @@ constexpr UiText kModeTexts[] = {{u"テキスト", u"Text"},         {u"テキ�
 enum class Text {
   BoxesButton, FontSizeButton, ToolBarTitle, ToolBarName, FontSizeBarName, ReadBarCaption, ReadBarName,
   LatexBarCaption, LatexBarName, BrailleBarCaption, BrailleBarName, ProgressName, CaretPaneName, StatusBarName,
-  Untitled, InputModeName, CaretPosition
+  Untitled, InputModeName, CaretPosition, ZoomSaid
 };
 constexpr UiText kTexts[] = {
     {u"囲み", u"Boxes"},
@@ -111,6 +112,7 @@ constexpr UiText kTexts[] = {
     {u"無題", u"Untitled"},
     {u"入力モード ", u"Input mode "},
     {u" %1行, %2列", u" Ln %1, Col %2"},
+    {u"拡大率 %1%", u"Zoom %1 percent"},
 };
 
 // In the interface language of the run (the thread locale the application set).
@@ -493,10 +495,17 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
       });
     }
   }
+  if (event->type() == QEvent::Wheel && view_ != nullptr && watched == view_->Host() &&
+      (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier) != 0) {
+    const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+    if (delta != 0) Zoom(delta > 0 ? kZoomStep : -kZoomStep);
+    return true;
+  }
   if (event->type() == QEvent::KeyPress && isActiveWindow()) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget != nullptr && widget->window() == this && qobject_cast<BarField*>(widget) == nullptr) {
       const auto* key = static_cast<QKeyEvent*>(event);
+      if (ZoomKey(*key)) return true;
       // F10 opens the menu bar's first menu, as on the desktops and on Windows, unless a
       // key binding claims it.
       if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier && CommandForKey(Qt::Key_F10, 0) == 0 &&
@@ -584,6 +593,35 @@ void CMainFrame::UpdateTitle() {
 }
 
 bool CMainFrame::ExecuteCommand(UINT id) { return router_.Route(static_cast<int>(id)); }
+
+bool CMainFrame::ZoomKey(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+  if (modifiers != Qt::ControlModifier || view_ == nullptr || view_->Control() == nullptr) return false;
+  switch (key.key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      Zoom(kZoomStep);
+      return true;
+    case Qt::Key_Minus:
+      Zoom(-kZoomStep);
+      return true;
+    case Qt::Key_0:
+      if ((key.modifiers() & Qt::ShiftModifier) != 0) return false;
+      Zoom(0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CMainFrame::Zoom(int step) {
+  const HWND control = view_ != nullptr ? view_->Control() : nullptr;
+  if (control == nullptr) return;
+  // Relative by a step, or back to 100 % for step 0.
+  const LRESULT percent = SendMessageW(control, QLM_SETZOOM, step != 0 ? 1 : 0, step != 0 ? step : 100);
+  const QString said = Words(Text::ZoomSaid).arg(percent);
+  app::SayConfirmation(app::Confirmation::Chosen, said.toStdU16String());
+}
 
 void CMainFrame::ToggleBar(InfoBar* bar) {
   const bool show = bar->isHidden();

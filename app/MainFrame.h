@@ -36,6 +36,7 @@ class COrvaneEditApp;
 class InfoBar;
 class ProgressPane;
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -145,6 +146,11 @@ class CMainFrame : public QMainWindow {
   void BuildMenus();
   void BuildBars();
   void ToggleBar(InfoBar* bar);
+  // The document's zoom: Ctrl with plus or minus (or the wheel) steps it, Ctrl+0 gives
+  // 100 % back; the new zoom is said. False when the key or wheel is no zoom.
+  bool ZoomKey(const QKeyEvent& key);
+  void Zoom(int step);
+  static constexpr int kZoomStep = 10;  // percent
   void FocusBar(InfoBar* bar);
   void BuildTargets();
   void AdaptMenu();

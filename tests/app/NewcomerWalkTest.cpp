@@ -1,7 +1,8 @@
 // The newcomer's road through the built program, offscreen, keys only, in each interface
 // language, from a first start with no settings: a worksheet written and searched (the find
 // dialog left with Escape and its keys never lost into the document, every result and box
-// heard), a formula walked (the exponent heard on Right), a view setting said as chosen,
+// heard), a formula walked (the exponent heard on Right), a view setting said as chosen, the
+// zoom stepped by its keys,
 // the document opened a second time while the first window has it open (the second window
 // warned and nothing saved over), and the program started again three times (its place kept,
 // the saved file the same).
@@ -53,6 +54,8 @@ TEST_P(NewcomerWalkTest, AFirstDocumentWrittenSearchedAndKeptByKeysAlone) {
       "Ctrl+End", "Home", "wait:500", "Right", "wait:800",
       // A view setting chosen from its menu is said with its state.
       "Alt+V", "wait:300", "Return", "wait:500",
+      // The zoom for low vision: Ctrl with plus, then Ctrl+0 back to 100 %, each said.
+      "Ctrl+=", "wait:200", "Ctrl+0", "wait:200",
       "Ctrl+S", "wait:300"};
   const test_support::Walk walk = Run("homework.oml", Document(kBody), keys);
   // Every result and box heard, in the interface language.
@@ -60,7 +63,8 @@ TEST_P(NewcomerWalkTest, AFirstDocumentWrittenSearchedAndKeptByKeysAlone) {
                             Text("検索/置換が終了しました。 OK", "Find and replace has finished. OK"),
                             Text("1件置換しました", "1 replaced"),
                             Text("小文字のビー、べき指数 に べき指数終わり", "lowercase b superscript two end superscript"),
-                            Text("読み上げバー オン", "Reading Bar on")}) {
+                            Text("読み上げバー オン", "Reading Bar on"), Text("拡大率 110%", "Zoom 110 percent"),
+                            Text("拡大率 100%", "Zoom 100 percent")}) {
     EXPECT_NE(walk.said.find(heard), std::string::npos) << heard << "\n" << walk.said;
   }
   // No key went into the wrong window: the found word replaced by X and nothing else
