@@ -115,12 +115,16 @@ std::optional<std::string> AskImportFile(COrvaneEditApp& app, Text filter, const
   return answer.paths.front();
 }
 
+// An import replaces the open document: the question about unsaved work comes first, as
+// before any file is chosen, and only once.
 void OnImportLatex(COrvaneEditApp& app) {
-  if (const auto path = AskImportFile(app, Text::LatexFilter, u"tex")) ImportLatexFile(app, *path);
+  if (app.Document() == nullptr || !app.Document()->SaveModified()) return;
+  if (const auto path = AskImportFile(app, Text::LatexFilter, u"tex")) ImportLatexFile(app, *path, true);
 }
 
 void OnImportMathml(COrvaneEditApp& app) {
-  if (const auto path = AskImportFile(app, Text::MathmlFilter, u"mml")) ImportMathmlFile(app, *path);
+  if (app.Document() == nullptr || !app.Document()->SaveModified()) return;
+  if (const auto path = AskImportFile(app, Text::MathmlFilter, u"mml")) ImportMathmlFile(app, *path, true);
 }
 
 // Why a MathML file was not imported, in the interface's language.
@@ -199,7 +203,7 @@ bool FitsInMemory(const COrvaneEditApp& app, const std::string& path, FileUse us
 
 }  // namespace
 
-bool ImportLatexFile(COrvaneEditApp& app, const std::string& path) {
+bool ImportLatexFile(COrvaneEditApp& app, const std::string& path, bool askedAlready) {
   COrvaneEd2Doc* document = app.Document();
   if (document == nullptr || !FitsInMemory(app, path, FileUse::Import)) return false;
   xml::Document dom;
@@ -225,7 +229,7 @@ bool ImportLatexFile(COrvaneEditApp& app, const std::string& path) {
   }
   // The question about unsaved work comes before anything is replaced; the new document
   // has no path, so the first save asks where to write it.
-  if (!document->NewDocument()) return false;
+  if (!document->NewDocument(askedAlready)) return false;
   if (document->PrepareDocument(dom) == 0) {
     Refresh(app);
     return false;
@@ -241,7 +245,7 @@ bool ImportLatexFile(COrvaneEditApp& app, const std::string& path) {
   return true;
 }
 
-bool ImportMathmlFile(COrvaneEditApp& app, const std::string& path) {
+bool ImportMathmlFile(COrvaneEditApp& app, const std::string& path, bool askedAlready) {
   COrvaneEd2Doc* document = app.Document();
   if (document == nullptr || !FitsInMemory(app, path, FileUse::Open)) return false;
   xml::Document dom;
@@ -255,7 +259,7 @@ bool ImportMathmlFile(COrvaneEditApp& app, const std::string& path) {
     TellError(app, MathmlFailure(app, read, path));
     return false;
   }
-  if (!document->NewDocument()) return false;
+  if (!document->NewDocument(askedAlready)) return false;
   if (document->PrepareDocument(dom) == 0) {
     Refresh(app);
     return false;

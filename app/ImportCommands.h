@@ -50,9 +50,10 @@ void AddImportCommands(ui::CommandTarget& target, COrvaneEditApp& app);
 void AddDocumentCommands(ui::CommandTarget& target, COrvaneEditApp& app);
 
 // The steps after the file dialogs, for the commands and for tests. True when the
-// document changed.
-bool ImportLatexFile(COrvaneEditApp& app, const std::string& path);
-bool ImportMathmlFile(COrvaneEditApp& app, const std::string& path);
+// document changed. askedAlready: the question about unsaved work was asked before the
+// file was chosen (as the commands do), so it is not asked again.
+bool ImportLatexFile(COrvaneEditApp& app, const std::string& path, bool askedAlready = false);
+bool ImportMathmlFile(COrvaneEditApp& app, const std::string& path, bool askedAlready = false);
 bool AppendDocumentFile(COrvaneEditApp& app, const std::string& path);
 bool ShowTestPatternDocument(COrvaneEditApp& app);
 

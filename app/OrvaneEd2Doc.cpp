@@ -501,8 +501,8 @@ void COrvaneEd2Doc::CloseImageWindow() {
   }
 }
 
-bool COrvaneEd2Doc::NewDocument() {
-  if (!SaveModified()) return false;
+bool COrvaneEd2Doc::NewDocument(bool askedAlready) {
+  if (!askedAlready && !SaveModified()) return false;
   if (!OnNewDocument()) return false;
   DeleteBackupCopy();  // after-new event
   UpdateAllViews(kHintLoadDocument);

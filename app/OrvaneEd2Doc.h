@@ -97,8 +97,9 @@ class COrvaneEd2Doc {
   // Where a path name that should join the recent-file list goes.
   std::function<void(const std::string&)> onAddToRecentFiles;
 
-  // File > New: the question, then a new empty document loaded into the view.
-  bool NewDocument();
+  // File > New: the question (unless the caller asked it already), then a new empty
+  // document loaded into the view.
+  bool NewDocument(bool askedAlready = false);
   // File > Open of `path`: the question, then the open; the view shows the document.
   bool OpenDocument(const std::string& path);
   // File > Save: to the path name, or through Save As when there is none.

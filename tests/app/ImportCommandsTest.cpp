@@ -67,19 +67,23 @@ TEST_F(ImportCommandsTest, LatexImportAsksFirstAndGivesAnUntitledDocument) {
   const std::string before = Body();
   const fs::path tex = WriteTex("area.tex", kTex);
 
-  // Cancel at the question: nothing changes.
-  dialogs_.Choose({tex.string()});
+  // Cancel at the question, which comes before any file is chosen: nothing changes, and
+  // no file dialog opens.
   boxes_.Answer(IDCANCEL);
   ASSERT_TRUE(Frame().ExecuteCommand(app::ID_IMPORT_LATEX));
+  EXPECT_TRUE(dialogs_.Asked().empty());
   EXPECT_EQ(Body(), before);
   EXPECT_EQ(app_->Document()->GetPathName(), open);
   EXPECT_TRUE(app_->Document()->IsModified());
 
-  // No: the import replaces the document, which has no path and is modified.
+  // No: the file is chosen, and the import replaces the document, which has no path and is
+  // modified; the question is not asked again.
   app_->Settings().WriteProfileInt(u"Settings", u"PageLayout", 1);
   dialogs_.Choose({tex.string()});
   boxes_.Answer(IDNO);
+  const std::size_t asked = boxes_.Asked().size();
   ASSERT_TRUE(Frame().ExecuteCommand(app::ID_IMPORT_LATEX));
+  EXPECT_EQ(boxes_.Asked().size(), asked + 1);
   EXPECT_NE(Body().find("The area is "), std::string::npos) << Body();
   EXPECT_NE(Body().find("frac"), std::string::npos) << Body();
   EXPECT_TRUE(app_->Document()->GetPathName().empty());
