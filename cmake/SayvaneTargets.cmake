@@ -14,10 +14,12 @@ set(SAYVANE_WARNINGS -Wall -Wextra)
 # happen (GCC bug 105329); the warning says nothing about our code.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND SAYVANE_WARNINGS -Wno-restrict)
-  # The same optimiser takes the copies of std::basic_string's operator+ for writes out of
-  # bounds or past the largest object (GCC bugs 105651 and 106199), in optimised builds
-  # only, wherever a string is built from two: again nothing about our code.
-  list(APPEND SAYVANE_WARNINGS $<$<NOT:$<CONFIG:Debug>>:-Wno-array-bounds> $<$<NOT:$<CONFIG:Debug>>:-Wno-stringop-overflow>)
+  # The same optimiser takes the copies inside std::basic_string (operator+, a copy of a
+  # short string) for accesses out of bounds or past the largest object (GCC bugs 105651
+  # and 106199), in optimised builds only: again nothing about our code.
+  foreach(warning array-bounds stringop-overflow stringop-overread)
+    list(APPEND SAYVANE_WARNINGS $<$<NOT:$<CONFIG:Debug>>:-Wno-${warning}>)
+  endforeach()
 endif()
 
 # Our shared libraries are never interposed: let GCC inline and call directly within a
