@@ -14,6 +14,7 @@
 #include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEd2View.h"
 #include "app/OrvaneEditApp.h"
+#include "app/SpokenConfirmations.h"
 #include "converter/MathmlReader.h"
 #include "editctl/base/OmlTemplates.h"
 #include "editctl/library/TestPattern.h"
@@ -185,6 +186,9 @@ void OnStandardFont(COrvaneEditApp& app) {
   const std::u16string current = text::Utf8ToUtf16(face.data());
   CCellFontSetting dialog(ui::ResolveOwner(ViewWindow(app)), size, current);
   if (dialog.DoModal() != IDOK) return;
+  // The font in force is said, changed or not: the user hears what OK did.
+  const std::u16string said = dialog.FontName() + u" " + text::Utf8ToUtf16(std::to_string(dialog.FontSize())) + u" pt";
+  SayConfirmation(Confirmation::Chosen, said);
   if (dialog.FontSize() == size && dialog.FontName() == current) return;
   const std::string chosen = text::Utf16ToUtf8(dialog.FontName());
   SendMessageW(control, QLM_SETFONT, static_cast<WPARAM>(dialog.FontSize()), reinterpret_cast<LPARAM>(chosen.c_str()));

@@ -123,11 +123,13 @@ bool CCellFontSetting::TakeValues() {
   }
   const ui::DialogItem fonts = Item(kIdFontList);
   const int chosen = fonts.CurSel();
-  if (chosen < 0) {
+  // A face the system lacks is in no list entry: with none chosen the face stays as it
+  // was, and OK changes the size alone.
+  if (chosen < 0 && fontName_.empty()) {
     fonts.SetFocus();
     return false;
   }
   fontSize_ = size;
-  fontName_ = fonts.ItemText(chosen);
+  if (chosen >= 0) fontName_ = fonts.ItemText(chosen);
   return true;
 }

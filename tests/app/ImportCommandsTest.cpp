@@ -244,6 +244,22 @@ TEST_F(ImportCommandsTest, StandardFontAppliesTheChoice) {
   dialogs.Expect([](ui::DialogRunner& run) { run.Click(IDOK); });
   ASSERT_TRUE(Frame().ExecuteCommand(app::ID_STANDARD_FONT));
   EXPECT_FALSE(app_->Document()->IsModified());
+
+  // A face this system lacks is no entry of the list: 24 pt and OK change the size alone,
+  // keep the face, and say what is in force.
+  SendMessageW(Control(), QLM_SETFONT, 12, reinterpret_cast<LPARAM>("No Such Face"));
+  ClearSpoken();
+  dialogs.Expect([](ui::DialogRunner& run) {
+    EXPECT_LT(run.Item(8502).CurSel(), 0);
+    run.Type(8503, u"24pt").Click(IDOK);
+  });
+  ASSERT_TRUE(Frame().ExecuteCommand(app::ID_STANDARD_FONT));
+  EXPECT_TRUE(dialogs.Failures().empty());
+  EXPECT_EQ(LOWORD(SendMessageW(Control(), QLM_GETFONT, sizeof face, reinterpret_cast<LPARAM>(face))), 24);
+  EXPECT_STREQ(face, "No Such Face");
+  bool heard = false;
+  for (const std::string& said : Spoken()) heard = heard || said.find("No Such Face 24 pt") != std::string::npos;
+  EXPECT_TRUE(heard);
 }
 
 // The MathML import: the file read whole before anything is asked; an untitled,
