@@ -727,7 +727,8 @@ bool CEditCtrl::CompleteLongDivisionAt(CCharNode* node) {
 
 bool CEditCtrl::EditSelectedPictureSettings() {
   CCharNode* node = SelectedPictureNode();
-  if (node == nullptr || !resizeHandles.IsVisible() || node->HasTable()) return false;
+  // A picture selected with the keys has its settings too, handles shown or not.
+  if (node == nullptr || node->HasTable()) return false;
   auto* picture = dynamic_cast<CPictureData*>(node->Picture());
   if (picture == nullptr) return false;
   auto previous = std::make_unique<CPictureData>(*picture);

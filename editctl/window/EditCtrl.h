@@ -600,8 +600,8 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool TextToFragment(const char* text);
 
   // --- pictures (PictureCommands.cpp) ---
-  // The picture node the selection selects (the caret on a picture, the anchor on the
-  // node right after it) in a control that is not read-only; else null.
+  // The picture node the selection selects (one end on a picture, the other on the node
+  // right after it, whichever moved) in a control that is not read-only; else null.
   CCharNode* SelectedPictureNode() const;
   // Shows the resize handles around the selected picture, hiding the system caret, or
   // hides them when no picture is selected.

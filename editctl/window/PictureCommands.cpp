@@ -92,9 +92,17 @@ bool EmbedPictureFile(const xml::Document& doc, xml::Node& img, const std::strin
 // --- selection and handles ---
 
 CCharNode* CEditCtrl::SelectedPictureNode() const {
-  if ((styleFlags & QLS_READONLY) != 0 || caretNode == nullptr || !caretNode->IsPicture()) return nullptr;
-  if (caretNode->Picture() == nullptr || anchorNode != caretNode->GetNext(false, false)) return nullptr;
-  return caretNode;
+  if ((styleFlags & QLS_READONLY) != 0 || caretNode == nullptr || anchorNode == nullptr) return nullptr;
+  // The picture alone in the selection, whichever end moved: a click puts the caret on
+  // it, Shift+Right from before it the anchor after it, Shift+Left from after it the
+  // anchor on it.
+  for (CCharNode* picture : {caretNode, anchorNode}) {
+    CCharNode* other = picture == caretNode ? anchorNode : caretNode;
+    if (picture->IsPicture() && picture->Picture() != nullptr && other == picture->GetNext(false, false)) {
+      return picture;
+    }
+  }
+  return nullptr;
 }
 
 void CEditCtrl::UpdatePictureHandles() {

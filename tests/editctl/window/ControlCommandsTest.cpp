@@ -303,10 +303,15 @@ TEST_F(ControlCommandsTest, PictureSettingsCancelledReportsNothingDone) {
   EXPECT_EQ(Exec(9100), FALSE);
   EXPECT_EQ(presenter.runs, 1);
   EXPECT_FALSE(c_->undoManager.CanUndo());
+  // Selected with Shift+Left from behind it (the anchor on the picture): the same dialog.
+  c_->SetSelection(Node(0, 2), Node(0, 1), 0, 0);
+  EXPECT_EQ(c_->SelectedPictureNode(), Node(0, 1));
+  EXPECT_EQ(Exec(9100), FALSE);
+  EXPECT_EQ(presenter.runs, 2);
   // Nothing selected: no dialog.
   c_->SetSelection(Node(0, 0), Node(0, 0), 0, 0);
   EXPECT_EQ(Exec(9100), FALSE);
-  EXPECT_EQ(presenter.runs, 1);
+  EXPECT_EQ(presenter.runs, 2);
 }
 
 // ---- candidate box ----
