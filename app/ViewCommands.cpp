@@ -29,6 +29,8 @@ namespace {
 // The metafile-picture clipboard format, which the control cannot paste: the command that
 // asks for it is offered as the format list says, and pastes nothing.
 constexpr UINT kClipboardMetafilePicture = 3;
+// The control's command that opens the settings of the selected picture.
+constexpr WPARAM kPictureSettingsCommand = 9100;
 
 // A command that is one message to the control, the same every time.
 struct SentCommand {
@@ -49,7 +51,6 @@ constexpr SentCommand kSentCommands[] = {
     {ID_EDIT_PASTE_PICTURE, WM_PASTE, kClipboardMetafilePicture, 0},
     // Fine copy; lParam 0 lets the page display lay the copy out to the page's text width.
     {ID_EDIT_COPY_AS_PICTURE, QLM_COPYASPICTURE, 1, 0},
-    {ID_INSERT_PICTURE, QLM_INSERTPICTURE, 0, 0},
     {ID_PICTURE_MONOCHROME, QLM_EXECCOMMAND, ID_PICTURE_MONOCHROME, 0},
     {ID_EDIT_FIND, QLM_FINDREPLACE, 0, 0},
     {ID_EDIT_REPLACE, QLM_FINDREPLACE, 1, 0},
@@ -187,6 +188,17 @@ void AddEditCommands(const ViewSource& view, ui::CommandTarget& target) {
       enable = Ask(view, QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&info)) != 0 && info.caretLevel == 0;
     }
     update.Enable(enable);
+  });
+  // A picture put in is described at once: its settings open on it (title, alternative
+  // text, reading), as a reader of the document needs them.
+  target.On(static_cast<int>(ID_INSERT_PICTURE), [view](int) {
+    if (Ask(view, QLM_INSERTPICTURE) == 0) return;
+    QLCARETINFO at;
+    if (Ask(view, QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&at)) == 0 || at.caretIndex == 0) return;
+    at.anchorLine = at.caretLine;
+    at.anchorIndex = at.caretIndex - 1;  // the picture, right before the caret
+    Ask(view, QLM_SETCARETINFO, 0, reinterpret_cast<LPARAM>(&at));
+    Ask(view, QLM_EXECCOMMAND, kPictureSettingsCommand, 0);
   });
   target.OnUpdate(static_cast<int>(ID_INSERT_PICTURE),
                   [view](ui::CommandUpdate& update) { update.Enable(Ask(view, QLM_GETCARETLEVEL) == 0); });

@@ -23,6 +23,9 @@
 #include "app/SpeechCommands.h"
 #include "app/ViewCommands.h"
 #include "platform/text/Encoding.h"
+#include "editctl/dialogs/PictureSettingDialog.h"
+#include "platform/ui/DialogPresenter.h"
+#include "platform/ui/DialogRunner.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/UiConstants.h"
 #include "platform/win/Clock.h"
@@ -190,7 +193,21 @@ TEST_P(SpokenEchoTest, SaveReloadAndInsertPictureSayThatTheyDid) {
   ui::ScriptedFileDialogPresenter dialogs;
   ui::ScopedFileDialogPresenter scope(dialogs);
   dialogs.Choose({picture.string()});
-  EXPECT_EQ(AfterCommand(ID_INSERT_PICTURE), Words({{"挿入 画像があります", "inserted there is an image"}}));
+  // The picture put in is described at once: its settings open on it.
+  ui::ScriptedDialogPresenter settings;
+  ui::ScopedDialogPresenter settingsScope(settings);
+  settings.Expect([](ui::DialogRunner& run) {
+    run.Type(picture_setting::kIdTitle, u"Red dot").Type(picture_setting::kIdAltText, u"A small red square").Click(IDOK);
+  });
+  const std::vector<std::string> said = AfterCommand(ID_INSERT_PICTURE);
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.front(), In({"挿入 画像があります", "inserted there is an image"}));
+  EXPECT_TRUE(settings.Failures().empty());
+  EXPECT_EQ(settings.Captions().size(), 1u) << "the picture's settings opened";
+  AfterKey(Qt::Key_S, Qt::ControlModifier);
+  const std::string saved = test_support::ReadWholeFile(root_ / "docs" / "notes.oml");
+  EXPECT_NE(saved.find("Red dot"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("A small red square"), std::string::npos) << saved;
 }
 
 // A range read aloud is one utterance whose paragraphs are kept apart by their ends (a
