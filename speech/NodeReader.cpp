@@ -345,6 +345,13 @@ void ReadPicture(const xml::Node& picture, std::u16string& text, int, const xml:
     labelWord.clear();
   }
   std::u16string reading = picture.getAttribute(std::string_view("read_text"));
+  // Without a reading of its own a picture is heard by its alternative text, else by its
+  // title: a described picture is never only "there is an image".
+  for (const char* described : {"alt", "title"}) {
+    if (!reading.empty()) break;
+    reading = picture.getAttribute(std::string_view(described));
+    if (!reading.empty()) reading += u' ';  // kept apart from the text after the picture
+  }
   const std::u16string markup = picture.getAttribute(std::string_view("read_oml"));
   if (!markup.empty()) {
     pictureWord.clear();

@@ -239,6 +239,10 @@ TEST_F(NodeReader, Pictures) {
   const Case cases[] = {
       {"<img read_text=\"graph\"/>", "PICTURE:graph"},
       {"<img/>", "PICTURE"},
+      // A described picture without a reading: its alternative text, else its title.
+      {"<img alt=\"a red dot\" title=\"Dot\"/>", "PICTURE:a red dot "},
+      {"<img title=\"Dot\"/>", "PICTURE:Dot "},
+      {"<img read_text=\"graph\" alt=\"a red dot\"/>", "PICTURE:graph"},
       {"<img type=\"layer\"/>", ""},
       {"<layer read_text=\"graph\"/>", "graph"},
       {"<img read_text=\"graphRET\"/>", "PICTURE:graph"},  // a trailing line end is not read
