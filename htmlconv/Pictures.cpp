@@ -212,10 +212,14 @@ std::unique_ptr<HtmlNode> WritePictureFile(const xml::Node& source, ConversionCo
   style += AlignStyle(AttributeText(source, "align"));
   if (!style.empty()) img->setAttribute("style", style);
   img->setAttribute("src", context.images.Url(name));
-  img->setAttribute("alt", name);
+  // What a screen reader says of the picture: the description the document gives it (its
+  // alternative text, else its title), the file's name only without one.
+  const std::string alt = AttributeText(source, "alt");
+  const std::string title = AttributeText(source, "title");
+  img->setAttribute("alt", !alt.empty() ? alt : !title.empty() ? title : name);
   std::error_code error;
   const std::uintmax_t size = fs::file_size(path, error);
-  img->setAttribute("title", name + " (" + (error ? std::string("?") : FormatByteSize(size)) + ")");
+  img->setAttribute("title", !title.empty() ? title : name + " (" + (error ? std::string("?") : FormatByteSize(size)) + ")");
   return img;
 }
 

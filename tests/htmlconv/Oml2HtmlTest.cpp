@@ -311,6 +311,12 @@ TEST_F(Oml2HtmlTest, PicturesAreNumberedSizedAndChecked) {
       << page;
   // Only pictures with both sizes are upgraded.
   EXPECT_NE(page.find("<img style=\"height:5mm;\" src=\"./old_images/image002.png\""), std::string::npos) << page;
+  // A described picture is described by its alternative text, and titled by its title.
+  page = Page(Doc("<p><img alt=\"a red dot\" title=\"Dot\">" + dot + "</img><img title=\"Only a title\">" + dot +
+                  "</img></p>"),
+              "described");
+  EXPECT_EQ(AttributeValues(page, "img", "alt"), (std::vector<std::string>{"a red dot", "Only a title"})) << page;
+  EXPECT_EQ(AttributeValues(page, "img", "title"), (std::vector<std::string>{"Dot", "Only a title"})) << page;
   EXPECT_TRUE(fs::exists(out_ / "old_images" / "image002.png"));
   EXPECT_FALSE(fs::exists(out_ / "old_images" / "image003.png"));
 
