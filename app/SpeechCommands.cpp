@@ -198,6 +198,8 @@ void AddAppCommands(ui::CommandTarget& target, COrvaneEditApp& app) {
     if (CtrlHeld()) {
       OrvaneVXR_OpenReadTableDirectory(OwnerWindow(app));
     } else {
+      // Said first: the editor may keep the program waiting until it is closed.
+      SayConfirmation(Confirmation::ReadingFileOpened, {}, true);
       OrvaneVXR_ReadTableEdit(OwnerWindow(app), 1);
     }
   });

@@ -39,6 +39,10 @@ std::u16string ConfirmationText(Confirmation confirmation, std::u16string_view d
     case Confirmation::CopiedAsPicture: return japanese ? u"画像としてコピーしました" : u"Copied as a picture";
     case Confirmation::NothingSelected: return japanese ? u"範囲が選択されていません" : u"Nothing is selected";
     case Confirmation::PhraseRegistered: return japanese ? u"フレーズを登録しました" : u"Phrase registered";
+    case Confirmation::ReadingFileOpened:
+      return japanese ? u"読み上げ定義ファイルをエディタで開きます。保存してエディタを閉じると、読み上げに使われます"
+                      : u"The reading definition file opens in your editor; save it and close the editor to use it";
+    case Confirmation::DisplayLevel: return japanese ? u"表示レベル " + what : u"Display level " + what;
   }
   return {};
 }

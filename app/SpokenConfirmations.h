@@ -24,6 +24,8 @@ enum class Confirmation {
   CopiedAsPicture,  // the selection is on the clipboard as a picture
   NothingSelected,  // a command that works on the selection found none
   PhraseRegistered,
+  ReadingFileOpened,  // the read-setting file handed to the user's editor
+  DisplayLevel,       // detail: the name of the display level in force
 };
 
 // The text of a confirmation in the language (japanese or not) of the interface.

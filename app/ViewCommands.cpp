@@ -31,6 +31,8 @@ namespace {
 constexpr UINT kClipboardMetafilePicture = 3;
 // The control's command that opens the settings of the selected picture.
 constexpr WPARAM kPictureSettingsCommand = 9100;
+// The display level items, 5801 for level 1 to 5804 for level 4.
+constexpr unsigned kFirstDisplayLevelCommand = 5801;
 
 // A command that is one message to the control, the same every time.
 struct SentCommand {
@@ -318,7 +320,13 @@ void AddDisplayCommands(const ViewSource& view, ui::CommandTarget& target) {
   });
   // The code table of this system has no level dialog of its own: the custom setting
   // hands it the level in force and rebuilds the context menu from it.
-  target.On(static_cast<int>(ID_DISPLAY_LEVEL_CUSTOM), [](int) { Qlt_DisplayLevelCustom(Qlt_GetDisplayLevel()); });
+  // The code table's level is applied again to the context menu, and the level in force
+  // is said: the change itself is made with the levels above this item.
+  target.On(static_cast<int>(ID_DISPLAY_LEVEL_CUSTOM), [](int) {
+    const int level = Qlt_GetDisplayLevel();
+    if (Qlt_DisplayLevelCustom(level) == 0) return;
+    SayConfirmation(Confirmation::DisplayLevel, CommandName(kFirstDisplayLevelCommand + static_cast<unsigned>(level) - 1));
+  });
   target.On(static_cast<int>(ID_READING_HIGHLIGHT), [view](int) { ToggleReadingHighlight(view); });
   target.OnUpdate(static_cast<int>(ID_READING_HIGHLIGHT),
                   [view](ui::CommandUpdate& update) { Check(update, Ask(view, QLM_GETHIGHLIGHTMODE) != 0); });

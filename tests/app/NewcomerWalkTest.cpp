@@ -54,6 +54,8 @@ TEST_P(NewcomerWalkTest, AFirstDocumentWrittenSearchedAndKeptByKeysAlone) {
       "Ctrl+End", "Home", "wait:500", "Right", "wait:800",
       // A view setting chosen from its menu is said with its state.
       "Alt+V", "wait:300", "Return", "wait:500",
+      // View > Display Level > Customize Level (the popup's last item) says the level in force.
+      "Alt+V", "wait:300", "l", "wait:300", "Up", "Return", "wait:300",
       // The zoom for low vision: Ctrl with plus, then Ctrl+0 back to 100 %, each said.
       "Ctrl+=", "wait:200", "Ctrl+0", "wait:200",
       "Ctrl+S", "wait:300"};
@@ -64,7 +66,8 @@ TEST_P(NewcomerWalkTest, AFirstDocumentWrittenSearchedAndKeptByKeysAlone) {
                             Text("1件置換しました", "1 replaced"),
                             Text("小文字のビー、べき指数 に べき指数終わり", "lowercase b superscript two end superscript"),
                             Text("読み上げバー オン", "Reading Bar on"), Text("拡大率 110%", "Zoom 110 percent"),
-                            Text("拡大率 100%", "Zoom 100 percent")}) {
+                            Text("拡大率 100%", "Zoom 100 percent"),
+                            Text("表示レベル 専門数学", "Display level Advanced Mathematics")}) {
     EXPECT_NE(walk.said.find(heard), std::string::npos) << heard << "\n" << walk.said;
   }
   // No key went into the wrong window: the found word replaced by X and nothing else
