@@ -1,5 +1,6 @@
 #include "converter/MathmlReader.h"
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -717,6 +718,17 @@ std::string Prepared(std::string_view in) {
 
 }  // namespace
 
+namespace {
+
+// A page that names itself HTML: a doctype of html or an html element, in any case.
+bool LooksLikeHtmlPage(std::string_view text) {
+  std::string start(text.substr(0, 1024));
+  for (char& c : start) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return start.find("<!doctype html") != std::string::npos || start.find("<html") != std::string::npos;
+}
+
+}  // namespace
+
 MathmlReadResult ReadMathmlText(std::string_view utf8, xml::Node body) {
   MathmlReadResult result;
   xml::Document page;
@@ -730,6 +742,11 @@ MathmlReadResult ReadMathmlText(std::string_view utf8, xml::Node body) {
   // A page fragment may hold more than one element: it is read again inside one root.
   if (!read && page.parseError().reason.find(u"Extra content") != std::u16string::npos)
     read = page.loadXML(std::string_view("<sayvane-import>" + text + "</sayvane-import>"));
+  // An HTML page (HTML5 leaves <meta> and <br> open) is read as browsers read it.
+  if (!read && LooksLikeHtmlPage(text)) {
+    read = page.loadHTML(text);
+    if (!read) page.loadXML(std::string_view(text));  // the XML error is the one told
+  }
   if (!read) {
     result.status = MathmlReadStatus::NotWellFormed;
     result.line = page.parseError().line;

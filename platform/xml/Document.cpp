@@ -1,5 +1,6 @@
 #include "platform/xml/Document.h"
 
+#include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
@@ -262,6 +263,29 @@ bool Document::loadXML(std::u16string_view text) {
 bool Document::loadXML(std::string_view utf8) {
     requireState();
     return parse(utf8, true, {});
+}
+
+bool Document::loadHTML(std::string_view utf8) {
+    requireState();
+    initLibrary();
+    state_->warnings.clear();
+    state_->cutEntities.clear();
+    if (utf8.size() > static_cast<size_t>(INT32_MAX)) {
+        state_->parseError = simpleError(XML_ERR_INTERNAL_ERROR, "the document is too large", {});
+        return false;
+    }
+    QuietGenericErrors quiet;
+    constexpr int kHtmlOptions = HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NOIMPLIED;
+    htmlDocPtr doc = htmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8", kHtmlOptions);
+    if (doc == nullptr || xmlDocGetRootElement(doc) == nullptr) {
+        if (doc != nullptr) xmlFreeDoc(doc);
+        state_->parseError = simpleError(XML_ERR_DOCUMENT_EMPTY, "the page holds no markup", {});
+        return false;
+    }
+    if (!state_->preserveWhiteSpace) dropWhiteSpaceText(doc);
+    makeCurrent(state_, attachCore(state_, doc));
+    state_->parseError = ParseError();
+    return true;
 }
 
 bool Document::parse(std::string_view bytes, bool fromText, const std::u16string& url) {

@@ -62,6 +62,11 @@ public:
     bool load(const std::string& path);
     bool loadXML(std::u16string_view text);
     bool loadXML(std::string_view utf8);
+    // An HTML page (UTF-8), read as the browsers' HTML parser of libxml2 reads it: void
+    // elements (<meta>, <br>) need no end, element names are lower case, and unknown
+    // elements (MathML's) are kept with their content. Never touches the network. False
+    // only when nothing could be read.
+    bool loadHTML(std::string_view utf8);
     // Writes through a temporary file beside the target and a rename; throws DomError
     // (the target untouched) when it cannot.
     void save(const std::string& path) const;

@@ -187,6 +187,23 @@ TEST(MathmlReaderTest, StructuresMapToTheEditorsMarkup) {
   }
 }
 
+// An HTML5 page, whose <meta> and <br> have no end, is read as a browser reads it: the
+// same paragraphs and formulas as the XHTML page above.
+TEST(MathmlReaderTest, AnHtml5PageIsReadAsABrowserReadsIt) {
+  const std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title></head><body>\n"
+      "<h1>Notes</h1>\n<p>The area is <math><mfrac><mi>a</mi><mi>b</mi></mfrac></math> here.</p>\n"
+      "<p>Line<br>two</p></body></html>";
+  xml::Document oml = EmptyOml();
+  const converter::MathmlReadResult read = converter::ReadMathmlText(page, Body(oml));
+  ASSERT_TRUE(read) << Utf8(read.reason);
+  EXPECT_EQ(read.formulas, 1);
+  EXPECT_EQ(Utf8(Body(oml).xml()),
+            "<body><p>Notes</p><p>The area is <mblock><munit entity=\"1\">frac<mlink type=\"upper\"><munit>a"
+            "</munit></mlink><mlink type=\"under\"><munit>b</munit></mlink></munit></mblock> here.</p><p>Line</p>"
+            "<p>two</p></body>");
+}
+
 TEST(MathmlReaderTest, BadInputIsRefusedWithTheBodyUntouched) {
   struct Case {
     const char* text;
