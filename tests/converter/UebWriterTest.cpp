@@ -457,6 +457,41 @@ TEST(UebWriterTest, EveryCodeTableSymbolLiblouisKnowsIsWrittenWithItsBraille) {
   }
 }
 
+// A formula longer than a line breaks between two of its items, never inside one (a
+// letter and its prime, a function name), and best before an operation or comparison
+// sign; the pieces joined again are the formula unbroken. Each lead shifts the items
+// across the end of the first row.
+TEST(UebWriterTest, LongFormulaBreaksBetweenItemsBestBeforeASign) {
+  for (int lead = 0; lead < 6; ++lead) {
+    SCOPED_TRACE(lead);
+    std::string units;
+    for (int k = 0; k < lead; ++k) units += U("x");
+    for (int k = 0; k < 12; ++k) units += U("a") + U("+");
+    units += "<munit>f" + L("rsup", E("prime")) + "</munit>" + U("=") + E("sin") + U("y");
+    for (int k = 0; k < 12; ++k) units += U("-") + U("b");
+    const std::vector<std::string> rows = Export("<p>" + Math(units) + "</p>", 1);
+    ASSERT_GT(rows.size(), 1u);
+    std::string joined;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      EXPECT_LE(rows[k].size(), 40u) << rows[k];
+      // A row that ends in the continuation indicator goes on in the next row, which
+      // begins with a sign (plus, minus, equals); any other row ended at a space.
+      if (k + 1 < rows.size() && rows[k].ends_with("\"")) {
+        joined += rows[k].substr(0, rows[k].size() - 1);
+        EXPECT_TRUE(rows[k + 1].starts_with("\"6") || rows[k + 1].starts_with("\"-") || rows[k + 1].starts_with("\"7"))
+            << rows[k + 1];
+      } else {
+        joined += rows[k] + (k + 1 < rows.size() ? " " : "");
+      }
+    }
+    std::string expected = "  " + std::string(static_cast<std::size_t>(lead), 'X');
+    for (int k = 0; k < 12; ++k) expected += "A\"6";
+    expected += "F7\"7SIN Y";
+    for (int k = 0; k < 12; ++k) expected += "\"-B";
+    EXPECT_EQ(joined, expected);
+  }
+}
+
 TEST(UebWriterTest, RefusesBadGradeAndPathWithoutWriting) {
   xml::Document document;
   ASSERT_TRUE(document.loadXML("<OrvaneDocument><body><p>text</p></body></OrvaneDocument>"));
