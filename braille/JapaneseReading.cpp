@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 
+#include "braille/ReadingRules.h"
 #include "platform/text/Encoding.h"
 #include "platform/text/WidthMap.h"
 
@@ -289,6 +290,20 @@ std::u16string ReadingAfter(const Morpheme& m, const Morpheme* previous, std::u1
   // 一人, 二人 read ひとり, ふたり: 1リ, 2リ.
   if (m.surface == u"人" && m.Field(1) == "接尾" && previous && (previous->number == u"1" || previous->number == u"2"))
     return u"リ";
+  // A counter's sound after a number or a Latin letter (30プン, 3ビキ, Bトー).
+  if (previous != nullptr && m.Field(0) == "名詞") {
+    CounterContext context;
+    if (!previous->number.empty())
+      context.number = previous->number;
+    else if (previous->surface == u"何" && previous->Is("名詞", "数"))
+      context.number = u"何";
+    else
+      context.afterLetter = IsLatinWord(previous->surface);
+    if (!context.number.empty() || context.afterLetter) {
+      if (std::u16string counted = CounterReading(m.surface, text::Utf8ToUtf16(m.Field(7)), context); !counted.empty())
+        return counted;
+    }
+  }
   if (const std::u16string_view divided = DividedParticle(m); !divided.empty()) return std::u16string(divided);
   return WrittenReading(m);
 }
@@ -388,7 +403,47 @@ class ReadingWriter {
   std::u16string out_;
 };
 
-// The morphemes of a piece of text, numbers joined; false when MeCab fails.
+// Words the dictionary reads otherwise than braille writes them (ja-words.tsv): the
+// whole morphemes that make one up become one word, its reading the one given. A word
+// that begins with a numeral never begins inside a number (十一日中 is not 10 and 一日中).
+void ReadWholeWords(std::vector<Morpheme>& morphemes) {
+  const std::vector<WordReading>& words = WordReadings();
+  std::vector<Morpheme> read;
+  for (std::size_t i = 0; i < morphemes.size();) {
+    const WordReading* match = nullptr;
+    std::size_t end = i;
+    for (const WordReading& word : words) {
+      if (!read.empty() && IsNumeral(word.word.front()) && read.back().Is("名詞", "数")) continue;
+      std::u16string surface, reading;
+      std::size_t j = i;
+      while (j < morphemes.size() && surface.size() < word.word.size() && (j == i || !morphemes[j].spaceBefore)) {
+        surface += morphemes[j].surface;
+        reading += text::Utf8ToUtf16(morphemes[j].Field(7));
+        ++j;
+      }
+      if (surface == word.word && (word.reads.empty() || reading == word.reads)) {
+        match = &word;
+        end = j;
+        break;
+      }
+    }
+    if (match == nullptr) {
+      read.push_back(std::move(morphemes[i++]));
+      continue;
+    }
+    Morpheme whole;
+    whole.surface = match->word;
+    const std::string written = text::Utf16ToUtf8(match->written);
+    whole.feature = {"名詞", "一般", "*", "*", "*", "*", text::Utf16ToUtf8(match->word), written, written};
+    whole.spaceBefore = morphemes[i].spaceBefore;
+    read.push_back(std::move(whole));
+    i = end;
+  }
+  morphemes = std::move(read);
+}
+
+// The morphemes of a piece of text, whole words and numbers joined; false when MeCab
+// fails.
 bool Parse(MeCab::Model& model, std::u16string_view segment, std::vector<Morpheme>& morphemes) {
   std::string utf8 = text::Utf16ToUtf8(segment);
   std::unique_ptr<MeCab::Tagger> tagger(model.createTagger());
@@ -411,6 +466,7 @@ bool Parse(MeCab::Model& model, std::u16string_view segment, std::vector<Morphem
     }
     morphemes.push_back(std::move(m));
   }
+  ReadWholeWords(morphemes);
   JoinNumbers(morphemes);
   return true;
 }
