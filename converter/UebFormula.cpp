@@ -1,5 +1,8 @@
 #include "converter/UebFormula.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -11,6 +14,8 @@
 #include "platform/codetable/Glyphbank.h"
 #include "converter/BrailleMath.h"
 #include "converter/OmlMath.h"
+#include "converter/UebData.h"
+#include "platform/text/DataLines.h"
 #include "platform/text/Encoding.h"
 
 namespace converter::ueb {
@@ -77,6 +82,37 @@ char32_t TableCharacter(char32_t c) {
   if (c >= 0xFF01 && c <= 0xFF5E) return c - 0xFEE0;
   if (c == 0x3000) return U' ';
   return c;
+}
+
+// The characters c is written as (data/converter/ueb-equivalents.tsv: ⟨ as the angle
+// bracket the tables know, ‖ as two vertical lines), else c itself.
+std::u32string WrittenAs(char32_t c) {
+  static const std::map<char32_t, std::u32string> equivalents = [] {
+    std::map<char32_t, std::u32string> parsed;
+    const auto hex = [](std::string_view field, char32_t& value) {
+      std::uint32_t code = 0;
+      const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), code, 16);
+      value = code;
+      return error == std::errc() && end == field.data() + field.size();
+    };
+    text::ForEachDataLine(SayvaneEmbeddedText(ueb_data::kModule, "ueb-equivalents.tsv"), [&](std::string_view line, int) {
+      const std::vector<std::string_view> fields = text::SplitTabs(line);
+      char32_t from = 0;
+      if (fields.size() < 2 || !hex(fields[0], from)) return;  // the table's test names a bad record
+      std::u32string written;
+      for (std::string_view rest = fields[1]; !rest.empty();) {
+        const std::size_t blank = std::min(rest.find(' '), rest.size());
+        char32_t to = 0;
+        if (!hex(rest.substr(0, blank), to)) return;
+        written += to;
+        rest.remove_prefix(std::min(blank + 1, rest.size()));
+      }
+      parsed.emplace(from, std::move(written));
+    });
+    return parsed;
+  }();
+  const auto found = equivalents.find(c);
+  return found == equivalents.end() ? std::u32string(1, c) : found->second;
 }
 
 // Whether the tables give c braille of its own: liblouis writes a character it does not
@@ -309,9 +345,12 @@ bool Translate(const char* tables, std::u16string_view text, std::string& out, s
   while (pos < text.size()) {
     const formtype form = pos < forms.size() ? forms[pos] : 0;
     const char32_t c = TableCharacter(text::NextCodePoint(text, pos));
-    if (TablesKnow(tables, c)) {
-      run.push_back(static_cast<widechar>(c));
-      if (!forms.empty()) runForms.push_back(form);
+    const std::u32string written = WrittenAs(c);
+    if (std::all_of(written.begin(), written.end(), [tables](char32_t w) { return TablesKnow(tables, w); })) {
+      for (char32_t w : written) {
+        run.push_back(static_cast<widechar>(w));
+        if (!forms.empty()) runForms.push_back(form);
+      }
       continue;
     }
     if (!TranslateRun(tables, run, runForms, out)) return false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -395,12 +396,34 @@ TEST(UebWriterTest, TranscriberNoteNamesEachSymbolWithItsOwnSign) {
   }
 }
 
-// Every symbol of the code table (as the character the editor shows for it) that
-// liblouis's UEB tables braille is written with that braille: a document of all of them
-// has no transcriber's note, which would name any written with a transcriber-defined
-// sign. The others each have a sign of their own, named in the note. liblouis's own
-// lou_translate says which characters it knows.
+// The characters UEB writes as others (data/converter/ueb-equivalents.tsv), each record
+// read: hexadecimal code points.
+std::map<char32_t, std::u32string> UebEquivalents() {
+  std::map<char32_t, std::u32string> equivalents;
+  std::ifstream in(std::string(SAYVANE_SOURCE_DIR) + "/data/converter/ueb-equivalents.tsv");
+  EXPECT_TRUE(in.is_open());
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string from, written;
+    std::getline(fields, from, '\t');
+    std::getline(fields, written, '\t');
+    std::u32string characters;
+    std::istringstream codes(written);
+    for (std::string code; codes >> code;) characters += static_cast<char32_t>(std::stoul(code, nullptr, 16));
+    EXPECT_FALSE(characters.empty()) << line;
+    equivalents[static_cast<char32_t>(std::stoul(from, nullptr, 16))] = characters;
+  }
+  return equivalents;
+}
+
+// Every symbol of the code table (as the character the editor shows for it, or the
+// characters UEB writes it as) that liblouis's UEB tables braille is written with that
+// braille: a document of all of them has no transcriber's note, which would name any
+// written with a transcriber-defined sign. The others each have a sign of their own,
+// named in the note. liblouis's own lou_translate says which characters it knows.
 TEST(UebWriterTest, EveryCodeTableSymbolLiblouisKnowsIsWrittenWithItsBraille) {
+  const std::map<char32_t, std::u32string> equivalents = UebEquivalents();
   struct Symbol {
     std::string entity, style;
     char32_t character;
@@ -419,8 +442,10 @@ TEST(UebWriterTest, EveryCodeTableSymbolLiblouisKnowsIsWrittenWithItsBraille) {
   ASSERT_GT(symbols.size(), 500u);
   std::string characters;
   for (const Symbol& symbol : symbols) {
+    const auto equivalent = equivalents.find(symbol.character);
     std::u16string utf16;
-    text::AppendCodePoint(utf16, symbol.character);
+    for (char32_t c : equivalent == equivalents.end() ? std::u32string(1, symbol.character) : equivalent->second)
+      text::AppendCodePoint(utf16, c);
     characters += (symbol.character == U'\\' ? "\\\\" : text::Utf16ToUtf8(utf16)) + "\n";  // lou_translate reads escapes
   }
   // A last line of its own keeps the answers of blank-like characters at the end.
