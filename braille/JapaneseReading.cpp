@@ -291,7 +291,7 @@ std::u16string ReadingAfter(const Morpheme& m, const Morpheme* previous, std::u1
   if (m.surface == u"人" && m.Field(1) == "接尾" && previous && (previous->number == u"1" || previous->number == u"2"))
     return u"リ";
   // A counter's sound after a number or a Latin letter (30プン, 3ビキ, Bトー).
-  if (previous != nullptr && m.Field(0) == "名詞") {
+  if (previous != nullptr) {
     CounterContext context;
     if (!previous->number.empty())
       context.number = previous->number;
@@ -299,9 +299,8 @@ std::u16string ReadingAfter(const Morpheme& m, const Morpheme* previous, std::u1
       context.number = u"何";
     else
       context.afterLetter = IsLatinWord(previous->surface);
-    if (!context.number.empty() || context.afterLetter) {
-      if (std::u16string counted = CounterReading(m.surface, text::Utf8ToUtf16(m.Field(7)), context); !counted.empty())
-        return counted;
+    if ((!context.number.empty() || context.afterLetter) && HasCounterRule(m.surface) && m.Field(0) == "名詞") {
+      if (std::u16string counted = CounterReading(m.surface, m.Field(7), context); !counted.empty()) return counted;
     }
   }
   if (const std::u16string_view divided = DividedParticle(m); !divided.empty()) return std::u16string(divided);
@@ -408,38 +407,32 @@ class ReadingWriter {
 // that begins with a numeral never begins inside a number (十一日中 is not 10 and 一日中).
 void ReadWholeWords(std::vector<Morpheme>& morphemes) {
   const std::vector<WordReading>& words = WordReadings();
-  std::vector<Morpheme> read;
-  for (std::size_t i = 0; i < morphemes.size();) {
-    const WordReading* match = nullptr;
-    std::size_t end = i;
+  const std::u16string_view firsts = WordReadingFirsts();
+  for (std::size_t i = 0; i < morphemes.size(); ++i) {
+    const std::u16string& start = morphemes[i].surface;
+    if (start.empty() || firsts.find(start.front()) == std::u16string_view::npos) continue;
     for (const WordReading& word : words) {
-      if (!read.empty() && IsNumeral(word.word.front()) && read.back().Is("名詞", "数")) continue;
-      std::u16string surface, reading;
-      std::size_t j = i;
-      while (j < morphemes.size() && surface.size() < word.word.size() && (j == i || !morphemes[j].spaceBefore)) {
-        surface += morphemes[j].surface;
-        reading += text::Utf8ToUtf16(morphemes[j].Field(7));
-        ++j;
+      if (!word.word.starts_with(start)) continue;
+      if (i > 0 && IsNumeral(word.word.front()) && morphemes[i - 1].Is("名詞", "数")) continue;
+      std::u16string surface;
+      std::string reading;
+      std::size_t end = i;
+      while (end < morphemes.size() && surface.size() < word.word.size() && (end == i || !morphemes[end].spaceBefore)) {
+        surface += morphemes[end].surface;
+        reading += morphemes[end].Field(7);
+        ++end;
       }
-      if (surface == word.word && (word.reads.empty() || reading == word.reads)) {
-        match = &word;
-        end = j;
-        break;
-      }
+      if (surface != word.word || (!word.reads.empty() && reading != word.reads)) continue;
+      Morpheme whole;
+      whole.surface = word.word;
+      whole.feature = {"名詞", "一般", "*", "*", "*", "*", text::Utf16ToUtf8(word.word), word.written, word.written};
+      whole.spaceBefore = morphemes[i].spaceBefore;
+      morphemes[i] = std::move(whole);
+      morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                      morphemes.begin() + static_cast<std::ptrdiff_t>(end));
+      break;
     }
-    if (match == nullptr) {
-      read.push_back(std::move(morphemes[i++]));
-      continue;
-    }
-    Morpheme whole;
-    whole.surface = match->word;
-    const std::string written = text::Utf16ToUtf8(match->written);
-    whole.feature = {"名詞", "一般", "*", "*", "*", "*", text::Utf16ToUtf8(match->word), written, written};
-    whole.spaceBefore = morphemes[i].spaceBefore;
-    read.push_back(std::move(whole));
-    i = end;
   }
-  morphemes = std::move(read);
 }
 
 // The morphemes of a piece of text, whole words and numbers joined; false when MeCab

@@ -18,7 +18,7 @@ enum NumberEnding { kPlain, kOne, kThree, kFour, kSix, kEight, kTen, kHundred, k
 constexpr std::size_t kCounterColumns = 4 + kEndings - 1;  // counter, reads, letter, then the endings
 
 struct Counter {
-  std::u16string reads;
+  std::string reads;  // UTF-8, as MeCab gives readings
   std::u16string afterLetter;  // empty: the record does not apply after a letter
   std::array<std::u16string, kEndings> after;
 };
@@ -26,6 +26,7 @@ struct Counter {
 struct Rules {
   std::map<std::u16string, Counter, std::less<>> counters;
   std::vector<WordReading> words;
+  std::u16string firsts;  // the first unit of each word
   std::string error;
 };
 
@@ -44,7 +45,7 @@ const Rules& LoadedRules() {
           std::any_of(fields.begin(), fields.end(), [](std::string_view f) { return f.empty(); }))
         return Refuse(parsed, kCounters, number, "a counter needs " + std::to_string(kCounterColumns) + " columns");
       Counter counter;
-      counter.reads = text::Utf8ToUtf16(fields[1]);
+      counter.reads = std::string(fields[1]);
       if (fields[2] != "-") counter.afterLetter = text::Utf8ToUtf16(fields[2]);
       // The ending columns follow the letter column: plain first, the question word last.
       counter.after[kPlain] = text::Utf8ToUtf16(fields[3]);
@@ -59,11 +60,14 @@ const Rules& LoadedRules() {
       const std::vector<std::string_view> fields = text::SplitTabs(line);
       if (fields.size() != 4 || fields[0].empty() || fields[1].empty() || fields[2].empty())
         return Refuse(parsed, kWords, number, "a word needs its word, reads, written and note columns");
-      parsed.words.push_back({text::Utf8ToUtf16(fields[0]), fields[1] == "-" ? u"" : text::Utf8ToUtf16(fields[1]),
-                              text::Utf8ToUtf16(fields[2])});
+      parsed.words.push_back(
+          {text::Utf8ToUtf16(fields[0]), fields[1] == "-" ? std::string() : std::string(fields[1]), std::string(fields[2])});
     });
     std::stable_sort(parsed.words.begin(), parsed.words.end(),
                      [](const WordReading& a, const WordReading& b) { return a.word.size() > b.word.size(); });
+    for (const WordReading& word : parsed.words) {
+      if (parsed.firsts.find(word.word.front()) == std::u16string::npos) parsed.firsts += word.word.front();
+    }
     return parsed;
   }();
   return rules;
@@ -101,7 +105,7 @@ NumberEnding EndingOf(std::u16string_view number) {
 
 }  // namespace
 
-std::u16string CounterReading(std::u16string_view counter, std::u16string_view dictionaryReading,
+std::u16string CounterReading(std::u16string_view counter, std::string_view dictionaryReading,
                               const CounterContext& context) {
   const Rules& rules = LoadedRules();
   const auto found = rules.counters.find(counter);
@@ -111,7 +115,11 @@ std::u16string CounterReading(std::u16string_view counter, std::u16string_view d
   return found->second.after[EndingOf(context.number)];
 }
 
+bool HasCounterRule(std::u16string_view counter) { return LoadedRules().counters.contains(counter); }
+
 const std::vector<WordReading>& WordReadings() { return LoadedRules().words; }
+
+std::u16string_view WordReadingFirsts() { return LoadedRules().firsts; }
 
 const std::string& ReadingRulesError() { return LoadedRules().error; }
 

@@ -21,20 +21,27 @@ struct CounterContext {
 };
 
 // The counter's reading as braille writes it after what it stands after, when the
-// counter table has a record for it and the dictionary's reading is the one the record
-// replaces; empty otherwise (the dictionary's reading stands).
-std::u16string CounterReading(std::u16string_view counter, std::u16string_view dictionaryReading,
+// counter table has a record for it and the dictionary's reading (UTF-8 katakana, as
+// MeCab gives it) is the one the record replaces; empty otherwise (the dictionary's
+// reading stands).
+std::u16string CounterReading(std::u16string_view counter, std::string_view dictionaryReading,
                               const CounterContext& context);
+
+// Whether the counter table has a record for the counter (a quick test before the
+// context of CounterReading is worked out).
+bool HasCounterRule(std::u16string_view counter);
 
 // A word of ja-words.tsv.
 struct WordReading {
   std::u16string word;
-  std::u16string reads;    // the dictionary reading it replaces; empty for any
-  std::u16string written;  // as braille writes it
+  std::string reads;    // the dictionary reading it replaces (UTF-8); empty for any
+  std::string written;  // as braille writes it (UTF-8, as the dictionary's readings are)
 };
 
 // The words, longest first (a longer word wins where two begin together).
 const std::vector<WordReading>& WordReadings();
+// The first UTF-16 unit of each word (a quick test before a word is matched).
+std::u16string_view WordReadingFirsts();
 
 // Why a table could not be read whole ("ja-counters.tsv line 12: ..."); empty when both
 // were read whole. A record that cannot be read is left out of the rules.

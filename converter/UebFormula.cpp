@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -84,11 +85,15 @@ char32_t TableCharacter(char32_t c) {
   return c;
 }
 
-// The characters c is written as (data/converter/ueb-equivalents.tsv: ⟨ as the angle
-// bracket the tables know, ‖ as two vertical lines), else c itself.
-std::u32string WrittenAs(char32_t c) {
-  static const std::map<char32_t, std::u32string> equivalents = [] {
-    std::map<char32_t, std::u32string> parsed;
+// The characters UEB writes c as (data/converter/ueb-equivalents.tsv: ⟨ as the angle
+// bracket the tables know, ‖ as two vertical lines); empty when c is written as itself.
+std::u32string_view EquivalentOf(char32_t c) {
+  struct Equivalents {
+    std::map<char32_t, std::u32string> written;
+    char32_t low = 0, high = 0;  // the range of the characters listed, a quick test
+  };
+  static const Equivalents equivalents = [] {
+    Equivalents parsed;
     const auto hex = [](std::string_view field, char32_t& value) {
       std::uint32_t code = 0;
       const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), code, 16);
@@ -107,12 +112,17 @@ std::u32string WrittenAs(char32_t c) {
         written += to;
         rest.remove_prefix(std::min(blank + 1, rest.size()));
       }
-      parsed.emplace(from, std::move(written));
+      parsed.written.emplace(from, std::move(written));
     });
+    if (!parsed.written.empty()) {
+      parsed.low = parsed.written.begin()->first;
+      parsed.high = parsed.written.rbegin()->first;
+    }
     return parsed;
   }();
-  const auto found = equivalents.find(c);
-  return found == equivalents.end() ? std::u32string(1, c) : found->second;
+  if (c < equivalents.low || c > equivalents.high) return {};
+  const auto found = equivalents.written.find(c);
+  return found == equivalents.written.end() ? std::u32string_view() : std::u32string_view(found->second);
 }
 
 // Whether the tables give c braille of its own: liblouis writes a character it does not
@@ -139,21 +149,18 @@ constexpr std::u16string_view kBreakSigns =
 // tables write them.
 bool IsBreakSign(const char* tables, const std::string& cells) {
   static std::mutex guard;
-  static std::map<std::string, std::vector<std::string>> signsOf;
+  static std::map<std::string, std::set<std::string>, std::less<>> signsOf;
   const std::lock_guard<std::mutex> lock(guard);
-  auto found = signsOf.find(tables);
+  auto found = signsOf.find(std::string_view(tables));
   if (found == signsOf.end()) {
-    std::vector<std::string> signs;
+    std::set<std::string> signs;
     for (char16_t c : kBreakSigns) {
       std::string sign;
-      if (TranslateRun(tables, {static_cast<widechar>(c)}, {}, sign)) signs.push_back(sign);
+      if (TranslateRun(tables, {static_cast<widechar>(c)}, {}, sign)) signs.insert(sign);
     }
     found = signsOf.emplace(tables, std::move(signs)).first;
   }
-  for (const std::string& sign : found->second) {
-    if (sign == cells) return true;
-  }
-  return false;
+  return found->second.contains(cells);
 }
 
 // Whether cells are primes only (a prime goes with the symbol before it).
@@ -327,14 +334,19 @@ std::u16string MathText(std::u16string text) {
 
 }  // namespace
 
-std::string TranscriberSign(std::size_t index) {
+const std::string& TranscriberSign(std::size_t index) {
   static constexpr std::string_view kPrefixes = "@^_\".;,";
-  // The index in bijective base 7, a prefix cell a digit: the seven signs of one prefix,
-  // then the 49 of two, and so on.
-  std::string prefixes;
-  for (std::size_t n = index + 1; n > 0; n = (n - 1) / kPrefixes.size())
-    prefixes.insert(prefixes.begin(), kPrefixes[(n - 1) % kPrefixes.size()]);
-  return prefixes + "#";
+  // Worked out once per index and thread: a document may hold a sign many times.
+  thread_local std::vector<std::string> signs;
+  while (signs.size() <= index) {
+    // The index in bijective base 7, a prefix cell a digit: the seven signs of one
+    // prefix, then the 49 of two, and so on.
+    std::string prefixes;
+    for (std::size_t n = signs.size() + 1; n > 0; n = (n - 1) / kPrefixes.size())
+      prefixes.insert(prefixes.begin(), kPrefixes[(n - 1) % kPrefixes.size()]);
+    signs.push_back(prefixes + "#");
+  }
+  return signs[index];
 }
 
 bool Translate(const char* tables, std::u16string_view text, std::string& out, std::u32string& unknown,
@@ -345,7 +357,8 @@ bool Translate(const char* tables, std::u16string_view text, std::string& out, s
   while (pos < text.size()) {
     const formtype form = pos < forms.size() ? forms[pos] : 0;
     const char32_t c = TableCharacter(text::NextCodePoint(text, pos));
-    const std::u32string written = WrittenAs(c);
+    const std::u32string_view equivalent = EquivalentOf(c);
+    const std::u32string_view written = equivalent.empty() ? std::u32string_view(&c, 1) : equivalent;
     if (std::all_of(written.begin(), written.end(), [tables](char32_t w) { return TablesKnow(tables, w); })) {
       for (char32_t w : written) {
         run.push_back(static_cast<widechar>(w));
@@ -362,7 +375,7 @@ bool Translate(const char* tables, std::u16string_view text, std::string& out, s
       unknown += c;
     }
     if (contracted && index == 0) out += kGrade1Symbol;
-    const std::string sign = TranscriberSign(index);
+    const std::string& sign = TranscriberSign(index);
     if (signs != nullptr) signs->push_back({out.size(), sign.size()});
     out += sign;
   }

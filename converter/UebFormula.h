@@ -36,7 +36,7 @@ inline constexpr std::string_view kGrade1Symbol = ";";
 // 3456), then signs of two of those prefix cells (the eighth dots 4, 4, 3456), of three,
 // and so on. One sign stands for one character throughout a file; the closing
 // transcriber's note names each.
-std::string TranscriberSign(std::size_t index);
+const std::string& TranscriberSign(std::size_t index);
 
 // Where some cells stand in a translation.
 struct Span {
