@@ -14,7 +14,8 @@
 //   functions, Greek    by name: sin x, alpha beta (a blank between two names, none
 //                       between single letters: ax means a times x)
 //   symbols             the ASCII forms of the table below (<=, >=, <>, +-, ->, =>, <==,
-//                       infinity, ...; x*y for the cross, a dot b for the centre dot);
+//                       infinity, ...; x*y for the cross, a dot b for the centre dot,
+//                       f o g for the composition ring);
 //                       a symbol without one by its entity name as a word (A setminus B),
 //                       a character with no name as &#xHHHH;. Japanese stays as it is.
 //   matrices            row by row inside the array's brackets, "," between cells and
