@@ -206,9 +206,10 @@ bool ParagraphBreakAt(std::string_view text, std::size_t pos) {
 }  // namespace
 
 std::size_t findMathEnd(std::string_view text, std::size_t pos, std::size_t& after) {
-  static constexpr std::array<std::string_view, 6> kClosers = {"\\end{math}",     "\\end{displaymath}",
-                                                               "\\end{equation}", "\\end{equation*}",
-                                                               "\\end{eqnarray}", "\\end{eqnarray*}"};
+  static constexpr std::array<std::string_view, 14> kClosers = {
+      "\\end{math}",     "\\end{displaymath}", "\\end{equation}", "\\end{equation*}", "\\end{eqnarray}",
+      "\\end{eqnarray*}", "\\end{gather}",      "\\end{gather*}",  "\\end{align}",     "\\end{align*}",
+      "\\end{multline}", "\\end{multline*}",   "\\end{flalign}",  "\\end{flalign*}"};
   const std::size_t start = std::min(pos, text.size());
   const auto endAtDollar = [&](std::size_t at) {
     after = at + 1 < text.size() && text[at + 1] == '$' ? at + 2 : at + 1;
@@ -346,6 +347,7 @@ void mathRun(xml::Node parent, std::string_view text, std::size_t& pos, std::siz
 void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, std::size_t end) {
   end = std::min(end, text.size());
   std::string token;
+  const std::size_t start = pos;
   const int kind = nextMathToken(text, pos, end, token);
   switch (kind) {
     case kMathEnd:
@@ -359,9 +361,19 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
     case kMathLineEnd:
       if (!parent.isElementNamed(u"mlink")) parent.appendNewElement(std::string_view("br"));
       return;
-    case kMathForcedBreak:
-      appendTex(parent, "\\\\");
+    case kMathForcedBreak: {
+      // "\\*" and "\\[1ex]" are one line break with its star and its space.
+      std::string command = "\\\\";
+      if (directly(text, pos, end, '*')) command += text[pos++];
+      std::size_t inner = pos;
+      std::size_t last = 0;
+      if (directly(text, pos, end, '[') && matchBracketGroup(text, inner, last) && last + 1 < end) {
+        command.append(text.substr(pos, last + 2 - pos));
+        pos = last + 2;
+      }
+      appendTex(parent, command);
       return;
+    }
     case kMathCommand:
       interpretCommand(parent, text, pos, token);
       return;
@@ -380,8 +392,20 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
     case kMathChar:
     case kMathSymbol: {
       if (token.empty()) return;
+      // "\\qquad" is twice the space of "\\quad".
+      if (kind == kMathSymbol && text.substr(start, 6) == "\\qquad") appendUnit(parent, token, false, true);
       auto unit = appendUnit(parent, token, IsItalicName(token), token.size() > 1);
       trailingScripts(unit, text, pos, end);
+      return;
+    }
+    case kMathAlphabet: {
+      const std::size_t colon = token.find(':');
+      xml::Node unit;
+      for (const char letter : std::string_view(token).substr(colon + 1)) {
+        unit = appendUnit(parent, std::string_view(&letter, 1), false, false);
+        unit.setAttribute(std::string_view("style"), std::string_view(token).substr(0, colon));
+      }
+      if (!unit.isNull()) trailingScripts(unit, text, pos, end);
       return;
     }
     case kMathAccentAbove:

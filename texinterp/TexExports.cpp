@@ -203,6 +203,9 @@ void interpretParagraphs(xml::Node body, std::string_view source, std::size_t po
     for (xml::Node added = previous.isNull() ? body.firstChild() : previous.nextSibling(); !added.isNull();
          added = added.nextSibling()) {
       SettleParagraph(added, texGroups);
+      // A file's lines are the lines of the author's source: the LaTeX export writes them
+      // back as such, a paragraph ending only where an empty line stands.
+      if (texGroups && added.isElementNamed(u"p")) added.setAttribute(std::string_view("texline"), std::string_view("1"));
     }
   }
 }
@@ -294,7 +297,8 @@ bool interpretTEXtoXMLDOM(const char* path, xml::Document* doc, xml::Node* body,
   }
   std::string prepared;
   prepared.reserve(source.size() - std::min(start, source.size()));
-  texinterp::prepareTexSource(source, start, source.size(), prepared);
+  texinterp::prepareTexSource(source, start, source.size(), prepared,
+                              split ? texinterp::ShortVerbsOfPreamble(preambleText) : std::string());
   // The prepared copy is all the parsers read.
   std::string().swap(source);
   texinterp::interpretParagraphs(*body, prepared, 0, true);

@@ -51,6 +51,30 @@ TEST(SourcePrepassTest, VerbSpansAreMarked) {
   }
 }
 
+// «\verb* \verb* ,» showed "\verb*" between visible spaces: after the star a space is
+// the delimiter, and the span was left unmarked and its spaces lost.
+TEST(SourcePrepassTest, StarredVerbTakesASpaceAsItsDelimiter) {
+  EXPECT_EQ(Shown(Prepared("\\verb* \\verb* , \\verb |x|")), "<\\verb* \\verb* >, \\verb |x|");
+}
+
+// amsldoc's «|\sqrt|» printed "$\sqrt$": the class makes "|" a short verbatim
+// character, as \MakeShortVerb does, and the span is kept as it stands.
+TEST(SourcePrepassTest, ShortVerbatimSpansAreMarked) {
+  const auto prepared = [](std::string_view source, std::string_view shortVerbs) {
+    std::string out;
+    prepareTexSource(source, 0, source.size(), out, shortVerbs);
+    return Shown(out);
+  };
+  EXPECT_EQ(prepared("(|\\sqrt||[\\beta]{k}|) a|b", "|"), "(<|\\sqrt|><|[\\beta]{k}|>) a|b");
+  EXPECT_EQ(prepared("$\\|x\\|$ % |not| here\n|y|", "|"), "$\\|x\\|$ % |not| here\n<|y|>");
+  EXPECT_EQ(prepared("|a| \\MakeShortVerb{\\+} +\\x+ \\DeleteShortVerb\\+ +b+", ""),
+            "|a| \\MakeShortVerb{\\+} <+\\x+> \\DeleteShortVerb\\+ +b+");
+  EXPECT_EQ(ShortVerbsOfPreamble("\\documentclass[leqno]{amsldoc}\n"), "|");
+  EXPECT_EQ(ShortVerbsOfPreamble("\\documentclass{article}\\usepackage{shortvrb}\\MakeShortVerb*{\\|}"
+                                 "\\MakeShortVerb\\\"\\DeleteShortVerb{\\|}% \\MakeShortVerb{\\!}\n"),
+            "\"");
+}
+
 TEST(SourcePrepassTest, VerbatimEnvironmentIsMarkedLineByLine) {
   for (const auto& [source, expected] : std::vector<std::pair<std::string, std::string>>{
            {"\\begin{verbatim}\na b\n\\end{verbatim}", "<\\begin{verbatim}>\n<a b>\n<\\end{verbatim}>"},

@@ -137,6 +137,53 @@ TEST_F(TexParseTest, FormulaStructures) {
 }
 
 // A command without a symbol as a script argument stays as source in the script.
+// The display environments of amsmath are formulas: «\begin{gather} a=\frac 1 2
+// \end{gather}» was text, and its \frac a symbol exported as "$\frac$".
+TEST_F(TexParseTest, DisplayEnvironmentsAreFormulas) {
+  for (const char* name : {"gather", "gather*", "align", "align*", "multline", "flalign*", "displaymath"}) {
+    const std::string environment = name;
+    const std::string body = Paste("\\begin{" + environment + "}\na=\\frac 1 2 \\\\[1ex]\n\\end{" + environment + "}");
+    EXPECT_EQ(body, "<body><p><tex>\\begin{" + environment + "}</tex><br/><mblock><munit italic=\"1\">a</munit>"
+                    "<munit entity=\"1\">equal</munit><munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit>"
+                    "</mlink><mlink type=\"under\"><munit>2</munit></mlink></munit><tex>\\\\[1ex]</tex></mblock><br/>"
+                    "<tex>\\end{" + environment + "}</tex></p></body>");
+  }
+}
+
+// Commands whose meaning is a character of the code table translate: accents, the
+// alphabets whose letters it holds, the spaces and the delimiter sizes.
+TEST_F(TexParseTest, AccentsAlphabetsSpacesAndSizesTranslate) {
+  auto& tables = Tables();
+  tables.texToEntity["\\bar"] = "overline";
+  tables.texToEntity["\\widehat"] = "widehat";
+  tables.texToEntity["\\quad"] = "DoubleSpace";
+  tables.texToEntity["\\qquad"] = "DoubleSpace";
+  tables.texToEntity["\\dots"] = "ldots";
+  tables.texToEntity["\\cdots"] = "cdots";
+  tables.texToEntity[","] = "comma";
+  ExpectCases({
+      {"$\\bar{x}$", "<p><mblock><munit entity=\"1\">overline<mlink type=\"under\"><munit italic=\"1\">x</munit>"
+                      "</mlink></munit></mblock></p>"},
+      {"$\\widehat{ab}$", "<p><mblock><munit entity=\"1\">widehat<mlink type=\"under\"><munit italic=\"1\">a</munit>"
+                          "<munit italic=\"1\">b</munit></mlink></munit></mblock></p>"},
+      {"$\\mathbb{RC}^n \\mathfrak g \\mathcal{A}$",
+       "<p><mblock><munit style=\"Bbb\">R</munit><munit style=\"Bbb\">C<mlink type=\"rsup\"><munit italic=\"1\">n"
+       "</munit></mlink></munit><munit style=\"frak\">g</munit><munit style=\"cal\">A</munit></mblock></p>"},
+      // Letters the code table has no such character of stay TeX source.
+      {"$\\mathbb{k}\\mathcal{a}$", "<p><mblock><tex>\\mathbb{k}</tex><tex>\\mathcal{a}</tex></mblock></p>"},
+      {"$a\\quad b\\qquad$",
+       "<p><mblock><munit italic=\"1\">a</munit><munit entity=\"1\">DoubleSpace</munit><munit italic=\"1\">b</munit>"
+       "<munit entity=\"1\">DoubleSpace</munit><munit entity=\"1\">DoubleSpace</munit></mblock></p>"},
+      {"$\\Bigl(x\\bigr)$", "<p><mblock><munit entity=\"1\">leftpar</munit><munit italic=\"1\">x</munit>"
+                             "<munit entity=\"1\">rightpar</munit></mblock></p>"},
+      // «\dots» between plus signs stands on the axis, before a comma on the line.
+      {"$a+\\dots+b,\\dots,c$",
+       "<p><mblock><munit italic=\"1\">a</munit><munit entity=\"1\">plus</munit><munit entity=\"1\">cdots</munit>"
+       "<munit entity=\"1\">plus</munit><munit italic=\"1\">b</munit><munit entity=\"1\">comma</munit>"
+       "<munit entity=\"1\">ldots</munit><munit entity=\"1\">comma</munit><munit italic=\"1\">c</munit></mblock></p>"},
+  });
+}
+
 TEST_F(TexParseTest, UnknownScriptCommandIsKept) {
   ExpectCases({
       {"$x^\\mathrm{d}$",
