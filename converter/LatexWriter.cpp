@@ -226,6 +226,10 @@ constexpr std::array<std::string_view, 22> kAccentCommands{
     "mathring", "dddot",     "ddddot",    "overleftrightarrow"};
 
 std::string AccentCommand(const tagCODEDATA* record, std::string_view name) {
+  // An accent named as LaTeX names it is written so (\overrightarrow is no \vec).
+  for (std::string_view known : kAccentCommands) {
+    if (known == name) return "\\" + std::string(name);
+  }
   if (record != nullptr) {
     if (record->IsOverLine()) return "\\overline";
     if (record->IsUnderLine()) return "\\underline";
@@ -332,6 +336,12 @@ class MathWriter {
       }
       if (child.nodeType() != xml::NodeType::Element) continue;
       if (Named(child, u"munit")) {
+        if (IsPlainEntity(child, "DoubleSpace") && IsPlainEntity(NextElement(child), "DoubleSpace")) {
+          // Two of the editor's widest spaces are TeX's \qquad.
+          AppendToken(out, "\\qquad");
+          child = NextElement(child);
+          continue;
+        }
         Unit(out, child, inArray);
       } else if (Named(child, u"marray")) {
         Array(out, child);
@@ -347,6 +357,23 @@ class MathWriter {
         Sequence(out, child, inArray);
       }
     }
+  }
+
+  static xml::Node NextElement(const xml::Node& node) {
+    xml::Node next = node.nextSibling();
+    while (next && next.nodeType() != xml::NodeType::Element) next = next.nextSibling();
+    return next;
+  }
+  // A unit that is the entity `name` alone, without links or style.
+  static bool IsPlainEntity(const xml::Node& node, std::string_view name) {
+    if (!Named(node, u"munit") || Attr(node, "entity") != "1" || node.hasAttribute(std::string_view("style")) ||
+        node.hasAttribute(std::string_view("bold"))) {
+      return false;
+    }
+    for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
+      if (child.nodeType() == xml::NodeType::Element) return false;
+    }
+    return OwnText(node) == name;
   }
 
   // The style switch of a span that fixes its content's style (`displaystyle` "true" or
@@ -516,7 +543,8 @@ class MathWriter {
     } else if (record != nullptr && (record->IsAccent() || record->IsVector())) {
       // The base stands in the under link; an underline's may stand above its line. An
       // accent with no base still takes its argument, or it would take what follows.
-      const bool baseAbove = record->IsUnderLine() && !links.under && links.upper;
+      const bool baseAbove =
+          (record->IsUnderLine() || std::string_view(text).starts_with("under")) && !links.under && links.upper;
       const xml::Node& accented = baseAbove ? links.upper : links.under;
       const std::string command = AccentCommand(record, text);
       if (!command.empty()) {
@@ -558,9 +586,11 @@ class MathWriter {
       if (primes.more) Sequence(afterPrimes, links.rsup, false, primes.count);
       links.rsup = xml::Node();
     }
+    // What follows the primes is their superscript: it comes before any subscript, since
+    // «x'_{3}^{2}» would be a second superscript of x'.
+    if (!afterPrimes.empty()) out += "^{" + afterPrimes + "}";
     Script(out, "_", links.rsub, links.rsup ? xml::Node() : links.sup2, links.rsup ? xml::Node() : links.sub2);
     Script(out, "^", links.rsup, links.sup2, links.sub2);
-    if (!afterPrimes.empty()) out += "^{" + afterPrimes + "}";
     for (const xml::Node& link : links.other) out += Content(link);
   }
 
@@ -719,8 +749,13 @@ class MathWriter {
     }
     const std::string body = JoinRows(lines);
     if (type == "plus" || type == "minus" || type == "times" || type == "div") {
-      // A written calculation: right-aligned digits under one another.
-      out += "\\begin{array}{" + std::string(columns, 'r') + "} " + body + " \\end{array}";
+      // A written calculation: right-aligned digits under one another, the operator
+      // before the last row.
+      if (lines.size() > 1) {
+        const char* sign = type == "plus" ? "+" : type == "minus" ? "-" : type == "times" ? "\\times " : "\\div ";
+        lines.back().insert(0, sign);
+      }
+      out += "\\begin{array}{" + std::string(columns, 'r') + "} " + JoinRows(lines) + " \\end{array}";
       return;
     }
     if (type == "curly" && (right == "empty" || right.empty())) {

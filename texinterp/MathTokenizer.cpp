@@ -16,11 +16,12 @@ constexpr std::array<std::string_view, 9> kLimitsOperators{"\\sum", "\\lim",    
                                                            "\\min", "\\liminf", "\\limsup", "\\prod"};
 // Accents over their argument (the accented part goes below the accent's unit); the
 // table names the accent each stands for ("\\bar" is the overline).
-constexpr std::array<std::string_view, 19> kAccentsAbove{
-    "\\overline", "\\acute",          "\\check",         "\\hat",       "\\tilde",      "\\vec",
-    "\\grave",    "\\breve",          "\\dot",           "\\ddot",      "\\dddot",      "\\bar",
-    "\\widehat",  "\\widetilde",      "\\mathring",      "\\overbrace", "\\underbrace",
-    "\\overrightarrow", "\\overleftarrow"};
+constexpr std::array<std::string_view, 18> kAccentsAbove{
+    "\\overline", "\\acute",     "\\check",      "\\hat",       "\\tilde",          "\\vec",
+    "\\grave",    "\\breve",     "\\dot",        "\\ddot",      "\\dddot",          "\\bar",
+    "\\widehat",  "\\widetilde", "\\mathring",   "\\overbrace", "\\overrightarrow", "\\overleftarrow"};
+// Accents under their argument (the accented part goes above the accent's unit).
+constexpr std::array<std::string_view, 2> kAccentsBelow{"\\underline", "\\underbrace"};
 
 // Sizes of a delimiter: like \left and \right they leave the delimiter after them, which
 // the export stretches again where it encloses something tall.
@@ -99,7 +100,7 @@ int ReadMathCommand(std::string_view text, std::size_t& pos, std::size_t end, st
     kind = kMathLimitsOperator;
   } else if (IsOneOf(token, kAccentsAbove)) {
     kind = kMathAccentAbove;
-  } else if (token == "\\underline") {
+  } else if (IsOneOf(token, kAccentsBelow)) {
     kind = kMathAccentBelow;
   } else if (token == "\\sqrt") {
     kind = kMathRoot;

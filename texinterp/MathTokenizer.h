@@ -16,7 +16,7 @@ enum MathTokenKind : int {
   kMathFraction = 4,        // "\frac", "\dfrac", "\tfrac"; token: the command
   kMathLimitsOperator = 5,  // \sum, \lim, \sup, \inf, \max, \min, \liminf, \limsup, \prod
   kMathAccentAbove = 6,     // \overline, \bar, \hat, \vec, \widehat, \overbrace and the other accents
-  kMathAccentBelow = 7,     // \underline
+  kMathAccentBelow = 7,     // \underline, \underbrace
   kMathCommand = 8,         // any other command
   kMathSkip = 9,            // a space, an ignored command, \left, \right and the sizes \big .. \Biggr
   kMathForcedBreak = 11,    // "\\"

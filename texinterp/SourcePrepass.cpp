@@ -51,11 +51,10 @@ void MarkVerbatimEnvironment(std::string_view text, std::size_t begin, std::size
   AppendMarked(out, text.substr(lineStart, stop - lineStart));
 }
 
-bool IsVerbDelimiter(char c, bool starred) {
+bool IsVerbDelimiter(char c) {
   // Any byte but a letter, a blank, a line end or the first byte of a multi-byte
-  // character (a one-byte comparison could not find its end again). After the star the
-  // space is one as well: «\verb* x *» shows " x ".
-  return !IsAsciiLetter(c) && (c != ' ' || starred) && c != '\r' && c != '\n' && static_cast<unsigned char>(c) < 0x80;
+  // character (a one-byte comparison could not find its end again).
+  return !IsAsciiLetter(c) && c != ' ' && c != '\r' && c != '\n' && static_cast<unsigned char>(c) < 0x80;
 }
 
 // The end (exclusive) of a \verb or \verb* span starting at pos, or 0 when none starts
@@ -63,9 +62,10 @@ bool IsVerbDelimiter(char c, bool starred) {
 // stays verbatim and the line structure stays as written.
 std::size_t VerbSpanEnd(std::string_view text, std::size_t pos, std::size_t end) {
   std::size_t delimiterAt = pos + 5;
-  const bool starred = delimiterAt < end && text[delimiterAt] == '*';
-  if (starred) ++delimiterAt;
-  if (delimiterAt >= end || !IsVerbDelimiter(text[delimiterAt], starred)) return 0;
+  if (delimiterAt < end && text[delimiterAt] == '*') ++delimiterAt;
+  // LaTeX passes over spaces after \verb and \verb*, as after any command.
+  while (delimiterAt < end && text[delimiterAt] == ' ') ++delimiterAt;
+  if (delimiterAt >= end || !IsVerbDelimiter(text[delimiterAt])) return 0;
   const char delimiter = text[delimiterAt];
   for (std::size_t i = delimiterAt + 1; i < end; i += StepChar(text, i, end)) {
     if (text[i] == delimiter) return i + 1;

@@ -7,6 +7,7 @@
 
 #include "texinterp/ParseDepth.h"
 #include "texinterp/ParseOutput.h"
+#include "texinterp/SourcePrepass.h"
 #include "texinterp/TexParser.h"
 #include "texinterp/TexSource.h"
 #include "texinterp/TexTables.h"
@@ -79,6 +80,32 @@ void skipOneLineEnd(std::string_view text, std::size_t& pos) {
   }
 }
 
+// The index of the "\end{name}" that closes the environment whose body starts at pos
+// (environments of the same name opened inside it counted), else npos. Comments and
+// verbatim spans are passed over.
+std::size_t findEnvironmentEnd(std::string_view text, std::size_t pos, std::string_view name) {
+  const std::string begin = "\\begin{" + std::string(name) + "}";
+  const std::string end = "\\end{" + std::string(name) + "}";
+  int depth = 0;
+  for (std::size_t i = pos; i < text.size();) {
+    const char c = text[i];
+    if (c == '%') {
+      while (i < text.size() && text[i] != '\n') ++i;
+    } else if (c == kVerbatimOpen) {
+      i = VerbatimSpanEnd(text, i, text.size()) + 1;
+    } else if (c == '\\' && text.substr(i).starts_with(end)) {
+      if (depth-- == 0) return i;
+      i += end.size();
+    } else if (c == '\\') {
+      if (text.substr(i).starts_with(begin)) ++depth;
+      i += i + 1 < text.size() ? 1 + CharLength(text, i + 1) : 1;
+    } else {
+      i += CharLength(text, i);
+    }
+  }
+  return std::string_view::npos;
+}
+
 // Displayed formulas: "$$", "\[" and the equation environments. Ends the paragraph.
 void interpretDisplay(xml::Node element, std::string_view text, std::size_t& pos, std::size_t end, int kind,
                       const std::string& token) {
@@ -93,7 +120,19 @@ void interpretDisplay(xml::Node element, std::string_view text, std::size_t& pos
   skipSpaces(text, pos, end + 1);
   skipOneLineEnd(text, pos);
   auto block = element.appendNewElement(std::string_view("mblock"));
-  interpretMathSpan(block, text, pos);
+  const std::size_t close =
+      kind == kTextDisplayEnvironment ? findEnvironmentEnd(text, pos, token) : std::string_view::npos;
+  if (close != std::string_view::npos && close <= end) {
+    // An environment ends at its own end, past any other display inside it (an align*
+    // inside a gather).
+    std::size_t last = close;
+    if (last > pos && text[last - 1] == '\n') --last;
+    if (last > pos && text[last - 1] == '\r') --last;
+    mathRun(block, text, pos, last);
+    pos = std::max(pos, close + token.size() + 6);
+  } else {
+    interpretMathSpan(block, text, pos);
+  }
   if (!block.hasChildNodes()) element.removeChild(block);
   if (kind == kTextDisplayDollars) {
     appendTex(element, "$$");

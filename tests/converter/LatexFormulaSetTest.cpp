@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -162,8 +163,9 @@ void ExpectSameStructures(const SetRun& run, const std::map<int, std::string>& i
 }
 
 // The tokens of a formula that carry its meaning: commands and characters, each symbol
-// by the one name the export gives it; braces, blanks and the stretching of delimiters
-// (\left, \right and their empty "."), which the export may add, left out.
+// by the one name the export gives it; braces, blanks and the size of delimiters
+// (\left, \right and their empty ".", which the export may add, and the sizes \big ..
+// \Biggr, which the editor reads as the delimiter, as tall as what it encloses) left out.
 std::vector<std::string> MeaningTokens(std::string_view formula) {
   static const std::map<std::string, std::string, std::less<>> kSameSymbol = {
       {"\\to", "\\rightarrow"},       {"\\le", "\\leq"},          {"\\ge", "\\geq"},
@@ -173,7 +175,12 @@ std::vector<std::string> MeaningTokens(std::string_view formula) {
       {"\\iff", "\\Longleftrightarrow"}, {"\\implies", "\\Longrightarrow"}, {"\\land", "\\wedge"},
       {"\\lor", "\\vee"},
       // Two glyphs that are one symbol of the editor, written in the symbol's one form.
-      {"\\colon", ":"}, {"\\varnothing", "\\emptyset"}};
+      {"\\colon", ":"}, {"\\varnothing", "\\emptyset"},
+      // The editor's one bar accent.
+      {"\\bar", "\\overline"}};
+  static const std::set<std::string, std::less<>> kSizes = {
+      "\\left", "\\right", "\\big",  "\\Big",  "\\bigg",  "\\Bigg",  "\\bigl",  "\\Bigl",  "\\biggl",
+      "\\Biggl", "\\bigr", "\\Bigr", "\\biggr", "\\Biggr", "\\bigm", "\\Bigm", "\\biggm", "\\Biggm"};
   std::vector<std::string> tokens;
   bool afterStretch = false;
   for (std::size_t i = 0; i < formula.size();) {
@@ -191,7 +198,7 @@ std::vector<std::string> MeaningTokens(std::string_view formula) {
     std::string token(formula.substr(i, length));
     i += length;
     if (token == " " || token == "{" || token == "}" || token == "\n") continue;
-    if (token == "\\left" || token == "\\right") {
+    if (kSizes.contains(token)) {
       afterStretch = true;
       continue;
     }

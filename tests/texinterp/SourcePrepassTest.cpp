@@ -28,6 +28,7 @@ TEST(SourcePrepassTest, VerbSpansAreMarked) {
   for (const auto& [source, expected] : std::vector<std::pair<std::string, std::string>>{
            {"x \\verb|a{b|y", "x <\\verb|a{b|>y"},
            {"\\verb a", "\\verb a"},
+           {"\\verb  a", "\\verb  a"},
            {"\\verbx|", "\\verbx|"},
            {"\\verbatim", "\\verbatim"},
            {"\\verb0a0 \\verb1a1", "<\\verb0a0> <\\verb1a1>"},
@@ -51,10 +52,11 @@ TEST(SourcePrepassTest, VerbSpansAreMarked) {
   }
 }
 
-// «\verb* \verb* ,» showed "\verb*" between visible spaces: after the star a space is
-// the delimiter, and the span was left unmarked and its spaces lost.
-TEST(SourcePrepassTest, StarredVerbTakesASpaceAsItsDelimiter) {
-  EXPECT_EQ(Shown(Prepared("\\verb* \\verb* , \\verb |x|")), "<\\verb* \\verb* >, \\verb |x|");
+// «\verb* \verb* ,» lost its spaces: the span was left unmarked and read as TeX. LaTeX
+// passes over spaces after \verb and \verb*, so the delimiter is the byte after them.
+TEST(SourcePrepassTest, SpacesBeforeTheVerbDelimiterArePassedOver) {
+  EXPECT_EQ(Shown(Prepared("\\verb |a  b| \\verb*  +x  y+ \\verb* \\verb* ,\nz")),
+            "<\\verb |a  b|> <\\verb*  +x  y+> <\\verb* \\verb* ,>\nz");
 }
 
 // amsldoc's «|\sqrt|» printed "$\sqrt$": the class makes "|" a short verbatim
