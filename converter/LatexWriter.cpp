@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,8 @@ const char* MathEscape(char c) {
     case '{': return "\\{";
     case '}': return "\\}";
     case '"': return "\\text{\"}";
+    // A document may make "|" active (amsldoc does): the command is the bar in any.
+    case '|': return "\\vert";
     default: return nullptr;
   }
 }
@@ -114,6 +117,24 @@ std::string RecordCharacter(const tagCODEDATA* record) {
   std::string out;
   text::AppendCodePoint(out, cp);
   return out;
+}
+
+// The ASCII character the editor reads as this entity (it takes "'" for the closing
+// quotation mark), or 0: inside TeX source such a character is what the author typed.
+char AsciiOfEntity(std::string_view name) {
+  static const std::map<std::string, char, std::less<>> kAscii = [] {
+    std::map<std::string, char, std::less<>> ascii;
+    for (char16_t c = 0x21; c < 0x7F; ++c) {
+      const tagCODEDATA* record = FindUnicode(c, 0, 0, nullptr);
+      if (record != nullptr && record->entityName != nullptr && record->entityName[0] != '\0' &&
+          RecordCharacter(record) != std::string(1, static_cast<char>(c))) {
+        ascii.emplace(record->entityName, static_cast<char>(c));
+      }
+    }
+    return ascii;
+  }();
+  const auto found = kAscii.find(name);
+  return found == kAscii.end() ? 0 : found->second;
 }
 
 // Entities with a meaning of their own in a line rather than a form.
@@ -215,6 +236,18 @@ void AppendEntityText(std::string& out, std::string_view name, bool platex) {
     AppendEscapedText(out, ch, platex);
   } else {
     AppendEscapedText(out, name, platex);
+  }
+}
+
+// A character the editor holds in TeX source: the author's ASCII character where the
+// editor read one as a symbol, else the symbol in its form for math or text.
+void AppendSourceCharacter(std::string& out, std::string_view name, bool math, bool platex) {
+  if (const char c = AsciiOfEntity(name); c != 0) {
+    out += c;
+  } else if (math) {
+    AppendEntityMath(out, name);
+  } else {
+    AppendEntityText(out, name, platex);
   }
 }
 
@@ -644,7 +677,7 @@ class MathWriter {
       if (child.nodeType() == xml::NodeType::Text) {
         AppendTexSource(out, Utf16ToUtf8(child.nodeValue()), true, together);
       } else if (Named(child, u"char")) {
-        AppendEntityMath(out, OwnText(child));
+        AppendSourceCharacter(out, OwnText(child), true, options_.platex);
       }
     }
   }
@@ -834,6 +867,30 @@ bool DisplayAfter(std::string_view source, bool display) {
 
 namespace {
 
+// TeX source with the editor's named spaces (an em space where the import read
+// "\\quad" beside a TeX run, a four-per-em space for "\\,") written by their forms, which
+// either engine reads.
+std::string SpacesByName(std::string_view source, bool math, bool platex) {
+  std::string out;
+  for (std::size_t i = 0; i < source.size();) {
+    if (static_cast<unsigned char>(source[i]) < 0x80) {
+      out += source[i++];
+      continue;
+    }
+    const std::size_t start = i;
+    const char32_t cp = text::NextCodePoint(source, i);
+    const tagCODEDATA* record = cp <= 0xFFFF ? FindUnicode(static_cast<char16_t>(cp), 0, 0, nullptr) : nullptr;
+    if (record != nullptr && (record->attribute & CODEATTR_SPACE) != 0 && record->entityName != nullptr &&
+        record->entityName[0] != '\0' && cp > 0x20) {
+      if (math) AppendEntityMath(out, record->entityName);
+      else AppendEntityText(out, record->entityName, platex);
+    } else {
+      out.append(source.substr(start, i - start));
+    }
+  }
+  return out;
+}
+
 // The tex runs' source below `node`, formulas left out, one line each; false when a
 // run ends in a lone backslash, which would take what follows it.
 bool CollectRuns(std::string& runs, const xml::Node& node) {
@@ -926,7 +983,7 @@ class TextWriter {
     if (Named(node, u"tex")) {
       for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
         if (child.nodeType() == xml::NodeType::Text) {
-          const std::string source = Utf16ToUtf8(child.nodeValue());
+          const std::string source = SpacesByName(Utf16ToUtf8(child.nodeValue()), display_, options_.platex);
           if (runsStand_ || TexSourceStands(source)) {
             AppendToken(out, source);
             display_ = DisplayAfter(source, display_);
@@ -935,7 +992,7 @@ class TextWriter {
             AppendTexSource(out, source, display_);
           }
         } else if (Named(child, u"char")) {
-          AppendEntityText(out, OwnText(child), options_.platex);
+          AppendSourceCharacter(out, OwnText(child), display_, options_.platex);
         }
       }
       return;
@@ -1193,19 +1250,35 @@ std::string InlineLatex(const xml::Node& element, const LatexWriterOptions& opti
 
 namespace {
 
+// A character beyond ASCII at i in math (i moved past it, with the characters after it
+// that go with it): a symbol the editor holds as its character («…», «∘», an em space)
+// by its math form, other text as upright text.
+void AppendMathCharacterAt(std::string& out, std::string_view utf8, std::size_t& i, bool platex) {
+  std::size_t next = i;
+  const char32_t cp = text::NextCodePoint(utf8, next);
+  const tagCODEDATA* record = cp <= 0xFFFF ? FindUnicode(static_cast<char16_t>(cp), 0, 0, nullptr) : nullptr;
+  if (record != nullptr && record->entityName != nullptr && record->entityName[0] != '\0' &&
+      FindEntityForm(record->entityName) != nullptr) {
+    AppendEntityMath(out, record->entityName);
+    i = next;
+    return;
+  }
+  std::size_t end = i;
+  while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) ++end;
+  out += "\\text{";
+  AppendEscapedText(out, utf8.substr(i, end - i), platex);
+  out += "}";
+  i = end;
+}
+
 // Text of a display's source line: the characters the import unescaped escaped again,
-// anything beyond ASCII as upright text; the rest is the author's math as it was.
+// anything beyond ASCII by its math form; the rest is the author's math as it was.
 void AppendMathSourceText(std::string& out, std::string_view utf8, bool platex) {
   std::string piece;
   for (std::size_t i = 0; i < utf8.size();) {
     const char c = utf8[i];
     if (static_cast<unsigned char>(c) >= 0x80) {
-      std::size_t end = i;
-      while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) ++end;
-      piece += "\\text{";
-      AppendEscapedText(piece, utf8.substr(i, end - i), platex);
-      piece += "}";
-      i = end;
+      AppendMathCharacterAt(piece, utf8, i, platex);
       continue;
     }
     ++i;
@@ -1216,6 +1289,20 @@ void AppendMathSourceText(std::string& out, std::string_view utf8, bool platex) 
       piece += c;
     } else {
       piece += c == '\n' || c == '\r' || c == '\t' ? ' ' : c;
+    }
+  }
+  AppendToken(out, piece);
+}
+
+// TeX source of a display's source line: as the author wrote it, but a character beyond
+// ASCII that the editor put for a symbol, by its math form.
+void AppendMathSourceRun(std::string& out, std::string_view utf8, bool platex) {
+  std::string piece;
+  for (std::size_t i = 0; i < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[i]) >= 0x80) {
+      AppendMathCharacterAt(piece, utf8, i, platex);
+    } else {
+      piece += utf8[i++];
     }
   }
   AppendToken(out, piece);
@@ -1234,8 +1321,8 @@ void AppendMathSource(std::string& out, const xml::Node& parent, const LatexWrit
       AppendEntityMath(out, OwnText(child));
     } else if (Named(child, u"tex")) {
       for (xml::Node run = child.firstChild(); run; run = run.nextSibling()) {
-        if (run.nodeType() == xml::NodeType::Text) AppendToken(out, Utf16ToUtf8(run.nodeValue()));
-        else if (Named(run, u"char")) AppendEntityMath(out, OwnText(run));
+        if (run.nodeType() == xml::NodeType::Text) AppendMathSourceRun(out, Utf16ToUtf8(run.nodeValue()), options.platex);
+        else if (Named(run, u"char")) AppendSourceCharacter(out, OwnText(run), true, options.platex);
       }
     } else if (Named(child, u"br")) {
       out += "\n";

@@ -359,7 +359,9 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
       appendTex(parent, token);
       return;
     case kMathLineEnd:
-      if (!parent.isElementNamed(u"mlink")) parent.appendNewElement(std::string_view("br"));
+      // A line end inside a formula is a space to TeX. It leaves no line break: the
+      // editor holds a formula on one line and would cut it there, parting the groups and
+      // environments that run across the line end.
       return;
     case kMathForcedBreak: {
       // "\\*" and "\\[1ex]" are one line break with its star and its space.

@@ -114,7 +114,15 @@ void interpretDisplay(xml::Node element, std::string_view text, std::size_t& pos
   } else if (kind == kTextDisplayBracket) {
     appendTex(element, "\\[");
   } else {
-    appendTex(element, "\\begin{" + token + "}");
+    std::string opening = "\\begin{" + token + "}";
+    std::size_t inner = pos;
+    std::size_t last = 0;
+    if (token.starts_with("alignat") && pos <= end && text[pos] == '{' && matchBracketGroup(text, inner, last) &&
+        last < end) {
+      opening.append(text.substr(pos, last + 2 - pos));
+      pos = last + 2;
+    }
+    appendTex(element, opening);
     element.appendNewElement(std::string_view("br"));
   }
   skipSpaces(text, pos, end + 1);

@@ -75,11 +75,11 @@ int ReadBraceGroupOpener(std::string_view text, std::size_t& pos, std::size_t li
 constexpr std::array<std::string_view, 7> kSectioningCommands{
     "\\part", "\\chapter", "\\section", "\\subsection", "\\subsubsection", "\\paragraph", "\\subparagraph"};
 
-// Environments whose body is mathematics, as amsmath and LaTeX define them (alignat takes
-// an argument first and stays TeX source).
-constexpr std::array<std::string_view, 13> kDisplayEnvironments{
-    "equation", "equation*", "eqnarray",  "eqnarray*", "displaymath", "gather",  "gather*",
-    "align",    "align*",    "multline",  "multline*", "flalign",     "flalign*"};
+// Environments whose body is mathematics, as amsmath and LaTeX define them (alignat's
+// argument, its number of columns, stays with its opening).
+constexpr std::array<std::string_view, 15> kDisplayEnvironments{
+    "equation",  "equation*", "eqnarray", "eqnarray*", "displaymath", "gather",  "gather*",  "align",
+    "align*",    "multline",  "multline*", "flalign",  "flalign*",    "alignat", "alignat*"};
 
 // Classifies the control word in `token` (letters only); pos is on the byte after it.
 int ClassifyControlWord(std::string_view text, std::size_t& pos, std::size_t limit, std::string& token) {

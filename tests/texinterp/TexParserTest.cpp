@@ -106,8 +106,9 @@ TEST_F(TexParseTest, FormulaStructures) {
        "<mlink type=\"rsup\"><munit>2</munit></mlink></munit></mblock></p>"},
       {"$a \\\\ b$",
        "<p><mblock><munit italic=\"1\">a</munit><tex>\\\\</tex><munit italic=\"1\">b</munit></mblock></p>"},
+      // A line end inside a formula leaves no line break: the editor would cut the formula.
       {"$$a\nb$$",
-       "<p><tex>$$</tex><mblock><munit italic=\"1\">a</munit><br/><munit italic=\"1\">b</munit></mblock>"
+       "<p><tex>$$</tex><mblock><munit italic=\"1\">a</munit><munit italic=\"1\">b</munit></mblock>"
        "<tex>$$</tex></p>"},
       {"$\\fbox{ab}$",
        "<p><mblock><box><munit italic=\"1\">a</munit><munit italic=\"1\">b</munit></box></mblock></p>"},
@@ -148,6 +149,17 @@ TEST_F(TexParseTest, DisplayEnvironmentsAreFormulas) {
                     "</mlink><mlink type=\"under\"><munit>2</munit></mlink></munit><tex>\\\\[1ex]</tex></mblock><br/>"
                     "<tex>\\end{" + environment + "}</tex></p></body>");
   }
+  // alignat's number of columns stays with its opening; an environment ends at its own
+  // end, past another display inside it.
+  ExpectCases({
+      {"\\begin{alignat}{2}\nx&=1\n\\end{alignat}",
+       "<p><tex>\\begin{alignat}{2}</tex><br/><mblock><munit italic=\"1\">x</munit><tex>&amp;</tex>"
+       "<munit entity=\"1\">equal</munit><munit>1</munit></mblock><br/><tex>\\end{alignat}</tex></p>"},
+      {"\\begin{gather}\na\\\\\n\\begin{align*}\nb\n\\end{align*}\n\\end{gather}\nc",
+       "<p><tex>\\begin{gather}</tex><br/><mblock><munit italic=\"1\">a</munit><tex>\\\\</tex>"
+       "<tex>\\begin{align*}</tex><munit italic=\"1\">b</munit><tex>\\end{align*}</tex></mblock><br/>"
+       "<tex>\\end{gather}</tex></p><p>c</p>"},
+  });
 }
 
 // Commands whose meaning is a character of the code table translate: accents, the
