@@ -358,11 +358,18 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
     case kMathWideRun:
       appendTex(parent, token);
       return;
-    case kMathLineEnd:
-      // A line end inside a formula is a space to TeX. It leaves no line break: the
+    case kMathLineEnd: {
+      // A line end inside a formula is a space to TeX. It leaves no line break (the
       // editor holds a formula on one line and would cut it there, parting the groups and
-      // environments that run across the line end.
+      // environments that run across the line end), but for the one that ends a comment,
+      // which would otherwise run on into what follows.
+      const xml::Node last = parent.lastChild();
+      if (!parent.isElementNamed(u"mlink") && !last.isNull() && last.isElementNamed(u"tex") &&
+          last.text().starts_with(u"%")) {
+        parent.appendNewElement(std::string_view("br"));
+      }
       return;
+    }
     case kMathForcedBreak: {
       // "\\*" and "\\[1ex]" are one line break with its star and its space.
       std::string command = "\\\\";
@@ -467,6 +474,18 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
       span.setAttribute(std::string_view("displaystyle"),
                                 std::string_view(token == "\\displaystyle" ? "true" : "false"));
       mathRun(span, text, pos, GroupEnd(text, pos, end));
+      // The editor cannot hold TeX source inside such a span (it moves the span and the
+      // source out of the formula): with TeX source beside it the switch stays source.
+      bool source = false;
+      for (xml::Node child = span.firstChild(); !child.isNull() && !source; child = child.nextSibling()) {
+        source = child.isElementNamed(u"tex");
+      }
+      if (source) {
+        parent.insertBefore(parent.ownerDocument().createElement(std::string_view("tex")), span)
+            .appendNewText(token + " ");
+        while (xml::Node child = span.firstChild()) parent.insertBefore(child, span);
+        parent.removeChild(span);
+      }
       return;
     }
     default:

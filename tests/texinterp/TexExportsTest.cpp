@@ -122,7 +122,7 @@ TEST_F(TexImportTest, LineEndInsideATextGroupIsASpace) {
 // A comment inside a formula stays a comment: its "$" and braces are not the formula's.
 TEST_F(TexImportTest, CommentInsideAFormulaIsAComment) {
   EXPECT_EQ(ImportAndReload("$a % costs $5 {\nb$ c\n"),
-            "<body><p><mblock><munit italic=\"1\">a</munit><tex>% costs $5 {</tex>"
+            "<body><p><mblock><munit italic=\"1\">a</munit><tex>% costs $5 {</tex><br/>"
             "<munit italic=\"1\">b</munit></mblock> c</p></body>");
 }
 

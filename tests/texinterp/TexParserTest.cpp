@@ -196,6 +196,17 @@ TEST_F(TexParseTest, AccentsAlphabetsSpacesAndSizesTranslate) {
   });
 }
 
+// «$\displaystyle a\mathbf{b}$» was exported «$a$\mathbf{b}»: the editor moved the
+// style's span and the TeX source in it out of the formula. Beside TeX source the style
+// switch stays source.
+TEST_F(TexParseTest, StyleSwitchBesideTexSourceStaysSource) {
+  ExpectCases({
+      {"$\\displaystyle a\\mathbf{b}$",
+       "<p><mblock><tex>\\displaystyle </tex><munit italic=\"1\">a</munit><tex>\\mathbf{b}</tex></mblock></p>"},
+      {"$\\textstyle a$", "<p><mblock><span displaystyle=\"false\"><munit italic=\"1\">a</munit></span></mblock></p>"},
+  });
+}
+
 TEST_F(TexParseTest, UnknownScriptCommandIsKept) {
   ExpectCases({
       {"$x^\\mathrm{d}$",
