@@ -214,6 +214,9 @@ void AppendParagraph(std::string& out, const xml::Node& p, const LatexOptions& o
   if (where.source && style.empty() && align.empty()) {
     // The author's line as it was: an empty one ends the paragraph (one empty line is
     // enough, whatever stood before it).
+    // A line end the line itself ends with (a stray one at the file's end) is the
+    // line's own: one line end follows it.
+    while (line.ends_with('\n')) line.pop_back();
     if (line.empty() && out.ends_with("\n\n")) return;
     out += line + where.BlockEnd();
     return;

@@ -920,18 +920,54 @@ class TextWriter {
   void TakeRunsOf(const xml::Node& line, bool standTogether) {
     std::string runs;
     runsStand_ = standTogether || (CollectRuns(runs, line) && TexSourceStands(runs));
+    sourceLine_ = Named(line, u"p") && line.getAttribute(std::string_view("texline")) == u"1";
   }
 
   void Children(std::string& out, const xml::Node& parent) {
-    for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) Node(out, child);
+    for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
+      if (const char* command = WrapperCommand(child)) {
+        child = WrappedRun(out, command, child);
+      } else {
+        Node(out, child);
+      }
+    }
   }
 
  private:
-  void Wrapped(std::string& out, const char* command, const xml::Node& element) {
+  static const char* WrapperCommand(const xml::Node& node) {
+    if (node.nodeType() != xml::NodeType::Element) return nullptr;
+    if (Named(node, u"i")) return "\\textit";
+    if (Named(node, u"b")) return "\\textbf";
+    if (Named(node, u"u")) return "\\underline";
+    if (Named(node, u"s")) return "\\sout";
+    if (Named(node, u"sup")) return "\\textsuperscript";
+    if (Named(node, u"sub")) return "\\textsubscript";
+    return nullptr;
+  }
+
+  // A wrapper and the ones of its kind that follow it with only TeX source between them
+  // are one group: the editor parts «\textit{A\mdash B \latex/}» around its TeX source,
+  // and the source belongs inside (\latex wants its "/" after it). Returns the last node
+  // written.
+  xml::Node WrappedRun(std::string& out, const char* command, const xml::Node& first) {
+    xml::Node last = first;
+    for (xml::Node next = first.nextSibling(); next; next = next.nextSibling()) {
+      if (Named(next, u"tex")) continue;
+      if (WrapperCommand(next) == command) {
+        last = next;
+        continue;
+      }
+      break;
+    }
     out += command;
     out += "{";
-    Children(out, element);
+    for (xml::Node node = first;; node = node.nextSibling()) {
+      if (Named(node, u"tex")) Node(out, node);
+      else Children(out, node);
+      if (node == last) break;
+    }
     out += "}";
+    return last;
   }
 
   void Formula(std::string& out, const xml::Node& mblock) {
@@ -997,17 +1033,16 @@ class TextWriter {
       }
       return;
     }
-    if (Named(node, u"i")) return Wrapped(out, "\\textit", node);
-    if (Named(node, u"b")) return Wrapped(out, "\\textbf", node);
-    if (Named(node, u"u")) return Wrapped(out, "\\underline", node);
-    if (Named(node, u"s")) return Wrapped(out, "\\sout", node);
-    if (Named(node, u"sup")) return Wrapped(out, "\\textsuperscript", node);
-    if (Named(node, u"sub")) return Wrapped(out, "\\textsubscript", node);
+    if (const char* command = WrapperCommand(node)) {
+      WrappedRun(out, command, node);
+      return;
+    }
     if (Named(node, u"br")) {
-      if (display_ || runDepth_ > 0) {
+      if (display_ || runDepth_ > 0 || sourceLine_) {
         // The line end of source inside a display or a group the runs opened (a \vbox in a
-        // \def): "\\" there would end no line, and a blank line would end the display, so
-        // a line a comment ended keeps that end only.
+        // \def), or in a line of the author's source: "\\" there would end no line the
+        // author ended, and a blank line would end the display, so a line a comment ended
+        // keeps that end only.
         if (!out.ends_with('\n')) out += "\n";
       } else if (inCell_) {
         // A cell's lines stand in a one-column tabular of their own (see Table).
@@ -1192,6 +1227,7 @@ class TextWriter {
 
   const LatexWriterOptions& options_;
   bool runsStand_ = false;    // the line's tex runs stand together (TakeRunsOf)
+  bool sourceLine_ = false;   // the line is a line of an imported LaTeX file
   int runDepth_ = 0;          // groups the runs written so far opened, when they stand together
   bool display_ = false;      // between the opening and closing display delimiters of tex runs
   bool lineStarted_ = false;  // something visible written since the paragraph began

@@ -415,6 +415,13 @@ TEST(LatexImported, FaultsFoundInRealDocumentsAreMended) {
       {"dots between plus signs", "$a+\\dots+b$\n", "a+\\cdots+b"},
       {"nested font groups keep their spaces", "\\textit{one \\textbf{two} three}\n",
        "\\textit{one \\textbf{two} three}"},
+      // The editor parts a font group around the TeX source in it; \latex wants its "/".
+      {"a font group parted around TeX source is one group again",
+       "<p texline=\"1\"><i>A</i><tex>\\textendash </tex><i> user </i><tex>\\LaTeX</tex><i>/</i></p>",
+       "\\textit{A\\textendash  user \\LaTeX/}"},
+      // A line end in an author's line is a line end, never "\newline" after \printindex.
+      {"a line end in a source line", "<p texline=\"1\"><tex>\\relax</tex><br/></p><p texline=\"1\">x</p>",
+       "\\relax\nx\n"},
       {"verbatim spans keep their spaces", "\\verb*| a  b | and \\verb +x  y+ \\verb*  |z  |\n",
        "\\verb*| a  b | and \\verb +x  y+ \\verb*  |z  |"},
   });
