@@ -379,7 +379,7 @@ class MathWriter {
       } else if (Named(child, u"marray")) {
         Array(out, child);
       } else if (Named(child, u"tex")) {
-        TexRun(out, child, runsTogether);
+        child = TexRun(out, child, runsTogether);
       } else if (Named(child, u"box")) {
         Box(out, child);
       } else if (Named(child, u"char")) {
@@ -660,8 +660,13 @@ class MathWriter {
     for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
       if (!Named(child, u"tex")) continue;
       std::string run;
-      for (xml::Node part = child.firstChild(); part; part = part.nextSibling()) {
-        if (part.nodeType() == xml::NodeType::Text) run += Utf16ToUtf8(part.nodeValue());
+      // Runs side by side are one run (the editor holds a script's TeX source a
+      // character a run).
+      for (; Named(child, u"tex"); child = child.nextSibling()) {
+        for (xml::Node part = child.firstChild(); part; part = part.nextSibling()) {
+          if (part.nodeType() == xml::NodeType::Text) run += Utf16ToUtf8(part.nodeValue());
+        }
+        if (!Named(child.nextSibling(), u"tex")) break;
       }
       // A run that ends in a lone backslash would make a command of what follows it.
       std::size_t backslashes = 0;
@@ -672,14 +677,23 @@ class MathWriter {
     return TexSourceStands(joined);
   }
 
-  void TexRun(std::string& out, const xml::Node& tex, bool together) {
-    for (xml::Node child = tex.firstChild(); child; child = child.nextSibling()) {
-      if (child.nodeType() == xml::NodeType::Text) {
-        AppendTexSource(out, Utf16ToUtf8(child.nodeValue()), true, together);
-      } else if (Named(child, u"char")) {
-        AppendSourceCharacter(out, OwnText(child), true, options_.platex);
+  // A TeX run with the runs right after it, as one piece of source; returns the last
+  // run written.
+  xml::Node TexRun(std::string& out, const xml::Node& tex, bool together) {
+    std::string source;
+    xml::Node last = tex;
+    for (xml::Node run = tex; Named(run, u"tex"); run = run.nextSibling()) {
+      last = run;
+      for (xml::Node child = run.firstChild(); child; child = child.nextSibling()) {
+        if (child.nodeType() == xml::NodeType::Text) {
+          source += Utf16ToUtf8(child.nodeValue());
+        } else if (Named(child, u"char")) {
+          AppendSourceCharacter(source, OwnText(child), true, options_.platex);
+        }
       }
     }
+    AppendTexSource(out, source, true, together);
+    return last;
   }
 
   void Box(std::string& out, const xml::Node& box) {
@@ -718,18 +732,20 @@ class MathWriter {
       } else if (Named(child, u"munit")) {
         Unit(row.cells.back(), child, true);
       } else {
-        SequenceOne(row.cells.back(), child);
+        child = SequenceOne(row.cells.back(), child);
       }
     }
     return row;
   }
 
-  void SequenceOne(std::string& out, const xml::Node& node) {
+  // One item of an array row; returns the last node written (runs side by side are one).
+  xml::Node SequenceOne(std::string& out, const xml::Node& node) {
+    if (Named(node, u"tex")) return TexRun(out, node, false);  // a group never spans cells
     if (Named(node, u"marray")) Array(out, node);
-    else if (Named(node, u"tex")) TexRun(out, node, false);  // a group never spans cells
     else if (Named(node, u"span") && StyleOf(node) != nullptr) StyledSpan(out, node, true);
     else if (Named(node, u"span")) Sequence(out, node, true);
     else if (Named(node, u"char")) AppendEntityMath(out, OwnText(node));
+    return node;
   }
 
  public:

@@ -383,9 +383,14 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
       appendTex(parent, command);
       return;
     }
-    case kMathCommand:
+    case kMathCommand: {
+      // «\text {by Axiom 1.}»: TeX passes over the blanks before a command's argument.
+      std::size_t at = pos;
+      while (at < end && (text[at] == ' ' || text[at] == '\t')) ++at;
+      if (at > pos && at < end && text[at] == '{' && token.size() > 1 && IsAsciiLetter(token.back())) pos = at;
       interpretCommand(parent, text, pos, token);
       return;
+    }
     case kMathFbox: {
       std::size_t inner = pos;
       std::size_t last = 0;

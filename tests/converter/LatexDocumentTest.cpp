@@ -419,6 +419,11 @@ TEST(LatexImported, FaultsFoundInRealDocumentsAreMended) {
       {"a font group parted around TeX source is one group again",
        "<p texline=\"1\"><i>A</i><tex>\\textendash </tex><i> user </i><tex>\\LaTeX</tex><i>/</i></p>",
        "\\textit{A\\textendash  user \\LaTeX/}"},
+      // The editor holds a script's TeX source a character a run: the runs are one source.
+      {"TeX runs side by side are one source",
+       "<p><mblock><munit>x<mlink type=\"rsup\"><tex>\\</tex><tex>m</tex><tex>a</tex><tex>t</tex><tex>h</tex>"
+       "<tex>r</tex><tex>m</tex><tex>{d}</tex></mlink></munit></mblock></p>",
+       "$x^{\\mathrm{d}}$"},
       // A line end in an author's line is a line end, never "\newline" after \printindex.
       {"a line end in a source line", "<p texline=\"1\"><tex>\\relax</tex><br/></p><p texline=\"1\">x</p>",
        "\\relax\nx\n"},
