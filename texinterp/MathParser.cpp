@@ -388,7 +388,7 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
       std::size_t at = pos;
       while (at < end && (text[at] == ' ' || text[at] == '\t')) ++at;
       if (at > pos && at < end && text[at] == '{' && token.size() > 1 && IsAsciiLetter(token.back())) pos = at;
-      interpretCommand(parent, text, pos, token);
+      interpretCommand(parent, text, pos, token, true);
       return;
     }
     case kMathFbox: {

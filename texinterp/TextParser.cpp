@@ -347,7 +347,8 @@ void interpretTextRange(xml::Node element, std::string_view text, std::size_t& p
   }
 }
 
-void interpretCommand(xml::Node element, std::string_view text, std::size_t& pos, std::string_view token) {
+void interpretCommand(xml::Node element, std::string_view text, std::size_t& pos, std::string_view token,
+                      bool math) {
   std::string command(token);
   const bool bare = token == "\\left" || token == "\\right" || token == "\\it" || token == "\\textit" ||
                     token == "\\bf" || token == "\\textbf";
@@ -387,12 +388,20 @@ void interpretCommand(xml::Node element, std::string_view text, std::size_t& pos
   }
 
   std::size_t from = 0;
+  std::size_t lineStart = 0;
   for (std::size_t i = 0; i < command.size();) {
+    if (math && (command[i] == '\r' || command[i] == '\n') && command.find('%', lineStart) >= i) {
+      // In a formula the line end is a space (a line whose comment ends here keeps it).
+      const std::size_t length = command.compare(i, 2, "\r\n") == 0 ? 2 : 1;
+      command.replace(i, length, " ");
+      lineStart = ++i;
+      continue;
+    }
     if (command[i] == '\r' || command[i] == '\n') {
       appendTex(element, std::string_view(command).substr(from, i - from));
       element.appendNewElement(std::string_view("br"));
       i += command.compare(i, 2, "\r\n") == 0 ? 2 : 1;
-      from = i;
+      from = lineStart = i;
     } else {
       i += CharLength(command, i);
     }

@@ -204,6 +204,8 @@ TEST_F(TexParseTest, StyleSwitchBesideTexSourceStaysSource) {
       {"$\\displaystyle a\\mathbf{b}$",
        "<p><mblock><tex>\\displaystyle </tex><munit italic=\"1\">a</munit><tex>\\mathbf{b}</tex></mblock></p>"},
       {"$\\textstyle a$", "<p><mblock><span displaystyle=\"false\"><munit italic=\"1\">a</munit></span></mblock></p>"},
+      // What a command takes over a line end stays in the formula, the line end a space.
+      {"$\\hbox{$e^+\n+\\nu$} x$", "<p><mblock><tex>\\hbox{$e^+ +\\nu$} </tex><munit italic=\"1\">x</munit></mblock></p>"},
       // TeX passes over blanks before an argument: «\text {by Axiom 1.}» keeps its words.
       {"$a \\text {by Axiom 1.}$", "<p><mblock><munit italic=\"1\">a</munit><tex>\\text{by Axiom 1.}</tex></mblock></p>"},
   });
