@@ -562,7 +562,8 @@ class MathWriter {
 
     if (record != nullptr && record->IsFractional()) {
       // The command is the styled span's for this fraction only, not for those inside it.
-      const std::string command = std::exchange(fraction_, "\\frac");
+      std::string command = std::exchange(fraction_, "\\frac");
+      if (text == "contfrac") command = "\\cfrac";
       base = command + "{" + Content(links.upper) + "}{" + Content(links.under) + "}";
       usedUnder = usedUpper = true;
     } else if (record != nullptr && record->IsSqrt()) {
@@ -590,6 +591,12 @@ class MathWriter {
       usedUnder = true;
       usedUpper = baseAbove;
       limits = true;  // an upper link labels the accent (\overbrace{..}^{..})
+    } else if (entity && (text == "xrightarrow" || text == "xleftarrow") && (links.upper || links.under)) {
+      // An extensible arrow takes what stands above it as its argument, below it in brackets.
+      base = "\\" + text;
+      if (links.under) base += "[" + Content(links.under) + "]";
+      base += "{" + Content(links.upper) + "}";
+      usedUnder = usedUpper = true;
     } else {
       base = Symbol(unit, text, entity, inArray);
       limits = record != nullptr && (record->IsBigSymbol() || record->IsFunction());

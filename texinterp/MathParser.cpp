@@ -444,17 +444,28 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
     case kMathFraction: {
       // "\dfrac" and "\tfrac" are the fraction in a fixed style: a span around the one
       // fraction the document knows says which, so that the export writes them again.
+      // "\\cfrac" is the code table's continued fraction.
       xml::Node holder = parent;
-      if (token != "\\frac") {
+      if (token == "\\dfrac" || token == "\\tfrac") {
         holder = parent.appendNewElement(std::string_view("span"));
         holder.setAttribute(std::string_view("displaystyle"),
                                     std::string_view(token == "\\dfrac" ? "true" : "false"));
       }
-      auto unit = appendUnit(holder, "frac", false, true);
+      auto unit = appendUnit(holder, token == "\\cfrac" ? "contfrac" : "frac", false, true);
       skipBlanksBefore(text, pos, end);
       attachScript(unit, text, pos, end, kScriptUpper);
       skipBlanksBefore(text, pos, end);
       attachScript(unit, text, pos, end, kScriptUnder);
+      return;
+    }
+    case kMathExtensibleArrow: {
+      // «\xrightarrow[below]{above}»: the arrow with what stands below and above it.
+      auto unit = appendUnit(parent, token, false, true);
+      skipBlanksBefore(text, pos, end);
+      if (directly(text, pos, end, '[')) attachScript(unit, text, pos, end, kScriptUnder);
+      skipBlanksBefore(text, pos, end);
+      if (directly(text, pos, end, '{')) attachScript(unit, text, pos, end, kScriptUpper);
+      trailingScripts(unit, text, pos, end);
       return;
     }
     case kMathLimitsOperator: {

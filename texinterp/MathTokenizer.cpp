@@ -104,8 +104,12 @@ int ReadMathCommand(std::string_view text, std::size_t& pos, std::size_t end, st
     kind = kMathAccentBelow;
   } else if (token == "\\sqrt") {
     kind = kMathRoot;
-  } else if (token == "\\frac" || token == "\\dfrac" || token == "\\tfrac") {
+  } else if (token == "\\frac" || token == "\\dfrac" || token == "\\tfrac" || token == "\\cfrac") {
     kind = kMathFraction;
+  } else if (std::string name; (token == "\\xrightarrow" || token == "\\xleftarrow") && lookupEntityName(token, name)) {
+    token = std::move(name);
+    SkipBlanksWithin(text, pos, end);
+    return kMathExtensibleArrow;
   } else if (IsOneOf(token, kDelimiterSizes)) {
     // The delimiter that follows is read as an ordinary character; "." is the empty
     // delimiter and shows nothing.

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "converter/EntityForms.h"
 #include "converter/LatexOptions.h"
 #include "tests/converter/ConverterTestSupport.h"
 #include "tests/converter/LatexTestSupport.h"
@@ -301,6 +302,52 @@ TEST(LatexFormulaSet, JapaneseSentencesWithFormulasCompileWithPlatexAndComeBackA
   EXPECT_EQ(CompileErrors(run, "platex", set), "") << "see " << (run.folder / "japanese.log");
   EXPECT_EQ(RunIn(run.folder, "dvipdfmx japanese.dvi"), 0);
   EXPECT_TRUE(fs::exists(run.folder / "japanese.pdf"));
+}
+
+}  // namespace
+
+namespace {
+
+// The commands that formulas of a TeX text keep as TeX runs (each run's first command).
+std::set<std::string> TexRunCommands(const std::string& tex) {
+  std::set<std::string> commands;
+  xml::Node body;
+  if (!interpretTEXSTRtoXMLDOM(tex.c_str(), &body)) return commands;
+  for (const xml::Node& formula : tex_test::Elements(body, u"mblock")) {
+    for (const xml::Node& run : tex_test::Elements(formula, u"tex")) {
+      const std::string source = Utf8(run.text());
+      const std::size_t at = source.find('\\');
+      if (at == std::string::npos) continue;
+      std::size_t end = at + 1;
+      while (end < source.size() && std::isalpha(static_cast<unsigned char>(source[end])) != 0) ++end;
+      if (end > at + 1) commands.insert(source.substr(at, end - at));
+    }
+  }
+  return commands;
+}
+
+// Every command that names a character of the code table (some entity's LaTeX form is
+// that command) translates: the formulas of both sets keep none as TeX source, so that
+// the editor reads them as the symbols, accents and alphabets they are.
+TEST(LatexFormulaSet, NoFormulaKeepsAsSourceACommandTheTablesCarry) {
+  std::set<std::string> carried;
+  for (const std::string& name : converter::EntityFormNames()) {
+    const converter::EntityForm* form = converter::FindEntityForm(name);
+    if (form != nullptr && form->latexMath.size() > 1 && form->latexMath[0] == '\\' &&
+        form->latexMath.find_first_of("{ ") == std::string::npos) {
+      carried.insert(form->latexMath);
+    }
+  }
+  ASSERT_GT(carried.size(), 300U);
+  std::string kept;
+  for (const auto& [file, displayed] : {std::pair<const char*, bool>{"formulas.txt", true}, {"formulas-ja.txt", false}}) {
+    for (const std::string& line : ReadSet(kSets / file)) {
+      for (const std::string& command : TexRunCommands(displayed ? "\\[" + line + "\\]" : line)) {
+        if (carried.contains(command)) kept += std::string(file) + ": " + command + " in " + line + "\n";
+      }
+    }
+  }
+  EXPECT_EQ(kept, "");
 }
 
 }  // namespace

@@ -173,7 +173,14 @@ TEST_F(TexParseTest, AccentsAlphabetsSpacesAndSizesTranslate) {
   tables.texToEntity["\\dots"] = "ldots";
   tables.texToEntity["\\cdots"] = "cdots";
   tables.texToEntity[","] = "comma";
+  tables.texToEntity["\\xrightarrow"] = "xrightarrow";
   ExpectCases({
+      // The continued fraction and the extensible arrows are the code table's structures.
+      {"$\\cfrac{1}{2}$", "<p><mblock><munit entity=\"1\">contfrac<mlink type=\"upper\"><munit>1</munit></mlink>"
+                          "<mlink type=\"under\"><munit>2</munit></mlink></munit></mblock></p>"},
+      {"$\\xrightarrow[a]{f}$", "<p><mblock><munit entity=\"1\">xrightarrow<mlink type=\"under\"><munit italic=\"1\">a"
+                                "</munit></mlink><mlink type=\"upper\"><munit italic=\"1\">f</munit></mlink></munit>"
+                                "</mblock></p>"},
       {"$\\bar{x}$", "<p><mblock><munit entity=\"1\">overline<mlink type=\"under\"><munit italic=\"1\">x</munit>"
                       "</mlink></munit></mblock></p>"},
       {"$\\widehat{ab}$", "<p><mblock><munit entity=\"1\">widehat<mlink type=\"under\"><munit italic=\"1\">a</munit>"

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ xml::Document FormulaDocument(const std::vector<std::string>& formulas) {
 // grouping braces, sizing (\left \right \big), upright and text wrappers and the spelling
 // of the same symbol are not compared.
 std::string Normalized(std::string tex) {
+  // The reader writes an extensible arrow as the arrow with its label set over it.
+  static const std::regex kExtensible(R"(\\x(right|left)arrow\{([^{}]*)\})");
+  tex = std::regex_replace(tex, kExtensible, "\\overset{$2}{\\$1arrow}");
   const std::pair<std::string_view, std::string_view> kSame[] = {
       {"^{\\prime\\prime\\prime}", "'''"},
       {"^{\\prime\\prime}", "''"},
