@@ -125,7 +125,8 @@ bool FollowShortVerbCommand(std::string_view text, std::size_t& pos, std::size_t
 
 std::string ShortVerbsOfPreamble(std::string_view preamble) {
   std::string shortVerbs;
-  for (const std::string_view cls : {"{amsldoc}", "{amsdtx}"}) {
+  // LaTeX's own guides (ltxguide, ltxdoc) and the AMS documentation classes.
+  for (const std::string_view cls : {"{amsldoc}", "{amsdtx}", "{ltxguide}", "{ltxdoc}"}) {
     const std::size_t at = preamble.find(cls);
     if (at != std::string_view::npos && preamble.substr(0, at).rfind("\\documentclass") != std::string_view::npos) {
       shortVerbs.push_back('|');

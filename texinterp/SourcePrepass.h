@@ -38,7 +38,7 @@ inline std::string_view ReadVerbatimSpan(std::string_view text, std::size_t& pos
 
 // The short verbatim characters a preamble leaves in force: those of its
 // \MakeShortVerb commands not taken back by \DeleteShortVerb, and "|" of the classes that
-// make it one (amsldoc, amsdtx).
+// make it one (amsldoc, amsdtx, ltxguide, ltxdoc).
 std::string ShortVerbsOfPreamble(std::string_view preamble);
 
 // Appends text[start, end) to out with verbatim spans marked. shortVerbs: the short

@@ -219,6 +219,13 @@ std::size_t findCommand(std::string_view source, std::string_view command) {
       const auto lineEnd = source.find('\n', i);
       if (lineEnd == std::string_view::npos) break;
       i = lineEnd + 1;
+    } else if (c == '\\' && (source.substr(i).starts_with("\\begin{verbatim}") ||
+                              source.substr(i).starts_with("\\begin{verbatim*}"))) {
+      // A verbatim environment shows a document's "\end{document}" as text.
+      const bool starred = source[i + 15] == '*';
+      const auto close = source.find(starred ? "\\end{verbatim*}" : "\\end{verbatim}", i);
+      if (close == std::string_view::npos) break;
+      i = close + 1;
     } else if (c == '\\') {
       if (source.substr(i).starts_with(command)) return i;
       i += 1 + CharLength(source, i + 1);

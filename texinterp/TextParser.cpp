@@ -255,7 +255,16 @@ void interpretParagraph(xml::Node element, std::string_view text, std::size_t& p
         appendSourceText(element, token);
         break;
       case kTextSpace: element.appendNewText(std::string_view(" ")); break;
-      case kTextSymbol: appendTextSymbol(element, token); break;
+      case kTextSymbol:
+        // A symbol's name followed by an argument («\arg{cmd}» in LaTeX's guides) is a
+        // command the document defines for itself: it stays source with its argument.
+        if (token.size() > 2 && IsAsciiLetter(token.back()) && pos < text.size() && text[pos] == '{' &&
+            isNonEmptyGroup(text, pos)) {
+          interpretCommand(element, text, pos, token);
+        } else {
+          appendTextSymbol(element, token);
+        }
+        break;
       case kTextSpecialChar:
         // A tie is a space the line is not broken at.
         if (token == "~") {

@@ -120,6 +120,19 @@ TEST_F(TexImportTest, LineEndInsideATextGroupIsASpace) {
 }
 
 // A comment inside a formula stays a comment: its "$" and braces are not the formula's.
+// A manual that shows a document in a verbatim environment lost everything after the
+// shown "\end{document}".
+TEST_F(TexImportTest, DocumentCommandsInAVerbatimAreText) {
+  std::string preamble;
+  const std::string body = Import(
+      "\\documentclass{article}\n\\begin{document}\n\\begin{verbatim}\n\\begin{document}\n\\end{document}\n"
+      "\\end{verbatim}\nAfter.\n\\end{document}\n",
+      &preamble);
+  EXPECT_EQ(preamble, "\\documentclass{article}\n");
+  EXPECT_NE(body.find("<p><tex>\\end{document}</tex></p>"), std::string::npos) << body;
+  EXPECT_NE(body.find("<p>After.</p>"), std::string::npos) << body;
+}
+
 TEST_F(TexImportTest, CommentInsideAFormulaIsAComment) {
   EXPECT_EQ(ImportAndReload("$a % costs $5 {\nb$ c\n"),
             "<body><p><mblock><munit italic=\"1\">a</munit><tex>% costs $5 {</tex><br/>"

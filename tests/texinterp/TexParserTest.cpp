@@ -60,6 +60,8 @@ TEST_F(TexParseTest, TextSymbolsAreCharactersAndEntityReferences) {
       {"\\alpha is", "<p><char>alpha</char> is</p>"},
       {"\\ldots.", "<p><char>ldots</char>.</p>"},
       {"\\S 1", "<p><char>S</char> 1</p>"},
+      // With an argument the name is a command of the document's own: «\arg{cmd}».
+      {"\\alpha{cmd} \\alpha{} x", "<p><tex>\\alpha{cmd} </tex> <char>alpha</char><tex>{</tex><tex>}</tex> x</p>"},
   });
 }
 
@@ -312,7 +314,7 @@ TEST_F(TexParseTest, DeepNestingIsKeptAsSource) {
 // fragment without "$" keeps its scripts and braces as source beside its symbols...
 TEST_F(TexParseTest, PastedFragmentsAsText) {
   ExpectCases({
-      {"\\frac{a}{b}", "<p><char>frac</char><tex>{</tex>a<tex>}</tex><tex>{</tex>b<tex>}</tex></p>"},
+      {"\\frac{a}{b}", "<p><tex>\\frac{a}{b}</tex></p>"},
       {"x^{2}+y_1", "<p>x<tex>^</tex><tex>{</tex>2<tex>}</tex>+y<tex>_</tex>1</p>"},
       {"\\sqrt[3]{x}", "<p><char>smallsqrt</char>[3]<tex>{</tex>x<tex>}</tex></p>"},
       {"\\sum_{i=1}^{n} i^2",
