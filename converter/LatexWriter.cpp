@@ -890,6 +890,15 @@ bool DisplayAfter(std::string_view source, bool display) {
 
 namespace {
 
+// Whether LaTeX text ends in an accent control symbol (\" \' \` \^ \~ \= \.) that is not
+// itself escaped.
+bool EndsInAccentCommand(std::string_view latex) {
+  if (latex.size() < 2 || std::string_view("\"'`^~=.").find(latex.back()) == std::string_view::npos) return false;
+  std::size_t backslashes = 0;
+  for (std::size_t i = latex.size() - 1; i > 0 && latex[i - 1] == '\\'; --i) ++backslashes;
+  return backslashes % 2 == 1;
+}
+
 // TeX source with the editor's named spaces (an em space where the import read
 // "\\quad" beside a TeX run, a four-per-em space for "\\,") written by their forms, which
 // either engine reads.
@@ -1011,6 +1020,17 @@ class TextWriter {
     if (type == xml::NodeType::Text || type == xml::NodeType::CData) {
       const std::string text = Utf16ToUtf8(node.nodeValue());
       if (text.find_first_not_of(" \t\r\n") != std::string::npos) lineStarted_ = true;
+      if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x80 && EndsInAccentCommand(out)) {
+        // An accent of the author's source («\"» before «¶») takes one token: the character
+        // it stands on goes in a group of its own.
+        std::size_t next = 0;
+        text::NextCodePoint(text, next);
+        out += "{";
+        AppendEscapedText(out, std::string_view(text).substr(0, next), options_.platex);
+        out += "}";
+        AppendEscapedText(out, std::string_view(text).substr(next), options_.platex);
+        return;
+      }
       AppendEscapedText(out, text, options_.platex);
       return;
     }

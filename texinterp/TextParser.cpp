@@ -106,6 +106,26 @@ std::size_t findEnvironmentEnd(std::string_view text, std::size_t pos, std::stri
   return std::string_view::npos;
 }
 
+// The index of the "\]" that closes a display whose content starts at pos, else npos;
+// comments, verbatim spans and escaped characters are passed over.
+std::size_t findBracketDisplayEnd(std::string_view text, std::size_t pos) {
+  for (std::size_t i = pos; i < text.size();) {
+    const char c = text[i];
+    if (c == '%') {
+      while (i < text.size() && text[i] != '\n') ++i;
+    } else if (c == kVerbatimOpen) {
+      i = VerbatimSpanEnd(text, i, text.size()) + 1;
+    } else if (c == '\\') {
+      if (i + 1 < text.size() && text[i + 1] == ']') return i;
+      if (i + 1 < text.size() && text[i + 1] == '[') return std::string_view::npos;  // a new display: none closes
+      i += i + 1 < text.size() ? 1 + CharLength(text, i + 1) : 1;
+    } else {
+      i += CharLength(text, i);
+    }
+  }
+  return std::string_view::npos;
+}
+
 // Displayed formulas: "$$", "\[" and the equation environments. Ends the paragraph.
 void interpretDisplay(xml::Node element, std::string_view text, std::size_t& pos, std::size_t end, int kind,
                       const std::string& token) {
@@ -128,16 +148,17 @@ void interpretDisplay(xml::Node element, std::string_view text, std::size_t& pos
   skipSpaces(text, pos, end + 1);
   skipOneLineEnd(text, pos);
   auto block = element.appendNewElement(std::string_view("mblock"));
-  const std::size_t close =
-      kind == kTextDisplayEnvironment ? findEnvironmentEnd(text, pos, token) : std::string_view::npos;
+  // An environment ends at its own end, past any other display inside it (an align*
+  // inside a gather); "\[" at its "\]", past a "$" of a text cell inside it.
+  const std::size_t close = kind == kTextDisplayEnvironment ? findEnvironmentEnd(text, pos, token)
+                            : kind == kTextDisplayBracket   ? findBracketDisplayEnd(text, pos)
+                                                            : std::string_view::npos;
   if (close != std::string_view::npos && close <= end) {
-    // An environment ends at its own end, past any other display inside it (an align*
-    // inside a gather).
     std::size_t last = close;
     if (last > pos && text[last - 1] == '\n') --last;
     if (last > pos && text[last - 1] == '\r') --last;
     mathRun(block, text, pos, last);
-    pos = std::max(pos, close + token.size() + 6);
+    pos = std::max(pos, close + (kind == kTextDisplayBracket ? 2 : token.size() + 6));
   } else {
     interpretMathSpan(block, text, pos);
   }

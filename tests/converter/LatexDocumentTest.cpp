@@ -424,6 +424,9 @@ TEST(LatexImported, FaultsFoundInRealDocumentsAreMended) {
        "<p><mblock><munit>x<mlink type=\"rsup\"><tex>\\</tex><tex>m</tex><tex>a</tex><tex>t</tex><tex>h</tex>"
        "<tex>r</tex><tex>m</tex><tex>{d}</tex></mlink></munit></mblock></p>",
        "$x^{\\mathrm{d}}$"},
+      // «\"\textparagraph» came back as «\"¶», whose accent took half a character.
+      {"an accent before a character beyond ASCII", "<p><tex>\\\"</tex>\u00B6 and <tex>\\'</tex>\u00E9t\u00E9</p>",
+       "\\\"{\u00B6} and \\'{\u00E9}t\u00E9"},
       // A line end in an author's line is a line end, never "\newline" after \printindex.
       {"a line end in a source line", "<p texline=\"1\"><tex>\\relax</tex><br/></p><p texline=\"1\">x</p>",
        "\\relax\nx\n"},

@@ -152,8 +152,15 @@ TEST_F(TexParseTest, DisplayEnvironmentsAreFormulas) {
                     "<tex>\\end{" + environment + "}</tex></p></body>");
   }
   // alignat's number of columns stays with its opening; an environment ends at its own
-  // end, past another display inside it.
+  // end, past another display inside it; "\[" at its "\]", past a text cell's "$".
   ExpectCases({
+      {"\\[a \\text{if $x$} b\\]c",
+       "<p><tex>\\[</tex><mblock><munit italic=\"1\">a</munit><tex>\\text{if $x$} </tex><munit italic=\"1\">b</munit>"
+       "</mblock><tex>\\]</tex></p><p>c</p>"},
+      {"\\[\\begin{array}{l} x & if $y$ \\end{array}\\]",
+       "<p><tex>\\[</tex><mblock><tex>\\begin{array}{l} </tex><munit italic=\"1\">x</munit><tex>&amp;</tex>"
+       "<munit italic=\"1\">i</munit><munit italic=\"1\">f</munit><tex>$</tex><munit italic=\"1\">y</munit><tex>$</tex>"
+       "<tex>\\end{array}</tex></mblock><tex>\\]</tex></p>"},
       {"\\begin{alignat}{2}\nx&=1\n\\end{alignat}",
        "<p><tex>\\begin{alignat}{2}</tex><br/><mblock><munit italic=\"1\">x</munit><tex>&amp;</tex>"
        "<munit entity=\"1\">equal</munit><munit>1</munit></mblock><br/><tex>\\end{alignat}</tex></p>"},
