@@ -899,6 +899,17 @@ bool EndsInAccentCommand(std::string_view latex) {
   return backslashes % 2 == 1;
 }
 
+// Whether LaTeX text ends in a control word (a backslash and letters) that is not
+// itself escaped.
+bool EndsInControlWord(std::string_view latex) {
+  std::size_t i = latex.size();
+  while (i > 0 && IsAsciiLetter(latex[i - 1])) --i;
+  if (i == latex.size() || i == 0 || latex[i - 1] != '\\') return false;
+  std::size_t backslashes = 0;
+  for (std::size_t k = i; k > 0 && latex[k - 1] == '\\'; --k) ++backslashes;
+  return backslashes % 2 == 1;
+}
+
 // TeX source with the editor's named spaces (an em space where the import read
 // "\\quad" beside a TeX run, a four-per-em space for "\\,") written by their forms, which
 // either engine reads.
@@ -1020,6 +1031,14 @@ class TextWriter {
     if (type == xml::NodeType::Text || type == xml::NodeType::CData) {
       const std::string text = Utf16ToUtf8(node.nodeValue());
       if (text.find_first_not_of(" \t\r\n") != std::string::npos) lineStarted_ = true;
+      if (text.starts_with(' ') && EndsInControlWord(out)) {
+        // The import keeps a space a command took with it in the command's run: a space
+        // after a command that ends its run was a tie («\LaTeX~format»), which the editor
+        // holds as a space and TeX would pass over.
+        out += "~";
+        AppendEscapedText(out, std::string_view(text).substr(1), options_.platex);
+        return;
+      }
       if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x80 && EndsInAccentCommand(out)) {
         // An accent of the author's source («\"» before «¶») takes one token: the character
         // it stands on goes in a group of its own.

@@ -427,6 +427,9 @@ TEST(LatexImported, FaultsFoundInRealDocumentsAreMended) {
       // «\"\textparagraph» came back as «\"¶», whose accent took half a character.
       {"an accent before a character beyond ASCII", "<p><tex>\\\"</tex>\u00B6 and <tex>\\'</tex>\u00E9t\u00E9</p>",
        "\\\"{\u00B6} and \\'{\u00E9}t\u00E9"},
+      // «\LaTeX~format» came back as «\LaTeX format», the editor holding the tie as a space.
+      {"a tie after a command", "<p><tex>\\LaTeX</tex> format and <tex>\\LaTeX </tex>is</p>",
+       "\\LaTeX~format and \\LaTeX is"},
       // A line end in an author's line is a line end, never "\newline" after \printindex.
       {"a line end in a source line", "<p texline=\"1\"><tex>\\relax</tex><br/></p><p texline=\"1\">x</p>",
        "\\relax\nx\n"},
