@@ -357,6 +357,9 @@ TEST(XhtmlExport, DisplayedFormulasAreBlocksWithoutTheirTexMarks) {
       {"$$ a+b $$", nullptr, "block"},
       {"\\begin{equation} a=b \\end{equation}", nullptr, "block"},
       {"\\begin{eqnarray*} a=b \\end{eqnarray*}", nullptr, "block"},
+      // amsmath's displays: their bodies were text («a=/ 1 2»).
+      {"\\begin{gather} a=\\frac 1 2 \\end{gather}", nullptr, "block"},
+      {"\\begin{align*} x&=1 \\end{align*}", nullptr, "block"},
       {"\\( a+b \\)", nullptr, "inline"},
       {"$a$", nullptr, "inline"},
       {"see $a$ here", nullptr, "inline"},
