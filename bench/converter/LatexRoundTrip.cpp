@@ -4,7 +4,7 @@
 // kept, as XHTML with MathML and as a Word document. roundtrip_documents.sh compiles the
 // LaTeX and checks every file with the outside tools.
 //
-//   bench_latex_roundtrip SOURCE.tex OUT_FOLDER [platex|pdflatex]
+//   bench_latex_roundtrip SOURCE.tex|SOURCE.oml OUT_FOLDER [platex|pdflatex]
 //
 // Writes OUT_FOLDER/NAME-export.tex, NAME.xhtml, NAME.docx, NAME-imported.oml (the
 // import's document) and NAME.oml (the document as the control wrote it), and prints the formulas' TeX runs that name a command
@@ -80,17 +80,26 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The import, as File > Import > LaTeX File makes the document.
+  // The import, as File > Import > LaTeX File makes the document; a document of the
+  // editor's own (.oml, .xml) is opened as it is, with no preamble of its own.
   xml::Document imported;
-  imported.loadXML(std::string_view("<OrvaneDocument version=\"2.6\"><head/><body/></OrvaneDocument>"));
-  xml::Node body = imported.documentElement().selectSingleNode(std::string_view("body"));
-  char* preamble = nullptr;
-  if (!interpretTEXtoXMLDOM(source.string().c_str(), &imported, &body, &preamble)) {
-    std::fprintf(stderr, "%s was not imported\n", source.string().c_str());
-    return 1;
+  std::string preambleText;
+  if (source.extension() == ".oml" || source.extension() == ".xml") {
+    if (!imported.load(source.string())) {
+      std::fprintf(stderr, "%s was not opened\n", source.string().c_str());
+      return 1;
+    }
+  } else {
+    imported.loadXML(std::string_view("<OrvaneDocument version=\"2.6\"><head/><body/></OrvaneDocument>"));
+    xml::Node body = imported.documentElement().selectSingleNode(std::string_view("body"));
+    char* preamble = nullptr;
+    if (!interpretTEXtoXMLDOM(source.string().c_str(), &imported, &body, &preamble)) {
+      std::fprintf(stderr, "%s was not imported\n", source.string().c_str());
+      return 1;
+    }
+    preambleText = preamble != nullptr ? preamble : "";
+    interpreterDeletePreamble(&preamble);
   }
-  const std::string preambleText = preamble != nullptr ? preamble : "";
-  interpreterDeletePreamble(&preamble);
 
   // Through the editor: loaded into a control and written back.
   const HWND control =

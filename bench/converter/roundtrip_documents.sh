@@ -45,6 +45,9 @@ else
     "$docs/latex/base/fntguide.tex.gz:pdflatex"
     "$docs/latex/platex-tools/plextdelarray.tex.gz:platex"
     "@jlshort-math:platex"
+    # documents of the editor's own with equation arrays (Word and LibreOffice)
+    "$root/tests/fixtures/roundtrip/matrices-and-arrays.xml:platex"
+    "$root/tests/fixtures/roundtrip/more-markup.xml:platex"
   )
 fi
 
@@ -101,6 +104,24 @@ for entry in "${documents[@]}"; do
   [[ $engine == "$path" ]] && engine=pdflatex
   name=$(basename "$path" .gz)
   name=${name%.tex}
+  if [[ $path == *.xml || $path == *.oml ]]; then
+    # A document of the editor's own: its LaTeX export alone is compiled.
+    name=${name%.*}
+    folder=$work/$name
+    mkdir -p "$folder"
+    if ! "$build/bin/bench_latex_roundtrip" "$path" "$folder" "$engine" >"$folder/runs.txt" 2>"$folder/roundtrip.log"; then
+      echo "$name: the round trip failed:" >&2
+      cat "$folder/roundtrip.log" >&2
+      failed=1
+      continue
+    fi
+    cp "$folder/$name-export.tex" "$folder/$name.tex"
+    compile "$folder" "$name" "$engine"
+    cp "$folder/$name.log" "$folder/$name-export.log"
+    [[ -f $folder/$name.pdf ]] && cp "$folder/$name.pdf" "$folder/$name-export.pdf"
+    report+=("$folder|$name|$engine")
+    continue
+  fi
   folder=$work/$name
   mkdir -p "$folder"
   if [[ $path == *.gz ]]; then zcat "$path" >"$folder/$name.tex"; else cp "$path" "$folder/$name.tex"; fi
