@@ -20,6 +20,8 @@ PACKAGES=(
   chromium                            # pages of the HTML export opened headless for a screenshot
   # the LaTeX export compiled by the converter tests: platex, dvipdfmx, pdflatex, pdftotext
   texlive-lang-japanese texlive-latex-extra texlive-latex-recommended poppler-utils
+  # bench/converter/roundtrip_documents.sh: LibreOffice opens the Word export's formulas
+  libreoffice-writer-nogui libreoffice-math-nogui
   # Unified English Braille export: liblouis and its tables; lou_translate is the tests' oracle
   liblouis-dev liblouis-bin liblouis-data
   # libraries

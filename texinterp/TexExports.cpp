@@ -203,6 +203,9 @@ void interpretParagraphs(xml::Node body, std::string_view source, std::size_t po
     for (xml::Node added = previous.isNull() ? body.firstChild() : previous.nextSibling(); !added.isNull();
          added = added.nextSibling()) {
       SettleParagraph(added, texGroups);
+      // A file's lines are the lines of the author's source: the LaTeX export writes them
+      // back as such, a paragraph ending only where an empty line stands.
+      if (texGroups && added.isElementNamed(u"p")) added.setAttribute(std::string_view("texline"), std::string_view("1"));
     }
   }
 }
@@ -216,6 +219,13 @@ std::size_t findCommand(std::string_view source, std::string_view command) {
       const auto lineEnd = source.find('\n', i);
       if (lineEnd == std::string_view::npos) break;
       i = lineEnd + 1;
+    } else if (c == '\\' && (source.substr(i).starts_with("\\begin{verbatim}") ||
+                              source.substr(i).starts_with("\\begin{verbatim*}"))) {
+      // A verbatim environment shows a document's "\end{document}" as text.
+      const bool starred = source[i + 15] == '*';
+      const auto close = source.find(starred ? "\\end{verbatim*}" : "\\end{verbatim}", i);
+      if (close == std::string_view::npos) break;
+      i = close + 1;
     } else if (c == '\\') {
       if (source.substr(i).starts_with(command)) return i;
       i += 1 + CharLength(source, i + 1);
@@ -294,7 +304,8 @@ bool interpretTEXtoXMLDOM(const char* path, xml::Document* doc, xml::Node* body,
   }
   std::string prepared;
   prepared.reserve(source.size() - std::min(start, source.size()));
-  texinterp::prepareTexSource(source, start, source.size(), prepared);
+  texinterp::prepareTexSource(source, start, source.size(), prepared,
+                              split ? texinterp::ShortVerbsOfPreamble(preambleText) : std::string());
   // The prepared copy is all the parsers read.
   std::string().swap(source);
   texinterp::interpretParagraphs(*body, prepared, 0, true);

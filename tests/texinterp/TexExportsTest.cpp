@@ -26,6 +26,8 @@ protected:
   }
 
   // Imports the bytes; returns the body's markup and the preamble ("<none>" for none).
+  // Every line the import makes is marked as a line of the source (texline="1"), which
+  // the markup returned leaves out.
   std::string Import(std::string_view bytes, std::string* preambleOut = nullptr) {
     const auto path = WriteFile("import.tex", bytes);
     char* preamble = nullptr;
@@ -33,6 +35,10 @@ protected:
     if (preambleOut != nullptr) *preambleOut = preamble == nullptr ? "<none>" : preamble;
     interpreterDeletePreamble(&preamble);
     EXPECT_EQ(preamble, nullptr);
+    for (xml::Node line : body_.selectNodes(std::string_view("./p"))) {
+      EXPECT_EQ(line.getAttribute(std::string_view("texline")), u"1") << text::Utf16ToUtf8(line.xml());
+      line.removeAttribute(std::string_view("texline"));
+    }
     return text::Utf16ToUtf8(body_.xml());
   }
 
@@ -114,6 +120,19 @@ TEST_F(TexImportTest, LineEndInsideATextGroupIsASpace) {
 }
 
 // A comment inside a formula stays a comment: its "$" and braces are not the formula's.
+// A manual that shows a document in a verbatim environment lost everything after the
+// shown "\end{document}".
+TEST_F(TexImportTest, DocumentCommandsInAVerbatimAreText) {
+  std::string preamble;
+  const std::string body = Import(
+      "\\documentclass{article}\n\\begin{document}\n\\begin{verbatim}\n\\begin{document}\n\\end{document}\n"
+      "\\end{verbatim}\nAfter.\n\\end{document}\n",
+      &preamble);
+  EXPECT_EQ(preamble, "\\documentclass{article}\n");
+  EXPECT_NE(body.find("<p><tex>\\end{document}</tex></p>"), std::string::npos) << body;
+  EXPECT_NE(body.find("<p>After.</p>"), std::string::npos) << body;
+}
+
 TEST_F(TexImportTest, CommentInsideAFormulaIsAComment) {
   EXPECT_EQ(ImportAndReload("$a % costs $5 {\nb$ c\n"),
             "<body><p><mblock><munit italic=\"1\">a</munit><tex>% costs $5 {</tex><br/>"
@@ -287,8 +306,8 @@ TEST_F(TexLibraryImportTest, DocumentWithTheShippedTables) {
   EXPECT_STREQ(preamble, "\\documentclass{article}\n\\usepackage{amsmath}\n");
   interpreterDeletePreamble(&preamble);
   EXPECT_EQ(text::Utf16ToUtf8(body.xml()),
-            "<body><p><tex>\\section{</tex>Result<tex>}</tex> <char>section</char> 2 costs 50% <char>ldots</char>.</p>"
-            "<p>Let <mblock><munit italic=\"1\" entity=\"1\">alpha</munit><munit entity=\"1\">leq</munit>"
+            "<body><p texline=\"1\"><tex>\\section{</tex>Result<tex>}</tex> <char>section</char> 2 costs 50% "
+            "<char>ldots</char>.</p><p texline=\"1\">Let <mblock><munit italic=\"1\" entity=\"1\">alpha</munit><munit entity=\"1\">leq</munit>"
             "<munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink>"
             "<mlink type=\"under\"><munit>2</munit></mlink></munit></mblock> and <mblock>"
             "<munit italic=\"1\">x<mlink type=\"rsub\"><munit>1</munit></mlink>"
