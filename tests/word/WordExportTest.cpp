@@ -488,6 +488,21 @@ TEST(WordExport, WrittenCalculationsAndEquationArrays) {
   const std::string latex = Pandoc(docx, "latex");
   EXPECT_NE(latex.find(" + 34"), std::string::npos) << latex;
   EXPECT_NE(latex.find("x = 1 \\\\\ny = 2"), std::string::npos) << latex;
+  // LibreOffice opens the equation array as one (a stack of rows), with no unreadable cell.
+  const std::string soffice = SAYVANE_SOFFICE;
+  if (soffice.empty() || soffice.find("NOTFOUND") != std::string::npos) GTEST_SKIP() << "LibreOffice is not installed";
+  const fs::path office = OutputDir() / "office";
+  fs::remove_all(office);
+  RunProgram("'" + soffice + "' --headless -env:UserInstallation=file://" + (office / "profile").string() +
+             " --convert-to odt --outdir '" + office.string() + "' '" + docx.string() + "' >/dev/null 2>&1");
+  ASSERT_TRUE(fs::exists(office / "arrays.odt"));
+  std::string formulas;
+  for (int object = 1; object <= 4; ++object) {
+    formulas += RunProgram(std::string(SAYVANE_UNZIP) + " -p '" + (office / "arrays.odt").string() + "' 'Object " +
+                           std::to_string(object) + "/content.xml' 2>/dev/null");
+  }
+  EXPECT_NE(formulas.find("stack"), std::string::npos) << formulas;
+  EXPECT_EQ(formulas.find("\xC2\xBF"), std::string::npos) << formulas;
 }
 
 // A picture named relatively lies beside the document's file; a document without a file
