@@ -503,10 +503,46 @@ class Normaliser {
         return false;
       } else {
         xml::Node parent = node;
-        settled = Join(parent, r, s) && settled;
+        if (!JoinTextElements(parent, r, s, name)) settled = Join(parent, r, s) && settled;
       }
     }
     return settled;
+  }
+
+  // An element holding one text node and nothing else, not empty.
+  static bool HoldsOneText(const xml::Node& e) {
+    const xml::Node text = e.firstChild();
+    return text && !text.nextSibling() && text.nodeType() == xml::NodeType::Text && !IsEmptyText(text);
+  }
+
+  // The run of like elements from s on that each hold one text node, joined to a settled
+  // r that ends in text: their text is appended to r's last text node at once and r
+  // stays settled, as joining them one by one would leave it (text holds nothing the
+  // later steps act on). Joined one by one, each join would copy the text gathered so
+  // far: a TeX run written a character to an element would cost the square of its
+  // length. False, changing nothing, when r and s are not of that shape.
+  bool JoinTextElements(xml::Node& parent, const xml::Node& r, xml::Node s, const std::u16string& name) {
+    const xml::Node last = r.lastChild();
+    if (!last || last.nodeType() != xml::NodeType::Text || IsEmptyText(last) || !HoldsOneText(s) ||
+        settled_.Find(r) == nullptr) {
+      return false;
+    }
+    std::string joined(xml::nodeValueUtf8(last));
+    for (;;) {
+      joined += xml::nodeValueUtf8(s.firstChild());
+      xml::Node next = s.nextSibling();
+      parent.removeChild(s);
+      // Empty text nodes that follow a child go, as the merge walk drops them.
+      while (IsEmptyText(next)) {
+        const xml::Node following = next.nextSibling();
+        parent.removeChild(next);
+        next = following;
+      }
+      if (!next || next.nodeType() != xml::NodeType::Element || !Joinable(r, name, next) || !HoldsOneText(next)) break;
+      s = next;
+    }
+    xml::Node(last).setNodeValue(std::string_view(joined));
+    return true;
   }
 
   // r and the text nodes that follow it (s first) become one; empty ones simply go.

@@ -112,6 +112,17 @@ const Case kCases[] = {
      "p(mblock(i('x'),i('y')),mblock(i('uv')))"},
     {"mblock before text is descended", "<p><mblock><i>x</i><i>y</i></mblock>z</p>", "p(mblock(i('xy')),'z')"},
     {"empty first text node stays, empty followers go", "<p>|<b>x</b>|</p>", "p('',b('x'))"},
+    // A run of like elements holding one text each joins its text at once; whatever
+    // else a member holds is joined as by one join after another.
+    {"a run of texts joins across empty text nodes", "<p><tex>a</tex><tex>b</tex>|<tex>c</tex>|<tex>d</tex>e</p>",
+     "p(tex('abcd'),'e')"},
+    {"a run of texts goes on past a member of two texts", "<p><b>x</b><b>y</b><b>a|b</b><b>z</b></p>",
+     "p(b('xyabz'))"},
+    {"a run of texts goes on past a member holding an element",
+     "<p><b>x</b><b>y</b><b><i>q</i></b><b>z</b><b>w</b></p>", "p(b('xy',i('q'),'zw'))"},
+    {"a run of texts goes on past an empty member", "<p><b>x</b><b>y</b><b>|</b><b>z</b></p>", "p(b('xyz'))"},
+    {"a run of texts stops at another name", "<p><b>x</b><b>y</b><i>z</i><b>w</b></p>",
+     "p(b('xy'),i('z'),b('w'))"},
     {"nested underline becomes its content", "<p><u>a<u>b</u></u></p>", "p(u('a','b'))"},
     {"nested strike-through becomes its content", "<p><s>a<s>b<s>c</s></s></s></p>", "p(s('a','b','c'))"},
     {"underlines with a space between stay apart", "<p><u>a</u> <u>b</u></p>", "p(u('a'),' ',u('b'))"},
