@@ -1,8 +1,9 @@
 // Long TeX runs through the program: what the editor does with a run of TeX source kept
-// whole must take time linear in the run's length. Each document holds one formula whose
-// fraction has, below its bar, a TeX run of L characters (10,000, 40,000 and 160,000),
-// as a nesting deeper than the TeX interpreter follows leaves it; the LaTeX and braille
-// bars are shown, speech goes to the recording backend.
+// whole must take time linear in the run's length. Each document holds one TeX run of L
+// characters (10,000, 40,000 and 160,000) in one of three places (place): below the bar
+// of a fraction, as a nesting deeper than the TeX interpreter follows leaves it (0);
+// in a formula (1); in text (2). The LaTeX and braille bars are shown, speech goes to the
+// recording backend.
 //   BM_OpenTexRun/L        the application started on the document (the load, its layout
 //                          and the reading of the first line) until its window is shown
 //                          and painted;
@@ -15,13 +16,14 @@
 //   BM_ImportNestedLatex/L the LaTeX file \[\frac{1}{ ... x } ... \]  imported as File >
 //                          Import does it, nested so deep that the part past the
 //                          interpreter's limit is a run of about L characters.
-// Every benchmark reports ns_per_character: flat over L when the step is linear in the
-// run's length.
+// Every benchmark reports the run's characters per second of the step (items_per_second):
+// flat over L when the step is linear in the run's length.
 // Run from a Release build: build/bin/bench_tex_run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -57,22 +59,41 @@ std::string TexRun(int characters) {
   return run;
 }
 
-std::string TexRunDocument(int characters) {
+// Where the run stands in its paragraph.
+enum Place : int { kBelowFraction = 0, kInFormula = 1, kInText = 2 };
+
+std::string TexRunDocument(int characters, int place) {
+  const std::string run = "<tex>" + TexRun(characters) + "</tex>";
+  std::string paragraph;
+  switch (place) {
+    case kBelowFraction:
+      paragraph = "The fraction <mblock><munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink>"
+                  "<mlink type=\"under\">" + run + "</mlink></munit></mblock> ends here.";
+      break;
+    case kInFormula:
+      paragraph = "The formula <mblock><munit>x</munit>" + run + "</mblock> ends here.";
+      break;
+    default:
+      paragraph = "The text " + run + " ends here.";
+      break;
+  }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head/><body fontsize=\"12pt\">"
-         "<p>The fraction <mblock><munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink>"
-         "<mlink type=\"under\"><tex>" +
-         TexRun(characters) + "</tex></mlink></munit></mblock> ends here.</p></body></OrvaneDocument>\n";
+         "<p>" + paragraph + "</p></body></OrvaneDocument>\n";
 }
 
 // The program's folder with the documents, each written on first use.
 struct Workspace {
   program_bench::ProgramFolder folder{"sayvane-bench-tex-run"};
 
-  // The document with a run of that length.
-  fs::path Document(int characters) {
-    const fs::path path = folder.Root() / ("tex-run-" + std::to_string(characters) + ".oml");
-    if (!fs::exists(path)) std::ofstream(path, std::ios::binary) << TexRunDocument(characters);
+  // The document with a run of that length in that place.
+  fs::path Document(int characters, int place) {
+    const fs::path path =
+        folder.Root() / ("tex-run-" + std::to_string(characters) + "-" + std::to_string(place) + ".oml");
+    if (!fs::exists(path)) std::ofstream(path, std::ios::binary) << TexRunDocument(characters, place);
     return path;
+  }
+  fs::path Document(const benchmark::State& state) {
+    return Document(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   }
   // The nested LaTeX whose part past the interpreter's limit is about that long.
   fs::path NestedLatex(int characters) {
@@ -96,20 +117,27 @@ Workspace& TheWorkspace() {
 using program_bench::EndProgram;
 using program_bench::StartProgram;
 
-void ReportPerCharacter(benchmark::State& state) {
-  // Seconds per (iteration x characters / 10^9): nanoseconds per character.
-  state.counters["ns_per_character"] =
-      benchmark::Counter(static_cast<double>(state.range(0)) / 1e9,
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+// Characters of the run per second of the step (items_per_second).
+void ReportPerCharacter(benchmark::State& state) { state.SetItemsProcessed(state.iterations() * state.range(0)); }
+
+constexpr std::int64_t kLengths[] = {10'000, 40'000, 160'000};
+
+// The run lengths of the import.
+void RunLengths(benchmark::internal::Benchmark* bench) {
+  for (const std::int64_t length : kLengths) bench->Arg(length);
+  bench->ArgName("characters")->Unit(benchmark::kMillisecond);
 }
 
-// The run lengths of every benchmark.
-void RunLengths(benchmark::internal::Benchmark* bench) {
-  bench->Arg(10'000)->Arg(40'000)->Arg(160'000)->ArgName("characters")->Unit(benchmark::kMillisecond);
+// The run lengths in each place, for the benchmarks on a document.
+void RunLengthsAndPlaces(benchmark::internal::Benchmark* bench) {
+  for (const int place : {kBelowFraction, kInFormula, kInText}) {
+    for (const std::int64_t length : kLengths) bench->Args({length, place});
+  }
+  bench->ArgNames({"characters", "place"})->Unit(benchmark::kMillisecond);
 }
 
 void BM_OpenTexRun(benchmark::State& state) {
-  const fs::path document = TheWorkspace().Document(static_cast<int>(state.range(0)));
+  const fs::path document = TheWorkspace().Document(state);
   for (auto _ : state) {
     std::unique_ptr<COrvaneEditApp> app;
     const bool started = StartProgram(app, document);
@@ -124,7 +152,7 @@ void BM_OpenTexRun(benchmark::State& state) {
   }
   ReportPerCharacter(state);
 }
-BENCHMARK(BM_OpenTexRun)->Apply(RunLengths)->Iterations(3);
+BENCHMARK(BM_OpenTexRun)->Apply(RunLengthsAndPlaces)->Iterations(3);
 
 // The program on the document, the document control focused; null when it did not start.
 struct OpenDocument {
@@ -162,8 +190,7 @@ struct OpenDocument {
 };
 
 void BM_SaveTexRun(benchmark::State& state) {
-  const fs::path document = TheWorkspace().Document(static_cast<int>(state.range(0)));
-  OpenDocument open(document);
+  OpenDocument open(TheWorkspace().Document(state));
   if (!open.Ready()) {
     state.SkipWithError("the program did not start");
     return;
@@ -177,13 +204,13 @@ void BM_SaveTexRun(benchmark::State& state) {
   }
   ReportPerCharacter(state);
 }
-BENCHMARK(BM_SaveTexRun)->Apply(RunLengths)->Iterations(3);
+BENCHMARK(BM_SaveTexRun)->Apply(RunLengthsAndPlaces)->Iterations(3);
 
 // A key in the middle of the run until the bars show the line; `typed` types a character
 // (taken out again untimed), else the caret steps right (and is put back untimed).
 void KeyInRun(benchmark::State& state, bool typed) {
   const int characters = static_cast<int>(state.range(0));
-  OpenDocument open(TheWorkspace().Document(characters));
+  OpenDocument open(TheWorkspace().Document(state));
   if (!open.Ready()) {
     state.SkipWithError("the program did not start");
     return;
@@ -214,10 +241,10 @@ void KeyInRun(benchmark::State& state, bool typed) {
 }
 
 void BM_CaretStepInTexRun(benchmark::State& state) { KeyInRun(state, false); }
-BENCHMARK(BM_CaretStepInTexRun)->Apply(RunLengths)->Iterations(5);
+BENCHMARK(BM_CaretStepInTexRun)->Apply(RunLengthsAndPlaces)->Iterations(5);
 
 void BM_TypeInTexRun(benchmark::State& state) { KeyInRun(state, true); }
-BENCHMARK(BM_TypeInTexRun)->Apply(RunLengths)->Iterations(5);
+BENCHMARK(BM_TypeInTexRun)->Apply(RunLengthsAndPlaces)->Iterations(5);
 
 void BM_ImportNestedLatex(benchmark::State& state) {
   const fs::path latex = TheWorkspace().NestedLatex(static_cast<int>(state.range(0)));
