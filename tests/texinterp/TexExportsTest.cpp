@@ -158,6 +158,42 @@ TEST_F(TexImportTest, StrayByteInAUtf8File) {
   EXPECT_TRUE(interpreterInvalidBytes().empty());
 }
 
+// A nesting deeper than the interpreter follows is reported to the caller of either
+// export, with the words the user hears, until the next text is interpreted; a text read
+// whole reports none.
+TEST_F(TexImportTest, NestingPastTheLimitIsReported) {
+  const auto nested = [](int levels) {
+    std::string out = "\\[";
+    for (int i = 0; i < levels; ++i) out += "\\frac{1}{";
+    out += "x";
+    out.append(static_cast<std::size_t>(levels), '}');
+    return out + "\\]\n";
+  };
+  Import(nested(200));
+  EXPECT_GT(interpreterNestingCuts(), 0u);
+  EXPECT_EQ(interpreterNestingNotice(false),
+            u"The formula is nested too deeply: from level 63 on it is kept as TeX source.");
+  EXPECT_EQ(interpreterNestingNotice(true), u"数式の入れ子が深すぎます。63段目から先はTeXのソースのまま残しています。");
+  Import(nested(20));
+  EXPECT_EQ(interpreterNestingCuts(), 0u);
+  EXPECT_EQ(interpreterNestingNotice(false), u"");
+
+  xml::Node pasted;
+  ASSERT_TRUE(interpretTEXSTRtoXMLDOM(nested(200).c_str(), &pasted));
+  EXPECT_GT(interpreterNestingCuts(), 0u);
+  ASSERT_TRUE(interpretTEXSTRtoXMLDOM("{\\it a {\\bf b}}", &pasted));
+  EXPECT_EQ(interpreterNestingCuts(), 0u);
+  // Each kind of group that the limit stops counts: text groups too.
+  std::string groups;
+  for (int i = 0; i < 300; ++i) groups += "{\\it ";
+  groups += "y" + std::string(300, '}');
+  ASSERT_TRUE(interpretTEXSTRtoXMLDOM(groups.c_str(), &pasted));
+  EXPECT_GT(interpreterNestingCuts(), 0u);
+  // A file that cannot be read reports no cut of the text before it.
+  EXPECT_FALSE(interpretTEXtoXMLDOM((folder_ / "missing.tex").c_str(), &document_, &body_, nullptr));
+  EXPECT_EQ(interpreterNestingCuts(), 0u);
+}
+
 // Formula shapes that lost or changed text: the empty delimiter, a root without braces,
 // a prime before a superscript and a left script on a multi-byte base.
 TEST_F(TexImportTest, FormulaShapesKeepTheirText) {
