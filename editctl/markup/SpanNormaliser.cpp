@@ -496,8 +496,18 @@ class Normaliser {
         r = s;
         continue;
       }
-      // Like neighbours join.
+      // Like neighbours join. A formula block that stays apart from the element after it
+      // is gone into as well: left as written, a TeX run inside a display formula (an
+      // imported \[ ... \] is followed by its closing TeX) would stay one element a
+      // character, twelve times its size and read a character at a time.
       if (!sameType || !IsNamed(s, name) || !Joinable(AsNode(r), name, AsNode(s))) {
+        if (IsMathBlockName(name)) {
+          if constexpr (mode == Mode::Look) {
+            if (!MergeChildren<Mode::Look>(r, r.firstChild())) return false;
+          } else {
+            settled = Normalize(r) && settled;
+          }
+        }
         r = s;
         continue;
       }
