@@ -294,6 +294,22 @@ TEST_P(SpokenEchoTest, ASpeechOptionChosenAgainSaysTheModeInForce) {
   }
 }
 
+// Each read mode chosen in the menu is announced by the name the menu gives it.
+TEST_P(SpokenEchoTest, ReadModesAreAnnouncedByTheirMenuNames) {
+  StartOn();
+  const struct {
+    int command;
+    Heard heard;
+  } modes[] = {
+      {app::ID_SPEECH_READ_PLAIN, {"簡易読みモード", "plain reading mode"}},
+      {app::ID_SPEECH_READ_SMOOTH, {"なめらか読み", "smooth mode"}},
+      {app::ID_SPEECH_READ_DETAILED, {"詳細読みモードにしました", "switched to detailed reading mode"}},
+  };
+  for (const auto& mode : modes) {
+    EXPECT_EQ(AfterCommand(static_cast<UINT>(mode.command)), Words({mode.heard})) << mode.command;
+  }
+}
+
 // The command list that the backslash opens reads each symbol by its reading, never by
 // the code table's name for it.
 TEST_P(SpokenEchoTest, CommandListReadsSymbolsByTheirReadings) {
