@@ -81,10 +81,12 @@ bool StandsAsWord(std::u16string_view text, std::size_t at, std::u16string_view 
   return !(IsLatinLetter(key.back()) && after < text.size() && IsLatinLetter(text[after]));
 }
 
-std::optional<std::size_t> FindWord(std::u16string_view text, std::u16string_view key, std::size_t from) {
+// The first place in [from, before) where key starts as a word of its own (it may run
+// on past before).
+std::optional<std::size_t> FindWord(std::u16string_view text, std::u16string_view key, std::size_t from,
+                                    std::size_t before) {
   if (key.empty()) return std::nullopt;
-  const std::size_t limit = std::min(text.size(), from + kWordReach + key.size());
-  for (std::size_t at = text.find(key, from); at != std::u16string_view::npos && at + key.size() <= limit;
+  for (std::size_t at = text.find(key, from); at != std::u16string_view::npos && at < before;
        at = text.find(key, at + 1)) {
     if (StandsAsWord(text, at, key)) return at;
   }
@@ -99,11 +101,19 @@ std::u16string RunWords(const CLineBlock& line, int start, int end, xml::Documen
   return words;
 }
 
+// Each node's word is looked for a short way ahead of the word found before it; a word
+// not there is looked for earlier in the run, among the words no node has taken yet (a
+// Japanese fraction says its denominator first: "2 ぶんの 1"), without moving the search
+// on. A node without a word of its own (a placeholder, a separator) stands just after the
+// word of the node before it; one whose word is not found, where the next words begin.
 void AlignWords(const CLineBlock& line, int flatStart, int flatEnd, std::u16string_view text, std::vector<int>& out) {
-  std::size_t cursor = 0;
+  std::size_t cursor = 0;     // where the next search ahead begins
+  std::size_t afterLast = 0;  // just after the word of the last node found
+  std::vector<std::size_t> taken;
+  const auto free = [&taken](std::size_t at) { return std::find(taken.begin(), taken.end(), at) == taken.end(); };
   for (int f = flatStart; f < flatEnd; ++f) {
     const CCharNode* node = line.GetFlatNode(f);
-    std::size_t at = cursor;
+    std::size_t at = afterLast;
     // Placeholders, separators and row breaks have no word of their own in a reading.
     if (node != nullptr && !node->IsNull() && !IsCellSeparator(*node) && !IsRowBreak(*node)) {
       std::u16string keys[2];
@@ -111,16 +121,35 @@ void AlignWords(const CLineBlock& line, int flatStart, int flatEnd, std::u16stri
       keys[1] = FirstCharacter(*node);
       std::optional<std::size_t> found;
       std::size_t length = 0;
+      bool ahead = true;
       for (const std::u16string& key : keys) {
-        const std::optional<std::size_t> here = FindWord(text, key, cursor);
+        const std::optional<std::size_t> here = FindWord(text, key, cursor, cursor + kWordReach);
         if (here && (!found || *here < *found)) {
           found = here;
           length = key.size();
         }
       }
+      for (std::size_t k = 0; !found && k < 2; ++k) {
+        for (std::size_t from = 0; !found;) {
+          const std::optional<std::size_t> here = FindWord(text, keys[k], from, cursor);
+          if (!here) break;
+          if (free(*here)) {
+            found = here;
+            length = keys[k].size();
+            ahead = false;
+          }
+          from = *here + 1;
+        }
+      }
       if (found) {
         at = *found;
-        cursor = *found + length;
+        afterLast = *found + length;
+        taken.push_back(*found);
+        if (ahead) cursor = afterLast;
+      } else {
+        // A structure whose own words are not its character's ("matrix", "fraction")
+        // stands where the next words begin.
+        while (at < text.size() && (text[at] == u' ' || text[at] == u',' || text[at] == u'、')) ++at;
       }
     }
     out.push_back(static_cast<int>(at));
@@ -278,6 +307,9 @@ AccessibleRun BuildAccessibleRun(const CLineBlock& line, int start, int end, int
     made = false;
   }
   if (!made) run.text = OwnCharacters(line, start, end);
+  // The run stands inside one line of the text: a table's rows written on lines of their
+  // own stand side by side.
+  std::replace_if(run.text.begin(), run.text.end(), [](char16_t c) { return c == u'\n' || c == u'\r'; }, u' ');
   if (form == kAccessibleFormulaLatex) {
     AlignTokens(line, flatStart, flatEnd, run.text, run.offsets);
   } else {

@@ -12,14 +12,13 @@
 //
 // Caret places map to offsets by what each node is in the text: in words, the reading of
 // its character (or its own text), found as a whole word a short way ahead of the node
-// before it; in LaTeX, its token (its own character, its command, "&" for a cell
-// separator, "\\" for a row break, the opening "\begin{...}" or "\left(" for an array and
-// the closing one for the array's last node), found among the next few tokens, never
-// inside a command's name. A node not found stands just after the text of the node found
-// before it, so that offsets never go back and moving the caret past a node moves the
-// offset by the text that node stands for. (A reading that says a part before the one
-// written first, as a Japanese fraction says its denominator first, leaves the parts it
-// said out of order where the first of them was found.)
+// before it, or else earlier among the words no node has taken (a Japanese fraction says
+// its denominator before its numerator: "2 ぶんの 1"); in LaTeX, its token (its own
+// character, its command, "&" for a cell separator, "\\" for a row break, the opening
+// "\begin{...}" or "\left(" for an array and the closing one for the array's last node),
+// found among the next few tokens, never inside a command's name. A placeholder or
+// separator stands just after the text of the node found before it, so that moving the
+// caret past a node moves the offset by the text that node stands for.
 #pragma once
 
 #include <string>

@@ -155,8 +155,9 @@ TEST_F(AccessibleTextTest, CaretPlacesMapIntoTheTextOfTheirNodes) {
   // Line 0: 0 M  1 blank  2 the matrix  3 a  4 separator  5 b  6 row break  7 c  8 separator
   //   9 d  10 row break  11 closing bracket  12 blank  13 z. Line 1: 0 the bars  1 x
   //   2 minus  3 1  4 row end  5 closing bar  6 <  7 2. Line 2: 0 x  1 2  2 placeholder  3 +
-  //   4 1  5 0  6 2  7 placeholder  8 =  9 alpha. Words a reading leaves out (a square's
-  //   2, said as "squared") stand just after the word before them.
+  //   4 1  5 0  6 2  7 placeholder  8 =  9 alpha. A node whose own word the reading does
+  //   not say (a square's 2, said "squared"; a closing bracket) stands where the next
+  //   words begin.
   const Case cases[] = {
       {0, 2, u"matrix row 1", u"\\begin{pmatrix}"},
       {0, 3, u"a, b", u"a & b"},
@@ -166,14 +167,14 @@ TEST_F(AccessibleTextTest, CaretPlacesMapIntoTheTextOfTheirNodes) {
       {0, 7, u"c, d", u"c &"},
       {0, 8, u", d", u"& d"},
       {0, 9, u"d end", u"d \\end"},
-      {0, 11, u" end matrix", u"\\end{pmatrix}"},
+      {0, 11, u"end matrix", u"\\end{pmatrix}"},
       {0, 13, u"z", u"z"},
       {1, 0, u"absolute value of", u"\\left|"},
       {1, 1, u"x minus", u"x-1"},
       {1, 2, u"minus 1", u"-1"},
-      {1, 5, u" end absolute value", u"\\right|"},
+      {1, 5, u"end absolute value", u"\\right|"},
       {1, 6, u"less than 2", u"<2"},
-      {2, 1, u" squared plus", u"2}+"},
+      {2, 1, u"squared plus", u"2}+"},
       {2, 3, u"plus 10", u"+10"},
       {2, 4, u"10 squared", u"10^"},
       {2, 5, u"0 squared", u"0^"},
@@ -190,7 +191,7 @@ TEST_F(AccessibleTextTest, CaretPlacesMapIntoTheTextOfTheirNodes) {
       EXPECT_TRUE(std::u16string_view(whole).substr(static_cast<std::size_t>(offset)).starts_with(expected))
           << "form " << form << " line " << c.line << " flat " << c.flat << ": "
           << text::Utf16ToUtf8(whole.substr(static_cast<std::size_t>(offset), 20));
-      EXPECT_GE(offset, previous) << "offsets never go back";
+      EXPECT_GE(offset, previous) << "these readings say every part in the order it is written";
       previous = offset;
     }
     // Back: the node whose text an offset points into.
