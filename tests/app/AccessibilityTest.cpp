@@ -5,7 +5,9 @@
 // follows the caret through keys, and hears the text change after typing and deleting.
 // A document of text and formulas (a fraction, a root, scripts, a matrix, an absolute
 // value, a table) is read with formulas as words and, chosen in the settings, as LaTeX.
-// Skips when Xvfb, the bus or pyatspi is missing.
+// Orca itself reads the same document, without sound: what it would say is read from its
+// debug log. Skips when Xvfb, the bus or pyatspi is missing, and the Orca test when Orca
+// is not installed or cannot start (with what Orca said).
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <QJsonValue>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -22,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "tests/app/RealProgram.h"
 
@@ -218,6 +222,28 @@ const Step kWalk[] = {
     {"Right", "2\nTable 2行", "2$\nTable \\"},
 };
 
+// The document of kFormulas as the program's document, with formulas given to screen
+// readers in the form chosen (ScreenReaderFormulas).
+void WriteFormulasDocument(const fs::path& document, const fs::path& root, bool latex) {
+  std::ofstream(document, std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head><title>formulas</title>"
+         "</head><body>"
+      << kFormulas << "</body></OrvaneDocument>\n";
+  fs::create_directories(root / "config/Brisvale");
+  std::ofstream(root / "config/Brisvale/Sayvane.ini", std::ios::binary)
+      << "[Settings]\r\nScreenReaderFormulas=dword:0000000" << (latex ? 1 : 0) << "\r\n";
+}
+
+// The formulas' lines as words, as the program gives them to a screen reader.
+const char* const kFormulaLines[] = {
+    "Notes.",
+    "Half 2 ぶんの 1 root ルート 2.",
+    "エックス の 2じょう プラス ワイ 下付き 1",
+    "大文字のエー イコール 行列 1行目 エー 、 ビー 、2行目 シー 、 ディー ここまで",
+    "絶対値 エックス マイナス 1 絶対値終わり 小なり 2",
+    "Table 2行2列の表 1行目 x、y、 2行目 1、2、 表終わり end.",
+};
+
 class AccessibleFormulasTest : public AccessibilityTest, public ::testing::WithParamInterface<int> {};
 
 INSTANTIATE_TEST_SUITE_P(Forms, AccessibleFormulasTest, ::testing::Values(0, 1),
@@ -225,14 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, AccessibleFormulasTest, ::testing::Values(0, 1),
 
 TEST_P(AccessibleFormulasTest, EveryLineIsWholeAndTheCaretGoesIntoTheTextOfItsNode) {
   const bool latex = GetParam() == 1;
-  {
-    std::ofstream(document_, std::ios::binary)
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head><title>formulas</title></head><body>" << kFormulas
-        << "</body></OrvaneDocument>\n";
-    fs::create_directories(root_ / "config/Brisvale");
-    std::ofstream(root_ / "config/Brisvale/Sayvane.ini", std::ios::binary)
-        << "[Settings]\r\nScreenReaderFormulas=dword:0000000" << (latex ? 1 : 0) << "\r\n";
-  }
+  WriteFormulasDocument(document_, root_, latex);
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   QStringList keys;
   for (const Step& step : kWalk) keys << QString::fromLatin1(step.key);
@@ -245,10 +264,7 @@ TEST_P(AccessibleFormulasTest, EveryLineIsWholeAndTheCaretGoesIntoTheTextOfItsNo
                                          "$A=\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}$\n$\\left| x-1 \\right|<2$\n"
                                          "Table \\begin{tabular}{|l|l|} \\hline x & y \\\\ \\hline 1 & 2 \\\\ \\hline "
                                          "\\end{tabular} end.")
-                        : QStringLiteral("Notes.\nHalf 2 ぶんの 1 root ルート 2.\nエックス の 2じょう プラス ワイ 下付き 1\n"
-                                         "大文字のエー イコール 行列 1行目 エー 、 ビー 、2行目 シー 、 ディー ここまで\n"
-                                         "絶対値 エックス マイナス 1 絶対値終わり 小なり 2\n"
-                                         "Table 2行2列の表 1行目 x、y、 2行目 1、2、 表終わり end."));
+                        : QStringList(std::begin(kFormulaLines), std::end(kFormulaLines)).join(QLatin1Char('\n')));
   // The caret after each key of the walk: where the text of the node it stands at begins.
   const QJsonArray after = found["caret_after"].toArray();
   ASSERT_EQ(after.size(), static_cast<qsizetype>(std::size(kWalk)));
@@ -299,4 +315,100 @@ TEST_P(AccessibleFormulasTest, EveryLineIsWholeAndTheCaretGoesIntoTheTextOfItsNo
   EXPECT_EQ(applied(typed, found["deleting_changes"].toArray()), found["text_after_deleting"].toString());
   EXPECT_EQ(found["text_after_deleting"].toString(), text);
 }
+}  // namespace
+
+namespace {
+
+// Orca, started on the test's bus and display with its settings in a folder of the test's
+// own, its speech off (no sound: what it would say goes to its debug log all the same),
+// reading the document of formulas line by line.
+class OrcaTest : public AccessibilityTest {
+ protected:
+  void SetUp() override {
+    orca_ = QStandardPaths::findExecutable(QStringLiteral("orca"));
+    if (orca_.isEmpty()) GTEST_SKIP() << "Orca is not installed";
+    AccessibilityTest::SetUp();
+  }
+
+  // Starts Orca; a skip with what Orca said when it does not come up.
+  void StartOrca() {
+    const fs::path home = root_ / "orca-home";
+    fs::create_directories(home / "prefs");
+    QProcessEnvironment environment = BusEnvironment(true);
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.string()));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((home / "config").string()));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((home / "data").string()));
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+    QProcess& orca = orcaProcess_.Process();
+    orca.setProcessEnvironment(environment);
+    orca.setProcessChannelMode(QProcess::MergedChannels);
+    log_ = home / "debug.txt";
+    orca.start(orca_, {QStringLiteral("--user-prefs"), QString::fromStdString((home / "prefs").string()),
+                       QStringLiteral("--debug-file"), QString::fromStdString(log_.string()), QStringLiteral("--disable"),
+                       QStringLiteral("speech"), QStringLiteral("--replace")});
+    if (!orca.waitForStarted(10000)) GTEST_SKIP() << "Orca did not start: " << orca.errorString().toStdString();
+    const bool ready = test_support::WaitFor(
+        [&] { return orca.state() == QProcess::NotRunning || Log().contains(QStringLiteral("ORCA: Initialized")); },
+        std::chrono::seconds(30));
+    if (!ready || orca.state() == QProcess::NotRunning) {
+      const QString said = QString::fromUtf8(orca.readAll()).trimmed();
+      GTEST_SKIP() << "Orca could not start: " << (said.isEmpty() ? Log().right(600) : said).toStdString();
+    }
+  }
+
+  QString Log() const {
+    QFile file(QString::fromStdString(log_.string()));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+
+  // What Orca would have said, one utterance each, in order.
+  QStringList Spoken() const {
+    static const QRegularExpression utterance(QStringLiteral("SPEECH OUTPUT: '(.*)'(?:\\{| voice=|$)"));
+    QStringList said;
+    for (const QString& line : Log().split(QLatin1Char('\n'))) {
+      if (const QRegularExpressionMatch match = utterance.match(line); match.hasMatch()) said << match.captured(1);
+    }
+    return said;
+  }
+
+  void TearDown() override {
+    if (orcaProcess_.Process().state() != QProcess::NotRunning) {
+      orcaProcess_.Process().terminate();
+      orcaProcess_.Stop(std::chrono::seconds(5));
+    }
+    AccessibilityTest::TearDown();
+  }
+
+  QString orca_;
+  Child orcaProcess_;
+  fs::path log_;
+};
+
+TEST_F(OrcaTest, OrcaSaysEveryLineWholeAndTheFormulasInWords) {
+  WriteFormulasDocument(document_, root_, false);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(StartOrca());
+  if (IsSkipped()) return;
+  // The window takes the focus again once Orca listens: Orca says the line at the caret,
+  // then each line Down reaches. Orca writes its log as it likes: it is read once Orca
+  // has ended.
+  Tool(xdotoolPath_, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window_});
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  for (std::size_t line = 1; line < std::size(kFormulaLines); ++line) {
+    Keys({QStringLiteral("Down")});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  orcaProcess_.Process().terminate();
+  orcaProcess_.Stop(std::chrono::seconds(10));
+  const QStringList said = Spoken();
+  for (const char* line : kFormulaLines) {
+    EXPECT_TRUE(said.contains(QString::fromUtf8(line))) << "not said whole: " << line << "\nsaid:\n"
+                                                        << said.join(QLatin1Char('\n')).toStdString();
+  }
+  for (const QString& utterance : said) {
+    EXPECT_FALSE(utterance.contains(QLatin1Char('\\')) || utterance.contains(QLatin1Char('$')))
+        << "a formula said as TeX: " << utterance.toStdString();
+  }
+}
+
 }  // namespace
