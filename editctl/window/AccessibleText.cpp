@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "editctl/window/AccessibleRunText.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
-#include "editctl/model/NodeChar.h"
+#include "editctl/window/AccessibleRunText.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/EditCtrl.h"
 #include "platform/xml/Document.h"
