@@ -780,13 +780,31 @@ class MathWriter {
     return out;
   }
 
+  // An array with its scripts, which stand after its closing bracket (a matrix's
+  // transpose, the power of a bracketed expression, an evaluation bar's limits).
   void Array(std::string& out, const xml::Node& array) {
+    ArrayBody(out, array);
+    const Links links = CollectLinks(array);
+    Script(out, "_", links.rsub, xml::Node(), xml::Node());
+    Script(out, "^", links.rsup, xml::Node(), xml::Node());
+  }
+
+  void ArrayBody(std::string& out, const xml::Node& array) {
     const std::string type = Attr(array, "type");
     const std::string right = array.hasAttribute(std::string_view("rightpar")) ? Attr(array, "rightpar") : type;
     std::vector<Row> rows = Rows(array);
     std::vector<std::string> lines;
     std::size_t columns = 1;
     for (const Row& row : rows) columns = std::max(columns, row.cells.size());
+    // One row in brackets without a column separator is what \left( ... \right) makes:
+    // a bracketed expression, written as it is typed, not a matrix (|x-1| is no
+    // determinant).
+    if (rows.size() == 1 && columns == 1 && rows[0].number.empty() &&
+        (Delimiter(type, true) != "." || Delimiter(right, false) != ".") && type != "eqnarray" &&
+        type != "eqnarray*") {
+      out += "\\left" + Delimiter(type, true) + " " + rows[0].cells[0] + " \\right" + Delimiter(right, false);
+      return;
+    }
 
     if (type == "eqnarray" || type == "eqnarray*") {
       for (const Row& row : rows) {

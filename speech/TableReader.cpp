@@ -13,6 +13,7 @@
 
 #include "platform/text/CharClass.h"
 #include "platform/xml/NodeList.h"
+#include "speech/MathArrayReader.h"
 #include "speech/MathReadMode.h"
 #include "speech/NodeReader.h"
 #include "speech/ReadStrings.h"
@@ -327,11 +328,15 @@ bool ReadTableCells(const xml::Node& tableNode, std::u16string& text, int useDef
   if (t.eqnarray) t.text = &equations;
   if (!t.vertical) {
     bool previousEmpty = false;
+    // The detailed reading says where each equation of an array begins ("row 2"), as it
+    // does for the rows of a matrix: heard together, the equations would run into one.
+    const bool equationLabels = t.eqnarray && t.rows > 1 && OrvaneVXR_GetReadMode() == kReadModeDetailed;
     for (int r = 1; r <= t.rows; ++r) {
       const bool empty = t.OuterEmpty(r);
       const bool skip = empty && previousEmpty;
       previousEmpty = empty;
       if (skip) continue;
+      if (equationLabels && !empty) *t.text += u" " + FormatRowLabel(r == 1 ? QRDSTR_ReadArrayLineFirst : QRDSTR_ReadArrayLine, r);
       bool cellRead = false;
       for (int c = 1; c <= t.columns; ++c) ReadTableHeader(t, r, c, cellRead, empty, false);
     }
