@@ -20,6 +20,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/QtHost.h"
 #include "platform/win/ThreadLocale.h"
+#include "speech/ReadStrings.h"
 #include "tests/editctl/tables/TableModelFixture.h"
 #include "tests/editctl/window/FocusedQtHost.h"
 #include "tests/editctl/window/SpeakingControlFixture.h"
@@ -149,7 +150,9 @@ TEST_F(TableViewTest, MergeUnmergeAndSelectAllThroughMessages) {
   EXPECT_EQ(View().Columns().Highlight(), (std::pair{0, 1}));
   EXPECT_EQ(Send(TBVM_CANUNMERGE), 0);
   ASSERT_EQ(Send(TBVM_MERGECELLS), 1);
-  EXPECT_EQ(Send(TBVM_GETSELCOUNT), 0);  // reset
+  EXPECT_EQ(Send(TBVM_GETSELCOUNT), 1);  // the merged cell: the keyboard goes on from it
+  EXPECT_EQ(Current(), (std::pair{0, 0}));
+  EXPECT_EQ(View().Columns().Highlight(), (std::pair{-1, -1}));
   EXPECT_EQ(Grid(), "a+b+c+d a+b+c+d\na+b+c+d a+b+c+d\n");
   Send(TBVM_SELECTALL);
   EXPECT_EQ(Send(TBVM_CANUNMERGE), 1);
@@ -365,6 +368,33 @@ TEST_F(SpokenTableViewTest, AMoveSaysThePositionTheContentAndTheHeaders) {
   SetThreadLocale(kLocaleJapanese);
   Key(Qt::Key_Up);
   EXPECT_EQ(speech_test::Said(), std::vector<std::string>{text::Utf16ToUtf8(u"1行1列、" + ReadingOf("<p>Item</p>"))});
+}
+
+// Back from a dialog the grid says where the caret is; a merged cell's paragraphs are
+// said with a pause between them, never run together.
+TEST_F(SpokenTableViewTest, BackFromADialogTheCaretsPlaceIsSaid) {
+  ASSERT_EQ(Load(GridMarkup("a b\nc d")), 1);
+  TableViewDialogs dialogs;
+  dialogs.cellContent = [](HWND, xml::Document&) { return false; };
+  SetTableViewDialogs(dialogs);
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Down);
+  speech_test::Said();
+  Key(Qt::Key_F2);
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{"row 2, column 1, " + text::Utf16ToUtf8(ReadingOf("<p>c</p>"))});
+  EXPECT_EQ(GetFocus(), view_);
+
+  Send(TBVM_SELECTALL);
+  speech_test::Said();
+  ASSERT_EQ(Send(TBVM_MERGECELLS), 1);
+  const std::u16string pause = QRDSTR_ReadLongPause;
+  ASSERT_FALSE(pause.empty());
+  const std::u16string merged = ReadingOf("<p>a</p><p>b</p><p>c</p><p>d</p>");
+  EXPECT_EQ(merged, ReadingOf("<p>a</p>") + pause + u' ' + ReadingOf("<p>b</p>") + pause + u' ' +
+                        ReadingOf("<p>c</p>") + pause + u' ' + ReadingOf("<p>d</p>"));
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{"cells merged row 1, column 1, " + text::Utf16ToUtf8(merged)});
+  Key(Qt::Key_Right);  // the merged cell is current: the keyboard goes on from it
+  EXPECT_EQ(Current(), (std::pair{0, 0}));
 }
 
 }  // namespace
