@@ -587,7 +587,15 @@ void COrvaneTableViewCtrl::OnDoubleClick(POINT client) {
 
 void COrvaneTableViewCtrl::OnContextMenu(POINT client, bool fromKey) {
   busy_ = true;
-  if (!fromKey || columns_.GetDragIndex() < 0 && rows_.GetDragIndex() < 0) HitTest(client);
+  const bool activeLine = columns_.GetDragIndex() >= 0 || rows_.GetDragIndex() >= 0;
+  if (!fromKey || !activeLine) {
+    HitTest(client);
+  } else {
+    // The menu key on a selected row or column: its header menu, whatever the pointer
+    // last touched, and the position commands act on that row or column.
+    const bool column = columns_.GetDragIndex() >= 0;
+    hit_ = HitState{column ? 1 : 2, column ? columns_.GetDragIndex() : rows_.GetDragIndex(), 0};
+  }
   ui::Menu menu;
   bool show = true;
   if (hit_.area == 3 && !fromKey) {

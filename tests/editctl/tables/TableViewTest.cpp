@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -242,6 +243,20 @@ TEST_F(TableViewTest, TheContextMenuOfACellFollowsTheSelectionAndTheArrayMode) {
   menus.Dismiss();
   SendMessageW(view_, WM_RBUTTONDOWN, 0, MAKELPARAM(60, 40));
   EXPECT_FALSE(enabled(ID_TBV_CLEAR));  // an empty cell
+
+  // The English menu without typing errors.
+  SetThreadLocale(kLocaleEnglishUs);
+  menus.Dismiss();
+  SendMessageW(view_, WM_RBUTTONDOWN, 0, MAKELPARAM(60, 40));
+  SetThreadLocale(kLocaleJapanese);
+  const auto text = [&](int id) {
+    for (const auto& item : menus.Shown().back()) {
+      if (item.id == id) return item.text;
+    }
+    return std::u16string();
+  };
+  EXPECT_EQ(text(ID_TBV_MERGE), u"&Merge Cell");
+  EXPECT_EQ(text(ID_TBV_UNMERGE), u"&Unmerge Cell");
 }
 
 // Keys reach the view as a user presses them: Qt key events to the host.
@@ -306,6 +321,31 @@ TEST_F(HostedTableViewTest, ArrowKeysMoveSelectExtendAndResize) {
   EXPECT_EQ(View().Columns().Sizes(), (std::vector<int>{100, 104, 100}));
   EXPECT_EQ(Notices(TBVN_SIZECHANGED), before + 1);
   EXPECT_EQ(Send(TBVM_ISMODIFIED), 1);
+}
+
+// The menu key on a row or column selected by the keyboard opens its header menu, also
+// after F2 (whose simulated double click leaves a hit in the cell area behind), and the
+// menu's commands act on that row.
+TEST_F(HostedTableViewTest, TheMenuKeyOnASelectedRowOpensItsHeaderMenu) {
+  ASSERT_EQ(Load(GridMarkup("a b\nc d")), 1);
+  TableViewDialogs dialogs;
+  dialogs.cellContent = [](HWND, xml::Document&) { return false; };
+  SetTableViewDialogs(dialogs);
+  ui::ScriptedPopupMenuPresenter menus;
+  const ui::ScopedPopupMenuPresenter scope(menus);
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Down);
+  Key(Qt::Key_F2);
+  Key(Qt::Key_Space, Qt::ShiftModifier);  // row 2
+  menus.Choose(ID_TBV_INSERT_HERE);
+  Key(Qt::Key_Menu);
+  ASSERT_EQ(menus.Shown().size(), 1u);
+  const auto has = [&](int id) {
+    return std::ranges::any_of(menus.Shown().back(), [id](const auto& item) { return item.id == id; });
+  };
+  EXPECT_TRUE(has(ID_TBV_INSERT_HERE));
+  EXPECT_FALSE(has(ID_TBV_MERGE));
+  EXPECT_EQ(Grid(), "a b\n. .\nc d\n");  // a row before row 2
 }
 
 // What the view says, heard through the recording backend.
