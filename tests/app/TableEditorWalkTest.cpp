@@ -105,14 +105,15 @@ class TableKeyboardWalkTest : public test_support::ProgramWalkTest {
   }
   // The table in the next line, edited in the line: a row below and a column after by
   // their keys, deleted again by theirs, then a row above and a column before through
-  // the context menu (its entries counted from the top: Undo, Redo, Cut, Copy, Paste,
-  // Delete, Table Settings, Header Rows and Columns, Insert Row Above, Insert Row Below,
-  // Delete Row, Insert Column Before), and its header rows set.
+  // the context menu (its enabled entries counted from the top: Undo, Cut, Copy, Paste,
+  // Table Settings, Header Rows and Columns, Insert Row Above, Insert Row Below, Delete
+  // Row, Insert Column Before; nothing to redo, nothing selected to delete), and its
+  // header rows set.
   QStringList EditInTheLine(const QString& shot) const {
     QStringList keys = {"Down",     "wait:300", "Home",         "Right",    "Right",        "wait:300",
                         "Shift+Return", "wait:300", "Ctrl+Shift+Return", "wait:300", "Shift+Delete", "wait:300",
                         "Ctrl+Shift+Delete", "wait:300", "Menu", "wait:300", shot};
-    keys << Repeated("Down", 9) << "Return" << "wait:300" << "Menu" << "wait:300" << Repeated("Down", 12) << "Return"
+    keys << Repeated("Down", 7) << "Return" << "wait:300" << "Menu" << "wait:300" << Repeated("Down", 10) << "Return"
          << "wait:300";
     keys << "Ctrl+Shift+H" << "wait:500" << "text:1" << "Return" << "wait:500";
     return keys;

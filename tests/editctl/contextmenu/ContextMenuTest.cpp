@@ -587,6 +587,10 @@ TEST_F(ContextMenuTest, TableEntriesRunTheirCommandsInATableCell) {
   }
   ASSERT_NE(cell, nullptr);
   c_->SetSelection(cell, cell, 0, 0);
+  // Its editing entries show what can be done now, as the code menu's do.
+  menu_.OnInitMenuPopup(*menu_.GetTableMenu());
+  EXPECT_FALSE(menu_.GetTableMenu()->FindById(57643)->enabled);  // nothing to undo
+  EXPECT_FALSE(menu_.GetTableMenu()->FindById(57632)->enabled);  // nothing selected to delete
   ChooseByMenuKey(3401);  // Insert Row Above
   int rows = 0;
   int columns = 0;
