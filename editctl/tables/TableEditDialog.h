@@ -5,8 +5,12 @@
 // "vertical", or no attribute for row by row).
 //
 // The view sits in a small frame window of the window layer (its parent, which hears
-// its notifications) hosted in the dialog. Enter and Escape never end the editor: they
-// reach the view; only Save, Close, the close box and Yes to the save question do.
+// its notifications and hands the focus it gets on to the view) hosted in the dialog.
+// Enter and Escape never end the editor: they reach the view; only Save, Close, the close
+// box and Yes to the save question do. Besides the editor's own shortcuts the grid takes
+// the keys of a table in a document: Ctrl+Shift+H the header dialog, Shift+Enter and
+// Shift+Delete a row below or at the current cell (with Ctrl a column). Every dialog the
+// editor opens gives the keyboard back to the grid, which says where the caret is.
 #pragma once
 
 #include <memory>
