@@ -40,6 +40,8 @@ PACKAGES=(
   shared-mime-info desktop-file-utils
   # the real-window test: a virtual X server, keys typed into it, xwd for its screenshot
   xvfb xdotool x11-apps
+  # the real-window test of the window's place: a window manager that frames the window
+  openbox x11-utils                   # xwininfo and xprop read the window and the manager
   # the accessibility test: a private session bus, the AT-SPI bus and registry, and
   # pyatspi, through which the test reads the document as a screen reader does; Orca,
   # run without sound, whose debug log says what it would speak

@@ -55,19 +55,26 @@ bool ScanPlacement(const std::string& text, Placement& out) {
 // the margins of a frame are known only once the window is shown (the window manager
 // may tell them after the window appeared), and a client area placed before that on the
 // frame's rectangle would grow by the margins and move by the title's height at every
-// start. It lets go once the window has been placed with its real margins, or after a
-// few seconds.
+// start. The window manager's frame comes with no event to the window (on X the frame's
+// extents are a property the window system reads when it changes), so once the window is
+// shown the margins are looked at every few milliseconds too. It lets go once the window
+// has been placed with its real margins, or after a few seconds.
 class FrameKeeper : public QObject {
  public:
   FrameKeeper(QWidget& window, QRect frame) : QObject(&window), window_(window), frame_(frame) {
     window.installEventFilter(this);
     QTimer::singleShot(kKeepMilliseconds, this, [this] { Finish(); });
+    poll_.setInterval(kPollMilliseconds);
+    connect(&poll_, &QTimer::timeout, this, [this] {
+      if (!finished_ && window_.isVisible() && MarginsOf(window_) != placedWith_) Place();
+    });
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != &window_ || placing_ || finished_) return false;
     if (event->type() == QEvent::Show && !shown_) {
       shown_ = true;
+      poll_.start();
       // The program placed the window itself after the placement was restored: its word
       // is the last.
       if (window_.geometry() != placedClient_) {
@@ -96,12 +103,14 @@ class FrameKeeper : public QObject {
 
   void Finish() {
     finished_ = true;
+    poll_.stop();
     window_.removeEventFilter(this);
     deleteLater();
   }
 
  private:
   static constexpr int kKeepMilliseconds = 3000;
+  static constexpr int kPollMilliseconds = 20;
   static QMargins MarginsOf(const QWidget& window) {
     const QRect frame = window.frameGeometry();
     const QRect inner = window.geometry();
@@ -113,6 +122,7 @@ class FrameKeeper : public QObject {
   QRect frame_;
   QMargins placedWith_;
   QRect placedClient_;
+  QTimer poll_;
   bool placing_ = false;
   bool shown_ = false;
   bool finished_ = false;

@@ -18,6 +18,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/screenreader/FileRecordingBackend.h"
@@ -209,6 +211,64 @@ TEST_F(RealWindowTest, TypeAFormulaHearItSaveAndReopen) {
   const std::string reopened = Joined(SaidAfter({QStringLiteral("ctrl+7")}));
   EXPECT_EQ(reopened, line);
   EXPECT_TRUE(ExitProgram());
+}
+
+// The window under a window manager that frames it (openbox): its place and size are the
+// ones it had when it was closed, start after start, also after the user moved and resized
+// it; the frame's title bar never grows into the size nor pushes the window up.
+TEST_F(RealWindowTest, PlaceAndSizeKeptAcrossStartsUnderAWindowManager) {
+  const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+  ASSERT_FALSE(openbox.isEmpty()) << "openbox is not installed (scripts/install-deps.sh)";
+  test_support::Child manager;
+  manager.Process().setProcessEnvironment(DisplayEnvironment());
+  manager.Process().start(openbox, {});
+  ASSERT_TRUE(manager.Process().waitForStarted(10000));
+  // The manager has taken the screen once it names itself on the root window.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        test_support::Child probe;
+        probe.Process().setProcessEnvironment(DisplayEnvironment());
+        probe.Process().start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        probe.Process().waitForFinished(5000);
+        return probe.Process().readAllStandardOutput().contains("window id");
+      },
+      20s));
+  // The client area's place and size as the X server has them, settled.
+  const auto placeOf = [this] {
+    std::string last, now;
+    WaitFor(
+        [&] {
+          const std::string info = Tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window_});
+          now.clear();
+          for (const char* field : {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"}) {
+            const auto at = info.find(field);
+            now += at == std::string::npos ? "?" : info.substr(at + std::strlen(field), info.find('\n', at) - at - std::strlen(field));
+          }
+          const bool settled = now == last;
+          last = now;
+          if (!settled) std::this_thread::sleep_for(400ms);
+          return settled;
+        },
+        10s);
+    return now;
+  };
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  // Moved and resized by the user once the program has placed its window (it holds the
+  // frame on the stored place for at most three seconds while the frame comes).
+  std::this_thread::sleep_for(3500ms);
+  Tool(xdotoolPath_, {QStringLiteral("windowsize"), QStringLiteral("--sync"), window_, QStringLiteral("700"),
+                      QStringLiteral("600")});
+  Tool(xdotoolPath_, {QStringLiteral("windowmove"), QStringLiteral("--sync"), window_, QStringLiteral("100"),
+                      QStringLiteral("150")});
+  const std::string chosen = placeOf();
+  EXPECT_NE(chosen.find("700"), std::string::npos) << chosen;
+  EXPECT_TRUE(ExitProgram());
+  for (int start = 1; start <= 3; ++start) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    EXPECT_EQ(placeOf(), chosen) << "start " << start;
+    EXPECT_TRUE(ExitProgram());
+  }
+  manager.Stop(std::chrono::milliseconds(0));
 }
 
 }  // namespace
