@@ -94,6 +94,16 @@ void TakePrimeCode(CCharNode& node) {
   if (const tagCODEDATA* prime = FindEntity("prime", 0, 0, "", 0)) node.SetCodeData(prime);
 }
 
+// A chemical formula's character that a digit typed after it counts: an element's
+// symbol (its letters) or a closing bracket of a group, in the caret's own row.
+bool TakesChemicalSubscript(const CCharNode* base, const CCharNode& caret) {
+  if (base == nullptr || base->GetParentNodes() != caret.GetParentNodes() || !base->IsMathKind() || base->IsNull()) {
+    return false;
+  }
+  const char32_t c = base->GetCharCode();
+  return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || c == U')' || c == U']';
+}
+
 // Mathematics inside a chemical formula is chemical.
 void TakeOwnersChemicalMark(CCharNode& node) {
   const CCharNode* owner = node.GetParentNode();
@@ -321,6 +331,23 @@ LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
       Reformat(1, 1);
       SetSelection(script->GetFirst(), script->GetFirst(), 0, 1);
       return 0;
+    }
+  }
+  // 9a. In a chemical formula a digit after an element's symbol or a closing bracket is
+  // its subscript (H2O, Ca(OH)2, C12H22O11), typed there as after "_"; a digit that starts
+  // the formula or follows a sign or a blank is a coefficient and stays in the line (2H2O).
+  if (chemicalInput && inputMode == IM_MATH && IsDigit(c) && caretNode != nullptr && temporaryBox == nullptr &&
+      !HasSelection()) {
+    if (CCharNode* base = caretNode->GetPrev(false, false); TakesChemicalSubscript(base, *caretNode)) {
+      CCharNodes* script = base->links.GetOrAddLink(LK_RSUB);
+      if (script != nullptr && script->GetCount() == 0) script->AppendNewNode(NK_MATH, 0);
+      if (script != nullptr && script->GetLast() != nullptr && script->GetLast()->IsNull()) {
+        scriptReturn = true;
+        if (CLineBlock* line = static_cast<CLineBlock*>(caretNode->GetLineBlock())) line->MarkChanged();
+        lines.RefreshFlatNodes();
+        Reformat(1, 1);
+        SetSelection(script->GetLast(), script->GetLast(), 0, 1);
+      }
     }
   }
   // 10. The prime: a superscript of the character before it, else in the line.

@@ -99,6 +99,50 @@ TEST_F(CharacterInput, CaretScriptAndUnderscoreTypeScriptsAndReturn) {
   (void)x2;
 }
 
+// In chemistry mode a digit after an element's symbol or a group's bracket is its
+// subscript, several digits one subscript; the coefficient and a digit after a sign stay
+// in the line. Plain mathematics keeps every digit in the line.
+TEST_F(CharacterInput, ChemistryDigitsAfterASymbolAreItsSubscript) {
+  const auto written = [this](bool chemical, const std::string& keys) {
+    Load("<p></p>");
+    SendMessageW(control_, QLM_SETINPUTMODE, IM_MATH, 0);
+    c_->SetChemicalInput(chemical);
+    Type(keys);
+    c_->SetChemicalInput(false);
+    std::string body = BodyXml();
+    // Only the structure: which characters are where.
+    std::string shape;
+    for (std::size_t at = 0; at < body.size(); ++at) {
+      if (body.compare(at, 6, "<munit") == 0) {
+        const std::size_t close = body.find('>', at);
+        shape += body[close + 1] == '<' ? '.' : body[close + 1];
+        at = close;
+      } else if (body.compare(at, 18, "<mlink type=\"rsub\"") == 0) {
+        shape += "_{";
+      } else if (body.compare(at, 8, "</mlink>") == 0) {
+        shape += '}';
+      }
+    }
+    return shape;
+  };
+  const struct {
+    bool chemical;
+    const char* keys;
+    const char* shape;
+  } cases[] = {
+      {true, "2H2O", "2H_{2}O"},
+      {true, "C12H22O11", "C_{12}H_{22}O_{11}"},
+      {true, "Ca(OH)2", "Ca(OH)_{2}"},
+      {true, "2H2+O2", "2H_{2}+O_{2}"},
+      {false, "2H2O", "2H2O"},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(written(k.chemical, k.keys), k.shape) << k.keys << (k.chemical ? " in chemistry" : "");
+  }
+  // The caret stands behind the subscript, in the formula's own row.
+  EXPECT_EQ(c_->caretNode->GetParentNode(), nullptr);
+}
+
 TEST_F(CharacterInput, Cp932BytesPairOnlyWithinOneControl) {
   Load("<p>z</p>");
   HWND other = CreateWindowExW(0, kEditControlClassName, u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, parent_,
