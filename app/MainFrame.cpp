@@ -346,6 +346,8 @@ void CMainFrame::AdaptMenu() {
   for (int id : removed) menu_.RemoveById(id);
   menu_.RemoveSubMenuByText(u"セクション");
   menu_.RemoveSubMenuByText(u"S&ection");
+  // English reads a fraction one way only, numerator over denominator: no order to choose.
+  if (!app_.IsJapanese()) menu_.RemoveSubMenuByText(u"F&raction Reading");
   // The speech menu's plug-in place: without plug-ins it goes with the separator before it.
   if (ui::Menu* speech = menu_.FindMenuContaining(32858)) {
     speech->RemoveById(32858);

@@ -318,6 +318,12 @@ bool ReadMathUnit(const xml::Node& unit, std::u16string& output, int useDefiniti
     output += record.prefix + record.reading;
     return true;
   }
+  if (code != nullptr && code->IsFractional()) {
+    // The order Speech > Fraction Reading chose, for the definitions that read a fraction
+    // the other way than the language's own.
+    xml::Node(unit).setAttribute(std::u16string_view(u"order"),
+                                 OrvaneVXR_GetFracReadMode() != 0 ? u"numerator" : u"denominator");
+  }
   if (code != nullptr) {
     std::u16string r;
     if (const tagREADGROUP* group = defines.FindGroup(code->entityName != nullptr ? code->entityName : "")) {

@@ -315,6 +315,27 @@ TEST_P(SpokenEchoTest, ASpeechOptionChosenAgainSaysTheModeInForce) {
   }
 }
 
+// Speech > Fraction Reading changes the order a fraction is read in; English reads a
+// fraction numerator first only, and offers no choice.
+TEST_P(SpokenEchoTest, FractionReadingOrderIsTheOneChosen) {
+  StartOn(Document("fraction.oml",
+                   "<p><mblock><munit entity=\"1\">frac<mlink type=\"upper\"><munit>2</munit></mlink>"
+                   "<mlink type=\"under\"><munit>3</munit></mlink></munit></mblock></p>"));
+  Frame().ExecuteCommand(app::ID_SPEECH_MATH_READ_0 + 1);  // the formula alone, without its start and end
+  if (GetParam() == Language::English) {
+    EXPECT_EQ(Frame().MainMenu().FindMenuContaining(app::ID_SPEECH_FRAC_NUMERATOR), nullptr);
+    EXPECT_EQ(AfterKey(Qt::Key_7, Qt::ControlModifier), Said{"start fraction, two, over, three, end fraction, new line"});
+    return;
+  }
+  EXPECT_NE(Frame().MainMenu().FindMenuContaining(app::ID_SPEECH_FRAC_NUMERATOR), nullptr);
+  const Said denominatorFirst{"分数、分母 さん 、分子 に 、分数終わり 改行"};
+  EXPECT_EQ(AfterKey(Qt::Key_7, Qt::ControlModifier), denominatorFirst);
+  Frame().ExecuteCommand(app::ID_SPEECH_FRAC_NUMERATOR);
+  EXPECT_EQ(AfterKey(Qt::Key_7, Qt::ControlModifier), Said{"分数、分子 に 、分母 さん 、分数終わり 改行"});
+  Frame().ExecuteCommand(app::ID_SPEECH_FRAC_DENOMINATOR);
+  EXPECT_EQ(AfterKey(Qt::Key_7, Qt::ControlModifier), denominatorFirst);
+}
+
 // Each read mode chosen in the menu is announced by the name the menu gives it.
 TEST_P(SpokenEchoTest, ReadModesAreAnnouncedByTheirMenuNames) {
   StartOn();
