@@ -832,7 +832,14 @@ void CMainFrame::RefreshBars(bool force) {
           const int converted = ConvertXMLtoTeXStr(line, buffer, &size, &option);
           if (converted != 0 || size == 1) latexBar_->SetText(QString::fromStdString(LatexBarText(buffer)));
         }
-        if (braille) {
+        if (braille && !app_.IsJapanese()) {
+          // English text in English braille: Unified English Braille, as the braille
+          // export writes it.
+          const int grade = app_.GetInt(app::settings::kUBCGrade2) != 0 ? 2 : 1;
+          if (const std::optional<std::string> cells = ConvertLineToUebCells(line, grade)) {
+            brailleBar_->SetText(QString::fromStdString(*cells));
+          }
+        } else if (braille) {
           char buffer[kBarBufferSize] = {};
           if (app::CallOMLLinetoBraille(&line, buffer, kBarBufferSize, this) != 0) brailleBar_->SetText(QString::fromUtf8(buffer));
         }

@@ -66,6 +66,10 @@ int ConvertXMLtoHTML(const xml::Document& document, const char* path);
 // Both braille exports refuse (0, nothing written) a document that is not OML and a path
 // naming the file the document was loaded from.
 int ConvertXMLtoUBC(const xml::Document& document, const char* path, int grade);
+// One line (a `p`) in Unified English Braille as the export writes it, grade 1 or 2, on
+// one row without its indent, as Unicode braille cells (U+2800..) in UTF-8: the braille
+// bar's text for English. Nothing when the braille tables refuse the line.
+std::optional<std::string> ConvertLineToUebCells(const xml::Node& line, int grade);
 
 // The document in the Karlsruhe ASCII mathematics notation at path: text as it stands,
 // formulas linear in ASCII. Non-zero on success; the file is written whole or not at all.

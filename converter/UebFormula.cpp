@@ -334,6 +334,13 @@ std::u16string MathText(std::u16string text) {
 
 }  // namespace
 
+char16_t UnicodeBrailleCell(char ascii) {
+  const auto code = static_cast<unsigned char>(ascii);
+  const char cell = code >= 0x60 && code <= 0x7F ? static_cast<char>(code - 0x20) : ascii;
+  const std::size_t dots = cell == '\0' ? std::string_view::npos : kBrailleAscii.find(cell);
+  return dots == std::string_view::npos ? char16_t{0} : static_cast<char16_t>(0x2800 + dots);
+}
+
 const std::string& TranscriberSign(std::size_t index) {
   static constexpr std::string_view kPrefixes = "@^_\".;,";
   // Worked out once per index and thread: a document may hold a sign many times.

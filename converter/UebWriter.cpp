@@ -37,6 +37,7 @@
 #include "converter/OmlMath.h"
 #include "converter/OutputFile.h"
 #include "converter/UebFormula.h"
+#include "platform/text/Encoding.h"
 
 namespace converter::ueb {
 namespace {
@@ -120,20 +121,23 @@ class UebLines {
     for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
       if (child.nodeType() != xml::NodeType::Element) continue;
       if (child.isElementNamed(u"p")) {
-        indent_ = kParagraphIndent;
-        afterRows_ = false;
-        AppendInline(child);
-        FlushText();
-        // The last row of an array has ended its line already.
-        const bool blank =
-            std::all_of(current_.begin(), current_.end(), [](const Piece& piece) { return piece.space; });
-        if (!afterRows_ || !blank) EndLine();
-        current_.clear();
-        indent_ = 0;
+        AddParagraph(child);
       } else if (!child.isElementNamed(u"head") && !child.isElementNamed(u"sheets")) {
         AddBlocks(child);
       }
     }
+  }
+
+  void AddParagraph(const xml::Node& paragraph) {
+    indent_ = kParagraphIndent;
+    afterRows_ = false;
+    AppendInline(paragraph);
+    FlushText();
+    // The last row of an array has ended its line already.
+    const bool blank = std::all_of(current_.begin(), current_.end(), [](const Piece& piece) { return piece.space; });
+    if (!afterRows_ || !blank) EndLine();
+    current_.clear();
+    indent_ = 0;
   }
 
  private:
@@ -428,5 +432,30 @@ int ConvertXMLtoUBC(const xml::Document& document, const char* path, int grade) 
     return converter::WriteWholeFile(path, out) ? 1 : 0;
   } catch (const std::exception&) {
     return 0;  // a DOM failure or no memory: nothing is written
+  }
+}
+
+std::optional<std::string> ConvertLineToUebCells(const xml::Node& line, int grade) {
+  if (line.isNull() || (grade != 1 && grade != 2)) return std::nullopt;
+  try {
+    converter::ueb::UebLines lines(grade);
+    lines.AddParagraph(line);
+    if (!lines.Ok()) return std::nullopt;
+    // The ASCII braille of the export, each cell as its Unicode braille cell; the rows of
+    // an array parted by a blank cell.
+    std::u16string cells;
+    for (const auto& row : lines.Lines()) {
+      if (!cells.empty()) cells += u'\u2800';
+      for (const auto& piece : row.pieces) {
+        for (char c : piece.cells) {
+          const char16_t cell = converter::ueb::UnicodeBrailleCell(c);
+          if (cell == 0) return std::nullopt;
+          cells += cell;
+        }
+      }
+    }
+    return text::Utf16ToUtf8(cells);
+  } catch (const std::exception&) {
+    return std::nullopt;
   }
 }

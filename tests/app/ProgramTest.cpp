@@ -191,6 +191,17 @@ TEST_F(ProgramTest, BarsFollowTheCaretLine) {
   EXPECT_EQ(Frame().LatexBar()->Text(), QStringLiteral("kept"));
 }
 
+// With the English interface the braille bar shows English braille: Unified English
+// Braille of the caret's line, as the braille export writes it.
+TEST_F(ProgramTest, EnglishBrailleBarShowsUnifiedEnglishBraille) {
+  settings_.WriteProfileString(app::kSettingsSection, u"Language", u"English");
+  settings_.WriteProfileInt(app::kSettingsSection, u"ShowBrailleCodeBar", 1);
+  ASSERT_TRUE(Start({Fixture()}));
+  // "Notes on linear equations." in grade 2: the capital sign, "linear" with "in" and
+  // "ar", "equations" with "tion", the full stop.
+  EXPECT_EQ(Frame().BrailleBar()->Text(), QStringLiteral("⠠⠝⠕⠞⠑⠎⠀⠕⠝⠀⠇⠔⠑⠜⠀⠑⠟⠥⠁⠰⠝⠎⠲"));
+}
+
 TEST_F(ProgramTest, BarKeysSpeakAndOtherKeysReturnToTheDocument) {
   settings_.WriteProfileInt(app::kSettingsSection, u"ShowCurrentLaTeXBar", 1);
   ASSERT_TRUE(Start({Fixture()}, true));
