@@ -26,6 +26,7 @@
 #include "app/ViewCommands.h"
 #include "editctl/window/AccessibleRunText.h"
 #include "editctl/window/AccessibleText.h"
+#include "editctl/window/PrivateMessages.h"
 #include "platform/text/Encoding.h"
 #include "editctl/dialogs/PictureSettingDialog.h"
 #include "platform/ui/DialogPresenter.h"
@@ -334,6 +335,21 @@ TEST_P(SpokenEchoTest, FractionReadingOrderIsTheOneChosen) {
   EXPECT_EQ(AfterKey(Qt::Key_7, Qt::ControlModifier), Said{"分数、分子 に 、分母 さん 、分数終わり 改行"});
   Frame().ExecuteCommand(app::ID_SPEECH_FRAC_DENOMINATOR);
   EXPECT_EQ(AfterKey(Qt::Key_7, Qt::ControlModifier), denominatorFirst);
+}
+
+// 2H2O typed in chemistry mode is read as a chemist reads it: the coefficient, then each
+// element with the subscript that counts its atoms.
+TEST_P(SpokenEchoTest, ChemistryTypedIsReadWithItsSubscripts) {
+  StartOn(Document("chemistry.oml", "<p></p>"));
+  SendMessageW(Control(), QLM_SETINPUTMODE, 4, 0);  // mathematics
+  SendMessageW(Control(), QLM_SETCHEMICALMODE, TRUE, 0);
+  AfterTyping("2H2O");
+  SendMessageW(Control(), QLM_SETCHEMICALMODE, FALSE, 0);
+  const Said line = AfterKey(Qt::Key_7, Qt::ControlModifier);
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_NE(line[0].find(In({"に エイチ、水素、下付き に 、 オー、酸素", "two H, hydrogen subscript two end subscript O, oxygen"})),
+            std::string::npos)
+      << line[0];
 }
 
 // Each read mode chosen in the menu is announced by the name the menu gives it.
