@@ -422,8 +422,21 @@ void ReadNodeAtCaret(const CCharNode* caret, const CLineBlock&, bool byWord, boo
   // A Right move passes over a character with its scripts in one step: the scripts are
   // heard with it ("lowercase b superscript two"), read by the formula definitions as a
   // line reads them, or the move would pass an exponent unheard.
-  const bool withScripts = withEndPhrase && written.nodeType() == xml::NodeType::Element &&
-                           !written.selectSingleNode(std::string_view("mlink|MathLink")).isNull();
+  // Only scripts: a fraction or a root met is named, and its parts are heard as the
+  // caret enters them.
+  bool withScripts = false;
+  if (withEndPhrase && written.nodeType() == xml::NodeType::Element) {
+    for (xml::Node link = written.firstChild(); link; link = link.nextSibling()) {
+      if (!link.isElementNamed(u"mlink") && !link.isElementNamed(u"MathLink")) continue;
+      const std::u16string type = link.getAttribute(std::string_view("type"));
+      if (type == u"rsup" || type == u"rsub" || type == u"lsup" || type == u"lsub") {
+        withScripts = true;
+      } else {
+        withScripts = false;
+        break;
+      }
+    }
+  }
   if (withScripts) useDefinitions = 1;
   OrvaneVXR_ReadW(written, 0, prefix.empty() ? nullptr : prefix.c_str(), useDefinitions);
 }

@@ -106,7 +106,8 @@ TEST_F(SpokenTexts, CaretMovingByCharacterSaysWhatItReaches) {
       {0, 0, VK_RIGHT, false, "a", "a"},
       {0, 2, VK_RIGHT, false, "スペース", "space"},
       {0, 3, VK_RIGHT, false, "1", "1"},
-      {0, 6, VK_RIGHT, false, "エックス", "x"},
+      // Onto a letter with its exponent: both, as a move over it passes the exponent.
+      {0, 6, VK_RIGHT, false, "エックス の 2じょう", "x to the power 2,"},
       // Into a superscript from its left: the part, then the character.
       {0, 7, VK_RIGHT, false, "エックス の 右上添え字 2", "x superscript 2"},
       // Onto the placeholder that closes it: the part's end.
