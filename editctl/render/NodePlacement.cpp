@@ -116,10 +116,26 @@ CCharNodes* AccentReference(CCharNode& node) {
   return node.links.FindLink(node.IsAccentOrFlagged() ? LK_UPPER : LK_UNDER);
 }
 
+// A character's scripts sit on the character itself, as a printed formula has them: a
+// character's box is its font's whole cell, taller than its ink by the leading and the
+// room for descenders, so scripts centred on the cell's edges would float above a
+// letter (x²) and sink below the line (H₂O). A superscript's middle stands a quarter of
+// the cell below its top, its foot on the letter's x-height; a subscript's a third of the
+// cell above its bottom, its top at the middle of a capital. Other nodes (big symbols,
+// fractions, accents) keep their scripts at their edges.
+bool IsPlainCharacterBase(const CCharNode& node) {
+  if (node.IsBigSymbol() || node.IsAccentNode()) return false;
+  for (int k = 0; k < node.links.GetCount(); ++k) {
+    if (!IsRightScriptKind(node.links.GetItem(k)->linkKind)) return false;
+  }
+  return true;
+}
+
 void PlaceRightScripts(CCharNode& node, const tagCODEDATA* code, int rightReached, const Metrics& mt) {
   const RECT n = node.rect;
   const bool integral = IsIntegralCode(code);
   const bool accent = node.IsAccentNode();
+  const bool plain = !integral && IsPlainCharacterBase(node);
   const int x = rightReached + mt.G;
   for (int k = 0; k < node.links.GetCount(); ++k) {
     CCharNodes* child = node.links.GetItem(k);
@@ -132,6 +148,11 @@ void PlaceRightScripts(CCharNode& node, const tagCODEDATA* code, int rightReache
     if (sub) {
       if (accent) {
         dy = reference ? SequenceRect(*reference).bottom - CentreY(c) : n.bottom - c.top;
+      } else if (plain) {
+        dy = n.bottom - Height(n) / 3 - CentreY(c);
+      } else if (integral) {
+        // The lower limit beside the sign's foot, as the upper one beside its top.
+        dy = n.bottom - MulDiv(Height(n), 1, 8) - CentreY(c);
       } else {
         dy = n.bottom - CentreY(c);
       }
@@ -139,6 +160,12 @@ void PlaceRightScripts(CCharNode& node, const tagCODEDATA* code, int rightReache
     } else {
       if (accent && reference) {
         dy = SequenceRect(*reference).top - CentreY(c);
+      } else if (plain) {
+        dy = n.top + Height(n) / 4 - CentreY(c);
+      } else if (integral) {
+        // The sign's box reaches above its ink by a quarter of its height (and the sign
+        // moves down an eighth once placed): the upper limit beside the sign's top.
+        dy = n.top + MulDiv(Height(n), 3, 8) - CentreY(c);
       } else {
         dy = n.top - CentreY(c);
       }

@@ -95,16 +95,18 @@ TEST_F(NodeLayoutTest, TabStopsByTheUnitAndSkipsACloseStop) {
   EXPECT_EQ(r.right, 30 + TabStopWidth(30, s, fonts_.GapUnit(), false));
 }
 
-TEST_F(NodeLayoutTest, SuperscriptIsCentredOnTheNodeTopAfterAGap) {
+// A character's scripts sit on the character: a superscript's middle a quarter of the
+// character's cell below its top, a subscript's a third above its bottom, after a gap.
+TEST_F(NodeLayoutTest, ScriptsOfACharacterSitOnItAfterAGap) {
   auto l = line({sup(c('x'), {c('2')}), sub(c('y'), {c('i')})});
   Layout(*l);
   CCharNode* x = l->GetItem(0);
   const RECT s = Child(x, LK_RSUP);
-  EXPECT_NEAR(CentreY(s), x->rect.top, 1);
+  EXPECT_NEAR(CentreY(s), x->rect.top + (x->rect.bottom - x->rect.top) / 4, 1);
   EXPECT_EQ(s.left, x->rect.right + fonts_.GapUnit());
   CCharNode* y = l->GetItem(1);
   const RECT b = Child(y, LK_RSUB);
-  EXPECT_NEAR(CentreY(b), y->rect.bottom, 1);
+  EXPECT_NEAR(CentreY(b), y->rect.bottom - (y->rect.bottom - y->rect.top) / 3, 1);
   EXPECT_GE(y->rect.left, s.right);  // the pen went past the script
 }
 

@@ -374,8 +374,9 @@ TEST(DrawingExports, ImageHasTheLinesSizeOnTheBackgroundColour) {
 // row, padding below a formula that reaches up and above one that reaches down: the
 // base letter then sits at the same height relative to the middle, whatever its scripts.
 TEST(DrawingExports, CentredImageHasTheMathAxisOnItsMiddleRow) {
-  const std::string up = Script("a", "rsup", Script("2", "rsup", U("2")));
-  const std::string down = Script("a", "rsub", Script("2", "rsub", U("2")));
+  // Scripts holding fractions, so that the formula reaches well above or below its letter.
+  const std::string up = Script("a", "rsup", Frac(U("1"), Frac(U("2"), U("3"))));
+  const std::string down = Script("a", "rsub", Frac(Frac(U("1"), U("2")), U("3")));
   struct Drawn {
     QImage centred;
     QImage plain;

@@ -521,4 +521,93 @@ TEST_F(LayoutTest, WritesAPictureOfALineOfFormulas) {
   EXPECT_EQ(Line()->GetRowCount(), 1);
 }
 
+// The ink of a picture inside a rectangle, leaving out what lies in the rectangles of
+// `others`: the box of its dark pixels (empty when none).
+QRect InkIn(const QImage& image, const RECT& r, const std::vector<RECT>& others = {}) {
+  QRect ink;
+  for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(image.height(), static_cast<int>(r.bottom)); ++y) {
+    for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(image.width(), static_cast<int>(r.right)); ++x) {
+      const auto inside = [&](const RECT& o) { return x >= o.left && x < o.right && y >= o.top && y < o.bottom; };
+      if (std::any_of(others.begin(), others.end(), inside)) continue;
+      const QRgb pixel = image.pixel(x, y);
+      if (qRed(pixel) + qGreen(pixel) + qBlue(pixel) < 300) ink |= QRect(x, y, 1, 1);
+    }
+  }
+  return ink;
+}
+
+// Scripts drawn at 12 pt sit where a printed formula has them, measured on the ink: the
+// ² of x² with its foot on the x-height, not floating above it; the ² of b² under a
+// root clear of the root's bar; an integral's upper limit beside the sign's top, not
+// above it; the ₂ of H₂O in chemistry hanging from the line, its top within the H. The
+// picture is written as layout_scripts.png (three times its size) for a person to look at.
+TEST_F(LayoutTest, ScriptsSitOnTheirBaseAtTwelvePoints) {
+  QImage image(600, 160, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  HDC dc = CreateDCForImage(&image);
+  SetBkMode(dc, TRANSPARENT);
+  const auto scripted = [](const std::string& base, const std::string& links) {
+    return "<munit>" + base + links + "</munit>";
+  };
+  const auto link = [](const char* type, const std::string& content) {
+    return std::string("<mlink type=\"") + type + "\">" + content + "</mlink>";
+  };
+  const std::string radical = "<munit entity=\"1\">sqrt" +
+                              link("under", scripted("b", link("rsup", U("2"))) + Units("-4ac")) + "</munit>";
+  const std::string integral =
+      "<munit entity=\"1\">int" + link("rsub", U("0")) + link("rsup", U("1")) + "</munit>" + Units("xdx");
+  const std::string water =
+      "<mblock type=\"chemical\">" + U("2") + scripted("H", link("rsub", U("2"))) + U("O") + "</mblock>";
+  Load(P("a"));
+  SendMessageW(control_, QLM_SETFONT, 12, 0);
+  ASSERT_EQ(c_->PointSize(), 12);
+  LayOut(P(Math(scripted("x", link("rsup", U("2"))) + U("+") + radical + U("+") + integral) + " " + water), 580, dc);
+  Line()->Offset(10, 40);
+  DrawNodes(*c_, dc, *Line());
+  DeleteDC(dc);
+  const std::string path = std::string(SAYVANE_TEST_OUTPUT_DIR) + "/layout_scripts.png";
+  EXPECT_TRUE(image.copy(0, 0, 400, 120).scaled(1200, 360).save(QString::fromStdString(path), "PNG")) << path;
+
+  const auto first = [](CCharNode* node, int kind) {
+    CCharNodes* link = node->links.FindLink(kind);
+    return link != nullptr ? link->GetFirst() : nullptr;
+  };
+  const auto ink = [&](CCharNode* node) { return InkIn(image, node->rect); };
+  // The top nodes: x, +, the root, +, the integral, x, d, x, then 2, H, O.
+  CCharNode* x = Top(0);
+  CCharNode* integralSign = Top(4);
+  CCharNode* hydrogen = Top(9);
+  ASSERT_EQ(x->GetCharCode(), U'x');
+  ASSERT_EQ(hydrogen->GetCharCode(), U'H');
+  const int cell = x->rect.bottom - x->rect.top;
+  ASSERT_GT(cell, 10);
+
+  // x²: the script's foot at most an eighth of the cell above the x-height, and above
+  // the line.
+  const QRect xInk = ink(x);
+  const QRect square = ink(first(x, LK_RSUP));
+  EXPECT_LE(xInk.top() - square.bottom(), cell / 8) << "floats: x " << xInk.top() << ", ² ends " << square.bottom();
+  EXPECT_LT(square.bottom(), xInk.bottom() - (xInk.bottom() - xInk.top()) / 2);
+
+  // b² under the root's bar: two pixels of paper between them at least.
+  CCharNode* radicalNode = Top(2);
+  CCharNode* b = first(radicalNode, LK_UNDER2);
+  ASSERT_NE(b, nullptr);
+  EXPECT_GE(ink(first(b, LK_RSUP)).top() - radicalNode->rect.top, 2);
+
+  // ∫₀¹: the upper limit reaches down beside the sign, the lower one up beside it.
+  CCharNode* upper = first(integralSign, LK_RSUP);
+  CCharNode* lower = first(integralSign, LK_RSUB);
+  const QRect sign = InkIn(image, integralSign->rect, {upper->rect, lower->rect});
+  EXPECT_GE(ink(upper).bottom(), sign.top()) << "the upper limit above the sign";
+  EXPECT_LE(ink(lower).top(), sign.bottom()) << "the lower limit below the sign";
+
+  // H₂: the subscript's top within the letter, its foot at most a quarter of the cell
+  // below the line.
+  const QRect hInk = ink(hydrogen);
+  const QRect two = ink(first(hydrogen, LK_RSUB));
+  EXPECT_LT(two.top(), hInk.bottom()) << "sinks: H ends " << hInk.bottom() << ", ₂ starts " << two.top();
+  EXPECT_LE(two.bottom() - hInk.bottom(), cell / 4);
+}
+
 }  // namespace
