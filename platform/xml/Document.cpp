@@ -282,6 +282,9 @@ bool Document::loadHTML(std::string_view utf8) {
         state_->parseError = simpleError(XML_ERR_DOCUMENT_EMPTY, "the page holds no markup", {});
         return false;
     }
+    // The page's tree is held and written as any document's: a node of the HTML
+    // document kind would be taken for an element by the handle counts.
+    doc->type = XML_DOCUMENT_NODE;
     if (!state_->preserveWhiteSpace) dropWhiteSpaceText(doc);
     makeCurrent(state_, attachCore(state_, doc));
     state_->parseError = ParseError();

@@ -175,8 +175,9 @@ TEST_F(TableReader, CellsReadOnTheirOwn) {
        "[B1 r1 c2] a"},
       {"<cell row=\"1\" col=\"2\"><p><read table_cell=\"1\">\xe3\x80\x80 </read></p></cell>", "[B1 r1 c2] (empty)|",
        "[B1 r1 c2] (empty)"},
+      // A picture is heard by its alternative text.
       {"<cell row=\"1\" col=\"2\"><p><read table_cell=\"1\"><img alt=\"x\"/></read></p></cell>",
-       "[B1 r1 c2] PICTURE|", "[B1 r1 c2] PICTURE"},
+       "[B1 r1 c2] PICTURE:x |", "[B1 r1 c2] PICTURE:x "},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Utf8(Read(c.markup)), c.reading) << c.markup;
