@@ -137,7 +137,7 @@ TEST_P(DocumentWalkTest, PictureEditedInTheUsersEditor) {
                                        "Escape", "wait:300", "Ctrl+S", "wait:600"});
   EXPECT_FALSE(fs::exists(OutputFile("editor-ran.txt")));
   const std::string names = test_support::ReadBytes(OutputFile("picture-settings.txt"));
-  EXPECT_NE(names.find(Text("画像タイトル", "Image Title")), std::string::npos) << names;
+  EXPECT_NE(names.find(Text("画像タイトル", "Picture Title")), std::string::npos) << names;
   // Every field a screen reader lists has a name (the spin boxes' own text fields too).
   EXPECT_EQ(names.find("QLineEdit\t\t"), std::string::npos) << names;
   const std::string unchanged = settings.document;
