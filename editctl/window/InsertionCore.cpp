@@ -623,12 +623,14 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
   InsertionScope scope(*this, interactive);
   // A new line changes the line list before the record is made: the record keeps the
   // lines' attributes as they were before it.
-  LineTagSnapshot tagsBeforeNewLine;
+  LineTagWindow tagsBeforeNewLine;
   std::vector<ParagraphSnapshot> paragraphBeforeNewLine;
   if (interactive && mode == kInsertNewLine) {
-    tagsBeforeNewLine = lines.SnapshotLineTags();
     // The split moves the line's page mark to the new line; the join of an undo drops it.
-    if (const CLineBlock* line = LineOf(caretNode)) paragraphBeforeNewLine.push_back(ParagraphSnapshot::Of(*line));
+    if (const CLineBlock* line = LineOf(caretNode)) {
+      tagsBeforeNewLine = lines.SnapshotLineTagWindow(line->index, line->index);
+      paragraphBeforeNewLine.push_back(ParagraphSnapshot::Of(*line));
+    }
   }
   CCharNode* joinAt = PlaceForMode(*this, mode);
   scope.SwitchRedrawOff();
