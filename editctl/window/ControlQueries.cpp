@@ -161,9 +161,12 @@ CCharNode* NodeHolding(const CLineBlock& line, const Row& row, POINT p) {
   return hit;
 }
 
-// A floating picture lies over the text beside it: it is found before the rows.
-CCharNode* FloatingPictureAt(const CLineBlocks& lines, POINT p) {
-  for (int l = lines.GetCount() - 1; l >= 0; --l) {
+// A floating picture lies over the text beside it: it is found before the rows, among
+// lines [0, count) (mayHold: whether line l's block may have one).
+template <typename MayHold>
+CCharNode* FloatingPictureAt(const CLineBlocks& lines, int count, POINT p, MayHold mayHold) {
+  for (int l = count - 1; l >= 0; --l) {
+    if (!mayHold(l)) continue;
     const CLineBlock* line = lines.GetItem(l);
     if (line->floatingCount == 0) continue;
     for (int i = 0; i < line->GetCount(); ++i) {
@@ -194,7 +197,9 @@ CCharNode* ApplyAltKeyRule(CCharNode* node) {
 // --- hit test ---
 
 CCharNode* CEditCtrl::NodeFromPoint(int x, int y, bool clientCoordinates) {
-  if (lines.GetCount() == 0) return nullptr;
+  // Lines waiting to be placed stand nowhere yet: the placed ones answer.
+  const int count = PlacedLineCount();
+  if (count == 0) return nullptr;
   POINT p{x, y};
   if (clientCoordinates) {
     const POINT origin = ViewOrigin();
@@ -203,17 +208,39 @@ CCharNode* CEditCtrl::NodeFromPoint(int x, int y, bool clientCoordinates) {
   }
   // Above the first line or below the last: the middle of the nearest one.
   const CLineBlock* first = lines.GetItem(0);
-  const CLineBlock* last = lines.GetItem(lines.GetCount() - 1);
+  const CLineBlock* last = lines.GetItem(count - 1);
   if (p.y < first->rect.top) p.y = (first->rect.top + first->rect.bottom) / 2;
   if (p.y >= last->rect.bottom) p.y = (last->rect.top + last->rect.bottom) / 2;
 
-  if (CCharNode* picture = FloatingPictureAt(lines, p)) return ApplyAltKeyRule(picture);
+  // The blocks of lines the last pass placed, when known, leave out whole blocks: one
+  // without floating pictures, and one that lies wholly above or below the point by no
+  // less than the nearest row found so far (no row of it can hold the point or be
+  // nearer). The answer is the one a walk over every line gives.
+  const std::vector<BlockExtent>* extents = KnownBlockExtents();
+  auto blockOf = [extents](int l) -> const BlockExtent* {
+    return extents != nullptr ? &(*extents)[static_cast<std::size_t>(l / kExtentBlock)] : nullptr;
+  };
+  const auto mayFloat = [&blockOf](int l) {
+    const BlockExtent* block = blockOf(l);
+    return block == nullptr || block->floating;
+  };
+  if (CCharNode* picture = FloatingPictureAt(lines, count, p, mayFloat)) return ApplyAltKeyRule(picture);
 
   // The lines from the last, row by row.
   const CLineBlock* nearestLine = nullptr;
   Row nearestRow;
   long long best = std::numeric_limits<long long>::max();
-  for (int l = lines.GetCount() - 1; l >= 0; --l) {
+  for (int l = count - 1; l >= 0; --l) {
+    if (const BlockExtent* block = blockOf(l); block != nullptr && (l == count - 1 || l % kExtentBlock == kExtentBlock - 1)) {
+      const long long away = block->top > block->bottom ? 0
+                             : p.y < block->top         ? static_cast<long long>(block->top) - p.y
+                             : p.y > block->bottom      ? static_cast<long long>(p.y) - block->bottom
+                                                        : 0;
+      if (away > 0 && away >= best) {
+        l -= l % kExtentBlock;  // the block's first line; the loop goes on before it
+        continue;
+      }
+    }
     const CLineBlock* line = lines.GetItem(l);
     for (const Row& row : RowsOf(*line)) {
       if (Holds(row.rect, p)) {

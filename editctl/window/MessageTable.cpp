@@ -131,11 +131,15 @@ LRESULT OnWmKeyDown(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
                      GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_MENU) < 0);
 }
 
-// The delayed reading's timer; the step-box timers run their own procedures and never
-// arrive here.
+// The delayed reading's timer and the next block of waiting lines; the step-box timers
+// run their own procedures and never arrive here.
 LRESULT OnWmTimer(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
   if (wParam == CEditCtrl::kReadTimerId) {
     c.OnReadTimer(wParam);
+    return 0;
+  }
+  if (wParam == CEditCtrl::kPlaceTimerId) {
+    c.PlaceWaitingBlock();
     return 0;
   }
   return DefWindowProcW(c.hwnd, WM_TIMER, wParam, lParam);

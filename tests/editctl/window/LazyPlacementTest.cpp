@@ -75,11 +75,10 @@ class LazyPlacementTest : public EditControlFixture, public ::testing::WithParam
     ASSERT_NE(at, nullptr);
     c_->SetSelection(at, at, 0, 0);
   }
-  // Only the placing blocks this control posted to itself are dispatched.
+  // Only the timers this control set itself are served: the placing blocks, one a tick.
   void RunQueuedBlocks() {
     MSG msg;
-    for (int i = 0; i < 1000 && PeekMessageW(&msg, control_, QLM_PLACEWAITINGLINES, QLM_PLACEWAITINGLINES, PM_REMOVE);
-         ++i) {
+    for (int i = 0; i < 1000 && !c_->AllLinesPlaced() && GetMessageW(&msg, control_, WM_TIMER, WM_TIMER) > 0; ++i) {
       DispatchMessageW(&msg);
     }
   }
