@@ -37,6 +37,17 @@ CLineBlock* CLineBlocks::AddLine(std::unique_ptr<CLineBlock> line) {
 
 CLineBlock* CLineBlocks::InsertNewLinesAfter(int position, int count) {
   if (position < 0 || position >= GetCount() || count < 1) return nullptr;
+  if (!reservedLines_.empty() && count == 1 && position + 1 == reservedAt_) {
+    // The next reserved line is the one put in (its splice was told when it was).
+    CLineBlock* line = reservedLines_.front();
+    reservedLines_.erase(reservedLines_.begin());
+    ++reservedAt_;
+    return line;
+  }
+  if (!reservedLines_.empty() && !KeepReservationAround(position + 1, count)) {
+    EndReservation();
+    if (position >= GetCount()) return nullptr;
+  }
   try {
     std::vector<std::unique_ptr<CLineBlock>> made;
     made.reserve(static_cast<std::size_t>(count));
@@ -53,6 +64,16 @@ CLineBlock* CLineBlocks::InsertNewLinesAfter(int position, int count) {
 
 bool CLineBlocks::RemoveLines(int position, int count) {
   if (position < 0 || count < 1 || position > GetCount() - count) return false;
+  if (!reservedLines_.empty() && !KeepReservationAround(position, -count)) {
+    // Taking out reserved lines ends the reservation, whose lines go first; what is
+    // left of the run asked for then starts where the first of them stood.
+    const int reservedEnd = reservedAt_ + static_cast<int>(reservedLines_.size());
+    const int overlap = std::max(0, std::min(position + count, reservedEnd) - std::max(position, reservedAt_));
+    position = std::min(position, reservedAt_);
+    count -= overlap;
+    EndReservation();
+    if (count == 0) return true;
+  }
   // Each line is told as taken out at position, as the list stands once the ones
   // before it are gone.
   for (int k = 0; k < count; ++k) NoteSplice(position, -1, position + k);
@@ -63,6 +84,56 @@ bool CLineBlocks::RemoveLines(int position, int count) {
   RenumberLinesFrom(position);
   RenumberStyles();
   return true;
+}
+
+CLineBlocks::LineReservation::LineReservation(CLineBlocks& lines, int after, int count) : lines_(lines) {
+  lines_.EndReservation();
+  if (count < 1 || lines_.InsertNewLinesAfter(after, count) == nullptr) return;
+  lines_.reservedAt_ = after + 1;
+  for (int k = 0; k < count; ++k) lines_.reservedLines_.push_back(lines_.GetItem(after + 1 + k));
+}
+
+CLineBlocks::LineReservation::~LineReservation() { lines_.EndReservation(); }
+
+bool CLineBlocks::KeepReservationAround(int position, int count) {
+  const int end = reservedAt_ + static_cast<int>(reservedLines_.size());
+  if (count > 0) {
+    // Lines put in at position: before the reserved ones they move them, after them
+    // they leave them; among them they would break them apart.
+    if (position <= reservedAt_) {
+      reservedAt_ += count;
+      return true;
+    }
+    return position >= end;
+  }
+  const int removed = -count;
+  if (position + removed <= reservedAt_) {
+    reservedAt_ -= removed;
+    return true;
+  }
+  return position >= end;
+}
+
+void CLineBlocks::EndReservation() {
+  if (reservedLines_.empty()) return;
+  const std::vector<CLineBlock*> unused = std::move(reservedLines_);
+  reservedLines_.clear();
+  // Where they stand, all together, unless the list changed otherwise meanwhile: then
+  // each is taken out where it stands now while it is still there and still empty.
+  const int count = static_cast<int>(unused.size());
+  bool together = reservedAt_ >= 0 && reservedAt_ + count <= GetCount();
+  for (int k = 0; together && k < count; ++k) {
+    together = GetItem(reservedAt_ + k) == unused[static_cast<std::size_t>(k)] && unused[static_cast<std::size_t>(k)]->GetCount() == 0;
+  }
+  if (together) {
+    RemoveLines(reservedAt_, count);
+    return;
+  }
+  RenumberLines();
+  for (auto it = unused.rbegin(); it != unused.rend(); ++it) {
+    CLineBlock* line = *it;
+    if (GetItem(line->index) == line && line->GetCount() == 0) RemoveLines(line->index, 1);
+  }
 }
 
 int CLineBlocks::RebuildAllFlatNodes() {

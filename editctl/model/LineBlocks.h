@@ -91,6 +91,21 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   CLineBlock* InsertNewLinesAfter(int index, int count);
   // Deletes the line at index and renumbers; false for a bad index.
   bool RemoveAt(int index) override { return RemoveLines(index, 1); }
+
+  // Empty lines put in ahead of a run of splits (the paragraphs of a paste): while it
+  // stands, a line put in right before the first of them (the split of the line above)
+  // is that line instead, so that the run costs one insertion and one renumbering, not
+  // one per line. The lines not handed on are taken out when it ends.
+  class LineReservation {
+   public:
+    LineReservation(CLineBlocks& lines, int after, int count);
+    ~LineReservation();
+    LineReservation(const LineReservation&) = delete;
+    LineReservation& operator=(const LineReservation&) = delete;
+
+   private:
+    CLineBlocks& lines_;
+  };
   // Deletes count lines from index on at once; false for a run outside the list.
   bool RemoveLines(int index, int count);
   // Renumbers the lines and rebuilds every flat list; the sum of the flat counts.
@@ -212,6 +227,13 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   void NoteSplice(int position, int count, int takenOut);
   void NoteSplice(int position, int count) { NoteSplice(position, count, position); }
 
+  // The empty lines of a LineReservation not handed on yet: [reservedAt_, + reserved_).
+  std::vector<CLineBlock*> reservedLines_;
+  int reservedAt_ = 0;
+  // Follows a splice of lines around the reserved ones; false when it would break them
+  // apart (the reservation then ends first).
+  bool KeepReservationAround(int position, int count);
+  void EndReservation();
   // Every line's index is its position, unless the items changed otherwise than
   // through the line operations here.
   bool indicesKnown_ = false;

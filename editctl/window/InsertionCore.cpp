@@ -532,6 +532,13 @@ void InsertBody(CEditCtrl& c, const xml::Node& body, const BodyPlace& place) {
   CCharNodes* sharedCursor = nullptr;
   int splits = 0;
   std::size_t paragraph = 0;
+  // The lines the splits below make, put in at once before them: a paste of many
+  // paragraphs moves and renumbers the lines after it once, not once a paragraph.
+  int splitsAhead = 0;
+  for (std::size_t i = 0; i + 1 < items.size() && at != nullptr && at->GetDisplayLevel() == 0; ++i) {
+    if (items[i].nodeName() != oml::kPage) ++splitsAhead;
+  }
+  const CLineBlocks::LineReservation reserved(c.lines, targetIndex, splitsAhead);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const xml::Node& item = items[i];
     if (item.nodeName() == oml::kPage) {
