@@ -213,9 +213,10 @@ CCharNode* CEditCtrl::NodeFromPoint(int x, int y, bool clientCoordinates) {
   if (p.y >= last->rect.bottom) p.y = (last->rect.top + last->rect.bottom) / 2;
 
   // The blocks of lines the last pass placed, when known, leave out whole blocks: one
-  // without floating pictures, and one that lies wholly above or below the point by no
-  // less than the nearest row found so far (no row of it can hold the point or be
-  // nearer). The answer is the one a walk over every line gives.
+  // without floating pictures, and one that lies wholly above or below the point by more
+  // than the distance of a row found (no row of it can hold the point, nor be the
+  // nearest, nor tie with it). That distance is first taken from the block nearest the
+  // point. The answer is the one a walk over every line gives.
   const std::vector<BlockExtent>* extents = KnownBlockExtents();
   auto blockOf = [extents](int l) -> const BlockExtent* {
     return extents != nullptr ? &(*extents)[static_cast<std::size_t>(l / kExtentBlock)] : nullptr;
@@ -225,6 +226,27 @@ CCharNode* CEditCtrl::NodeFromPoint(int x, int y, bool clientCoordinates) {
     return block == nullptr || block->floating;
   };
   if (CCharNode* picture = FloatingPictureAt(lines, count, p, mayFloat)) return ApplyAltKeyRule(picture);
+  const auto awayFrom = [&p](const BlockExtent& block) -> long long {
+    if (block.top > block.bottom) return 0;
+    if (p.y < block.top) return static_cast<long long>(block.top) - p.y;
+    return p.y > block.bottom ? static_cast<long long>(p.y) - block.bottom : 0;
+  };
+  const auto rowDistance = [&p](const Row& row) {
+    return std::llabs(static_cast<long long>(row.rect.top + row.rect.bottom) / 2 - p.y);
+  };
+  long long bound = std::numeric_limits<long long>::max();
+  if (extents != nullptr) {
+    int nearest = 0;
+    const int blocks = (count + kExtentBlock - 1) / kExtentBlock;
+    for (int b = 1; b < blocks; ++b) {
+      if (awayFrom((*extents)[static_cast<std::size_t>(b)]) < awayFrom((*extents)[static_cast<std::size_t>(nearest)])) {
+        nearest = b;
+      }
+    }
+    for (int l = nearest * kExtentBlock; l < std::min(count, (nearest + 1) * kExtentBlock); ++l) {
+      for (const Row& row : RowsOf(*lines.GetItem(l))) bound = std::min(bound, rowDistance(row));
+    }
+  }
 
   // The lines from the last, row by row.
   const CLineBlock* nearestLine = nullptr;
@@ -232,11 +254,8 @@ CCharNode* CEditCtrl::NodeFromPoint(int x, int y, bool clientCoordinates) {
   long long best = std::numeric_limits<long long>::max();
   for (int l = count - 1; l >= 0; --l) {
     if (const BlockExtent* block = blockOf(l); block != nullptr && (l == count - 1 || l % kExtentBlock == kExtentBlock - 1)) {
-      const long long away = block->top > block->bottom ? 0
-                             : p.y < block->top         ? static_cast<long long>(block->top) - p.y
-                             : p.y > block->bottom      ? static_cast<long long>(p.y) - block->bottom
-                                                        : 0;
-      if (away > 0 && away >= best) {
+      const long long away = awayFrom(*block);
+      if (away > 0 && away > std::min(bound, best)) {
         l -= l % kExtentBlock;  // the block's first line; the loop goes on before it
         continue;
       }
@@ -248,7 +267,7 @@ CCharNode* CEditCtrl::NodeFromPoint(int x, int y, bool clientCoordinates) {
         if (node == nullptr) node = NearestNode(*line, row, p, false);
         if (node != nullptr) return ApplyAltKeyRule(node);
       }
-      const long long d = std::llabs(static_cast<long long>(row.rect.top + row.rect.bottom) / 2 - p.y);
+      const long long d = rowDistance(row);
       if (d < best) {
         best = d;
         nearestLine = line;

@@ -21,6 +21,7 @@
 #include "editctl/window/EditBase.h"
 #include "editctl/window/UndoManager.h"
 #include "platform/win/ScrollBar.h"
+#include "platform/win/Timers.h"
 #include "platform/win/Window.h"
 #include "platform/xml/Node.h"
 
@@ -897,10 +898,12 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   void ShowVerticalBarBeforePlacing();
   bool waitingBlockPosted_ = false;  // the timer of the next block is set
   bool placeAfterPaint_ = false;     // the next block waits for the paint under way
-  static constexpr UINT kPlaceAfterPaintFallback = 200;  // ms
-  // Sets the timer of the next block unless it is set: at once, or once the window has
-  // painted what it is about to paint.
-  void ScheduleWaitingBlock();
+  int waitingBlockLines_ = 1000;     // lines the next block places (PlaceWaitingBlock)
+  static constexpr UINT kPlaceAfterPaintDelay = 50;      // ms, from a paint to the next block
+  static constexpr UINT kPlaceAfterPaintFallback = 200;  // ms, should the paint not come
+  // Sets the timer of the next block unless it is set: in delay ms, or a while after
+  // the window has painted what it is about to paint.
+  void ScheduleWaitingBlock(UINT delay = USER_TIMER_MINIMUM);
   // After a paint: the next block of waiting lines when it waited for the paint.
   void PaintDone();
   // Lines placed a pass left waiting: the bottom of the last placed line, for the

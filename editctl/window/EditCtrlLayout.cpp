@@ -9,6 +9,7 @@
 // height on every side (LineUpdateRect), so that glyphs reaching out of their boxes are
 // repainted with it.
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "editctl/model/CodeTableServices.h"
@@ -590,8 +591,11 @@ int LineIndexOf(const CLineBlocks& lines, const CCharNode* node) {
   return line != nullptr && lines.GetItem(line->index) == line ? line->index : -1;
 }
 
-// Lines the message queue places at a time.
-constexpr int kWaitingBlock = 1000;
+// Lines the queue places at a time: as many as take about kBlockBudget (lines moved
+// are quick, lines laid out slow), between kMinWaitingBlock and kMaxWaitingBlock.
+constexpr int kMinWaitingBlock = 100;
+constexpr int kMaxWaitingBlock = 8000;
+constexpr std::chrono::microseconds kBlockBudget{8000};
 
 }  // namespace
 
@@ -682,30 +686,36 @@ void CEditCtrl::EnsureAllPlaced() {
   placementMayWait = mayWait;
 }
 
-void CEditCtrl::ScheduleWaitingBlock() {
+void CEditCtrl::ScheduleWaitingBlock(UINT delay) {
   if (hwnd == nullptr) return;
-  // A window about to paint places its next block once it has painted (OnPaint sets
-  // the timer again, sooner): the change is seen before the lines below it are placed.
-  // The longer wait stands should no paint come.
+  // A window about to paint places its next block a while after it has painted
+  // (PaintDone): the change is seen, and the keys that follow it are served, before the
+  // lines below it are placed. The longer wait stands should no paint come.
   const bool paintComing = IsWindowVisible(hwnd) && GetUpdateRect(hwnd, nullptr, FALSE);
   if (waitingBlockPosted_ && !paintComing) return;
   placeAfterPaint_ = paintComing;
-  waitingBlockPosted_ =
-      SetTimer(hwnd, kPlaceTimerId, paintComing ? kPlaceAfterPaintFallback : USER_TIMER_MINIMUM, nullptr) != 0;
+  waitingBlockPosted_ = SetTimer(hwnd, kPlaceTimerId, paintComing ? kPlaceAfterPaintFallback : delay, nullptr) != 0;
 }
 
 void CEditCtrl::PaintDone() {
   if (!placeAfterPaint_) return;
   placeAfterPaint_ = false;
   waitingBlockPosted_ = false;
-  ScheduleWaitingBlock();
+  ScheduleWaitingBlock(kPlaceAfterPaintDelay);
 }
 
 void CEditCtrl::PlaceWaitingBlock() {
   if (waitingBlockPosted_ && hwnd != nullptr) KillTimer(hwnd, kPlaceTimerId);
   waitingBlockPosted_ = false;
   placeAfterPaint_ = false;
-  EnsurePlaced(std::min(lines.GetCount() - 1, PlacedLineCount() + kWaitingBlock));
+  const auto start = std::chrono::steady_clock::now();
+  EnsurePlaced(std::min(lines.GetCount() - 1, PlacedLineCount() + waitingBlockLines_));
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (took > kBlockBudget) {
+    waitingBlockLines_ = std::max(kMinWaitingBlock, waitingBlockLines_ / 2);
+  } else if (took < kBlockBudget / 4) {
+    waitingBlockLines_ = std::min(kMaxWaitingBlock, waitingBlockLines_ * 2);
+  }
   if (scrollInfoStale_) UpdateScrollInfo();
 }
 
