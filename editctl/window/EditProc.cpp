@@ -219,6 +219,7 @@ bool PlacementMayWait(UINT message, WPARAM wParam) {
     case QLM_GETFONT:
     case QLM_GETSTRIKEOUT:
     case QLM_GETUNDERLINE:
+    case QLM_GETLINESDOCUMENT:
     case QLM_CANPASTE:
     case QLM_CANREDO:
     case EM_CANUNDO:
