@@ -8,8 +8,8 @@
 //
 // Rows (each at the three sizes, growth = 80,000 over 1,000):
 //   Undo/Redo of Enter, of a join (Backspace at a line's start), of 500 pasted lines;
-//   Enter in the middle, Backspace joining lines, paste one paragraph, Page Down, a
-//   character typed (each undone or moved back untimed);
+//   500 lines pasted, Enter in the middle, Backspace joining lines, paste one paragraph,
+//   Page Down, a character typed (each undone or moved back untimed);
 //   Ctrl+9, the whole document read: from the press to the first text spoken.
 // Once: the start on a document of 5,000 paragraphs to its first paint against
 // libxml2's parse of the same bytes, and the start on a 50 MB document to its first
@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/support/ProgramSession.h"
@@ -85,6 +86,12 @@ std::map<std::string, std::map<int, double>>& Results() {
   return results;
 }
 
+// The same for the processor time of the program's thread over each step.
+std::map<std::string, std::map<int, double>>& CpuResults() {
+  static std::map<std::string, std::map<int, double>> results;
+  return results;
+}
+
 // A speech backend that notes when the first text after a mark was spoken.
 class FirstWordBackend final : public screenreader::Backend {
  public:
@@ -118,6 +125,7 @@ struct Row {
   std::function<bool(ProgramSession&, int paragraphs)> prepare;
   std::function<double(ProgramSession&)> timed;
   std::function<void(ProgramSession&)> after;
+  bool cpu = true;  // the step ends with a paint, whose processor time is known
 };
 
 void RunRow(benchmark::State& state, const Row& row) {
@@ -128,6 +136,7 @@ void RunRow(benchmark::State& state, const Row& row) {
     return;
   }
   std::vector<double> times;
+  std::vector<double> cpuTimes;
   for (auto _ : state) {
     if (row.prepare && !row.prepare(*session, paragraphs)) {
       state.SkipWithError("could not prepare the row");
@@ -140,13 +149,19 @@ void RunRow(benchmark::State& state, const Row& row) {
     }
     state.SetIterationTime(seconds);
     times.push_back(seconds);
+    cpuTimes.push_back(row.cpu ? session->lastStepCpuSeconds() : seconds);
     session->Settle();
     if (row.after) {
       row.after(*session);
       session->Settle();
     }
   }
-  if (!times.empty()) Results()[row.name][paragraphs] = Median(times);
+  if (!times.empty()) {
+    Results()[row.name][paragraphs] = Median(times);
+    CpuResults()[row.name][paragraphs] = Median(cpuTimes);
+    state.counters["median_ms"] = Median(times) * 1000;
+    state.counters["cpu_median_ms"] = Median(cpuTimes) * 1000;
+  }
   state.SetLabel(std::to_string(paragraphs) + " paragraphs");
 }
 
@@ -156,10 +171,14 @@ void Untimed(ProgramSession& s, const char* key) {
   s.Settle();
 }
 
-// The clipboard holds lines [first, first + count) whole.
-bool CopyLines(ProgramSession& s, int first, int count) {
+// The clipboard holds lines [first, first + count) of the document of n paragraphs
+// whole (copied when it holds something else).
+bool CopyLines(ProgramSession& s, int n, int first, int count) {
+  static std::tuple<int, int, int> held{0, 0, 0};
+  if (held == std::tuple{n, first, count}) return true;
   if (!s.SelectLines(first, first + count)) return false;
   Untimed(s, "Ctrl+C");
+  held = {n, first, count};
   return true;
 }
 
@@ -202,21 +221,23 @@ std::vector<Row> Rows() {
                   timed("Ctrl+Y"), untimed("Ctrl+Z")});
   rows.push_back({"undo of 500 pasted lines",
                   [](ProgramSession& s, int n) {
-                    static int copiedFor = 0;
-                    if (copiedFor != n && !CopyLines(s, 10, kPastedLines)) return false;
-                    copiedFor = n;
+                    if (!CopyLines(s, n, 10, kPastedLines)) return false;
                     if (!s.PlaceCaret(MiddleLine(n), 0)) return false;
                     Untimed(s, "Ctrl+V");
                     return true;
                   },
                   timed("Ctrl+Z"), nullptr});
+  rows.push_back({"paste 500 lines",
+                  [](ProgramSession& s, int n) {
+                    if (!CopyLines(s, n, 10, kPastedLines)) return false;
+                    return s.PlaceCaret(MiddleLine(n), 0);
+                  },
+                  timed("Ctrl+V"), untimed("Ctrl+Z")});
   rows.push_back({"Enter in the middle", caretInMiddle(5), timed("Return"), untimed("Ctrl+Z")});
   rows.push_back({"Backspace joining lines", caretInMiddle(0), timed("Backspace"), untimed("Ctrl+Z")});
   rows.push_back({"paste one paragraph",
                   [](ProgramSession& s, int n) {
-                    static int copiedFor = 0;
-                    if (copiedFor != n && !CopyLines(s, MiddleLine(n) + 2, 1)) return false;
-                    copiedFor = n;
+                    if (!CopyLines(s, n, MiddleLine(n) + 2, 1)) return false;
                     return s.PlaceCaret(MiddleLine(n), 0);
                   },
                   timed("Ctrl+V"), untimed("Ctrl+Z")});
@@ -241,7 +262,8 @@ std::vector<Row> Rows() {
                     while (!words->spoken() && waited.elapsed() < 600000) QApplication::processEvents(QEventLoop::AllEvents, 5);
                     return words->spoken() ? std::chrono::duration<double>(words->first() - start).count() : -1.0;
                   },
-                  nullptr});
+                  // The rest of the reading stops at the next reading (the caret's paragraph).
+                  untimed("Ctrl+8"), false});
   return rows;
 }
 
@@ -328,7 +350,7 @@ double Growth(const std::map<int, double>& times) {
   return small == times.end() || large == times.end() || small->second <= 0 ? 0 : large->second / small->second;
 }
 
-void PrintTable() {
+void PrintTable(const char* title, const std::map<std::string, std::map<int, double>>& results) {
   const Goal growth{"growth <= 2x", [](const std::map<int, double>& t) { return Growth(t) > 0 && Growth(t) <= 2; }};
   const std::map<std::string, Goal> goals{
       {"type a character", {"<= 2 ms", [](const std::map<int, double>& t) {
@@ -339,10 +361,10 @@ void PrintTable() {
                                                                       [](const auto& e) { return e.second <= 0.3; });
                                                  }}},
   };
-  std::printf("\n%-40s %12s %12s %12s %8s  %s\n", "row (median ms)", "1,000", "10,000", "80,000", "growth", "goal");
+  std::printf("\n%-40s %12s %12s %12s %8s  %s\n", title, "1,000", "10,000", "80,000", "growth", "goal");
   for (const Row& row : Rows()) {
-    const auto found = Results().find(row.name);
-    if (found == Results().end()) continue;
+    const auto found = results.find(row.name);
+    if (found == results.end()) continue;
     const std::map<int, double>& times = found->second;
     std::printf("%-40s", row.name.c_str());
     for (const int size : kSizes) {
@@ -357,6 +379,11 @@ void PrintTable() {
     const Goal& goal = special != goals.end() ? special->second : growth;
     std::printf(" %7.1fx  %s: %s\n", Growth(times), goal.text, goal.met(times) ? "met" : "NOT met");
   }
+}
+
+void PrintTables() {
+  PrintTable("row (median ms, on the clock)", Results());
+  PrintTable("row (median ms, processor)", CpuResults());
   if (g_loadOverParse > 0) {
     std::printf("%-40s %12.2fx raw parse  goal <= 3x: %s\n", "open 5,000 paragraphs to first paint", g_loadOverParse,
                 g_loadOverParse <= 3 ? "met" : "NOT met");
@@ -394,6 +421,6 @@ int main(int argc, char** argv) {
   RegisterAll();
   return benchsupport::RunProgramBenchmarks(argc, argv, [] {
     Session().reset();
-    PrintTable();
+    PrintTables();
   });
 }

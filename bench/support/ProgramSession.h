@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +77,14 @@ class BenchFolder {
   std::filesystem::path root_;
 };
 
+// The processor time the program's thread has had, in seconds: on a machine shared with
+// other work a step's time on the clock includes waiting for a processor, this does not.
+inline double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Watches the paints of the program's document window: each paint is carried out here
 // and its end noted.
 class PaintWatch : public QObject {
@@ -85,6 +94,7 @@ class PaintWatch : public QObject {
 
   int paints() const { return paints_; }
   Clock::time_point lastPaintEnd() const { return lastEnd_; }
+  double lastPaintEndCpu() const { return lastEndCpu_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -95,6 +105,7 @@ class PaintWatch : public QObject {
     watched->event(event);
     inside_ = false;
     lastEnd_ = Clock::now();
+    lastEndCpu_ = ThreadCpuSeconds();
     ++paints_;
     return true;
   }
@@ -103,6 +114,7 @@ class PaintWatch : public QObject {
   int paints_ = 0;
   bool inside_ = false;
   Clock::time_point lastEnd_{};
+  double lastEndCpu_ = 0;
 };
 
 // Profiles of the timed steps alone: under `perf record -D -1 --control fifo:CTL,ACK`
@@ -143,14 +155,16 @@ class ProgramSession {
       return true;
     }();
     (void)plugins;
+    PerfControl::Enable(true);
     const Clock::time_point start = Clock::now();
     AppStartOptions options;
     if (!document.empty()) options.arguments = {document.string()};
     options.showWindow = true;
     app_ = std::make_unique<COrvaneEditApp>(std::move(options));
-    if (!app_->InitInstance() || app_->MainFrame() == nullptr) return;
-    if (!QTest::qWaitForWindowExposed(app_->MainFrame())) return;
-    if (!ServeUntilPainted(0, 600000)) return;
+    const bool painted = app_->InitInstance() && app_->MainFrame() != nullptr &&
+                         QTest::qWaitForWindowExposed(app_->MainFrame()) && ServeUntilPainted(0, 600000);
+    PerfControl::Enable(false);
+    if (!painted) return;
     firstPaint_ = std::chrono::duration<double>(watch_.lastPaintEnd() - start).count();
     host_ = app_->MainFrame()->findChild<win::QtWindowHost*>();
     if (host_ == nullptr) return;
@@ -202,13 +216,18 @@ class ProgramSession {
   double TimeToPaint(Step&& step) {
     const int before = watch_.paints();
     PerfControl::Enable(true);
+    const double startCpu = ThreadCpuSeconds();
     const Clock::time_point start = Clock::now();
     step();
     const bool painted = ServeUntilPainted(before, 600000);
     PerfControl::Enable(false);
     if (!painted) return -1;
+    lastStepCpu_ = watch_.lastPaintEndCpu() - startCpu;
     return std::chrono::duration<double>(watch_.lastPaintEnd() - start).count();
   }
+
+  // The processor time of the last step timed to its paint, in seconds.
+  double lastStepCpuSeconds() const { return lastStepCpu_; }
 
   // Serves the program until it rests: the lines placed, the queue empty and nothing
   // painted or posted for a few rounds.
@@ -268,6 +287,7 @@ class ProgramSession {
   std::unique_ptr<COrvaneEditApp> app_;
   win::QtWindowHost* host_ = nullptr;
   double firstPaint_ = 0;
+  double lastStepCpu_ = 0;
   bool ok_ = false;
 };
 
