@@ -115,6 +115,44 @@ void Refresh(const fs::path& dataHome, RegistrationOutcome& outcome) {
   for (const std::string& failure : outcome.refresh.failures) outcome.failures.push_back(text::Utf8ToUtf16(failure));
 }
 
+// After the refresh, caches that describe nothing go with what they described: a MIME
+// folder whose packages folder is empty holds only update-mime-database's output, and an
+// applications folder without a desktop entry holds only update-desktop-database's cache.
+// So a folder that registration filled from empty is empty again. A folder with any other
+// package or entry keeps its refreshed caches.
+bool HasEntryEnding(const fs::path& folder, std::string_view ending) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().ends_with(ending)) return true;
+  }
+  return false;
+}
+
+void RemoveIfEmpty(const fs::path& folder) {
+  std::error_code ec;
+  if (fs::is_directory(folder, ec) && fs::is_empty(folder, ec) && !ec) fs::remove(folder, ec);
+}
+
+void RemoveCachesOfNothing(const fs::path& dataHome) {
+  std::error_code ec;
+  const fs::path mime = dataHome / "mime";
+  const fs::path packages = mime / "packages";
+  if (fs::is_directory(mime, ec) && !HasEntryEnding(packages, ".xml")) {
+    for (fs::directory_iterator it(mime, ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->path() == packages) continue;
+      std::error_code ignored;
+      fs::remove_all(it->path(), ignored);
+    }
+    RemoveIfEmpty(packages);
+    RemoveIfEmpty(mime);
+  }
+  const fs::path applications = dataHome / "applications";
+  if (fs::is_directory(applications, ec) && !HasEntryEnding(applications, ".desktop")) {
+    fs::remove(applications / "mimeinfo.cache", ec);
+    RemoveIfEmpty(applications);
+  }
+}
+
 bool NoVisibleScreen() {
   const QString platform = QGuiApplication::platformName();
   return platform.isEmpty() || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
@@ -173,7 +211,10 @@ RegistrationOutcome UnregisterDesktopEntry(const fs::path& dataHome, bool japane
   RegistrationOutcome outcome;
   RemoveOne(MimePackagePath(dataHome), japanese, outcome);
   RemoveOne(DesktopEntryPath(dataHome), japanese, outcome);
-  if (!outcome.written.empty()) Refresh(dataHome, outcome);
+  if (!outcome.written.empty()) {
+    Refresh(dataHome, outcome);
+    RemoveCachesOfNothing(dataHome);
+  }
   return outcome;
 }
 

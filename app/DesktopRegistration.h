@@ -10,7 +10,8 @@
 //
 // Unregistering removes exactly those two files, and only when they carry the mark; it
 // creates nothing (no folder, no file) and refreshes the caches only when it removed
-// something. Both tell what happened: the files written or removed, and every failure with
+// something. Caches left describing nothing (no MIME package, no desktop entry remains
+// in their folder) go too, with the folders they leave empty. Both tell what happened: the files written or removed, and every failure with
 // its file and reason; "Regist Normal End" is shown only when everything was done.
 #pragma once
 

@@ -5,6 +5,7 @@
 
 #include "editctl/base/OmlTemplates.h"
 #include "editctl/markup/VersionConversion.h"
+#include "platform/xml/TreeWalk.h"
 
 namespace app {
 namespace {
@@ -64,18 +65,32 @@ xml::Document CreateExportDocument(const xml::Document& source) {
   xml::Document copy = CloneDocument(source);
   if (copy.isNull()) return copy;
   Qlt_OmlConvert(copy, 260);
-  // Outer blocks first, in document order: an inner block's children move up into the
-  // outer one, so after the first outer block no block lies inside another below it.
-  for (xml::Node outer : copy.selectNodes("//body//mblock[.//mblock]")) {
-    if (outer.parentNode().isNull()) continue;
-    for (xml::Node inner : outer.selectNodes(".//mblock")) {
-      xml::Node parent = inner.parentNode();
+  // A block inside a formula block gives its children to its parent: each outermost block
+  // keeps the formula, with no block nested in it. The walk visits each node once (a
+  // selection of the whole body would build a node set the size of the document); the
+  // blocks inside one are flattened in document order, outer before inner.
+  std::vector<xml::Node> outermost;
+  xml::ForEachElement(copy.documentElement(), [&outermost](const xml::Node& element) {
+    if (element.isElementNamed(u"head")) return false;
+    if (!element.isElementNamed(u"mblock")) return true;
+    outermost.push_back(element);
+    return false;
+  });
+  std::vector<xml::Node> inner;
+  for (const xml::Node& outer : outermost) {
+    inner.clear();
+    xml::ForEachElement(outer, [&inner](const xml::Node& element) {
+      if (element.isElementNamed(u"mblock")) inner.push_back(element);
+      return true;
+    });
+    for (xml::Node block : inner) {
+      xml::Node parent = block.parentNode();
       if (parent.isNull()) continue;
-      while (xml::Node child = inner.firstChild()) {
-        inner.removeChild(child);
-        parent.insertBefore(child, inner);
+      while (xml::Node child = block.firstChild()) {
+        block.removeChild(child);
+        parent.insertBefore(child, block);
       }
-      parent.removeChild(inner);
+      parent.removeChild(block);
     }
   }
   return copy;
@@ -104,8 +119,15 @@ int SimplifyCharElements(const xml::Document& document) {
   if (document.isNull()) return 0;
   const xml::Node body = document.selectSingleNode("/OrvaneDocument/body");
   if (body.isNull()) return 0;
+  // Collected by a walk (a selection would hold a node set of the whole body), then replaced.
+  std::vector<xml::Node> chars;
+  xml::ForEachElementWithLevel(body, [&chars](const xml::Node& element, int level) {
+    if (level == 1) return element.isElementNamed(u"p");
+    if (element.isElementNamed(u"char") && !element.hasAttribute(std::string_view("style"))) chars.push_back(element);
+    return true;
+  });
   int replaced = 0;
-  for (xml::Node ch : body.selectNodes("./p//char[not(@style)]")) {
+  for (xml::Node ch : chars) {
     const xml::Node first = ch.firstChild();
     xml::Node parent = ch.parentNode();
     if (!IsText(first) || parent.isNull()) continue;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QStringList>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -36,6 +37,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/UiText.h"
 #include "platform/win/Window.h"
+#include "platform/xml/TreeWalk.h"
 #include "word/Oml2Word.h"
 
 namespace app {
@@ -75,6 +77,7 @@ enum class Text {
   LatexFilter,
   ConsoleTitle,
   HtmlIncomplete,
+  HtmlDamaged,
   DockFloat,
   DockClose,
 };
@@ -110,6 +113,9 @@ constexpr UiText kTexts[] = {
     {u"コマンド画面", u"Command Window"},
     {u"HTMLファイルは書き出しましたが、数式の画像 %1 個と画像ファイル %2 個を書き出せませんでした。",
      u"The HTML file was written, but %1 formula pictures and %2 picture files could not be."},
+    {u"HTMLファイルは書き出しましたが、数値が壊れている部分(表や段落の文字の大きさ) %1 か所は書き出しませんでした。",
+     u"The HTML file was written, but %1 damaged parts of the document (tables or paragraph font sizes holding a "
+     u"value that is not a number) were left out."},
     {u"切り離す", u"Float"},
     {u"閉じる", u"Close"},
 };
@@ -278,7 +284,6 @@ HWND ExportCommands::EditControlWindow() const {
 void ExportCommands::Failed(const std::u16string& what, const std::string& path) {
   std::u16string text = what;
   if (!path.empty()) text += u"\n" + U16(path);
-  SpeakAppText(text);
   MessageBoxW(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
 }
 
@@ -289,7 +294,6 @@ void ExportCommands::Written(const std::string& path) {
 }
 
 bool ExportCommands::Ask(const std::u16string& question) {
-  SpeakAppText(question);
   return MessageBoxW(nullptr, question.c_str(), kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -367,8 +371,12 @@ bool ExportCommands::OnExportHtml(bool readingText) {
   if (written == kOml2HtmlWrittenIncomplete) {
     int formulas = 0;
     int pictures = 0;
-    OML2HTML_LastProblems(&formulas, &pictures);
-    Failed(QString::fromStdU16String(Say(Text::HtmlIncomplete)).arg(formulas).arg(pictures).toStdU16String(), *path);
+    int damaged = 0;
+    OML2HTML_LastProblems(&formulas, &pictures, &damaged);
+    QStringList told;
+    if (formulas + pictures > 0) told << QString::fromStdU16String(Say(Text::HtmlIncomplete)).arg(formulas).arg(pictures);
+    if (damaged > 0) told << QString::fromStdU16String(Say(Text::HtmlDamaged)).arg(damaged);
+    Failed(told.join(QLatin1Char('\n')).toStdU16String(), *path);
     return false;
   }
   Written(*path);
@@ -387,11 +395,14 @@ bool ExportCommands::OnExportXhtml() {
   options.folderName = "images";
   options.resize = true;
   const PictureExportResult pictures = ExportPictures(*path, copy, options);
-  for (xml::Node img : copy.selectNodes("//p//img")) {
-    if (!img.hasAttribute(std::string_view("filename"))) continue;
-    img.setAttribute(u"src", img.getAttribute(u"filename"));
-    img.removeAttribute(std::string_view("filename"));
-  }
+  xml::ForEachElement(copy.documentElement(), [](const xml::Node& element) {
+    xml::Node img = element;
+    if (img.isElementNamed(u"img") && img.hasAttribute(std::string_view("filename"))) {
+      img.setAttribute(u"src", img.getAttribute(u"filename"));
+      img.removeAttribute(std::string_view("filename"));
+    }
+    return true;
+  });
   if (ConvertXMLtoHTML(CreateExportDocument(copy), path->c_str()) == 0) {
     Failed(Say(Text::WriteError), *path);
     return false;

@@ -9,6 +9,7 @@
 #include "app/AppUtility.h"
 #include "app/ConvertOptionDialog.h"
 #include "app/MainFrame.h"
+#include "app/MemoryAllowance.h"
 #include "app/OptionalLibraries.h"
 #include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEd2View.h"
@@ -83,10 +84,12 @@ HWND ViewWindow(const COrvaneEditApp& app) {
   return frame != nullptr && frame->GetActiveView() != nullptr ? frame->GetActiveView()->Window() : nullptr;
 }
 
-void TellError(const COrvaneEditApp& app, const std::u16string& text) {
-  SpeakAppText(text);
-  MessageBoxW(ViewWindow(app), text.c_str(), u"Sayvane", MB_OK | MB_ICONERROR);
+// Shown in a box with the icon given (a box is said as it opens).
+void Tell(const COrvaneEditApp& app, const std::u16string& text, UINT icon) {
+  MessageBoxW(ViewWindow(app), text.c_str(), u"Sayvane", MB_OK | icon);
 }
+
+void TellError(const COrvaneEditApp& app, const std::u16string& text) { Tell(app, text, MB_ICONERROR); }
 
 void Refresh(COrvaneEditApp& app) {
   if (CMainFrame* frame = app.MainFrame()) {
@@ -190,11 +193,19 @@ void OnStandardFont(COrvaneEditApp& app) {
   Refresh(app);
 }
 
+// False, after telling the user, when the free memory cannot hold what the file becomes.
+bool FitsInMemory(const COrvaneEditApp& app, const std::string& path, FileUse use) {
+  const std::u16string tooLarge = TooLargeMessage(path, use, app.IsJapanese());
+  if (tooLarge.empty()) return true;
+  TellError(app, tooLarge);
+  return false;
+}
+
 }  // namespace
 
 bool ImportLatexFile(COrvaneEditApp& app, const std::string& path) {
   COrvaneEd2Doc* document = app.Document();
-  if (document == nullptr) return false;
+  if (document == nullptr || !FitsInMemory(app, path, FileUse::Import)) return false;
   xml::Document dom;
   if (Qlt_GetOrvaneDoc(&dom) == 0) return false;
   const xml::Node root = dom.documentElement();
@@ -207,6 +218,9 @@ bool ImportLatexFile(COrvaneEditApp& app, const std::string& path) {
     TellError(app, WithName(Words(Text::LatexNotRead, app), path));
     return false;
   }
+  // A formula nested deeper than the interpreter follows keeps the rest as TeX source;
+  // the user is told once the document is shown.
+  const std::u16string nestingNotice = interpreterNestingNotice(app.IsJapanese());
   if (preamble != nullptr) {
     xml::Node texsetting = dom.createElement(std::string_view("texsetting"));
     head.appendChild(texsetting);
@@ -231,12 +245,13 @@ bool ImportLatexFile(COrvaneEditApp& app, const std::string& path) {
   document->UpdateAllViews(kHintLoadDocument);
   Refresh(app);
   SpeakAppText(WithName(Words(Text::Imported, app), path));
+  if (!nestingNotice.empty()) Tell(app, nestingNotice, MB_ICONWARNING);
   return true;
 }
 
 bool ImportMathmlFile(COrvaneEditApp& app, const std::string& path) {
   COrvaneEd2Doc* document = app.Document();
-  if (document == nullptr) return false;
+  if (document == nullptr || !FitsInMemory(app, path, FileUse::Open)) return false;
   xml::Document dom;
   if (Qlt_GetOrvaneDoc(&dom) == 0) return false;
   xml::Node body = ChildElement(dom.documentElement(), u"body");
@@ -263,7 +278,7 @@ bool ImportMathmlFile(COrvaneEditApp& app, const std::string& path) {
 bool AppendDocumentFile(COrvaneEditApp& app, const std::string& path) {
   COrvaneEd2Doc* document = app.Document();
   const HWND control = Control(app);
-  if (document == nullptr || control == nullptr) return false;
+  if (document == nullptr || control == nullptr || !FitsInMemory(app, path, FileUse::Open)) return false;
   const xml::Document loaded = LoadXmlDocumentFile(path, true, true);
   if (loaded.isNull()) return false;  // the loader has told why
   document->UpdateAllViews(kHintSaveDocument);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/DocumentOperations.h"
+#include "app/MemoryAllowance.h"
 #include "app/OptionalLibraries.h"
 #include "editctl/base/OmlTemplates.h"
 #include "editctl/base/UiLanguage.h"
@@ -24,6 +25,7 @@
 #include "editctl/markup/PicturePaths.h"
 #include "editctl/markup/VersionConversion.h"
 #include "editctl/window/PrivateMessages.h"
+#include "platform/files/TempBeside.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiConstants.h"
@@ -659,6 +661,15 @@ bool COrvaneEd2Doc::OnOpenDocument(const std::string& path) {
     }
   }
   OfferNewerBackup(path);
+  // A save that was cut short (the program killed, the machine off) left its temporary
+  // file beside the document; the editor's own, and only those nobody is writing, go now.
+  files::RemoveStaleTemps(files::FolderPrefixOf(path));
+  // A file the free memory cannot hold is refused before any of it is read.
+  if (const std::u16string tooLarge = app::TooLargeMessage(path, app::FileUse::Open, IsJapaneseThreadLocale());
+      !tooLarge.empty()) {
+    Box(tooLarge, MB_OK | MB_ICONERROR);
+    return false;
+  }
 
   xml::Document loaded;
   loaded.setPreserveWhiteSpace(true);

@@ -22,6 +22,8 @@
 #include "editctl/library/LibraryInitialize.h"
 #include "editctl/library/LibraryModeExports.h"
 #include "editctl/library/QuorletLibrary.h"
+#include "editctl/window/AccessibleText.h"
+#include "editctl/window/PrivateMessages.h"
 #include "platform/profile/ProfilePaths.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/FileDialog.h"
@@ -50,7 +52,17 @@ constexpr int kLanguageEnglish = 9;
 // named on the command line that does not exist ("%s" its name).
 // After an internal failure: where the recovery copy lies ("%s"), or that there is none,
 // and what became of it.
-enum class Text { DocumentFilter, MissingFile, RecoveryCopy, NoRecoveryCopy, RecoveryNotSaved };
+// After a command failed and the document stays open: where the recovery copy lies
+// ("%s"), or that there is none.
+enum class Text {
+  DocumentFilter,
+  MissingFile,
+  RecoveryCopy,
+  NoRecoveryCopy,
+  RecoveryNotSaved,
+  CommandFailedCopy,
+  CommandFailedNoCopy
+};
 constexpr UiText kTexts[] = {
     {u"OrvaneEditor文書 (*.oml)|*.oml|すべてのファイル (*.*)|*.*||",
      u"OrvaneEditor documents (*.oml)|*.oml|All files (*.*)|*.*||"},
@@ -67,6 +79,18 @@ constexpr UiText kTexts[] = {
      u"Do you want to save the document under a name you choose?"},
     {u"復旧用コピーを保存できませんでした。復旧用コピーは次の場所に残っています:\n%s",
      u"The recovery copy could not be saved. It remains at:\n%s"},
+    {u"内部エラーのため、直前のコマンドを最後まで実行できませんでした。\n"
+     u"文書は開いたままで、内容は失われていません。このまま作業を続けて保存できます。\n"
+     u"念のため、文書の復旧用コピーを次の場所に保存しました:\n%s",
+     u"Sayvane could not finish the last command because of an internal error.\n"
+     u"Your document is still open and nothing in it was lost: you can go on working and save it.\n"
+     u"To be safe, a recovery copy of the document was saved at:\n%s"},
+    {u"内部エラーのため、直前のコマンドを最後まで実行できませんでした。\n"
+     u"文書は開いたままで、内容は失われていません。このまま作業を続けて保存できます。\n"
+     u"復旧用コピーは作れませんでした。早めに文書を保存してください。",
+     u"Sayvane could not finish the last command because of an internal error.\n"
+     u"Your document is still open and nothing in it was lost: you can go on working and save it.\n"
+     u"No recovery copy could be made: please save the document soon."},
 };
 
 std::u16string Words(Text which, bool japanese) { return std::u16string(UiTextOf(kTexts, which).In(japanese)); }
@@ -171,6 +195,9 @@ bool COrvaneEditApp::InitInstance() {
   interfaceJapanese_ = language_ == kLanguageJapanese;
   SetThreadLocale(interfaceJapanese_ ? kLocaleJapanese : kLocaleEnglishUs);
   localeSet_ = true;
+  // Every box the program or its libraries show is said as it opens, in the interface
+  // language, and remembered as the last reading.
+  ui::SetMessageBoxSpeaker([](const std::u16string& spoken) { SpeakAppText(spoken); });
   if (!AttachLibraries()) return false;
   if (!PushSettings()) return false;
   sayvane::LoadCommandImages();
@@ -215,7 +242,6 @@ bool COrvaneEditApp::AttachLibraries() {
   if (!libraries_.interpreter) {
     // The program goes on without TeX input; the user hears and sees why.
     const std::u16string why = QXMLInterpreterStartError(IsJapanese());
-    SpeakAppText(why);
     MessageBoxW(nullptr, why.c_str(), kAppTitle, MB_ICONERROR);
   }
   Step("optional libraries");
@@ -272,6 +298,7 @@ bool COrvaneEditApp::PushSettings() {
   Qlt_SetMathModeKey(settingOr(app::settings::kMathChangeKey, Qlt_GetMathModeKey()));
   Qlt_SetTextBackslashMode(settingOr(app::settings::kTextBackslashMode, Qlt_GetTextBackslashMode()));
   Qlt_SetFracMode(settingOr(app::settings::kFracMode, Qlt_GetFracMode()));
+  Qlt_SetAccessibleFormulaForm(GetInt(app::settings::kScreenReaderFormulas));
 
   OrvaneVXR_Initialize(0);
   OrvaneVXR_SetKeyEchoMode(ZeroOrOne(GetInt(app::settings::kVxrKeyEchoMode)), 0);
@@ -310,7 +337,14 @@ bool COrvaneEditApp::ProcessCommandLine() {
   }
   if (path.empty()) return document_->NewDocument();
   // A file that cannot be opened has said why; the program starts with a new document.
-  return OpenDocumentFile(path) || document_->NewDocument();
+  // No event guard is up yet at the start: a failure the open lets out is told here.
+  try {
+    if (OpenDocumentFile(path)) return true;
+  } catch (const std::exception& failure) {
+    qWarning("Sayvane: the open failed: %s", failure.what());
+    OnCommandFailure();
+  }
+  return document_->NewDocument();
 }
 
 bool COrvaneEditApp::OpenDocumentFile(const std::string& path) {
@@ -334,13 +368,11 @@ void COrvaneEditApp::SaveRecoveryAndQuit(const std::string& recoveryCopy) {
   const UINT question = MB_YESNO | MB_ICONERROR | MB_DEFBUTTON2;
   if (recoveryCopy.empty()) {
     const std::u16string text = Words(Text::NoRecoveryCopy, japanese);
-    SpeakAppText(text);
     if (Ask(text, question) == IDYES) {
       if (const std::optional<std::string> path = asker(proposed)) document_->DoSave(*path);
     }
   } else {
     const std::u16string text = Format(Words(Text::RecoveryCopy, japanese), text::Utf8ToUtf16(recoveryCopy));
-    SpeakAppText(text);
     std::string kept = recoveryCopy;
     if (Ask(text, question) == IDYES) {
       if (const std::optional<std::string> path = asker(proposed); path && !path->empty()) {
@@ -359,6 +391,23 @@ void COrvaneEditApp::SaveRecoveryAndQuit(const std::string& recoveryCopy) {
   // The document is not asked about again: what could be kept was kept.
   document_->SetModifiedFlag(false);
   if (frame_ != nullptr) frame_->QuitWithoutQuestion();
+}
+
+void COrvaneEditApp::OnCommandFailure() {
+  // What the control holds is the user's work: it stays open, and a copy of it goes to
+  // the recovery folder in case the failure left more damage than it shows.
+  std::string copy;
+  if (frame_ != nullptr && frame_->GetActiveView() != nullptr) {
+    if (const HWND control = frame_->GetActiveView()->Control()) {
+      char path[4096] = {};
+      if (SendMessageW(control, QLM_WRITERECOVERYCOPY, sizeof path, reinterpret_cast<LPARAM>(path)) > 0) copy = path;
+      if (SendMessageW(control, EM_GETMODIFY, 0, 0) != 0 && document_ != nullptr) document_->SetModifiedFlag(true);
+    }
+  }
+  const std::u16string text = copy.empty() ? Words(Text::CommandFailedNoCopy, IsJapanese())
+                                           : Format(Words(Text::CommandFailedCopy, IsJapanese()), text::Utf8ToUtf16(copy));
+  Ask(text, MB_OK | MB_ICONERROR);
+  if (frame_ != nullptr) frame_->UpdateTitle();
 }
 
 bool COrvaneEditApp::SaveModified() {
@@ -476,6 +525,7 @@ int COrvaneEditApp::ExitInstance() {
   Step("libraries detached");
   sayvane::StopLibraries(libraries_);
   if (localeSet_) ResetThreadLocale();
+  ui::SetMessageBoxSpeaker({});
   g_current = nullptr;
   return 0;
 }

@@ -82,6 +82,11 @@ class COrvaneEditApp {
   // the File menu. Then the program ends without asking about the document, which the
   // damaged control can no longer be trusted to write.
   void SaveRecoveryAndQuit(const std::string& recoveryCopy);
+  // A command let an exception out (the event guard caught it): the user is told, in the
+  // interface language, that the command did not finish and the document is still open;
+  // a recovery copy of the control's document is written first and its place told. The
+  // document keeps its modified state and nothing ends.
+  void OnCommandFailure();
 
   static COrvaneEditApp* Current();
 

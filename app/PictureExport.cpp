@@ -11,6 +11,7 @@
 #include "platform/imagekit/ImageKit.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/UiText.h"
+#include "platform/xml/TreeWalk.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -88,11 +89,14 @@ PictureExportResult ExportPictures(const std::string& target, const xml::Documen
                                    const PictureExportOptions& options) {
   PictureExportResult result;
   std::vector<xml::Node> pictures;
-  for (xml::Node line : dom.selectNodes("//p")) {
-    for (xml::Node child = line.firstChild(); !child.isNull(); child = child.nextSibling()) {
-      if (child.isElementNamed(u"img")) pictures.push_back(child);
+  xml::ForEachElement(dom.documentElement(), [&pictures](const xml::Node& element) {
+    if (element.isElementNamed(u"p")) {
+      for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isElementNamed(u"img")) pictures.push_back(child);
+      }
     }
-  }
+    return true;
+  });
   result.pictures = static_cast<int>(pictures.size());
   if (pictures.empty()) return result;
   if (options.beforeFirst) options.beforeFirst();

@@ -129,7 +129,6 @@ bool ExportWithPlugin(COrvaneEditApp& app, int index) {
   std::string path = document->GetPathName();
   if ((plugin->saveAfter && document->IsModified()) || path.empty()) {
     const std::u16string question = Words(Text::SaveBeforeExport, app);
-    SpeakAppText(question);
     if (MessageBoxW(MainWindow(app), question.c_str(), u"Sayvane", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
     std::error_code ec;
     if (!path.empty() && fs::exists(path, ec)) {

@@ -1,6 +1,5 @@
 #include "app/SpokenConfirmations.h"
 
-#include <cctype>
 #include <string>
 
 #include <QAction>
@@ -60,15 +59,6 @@ void SayConfirmation(Confirmation confirmation, std::u16string_view detail, bool
   OrvaneVXR_ReadTextW(text.c_str(), wait ? 1 : 0, 1);
 }
 
-std::u16string SpokenMenuText(std::u16string_view menuText) {
-  std::u16string spoken = ui::PlainLabel(menuText);
-  // A Japanese item shows its mnemonic letter in brackets after the text: "元に戻す(U)".
-  if (const std::size_t n = spoken.size(); n >= 3 && spoken[n - 3] == u'(' && spoken[n - 1] == u')' &&
-                                           spoken[n - 2] < 0x80 && std::isalnum(spoken[n - 2])) {
-    spoken.resize(n - 3);
-  }
-  while (!spoken.empty() && (spoken.back() == u'.' || spoken.back() == u' ')) spoken.pop_back();
-  return spoken;
-}
+std::u16string SpokenMenuText(std::u16string_view menuText) { return ui::SpokenLabel(menuText); }
 
 }  // namespace app

@@ -24,6 +24,7 @@
 #include "app/AboutBox.h"
 #include "app/CommandLine.h"
 #include "app/DesktopRegistration.h"
+#include "app/GuardedApplication.h"
 #include "app/KeyScript.h"
 #include "app/MainFrame.h"
 #include "app/OrvaneEditApp.h"
@@ -33,7 +34,7 @@
 #include "platform/win/ThreadLocale.h"
 
 int main(int argc, char **argv) {
-  QApplication application(argc, argv);
+  GuardedApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Sayvane"));
   std::vector<std::string> given;
   const QStringList arguments = QApplication::arguments();
@@ -49,6 +50,7 @@ int main(int argc, char **argv) {
   AppStartOptions options;
   options.arguments = line.documents;
   COrvaneEditApp app(std::move(options));
+  GuardedApplication::SetFailureHandler([&app](const std::string &) { app.OnCommandFailure(); });
   // Only where a screen can be seen; nothing waits for it.
   CSplashDlg::ShowAtStart(app::ProgramFileVersion());
   if (!app.InitInstance()) {
@@ -75,6 +77,7 @@ int main(int argc, char **argv) {
   });
   QApplication::setQuitOnLastWindowClosed(true);
   const int code = QApplication::exec();
+  GuardedApplication::SetFailureHandler({});
   CSplashDlg::CloseCurrent();
   app.ExitInstance();
   return code;

@@ -39,6 +39,8 @@ struct ConversionContext {
   // Problems the caller hears about: formulas without a picture, pictures not written.
   int missingFormulas = 0;
   int failedPictures = 0;
+  // Parts left out because a number in them is damaged (a table, a paragraph's size).
+  int damagedParts = 0;
   // Ids already on the page: an id is written once.
   std::set<std::string> ids;
 };
@@ -48,7 +50,8 @@ struct ConversionContext {
 // The attribute as UTF-8 text; `fallback` when the node has no such attribute.
 std::string AttributeText(const xml::Node& node, std::string_view name, std::string_view fallback = {});
 // The attribute as a decimal integer; `fallback` when absent. A value that is not a
-// decimal integer throws xml::DomError: the document is damaged and the export stops.
+// decimal integer throws xml::DomError: the element holding it is damaged, and its caller
+// leaves that element out (counted in damagedParts) and writes the rest.
 int AttributeInt(const xml::Node& node, std::string_view name, int fallback);
 // A number with a unit: 0 gives "0"; others five decimals at most, trailing zeros and
 // point dropped (7.875 gives "7.875mm", 30 gives "30mm").
@@ -58,7 +61,8 @@ std::string FormatMeasure(double value, std::string_view unit);
 
 // The content of an OML element (a paragraph or an element inside one) into target.
 void ConvertOmlElement(const xml::Node& source, HtmlNode& target, ConversionContext& context);
-// An OML cell-form table as an HTML table appended to target.
+// An OML cell-form table as an HTML table appended to target; nothing is appended when a
+// number of the table is damaged (xml::DomError).
 void ConvertTable(const xml::Node& table, HtmlNode& target, ConversionContext& context);
 // The picture of an OML `img` saved into the images folder, as an `img` element; null
 // when the picture is left out (undecodable data is left out silently, a failed save is

@@ -159,7 +159,11 @@ void ConvertElement(const xml::Node& child, HtmlNode& target, ConversionContext&
   } else if (name == u"box") {
     ConvertBox(child, target, context);
   } else if (name == u"table") {
-    ConvertTable(child, target, context);
+    try {
+      ConvertTable(child, target, context);
+    } catch (const xml::DomError&) {
+      ++context.damagedParts;
+    }
   } else if (name == u"mblock" || name == u"MathBlock") {
     if (auto img = FormulaPicture(child, context)) target.append(std::move(img));
   }

@@ -24,17 +24,19 @@ inline constexpr int kOml2HtmlFailed = 0;
 inline constexpr int kOml2HtmlWritten = 1;
 // The page was written, but some formula pictures or picture files are missing from it
 // (the edit-control library could not be loaded, a formula could not be drawn, a
-// picture file could not be written): OML2HTML_LastProblems tells how many.
+// picture file could not be written), or damaged parts of the document were left out:
+// OML2HTML_LastProblems tells how many.
 inline constexpr int kOml2HtmlWrittenIncomplete = 2;
 
 // Writes the document (root OrvaneDocument) as an HTML page at path (UTF-8). Nonzero
 // when the page was written (kOml2HtmlWritten, or kOml2HtmlWrittenIncomplete); 0 when it
 // could not be (no document, no path, the file or its folder cannot be written). A
-// document without head or body, or with a paragraph font size or a table number that
-// is not a whole number, throws xml::DomError: the document is damaged and nothing more
-// is written. The document is never changed. The two integers are not used (pass 0).
+// document without head or body throws xml::DomError. A table with a number that is not
+// a whole number is left out, and so is a paragraph's damaged font size: the rest is
+// written and the result is kOml2HtmlWrittenIncomplete. The document is never changed.
+// The two integers are not used (pass 0).
 int OML2HTML(const xml::Document& document, const char* path, int unused1, int unused2);
 
-// What the last OML2HTML left out: formulas without a picture and pictures whose file
-// could not be written. Either pointer may be null.
-void OML2HTML_LastProblems(int* missingFormulas, int* failedPictures);
+// What the last OML2HTML left out: formulas without a picture, pictures whose file could
+// not be written, and damaged parts (tables, paragraph sizes). Any pointer may be null.
+void OML2HTML_LastProblems(int* missingFormulas, int* failedPictures, int* damagedParts = nullptr);

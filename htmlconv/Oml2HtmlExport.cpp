@@ -19,6 +19,7 @@ namespace {
 struct LastProblems {
   int missingFormulas = 0;
   int failedPictures = 0;
+  int damagedParts = 0;
 };
 LastProblems g_lastProblems;
 
@@ -97,9 +98,16 @@ void ConvertParagraph(const xml::Node& source, HtmlNode& body, htmlconv::Convers
   HtmlNode* paragraph = body.appendElement(block ? "div" : "p");
   if (block) paragraph->setAttribute("class", "p");
   std::string style;
-  const int step = htmlconv::AttributeInt(source, "fontsize", 0);
+  // A damaged size is left out and counted; the paragraph itself is written.
+  int step = 0;
+  try {
+    step = htmlconv::AttributeInt(source, "fontsize", 0);
+  } catch (const xml::DomError&) {
+    ++context.damagedParts;
+  }
   if (step < -32768 || step > 32767) {
-    throw xml::DomError(xml::DomErrorCode::WrongType, "a paragraph's font size is out of range");
+    ++context.damagedParts;
+    step = 0;
   }
   if (step != 0) style += std::string("font-size:") + kFontSizes[std::clamp(3 + step, 1, 7) - 1] + ";";
   const std::string align = htmlconv::AttributeText(source, "align");
@@ -210,8 +218,10 @@ int Export(const xml::Document& document, const fs::path& path) {
   context.images.WriteManifest();
   g_lastProblems.missingFormulas = context.missingFormulas;
   g_lastProblems.failedPictures = context.failedPictures;
+  g_lastProblems.damagedParts = context.damagedParts;
   if (!written) return kOml2HtmlFailed;
-  return context.missingFormulas + context.failedPictures > 0 ? kOml2HtmlWrittenIncomplete : kOml2HtmlWritten;
+  return context.missingFormulas + context.failedPictures + context.damagedParts > 0 ? kOml2HtmlWrittenIncomplete
+                                                                                       : kOml2HtmlWritten;
 }
 
 }  // namespace
@@ -228,7 +238,8 @@ int OML2HTML(const xml::Document& document, const char* path, int /*unused1*/, i
   }
 }
 
-void OML2HTML_LastProblems(int* missingFormulas, int* failedPictures) {
+void OML2HTML_LastProblems(int* missingFormulas, int* failedPictures, int* damagedParts) {
   if (missingFormulas != nullptr) *missingFormulas = g_lastProblems.missingFormulas;
   if (failedPictures != nullptr) *failedPictures = g_lastProblems.failedPictures;
+  if (damagedParts != nullptr) *damagedParts = g_lastProblems.damagedParts;
 }

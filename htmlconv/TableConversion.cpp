@@ -47,7 +47,9 @@ void ConvertTable(const xml::Node& table, HtmlNode& target, ConversionContext& c
   int columns = AttributeInt(table, "column_num", 0);
   if (rows <= 0 || columns <= 0 || static_cast<long long>(rows) * columns > kLargestGrid) rows = columns = 0;
 
-  HtmlNode* html = target.appendElement("table");
+  // Built aside and appended whole: a damaged number further in leaves no half table.
+  std::unique_ptr<HtmlNode> built = HtmlNode::Element("table");
+  HtmlNode* html = built.get();
   html->setAttribute("class", "oml");
   std::string style;
   if (width > 0) style += "width:" + std::to_string(width) + "px;";
@@ -181,6 +183,7 @@ void ConvertTable(const xml::Node& table, HtmlNode& target, ConversionContext& c
       }
     }
   }
+  target.append(std::move(built));
 }
 
 }  // namespace htmlconv

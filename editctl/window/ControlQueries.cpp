@@ -23,6 +23,7 @@
 #include "editctl/tables/TabTableHitTest.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/EditCtrl.h"
+#include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/clipboard/ClipboardFormats.h"
 #include "platform/gdi/Gdi.h"
@@ -445,6 +446,11 @@ LRESULT QueryGetRecoveryPath(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
   if (path.empty() || buffer == nullptr || wParam <= path.size()) return 0;
   std::memcpy(buffer, path.c_str(), path.size() + 1);
   return static_cast<LRESULT>(path.size());
+}
+
+LRESULT QueryWriteRecoveryCopy(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  WriteRecoveryCopy(c);
+  return QueryGetRecoveryPath(c, wParam, lParam);
 }
 
 // --- clipboard ---

@@ -50,6 +50,7 @@ LRESULT QueryGetScriptStyle(CEditCtrl& c, WPARAM wParam, LPARAM lParam);
 LRESULT QueryGotoAnchor(CEditCtrl& c, WPARAM wParam, LPARAM lParam);
 LRESULT QuerySetPageFrame(CEditCtrl& c, WPARAM wParam, LPARAM lParam);
 LRESULT QueryGetRecoveryPath(CEditCtrl& c, WPARAM wParam, LPARAM lParam);
+LRESULT QueryWriteRecoveryCopy(CEditCtrl& c, WPARAM wParam, LPARAM lParam);
 LRESULT QueryCanPaste(CEditCtrl& c, WPARAM wParam, LPARAM lParam);
 // The markup getters store a `p` element in the xml::Node at lParam (a handle: the
 // caller's copy keeps the element and its document alive); FALSE leaves it untouched.

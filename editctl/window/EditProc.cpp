@@ -90,33 +90,6 @@ std::filesystem::path RecoveryFolder() {
   return base / "Brisvale" / "recovery";
 }
 
-// Writes the document as it stands to a new file of the recovery folder, never over any
-// file of the user's, and keeps its path for QLM_GETRECOVERYPATH; the path stays empty
-// when nothing could be written. The document may be damaged: any failure here is
-// swallowed, since the host's own save comes next.
-void WriteRecoveryCopy(CEditCtrl& control) {
-  control.recoveryPath.clear();
-  try {
-    const std::filesystem::path folder = RecoveryFolder();
-    if (folder.empty()) return;
-    std::filesystem::create_directories(folder);
-    xml::Document doc;
-    if (WriteDocument(control, doc) == 0) return;
-    // A document of the version the control writes, so that the program opens the copy.
-    doc.documentElement().setAttribute(std::string_view("version"), OmlVersionSettingText(Qlt_GetCurrentOmlVersion()));
-    static int serial = 0;
-    std::filesystem::path path;
-    do {
-      path = folder / ("recovery-" + std::to_string(static_cast<long long>(getpid())) + "-" +
-                       std::to_string(++serial) + ".xml");
-    } while (std::filesystem::exists(path));
-    doc.save(path.string());
-    control.recoveryPath = path.string();
-  } catch (...) {
-    control.recoveryPath.clear();
-  }
-}
-
 // A failure escaped a handler: the user chooses to go on or to save and quit.
 LRESULT InternalFailure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   FailureScope scope(hwnd);
@@ -278,6 +251,31 @@ EditMessageHandler HandlerOf(UINT message) {
 }
 
 }  // namespace
+
+// Never over any file of the user's. The document may be damaged: any failure here is
+// swallowed, since the host's own save comes next.
+void WriteRecoveryCopy(CEditCtrl& control) {
+  control.recoveryPath.clear();
+  try {
+    const std::filesystem::path folder = RecoveryFolder();
+    if (folder.empty()) return;
+    std::filesystem::create_directories(folder);
+    xml::Document doc;
+    if (WriteDocument(control, doc) == 0) return;
+    // A document of the version the control writes, so that the program opens the copy.
+    doc.documentElement().setAttribute(std::string_view("version"), OmlVersionSettingText(Qlt_GetCurrentOmlVersion()));
+    static int serial = 0;
+    std::filesystem::path path;
+    do {
+      path = folder / ("recovery-" + std::to_string(static_cast<long long>(getpid())) + "-" +
+                       std::to_string(++serial) + ".xml");
+    } while (std::filesystem::exists(path));
+    doc.save(path.string());
+    control.recoveryPath = path.string();
+  } catch (...) {
+    control.recoveryPath.clear();
+  }
+}
 
 LRESULT OrvaneEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == QLM_GETINSTANCE) return reinterpret_cast<LRESULT>(EditControlInstance());

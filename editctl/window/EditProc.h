@@ -31,6 +31,9 @@ HINSTANCE EditControlInstance();
 CEditCtrl* GetEditControl(HWND hwnd);
 // True while the internal-failure box is up (library-wide).
 bool InInternalFailure();
+// Writes the control's document as it stands to a new file of the user's recovery folder
+// and keeps its path in the control (empty when nothing could be written).
+void WriteRecoveryCopy(CEditCtrl& control);
 
 // How a control is made at WM_CREATE. Tests replace it to make creation fail.
 using EditControlFactory = std::unique_ptr<CEditCtrl> (*)(HWND hwnd, const CREATESTRUCTW* create);

@@ -784,6 +784,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_GETSELRANGE, EditMessageKind::Private, "QLM_GETSELRANGE", "0", "out QLSELRANGE*", "BOOL", QueryGetSelRange},
     {QLM_SETSELRANGE, EditMessageKind::Private, "QLM_SETSELRANGE", "0", "QLSELRANGE*", "BOOL", QuerySetSelRange},
     {QLM_GETRECOVERYPATH, EditMessageKind::Private, "QLM_GETRECOVERYPATH", "buffer size", "char* buffer", "length, 0 when none", QueryGetRecoveryPath},
+    {QLM_WRITERECOVERYCOPY, EditMessageKind::Private, "QLM_WRITERECOVERYCOPY", "buffer size", "char* buffer", "length, 0 when none", QueryWriteRecoveryCopy},
     {QLM_GETINSTANCE, EditMessageKind::Private, "QLM_GETINSTANCE", "0", "0", "HINSTANCE", OnGetInstance},
     // --- notification codes ---
     {0x0100, EditMessageKind::Notification, "EN_SETFOCUS", "NotifyParent", "", "", nullptr},

@@ -182,11 +182,15 @@ inline constexpr UINT QLM_GETRECOVERYPATH = WM_USER + 3114;  // 4138
 // Places the next block of the lines a pass left waiting below the view (the control's
 // own timer does the same while any wait).
 inline constexpr UINT QLM_PLACEWAITINGLINES = WM_USER + 3115;  // 4139
+// Writes a recovery copy of the document as it stands now (the host met a failure of its
+// own and keeps the document open): wParam and lParam and the answer as for
+// QLM_GETRECOVERYPATH, which answers the same path afterwards.
+inline constexpr UINT QLM_WRITERECOVERYCOPY = WM_USER + 3116;  // 4140
 // A run of the document's lines as a new document, as QLM_GETRANGEDOCUMENT writes the
 // whole document: wParam the index of the first line, lParam a QLLINESDOCUMENT*. TRUE
 // with the document set; FALSE for a first line past the last or a failed write. What a
 // reading of the whole document a part at a time asks for.
-inline constexpr UINT QLM_GETLINESDOCUMENT = WM_USER + 3116;  // 4140
+inline constexpr UINT QLM_GETLINESDOCUMENT = WM_USER + 3117;  // 4141
 inline constexpr UINT QLM_GETINSTANCE = WM_USER + 9999;  // 11023
 
 // Sent by the control to its parent, never handled by it.

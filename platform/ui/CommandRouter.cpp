@@ -63,8 +63,14 @@ void CommandRouter::SetTarget(RouteSlot slot, CommandTarget* target) { targets_[
 CommandTarget* CommandRouter::Target(RouteSlot slot) const { return targets_[static_cast<int>(slot)]; }
 
 bool CommandRouter::Route(int id) {
-  for (CommandTarget* target : targets_)
-    if (target && target->OnCommand(id)) return true;
+  try {
+    for (CommandTarget* target : targets_)
+      if (target && target->OnCommand(id)) return true;
+  } catch (...) {
+    if (!onFailure_) throw;
+    onFailure_();
+    return true;
+  }
   return false;
 }
 

@@ -73,8 +73,11 @@ class CommandRouter {
   void SetTarget(RouteSlot slot, CommandTarget* target);
   CommandTarget* Target(RouteSlot slot) const;
 
-  // Routes the command; true when some target handled it.
+  // Routes the command; true when some target handled it. An exception a target lets out
+  // goes to the failure handler when one is set (called inside the catch block, so it may
+  // ask for the exception); the command then counts as handled.
   bool Route(int id);
+  void SetFailureHandler(std::function<void()> onFailure) { onFailure_ = std::move(onFailure); }
   // Asks the chain for the state of the id. A command no target handles is disabled (as the
   // class library disables items without a handler), unless a target's update handler
   // decides otherwise.
@@ -88,6 +91,7 @@ class CommandRouter {
 
  private:
   CommandTarget* targets_[4] = {nullptr, nullptr, nullptr, nullptr};
+  std::function<void()> onFailure_;
 };
 
 }  // namespace ui

@@ -42,7 +42,17 @@ class QtFileDialogPresenter final : public FileDialogPresenter {
     return Present(request, QFileDialog::AcceptOpen);
   }
   SaveFileAnswer PresentSave(const SaveFileRequest& request) override {
-    return Present(request, QFileDialog::AcceptSave);
+    // "No" to the overwrite question goes back to the dialog, as a desktop dialog does.
+    SaveFileRequest again = request;
+    for (;;) {
+      SaveFileAnswer answer = Present(again, QFileDialog::AcceptSave);
+      std::error_code ec;
+      if (!answer.ok || (request.flags & OFN_OVERWRITEPROMPT) == 0 ||
+          !std::filesystem::exists(answer.paths.front(), ec) || AskOverwrite(request, answer.paths.front())) {
+        return answer;
+      }
+      again.fileName = QString::fromStdString(answer.paths.front()).toStdU16String();
+    }
   }
 
  private:
@@ -55,8 +65,9 @@ class QtFileDialogPresenter final : public FileDialogPresenter {
     if (!request.title.empty()) dialog.setWindowTitle(QString::fromStdU16String(request.title));
     if (mode == QFileDialog::AcceptSave) {
       dialog.setFileMode(QFileDialog::AnyFile);
-      // The dialog asks its own overwrite question (a desktop dialog always does).
-      dialog.setOption(QFileDialog::DontConfirmOverwrite, (request.flags & OFN_OVERWRITEPROMPT) == 0);
+      // The overwrite question is ours (PresentSave), a message box the program says aloud;
+      // the toolkit's own would be silent.
+      dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     } else {
       dialog.setFileMode((request.flags & OFN_ALLOWMULTISELECT) != 0 ? QFileDialog::ExistingFiles
                                                                      : QFileDialog::ExistingFile);

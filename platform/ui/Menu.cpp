@@ -1,6 +1,7 @@
 #include "platform/ui/Menu.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace ui {
 
@@ -44,6 +45,17 @@ std::u16string PlainLabel(std::u16string_view text) {
     plain += label[i];
   }
   return plain;
+}
+
+std::u16string SpokenLabel(std::u16string_view text) {
+  std::u16string spoken = PlainLabel(text);
+  // A Japanese label shows its mnemonic letter in brackets after the text: "元に戻す(U)".
+  if (const std::size_t n = spoken.size(); n >= 3 && spoken[n - 3] == u'(' && spoken[n - 1] == u')' &&
+                                           spoken[n - 2] < 0x80 && std::isalnum(spoken[n - 2])) {
+    spoken.resize(n - 3);
+  }
+  while (!spoken.empty() && (spoken.back() == u'.' || spoken.back() == u' ')) spoken.pop_back();
+  return spoken;
 }
 
 char16_t Mnemonic(std::u16string_view text) {

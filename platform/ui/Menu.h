@@ -49,6 +49,9 @@ struct MenuItem {
 // shown but is not a key binding, so it is reported by DisplayShortcut only).
 std::u16string_view MenuLabel(std::u16string_view text);
 std::u16string PlainLabel(std::u16string_view text);
+// SpokenLabel: the plain label as it is heard, without a Japanese label's bracketed mnemonic
+// ("元に戻す(U)" is heard "元に戻す") or a closing "...".
+std::u16string SpokenLabel(std::u16string_view text);
 char16_t Mnemonic(std::u16string_view text);
 std::u16string_view ShortcutText(std::u16string_view text);
 std::u16string_view DisplayShortcut(std::u16string_view text);

@@ -27,6 +27,11 @@ MessageBoxPresenter& QtPresenter() {
   return presenter;
 }
 
+MessageBoxSpeaker& Speaker() {
+  static MessageBoxSpeaker speaker;
+  return speaker;
+}
+
 }  // namespace
 
 MessageBoxButtons MessageBoxButtonsOf(UINT type) {
@@ -67,9 +72,12 @@ ScopedMessageBoxPresenter::ScopedMessageBoxPresenter(MessageBoxPresenter& presen
 
 ScopedMessageBoxPresenter::~ScopedMessageBoxPresenter() { g_current = previous_; }
 
+void SetMessageBoxSpeaker(MessageBoxSpeaker speaker) { Speaker() = std::move(speaker); }
+
 MessageBoxAnswer ShowMessageBox(MessageBoxRequest request) {
   if (MessageBoxButtonsOf(request.type).ids.empty()) return {};
   if (!request.checkBox) request.secondCheckBox.reset();
+  if (const MessageBoxSpeaker& speaker = Speaker()) speaker(MessageBoxSpokenText(request));
   return CurrentMessageBoxPresenter().Present(request);
 }
 

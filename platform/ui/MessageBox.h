@@ -12,6 +12,7 @@
 // MB_HELP adds a Help button after the others, which ends the box with IDHELP.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,8 +86,14 @@ class ScopedMessageBoxPresenter {
   MessageBoxPresenter* previous_;
 };
 
-// Normalises the request and shows it with the current presenter.
+// Normalises the request, hands what a listener hears of it (MessageBoxSpokenText) to the
+// speaker when one is set, and shows it with the current presenter.
 MessageBoxAnswer ShowMessageBox(MessageBoxRequest request);
+
+// The program's voice for boxes: every box shown through ShowMessageBox is said, whoever
+// presents it. An empty function (the default) says nothing.
+using MessageBoxSpeaker = std::function<void(const std::u16string& spoken)>;
+void SetMessageBoxSpeaker(MessageBoxSpeaker speaker);
 
 }  // namespace ui
 

@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <map>
 
+#include "platform/ui/Menu.h"
 #include "platform/ui/OwnerWindow.h"
 #include "platform/ui/QtText.h"
 #include "platform/win/UiText.h"
@@ -111,7 +112,49 @@ void SetIcon(QMessageBox& box, UINT type) {
   }
 }
 
+const UiText* StandardLabel(int id) {
+  for (const StandardButtonEntry& entry : kStandardButtons) {
+    if (entry.id == id) return &entry.label;
+  }
+  return nullptr;
+}
+
+// One line of text as it is said: line breaks and tabs become single spaces.
+std::u16string OneLine(std::u16string_view text) {
+  std::u16string line;
+  for (char16_t c : text) {
+    const bool gap = c == u'\n' || c == u'\r' || c == u'\t';
+    if (gap && (line.empty() || line.back() == u' ')) continue;
+    line += gap ? u' ' : c;
+  }
+  while (!line.empty() && line.back() == u' ') line.pop_back();
+  return line;
+}
+
 }  // namespace
+
+std::u16string MessageBoxSpokenText(const MessageBoxRequest& request) {
+  const bool japanese = IsJapaneseLocale(GetThreadLocale());
+  std::u16string spoken = OneLine(request.text);
+  for (const auto* box : {&request.checkBox, &request.secondCheckBox}) {
+    if (box->has_value()) spoken += u' ' + SpokenLabel(OneLine(**box));
+  }
+  std::u16string buttons;
+  for (int id : MessageBoxButtonsOf(request.type).ids) {
+    std::u16string label;
+    if (const std::u16string* relabelled = MessageBoxButtonLabel(request, id)) {
+      label = *relabelled;
+    } else if (const UiText* standard = StandardLabel(id)) {
+      label = std::u16string(standard->In(japanese));
+    }
+    label = SpokenLabel(label);
+    if (label.empty()) continue;
+    if (!buttons.empty()) buttons += japanese ? u"、" : u", ";
+    buttons += label;
+  }
+  if (!buttons.empty()) spoken += (spoken.empty() ? u"" : u" ") + buttons;
+  return spoken;
+}
 
 MessageBoxAnswer QtMessageBoxPresenter::Present(const MessageBoxRequest& request) {
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {

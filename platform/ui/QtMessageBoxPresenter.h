@@ -6,9 +6,16 @@
 // Without a QApplication no box can be shown: the answer is 0, as for a box Windows refuses.
 #pragma once
 
+#include <string>
+
 #include "platform/ui/MessageBox.h"
 
 namespace ui {
+
+// What a listener hears of a box, in the thread's interface language: its text (line
+// breaks become spaces), its check boxes, then its buttons as they are labelled, without
+// mnemonics ("Save changes? Yes, No, Cancel").
+std::u16string MessageBoxSpokenText(const MessageBoxRequest& request);
 
 class QtMessageBoxPresenter : public MessageBoxPresenter {
  public:

@@ -149,6 +149,54 @@ ParseError simpleError(long code, const std::string& reason, const std::u16strin
     return pe;
 }
 
+// The bytes of a regular file, read with plain system calls: a stream would throw on a
+// read error (a folder read as a file, a failing disk) instead of telling it.
+struct ReadResult {
+    long code = 0;  // 0, or the parser's error code for what went wrong
+    std::string reason;
+};
+
+ReadResult readWholeFile(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == EISDIR) return {XML_IO_EISDIR, "the path is a folder"};
+        return {XML_IO_ENOENT, "the file could not be opened"};
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return {XML_IO_EISDIR, "the path is a folder"};
+    }
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            bytes.clear();
+            if (error == EISDIR) return {XML_IO_EISDIR, "the path is a folder"};
+            return {XML_IO_EIO, std::string("the file could not be read: ") + std::strerror(error)};
+        }
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return {};
+}
+
+// Whether the decoded text could begin an XML document at all: after a byte-order mark
+// and white space, a markup character. Anything else (a picture, a program, random
+// bytes) is another kind of file; an empty or blank one is an empty document.
+enum class TextStart { Blank, Markup, Other };
+TextStart startOf(std::string_view text) {
+    size_t at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) ++at;
+    if (at == text.size()) return TextStart::Blank;
+    return text[at] == '<' ? TextStart::Markup : TextStart::Other;
+}
+
 }  // namespace
 
 Document::Document() {
@@ -195,13 +243,13 @@ bool Document::load(const std::string& path) {
     requireState();
     initLibrary();
     std::u16string url = toU16(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        state_->parseError = simpleError(XML_IO_ENOENT, "the file could not be opened: " + path, url);
+    std::string bytes;
+    const ReadResult read = readWholeFile(path, bytes);
+    if (read.code != 0) {
+        state_->parseError = simpleError(read.code, read.reason + ": " + path, url);
         makeCurrent(state_, attachCore(state_, xmlNewDoc(BAD_CAST "1.0")));
         return false;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return parse(bytes, false, url);
 }
 
@@ -245,6 +293,16 @@ bool Document::parse(std::string_view bytes, bool fromText, const std::u16string
         if (src.converted) {
             decoded = std::move(src.utf8);
             text = decoded;
+        }
+    }
+    if (!fromText) {
+        const TextStart start = startOf(text);
+        if (start != TextStart::Markup) {
+            state_->parseError = start == TextStart::Blank
+                                     ? simpleError(XML_ERR_DOCUMENT_EMPTY, "the document is empty", url)
+                                     : simpleError(XML_ERR_DOCUMENT_START, "the file holds no XML markup", url);
+            makeCurrent(state_, attachCore(state_, xmlNewDoc(BAD_CAST "1.0")));
+            return false;
         }
     }
     scanProlog(text, format);

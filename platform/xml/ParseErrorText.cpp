@@ -21,7 +21,11 @@ struct Problem {
 };
 
 const Problem kProblems[] = {
-    {{XML_ERR_DOCUMENT_EMPTY, XML_ERR_DOCUMENT_START}, {u"文書が空です", u"the document is empty"}},
+    {{XML_ERR_DOCUMENT_EMPTY}, {u"文書が空です", u"the document is empty"}},
+    // Content that cannot begin an XML document: a picture, a program, any other kind of file.
+    {{XML_ERR_DOCUMENT_START},
+     {u"このエディターの文書ではありません(XML の文書ではないファイルです)",
+      u"it is not a document of this editor (the file holds no XML)"}},
     {{XML_ERR_DOCUMENT_END, XML_ERR_EXTRA_CONTENT},
      {u"文書の終わりの後に余分な内容があります", u"there is more text after the end of the document"}},
     {{XML_ERR_TAG_NAME_MISMATCH}, {u"終了タグが開始タグと対応していません", u"an end tag does not match its start tag"}},
@@ -44,6 +48,7 @@ const Problem kProblems[] = {
     {{XML_NS_ERR_UNDEFINED_NAMESPACE}, {u"宣言されていない名前空間があります", u"a namespace prefix is not declared"}},
 };
 constexpr Words kUnreadable = {u"ファイルを読み込めません", u"the file cannot be read"};
+constexpr Words kFolder = {u"これはフォルダーです。開けるのはファイルだけです", u"it is a folder, not a file"};
 constexpr Words kOtherProblem = {u"XMLの書き方に誤りがあります", u"the XML is not written correctly"};
 
 constexpr Words kCannotOpen = {u"文書「%s」を開けません。", u"The document \"%s\" cannot be opened."};
@@ -65,6 +70,7 @@ std::u16string Replace(std::u16string_view pattern, std::u16string_view mark, st
 
 std::u16string DescribeParseProblem(const ParseError& error, bool japanese) {
   const long code = error.errorCode;
+  if (code == XML_IO_EISDIR) return std::u16string(kFolder.In(japanese));
   if (code >= XML_IO_UNKNOWN && code < XML_XINCLUDE_RECURSION) return std::u16string(kUnreadable.In(japanese));
   for (const Problem& problem : kProblems) {
     for (const int known : problem.codes) {

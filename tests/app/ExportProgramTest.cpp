@@ -12,6 +12,7 @@
 
 #include "app/ConsoleBar.h"
 #include "app/ExportCommands.h"
+#include "app/GuardedApplication.h"
 #include "app/OrvaneEd2Doc.h"
 #include "app/TexLogWindow.h"
 #include "converter/Converter.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/xml/DomError.h"
 #include "tests/app/ProgramFixture.h"
 
 namespace fs = std::filesystem;
@@ -179,6 +181,54 @@ TEST_F(ExportProgramTest, FailuresAreShownAndSaidAndMarkNothingExported) {
   Frame().ExecuteCommand(app::ID_EXPORT_HTML);
   app::SetHtmlExporter(linked);
   EXPECT_NE(boxes_.Asked().back().text.find(u"HTML converter is not available"), std::u16string::npos);
+}
+
+int ThrowingHtml(const xml::Document&, const char*, int, int) {
+  throw xml::DomError(xml::DomErrorCode::WrongType, "a damaged number");
+}
+
+// A command that lets an exception out ends neither the program nor the user's work: the
+// failure is shown and said in the interface language, a recovery copy holds the
+// unsaved edits, and the document stays open and modified, to be saved as usual.
+TEST_F(ExportProgramTest, ACommandThatFailsKeepsTheDocumentOpenAndSaysSo) {
+  ui::ScopedFileDialogPresenter fileScope(files_);
+  ui::ScopedMessageBoxPresenter boxScope(boxes_);
+  shell::ScopedShellBackend shellScope(shell_);
+  setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
+  const app::HtmlExporter linked = app::SetHtmlExporter(&ThrowingHtml);
+  for (const bool english : {false, true}) {
+    SCOPED_TRACE(english ? "English" : "Japanese");
+    if (english) settings_.WriteProfileString(u"Settings", u"Language", u"English");
+    ASSERT_TRUE(Start({document_}, true));
+    GuardedApplication::SetFailureHandler([this](const std::string&) { app_->OnCommandFailure(); });
+    const std::u16string typed = english ? u"Kept" : u"Held";
+    QTest::keyClicks(ShowAndFocus(), QString::fromStdU16String(typed));
+    win::DispatchWaitingMessages();
+    files_.Choose({(root_ / "docs" / "paper.html").string()});
+    boxes_.Answer(IDOK);
+    ClearSpoken();
+    EXPECT_TRUE(Frame().ExecuteCommand(app::ID_EXPORT_HTML));
+    ASSERT_FALSE(boxes_.Asked().empty());
+    const std::u16string told = boxes_.Asked().back().text;
+    const std::u16string opening = english ? u"Sayvane could not finish the last command because of an internal error."
+                                           : u"内部エラーのため、直前のコマンドを最後まで実行できませんでした。";
+    EXPECT_EQ(told.rfind(opening, 0), 0u) << text::Utf16ToUtf8(told);
+    bool said = false;
+    for (const std::string& spoken : Spoken()) said = said || spoken.find(text::Utf16ToUtf8(opening)) != std::string::npos;
+    EXPECT_TRUE(said);
+    const fs::path recovery = root_ / "state" / "Brisvale" / "recovery";
+    ASSERT_NE(told.find(recovery.u16string()), std::u16string::npos);
+    const std::string copy = text::Utf16ToUtf8(told.substr(told.find(recovery.u16string())));
+    EXPECT_NE(test_support::ReadWholeFile(copy).find(text::Utf16ToUtf8(typed)), std::string::npos);
+    EXPECT_TRUE(Doc().IsModified());
+    // The document is still open, its edits in it, and saves as usual.
+    ASSERT_TRUE(Frame().ExecuteCommand(ID_FILE_SAVE));
+    EXPECT_NE(test_support::ReadWholeFile(document_).find(text::Utf16ToUtf8(typed)), std::string::npos);
+    GuardedApplication::SetFailureHandler({});
+    End();
+  }
+  app::SetHtmlExporter(linked);
+  unsetenv("XDG_STATE_HOME");
 }
 
 TEST_F(ExportProgramTest, AFailedCompileShowsItsLogAndSaysWhy) {

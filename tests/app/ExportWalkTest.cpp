@@ -40,15 +40,8 @@ class ExportWalkTest : public test_support::ProgramWalkTest {
     ProgramWalkTest::SetUp();
     std::ofstream(OutputFile("config/Brisvale/Sayvane.ini"), std::ios::app | std::ios::binary)
         << "ExportKAMS=1\r\nExportUBC=1\r\nExportJBC=1\r\nShowDVIViewer=0\r\n";
-    // The desktop's opener records what it was asked to open instead of opening it.
-    fs::create_directories(OutputFile("bin"));
-    std::ofstream(OutputFile("bin/xdg-open"))
-        << "#!/bin/sh\necho \"$@\" >> '" << OutputFile("opened.txt").string() << "'\n";
-    fs::permissions(OutputFile("bin/xdg-open"), fs::perms::owner_all);
-    path_ = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-    UsePath(OutputFile("bin").string() + ":" + path_);
+    RecordDesktopOpener();
   }
-  void TearDown() override { setenv("PATH", path_.c_str(), 1); }
   static void UsePath(const std::string& path) { setenv("PATH", path.c_str(), 1); }
   static bool HasTool(const char* name) {
     return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
@@ -69,7 +62,6 @@ class ExportWalkTest : public test_support::ProgramWalkTest {
 #endif
   }
 
-  std::string path_;
 };
 
 TEST_P(ExportWalkTest, EveryFormatFromTheKeys) {

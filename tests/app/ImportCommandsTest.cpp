@@ -5,13 +5,17 @@
 // dialog run by its script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "app/ConvertOptionDialog.h"
 #include "app/ImportCommands.h"
+#include "app/MemoryAllowance.h"
 #include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEd2View.h"
 #include "editctl/window/PrivateMessages.h"
@@ -122,6 +126,72 @@ TEST_F(ImportCommandsTest, UnreadableLatexFileIsTold) {
   EXPECT_TRUE(heard);
   EXPECT_EQ(Body(), before);
   EXPECT_EQ(app_->Document()->GetPathName(), open);
+}
+
+// A file the free memory could not hold is refused before any of it is read, with the
+// memory it would need and the memory free, and the open document stays as it was; with
+// enough memory free the same file opens.
+TEST_F(ImportCommandsTest, AFileTooLargeForTheFreeMemoryIsRefusedBeforeItIsRead) {
+  ASSERT_TRUE(Start());
+  ui::ScopedMessageBoxPresenter boxScope(boxes_);
+  const std::string open = OpenChanged();
+  const std::string before = Body();
+  const std::string tex = WriteTex("big.tex", kTex).string();
+  std::optional<app::ScopedAvailableMemory> free;
+  free.emplace(std::uint64_t{64} << 20);
+  const struct {
+    const char* name;
+    bool asksToSave;
+    std::function<bool()> run;
+  } commands[] = {
+      {"big.tex", false, [&] { return app::ImportLatexFile(*app_, tex); }},
+      {"other.oml", true, [&] { return app_->OpenDocumentFile(Fixture("other.oml")); }},
+      {"other.oml", false, [&] { return app::AppendDocumentFile(*app_, Fixture("other.oml")); }},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.name);
+    if (command.asksToSave) boxes_.Answer(IDNO);
+    boxes_.Answer(IDOK);
+    ClearSpoken();
+    EXPECT_FALSE(command.run());
+    ASSERT_FALSE(boxes_.Asked().empty());
+    const std::string told = text::Utf16ToUtf8(boxes_.Asked().back().text);
+    EXPECT_NE(told.find(std::string("ファイル「") + command.name + "」は大きすぎるため"), std::string::npos) << told;
+    EXPECT_NE(told.find("64 MB"), std::string::npos) << told;
+    bool heard = false;
+    for (const std::string& said : Spoken()) heard = heard || said.find("大きすぎる") != std::string::npos;
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(Body(), before);
+    EXPECT_EQ(app_->Document()->GetPathName(), open);
+  }
+  free.emplace(std::uint64_t{64} << 30);
+  boxes_.Answer(IDNO);  // the changed document is not saved
+  EXPECT_TRUE(app::ImportLatexFile(*app_, tex));
+  free.reset();
+  EXPECT_TRUE(app::AvailableMemory().has_value()) << "this machine tells its free memory";
+}
+
+// A formula nested deeper than the interpreter follows is imported with the rest kept as
+// TeX, and the user is told so after hearing the import, aloud and in a warning box.
+TEST_F(ImportCommandsTest, LatexNestedPastTheLimitIsTold) {
+  ASSERT_TRUE(Start());
+  ui::ScopedMessageBoxPresenter boxScope(boxes_);
+  std::string nested = "\\[";
+  for (int i = 0; i < 100; ++i) nested += "\\frac{1}{";
+  nested += "x" + std::string(100, '}') + "\\]\n";
+  ClearSpoken();
+  boxes_.Answer(IDOK);
+  ASSERT_TRUE(app::ImportLatexFile(*app_, WriteTex("nested.tex", nested).string()));
+  const std::string notice = "数式の入れ子が深すぎます。63段目から先はTeXのソースのまま残しています。";
+  ASSERT_EQ(boxes_.Asked().size(), 1u);
+  EXPECT_EQ(text::Utf16ToUtf8(boxes_.Asked()[0].text), notice);
+  EXPECT_NE(boxes_.Asked()[0].type & MB_ICONWARNING, 0u);
+  const std::vector<std::string> said = Spoken();
+  const auto imported = std::find(said.begin(), said.end(), "nested.tex を読み込みました");
+  ASSERT_NE(imported, said.end());
+  // The box is said as it opens, its button after its text.
+  EXPECT_NE(std::find_if(imported, said.end(), [&](const std::string& s) { return s.rfind(notice, 0) == 0; }),
+            said.end());
 }
 
 TEST_F(ImportCommandsTest, AppendAddsTheBodyAndAnEmptyBodyChangesNothing) {

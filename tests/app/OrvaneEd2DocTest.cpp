@@ -653,9 +653,10 @@ TEST_F(DocumentTest, ASaveWritesThroughALinkAndRefusesAReadOnlyFile) {
   ASSERT_TRUE(doc_->CloseDocument());
 }
 
-// A temporary file an interrupted save left beside the document goes with the next save;
-// one a writer still holds, one just begun and files of other names stay.
-TEST_F(DocumentTest, TheNextSaveRemovesTheTemporaryFilesOfAnInterruptedOne) {
+// A temporary file an interrupted save left beside the document goes with the next open
+// or save in that folder; one a writer still holds, one just begun and files of other
+// names stay.
+TEST_F(DocumentTest, TheNextOpenOrSaveRemovesTheTemporaryFilesOfAnInterruptedOne) {
   const std::string path = Place("documents/algebra-notes.oml", "paper.oml");
   const auto place = [this](const char* name, bool old) {
     WriteFile(folder_ / name, "half a document");
@@ -670,10 +671,15 @@ TEST_F(DocumentTest, TheNextSaveRemovesTheTemporaryFilesOfAnInterruptedOne) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);  // a writer at work
   ASSERT_TRUE(doc_->OpenDocument(path));
+  EXPECT_FALSE(fs::exists(folder_ / ".~svAbC123")) << "gone with the open";
+  for (const char* kept : {".~svHeld00", ".~svFresh0", ".~svTooLong1", "notes.~svAbC123"}) {
+    EXPECT_TRUE(fs::exists(folder_ / kept)) << kept;
+  }
+  place(".~svLater0", true);
   Type(u"x");
   ASSERT_TRUE(doc_->DoFileSave());
   ::close(held);
-  EXPECT_FALSE(fs::exists(folder_ / ".~svAbC123"));
+  EXPECT_FALSE(fs::exists(folder_ / ".~svLater0")) << "gone with the save";
   for (const char* kept : {".~svHeld00", ".~svFresh0", ".~svTooLong1", "notes.~svAbC123"}) {
     EXPECT_TRUE(fs::exists(folder_ / kept)) << kept;
   }

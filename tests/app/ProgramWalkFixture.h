@@ -9,8 +9,10 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "tests/app/RealProgram.h"
@@ -73,9 +75,31 @@ class ProgramWalkTest : public ::testing::TestWithParam<bool> {
     return RunOn(name, keys);
   }
 
+  // The same on a folder of the walk's folder given as the document: the walk's document
+  // stays empty.
+  Walk RunFolder(const std::string &name, const QStringList &keys = {}) {
+    const std::filesystem::path said = root_ / (name + ".said.txt");
+    RunOffscreenProgram(root_ / name, root_ / "config", said, keys, std::chrono::minutes(2), program_);
+    return {std::string(), std::filesystem::exists(said) ? ReadBytes(said) : std::string()};
+  }
+
   // The walks after this call run a program folder of the test's own (made afresh here),
   // for walks that change the reading tables beside the program.
   void UsePrivateProgram() { program_ = PrivateProgramFolder(root_ / "program"); }
+
+  // For the rest of the test, the desktop's opener (xdg-open, first on the PATH) records
+  // what it was asked to open into opened.txt of the walk's folder instead of opening it.
+  void RecordDesktopOpener() {
+    std::filesystem::create_directories(root_ / "bin");
+    std::ofstream(root_ / "bin/xdg-open") << "#!/bin/sh\necho \"$@\" >> '" << (root_ / "opened.txt").string() << "'\n";
+    std::filesystem::permissions(root_ / "bin/xdg-open", std::filesystem::perms::owner_all);
+    const char *path = std::getenv("PATH");
+    originalPath_ = path != nullptr ? path : "";
+    setenv("PATH", ((root_ / "bin").string() + ":" + *originalPath_).c_str(), 1);
+  }
+  void TearDown() override {
+    if (originalPath_) setenv("PATH", originalPath_->c_str(), 1);
+  }
 
   // A file of the walk's folder (a picture or a list of names the keys saved).
   std::filesystem::path OutputFile(const std::string &name) const { return root_ / name; }
@@ -93,6 +117,7 @@ class ProgramWalkTest : public ::testing::TestWithParam<bool> {
 
   std::string folder_;
   std::filesystem::path root_;
+  std::optional<std::string> originalPath_;
   std::filesystem::path program_ = SAYVANE_PROGRAM;
 };
 

@@ -117,6 +117,17 @@ TEST_P(RegisterProgramTest, RegisterNamesOurEntryAndUnregisterRemovesOnlyWhatItA
   }
 }
 
+// Registering into an empty data folder and unregistering again leaves it empty: the
+// desktop's caches the first registration made describe nothing any more, and go.
+TEST_P(RegisterProgramTest, RegisterThenUnregisterLeavesAnEmptyDataFolderEmpty) {
+  ASSERT_EQ(Sayvane({"/REG", "/S"}).code, 0);
+  EXPECT_TRUE(fs::exists(Data() / "mime/packages/sayvane.xml"));
+  ASSERT_EQ(Sayvane({"/UNREG", "/S"}).code, 0);
+  std::string left;
+  for (const auto& entry : fs::recursive_directory_iterator(Data())) left += entry.path().string() + "\n";
+  EXPECT_TRUE(fs::is_empty(Data())) << left;
+}
+
 TEST_P(RegisterProgramTest, UnregisterOnAnEmptyFolderCreatesNothingAndAFailedWriteIsNoSuccess) {
   const Outcome unregistered = Sayvane({"/UNREG"});
   EXPECT_EQ(unregistered.code, 0) << unregistered.err;

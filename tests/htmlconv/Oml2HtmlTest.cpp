@@ -213,9 +213,39 @@ TEST_F(Oml2HtmlTest, SectionedDocumentsExportTheirParagraphs) {
   EXPECT_NE(page.find("<p>first<br></p>\r\n<p>second<br></p>\r\n<p>third<br></p>"), std::string::npos) << page;
 }
 
-TEST_F(Oml2HtmlTest, DamagedNumbersStopTheExportWithADomError) {
-  EXPECT_THROW(Export(Doc("<p fontsize=\"big\">x</p>"), "font"), xml::DomError);
-  EXPECT_THROW(Export(Doc("<p><table row_num=\"two\"/></p>"), "table"), xml::DomError);
+// A damaged number is an error of its element alone: a table with one is left out whole,
+// a damaged paragraph size is ignored, the rest of the page is written and the result
+// says how many parts were left out.
+TEST_F(Oml2HtmlTest, DamagedNumbersLeaveTheirElementOutAndTheRestIsWritten) {
+  const struct {
+    const char* body;
+    int damaged;
+    const char* kept;
+    const char* gone;
+  } cases[] = {
+      {"<p fontsize=\"big\">before</p><p>after</p>", 1, "<p>before<br></p>\r\n<p>after<br></p>", "style=\"font-size"},
+      {"<p fontsize=\"99999\">before</p><p>after</p>", 1, "<p>before<br></p>\r\n<p>after<br></p>", "style=\"font-size"},
+      {"<p>before</p><p><table row_num=\"2x\" column_num=\"2\"><cell row=\"1\" col=\"1\" row_num=\"1\" "
+       "column_num=\"1\"><p>secret</p></cell></table></p><p>after</p>",
+       1, "<p>after<br></p>", "secret"},
+      {"<p><table row_num=\"1\" column_num=\"1\"><cell row=\"one\" col=\"1\"><p>cell</p></cell></table>"
+       "<table row_num=\"two\"/>tail</p>",
+       2, "tail", "<table"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    std::string page;
+    EXPECT_EQ(Export(Doc(c.body), "damaged", &page), kOml2HtmlWrittenIncomplete);
+    int damaged = 0;
+    OML2HTML_LastProblems(nullptr, nullptr, &damaged);
+    EXPECT_EQ(damaged, c.damaged);
+    EXPECT_NE(page.find(c.kept), std::string::npos) << page;
+    EXPECT_EQ(page.find(c.gone), std::string::npos) << page;
+  }
+  EXPECT_EQ(ParserFaults({out_ / "damaged.html"}), "");
+}
+
+TEST_F(Oml2HtmlTest, ADocumentWithoutHeadOrPathIsRefused) {
   xml::Document headless;
   ASSERT_TRUE(headless.loadXML(std::string_view("<OrvaneDocument><body/></OrvaneDocument>")));
   EXPECT_THROW(Export(headless, "headless"), xml::DomError);

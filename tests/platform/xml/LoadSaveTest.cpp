@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/xml/ParseErrorText.h"
 #include "tests/platform/xml/TestUtil.h"
 
 using namespace xml;
@@ -52,6 +53,42 @@ TEST(LoadSave, LoadRemembersThePathAndReportsMissingFiles) {
     EXPECT_FALSE(doc.load(missing));
     EXPECT_NE(0, doc.parseError().errorCode);
     EXPECT_EQ(std::u16string(missing.begin(), missing.end()), doc.parseError().url);
+}
+
+// A folder, a file of another kind and a blank file are each refused with what they are,
+// in words a user can act on, never as an exception out of the read.
+TEST(LoadSave, FoldersAndFilesOfOtherKindsAreRefusedWithWhatTheyAre) {
+    const std::string folder = outputDir() + "/a-folder.oml";
+    std::filesystem::create_directories(folder);
+    const std::string png = outputDir() + "/picture.oml";
+    writeFile(png, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    const std::string elf = outputDir() + "/program.oml";
+    writeFile(elf, std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10));
+    const std::string blank = outputDir() + "/blank.oml";
+    writeFile(blank, "\xEF\xBB\xBF \r\n");
+    const struct {
+        std::string path;
+        const char16_t* english;
+        const char16_t* japanese;
+    } cases[] = {
+        {folder, u"it is a folder, not a file", u"これはフォルダーです。開けるのはファイルだけです"},
+        {png, u"it is not a document of this editor (the file holds no XML)",
+         u"このエディターの文書ではありません(XML の文書ではないファイルです)"},
+        {elf, u"it is not a document of this editor (the file holds no XML)",
+         u"このエディターの文書ではありません(XML の文書ではないファイルです)"},
+        {blank, u"the document is empty", u"文書が空です"},
+    };
+    for (const auto& c : cases) {
+        Document doc;
+        EXPECT_FALSE(doc.load(c.path)) << c.path;
+        EXPECT_TRUE(doc.documentElement().isNull());
+        EXPECT_EQ(c.english, DescribeParseProblem(doc.parseError(), false)) << c.path;
+        EXPECT_EQ(c.japanese, DescribeParseProblem(doc.parseError(), true)) << c.path;
+    }
+    Document doc;
+    EXPECT_FALSE(doc.load(folder));
+    EXPECT_EQ(u"The document \"a-folder.oml\" cannot be opened.\nIt is a folder, not a file.",
+              ParseErrorNotice(u"a-folder.oml", doc.parseError(), false));
 }
 
 TEST(LoadSave, TemplateWithInternalEntitiesRoundTripsByteForByte) {
