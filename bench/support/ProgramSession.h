@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "app/AppSettings.h"
+#include "bench/support/ProgramBench.h"
 #include "app/DesktopRegistration.h"
 #include "app/KeyScript.h"
 #include "app/MainFrame.h"
@@ -51,30 +52,21 @@ namespace benchsupport {
 using Clock = std::chrono::steady_clock;
 
 // A private folder for the documents and the configuration of a benchmark program,
-// removed at its end.
+// removed at its end; the program's settings are a new user's.
 class BenchFolder {
  public:
-  explicit BenchFolder(const std::string& name) {
-    root_ = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "config");
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    setenv(screenreader::kBackendVariable, "record", 1);
-  }
-  ~BenchFolder() { std::filesystem::remove_all(root_); }
-  BenchFolder(const BenchFolder&) = delete;
-  BenchFolder& operator=(const BenchFolder&) = delete;
+  explicit BenchFolder(const std::string& name) : folder_(name, false) {}
 
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return folder_.Root(); }
   // Writes text to a file of the folder; its path.
   std::filesystem::path Write(const std::string& name, const std::string& text) const {
-    const std::filesystem::path path = root_ / name;
+    const std::filesystem::path path = root() / name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
 
  private:
-  std::filesystem::path root_;
+  program_bench::ProgramFolder folder_;
 };
 
 // The processor time the program's thread has had, in seconds: on a machine shared with
@@ -291,18 +283,11 @@ class ProgramSession {
   bool ok_ = false;
 };
 
-// The main of a benchmark program of the program: an offscreen application, the
-// benchmarks, then closing (the table of results, say) before the end.
+// The main of a benchmark program of the program: the benchmarks, then closing (the
+// table of results, say) before the end.
 template <typename Closing>
 int RunProgramBenchmarks(int argc, char** argv, Closing closing) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Sayvane"));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  closing();
-  benchmark::Shutdown();
-  return 0;
+  return program_bench::RunBenchmarks(argc, argv, closing);
 }
 
 // Resident memory of the process, in bytes.
