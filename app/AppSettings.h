@@ -73,6 +73,11 @@ inline constexpr TextSetting kLanguage{kSettingsSection, u"Language", u""};
 inline constexpr TextSetting kReadSettingLanguage{kSettingsSection, u"ReadSettingLanguage", u""};
 // The name of the reading table chosen then (the file in the speech library's folders).
 inline constexpr TextSetting kReadSettingFile{kSettingsSection, u"ReadSettingFile", u""};
+// How a screen reader is given the formulas of the document (editctl/window/
+// AccessibleRunText.h): 0 the words of their plain reading, 1 their LaTeX source.
+inline constexpr IntSetting kScreenReaderFormulas{kSettingsSection, u"ScreenReaderFormulas", 0};
+// The program's own echo of moves and edits (0 off, while a screen reader speaks alone).
+inline constexpr IntSetting kSpeechEcho{kSettingsSection, u"SpeechEcho", 1};
 
 // Values whose default is the library's current mode (no fixed default) or that are only
 // written: the caller passes the default.

@@ -85,9 +85,12 @@ HWND ViewWindow(const COrvaneEditApp& app) {
   return frame != nullptr && frame->GetActiveView() != nullptr ? frame->GetActiveView()->Window() : nullptr;
 }
 
-void TellError(const COrvaneEditApp& app, const std::u16string& text) {
-  MessageBoxW(ViewWindow(app), text.c_str(), u"Sayvane", MB_OK | MB_ICONERROR);
+// Shown in a box with the icon given (a box is said as it opens).
+void Tell(const COrvaneEditApp& app, const std::u16string& text, UINT icon) {
+  MessageBoxW(ViewWindow(app), text.c_str(), u"Sayvane", MB_OK | icon);
 }
+
+void TellError(const COrvaneEditApp& app, const std::u16string& text) { Tell(app, text, MB_ICONERROR); }
 
 void Refresh(COrvaneEditApp& app) {
   if (CMainFrame* frame = app.MainFrame()) {
@@ -222,6 +225,9 @@ bool ImportLatexFile(COrvaneEditApp& app, const std::string& path, bool askedAlr
     TellError(app, WithName(Words(Text::LatexNotRead, app), path));
     return false;
   }
+  // A formula nested deeper than the interpreter follows keeps the rest as TeX source;
+  // the user is told once the document is shown.
+  const std::u16string nestingNotice = interpreterNestingNotice(app.IsJapanese());
   if (preamble != nullptr) {
     xml::Node texsetting = dom.createElement(std::string_view("texsetting"));
     head.appendChild(texsetting);
@@ -246,6 +252,7 @@ bool ImportLatexFile(COrvaneEditApp& app, const std::string& path, bool askedAlr
   document->UpdateAllViews(kHintLoadDocument);
   Refresh(app);
   SpeakAppText(WithName(Words(Text::Imported, app), path));
+  if (!nestingNotice.empty()) Tell(app, nestingNotice, MB_ICONWARNING);
   return true;
 }
 

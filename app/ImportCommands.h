@@ -18,7 +18,8 @@
 //
 // What must stay true: an import never gives the new document a path, so no save
 // writes over a file the user did not choose; nothing replaces the open document before
-// the user answered the question about its unsaved changes; a failure is told.
+// the user answered the question about its unsaved changes; a failure is told, and so is
+// a LaTeX formula nested deeper than the TeX interpreter follows (the rest stays TeX).
 #pragma once
 
 #include <string>

@@ -6,7 +6,7 @@
 // The estimate is the program's measured use per byte of file, with room to spare: an
 // opened document takes about 35 to 55 times its file's size through the program (the
 // node model, its layout and the markup kept beside it), an imported LaTeX file about 150
-// times (the interpreter's markup, then the same again as a document).
+// to 170 times (the interpreter's markup, then the same again as a document).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@ enum class FileUse { Open, Import };
 
 inline constexpr std::uint64_t kBaseMemory = 128ull << 20;  // the program itself, any document
 inline constexpr std::uint64_t kOpenBytesPerFileByte = 60;
-inline constexpr std::uint64_t kImportBytesPerFileByte = 160;
+inline constexpr std::uint64_t kImportBytesPerFileByte = 180;
 
 std::uint64_t EstimatedMemory(std::uint64_t fileBytes, FileUse use);
 

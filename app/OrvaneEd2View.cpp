@@ -40,9 +40,11 @@
 namespace {
 
 constexpr char16_t kViewClassName[] = u"SayvaneView";
-// Control style bits: the page frame hidden (and its companion bit), line-style labels.
+// Control style bits: the page frame hidden (and its companion bit), line-style labels,
+// the speech echo off at start.
 constexpr DWORD kHidePageFrameStyle = 0x14;
 constexpr DWORD kLineStyleLabels = 0x400;
+constexpr DWORD kNoSpeechEchoStyle = 0x1000;
 constexpr DWORD kPageFrameHidden = 0x4;
 constexpr char16_t kMessageCaption[] = u"Sayvane";
 
@@ -108,6 +110,8 @@ COrvaneEd2View::COrvaneEd2View(COrvaneEd2Doc& document, CMainFrame* frame) : doc
   DWORD style = WS_CHILD | WS_VISIBLE;
   if (Setting(u"PageLayout", 0) == 0) style |= kHidePageFrameStyle;
   if (Setting(u"EnableStyle", 0) != 0) style |= kLineStyleLabels;
+  // A user who listens to a screen reader alone keeps the program's echo off (Ctrl+F7).
+  if (Setting(app::settings::kSpeechEcho.name, app::settings::kSpeechEcho.defaultValue) == 0) style |= kNoSpeechEchoStyle;
   control_ = CreateWindowExW(WS_EX_CLIENTEDGE, kEditControlClassName, u"", style, 0, 0, 640, 400, window_,
                              reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kEditControlId)), nullptr, nullptr);
   if (control_ == nullptr) {

@@ -22,6 +22,7 @@
 #include "editctl/library/LibraryInitialize.h"
 #include "editctl/library/LibraryModeExports.h"
 #include "editctl/library/QuorletLibrary.h"
+#include "editctl/window/AccessibleText.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/profile/ProfilePaths.h"
 #include "platform/text/Encoding.h"
@@ -296,6 +297,7 @@ bool COrvaneEditApp::PushSettings() {
   Qlt_SetMathModeKey(settingOr(app::settings::kMathChangeKey, Qlt_GetMathModeKey()));
   Qlt_SetTextBackslashMode(settingOr(app::settings::kTextBackslashMode, Qlt_GetTextBackslashMode()));
   Qlt_SetFracMode(settingOr(app::settings::kFracMode, Qlt_GetFracMode()));
+  Qlt_SetAccessibleFormulaForm(GetInt(app::settings::kScreenReaderFormulas));
 
   OrvaneVXR_Initialize(0);
   OrvaneVXR_SetKeyEchoMode(ZeroOrOne(GetInt(app::settings::kVxrKeyEchoMode)), 0);

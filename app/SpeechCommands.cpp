@@ -12,6 +12,8 @@
 #include "app/RecentFiles.h"
 #include "app/SpokenConfirmations.h"
 #include "editctl/library/LibraryInitialize.h"
+#include "editctl/window/AccessibleRunText.h"
+#include "editctl/window/AccessibleText.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Encoding.h"
@@ -193,6 +195,19 @@ void AddAppCommands(ui::CommandTarget& target, COrvaneEditApp& app) {
   target.OnRange(9400, 9499, OnSpeechOption);
   target.OnUpdateRange(9400, 9499, UpdateSpeechOption);
   target.On(ID_SPEECH_CHOOSE_READ_SETTING, [&app](int) { ChooseReadingTable(app); });
+  // A screen reader's text of the document gives formulas as words (the default) or as
+  // LaTeX source; the choice is kept for the next start and said.
+  target.On(ID_SCREEN_READER_LATEX, [&app](int) {
+    const bool latex = Qlt_GetAccessibleFormulaForm() != kAccessibleFormulaLatex;
+    Qlt_SetAccessibleFormulaForm(latex ? kAccessibleFormulaLatex : kAccessibleFormulaWords);
+    app.Settings().WriteProfileInt(settings::kScreenReaderFormulas.section, settings::kScreenReaderFormulas.name,
+                                   latex ? kAccessibleFormulaLatex : kAccessibleFormulaWords);
+    SayConfirmation(latex ? Confirmation::SwitchedOn : Confirmation::SwitchedOff,
+                    CommandName(static_cast<unsigned>(ID_SCREEN_READER_LATEX)));
+  });
+  target.OnUpdate(ID_SCREEN_READER_LATEX, [](ui::CommandUpdate& update) {
+    Check(update, Qlt_GetAccessibleFormulaForm() == kAccessibleFormulaLatex);
+  });
 
   target.On(ID_SPEECH_EDIT_MATH_READING, [&app](int) {
     if (CtrlHeld()) {

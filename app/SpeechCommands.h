@@ -40,6 +40,10 @@ inline constexpr int ID_SPEECH_READ_PLAIN = 9431;
 inline constexpr int ID_SPEECH_READ_DETAILED = 9432;
 inline constexpr int ID_SPEECH_READ_SMOOTH = 9433;
 inline constexpr int ID_SPEECH_KEY_ECHO = 9435;
+// The program's echo of moves and edits on or off (the view's control keeps it).
+inline constexpr int ID_SPEECH_ECHO_SWITCH = 9105;
+// Formulas given to a screen reader as LaTeX source rather than as words.
+inline constexpr int ID_SCREEN_READER_LATEX = 9436;
 // Language, help.
 inline constexpr int ID_LANGUAGE_JAPANESE = 9201;
 inline constexpr int ID_LANGUAGE_ENGLISH = 9202;

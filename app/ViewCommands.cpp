@@ -8,6 +8,7 @@
 #include "app/OptionalLibraries.h"
 #include "app/OrvaneEd2View.h"
 #include "app/OrvaneEditApp.h"
+#include "app/SpeechCommands.h"
 #include "app/SpokenConfirmations.h"
 #include "editctl/base/LibraryModes.h"
 #include "editctl/window/CaretInfo.h"
@@ -152,6 +153,19 @@ void ToggleReadingHighlight(const ViewSource& view) {
     application->Settings().WriteProfileInt(kSettingsSection, settings::kVxrHighlightMode, next);
   }
   Ask(view, QLM_SETHIGHLIGHTMODE, static_cast<WPARAM>(next));
+}
+
+// The program's own echo of moves and edits, off while a screen reader speaks alone and on
+// again; the reading commands speak either way. Said once it is on, and as it goes off,
+// so that the switch is heard whichever way it went; kept for the next start.
+void ToggleSpeechEcho(const ViewSource& view) {
+  const bool on = Ask(view, QLM_GETSPEECHECHO) == 0;
+  if (COrvaneEditApp* application = COrvaneEditApp::Current()) {
+    application->Settings().WriteProfileInt(kSettingsSection, settings::kSpeechEcho.name, on ? 1 : 0);
+  }
+  Ask(view, QLM_SETSPEECHECHO, on ? TRUE : FALSE);
+  SayConfirmation(on ? Confirmation::SwitchedOn : Confirmation::SwitchedOff,
+                  CommandName(static_cast<unsigned>(ID_SPEECH_ECHO_SWITCH)));
 }
 
 void InsertFunctionKeyFormula(const ViewSource& view, UINT command) {
@@ -349,6 +363,9 @@ void AddReadingCommands(const ViewSource& view, ui::CommandTarget& target) {
   target.OnUpdate(static_cast<int>(ID_YOMIZA_SETTING),
                   [](ui::CommandUpdate& update) { update.Enable(IsYomizaReadTextLoaded()); });
 
+  target.On(ID_SPEECH_ECHO_SWITCH, [view](int) { ToggleSpeechEcho(view); });
+  target.OnUpdate(ID_SPEECH_ECHO_SWITCH,
+                  [view](ui::CommandUpdate& update) { Check(update, Ask(view, QLM_GETSPEECHECHO) != 0); });
   target.On(static_cast<int>(ID_SPEAK_CARET_POSITION), [view](int) {
     if (COrvaneEd2View* current = view()) current->SpeakCaretPosition();
   });

@@ -7,7 +7,9 @@
 #include "braille/KanaBraille.h"
 #include "braille/MathBraille.h"
 #include "platform/codetable/Glyphbank.h"
+#include "converter/BrailleMath.h"
 #include "converter/OmlMath.h"
+#include "platform/text/Encoding.h"
 #include "platform/xml/TreeWalk.h"
 
 namespace braille {
@@ -32,8 +34,10 @@ std::u16string SymbolCharacter(const std::u16string& name) {
   for (char16_t c : name) ascii += c < 0x80 ? static_cast<char>(c) : '?';
   const tagCODEDATA* record = FindEntity(ascii.c_str(), 0, 0, "", 0);
   if (record == nullptr) record = FindEntity(ascii.c_str(), 0, 0, "", 1);
-  if (record == nullptr || record->unicode == 0) return {};
-  return std::u16string(1, static_cast<char16_t>(record->unicode));
+  if (record == nullptr || converter::RecordSymbol(*record) == 0) return {};
+  std::u16string character;
+  text::AppendCodePoint(character, converter::RecordSymbol(*record));
+  return character;
 }
 
 // A braille line before it is broken to the page width.
@@ -263,19 +267,34 @@ class BrailleWalker {
     cells_ += cells;
   }
 
+  // A formula after the text before it. The rows of an array each begin a line of their
+  // own, indented to stand under the first row, which stays on the line of the text
+  // before it; when the rows would not fit there, the formula begins a line itself.
   void Formula(const xml::Node& formula) {
     FlushText();
     const MathBrailleResult math = FormulaToJapaneseBraille(formula);
     unconverted_ += math.unconverted;
     if (math.cells.empty()) return;
-    pendingBlank_ = true;
-    std::u32string_view rest = math.cells;
-    while (true) {
+    std::vector<std::u32string_view> rows;
+    for (std::u32string_view rest = math.cells;;) {
       const std::size_t cut = rest.find(kFormulaLineBreak);
-      Append(rest.substr(0, cut));
+      rows.push_back(rest.substr(0, cut));
       if (cut == std::u32string_view::npos) break;
       rest.remove_prefix(cut + 1);
-      EndLine();  // the next row of an array on a line of its own
+    }
+    std::size_t widest = 0;
+    for (const std::u32string_view row : rows) widest = std::max(widest, row.size());
+    if (rows.size() > 1 && !cells_.empty() && indent_ + cells_.size() + 1 + widest > options_.lineCells) EndLine();
+    pendingBlank_ = true;
+    Append(rows[0]);
+    const std::size_t start = indent_ + cells_.size() - rows[0].size();  // where the formula's first cell stands
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      EndLine();
+      std::u32string_view row = rows[i];
+      const std::size_t lead = std::min(row.find_first_not_of(kBlank), row.size());
+      row.remove_prefix(lead);
+      indent_ = start + lead + row.size() <= options_.lineCells ? start + lead : 0;
+      Append(row);
     }
     pendingBlank_ = true;
   }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 
+#include "braille/ReadingRules.h"
 #include "platform/text/Encoding.h"
 #include "platform/text/WidthMap.h"
 
@@ -289,6 +290,19 @@ std::u16string ReadingAfter(const Morpheme& m, const Morpheme* previous, std::u1
   // 一人, 二人 read ひとり, ふたり: 1リ, 2リ.
   if (m.surface == u"人" && m.Field(1) == "接尾" && previous && (previous->number == u"1" || previous->number == u"2"))
     return u"リ";
+  // A counter's sound after a number or a Latin letter (30プン, 3ビキ, Bトー).
+  if (previous != nullptr) {
+    CounterContext context;
+    if (!previous->number.empty())
+      context.number = previous->number;
+    else if (previous->surface == u"何" && previous->Is("名詞", "数"))
+      context.number = u"何";
+    else
+      context.afterLetter = IsLatinWord(previous->surface);
+    if ((!context.number.empty() || context.afterLetter) && HasCounterRule(m.surface) && m.Field(0) == "名詞") {
+      if (std::u16string counted = CounterReading(m.surface, m.Field(7), context); !counted.empty()) return counted;
+    }
+  }
   if (const std::u16string_view divided = DividedParticle(m); !divided.empty()) return std::u16string(divided);
   return WrittenReading(m);
 }
@@ -388,7 +402,41 @@ class ReadingWriter {
   std::u16string out_;
 };
 
-// The morphemes of a piece of text, numbers joined; false when MeCab fails.
+// Words the dictionary reads otherwise than braille writes them (ja-words.tsv): the
+// whole morphemes that make one up become one word, its reading the one given. A word
+// that begins with a numeral never begins inside a number (十一日中 is not 10 and 一日中).
+void ReadWholeWords(std::vector<Morpheme>& morphemes) {
+  const std::vector<WordReading>& words = WordReadings();
+  const std::u16string_view firsts = WordReadingFirsts();
+  for (std::size_t i = 0; i < morphemes.size(); ++i) {
+    const std::u16string& start = morphemes[i].surface;
+    if (start.empty() || firsts.find(start.front()) == std::u16string_view::npos) continue;
+    for (const WordReading& word : words) {
+      if (!word.word.starts_with(start)) continue;
+      if (i > 0 && IsNumeral(word.word.front()) && morphemes[i - 1].Is("名詞", "数")) continue;
+      std::u16string surface;
+      std::string reading;
+      std::size_t end = i;
+      while (end < morphemes.size() && surface.size() < word.word.size() && (end == i || !morphemes[end].spaceBefore)) {
+        surface += morphemes[end].surface;
+        reading += morphemes[end].Field(7);
+        ++end;
+      }
+      if (surface != word.word || (!word.reads.empty() && reading != word.reads)) continue;
+      Morpheme whole;
+      whole.surface = word.word;
+      whole.feature = {"名詞", "一般", "*", "*", "*", "*", text::Utf16ToUtf8(word.word), word.written, word.written};
+      whole.spaceBefore = morphemes[i].spaceBefore;
+      morphemes[i] = std::move(whole);
+      morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                      morphemes.begin() + static_cast<std::ptrdiff_t>(end));
+      break;
+    }
+  }
+}
+
+// The morphemes of a piece of text, whole words and numbers joined; false when MeCab
+// fails.
 bool Parse(MeCab::Model& model, std::u16string_view segment, std::vector<Morpheme>& morphemes) {
   std::string utf8 = text::Utf16ToUtf8(segment);
   std::unique_ptr<MeCab::Tagger> tagger(model.createTagger());
@@ -411,6 +459,7 @@ bool Parse(MeCab::Model& model, std::u16string_view segment, std::vector<Morphem
     }
     morphemes.push_back(std::move(m));
   }
+  ReadWholeWords(morphemes);
   JoinNumbers(morphemes);
   return true;
 }

@@ -10,6 +10,10 @@
 //     オモウ) and words in katakana;
 //   - numbers in digits, kanji numerals too (十時 -> 10ジ, 三月 -> 3ガツ, 二人 -> 2リ),
 //     万 億 兆 as words after their digits;
+//   - a counter after a number sounds as it does after that number, and some after a
+//     Latin letter too (三十分 -> 30プン, 一匹 -> 1ピキ, B棟 -> Bトー: the table
+//     data/braille/ja-counters.tsv); words the dictionary reads otherwise are read as
+//     data/braille/ja-words.tsv gives (一日中 -> イチニチジュー, 値 -> アタイ);
 //   - a space before each independent word; particles, auxiliaries, suffixes (東京|都)
 //     attach to the word before; a prefix (お|茶) to the word after. The finer rules of
 //     division are listed at AttachesToPrevious in the .cpp (ベンキョー スル, ニ ツイテ,

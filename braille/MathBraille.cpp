@@ -10,6 +10,7 @@
 #include "braille/KanaBraille.h"
 #include "braille/MathBrailleData.h"
 #include "platform/codetable/Glyphbank.h"
+#include "converter/BrailleMath.h"
 #include "converter/OmlMath.h"
 #include "platform/text/DataLines.h"
 #include "platform/text/Encoding.h"
@@ -303,8 +304,8 @@ class Writer {
     const std::u32string chars = Codepoints(key);
     if (chars.size() == 1 && (IsDigit(chars[0]) || IsLower(chars[0]) || IsUpper(chars[0]))) return Char(chars[0], nextIsCapital_);
     const tagCODEDATA* r = Entity(key);
-    if (r != nullptr && r->unicode != 0) {
-      if (const std::u32string* cells = FindSymbol(Utf8(r->unicode))) return Put(*cells);
+    if (r != nullptr && converter::RecordSymbol(*r) != 0) {
+      if (const std::u32string* cells = FindSymbol(Utf8(converter::RecordSymbol(*r)))) return Put(*cells);
     }
     Unconverted(name);
   }
@@ -399,7 +400,11 @@ class Writer {
         Script("5-6", sub, links.rsub2);
       }
     }
-    if (sup) Script("4-5", sup, links.rsup2);
+    if (sup && !links.rsup2 && converter::IsDegreeScript(sup)) {
+      Named(u"degree");  // 60^\circ: the degree sign after its number, never a raised circle
+    } else if (sup) {
+      Script("4-5", sup, links.rsup2);
+    }
     nameBlank_ = keepName;
   }
 
@@ -541,14 +546,29 @@ class Writer {
     if (SameNoCase(type, "times")) lastRowOperator = "times";
     if (SameNoCase(type, "div")) lastRowOperator = "div";
 
+    // The columns of a matrix of several rows line up: each cell takes its column's
+    // width (the last one too when a closing bracket piece follows, so that the pieces
+    // line up), and each row after the first begins under the first, at the column the
+    // array begins in on the formula's line.
+    std::vector<std::size_t> widths;
+    if (cells.size() > 1) {
+      for (const std::vector<std::u32string>& row : cells) {
+        widths.resize(std::max(widths.size(), row.size()), 0);
+        for (std::size_t k = 0; k < row.size(); ++k) widths[k] = std::max(widths[k], row[k].size());
+      }
+    }
+    const bool padLast = bars || !close.empty();
     const auto joined = [&](const std::vector<std::u32string>& row) {
       std::u32string line;
-      for (const std::u32string& c : row) {
-        if (!line.empty()) line += kBlank;
-        line += c;
+      for (std::size_t k = 0; k < row.size(); ++k) {
+        if (k > 0) line += kBlank;
+        line += row[k];
+        if (k < widths.size() && (k + 1 < widths.size() || padLast)) line.append(widths[k] - row[k].size(), kBlank);
       }
       return line;
     };
+    const std::size_t lineStart = out.rfind(kFormulaLineBreak);
+    const std::size_t column = out.size() - (lineStart == std::u32string::npos ? 0 : lineStart + 1);
     const auto symbol = [](const std::string& key) {
       const std::u32string* cells = FindSymbol(key);
       return cells != nullptr ? *cells : std::u32string();
@@ -559,7 +579,7 @@ class Writer {
       text = symbol(open) + cells[0][0] + symbol(close);
     } else {
       for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0) text += kFormulaLineBreak;
+        if (i > 0) text += kFormulaLineBreak + std::u32string(column, kBlank);
         const bool top = i == 0;
         const bool bottom = i + 1 == cells.size();
         std::string_view left;
@@ -631,20 +651,27 @@ MathBrailleResult FormulaToJapaneseBraille(const xml::Node& formula, const MathB
   Writer writer(result.unconverted);
   writer.Whole(formula);
   std::u32string cells = std::move(writer.out);
-  // No blank opens or ends a line of the formula.
-  std::u32string tidy;
+  // No blank opens the formula or ends a line of it; the blanks that open a later line
+  // (a row of an array) put it under the first row.
+  std::vector<std::u32string> lines;
   std::size_t start = 0;
   while (start <= cells.size()) {
     std::size_t end = cells.find(kFormulaLineBreak, start);
     if (end == std::u32string::npos) end = cells.size();
-    std::u32string line = cells.substr(start, end - start);
-    TrimBlanks(line);
-    if (start > 0) tidy += kFormulaLineBreak;
-    tidy += line;
+    std::u32string& line = lines.emplace_back(cells.substr(start, end - start));
+    while (!line.empty() && line.back() == kBlank) line.pop_back();
     start = end + 1;
   }
-  if (options.formulaIndicator && !tidy.empty() && tidy.rfind(Cells("3-4-5-6"), 0) != 0) tidy.insert(0, Cells("5-6"));
-  result.cells = std::move(tidy);
+  const std::size_t first = lines[0].find_first_not_of(kBlank);
+  lines[0].erase(0, first == std::u32string::npos ? lines[0].size() : first);
+  // The formula indicator moves the first line one cell on, and the rows under it with it.
+  const bool indicator = options.formulaIndicator && !(lines.size() == 1 && lines[0].empty()) &&
+                         lines[0].rfind(Cells("3-4-5-6"), 0) != 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) result.cells += kFormulaLineBreak;
+    if (indicator) result.cells += i == 0 ? Cells("5-6") : std::u32string(1, kBlank);
+    result.cells += lines[i];
+  }
   return result;
 }
 

@@ -27,7 +27,10 @@
 //   - text of a formula that is not Japanese is written as the formula's own symbols;
 //     Japanese text goes between the text marks as kana braille (its reading is the
 //     caller's work: a kanji is a full cell);
-//   - the equation number is written as a number between round brackets.
+//   - the equation number is written as a number between round brackets;
+//   - the rows of a matrix line up: each cell takes its column's width, and each row
+//     begins under the first;
+//   - a script holding only a ring or the degree sign (60^\circ) is the degree sign.
 // A symbol with no braille becomes the full cell (U+283F) and is listed in
 // `unconverted`, never dropped.
 #pragma once
@@ -39,8 +42,10 @@
 namespace braille {
 
 // The line-break mark inside `cells`: a matrix or an array of several rows puts each row
-// on a braille line of its own. A caller writing one line (the braille line) puts a
-// blank cell in its place.
+// on a braille line of its own. The blank cells after the mark put the row under the
+// first one (counted from the formula's first cell), its columns lined up with those of
+// the rows above. A caller writing one line (the braille line) puts one blank cell in
+// the place of the mark and its blanks.
 inline constexpr char32_t kFormulaLineBreak = U'\n';
 
 struct MathBrailleResult {

@@ -14,7 +14,8 @@
 //   functions, Greek    by name: sin x, alpha beta (a blank between two names, none
 //                       between single letters: ax means a times x)
 //   symbols             the ASCII forms of the table below (<=, >=, <>, +-, ->, =>, <==,
-//                       infinity, ...; x*y for the cross, a dot b for the centre dot);
+//                       infinity, ...; x*y for the cross, a dot b for the centre dot,
+//                       f o g for the composition ring);
 //                       a symbol without one by its entity name as a word (A setminus B),
 //                       a character with no name as &#xHHHH;. Japanese stays as it is.
 //   matrices            row by row inside the array's brackets, "," between cells and
@@ -26,6 +27,8 @@
 //                       cases(x, x>=0; -x, x<0), any other lone bracket has "." opposite
 //   styled letters      as their plain letters (bold A, italic n: A, n), Greek by name
 //   equation numbers    " (3)" after the formula, as in the readable text
+//   primes, degrees     on the base level: f'(x), y''; 60deg for 60^\circ (a script that
+//                       holds only a ring or the degree sign is the degree sign)
 // Bracket rule: a fraction's part needs brackets unless it is one item (a letter, a
 // number, a name, a scripted item, a root; never a fraction: (a/b)/(c/d)); a script or a
 // bracketed base unless it is a single letter, number or name. A number never runs into
@@ -37,6 +40,7 @@
 #include <vector>
 
 #include "platform/codetable/Glyphbank.h"
+#include "converter/BrailleMath.h"
 #include "converter/Converter.h"
 #include "converter/MathmlWriter.h"
 #include "converter/OmlMath.h"
@@ -75,7 +79,7 @@ constexpr AsciiForm kAsciiForms[] = {
     {"notin", " notin "}, {"subset", " subset "}, {"subseteq", " subseteq "}, {"supset", " supset "},
     {"supseteq", " supseteq "}, {"cup", " union "}, {"cap", " intersection "}, {"emptyset", "emptyset"},
     {"forall", "forall "}, {"exists", "exists "}, {"neg", "not "}, {"wedge", " and "}, {"vee", " or "},
-    {"partial", "partial"}, {"nabla", "nabla"}, {"circ", "o"}, {"prime", "'"}, {"angle", "angle "},
+    {"partial", "partial"}, {"nabla", "nabla"}, {"circ", " o "}, {"prime", "'"}, {"angle", "angle "},
     {"perp", " perp "}, {"parallel", "||"}, {"Vert", "||"}, {"propto", " prop "}, {"degree", "deg"},
     {"\u2212", "-"},   {"\u00D7", "*"},     {"\u00F7", ":"},     {"\u2264", "<="},    {"\u2265", ">="},
     {"\u2260", "<>"},  {"\u00B1", "+-"},    {"\u2192", "->"},    {"\u221E", "infinity"},
@@ -236,10 +240,17 @@ class FormulaWriter {
         continue;
       }
       if (child.nodeType() != xml::NodeType::Element || IsLink(child)) continue;
-      if (IsUnit(child) && !IsEntityUnit(child) && ReadLinks(child).Empty()) {
-        const std::string t = Utf8(child.text());
-        if (AllDigits(t) || (t == "." && !number.empty())) {
+      if (IsUnit(child) && !IsEntityUnit(child)) {
+        const Links links = ReadLinks(child);
+        const bool degree = links.rsup && !links.rsup2 && converter::IsDegreeScript(links.rsup) && !links.rsub &&
+                            !links.lsub && !links.lsup && !links.upper && !links.under;
+        const std::string t = Utf8(converter::OwnSymbol(child));
+        if ((links.Empty() || degree) && (AllDigits(t) || (t == "." && !number.empty()))) {
           number += t;
+          if (degree) {
+            number += "deg";  // 60^\circ: the number in degrees
+            flush();
+          }
           continue;
         }
       }
@@ -393,7 +404,13 @@ class FormulaWriter {
     if (links.lsup) text += "^" + Script(links.lsup, links.lsup2, "^");
     text += base.single ? base.text : Bracketed(base.text);
     if (sub) text += "_" + Script(sub, links.rsub2, "_");
-    if (sup) text += "^" + Script(sup, links.rsup2, "^");
+    if (sup && !links.rsup2 && converter::IsDegreeScript(sup)) {
+      text += "deg";
+    } else if (const int primes = sup && !links.rsup2 ? converter::PrimesOnly(sup) : 0; primes > 0) {
+      text += std::string(static_cast<std::size_t>(primes), '\'');
+    } else if (sup) {
+      text += "^" + Script(sup, links.rsup2, "^");
+    }
     return {text, false, base.word};  // sin^2 x keeps the blank a name takes
   }
 

@@ -1,6 +1,7 @@
 // The LaTeX file of a whole document: the preamble (the caller's or the default one for
-// the engine the text needs), the title, one paragraph per line, headings by their line
-// style; lines that hold one piece of TeX source together (a display, a verbatim, a
+// the engine the text needs), the title, one paragraph per line (the lines of an imported
+// LaTeX file as the source lines they were, the author's paragraphs kept), headings by
+// their line style; lines that hold one piece of TeX source together (a display, a verbatim, a
 // group) with no blank line between them. The file is UTF-8 for both engines: platex
 // reads UTF-8 (TeX Live's default input encoding), pdfLaTeX through inputenc; each
 // character either engine refuses is written in a form it takes (LatexCharacters.h).
@@ -160,26 +161,40 @@ class OpenEnvironments {
   std::vector<List> lists_;
 };
 
+// Where a line stands among the lines of the author's LaTeX source (`texline` on the
+// lines a file's import made): such a line ends with a line end only, so that the lines
+// of one paragraph stay one paragraph; an empty one is the empty line between paragraphs.
+struct SourceLine {
+  bool source = false;     // the line is a source line
+  bool continues = false;  // and the next line is one too
+  // What ends a paragraph or block written whole after this line.
+  const char* BlockEnd() const { return source && continues ? "\n" : "\n\n"; }
+};
+
+bool IsSourceLine(const xml::Node& line) {
+  return Named(line, u"p") && line.getAttribute(std::string_view("texline")) == u"1";
+}
+
 void AppendParagraph(std::string& out, const xml::Node& p, const LatexOptions& o, const LatexWriterOptions& writer,
-                     OpenEnvironments& open) {
+                     OpenEnvironments& open, SourceLine where) {
   if (open.InVerbatim()) {
     // Every line as it stands, an empty one too.
     const std::string line = InlineLatex(p, writer, true);
     open.Observe(line);
     out += line + "\n";
-    if (!open.InVerbatim()) out += "\n";
+    if (!open.InVerbatim() && !(where.source && where.continues)) out += "\n";
     return;
   }
   if (open.InDisplay()) {
     const std::string line = DisplaySourceLatex(p, writer);
     open.Observe(line);
     if (!line.empty()) out += line + "\n";
-    if (!open.InDisplay()) out += "\n";
+    if (!open.InDisplay() && !(where.source && where.continues)) out += "\n";
     return;
   }
   const std::string display = DisplayedEquationArray(p, writer);
   if (!display.empty()) {
-    out += display + "\n\n";
+    out += display + where.BlockEnd();
     return;
   }
   std::string line = InlineLatex(p, writer);
@@ -196,6 +211,16 @@ void AppendParagraph(std::string& out, const xml::Node& p, const LatexOptions& o
     return;
   }
   if (style == u"pagetitle") line = "{\\Large " + line + "}";
+  if (where.source && style.empty() && align.empty()) {
+    // The author's line as it was: an empty one ends the paragraph (one empty line is
+    // enough, whatever stood before it).
+    // A line end the line itself ends with (a stray one at the file's end) is the
+    // line's own: one line end follows it.
+    while (line.ends_with('\n')) line.pop_back();
+    if (line.empty() && out.ends_with("\n\n")) return;
+    out += line + where.BlockEnd();
+    return;
+  }
   if (line.empty()) {
     // An empty line keeps its place with an empty box, which a list takes only after an \item.
     if (!open.BeforeFirstItem()) out += o.lineBreaks ? "\\mbox{}\\\\\n" : "\\mbox{}\n\n";
@@ -235,7 +260,8 @@ void AppendGroupLines(std::string& out, const std::vector<xml::Node>& lines, std
     open.Observe(line);
     out += line + "\n";
   }
-  if (!open.InDisplay()) out += "\n";
+  const bool continues = IsSourceLine(lines[last]) && last + 1 < lines.size() && IsSourceLine(lines[last + 1]);
+  if (!open.InDisplay() && !continues) out += "\n";
 }
 
 std::string DocumentLatex(const xml::Document& document, const LatexOptions& o, const char* preamble) {
@@ -287,7 +313,8 @@ std::string DocumentLatex(const xml::Document& document, const LatexOptions& o, 
         AppendGroupLines(out, lines, i, last, writer, open);
         i = last;
       } else {
-        AppendParagraph(out, lines[i], o, writer, open);
+        const SourceLine where{IsSourceLine(lines[i]), i + 1 < lines.size() && IsSourceLine(lines[i + 1])};
+        AppendParagraph(out, lines[i], o, writer, open, where);
       }
     }
   }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,8 @@ const char* MathEscape(char c) {
     case '{': return "\\{";
     case '}': return "\\}";
     case '"': return "\\text{\"}";
+    // A document may make "|" active (amsldoc does): the command is the bar in any.
+    case '|': return "\\vert";
     default: return nullptr;
   }
 }
@@ -114,6 +117,24 @@ std::string RecordCharacter(const tagCODEDATA* record) {
   std::string out;
   text::AppendCodePoint(out, cp);
   return out;
+}
+
+// The ASCII character the editor reads as this entity (it takes "'" for the closing
+// quotation mark), or 0: inside TeX source such a character is what the author typed.
+char AsciiOfEntity(std::string_view name) {
+  static const std::map<std::string, char, std::less<>> kAscii = [] {
+    std::map<std::string, char, std::less<>> ascii;
+    for (char16_t c = 0x21; c < 0x7F; ++c) {
+      const tagCODEDATA* record = FindUnicode(c, 0, 0, nullptr);
+      if (record != nullptr && record->entityName != nullptr && record->entityName[0] != '\0' &&
+          RecordCharacter(record) != std::string(1, static_cast<char>(c))) {
+        ascii.emplace(record->entityName, static_cast<char>(c));
+      }
+    }
+    return ascii;
+  }();
+  const auto found = kAscii.find(name);
+  return found == kAscii.end() ? 0 : found->second;
 }
 
 // Entities with a meaning of their own in a line rather than a form.
@@ -218,6 +239,18 @@ void AppendEntityText(std::string& out, std::string_view name, bool platex) {
   }
 }
 
+// A character the editor holds in TeX source: the author's ASCII character where the
+// editor read one as a symbol, else the symbol in its form for math or text.
+void AppendSourceCharacter(std::string& out, std::string_view name, bool math, bool platex) {
+  if (const char c = AsciiOfEntity(name); c != 0) {
+    out += c;
+  } else if (math) {
+    AppendEntityMath(out, name);
+  } else {
+    AppendEntityText(out, name, platex);
+  }
+}
+
 // Accents over a base in the `under` link, by name when no form says otherwise.
 constexpr std::array<std::string_view, 22> kAccentCommands{
     "hat",      "check",     "tilde",     "acute",     "grave",          "dot",
@@ -226,6 +259,10 @@ constexpr std::array<std::string_view, 22> kAccentCommands{
     "mathring", "dddot",     "ddddot",    "overleftrightarrow"};
 
 std::string AccentCommand(const tagCODEDATA* record, std::string_view name) {
+  // An accent named as LaTeX names it is written so (\overrightarrow is no \vec).
+  for (std::string_view known : kAccentCommands) {
+    if (known == name) return "\\" + std::string(name);
+  }
   if (record != nullptr) {
     if (record->IsOverLine()) return "\\overline";
     if (record->IsUnderLine()) return "\\underline";
@@ -332,11 +369,17 @@ class MathWriter {
       }
       if (child.nodeType() != xml::NodeType::Element) continue;
       if (Named(child, u"munit")) {
+        if (IsPlainEntity(child, "DoubleSpace") && IsPlainEntity(NextElement(child), "DoubleSpace")) {
+          // Two of the editor's widest spaces are TeX's \qquad.
+          AppendToken(out, "\\qquad");
+          child = NextElement(child);
+          continue;
+        }
         Unit(out, child, inArray);
       } else if (Named(child, u"marray")) {
         Array(out, child);
       } else if (Named(child, u"tex")) {
-        TexRun(out, child, runsTogether);
+        child = TexRun(out, child, runsTogether);
       } else if (Named(child, u"box")) {
         Box(out, child);
       } else if (Named(child, u"char")) {
@@ -347,6 +390,23 @@ class MathWriter {
         Sequence(out, child, inArray);
       }
     }
+  }
+
+  static xml::Node NextElement(const xml::Node& node) {
+    xml::Node next = node.nextSibling();
+    while (next && next.nodeType() != xml::NodeType::Element) next = next.nextSibling();
+    return next;
+  }
+  // A unit that is the entity `name` alone, without links or style.
+  static bool IsPlainEntity(const xml::Node& node, std::string_view name) {
+    if (!Named(node, u"munit") || Attr(node, "entity") != "1" || node.hasAttribute(std::string_view("style")) ||
+        node.hasAttribute(std::string_view("bold"))) {
+      return false;
+    }
+    for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
+      if (child.nodeType() == xml::NodeType::Element) return false;
+    }
+    return OwnText(node) == name;
   }
 
   // The style switch of a span that fixes its content's style (`displaystyle` "true" or
@@ -502,7 +562,8 @@ class MathWriter {
 
     if (record != nullptr && record->IsFractional()) {
       // The command is the styled span's for this fraction only, not for those inside it.
-      const std::string command = std::exchange(fraction_, "\\frac");
+      std::string command = std::exchange(fraction_, "\\frac");
+      if (text == "contfrac") command = "\\cfrac";
       base = command + "{" + Content(links.upper) + "}{" + Content(links.under) + "}";
       usedUnder = usedUpper = true;
     } else if (record != nullptr && record->IsSqrt()) {
@@ -516,7 +577,8 @@ class MathWriter {
     } else if (record != nullptr && (record->IsAccent() || record->IsVector())) {
       // The base stands in the under link; an underline's may stand above its line. An
       // accent with no base still takes its argument, or it would take what follows.
-      const bool baseAbove = record->IsUnderLine() && !links.under && links.upper;
+      const bool baseAbove =
+          (record->IsUnderLine() || std::string_view(text).starts_with("under")) && !links.under && links.upper;
       const xml::Node& accented = baseAbove ? links.upper : links.under;
       const std::string command = AccentCommand(record, text);
       if (!command.empty()) {
@@ -529,6 +591,12 @@ class MathWriter {
       usedUnder = true;
       usedUpper = baseAbove;
       limits = true;  // an upper link labels the accent (\overbrace{..}^{..})
+    } else if (entity && (text == "xrightarrow" || text == "xleftarrow") && (links.upper || links.under)) {
+      // An extensible arrow takes what stands above it as its argument, below it in brackets.
+      base = "\\" + text;
+      if (links.under) base += "[" + Content(links.under) + "]";
+      base += "{" + Content(links.upper) + "}";
+      usedUnder = usedUpper = true;
     } else {
       base = Symbol(unit, text, entity, inArray);
       limits = record != nullptr && (record->IsBigSymbol() || record->IsFunction());
@@ -558,9 +626,11 @@ class MathWriter {
       if (primes.more) Sequence(afterPrimes, links.rsup, false, primes.count);
       links.rsup = xml::Node();
     }
+    // What follows the primes is their superscript: it comes before any subscript, since
+    // «x'_{3}^{2}» would be a second superscript of x'.
+    if (!afterPrimes.empty()) out += "^{" + afterPrimes + "}";
     Script(out, "_", links.rsub, links.rsup ? xml::Node() : links.sup2, links.rsup ? xml::Node() : links.sub2);
     Script(out, "^", links.rsup, links.sup2, links.sub2);
-    if (!afterPrimes.empty()) out += "^{" + afterPrimes + "}";
     for (const xml::Node& link : links.other) out += Content(link);
   }
 
@@ -597,8 +667,13 @@ class MathWriter {
     for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
       if (!Named(child, u"tex")) continue;
       std::string run;
-      for (xml::Node part = child.firstChild(); part; part = part.nextSibling()) {
-        if (part.nodeType() == xml::NodeType::Text) run += Utf16ToUtf8(part.nodeValue());
+      // Runs side by side are one run (the editor holds a script's TeX source a
+      // character a run).
+      for (; Named(child, u"tex"); child = child.nextSibling()) {
+        for (xml::Node part = child.firstChild(); part; part = part.nextSibling()) {
+          if (part.nodeType() == xml::NodeType::Text) run += Utf16ToUtf8(part.nodeValue());
+        }
+        if (!Named(child.nextSibling(), u"tex")) break;
       }
       // A run that ends in a lone backslash would make a command of what follows it.
       std::size_t backslashes = 0;
@@ -609,14 +684,23 @@ class MathWriter {
     return TexSourceStands(joined);
   }
 
-  void TexRun(std::string& out, const xml::Node& tex, bool together) {
-    for (xml::Node child = tex.firstChild(); child; child = child.nextSibling()) {
-      if (child.nodeType() == xml::NodeType::Text) {
-        AppendTexSource(out, Utf16ToUtf8(child.nodeValue()), true, together);
-      } else if (Named(child, u"char")) {
-        AppendEntityMath(out, OwnText(child));
+  // A TeX run with the runs right after it, as one piece of source; returns the last
+  // run written.
+  xml::Node TexRun(std::string& out, const xml::Node& tex, bool together) {
+    std::string source;
+    xml::Node last = tex;
+    for (xml::Node run = tex; Named(run, u"tex"); run = run.nextSibling()) {
+      last = run;
+      for (xml::Node child = run.firstChild(); child; child = child.nextSibling()) {
+        if (child.nodeType() == xml::NodeType::Text) {
+          source += Utf16ToUtf8(child.nodeValue());
+        } else if (Named(child, u"char")) {
+          AppendSourceCharacter(source, OwnText(child), true, options_.platex);
+        }
       }
     }
+    AppendTexSource(out, source, true, together);
+    return last;
   }
 
   void Box(std::string& out, const xml::Node& box) {
@@ -655,18 +739,20 @@ class MathWriter {
       } else if (Named(child, u"munit")) {
         Unit(row.cells.back(), child, true);
       } else {
-        SequenceOne(row.cells.back(), child);
+        child = SequenceOne(row.cells.back(), child);
       }
     }
     return row;
   }
 
-  void SequenceOne(std::string& out, const xml::Node& node) {
+  // One item of an array row; returns the last node written (runs side by side are one).
+  xml::Node SequenceOne(std::string& out, const xml::Node& node) {
+    if (Named(node, u"tex")) return TexRun(out, node, false);  // a group never spans cells
     if (Named(node, u"marray")) Array(out, node);
-    else if (Named(node, u"tex")) TexRun(out, node, false);  // a group never spans cells
     else if (Named(node, u"span") && StyleOf(node) != nullptr) StyledSpan(out, node, true);
     else if (Named(node, u"span")) Sequence(out, node, true);
     else if (Named(node, u"char")) AppendEntityMath(out, OwnText(node));
+    return node;
   }
 
  public:
@@ -694,13 +780,31 @@ class MathWriter {
     return out;
   }
 
+  // An array with its scripts, which stand after its closing bracket (a matrix's
+  // transpose, the power of a bracketed expression, an evaluation bar's limits).
   void Array(std::string& out, const xml::Node& array) {
+    ArrayBody(out, array);
+    const Links links = CollectLinks(array);
+    Script(out, "_", links.rsub, xml::Node(), xml::Node());
+    Script(out, "^", links.rsup, xml::Node(), xml::Node());
+  }
+
+  void ArrayBody(std::string& out, const xml::Node& array) {
     const std::string type = Attr(array, "type");
     const std::string right = array.hasAttribute(std::string_view("rightpar")) ? Attr(array, "rightpar") : type;
     std::vector<Row> rows = Rows(array);
     std::vector<std::string> lines;
     std::size_t columns = 1;
     for (const Row& row : rows) columns = std::max(columns, row.cells.size());
+    // One row in brackets without a column separator is what \left( ... \right) makes:
+    // a bracketed expression, written as it is typed, not a matrix (|x-1| is no
+    // determinant).
+    if (rows.size() == 1 && columns == 1 && rows[0].number.empty() &&
+        (Delimiter(type, true) != "." || Delimiter(right, false) != ".") && type != "eqnarray" &&
+        type != "eqnarray*") {
+      out += "\\left" + Delimiter(type, true) + " " + rows[0].cells[0] + " \\right" + Delimiter(right, false);
+      return;
+    }
 
     if (type == "eqnarray" || type == "eqnarray*") {
       for (const Row& row : rows) {
@@ -719,8 +823,13 @@ class MathWriter {
     }
     const std::string body = JoinRows(lines);
     if (type == "plus" || type == "minus" || type == "times" || type == "div") {
-      // A written calculation: right-aligned digits under one another.
-      out += "\\begin{array}{" + std::string(columns, 'r') + "} " + body + " \\end{array}";
+      // A written calculation: right-aligned digits under one another, the operator
+      // before the last row.
+      if (lines.size() > 1) {
+        const char* sign = type == "plus" ? "+" : type == "minus" ? "-" : type == "times" ? "\\times " : "\\div ";
+        lines.back().insert(0, sign);
+      }
+      out += "\\begin{array}{" + std::string(columns, 'r') + "} " + JoinRows(lines) + " \\end{array}";
       return;
     }
     if (type == "curly" && (right == "empty" || right.empty())) {
@@ -799,6 +908,50 @@ bool DisplayAfter(std::string_view source, bool display) {
 
 namespace {
 
+// Whether LaTeX text ends in an accent control symbol (\" \' \` \^ \~ \= \.) that is not
+// itself escaped.
+bool EndsInAccentCommand(std::string_view latex) {
+  if (latex.size() < 2 || std::string_view("\"'`^~=.").find(latex.back()) == std::string_view::npos) return false;
+  std::size_t backslashes = 0;
+  for (std::size_t i = latex.size() - 1; i > 0 && latex[i - 1] == '\\'; --i) ++backslashes;
+  return backslashes % 2 == 1;
+}
+
+// Whether LaTeX text ends in a control word (a backslash and letters) that is not
+// itself escaped.
+bool EndsInControlWord(std::string_view latex) {
+  std::size_t i = latex.size();
+  while (i > 0 && IsAsciiLetter(latex[i - 1])) --i;
+  if (i == latex.size() || i == 0 || latex[i - 1] != '\\') return false;
+  std::size_t backslashes = 0;
+  for (std::size_t k = i; k > 0 && latex[k - 1] == '\\'; --k) ++backslashes;
+  return backslashes % 2 == 1;
+}
+
+// TeX source with the editor's named spaces (an em space where the import read
+// "\\quad" beside a TeX run, a four-per-em space for "\\,") written by their forms, which
+// either engine reads.
+std::string SpacesByName(std::string_view source, bool math, bool platex) {
+  std::string out;
+  for (std::size_t i = 0; i < source.size();) {
+    if (static_cast<unsigned char>(source[i]) < 0x80) {
+      out += source[i++];
+      continue;
+    }
+    const std::size_t start = i;
+    const char32_t cp = text::NextCodePoint(source, i);
+    const tagCODEDATA* record = cp <= 0xFFFF ? FindUnicode(static_cast<char16_t>(cp), 0, 0, nullptr) : nullptr;
+    if (record != nullptr && (record->attribute & CODEATTR_SPACE) != 0 && record->entityName != nullptr &&
+        record->entityName[0] != '\0' && cp > 0x20) {
+      if (math) AppendEntityMath(out, record->entityName);
+      else AppendEntityText(out, record->entityName, platex);
+    } else {
+      out.append(source.substr(start, i - start));
+    }
+  }
+  return out;
+}
+
 // The tex runs' source below `node`, formulas left out, one line each; false when a
 // run ends in a lone backslash, which would take what follows it.
 bool CollectRuns(std::string& runs, const xml::Node& node) {
@@ -828,18 +981,54 @@ class TextWriter {
   void TakeRunsOf(const xml::Node& line, bool standTogether) {
     std::string runs;
     runsStand_ = standTogether || (CollectRuns(runs, line) && TexSourceStands(runs));
+    sourceLine_ = Named(line, u"p") && line.getAttribute(std::string_view("texline")) == u"1";
   }
 
   void Children(std::string& out, const xml::Node& parent) {
-    for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) Node(out, child);
+    for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
+      if (const char* command = WrapperCommand(child)) {
+        child = WrappedRun(out, command, child);
+      } else {
+        Node(out, child);
+      }
+    }
   }
 
  private:
-  void Wrapped(std::string& out, const char* command, const xml::Node& element) {
+  static const char* WrapperCommand(const xml::Node& node) {
+    if (node.nodeType() != xml::NodeType::Element) return nullptr;
+    if (Named(node, u"i")) return "\\textit";
+    if (Named(node, u"b")) return "\\textbf";
+    if (Named(node, u"u")) return "\\underline";
+    if (Named(node, u"s")) return "\\sout";
+    if (Named(node, u"sup")) return "\\textsuperscript";
+    if (Named(node, u"sub")) return "\\textsubscript";
+    return nullptr;
+  }
+
+  // A wrapper and the ones of its kind that follow it with only TeX source between them
+  // are one group: the editor parts «\textit{A\mdash B \latex/}» around its TeX source,
+  // and the source belongs inside (\latex wants its "/" after it). Returns the last node
+  // written.
+  xml::Node WrappedRun(std::string& out, const char* command, const xml::Node& first) {
+    xml::Node last = first;
+    for (xml::Node next = first.nextSibling(); next; next = next.nextSibling()) {
+      if (Named(next, u"tex")) continue;
+      if (WrapperCommand(next) == command) {
+        last = next;
+        continue;
+      }
+      break;
+    }
     out += command;
     out += "{";
-    Children(out, element);
+    for (xml::Node node = first;; node = node.nextSibling()) {
+      if (Named(node, u"tex")) Node(out, node);
+      else Children(out, node);
+      if (node == last) break;
+    }
     out += "}";
+    return last;
   }
 
   void Formula(std::string& out, const xml::Node& mblock) {
@@ -860,6 +1049,25 @@ class TextWriter {
     if (type == xml::NodeType::Text || type == xml::NodeType::CData) {
       const std::string text = Utf16ToUtf8(node.nodeValue());
       if (text.find_first_not_of(" \t\r\n") != std::string::npos) lineStarted_ = true;
+      if (text.starts_with(' ') && EndsInControlWord(out)) {
+        // The import keeps a space a command took with it in the command's run: a space
+        // after a command that ends its run was a tie («\LaTeX~format»), which the editor
+        // holds as a space and TeX would pass over.
+        out += "~";
+        AppendEscapedText(out, std::string_view(text).substr(1), options_.platex);
+        return;
+      }
+      if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x80 && EndsInAccentCommand(out)) {
+        // An accent of the author's source («\"» before «¶») takes one token: the character
+        // it stands on goes in a group of its own.
+        std::size_t next = 0;
+        text::NextCodePoint(text, next);
+        out += "{";
+        AppendEscapedText(out, std::string_view(text).substr(0, next), options_.platex);
+        out += "}";
+        AppendEscapedText(out, std::string_view(text).substr(next), options_.platex);
+        return;
+      }
       AppendEscapedText(out, text, options_.platex);
       return;
     }
@@ -891,7 +1099,7 @@ class TextWriter {
     if (Named(node, u"tex")) {
       for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
         if (child.nodeType() == xml::NodeType::Text) {
-          const std::string source = Utf16ToUtf8(child.nodeValue());
+          const std::string source = SpacesByName(Utf16ToUtf8(child.nodeValue()), display_, options_.platex);
           if (runsStand_ || TexSourceStands(source)) {
             AppendToken(out, source);
             display_ = DisplayAfter(source, display_);
@@ -900,22 +1108,21 @@ class TextWriter {
             AppendTexSource(out, source, display_);
           }
         } else if (Named(child, u"char")) {
-          AppendEntityText(out, OwnText(child), options_.platex);
+          AppendSourceCharacter(out, OwnText(child), display_, options_.platex);
         }
       }
       return;
     }
-    if (Named(node, u"i")) return Wrapped(out, "\\textit", node);
-    if (Named(node, u"b")) return Wrapped(out, "\\textbf", node);
-    if (Named(node, u"u")) return Wrapped(out, "\\underline", node);
-    if (Named(node, u"s")) return Wrapped(out, "\\sout", node);
-    if (Named(node, u"sup")) return Wrapped(out, "\\textsuperscript", node);
-    if (Named(node, u"sub")) return Wrapped(out, "\\textsubscript", node);
+    if (const char* command = WrapperCommand(node)) {
+      WrappedRun(out, command, node);
+      return;
+    }
     if (Named(node, u"br")) {
-      if (display_ || runDepth_ > 0) {
+      if (display_ || runDepth_ > 0 || sourceLine_) {
         // The line end of source inside a display or a group the runs opened (a \vbox in a
-        // \def): "\\" there would end no line, and a blank line would end the display, so
-        // a line a comment ended keeps that end only.
+        // \def), or in a line of the author's source: "\\" there would end no line the
+        // author ended, and a blank line would end the display, so a line a comment ended
+        // keeps that end only.
         if (!out.ends_with('\n')) out += "\n";
       } else if (inCell_) {
         // A cell's lines stand in a one-column tabular of their own (see Table).
@@ -1100,6 +1307,7 @@ class TextWriter {
 
   const LatexWriterOptions& options_;
   bool runsStand_ = false;    // the line's tex runs stand together (TakeRunsOf)
+  bool sourceLine_ = false;   // the line is a line of an imported LaTeX file
   int runDepth_ = 0;          // groups the runs written so far opened, when they stand together
   bool display_ = false;      // between the opening and closing display delimiters of tex runs
   bool lineStarted_ = false;  // something visible written since the paragraph began
@@ -1158,19 +1366,35 @@ std::string InlineLatex(const xml::Node& element, const LatexWriterOptions& opti
 
 namespace {
 
+// A character beyond ASCII at i in math (i moved past it, with the characters after it
+// that go with it): a symbol the editor holds as its character («…», «∘», an em space)
+// by its math form, other text as upright text.
+void AppendMathCharacterAt(std::string& out, std::string_view utf8, std::size_t& i, bool platex) {
+  std::size_t next = i;
+  const char32_t cp = text::NextCodePoint(utf8, next);
+  const tagCODEDATA* record = cp <= 0xFFFF ? FindUnicode(static_cast<char16_t>(cp), 0, 0, nullptr) : nullptr;
+  if (record != nullptr && record->entityName != nullptr && record->entityName[0] != '\0' &&
+      FindEntityForm(record->entityName) != nullptr) {
+    AppendEntityMath(out, record->entityName);
+    i = next;
+    return;
+  }
+  std::size_t end = i;
+  while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) ++end;
+  out += "\\text{";
+  AppendEscapedText(out, utf8.substr(i, end - i), platex);
+  out += "}";
+  i = end;
+}
+
 // Text of a display's source line: the characters the import unescaped escaped again,
-// anything beyond ASCII as upright text; the rest is the author's math as it was.
+// anything beyond ASCII by its math form; the rest is the author's math as it was.
 void AppendMathSourceText(std::string& out, std::string_view utf8, bool platex) {
   std::string piece;
   for (std::size_t i = 0; i < utf8.size();) {
     const char c = utf8[i];
     if (static_cast<unsigned char>(c) >= 0x80) {
-      std::size_t end = i;
-      while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) ++end;
-      piece += "\\text{";
-      AppendEscapedText(piece, utf8.substr(i, end - i), platex);
-      piece += "}";
-      i = end;
+      AppendMathCharacterAt(piece, utf8, i, platex);
       continue;
     }
     ++i;
@@ -1181,6 +1405,20 @@ void AppendMathSourceText(std::string& out, std::string_view utf8, bool platex) 
       piece += c;
     } else {
       piece += c == '\n' || c == '\r' || c == '\t' ? ' ' : c;
+    }
+  }
+  AppendToken(out, piece);
+}
+
+// TeX source of a display's source line: as the author wrote it, but a character beyond
+// ASCII that the editor put for a symbol, by its math form.
+void AppendMathSourceRun(std::string& out, std::string_view utf8, bool platex) {
+  std::string piece;
+  for (std::size_t i = 0; i < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[i]) >= 0x80) {
+      AppendMathCharacterAt(piece, utf8, i, platex);
+    } else {
+      piece += utf8[i++];
     }
   }
   AppendToken(out, piece);
@@ -1199,8 +1437,8 @@ void AppendMathSource(std::string& out, const xml::Node& parent, const LatexWrit
       AppendEntityMath(out, OwnText(child));
     } else if (Named(child, u"tex")) {
       for (xml::Node run = child.firstChild(); run; run = run.nextSibling()) {
-        if (run.nodeType() == xml::NodeType::Text) AppendToken(out, Utf16ToUtf8(run.nodeValue()));
-        else if (Named(run, u"char")) AppendEntityMath(out, OwnText(run));
+        if (run.nodeType() == xml::NodeType::Text) AppendMathSourceRun(out, Utf16ToUtf8(run.nodeValue()), options.platex);
+        else if (Named(run, u"char")) AppendSourceCharacter(out, OwnText(run), true, options.platex);
       }
     } else if (Named(child, u"br")) {
       out += "\n";

@@ -275,10 +275,16 @@ class FormulaWriter {
       }
       if (child.nodeType() != xml::NodeType::Element || IsLink(child)) continue;
       if (const std::string t = PlainText(child); !t.empty()) {
-        if (IsNumberText(t) || (t == "." && !number.empty() && IsNumberText(PlainText(child.nextSibling())))) {
+        if (IsNumberText(t)) {
           number += t;
           continue;
         }
+      }
+      // A decimal point between digits belongs to the number: «1.414» is one mn, whether
+      // the point is a plain unit or the entity "period" that the TeX import makes of it.
+      if (!number.empty() && IsDecimalPoint(child) && IsNumberText(PlainText(NextElement(child)))) {
+        number += ".";
+        continue;
       }
       flush();
       Item(child);
@@ -332,6 +338,19 @@ class FormulaWriter {
       }
     }
     return symbol;
+  }
+  static xml::Node NextElement(const xml::Node& node) {
+    xml::Node next = node.nextSibling();
+    while (next && next.nodeType() != xml::NodeType::Element) next = next.nextSibling();
+    return next;
+  }
+  // A unit "." or the entity "period", with no links or style.
+  static bool IsDecimalPoint(const xml::Node& unit) {
+    if (!unit || !IsUnit(unit) || !ReadLinks(unit).Empty() || unit.hasAttribute(std::string_view("bold")) ||
+        unit.hasAttribute(std::string_view("style")))
+      return false;
+    const std::u16string symbol = UnitSymbol(unit);
+    return IsEntityUnit(unit) ? symbol == u"period" : symbol == u".";
   }
   // The text of a unit that is a plain token (no entity, links or style); empty else.
   static std::string PlainText(const xml::Node& unit) {
@@ -547,11 +566,7 @@ class FormulaWriter {
     const std::u16string right = array.getAttribute(std::string_view("rightpar"));
     const std::string_view open = Delimiter(type, true);
     const std::string_view close = Delimiter(right.empty() ? type : std::u16string_view(right), false);
-    std::string_view lastRowOperator;
-    if (SameNoCase(type, "plus")) lastRowOperator = "+";
-    if (SameNoCase(type, "minus")) lastRowOperator = "\u2212";
-    if (SameNoCase(type, "times")) lastRowOperator = "\u00D7";
-    if (SameNoCase(type, "div")) lastRowOperator = "\u00F7";
+    const std::string_view lastRowOperator = WrittenCalculationOperator(type);
     const auto table = [&] {
       out_.Start("mrow");
       out_.Open();

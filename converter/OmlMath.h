@@ -26,6 +26,16 @@ inline bool SameNoCase(std::u16string_view a, std::string_view b) {
 inline bool IsNamed(const xml::Node& node, std::u16string_view shortName, std::u16string_view longName) {
   return node.isElementNamed(shortName) || node.isElementNamed(longName);
 }
+// The operator a written calculation (an array of type plus, minus, times or div) shows
+// before its last row, UTF-8; empty for other arrays.
+inline std::string_view WrittenCalculationOperator(std::u16string_view arrayType) {
+  if (SameNoCase(arrayType, "plus")) return "+";
+  if (SameNoCase(arrayType, "minus")) return "\u2212";
+  if (SameNoCase(arrayType, "times")) return "\u00D7";
+  if (SameNoCase(arrayType, "div")) return "\u00F7";
+  return {};
+}
+
 inline bool IsBlock(const xml::Node& n) { return IsNamed(n, u"mblock", u"MathBlock"); }
 inline bool IsUnit(const xml::Node& n) { return IsNamed(n, u"munit", u"MathUnit"); }
 inline bool IsArray(const xml::Node& n) { return IsNamed(n, u"marray", u"MathArray"); }

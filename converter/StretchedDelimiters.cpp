@@ -16,11 +16,13 @@ namespace converter {
 namespace {
 
 // The delimiter pairs by entity name; a bar is its own partner.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kPairs{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kPairs{{
     {"leftpar", "rightpar"},
     {"bigleftpar", "bigrightpar"},
     {"middleleftpar", "middlerightpar"},
     {"langle", "rangle"},
+    {"lfloor", "rfloor"},
+    {"lceil", "rceil"},
     {"vert", "vert"},
     {"Vert", "Vert"},
 }};
@@ -63,8 +65,9 @@ bool SizedByTex(const xml::Node& node) {
 }
 
 // Whether a TeX run breaks an alignment row or cell ("\\" or "&" of an environment
-// around it), or opens or ends an environment: a \left and its \right must stand in one
-// cell of one environment, so no pair is stretched across such a run.
+// around it), opens or ends an environment, or opens or closes a group: a \left and its
+// \right must stand in one cell of one environment and one group, so no pair is
+// stretched across such a run.
 bool BreaksAlignment(const xml::Node& node) {
   if (!IsTex(node)) return false;
   const std::string source = text::Utf16ToUtf8(node.text());
@@ -86,12 +89,39 @@ bool BreaksAlignment(const xml::Node& node) {
     } else if (c == '{') {
       ++braces;
     } else if (c == '}') {
-      if (braces > 0) --braces;
+      // A run that closes a group it did not open ends the group a \left stands in.
+      if (braces == 0) return true;
+      --braces;
     } else if (c == '&' && braces == 0 && environments == 0) {
       return true;
     }
   }
-  return environments > 0;
+  // A run that leaves a group open ("_" "{" kept as TeX) starts one.
+  return environments > 0 || braces > 0;
+}
+
+// How many environments a TeX run opens (negative: closes), "\\begin" against "\\end".
+int EnvironmentsOpened(const xml::Node& node) {
+  if (!IsTex(node)) return 0;
+  const std::string source = text::Utf16ToUtf8(node.text());
+  int opened = 0;
+  for (std::size_t i = source.find('\\'); i != std::string::npos; i = source.find('\\', i + 2)) {
+    const std::string_view rest = std::string_view(source).substr(i + 1);
+    if (rest.starts_with("begin{")) ++opened;
+    else if (rest.starts_with("end{")) --opened;
+  }
+  return opened;
+}
+
+// The run that closes the environment `first` opens (the sibling after which as many
+// environments are open as before it), else null.
+xml::Node EnvironmentEnd(const xml::Node& first) {
+  int open = EnvironmentsOpened(first);
+  for (xml::Node node = first.nextSibling(); node; node = node.nextSibling()) {
+    open += EnvironmentsOpened(node);
+    if (open <= 0) return node;
+  }
+  return {};
 }
 
 bool HasMiddle(const xml::Node& node) {
@@ -131,6 +161,10 @@ bool StretchedDelimiters::Tall(const xml::Node& node) {
 }
 
 StretchedDelimiters::Unpaired StretchedDelimiters::Mark(const xml::Node& parent) {
+  return MarkRange(parent.firstChild(), xml::Node());
+}
+
+StretchedDelimiters::Unpaired StretchedDelimiters::MarkRange(const xml::Node& first, const xml::Node& stop) {
   struct Open {
     xml::Node node;
     std::string close;
@@ -148,7 +182,18 @@ StretchedDelimiters::Unpaired StretchedDelimiters::Mark(const xml::Node& parent)
     else tallOutside = tallOutside || pair.tall;
     return pair;
   };
-  for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
+  for (xml::Node child = first; child && !(child == stop); child = child.nextSibling()) {
+    if (EnvironmentsOpened(child) > 0) {
+      if (const xml::Node end = EnvironmentEnd(child)) {
+        // An environment the import kept as TeX source ("\\begin{array}{cc} .. \\end{array}")
+        // stands whole between delimiters, as tall as an array; its cells have their own.
+        MarkRange(child.nextSibling(), end);
+        if (!open.empty()) open.back().tall = true;
+        else tallOutside = true;
+        child = end;
+        continue;
+      }
+    }
     if (BreaksAlignment(child)) {
       // Brackets open across the break stay as written, unstretched; a closing one after
       // it has no \left. at the start to answer it.

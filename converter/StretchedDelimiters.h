@@ -33,6 +33,9 @@ class StretchedDelimiters {
   static bool Tall(const xml::Node& node);
 
  private:
+  // Marks the siblings from `first` up to, not including, `stop` (null: to the last).
+  Unpaired MarkRange(const xml::Node& first, const xml::Node& stop);
+
   std::vector<xml::Node> left_;
   std::vector<xml::Node> right_;
 };

@@ -1,15 +1,22 @@
 #include "converter/UebFormula.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/codetable/Glyphbank.h"
+#include "converter/BrailleMath.h"
 #include "converter/OmlMath.h"
+#include "converter/UebData.h"
+#include "platform/text/DataLines.h"
 #include "platform/text/Encoding.h"
 
 namespace converter::ueb {
@@ -36,6 +43,8 @@ constexpr std::string_view kDirectlyBelow = ".5";
 constexpr std::string_view kBarOver = ":";
 constexpr std::string_view kGroupOpen = "<";
 constexpr std::string_view kGroupClose = ">";
+// The degree sign (dots 45, 245).
+constexpr std::string_view kDegreeSign = "^J";
 // liblouis's own escape text for a character it does not know begins so.
 constexpr std::string_view kEscapeStart = "'\\";
 
@@ -76,6 +85,46 @@ char32_t TableCharacter(char32_t c) {
   return c;
 }
 
+// The characters UEB writes c as (data/converter/ueb-equivalents.tsv: ⟨ as the angle
+// bracket the tables know, ‖ as two vertical lines); empty when c is written as itself.
+std::u32string_view EquivalentOf(char32_t c) {
+  struct Equivalents {
+    std::map<char32_t, std::u32string> written;
+    char32_t low = 0, high = 0;  // the range of the characters listed, a quick test
+  };
+  static const Equivalents equivalents = [] {
+    Equivalents parsed;
+    const auto hex = [](std::string_view field, char32_t& value) {
+      std::uint32_t code = 0;
+      const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), code, 16);
+      value = code;
+      return error == std::errc() && end == field.data() + field.size();
+    };
+    text::ForEachDataLine(SayvaneEmbeddedText(ueb_data::kModule, "ueb-equivalents.tsv"), [&](std::string_view line, int) {
+      const std::vector<std::string_view> fields = text::SplitTabs(line);
+      char32_t from = 0;
+      if (fields.size() < 2 || !hex(fields[0], from)) return;  // the table's test names a bad record
+      std::u32string written;
+      for (std::string_view rest = fields[1]; !rest.empty();) {
+        const std::size_t blank = std::min(rest.find(' '), rest.size());
+        char32_t to = 0;
+        if (!hex(rest.substr(0, blank), to)) return;
+        written += to;
+        rest.remove_prefix(std::min(blank + 1, rest.size()));
+      }
+      parsed.written.emplace(from, std::move(written));
+    });
+    if (!parsed.written.empty()) {
+      parsed.low = parsed.written.begin()->first;
+      parsed.high = parsed.written.rbegin()->first;
+    }
+    return parsed;
+  }();
+  if (c < equivalents.low || c > equivalents.high) return {};
+  const auto found = equivalents.written.find(c);
+  return found == equivalents.written.end() ? std::u32string_view() : std::u32string_view(found->second);
+}
+
 // Whether the tables give c braille of its own: liblouis writes a character it does not
 // know as escape text, an apostrophe and a backslash then its hexadecimal code.
 bool TablesKnow(const char* tables, char32_t c) {
@@ -90,6 +139,32 @@ bool TablesKnow(const char* tables, char32_t c) {
   known.emplace(key, ok);
   return ok;
 }
+
+// The signs a long formula is best broken before: comparison signs and operation signs.
+constexpr std::u16string_view kBreakSigns =
+    u"=<>\u2264\u2265\u2260\u2248\u2261\u223C\u2243\u2245\u221D\u2208\u2209\u2282\u2283\u2286\u2287"
+    u"\u2192\u2190\u2194\u21D2\u21D0\u21D4+\u2212\u00D7\u00F7\u22C5\u00B1\u2213\u222A\u2229";
+
+// Whether cells are one of the signs a long formula is best broken before, as the
+// tables write them.
+bool IsBreakSign(const char* tables, const std::string& cells) {
+  static std::mutex guard;
+  static std::map<std::string, std::set<std::string>, std::less<>> signsOf;
+  const std::lock_guard<std::mutex> lock(guard);
+  auto found = signsOf.find(std::string_view(tables));
+  if (found == signsOf.end()) {
+    std::set<std::string> signs;
+    for (char16_t c : kBreakSigns) {
+      std::string sign;
+      if (TranslateRun(tables, {static_cast<widechar>(c)}, {}, sign)) signs.insert(sign);
+    }
+    found = signsOf.emplace(tables, std::move(signs)).first;
+  }
+  return found->second.contains(cells);
+}
+
+// Whether cells are primes only (a prime goes with the symbol before it).
+bool IsPrimes(std::string_view cells) { return !cells.empty() && cells.find_first_not_of('7') == std::string_view::npos; }
 
 // Whether a code point is a letter or digit of a formula (an argument a function name
 // stands apart from).
@@ -109,9 +184,16 @@ constexpr Fence kFences[] = {
     {u"vert", "_\\", "_\\"},        {u"norm", "_\\_\\", "_\\_\\"}, {u"angle", "@<", "@>"},
 };
 
-std::string_view FenceCells(std::u16string_view type, bool open) {
+// The cells of an array's bracket; an enlarged one (a bracket over several rows) has
+// dot 6 before each grouping sign it is made of (a norm's two bars).
+std::string FenceCells(std::u16string_view type, bool open, bool enlarged) {
   for (const Fence& fence : kFences) {
-    if (SameNoCase(type, std::string(fence.type.begin(), fence.type.end()))) return open ? fence.open : fence.close;
+    if (!SameNoCase(type, std::string(fence.type.begin(), fence.type.end()))) continue;
+    const std::string_view cells = open ? fence.open : fence.close;
+    if (!enlarged) return std::string(cells);
+    std::string out;
+    for (std::size_t k = 0; k < cells.size(); k += 2) out += "," + std::string(cells.substr(k, 2));
+    return out;
   }
   return {};
 }
@@ -148,7 +230,7 @@ bool StartsArgument(const xml::Node& node) {
   }
   if (text == u"frac" || text == u"sqrt" || IsFunctionName(node)) return true;
   const tagCODEDATA* record = Record(node);
-  return record != nullptr && IsLetterOrDigit(record->unicode);
+  return record != nullptr && IsLetterOrDigit(RecordSymbol(*record));
 }
 
 xml::Node LinkOf(const xml::Node& unit, std::u16string_view type) {
@@ -156,6 +238,31 @@ xml::Node LinkOf(const xml::Node& unit, std::u16string_view type) {
     if (child.isElementNamed(u"mlink") && child.getAttribute(std::string_view("type")) == type) return child;
   }
   return {};
+}
+
+// Whether a node of a formula begins with a digit (a number an item-separating comma
+// stands before).
+bool StartsNumber(const xml::Node& node) {
+  std::u16string text;
+  if (node.nodeType() == xml::NodeType::Text || node.nodeType() == xml::NodeType::CData)
+    text = node.nodeValue();
+  else if (node.isElementNamed(u"munit") && node.getAttribute(std::string_view("entity")) != u"1")
+    text = OwnText(node);
+  std::size_t pos = 0;
+  if (text.empty()) return false;
+  const char32_t c = TableCharacter(text::NextCodePoint(text, pos));
+  return c >= U'0' && c <= U'9';
+}
+
+// Whether a node of a formula is a comma (typed, or the comma entity) or text ending in one.
+bool EndsInComma(const xml::Node& node) {
+  std::u16string text;
+  if (node.nodeType() == xml::NodeType::Text || node.nodeType() == xml::NodeType::CData)
+    text = node.nodeValue();
+  else if (node.isElementNamed(u"munit") && LinkOf(node, u"rsup").isNull() && LinkOf(node, u"rsub").isNull())
+    text = OwnText(node);
+  if (text == u"comma") return node.getAttribute(std::string_view("entity")) == u"1";
+  return !text.empty() && (text.back() == u',' || text.back() == u'\uFF0C');
 }
 
 // The text of a link when it is digits only (a simple numeric fraction).
@@ -201,22 +308,6 @@ bool HoldsFraction(const xml::Node& link) {
   return false;
 }
 
-// A superscript of primes only: the primes are written on the base level.
-int Primes(const xml::Node& link) {
-  int primes = 0;
-  for (xml::Node child = link.firstChild(); child; child = child.nextSibling()) {
-    if (child.nodeType() == xml::NodeType::Text || child.nodeType() == xml::NodeType::CData) {
-      if (child.nodeValue().find_first_not_of(u" \t\r\n") != std::u16string::npos) return 0;
-      continue;
-    }
-    if (!child.isElementNamed(u"munit") || child.firstChild().nextSibling()) return 0;
-    const std::u16string text = OwnText(child);
-    if (text != u"prime" && text != u"\u2032" && text != u"'") return 0;
-    ++primes;
-  }
-  return primes;
-}
-
 bool IsAccent(const std::u16string& name) {
   return name == u"vec" || name == u"hat" || name == u"widehat" || name == u"tilde" || name == u"widetilde" ||
          name == u"dot" || name == u"ddot" || name == u"overline" || name == u"bar" || name == u"overrightarrow";
@@ -243,24 +334,50 @@ std::u16string MathText(std::u16string text) {
 
 }  // namespace
 
+const std::string& TranscriberSign(std::size_t index) {
+  static constexpr std::string_view kPrefixes = "@^_\".;,";
+  // Worked out once per index and thread: a document may hold a sign many times.
+  thread_local std::vector<std::string> signs;
+  while (signs.size() <= index) {
+    // The index in bijective base 7, a prefix cell a digit: the seven signs of one
+    // prefix, then the 49 of two, and so on.
+    std::string prefixes;
+    for (std::size_t n = signs.size() + 1; n > 0; n = (n - 1) / kPrefixes.size())
+      prefixes.insert(prefixes.begin(), kPrefixes[(n - 1) % kPrefixes.size()]);
+    signs.push_back(prefixes + "#");
+  }
+  return signs[index];
+}
+
 bool Translate(const char* tables, std::u16string_view text, std::string& out, std::u32string& unknown,
-               const std::vector<formtype>& forms) {
+               const std::vector<formtype>& forms, bool contracted, std::vector<Span>* signs) {
   std::vector<widechar> run;
   std::vector<formtype> runForms;
   std::size_t pos = 0;
   while (pos < text.size()) {
     const formtype form = pos < forms.size() ? forms[pos] : 0;
     const char32_t c = TableCharacter(text::NextCodePoint(text, pos));
-    if (TablesKnow(tables, c)) {
-      run.push_back(static_cast<widechar>(c));
-      if (!forms.empty()) runForms.push_back(form);
+    const std::u32string_view equivalent = EquivalentOf(c);
+    const std::u32string_view written = equivalent.empty() ? std::u32string_view(&c, 1) : equivalent;
+    if (std::all_of(written.begin(), written.end(), [tables](char32_t w) { return TablesKnow(tables, w); })) {
+      for (char32_t w : written) {
+        run.push_back(static_cast<widechar>(w));
+        if (!forms.empty()) runForms.push_back(form);
+      }
       continue;
     }
     if (!TranslateRun(tables, run, runForms, out)) return false;
     run.clear();
     runForms.clear();
-    out += kUnknownSign;
-    if (unknown.find(c) == std::u32string::npos) unknown += c;
+    std::size_t index = unknown.find(c);
+    if (index == std::u32string::npos) {
+      index = unknown.size();
+      unknown += c;
+    }
+    if (contracted && index == 0) out += kGrade1Symbol;
+    const std::string& sign = TranscriberSign(index);
+    if (signs != nullptr) signs->push_back({out.size(), sign.size()});
+    out += sign;
   }
   return TranslateRun(tables, run, runForms, out);
 }
@@ -276,8 +393,10 @@ std::u16string OwnText(const xml::Node& node) {
 std::u16string EntityCharacter(const std::u16string& name, const xml::Node& element) {
   const std::string style = text::Utf16ToUtf8(element.getAttribute(std::string_view("style")));
   const tagCODEDATA* record = FindEntity(text::Utf16ToUtf8(name).c_str(), 0, 0, style.c_str(), 0);
-  if (record != nullptr && record->unicode != 0) return std::u16string(1, static_cast<char16_t>(record->unicode));
-  return name;
+  if (record == nullptr || RecordSymbol(*record) == 0) return name;
+  std::u16string character;
+  text::AppendCodePoint(character, RecordSymbol(*record));
+  return character;
 }
 
 int NumberSide(const xml::Node& box) {
@@ -323,6 +442,13 @@ void UebFormula::Emit(std::string_view cells, bool opening) {
 }
 
 void UebFormula::Push(std::string cells, bool grade1) {
+  // Primes go with the symbol before them: a line never breaks between the two.
+  if (prefix_.empty() && IsPrimes(cells) && !pieces_.empty() && pieces_.back().math) {
+    pieces_.back().cells += cells;
+    numeric_ = false;
+    return;
+  }
+  const bool breakBefore = prefix_.empty() && IsBreakSign(tables_, cells);
   if (!prefix_.empty()) {
     cells.insert(0, std::exchange(prefix_, std::string()));
     grade1 = true;  // every opening indicator reads as a contraction in grade 2
@@ -331,7 +457,9 @@ void UebFormula::Push(std::string cells, bool grade1) {
   // Numeric mode lasts from the numeric indicator through digits, the numeric comma,
   // the decimal point and a simple fraction's line.
   for (char c : cells) numeric_ = c == '#' || (numeric_ && (IsNumberCell(c) || c == '/'));
-  pieces_.push_back(Piece{std::move(cells), false, true, grade1});
+  Piece piece{std::move(cells), false, true, grade1};
+  piece.breakBefore = breakBefore;
+  pieces_.push_back(std::move(piece));
 }
 
 void UebFormula::Space() {
@@ -346,33 +474,53 @@ void UebFormula::LineEnd() {
   numeric_ = false;
 }
 
-void UebFormula::FlushRun() {
+void UebFormula::FlushRun(bool whole) {
   if (run_.empty()) return;
   std::string cells;
-  ok_ = Translate(tables_, run_, cells, unknown_) && ok_;
+  std::vector<Span> signs;
+  ok_ = Translate(tables_, run_, cells, unknown_, {}, false, &signs) && ok_;
   run_.clear();
-  if (numeric_ && prefix_.empty() && !cells.empty() && cells[0] >= 'A' && cells[0] <= 'J')
+  if (numeric_ && prefix_.empty() && !cells.empty() && cells[0] >= 'A' && cells[0] <= 'J') {
     cells.insert(0, kGrade1Symbol);
+    for (Span& sign : signs) sign.start += kGrade1Symbol.size();
+  }
+  if (whole) {
+    Push(std::move(cells), true);
+    return;
+  }
   std::string symbol;
   bool inNumber = false;
+  auto sign = signs.begin();
   for (std::size_t k = 0; k < cells.size();) {
-    const char c = cells[k++];
-    if (c == ' ') {
+    if (cells[k] == ' ') {
+      ++k;
       Space();
       continue;
     }
+    if (sign != signs.end() && sign->start == k && symbol.empty()) {
+      // A transcriber-defined sign is a symbol of its own; in grade 2 it reads as a
+      // contraction, as a letter does. Its last cell opens no number.
+      Push(cells.substr(k, sign->length), true);
+      numeric_ = false;
+      k += (sign++)->length;
+      continue;
+    }
+    const char c = cells[k++];
     symbol += c;
     if (IsPrefixCell(c) && k < cells.size()) continue;
     if (symbol.find('#') != std::string::npos) {
       while (k < cells.size() && IsNumberCell(cells[k])) symbol += cells[k++];
     }
-    // A letter outside a number could read as a word or a contraction in grade 2.
+    while (k < cells.size() && cells[k] == '7') symbol += cells[k++];  // its primes
+    // A letter outside a number could read as a word or a contraction in grade 2; the
+    // degree sign's letter cell, after dots 4-5, reads as no contraction.
     bool letters = false;
     for (char s : symbol) {
       inNumber = s == '#' || (inNumber && IsNumberCell(s));
       letters = letters || (!inNumber && s >= 'A' && s <= 'Z');
     }
-    Push(std::exchange(symbol, std::string()), letters);
+    const bool grade1 = letters && symbol != kDegreeSign;
+    Push(std::exchange(symbol, std::string()), grade1);
   }
 }
 
@@ -380,11 +528,13 @@ void UebFormula::Sequence(const xml::Node& node) { Children(node.firstChild(), x
 
 void UebFormula::Children(const xml::Node& first, const xml::Node& stop) {
   bool afterFunction = false;
+  bool afterComma = false;
   for (xml::Node child = first; child && !(stop && child == stop); child = child.nextSibling()) {
     const bool text = child.nodeType() == xml::NodeType::Text || child.nodeType() == xml::NodeType::CData;
     if (!text && child.nodeType() != xml::NodeType::Element) continue;
-    if (afterFunction && StartsArgument(child)) Space();
+    if ((afterFunction || afterComma) && (afterComma ? StartsNumber(child) : StartsArgument(child))) Space();
     afterFunction = false;
+    afterComma = EndsInComma(child);
     if (text) {
       run_ += MathText(child.nodeValue());
     } else {
@@ -528,29 +678,30 @@ void UebFormula::Array(const xml::Node& array) {
     pieces_.insert(pieces_.end(), pieces.begin(), pieces.end());
     numeric_ = false;
   };
+  const bool enlarged = rows.size() > 1;
   if (spatial) LineEnd();
-  if (!spatial) Push(std::string(FenceCells(type, true)));
+  if (!spatial) Push(FenceCells(type, true, enlarged));
   for (const Row& row : rows) {
     if (!spatial && &row != &rows.front()) Space();
     if (row.numberSide < 0) {
       append(row.number);
       Space();
     }
-    if (spatial) Push(std::string(FenceCells(type, true)));
+    if (spatial) Push(FenceCells(type, true, enlarged));
     if (!spatial) Emit(kGroupOpen, true);
     for (std::size_t k = 0; k < row.cells.size(); ++k) {
       if (k > 0 && !expressions) Space();
       append(row.cells[k]);
     }
     if (!spatial) Emit(kGroupClose);
-    if (spatial) Push(std::string(FenceCells(right, false)));
+    if (spatial) Push(FenceCells(right, false, enlarged));
     if (row.numberSide > 0) {
       Space();
       append(row.number);
     }
     if (spatial) LineEnd();
   }
-  if (!spatial) Push(std::string(FenceCells(right, false)));
+  if (!spatial) Push(FenceCells(right, false, enlarged));
 }
 
 bool UebFormula::Unit(const xml::Node& unit) {
@@ -586,9 +737,15 @@ bool UebFormula::Unit(const xml::Node& unit) {
       run_ += AccentMark(text);
     }
     FlushRun();
+  } else if (function) {
+    // A function name is its letters, one item a line never breaks inside.
+    FlushRun();
+    run_ += text;
+    FlushRun(true);
+    Script(kDirectlyBelow, under);
+    Script(kDirectlyAbove, upper);
   } else {
-    // A function name is its letters.
-    run_ += function || !entity ? MathText(text) : MathText(EntityCharacter(text, unit));
+    run_ += entity ? MathText(EntityCharacter(text, unit)) : MathText(text);
     Script(kDirectlyBelow, under);
     Script(kDirectlyAbove, upper);
   }
@@ -603,7 +760,9 @@ bool UebFormula::Unit(const xml::Node& unit) {
     while (next && !next.isElementNamed(u"mlink")) next = next.nextSibling();
     const bool second = next && next.getAttribute(std::string_view("type")) == u"rsup" &&
                         next.getAttribute(std::string_view("mode")) == u"2";
-    if (const int primes = Primes(child); primes > 0 && !second) {
+    if (IsDegreeScript(child) && !second) {
+      run_ += u"\u00B0";  // 60^\circ is sixty degrees: the degree sign, on the base level
+    } else if (const int primes = PrimesOnly(child); primes > 0 && !second) {
       // Primes are no superscript in braille: f′ is f and the prime sign.
       FlushRun();
       run_ += std::u16string(static_cast<std::size_t>(primes), u'\u2032');

@@ -12,7 +12,7 @@
 // arrays (on the formula's own line a row a line, each between the array's brackets).
 //
 // Braille is braille ASCII (the upper form). A character the tables do not know is
-// written as UEB's transcriber-defined sign, never as liblouis's escape text.
+// written as a transcriber-defined sign of its own, never as liblouis's escape text.
 #pragma once
 
 #include <liblouis/liblouis.h>
@@ -30,9 +30,19 @@ inline constexpr std::string_view kSuperscript = "9";
 inline constexpr std::string_view kSubscript = "5";
 inline constexpr std::string_view kGrade1Word = ";;";
 inline constexpr std::string_view kGrade1Symbol = ";";
-// UEB's first transcriber-defined print symbol, written for a character no braille table
-// covers.
-inline constexpr std::string_view kUnknownSign = "@#";
+
+// The transcriber-defined print sign of the index-th character no braille table covers
+// (in order of first use): UEB's seven signs (dots 4, 45, 456, 5, 46, 56 or 6 before
+// 3456), then signs of two of those prefix cells (the eighth dots 4, 4, 3456), of three,
+// and so on. One sign stands for one character throughout a file; the closing
+// transcriber's note names each.
+const std::string& TranscriberSign(std::size_t index);
+
+// Where some cells stand in a translation.
+struct Span {
+  std::size_t start = 0;
+  std::size_t length = 0;
+};
 
 // One piece of a line: cells that stay together, or a space between words.
 struct Piece {
@@ -41,14 +51,17 @@ struct Piece {
   bool math = false;     // a formula's symbol: a break before it takes the continuation indicator
   bool grade1 = false;   // a contraction could misread it: in grade 2 its sequence is a grade 1 word
   bool lineEnd = false;  // the line ends here (between the rows of an array)
+  bool breakBefore = false;  // a comparison or operation sign: a long formula breaks best before it
 };
 
 // The braille ASCII of text through the table list; false when liblouis fails. A
-// character the tables do not know is written as the unknown-character sign and added
-// to unknown (once). forms is empty or holds the emphasis (liblouis typeform bits) of
-// each UTF-16 unit of text.
+// character the tables do not know is added to unknown (once, in order of first use) and
+// written as the transcriber-defined sign of its place there; in contracted (grade 2)
+// text the first sign takes the grade 1 symbol indicator, since it reads as a
+// contraction. forms is empty or holds the emphasis (liblouis typeform bits) of each
+// UTF-16 unit of text. signs, when given, receives where each sign stands in out.
 bool Translate(const char* tables, std::u16string_view text, std::string& out, std::u32string& unknown,
-               const std::vector<formtype>& forms = {});
+               const std::vector<formtype>& forms = {}, bool contracted = false, std::vector<Span>* signs = nullptr);
 
 // The text nodes of a node.
 std::u16string OwnText(const xml::Node& node);
@@ -86,12 +99,16 @@ class UebFormula {
   void LineEnd();
 
   // A translated run as its symbols: prefix cells with the cell they modify, a number
-  // with its numeric indicator and all of its digits. A letter a-j right after a number
-  // takes the grade 1 indicator, or it would read as a digit.
-  void FlushRun();
+  // with its numeric indicator and all of its digits, a letter with its primes, a
+  // transcriber-defined sign alone. A whole run (a function name) is one symbol. A
+  // letter a-j right after a number takes the grade 1 indicator, or it would read as a
+  // digit.
+  void FlushRun(bool whole = false);
 
   // The children of a node in order. A function name stands apart from an argument
-  // that follows it (sin x), not from a bracket or an operator (sin(x), sin + ...).
+  // that follows it (sin x), not from a bracket or an operator (sin(x), sin + ...). A
+  // comma before a number separates items ({1, 2, 3}): a space follows it, so that the
+  // next number takes its own numeric indicator and the two do not read as 1,2.
   void Sequence(const xml::Node& node);
   // Siblings from first up to stop (a null stop: to the last).
   void Children(const xml::Node& first, const xml::Node& stop);
@@ -135,7 +152,8 @@ class UebFormula {
   // An array's rows. In the formula's own line a row is a line of its own, between the
   // array's brackets, its cells a space apart; the rows of an equation array or a
   // written calculation are each one expression. Inside a script or a fraction the rows
-  // stay on the line, each grouped.
+  // stay on the line, each grouped. The brackets of an array of more than one row are
+  // print's tall ones, UEB's enlarged grouping enclosures (dot 6 before each).
   void Array(const xml::Node& array);
 
   // Whether the unit was a function name.

@@ -9,16 +9,20 @@
 // grade 1 word, and three or more of them on a line a grade 1 passage.
 //
 // Mathematical letters and digits and full-width forms go to liblouis as their plain
-// characters. A character the tables do not know is written as UEB's transcriber-defined
-// sign (never as liblouis's escape text) and a transcriber's note at the end of the file
-// names each such character by its code.
+// characters, and a symbol of the code table as the character it shows. A character the
+// tables do not know is written as a transcriber-defined sign of its own (never as
+// liblouis's escape text), and a transcriber's note at the end of the file names each
+// such character by its Unicode name beside its sign, a line each.
 //
 // A paragraph begins in cell 3, its runover lines in cell 1; the rows of an array are
 // lines of their own. Lines hold at most 40 cells and break between words. A symbols-
-// sequence of a formula that does not fit on a line breaks between two of its symbols,
-// never inside an indicator's cell sequence, and the broken line ends in the
-// continuation indicator.
+// sequence of a formula that does not fit on a line breaks between two of its items,
+// never inside one (a number, a letter with its primes, a function name, an indicator
+// with what it opens), best before a comparison or operation sign, and the broken line
+// ends in the continuation indicator. A word of text breaks only when it is longer than
+// a line.
 #include <liblouis/liblouis.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,9 +52,27 @@ constexpr char kContinuation = '"';
 constexpr std::size_t kGrade1PassageLength = 3;
 constexpr std::string_view kGrade1Passage = ";;;";
 constexpr std::string_view kGrade1Terminator = ";'";
-// The transcriber's note that names the characters written as the unknown sign.
+// The transcriber's note that names the characters written as transcriber-defined signs.
 constexpr std::string_view kNoteOpen = "@.<";
 constexpr std::string_view kNoteClose = "@.>";
+
+// A character's Unicode name in lower case ("midline horizontal ellipsis"), or its code
+// (U+E000) when it has none (private use, unassigned).
+std::u16string CharacterName(char32_t c) {
+  UErrorCode status = U_ZERO_ERROR;
+  char name[256];
+  const int32_t length = u_charName(static_cast<UChar32>(c), U_UNICODE_CHAR_NAME, name, sizeof name, &status);
+  std::u16string out;
+  if (U_SUCCESS(status) && length > 0 && length < static_cast<int32_t>(sizeof name)) {
+    for (int32_t k = 0; k < length; ++k)
+      out += static_cast<char16_t>(name[k] >= 'A' && name[k] <= 'Z' ? name[k] - 'A' + 'a' : name[k]);
+    return out;
+  }
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  for (const char* k = code; *k; ++k) out += static_cast<char16_t>(*k);
+  return out;
+}
 
 // A line of the document: its pieces, and the blank cells before its first row.
 struct Line {
@@ -76,23 +98,21 @@ class UebLines {
   bool Ok() const { return ok_; }
   const std::vector<Line>& Lines() const { return lines_; }
 
-  // The closing transcriber's note that names each unknown character by its code.
+  // The closing transcriber's note: each character written as a transcriber-defined
+  // sign, its sign and its Unicode name on a line of their own.
   bool AddUnknownNote() {
-    if (unknown_.empty()) return true;
-    std::u16string codes;
-    for (char32_t c : unknown_) {
-      char code[16];
-      std::snprintf(code, sizeof code, "%sU+%04X", codes.empty() ? "" : " ", static_cast<unsigned>(c));
-      for (const char* k = code; *k; ++k) codes += static_cast<char16_t>(*k);
+    for (std::size_t k = 0; k < unknown_.size(); ++k) {
+      std::u32string none;
+      std::string name;
+      if (!Translate(textTables_, CharacterName(unknown_[k]), name, none)) return false;
+      std::string sign = (k == 0 && grade_ != 1 ? std::string(kGrade1Symbol) : std::string()) + TranscriberSign(k);
+      if (k == 0) sign.insert(0, kNoteOpen);
+      current_.push_back(Piece{sign, false, false});
+      current_.push_back(Piece{" ", true, false});
+      for (char c : name) current_.push_back(Piece{std::string(1, c), c == ' ', false});
+      if (k + 1 == unknown_.size()) current_.back().cells += kNoteClose;
+      EndLine();
     }
-    std::u32string none;
-    std::string cells;
-    if (!Translate(kMathTables, codes, cells, none)) return false;
-    current_.push_back(Piece{std::string(kNoteOpen) + std::string(kUnknownSign), false, false});
-    current_.push_back(Piece{" ", true, false});
-    for (char c : cells) current_.push_back(Piece{std::string(1, c), c == ' ', false});
-    current_.push_back(Piece{std::string(kNoteClose), false, false});
-    EndLine();
     return true;
   }
 
@@ -133,7 +153,7 @@ class UebLines {
     FinishWord();
     if (text_.empty()) return;
     std::string cells;
-    ok_ = Translate(textTables_, text_, cells, unknown_, forms_) && ok_;
+    ok_ = Translate(textTables_, text_, cells, unknown_, forms_, grade_ != 1) && ok_;
     text_.clear();
     forms_.clear();
     for (char c : cells) current_.push_back(Piece{std::string(1, c), c == ' ', false});
@@ -317,8 +337,30 @@ class UebLines {
   bool ok_ = true;
 };
 
-// A line as rows of at most kLineCells cells, broken at spaces; a word longer than a row
-// breaks between its pieces (inside a formula with the continuation indicator).
+// Where a symbols-sequence of pieces [begin, end) that does not fit in the room a row
+// has left breaks: before the last piece that still fits whole, the continuation
+// indicator's cell counted, and never inside a word of text or after an indicator
+// waiting for its symbol (a break only falls between two symbols of a formula). Of the
+// places that leave the row at least half full, one before a comparison or operation
+// sign is taken first. begin when no place fits.
+std::size_t BreakPlace(const std::vector<Piece>& pieces, std::size_t begin, std::size_t end, std::size_t room,
+                       std::size_t used) {
+  std::size_t best = begin;
+  std::size_t bestSign = begin;
+  std::size_t width = 0;
+  for (std::size_t k = begin + 1; k < end; ++k) {
+    width += pieces[k - 1].cells.size();
+    if (width + 1 > room) break;  // the continuation indicator ends the row
+    if (!pieces[k - 1].math || !pieces[k].math) continue;
+    best = k;
+    if (pieces[k].breakBefore && (used + width) * 2 >= kLineCells) bestSign = k;
+  }
+  return bestSign != begin ? bestSign : best;
+}
+
+// A line as rows of at most kLineCells cells, broken at spaces; a symbols-sequence longer
+// than a row breaks as BreakPlace says (inside a formula with the continuation
+// indicator), and a word of text longer than a row is cut where the row ends.
 void AppendRows(std::string& out, const Line& line) {
   std::string row(line.indent, ' ');
   std::size_t lead = line.indent;  // the blank cells before the row's first word
@@ -341,14 +383,30 @@ void AppendRows(std::string& out, const Line& line) {
     std::size_t width = 0;
     while (end < pieces.size() && !pieces[end].space) width += pieces[end++].cells.size();
     if (row.size() > lead && row.size() + width > kLineCells) endRow();
-    for (; k < end; ++k) {
-      const Piece& piece = pieces[k];
-      const std::size_t room = kLineCells - (piece.math && k + 1 < end ? 1 : 0);
-      if (row.size() > lead && row.size() + piece.cells.size() > room) {
-        if (piece.math) row += kContinuation;
-        endRow();
+    while (k < end) {
+      std::size_t rest = 0;
+      for (std::size_t j = k; j < end; ++j) rest += pieces[j].cells.size();
+      if (row.size() + rest <= kLineCells) {
+        for (; k < end; ++k) row += pieces[k].cells;
+        break;
       }
-      row += piece.cells;
+      const std::size_t place = BreakPlace(pieces, k, end, kLineCells - row.size(), row.size());
+      if (place == k) {
+        // No place between two symbols fits: a word of text (or a symbol) longer than
+        // the row is cut where the row ends.
+        if (row.size() > lead) {
+          endRow();
+          continue;
+        }
+        for (; k < end && row.size() + pieces[k].cells.size() <= kLineCells; ++k) row += pieces[k].cells;
+        if (k == end) break;
+        if (row.size() == lead) row += pieces[k++].cells;  // a piece wider than a row stands alone
+        endRow();
+        continue;
+      }
+      for (; k < place; ++k) row += pieces[k].cells;
+      row += kContinuation;
+      endRow();
     }
   }
   endRow();

@@ -432,8 +432,20 @@ class PageWriter {
     }
     std::string alt = Attr(e, "alt");
     if (alt.empty()) alt = file.empty() ? named.substr(named.find_last_of('/') + 1) : file;
+    if (src.empty()) {
+      // A picture that could not be written or read has nothing to show: an img without
+      // a source is no valid page. Its name or text stands in its place.
+      if (!alt.empty()) {
+        out_.Start("span");
+        out_.Attr("class", "picture");
+        out_.Open();
+        out_.Text(alt);
+        out_.Close();
+      }
+      return;
+    }
     out_.Start("img");
-    if (!src.empty()) out_.Attr("src", src);
+    out_.Attr("src", src);
     out_.Attr("alt", alt);
     out_.Empty();
   }

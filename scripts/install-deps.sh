@@ -20,6 +20,8 @@ PACKAGES=(
   chromium                            # pages of the HTML export opened headless for a screenshot
   # the LaTeX export compiled by the converter tests: platex, dvipdfmx, pdflatex, pdftotext
   texlive-lang-japanese texlive-latex-extra texlive-latex-recommended poppler-utils
+  # bench/converter/roundtrip_documents.sh: LibreOffice opens the Word export's formulas
+  libreoffice-writer-nogui libreoffice-math-nogui
   # Unified English Braille export: liblouis and its tables; lou_translate is the tests' oracle
   liblouis-dev liblouis-bin liblouis-data
   # libraries
@@ -39,8 +41,9 @@ PACKAGES=(
   # the real-window test: a virtual X server, keys typed into it, xwd for its screenshot
   xvfb xdotool x11-apps
   # the accessibility test: a private session bus, the AT-SPI bus and registry, and
-  # pyatspi, through which the test reads the document as a screen reader does
-  dbus-daemon at-spi2-core python3-pyatspi
+  # pyatspi, through which the test reads the document as a screen reader does; Orca,
+  # run without sound, whose debug log says what it would speak
+  dbus-daemon at-spi2-core python3-pyatspi orca
 )
 
 # A package counts as present when an installed package provides it too: a Node.js

@@ -203,25 +203,39 @@ xml::Node BracketUnit(const xml::Node& array, unsigned code) {
 
 bool IsBar(unsigned code) { return code == kVert || code == kNorm; }
 
+// The left and right brackets of a bracketed row (kNoCode where a side has none); false
+// for an array that is no bracketed row.
+bool BracketedRowCodes(const xml::Node& array, unsigned& left, unsigned& right) {
+  if (!IsArrayElement(array)) return false;
+  const ArrayType& type = ArrayTypeOf(GetAttributeText(array, "type", u""));
+  if (type.kind != ArrayKind::Array) return false;
+  left = type.left;
+  right = RightBracketOf(GetAttributeText(array, "rightpar", u""), type.right);
+  const xml::NodeList rows = array.selectNodes("MathElem|melem");
+  return rows.length() == 1 && (left != kNoCode || right != kNoCode) && !HoldsColumnSeparator(rows.item(0));
+}
+
+// One bracket of a bracketed row as the line reading reads it: a typed unit, a bar of a
+// pair marked as the opening or closing bar (and the pair as enclosing more than one
+// term), without the array's scripts. Null for no bracket.
+xml::Node RowBracketUnit(const xml::Node& array, unsigned left, unsigned right, bool closing) {
+  const unsigned code = closing ? right : left;
+  xml::Node unit = BracketUnit(array, code);
+  if (unit.isNull() || !(left == right && IsBar(left))) return unit;
+  unit.setAttribute(closing ? u"rightpar" : u"leftpar", unit.getAttribute(u"entity_text"));
+  if (EnclosesPolynomial(array.selectSingleNode("MathElem|melem"))) unit.setAttribute("type", "polynomial");
+  return unit;
+}
+
 void ReadBracketedRow(const xml::Node& array, const xml::Node& row, unsigned left, unsigned right,
                       std::u16string& output, int chemical, xml::Node& readElement) {
   // The units are made on a copy of the row; the caller's document is not changed.
   xml::Node sequence = row.cloneNode(true);
-  const bool pairedBars = left == right && IsBar(left);
-  const bool polynomial = pairedBars && EnclosesPolynomial(row);
-  if (xml::Node open = BracketUnit(array, left); !open.isNull()) {
-    if (pairedBars) {
-      open.setAttribute(u"leftpar", open.getAttribute(u"entity_text"));
-      if (polynomial) open.setAttribute("type", "polynomial");
-    }
+  if (xml::Node open = RowBracketUnit(array, left, right, false); !open.isNull()) {
     sequence.insertBefore(open, sequence.firstChild());
   }
-  xml::Node close = BracketUnit(array, right);
+  xml::Node close = RowBracketUnit(array, left, right, true);
   if (close.isNull()) close = array.ownerDocument().createElement(u"munit");
-  if (pairedBars) {
-    close.setAttribute(u"rightpar", close.getAttribute(u"entity_text"));
-    if (polynomial) close.setAttribute("type", "polynomial");
-  }
   const xml::NodeList links = array.selectNodes("./mlink|./MathLink");
   for (const xml::Node& link : links) close.appendChild(link.cloneNode(true));
   MarkScriptShapes(close);
@@ -381,7 +395,7 @@ bool ReadMathArray(const xml::Node& array, std::u16string& output, int useDefini
   }
 
   xml::Node readElement = readElementIn;
-  if (rows.length() == 1 && (left != kNoCode || right != kNoCode) && !HoldsColumnSeparator(rows.item(0))) {
+  if (IsBracketedRow(array)) {
     ReadBracketedRow(array, rows.item(0), left, right, output, chemical, readElement);
     return true;
   }
@@ -463,4 +477,21 @@ bool ReadMathArray(const xml::Node& array, std::u16string& output, int useDefini
   spoken += scripts;
   output += spoken;
   return true;
+}
+
+bool IsBracketedRow(const xml::Node& array) {
+  unsigned left = kNoCode, right = kNoCode;
+  return BracketedRowCodes(array, left, right);
+}
+
+xml::Node BracketedRowBracket(const xml::Node& array, bool closing) {
+  unsigned left = kNoCode, right = kNoCode;
+  if (!BracketedRowCodes(array, left, right)) return {};
+  xml::Node unit = RowBracketUnit(array, left, right, closing);
+  // Said alone, a bar of a pair names the start or the end of the whole in every mode:
+  // the short forms ("absolute value of x," or a bare pause) lean on the words around.
+  if (!unit.isNull() && (unit.hasAttribute(u"leftpar") || unit.hasAttribute(u"rightpar"))) {
+    unit.setAttribute("type", "polynomial");
+  }
+  return unit;
 }

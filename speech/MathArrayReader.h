@@ -18,3 +18,16 @@ bool ReadMathArray(const xml::Node& array, std::u16string& output, int useDefini
 // other "%" sequence stays as written. Nothing is ever handed to a formatter. At most 63
 // characters (never half a surrogate pair).
 std::u16string FormatRowLabel(std::u16string_view format, int number);
+
+// An array of one row, with brackets and without a column separator, is what \left( ...
+// \right) makes: a bracketed expression, read as its brackets typed around its row (bars
+// as an absolute value or a norm), never as a matrix. Whoever names such an array or a
+// part of it (the caret echo) asks this rule rather than the array's type alone.
+bool IsBracketedRow(const xml::Node& array);
+// The opening or the closing bracket of a bracketed row as a unit of the array's document
+// that reads alone, by its group's definitions, as the line reading says that bracket
+// ("left parenthesis", "start absolute value", "end norm"), without the array's scripts;
+// a bar of a pair always names the start or the end of the whole, since no words around
+// it say where it stands. Null for an array that is no bracketed row, or that has no
+// bracket on that side.
+xml::Node BracketedRowBracket(const xml::Node& array, bool closing);

@@ -271,6 +271,7 @@ bool OrvaneVXR_ReadTableSelect(HWND owner, const char16_t* pattern) {
 bool OrvaneVXR_ReloadMathReading() {
   CFormulaReadDefine& defines = MainFormulaDefines();
   defines.Free();
+  ++Speech().readingGeneration;
   return defines.Load(Speech().currentReadSetting);
 }
 

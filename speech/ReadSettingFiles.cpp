@@ -183,6 +183,7 @@ int ScanReadSettingFiles(std::vector<ReadSettingFileStatus>& list, const std::op
 
 bool LoadReadSetting(const std::optional<fs::path>& path, bool remember) {
   SpeechContext& s = Speech();
+  ++s.readingGeneration;
   if (path && *path != s.currentReadSetting) {
     if (!IsFile(*path)) {
       ShowPathError(Message::MissingFile, *path);

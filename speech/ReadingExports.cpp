@@ -13,9 +13,11 @@
 #include "speech/NodeReader.h"
 #include "speech/ReadSettingFiles.h"
 #include "speech/ReadStrings.h"
+#include "speech/MathReadMode.h"
 #include "speech/ReadingDriver.h"
 #include "speech/SpeechContext.h"
 #include "speech/SpeechHelpers.h"
+#include "speech/SpeechLibrary.h"
 #include "speech/SpeechOutput.h"
 #include "speech/VoiceSettingDialog.h"
 
@@ -128,6 +130,57 @@ int OrvaneVXR_ReadW(const xml::Node& node, int, const char16_t* startText, int u
   return 1;
 }
 
+namespace {
+
+// The read mode, formulas read without the words that frame them and line ends without
+// their word, for a scope; what the user chose is put back on every way out, without a
+// word said or a setting written.
+class ReadingModesScope {
+ public:
+  explicit ReadingModesScope(int readMode)
+      : readMode_(Speech().readMode),
+        mathReadMode_(OrvaneVXR_GetMathReadMode()),
+        returnReadMode_(OrvaneVXR_GetReturnReadMode()) {
+    Set(readMode, kMathReadOn, 0);
+  }
+  ~ReadingModesScope() { Set(readMode_, mathReadMode_, returnReadMode_); }
+  ReadingModesScope(const ReadingModesScope&) = delete;
+  ReadingModesScope& operator=(const ReadingModesScope&) = delete;
+
+ private:
+  static void Set(int readMode, int mathReadMode, int returnReadMode) {
+    if (Speech().readMode != readMode) {
+      Speech().readMode = readMode;
+      SelectReadStringMode(readMode);
+    }
+    if (OrvaneVXR_GetMathReadMode() != mathReadMode) OrvaneVXR_SetMathReadMode(mathReadMode, 0);
+    if (OrvaneVXR_GetReturnReadMode() != returnReadMode) OrvaneVXR_SetReturnReadMode(returnReadMode, 0);
+  }
+  int readMode_;
+  int mathReadMode_;
+  int returnReadMode_;
+};
+
+}  // namespace
+
+bool ReadingWordsIn(const xml::Node& node, int readMode, int useDefinitions, std::u16string& words) {
+  if (node.isNull()) return false;
+  const ReadingModesScope modes(readMode);
+  std::u16string text;
+  if (!ReadDocumentNode(NodeWithoutCellLineBreaks(node), nullptr, useDefinitions, text, xml::Node())) return false;
+  words = WithoutVoiceMarksAndDefaultBlocks(text);
+  TidyReadText(words);
+  std::erase(words, u'\t');
+  return true;
+}
+
+std::u16string CharReadingIn(std::u16string_view entity, int readMode) {
+  const ReadingModesScope modes(readMode);
+  return LookupCharReading(std::u16string(entity), u"", 0);
+}
+
+unsigned ReadingGeneration() { return Speech().readingGeneration; }
+
 int OrvaneVXR_ReadA(const xml::Node& node, int ignored, const char* startText, int useDefinitions) {
   if (startText == nullptr) return OrvaneVXR_ReadW(node, ignored, nullptr, useDefinitions);
   return OrvaneVXR_ReadW(node, ignored, text::Utf8ToUtf16(startText).c_str(), useDefinitions);
@@ -188,7 +241,9 @@ int OrvaneVXR_TableSetting(int) {
   if (file.empty() || MainReadTable().Count() == 0) return 0;
   try {
     const std::optional<ReadSettingFileStatus> status = ReadSettingFileStatusOf(file);
-    return RunCharTableEditor(!status || status->readOnly) ? 1 : 0;
+    const bool changed = RunCharTableEditor(!status || status->readOnly);
+    if (changed) ++Speech().readingGeneration;
+    return changed ? 1 : 0;
   } catch (const std::exception&) {
     return 0;  // nothing leaves an export; the tables are as they were
   }

@@ -26,6 +26,19 @@ int OrvaneVXR_ReadA(const xml::Node& node, int ignored, const char* startText, i
 // stays. False (result untouched) for a null node or a failed reading. DOM failures
 // throw xml::DomError.
 bool OrvaneVXR_GetReadString(const xml::Node& node, xml::Node* result, int ignored);
+// The words the node is read with in a read mode (0 detailed, 1 plain, 2 smooth): as a
+// reading of OrvaneVXR_ReadW says them (voice marks and data blocks left out, tidied),
+// a formula without the words that frame it and a line without the word of its end,
+// whatever modes the user chose, which stay as they were. Nothing is spoken and the last reading stays. False for a null node or
+// a failed reading. What other readers keep of such words (a screen reader's text of a
+// document) is read again when ReadingGeneration moves. DOM failures throw xml::DomError.
+bool ReadingWordsIn(const xml::Node& node, int readMode, int useDefinitions, std::u16string& words);
+// The character table's reading of an entity (or of a character's text) in a read mode;
+// empty when the table has none.
+std::u16string CharReadingIn(std::u16string_view entity, int readMode);
+// Moves whenever a text may be read with other words (see SpeechContext).
+unsigned ReadingGeneration();
+
 // True while OrvaneVXR_GetReadString runs.
 bool ReadStringRequestRunning();
 

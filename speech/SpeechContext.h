@@ -16,6 +16,10 @@ struct SpeechContext {
   std::vector<std::filesystem::path> readSettingFolders;
   std::filesystem::path currentReadSetting;  // empty until a file is chosen
   int readMode = 1;                          // 0 detailed, 1 plain, 2 smooth
+  // Counts the changes after which a text may be read with other words: a read-setting
+  // file (re)loaded, its character table edited, the order of a fraction's parts. Who
+  // keeps readings (a screen reader's text of the document) reads again when it moved.
+  unsigned readingGeneration = 0;
 };
 
 SpeechContext& Speech();

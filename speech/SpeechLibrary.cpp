@@ -203,6 +203,7 @@ int OrvaneVXR_SetFracReadMode(int on, int announce) {
   const int value = on != 0 ? 1 : 0;
   if (value == M().fracReadMode) return 0;
   M().fracReadMode = value;
+  ++Speech().readingGeneration;
   if (announce != 0) Announce(value != 0 ? QRDSTR_ReadOptFracModeOn : QRDSTR_ReadOptFracModeOff);
   return 1;
 }

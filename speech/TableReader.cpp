@@ -13,6 +13,7 @@
 
 #include "platform/text/CharClass.h"
 #include "platform/xml/NodeList.h"
+#include "speech/MathArrayReader.h"
 #include "speech/MathReadMode.h"
 #include "speech/NodeReader.h"
 #include "speech/ReadStrings.h"
@@ -40,7 +41,8 @@ std::u16string Fill(std::u16string text, std::u16string_view placeholder, std::u
 }
 
 std::u16string TableStartWords(int rows, int columns) {
-  return Fill(Fill(QRDSTR_ReadTableStart, u"%ROWS", Decimal(rows)), u"%COLS", Decimal(columns));
+  return FillReadingCount(FillReadingCount(QRDSTR_ReadTableStart, u"%ROWS", rows, Decimal(rows)), u"%COLS", columns,
+                          Decimal(columns));
 }
 std::u16string RowWords(int row) { return Fill(QRDSTR_ReadTableRowInfo, u"%ROW", Decimal(row)); }
 std::u16string ColumnWords(int column) { return Fill(QRDSTR_ReadTableColumnInfo, u"%COL", Decimal(column)); }
@@ -327,11 +329,15 @@ bool ReadTableCells(const xml::Node& tableNode, std::u16string& text, int useDef
   if (t.eqnarray) t.text = &equations;
   if (!t.vertical) {
     bool previousEmpty = false;
+    // The detailed reading says where each equation of an array begins ("row 2"), as it
+    // does for the rows of a matrix: heard together, the equations would run into one.
+    const bool equationLabels = t.eqnarray && t.rows > 1 && OrvaneVXR_GetReadMode() == kReadModeDetailed;
     for (int r = 1; r <= t.rows; ++r) {
       const bool empty = t.OuterEmpty(r);
       const bool skip = empty && previousEmpty;
       previousEmpty = empty;
       if (skip) continue;
+      if (equationLabels && !empty) *t.text += u" " + FormatRowLabel(r == 1 ? QRDSTR_ReadArrayLineFirst : QRDSTR_ReadArrayLine, r);
       bool cellRead = false;
       for (int c = 1; c <= t.columns; ++c) ReadTableHeader(t, r, c, cellRead, empty, false);
     }
@@ -410,7 +416,9 @@ void ReadCell(const xml::Node& cell, std::u16string& text, int useDefinitions, C
   } else {
     bool first = true;
     for (const xml::Node& p : cell.selectNodes(std::string_view("./p"))) {
-      if (!first) text += std::u16string(u" ") + QRDSTR_Enter;
+      // A cell's paragraphs (a merged cell's, one from each cell) are parted by a pause,
+      // so their words never run together.
+      if (!first) text += std::u16string(QRDSTR_ReadLongPause) + u' ';
       first = false;
       ReadNode(p, text, useDefinitions, xml::Node());
     }

@@ -206,9 +206,10 @@ bool ParagraphBreakAt(std::string_view text, std::size_t pos) {
 }  // namespace
 
 std::size_t findMathEnd(std::string_view text, std::size_t pos, std::size_t& after) {
-  static constexpr std::array<std::string_view, 6> kClosers = {"\\end{math}",     "\\end{displaymath}",
-                                                               "\\end{equation}", "\\end{equation*}",
-                                                               "\\end{eqnarray}", "\\end{eqnarray*}"};
+  static constexpr std::array<std::string_view, 14> kClosers = {
+      "\\end{math}",     "\\end{displaymath}", "\\end{equation}", "\\end{equation*}", "\\end{eqnarray}",
+      "\\end{eqnarray*}", "\\end{gather}",      "\\end{gather*}",  "\\end{align}",     "\\end{align*}",
+      "\\end{multline}", "\\end{multline*}",   "\\end{flalign}",  "\\end{flalign*}"};
   const std::size_t start = std::min(pos, text.size());
   const auto endAtDollar = [&](std::size_t at) {
     after = at + 1 < text.size() && text[at + 1] == '$' ? at + 2 : at + 1;
@@ -346,6 +347,7 @@ void mathRun(xml::Node parent, std::string_view text, std::size_t& pos, std::siz
 void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, std::size_t end) {
   end = std::min(end, text.size());
   std::string token;
+  const std::size_t start = pos;
   const int kind = nextMathToken(text, pos, end, token);
   switch (kind) {
     case kMathEnd:
@@ -356,15 +358,39 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
     case kMathWideRun:
       appendTex(parent, token);
       return;
-    case kMathLineEnd:
-      if (!parent.isElementNamed(u"mlink")) parent.appendNewElement(std::string_view("br"));
+    case kMathLineEnd: {
+      // A line end inside a formula is a space to TeX. It leaves no line break (the
+      // editor holds a formula on one line and would cut it there, parting the groups and
+      // environments that run across the line end), but for the one that ends a comment,
+      // which would otherwise run on into what follows.
+      const xml::Node last = parent.lastChild();
+      if (!parent.isElementNamed(u"mlink") && !last.isNull() && last.isElementNamed(u"tex") &&
+          last.text().starts_with(u"%")) {
+        parent.appendNewElement(std::string_view("br"));
+      }
       return;
-    case kMathForcedBreak:
-      appendTex(parent, "\\\\");
+    }
+    case kMathForcedBreak: {
+      // "\\*" and "\\[1ex]" are one line break with its star and its space.
+      std::string command = "\\\\";
+      if (directly(text, pos, end, '*')) command += text[pos++];
+      std::size_t inner = pos;
+      std::size_t last = 0;
+      if (directly(text, pos, end, '[') && matchBracketGroup(text, inner, last) && last + 1 < end) {
+        command.append(text.substr(pos, last + 2 - pos));
+        pos = last + 2;
+      }
+      appendTex(parent, command);
       return;
-    case kMathCommand:
-      interpretCommand(parent, text, pos, token);
+    }
+    case kMathCommand: {
+      // «\text {by Axiom 1.}»: TeX passes over the blanks before a command's argument.
+      std::size_t at = pos;
+      while (at < end && (text[at] == ' ' || text[at] == '\t')) ++at;
+      if (at > pos && at < end && text[at] == '{' && token.size() > 1 && IsAsciiLetter(token.back())) pos = at;
+      interpretCommand(parent, text, pos, token, true);
       return;
+    }
     case kMathFbox: {
       std::size_t inner = pos;
       std::size_t last = 0;
@@ -380,8 +406,20 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
     case kMathChar:
     case kMathSymbol: {
       if (token.empty()) return;
+      // "\\qquad" is twice the space of "\\quad".
+      if (kind == kMathSymbol && text.substr(start, 6) == "\\qquad") appendUnit(parent, token, false, true);
       auto unit = appendUnit(parent, token, IsItalicName(token), token.size() > 1);
       trailingScripts(unit, text, pos, end);
+      return;
+    }
+    case kMathAlphabet: {
+      const std::size_t colon = token.find(':');
+      xml::Node unit;
+      for (const char letter : std::string_view(token).substr(colon + 1)) {
+        unit = appendUnit(parent, std::string_view(&letter, 1), false, false);
+        unit.setAttribute(std::string_view("style"), std::string_view(token).substr(0, colon));
+      }
+      if (!unit.isNull()) trailingScripts(unit, text, pos, end);
       return;
     }
     case kMathAccentAbove:
@@ -406,17 +444,28 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
     case kMathFraction: {
       // "\dfrac" and "\tfrac" are the fraction in a fixed style: a span around the one
       // fraction the document knows says which, so that the export writes them again.
+      // "\\cfrac" is the code table's continued fraction.
       xml::Node holder = parent;
-      if (token != "\\frac") {
+      if (token == "\\dfrac" || token == "\\tfrac") {
         holder = parent.appendNewElement(std::string_view("span"));
         holder.setAttribute(std::string_view("displaystyle"),
                                     std::string_view(token == "\\dfrac" ? "true" : "false"));
       }
-      auto unit = appendUnit(holder, "frac", false, true);
+      auto unit = appendUnit(holder, token == "\\cfrac" ? "contfrac" : "frac", false, true);
       skipBlanksBefore(text, pos, end);
       attachScript(unit, text, pos, end, kScriptUpper);
       skipBlanksBefore(text, pos, end);
       attachScript(unit, text, pos, end, kScriptUnder);
+      return;
+    }
+    case kMathExtensibleArrow: {
+      // «\xrightarrow[below]{above}»: the arrow with what stands below and above it.
+      auto unit = appendUnit(parent, token, false, true);
+      skipBlanksBefore(text, pos, end);
+      if (directly(text, pos, end, '[')) attachScript(unit, text, pos, end, kScriptUnder);
+      skipBlanksBefore(text, pos, end);
+      if (directly(text, pos, end, '{')) attachScript(unit, text, pos, end, kScriptUpper);
+      trailingScripts(unit, text, pos, end);
       return;
     }
     case kMathLimitsOperator: {
@@ -441,6 +490,18 @@ void interpretMath(xml::Node parent, std::string_view text, std::size_t& pos, st
       span.setAttribute(std::string_view("displaystyle"),
                                 std::string_view(token == "\\displaystyle" ? "true" : "false"));
       mathRun(span, text, pos, GroupEnd(text, pos, end));
+      // The editor cannot hold TeX source inside such a span (it moves the span and the
+      // source out of the formula): with TeX source beside it the switch stays source.
+      bool source = false;
+      for (xml::Node child = span.firstChild(); !child.isNull() && !source; child = child.nextSibling()) {
+        source = child.isElementNamed(u"tex");
+      }
+      if (source) {
+        parent.insertBefore(parent.ownerDocument().createElement(std::string_view("tex")), span)
+            .appendNewText(token + " ");
+        while (xml::Node child = span.firstChild()) parent.insertBefore(child, span);
+        parent.removeChild(span);
+      }
       return;
     }
     default:

@@ -14,11 +14,50 @@ namespace {
 
 constexpr std::array<std::string_view, 9> kLimitsOperators{"\\sum", "\\lim",    "\\sup",    "\\inf", "\\max",
                                                            "\\min", "\\liminf", "\\limsup", "\\prod"};
-constexpr std::array<std::string_view, 11> kAccentsAbove{"\\overline", "\\acute", "\\check", "\\hat",
-                                                          "\\tilde",    "\\vec",   "\\grave", "\\breve",
-                                                          "\\dot",      "\\ddot",  "\\dddot"};
+// Accents over their argument (the accented part goes below the accent's unit); the
+// table names the accent each stands for ("\\bar" is the overline).
+constexpr std::array<std::string_view, 18> kAccentsAbove{
+    "\\overline", "\\acute",     "\\check",      "\\hat",       "\\tilde",          "\\vec",
+    "\\grave",    "\\breve",     "\\dot",        "\\ddot",      "\\dddot",          "\\bar",
+    "\\widehat",  "\\widetilde", "\\mathring",   "\\overbrace", "\\overrightarrow", "\\overleftarrow"};
+// Accents under their argument (the accented part goes above the accent's unit).
+constexpr std::array<std::string_view, 2> kAccentsBelow{"\\underline", "\\underbrace"};
+
+// Sizes of a delimiter: like \left and \right they leave the delimiter after them, which
+// the export stretches again where it encloses something tall.
+constexpr std::array<std::string_view, 18> kDelimiterSizes{
+    "\\big",  "\\Big",  "\\bigg",  "\\Bigg",  "\\bigl",  "\\Bigl",  "\\biggl",  "\\Biggl",  "\\bigr",  "\\Bigr",
+    "\\biggr", "\\Biggr", "\\bigm", "\\Bigm", "\\biggm", "\\Biggm", "\\left", "\\right"};
+
+// What follows "\\dots" decides its dots, as amsmath does: before a binary operator or a
+// relation they stand on the axis (\\cdots), else on the line (\\ldots).
+constexpr std::string_view kCentredDotsBefore = "+-=<>*";
+constexpr std::array<std::string_view, 26> kCentredDotsCommands{
+    "\\cdot", "\\times", "\\pm",    "\\mp",     "\\le",    "\\leq",   "\\ge",     "\\geq",    "\\ne",
+    "\\neq",  "\\equiv", "\\approx", "\\sim",   "\\simeq", "\\cup",   "\\cap",    "\\oplus",  "\\otimes",
+    "\\to",   "\\wedge", "\\vee",    "\\circ",  "\\ast",   "\\sum",   "\\int",    "\\prod"};
 
 bool IsOneOf(std::string_view word, const auto& list) { return std::find(list.begin(), list.end(), word) != list.end(); }
+
+// The styled alphabets whose letters the code table holds: the style name of an
+// alphabet command and whether it has capitals only.
+struct Alphabet {
+  std::string_view command;
+  const char* style;
+  bool capitalsOnly;
+};
+constexpr std::array<Alphabet, 5> kAlphabets{{{"\\mathbb", "Bbb", true},
+                                              {"\\Bbb", "Bbb", true},
+                                              {"\\mathcal", "cal", true},
+                                              {"\\mathfrak", "frak", false},
+                                              {"\\mathscr", "scr", false}}};
+
+const Alphabet* FindAlphabet(std::string_view command) {
+  for (const Alphabet& alphabet : kAlphabets) {
+    if (alphabet.command == command) return &alphabet;
+  }
+  return nullptr;
+}
 
 // Blanks are skipped only inside the formula: its closing delimiter is never passed.
 void SkipBlanksWithin(std::string_view text, std::size_t& pos, std::size_t end) {
@@ -61,21 +100,55 @@ int ReadMathCommand(std::string_view text, std::size_t& pos, std::size_t end, st
     kind = kMathLimitsOperator;
   } else if (IsOneOf(token, kAccentsAbove)) {
     kind = kMathAccentAbove;
-  } else if (token == "\\underline") {
+  } else if (IsOneOf(token, kAccentsBelow)) {
     kind = kMathAccentBelow;
   } else if (token == "\\sqrt") {
     kind = kMathRoot;
-  } else if (token == "\\frac" || token == "\\dfrac" || token == "\\tfrac") {
+  } else if (token == "\\frac" || token == "\\dfrac" || token == "\\tfrac" || token == "\\cfrac") {
     kind = kMathFraction;
-  } else if (token == "\\left" || token == "\\right") {
+  } else if (std::string name; (token == "\\xrightarrow" || token == "\\xleftarrow") && lookupEntityName(token, name)) {
+    token = std::move(name);
+    SkipBlanksWithin(text, pos, end);
+    return kMathExtensibleArrow;
+  } else if (IsOneOf(token, kDelimiterSizes)) {
     // The delimiter that follows is read as an ordinary character; "." is the empty
     // delimiter and shows nothing.
     SkipBlanksWithin(text, pos, end);
     if (pos < end && text[pos] == '.') ++pos;
     return kMathSkip;
+  } else if (const Alphabet* alphabet = FindAlphabet(token)) {
+    // "\\mathbb{R}", "\\mathcal A": letters of a styled alphabet the code table holds;
+    // anything else in the group keeps the command as source.
+    std::size_t at = pos;
+    SkipBlanksWithin(text, at, end);
+    const bool group = at < end && text[at] == '{';
+    std::size_t first = group ? at + 1 : at;
+    std::size_t close = first;
+    const auto inAlphabet = [&](char c) { return alphabet->capitalsOnly ? c >= 'A' && c <= 'Z' : IsAsciiLetter(c); };
+    while (close < end && inAlphabet(text[close]) && (group || close == first)) ++close;
+    if (close == first || (group && (close >= end || text[close] != '}'))) return kMathCommand;
+    token = std::string(alphabet->style) + ":" + std::string(text.substr(first, close - first));
+    if (!group) --close;
+    pos = close + 1;
+    SkipBlanksWithin(text, pos, end);
+    return kMathAlphabet;
   } else {
     std::string name;
     if (!lookupEntityName(token, name)) return kMathCommand;  // blanks after it stay in the source
+    if (token == "\\dots") {
+      // «\\dots +» has its dots on the axis.
+      std::size_t at = pos;
+      SkipBlanksWithin(text, at, end);
+      std::string next;
+      if (at < end && text[at] == '\\') {
+        std::size_t after = at;
+        nextTextToken(text, after, end - 1, next);
+      }
+      if ((at < end && kCentredDotsBefore.find(text[at]) != std::string_view::npos) ||
+          IsOneOf(next, kCentredDotsCommands)) {
+        name = "cdots";
+      }
+    }
     token = std::move(name);
     kind = kMathSymbol;
   }

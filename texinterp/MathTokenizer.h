@@ -13,12 +13,12 @@ enum MathTokenKind : int {
   kMathChar = 1,            // any other single byte; token: its entity name when the table has one
   kMathSymbol = 2,          // a command of the entity table; token: the entity name
   kMathRoot = 3,            // "\sqrt"
-  kMathFraction = 4,        // "\frac", "\dfrac", "\tfrac"; token: the command
+  kMathFraction = 4,        // "\frac", "\dfrac", "\tfrac", "\cfrac"; token: the command
   kMathLimitsOperator = 5,  // \sum, \lim, \sup, \inf, \max, \min, \liminf, \limsup, \prod
-  kMathAccentAbove = 6,     // \overline, \acute, \check, \hat, \tilde, \vec, \grave, \breve, \dot, \ddot, \dddot
-  kMathAccentBelow = 7,     // \underline
+  kMathAccentAbove = 6,     // \overline, \bar, \hat, \vec, \widehat, \overbrace and the other accents
+  kMathAccentBelow = 7,     // \underline, \underbrace
   kMathCommand = 8,         // any other command
-  kMathSkip = 9,            // a space, an ignored command, \left, \right
+  kMathSkip = 9,            // a space, an ignored command, \left, \right and the sizes \big .. \Biggr
   kMathForcedBreak = 11,    // "\\"
   kMathWideRun = 12,        // a run of multi-byte characters (a stray continuation byte included)
   kMathLineEnd = 13,        // CR LF or LF
@@ -27,6 +27,8 @@ enum MathTokenKind : int {
   kMathVerbatim = 16,       // a span marked by the source pre-pass; token: its bytes without the marks
   kMathComment = 17,        // from "%" up to the line end (not included)
   kMathStyle = 18,          // "\displaystyle", "\textstyle"; token: the command
+  kMathExtensibleArrow = 20,  // "\xrightarrow", "\xleftarrow"; token: the entity name
+  kMathAlphabet = 19,       // "\mathbb{R}" and kin; token: the style, ":" and the letters ("Bbb:R")
   kMathEnd = 255,           // the end of the formula
 };
 

@@ -63,6 +63,8 @@ bool IsVerbDelimiter(char c) {
 std::size_t VerbSpanEnd(std::string_view text, std::size_t pos, std::size_t end) {
   std::size_t delimiterAt = pos + 5;
   if (delimiterAt < end && text[delimiterAt] == '*') ++delimiterAt;
+  // LaTeX passes over spaces after \verb and \verb*, as after any command.
+  while (delimiterAt < end && text[delimiterAt] == ' ') ++delimiterAt;
   if (delimiterAt >= end || !IsVerbDelimiter(text[delimiterAt])) return 0;
   const char delimiter = text[delimiterAt];
   for (std::size_t i = delimiterAt + 1; i < end; i += StepChar(text, i, end)) {
@@ -72,16 +74,104 @@ std::size_t VerbSpanEnd(std::string_view text, std::size_t pos, std::size_t end)
   return end;
 }
 
+// The end (exclusive) of a short verbatim span whose delimiter stands at pos: the next
+// delimiter on the line, or 0 when the line ends first (TeX would stop with an error).
+std::size_t ShortVerbSpanEnd(std::string_view text, std::size_t pos, std::size_t end) {
+  for (std::size_t i = pos + 1; i < end; i += StepChar(text, i, end)) {
+    if (text[i] == text[pos]) return i + 1;
+    if (text[i] == '\n' || text[i] == '\r') return 0;
+  }
+  return 0;
+}
+
+// The character a \MakeShortVerb or \DeleteShortVerb at pos names («{\|}», «*{\|}»,
+// «\|»), and pos moved behind the command; 0 when none is named.
+char ShortVerbNamed(std::string_view text, std::size_t& pos, std::size_t end, std::size_t length) {
+  std::size_t at = pos + length;
+  if (at < end && text[at] == '*') ++at;
+  const bool group = at < end && text[at] == '{';
+  if (group) ++at;
+  if (at + 1 >= end || text[at] != '\\' || IsAsciiLetter(text[at + 1]) ||
+      static_cast<unsigned char>(text[at + 1]) >= 0x80 || text[at + 1] == ' ' || text[at + 1] == '\n') {
+    return 0;
+  }
+  const char c = text[at + 1];
+  at += 2;
+  if (group) {
+    if (at >= end || text[at] != '}') return 0;
+    ++at;
+  }
+  pos = at;
+  return c;
+}
+
+// Follows the short verbatim commands at pos; true when one stood there (pos behind it).
+bool FollowShortVerbCommand(std::string_view text, std::size_t& pos, std::size_t end, std::string& shortVerbs) {
+  static constexpr std::string_view kMake = "\\MakeShortVerb";
+  static constexpr std::string_view kDelete = "\\DeleteShortVerb";
+  const bool make = StartsAt(text, pos, end, kMake);
+  if (!make && !StartsAt(text, pos, end, kDelete)) return false;
+  std::size_t at = pos;
+  const char c = ShortVerbNamed(text, at, end, make ? kMake.size() : kDelete.size());
+  if (c == 0) return false;
+  const std::size_t known = shortVerbs.find(c);
+  if (make && known == std::string::npos) shortVerbs.push_back(c);
+  if (!make && known != std::string::npos) shortVerbs.erase(known, 1);
+  pos = at;
+  return true;
+}
+
 }  // namespace
 
-void prepareTexSource(std::string_view text, std::size_t start, std::size_t end, std::string& out) {
+std::string ShortVerbsOfPreamble(std::string_view preamble) {
+  std::string shortVerbs;
+  // LaTeX's own guides (ltxguide, ltxdoc) and the AMS documentation classes.
+  for (const std::string_view cls : {"{amsldoc}", "{amsdtx}", "{ltxguide}", "{ltxdoc}"}) {
+    const std::size_t at = preamble.find(cls);
+    if (at != std::string_view::npos && preamble.substr(0, at).rfind("\\documentclass") != std::string_view::npos) {
+      shortVerbs.push_back('|');
+    }
+  }
+  for (std::size_t pos = 0; pos < preamble.size();) {
+    if (preamble[pos] == '%') {
+      while (pos < preamble.size() && preamble[pos] != '\n') ++pos;
+    } else if (preamble[pos] != '\\') {
+      pos += StepChar(preamble, pos, preamble.size());
+    } else if (!FollowShortVerbCommand(preamble, pos, preamble.size(), shortVerbs)) {
+      pos += 1 + (pos + 1 < preamble.size() ? CharLength(preamble, pos + 1) : 0);
+    }
+  }
+  return shortVerbs;
+}
+
+void prepareTexSource(std::string_view text, std::size_t start, std::size_t end, std::string& out,
+                      std::string_view shortVerbsAtStart) {
   end = std::min(end, text.size());
   if (start >= end) return;
+  std::string shortVerbs(shortVerbsAtStart);
   std::size_t copied = start;
   std::size_t pos = start;
+  bool comment = false;  // short verbatim characters in a comment are the comment's text
   while (pos < end) {
-    if (text[pos] != '\\') {
+    const char c = text[pos];
+    if (c == '\n') comment = false;
+    if (c == '%' && !shortVerbs.empty()) comment = true;
+    if (c != '\\' && !comment && !shortVerbs.empty() && shortVerbs.find(c) != std::string::npos) {
+      if (const std::size_t spanEnd = ShortVerbSpanEnd(text, pos, end); spanEnd != 0) {
+        out.append(text.substr(copied, pos - copied));
+        AppendMarked(out, text.substr(pos, spanEnd - pos));
+        pos = copied = spanEnd;
+        continue;
+      }
+    }
+    if (c != '\\') {
       pos += StepChar(text, pos, end);
+      continue;
+    }
+    if (!comment && FollowShortVerbCommand(text, pos, end, shortVerbs)) continue;
+    if (!shortVerbs.empty() && pos + 1 < end && !IsAsciiLetter(text[pos + 1]) && text[pos + 1] != '\\') {
+      // An escaped character («\|», «\%») is no delimiter and opens no comment.
+      pos += 1 + StepChar(text, pos + 1, end);
       continue;
     }
     if (StartsAt(text, pos, end, kBeginVerbatim)) {

@@ -1,5 +1,6 @@
 // The pass over an imported file before it is cut into paragraphs: every verbatim span
-// (a \verb or \verb* span, and each line of a verbatim environment) is enclosed in two
+// (a \verb or \verb* span, a short verbatim span such as «|\sqrt|» after
+// \MakeShortVerb{\|}, and each line of a verbatim environment) is enclosed in two
 // private bytes, kVerbatimOpen before and kVerbatimClose after, so that the tokenizers
 // hand it on whole and unchanged and no brace or dollar inside it is ever interpreted.
 //
@@ -35,7 +36,15 @@ inline std::string_view ReadVerbatimSpan(std::string_view text, std::size_t& pos
   return span;
 }
 
-// Appends text[start, end) to out with verbatim spans marked.
-void prepareTexSource(std::string_view text, std::size_t start, std::size_t end, std::string& out);
+// The short verbatim characters a preamble leaves in force: those of its
+// \MakeShortVerb commands not taken back by \DeleteShortVerb, and "|" of the classes that
+// make it one (amsldoc, amsdtx, ltxguide, ltxdoc).
+std::string ShortVerbsOfPreamble(std::string_view preamble);
+
+// Appends text[start, end) to out with verbatim spans marked. shortVerbs: the short
+// verbatim characters in force at start ("|" of «|\sqrt|»); \MakeShortVerb and
+// \DeleteShortVerb in the text change them from where they stand.
+void prepareTexSource(std::string_view text, std::size_t start, std::size_t end, std::string& out,
+                      std::string_view shortVerbs = {});
 
 }  // namespace texinterp

@@ -109,6 +109,12 @@ std::vector<std::size_t>& InvalidBytes() {
   return offsets;
 }
 
+// How many times the last text interpreted met the nesting limit.
+std::size_t& NestingCuts() {
+  static std::size_t cuts = 0;
+  return cuts;
+}
+
 // True when the file is UTF-8 on the evidence of all its bytes: valid multi-byte
 // characters outnumber the bytes that belong to none, so a stray byte in a UTF-8 file
 // does not make it CP932. The stray bytes' offsets are kept for the caller.
@@ -203,8 +209,12 @@ void interpretParagraphs(xml::Node body, std::string_view source, std::size_t po
     for (xml::Node added = previous.isNull() ? body.firstChild() : previous.nextSibling(); !added.isNull();
          added = added.nextSibling()) {
       SettleParagraph(added, texGroups);
+      // A file's lines are the lines of the author's source: the LaTeX export writes them
+      // back as such, a paragraph ending only where an empty line stands.
+      if (texGroups && added.isElementNamed(u"p")) added.setAttribute(std::string_view("texline"), std::string_view("1"));
     }
   }
+  NestingCuts() = scope.cuts();
 }
 
 // Where "\begin{document}" and "\end{document}" stand outside comments: a "%" that is
@@ -216,6 +226,13 @@ std::size_t findCommand(std::string_view source, std::string_view command) {
       const auto lineEnd = source.find('\n', i);
       if (lineEnd == std::string_view::npos) break;
       i = lineEnd + 1;
+    } else if (c == '\\' && (source.substr(i).starts_with("\\begin{verbatim}") ||
+                              source.substr(i).starts_with("\\begin{verbatim*}"))) {
+      // A verbatim environment shows a document's "\end{document}" as text.
+      const bool starred = source[i + 15] == '*';
+      const auto close = source.find(starred ? "\\end{verbatim*}" : "\\end{verbatim}", i);
+      if (close == std::string_view::npos) break;
+      i = close + 1;
     } else if (c == '\\') {
       if (source.substr(i).starts_with(command)) return i;
       i += 1 + CharLength(source, i + 1);
@@ -244,6 +261,7 @@ bool splitPreamble(std::string& text, std::string& preamble) {
 
 bool interpretTEXSTRtoXMLDOM(const char* text, xml::Node* body) {
   if (body == nullptr) throw xml::DomError(xml::DomErrorCode::NullNode, "interpretTEXSTRtoXMLDOM: no body pointer");
+  texinterp::NestingCuts() = 0;
   if (text == nullptr) return false;
   const std::string source = texinterp::CleanSource(text);
   // A leading line end is skipped: CR LF, LF or a lone CR, never more.
@@ -266,6 +284,7 @@ bool interpretTEXtoXMLDOM(const char* path, xml::Document* doc, xml::Node* body,
   if (doc == nullptr || body == nullptr || body->isNull()) {
     throw xml::DomError(xml::DomErrorCode::NullNode, "interpretTEXtoXMLDOM: no document or body");
   }
+  texinterp::NestingCuts() = 0;
   std::string bytes;
   if (path == nullptr || !texinterp::ReadFile(path, bytes)) return false;
   std::string source = texinterp::CleanSource(texinterp::DecodeFile(std::move(bytes)));
@@ -294,7 +313,8 @@ bool interpretTEXtoXMLDOM(const char* path, xml::Document* doc, xml::Node* body,
   }
   std::string prepared;
   prepared.reserve(source.size() - std::min(start, source.size()));
-  texinterp::prepareTexSource(source, start, source.size(), prepared);
+  texinterp::prepareTexSource(source, start, source.size(), prepared,
+                              split ? texinterp::ShortVerbsOfPreamble(preambleText) : std::string());
   // The prepared copy is all the parsers read.
   std::string().swap(source);
   texinterp::interpretParagraphs(*body, prepared, 0, true);
@@ -302,6 +322,16 @@ bool interpretTEXtoXMLDOM(const char* path, xml::Document* doc, xml::Node* body,
 }
 
 std::vector<std::size_t> interpreterInvalidBytes() { return texinterp::InvalidBytes(); }
+
+std::size_t interpreterNestingCuts() { return texinterp::NestingCuts(); }
+
+std::u16string interpreterNestingNotice(bool japanese) {
+  if (texinterp::NestingCuts() == 0) return {};
+  // The level the cut comes at: the parsers stop one short of kMaxNestingDepth.
+  static_assert(texinterp::kMaxNestingDepth == 64, "the notice names the level the cut comes at");
+  return japanese ? u"数式の入れ子が深すぎます。63段目から先はTeXのソースのまま残しています。"
+                  : u"The formula is nested too deeply: from level 63 on it is kept as TeX source.";
+}
 
 void interpreterDeletePreamble(char** preamble) {
   if (preamble == nullptr) return;

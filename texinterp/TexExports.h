@@ -24,6 +24,15 @@ bool interpretTEXtoXMLDOM(const char* path, xml::Document* doc, xml::Node* body,
 // was read as UTF-8 all the same (each is U+FFFD in the document); empty otherwise.
 std::vector<std::size_t> interpreterInvalidBytes();
 
+// How many times the last text interpreted (by either export above) nested deeper than
+// the interpreter follows: each time, what lay deeper was kept as TeX source. 0 when the
+// text was read whole.
+std::size_t interpreterNestingCuts();
+
+// What the user is told when the last text interpreted had such cuts, in the host's
+// interface language; empty when it had none.
+std::u16string interpreterNestingNotice(bool japanese);
+
 // Frees a preamble from interpretTEXtoXMLDOM and sets the pointer to nullptr.
 void interpreterDeletePreamble(char** preamble);
 

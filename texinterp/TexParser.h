@@ -24,7 +24,10 @@ enum ScriptCode : int { kScriptUpper = 0, kScriptRsup = 1, kScriptRsub = 2, kScr
 void interpretParagraph(xml::Node element, std::string_view text, std::size_t& pos, std::size_t end, int size,
                         int alignment);
 void interpretTextRange(xml::Node element, std::string_view text, std::size_t& pos, std::size_t end);
-void interpretCommand(xml::Node element, std::string_view text, std::size_t& pos, std::string_view token);
+// math: the command stands in a formula, where a line end inside what it takes is a space
+// (the editor holds a formula on one line), unless a comment ends there.
+void interpretCommand(xml::Node element, std::string_view text, std::size_t& pos, std::string_view token,
+                      bool math = false);
 
 // --- math parser (MathParser.cpp) ---
 void interpretMathSpan(xml::Node parent, std::string_view text, std::size_t& pos);

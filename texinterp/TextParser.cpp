@@ -7,6 +7,7 @@
 
 #include "texinterp/ParseDepth.h"
 #include "texinterp/ParseOutput.h"
+#include "texinterp/SourcePrepass.h"
 #include "texinterp/TexParser.h"
 #include "texinterp/TexSource.h"
 #include "texinterp/TexTables.h"
@@ -79,6 +80,52 @@ void skipOneLineEnd(std::string_view text, std::size_t& pos) {
   }
 }
 
+// The index of the "\end{name}" that closes the environment whose body starts at pos
+// (environments of the same name opened inside it counted), else npos. Comments and
+// verbatim spans are passed over.
+std::size_t findEnvironmentEnd(std::string_view text, std::size_t pos, std::string_view name) {
+  const std::string begin = "\\begin{" + std::string(name) + "}";
+  const std::string end = "\\end{" + std::string(name) + "}";
+  int depth = 0;
+  for (std::size_t i = pos; i < text.size();) {
+    const char c = text[i];
+    if (c == '%') {
+      while (i < text.size() && text[i] != '\n') ++i;
+    } else if (c == kVerbatimOpen) {
+      i = VerbatimSpanEnd(text, i, text.size()) + 1;
+    } else if (c == '\\' && text.substr(i).starts_with(end)) {
+      if (depth-- == 0) return i;
+      i += end.size();
+    } else if (c == '\\') {
+      if (text.substr(i).starts_with(begin)) ++depth;
+      i += i + 1 < text.size() ? 1 + CharLength(text, i + 1) : 1;
+    } else {
+      i += CharLength(text, i);
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The index of the "\]" that closes a display whose content starts at pos, else npos;
+// comments, verbatim spans and escaped characters are passed over.
+std::size_t findBracketDisplayEnd(std::string_view text, std::size_t pos) {
+  for (std::size_t i = pos; i < text.size();) {
+    const char c = text[i];
+    if (c == '%') {
+      while (i < text.size() && text[i] != '\n') ++i;
+    } else if (c == kVerbatimOpen) {
+      i = VerbatimSpanEnd(text, i, text.size()) + 1;
+    } else if (c == '\\') {
+      if (i + 1 < text.size() && text[i + 1] == ']') return i;
+      if (i + 1 < text.size() && text[i + 1] == '[') return std::string_view::npos;  // a new display: none closes
+      i += i + 1 < text.size() ? 1 + CharLength(text, i + 1) : 1;
+    } else {
+      i += CharLength(text, i);
+    }
+  }
+  return std::string_view::npos;
+}
+
 // Displayed formulas: "$$", "\[" and the equation environments. Ends the paragraph.
 void interpretDisplay(xml::Node element, std::string_view text, std::size_t& pos, std::size_t end, int kind,
                       const std::string& token) {
@@ -87,13 +134,34 @@ void interpretDisplay(xml::Node element, std::string_view text, std::size_t& pos
   } else if (kind == kTextDisplayBracket) {
     appendTex(element, "\\[");
   } else {
-    appendTex(element, "\\begin{" + token + "}");
+    std::string opening = "\\begin{" + token + "}";
+    std::size_t inner = pos;
+    std::size_t last = 0;
+    if (token.starts_with("alignat") && pos <= end && text[pos] == '{' && matchBracketGroup(text, inner, last) &&
+        last < end) {
+      opening.append(text.substr(pos, last + 2 - pos));
+      pos = last + 2;
+    }
+    appendTex(element, opening);
     element.appendNewElement(std::string_view("br"));
   }
   skipSpaces(text, pos, end + 1);
   skipOneLineEnd(text, pos);
   auto block = element.appendNewElement(std::string_view("mblock"));
-  interpretMathSpan(block, text, pos);
+  // An environment ends at its own end, past any other display inside it (an align*
+  // inside a gather); "\[" at its "\]", past a "$" of a text cell inside it.
+  const std::size_t close = kind == kTextDisplayEnvironment ? findEnvironmentEnd(text, pos, token)
+                            : kind == kTextDisplayBracket   ? findBracketDisplayEnd(text, pos)
+                                                            : std::string_view::npos;
+  if (close != std::string_view::npos && close <= end) {
+    std::size_t last = close;
+    if (last > pos && text[last - 1] == '\n') --last;
+    if (last > pos && text[last - 1] == '\r') --last;
+    mathRun(block, text, pos, last);
+    pos = std::max(pos, close + (kind == kTextDisplayBracket ? 2 : token.size() + 6));
+  } else {
+    interpretMathSpan(block, text, pos);
+  }
   if (!block.hasChildNodes()) element.removeChild(block);
   if (kind == kTextDisplayDollars) {
     appendTex(element, "$$");
@@ -208,7 +276,16 @@ void interpretParagraph(xml::Node element, std::string_view text, std::size_t& p
         appendSourceText(element, token);
         break;
       case kTextSpace: element.appendNewText(std::string_view(" ")); break;
-      case kTextSymbol: appendTextSymbol(element, token); break;
+      case kTextSymbol:
+        // A symbol's name followed by an argument («\arg{cmd}» in LaTeX's guides) is a
+        // command the document defines for itself: it stays source with its argument.
+        if (token.size() > 2 && IsAsciiLetter(token.back()) && pos < text.size() && text[pos] == '{' &&
+            isNonEmptyGroup(text, pos)) {
+          interpretCommand(element, text, pos, token);
+        } else {
+          appendTextSymbol(element, token);
+        }
+        break;
       case kTextSpecialChar:
         // A tie is a space the line is not broken at.
         if (token == "~") {
@@ -300,7 +377,8 @@ void interpretTextRange(xml::Node element, std::string_view text, std::size_t& p
   }
 }
 
-void interpretCommand(xml::Node element, std::string_view text, std::size_t& pos, std::string_view token) {
+void interpretCommand(xml::Node element, std::string_view text, std::size_t& pos, std::string_view token,
+                      bool math) {
   std::string command(token);
   const bool bare = token == "\\left" || token == "\\right" || token == "\\it" || token == "\\textit" ||
                     token == "\\bf" || token == "\\textbf";
@@ -340,12 +418,20 @@ void interpretCommand(xml::Node element, std::string_view text, std::size_t& pos
   }
 
   std::size_t from = 0;
+  std::size_t lineStart = 0;
   for (std::size_t i = 0; i < command.size();) {
+    if (math && (command[i] == '\r' || command[i] == '\n') && command.find('%', lineStart) >= i) {
+      // In a formula the line end is a space (a line whose comment ends here keeps it).
+      const std::size_t length = command.compare(i, 2, "\r\n") == 0 ? 2 : 1;
+      command.replace(i, length, " ");
+      lineStart = ++i;
+      continue;
+    }
     if (command[i] == '\r' || command[i] == '\n') {
       appendTex(element, std::string_view(command).substr(from, i - from));
       element.appendNewElement(std::string_view("br"));
       i += command.compare(i, 2, "\r\n") == 0 ? 2 : 1;
-      from = i;
+      from = lineStart = i;
     } else {
       i += CharLength(command, i);
     }

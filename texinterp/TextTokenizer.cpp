@@ -75,7 +75,11 @@ int ReadBraceGroupOpener(std::string_view text, std::size_t& pos, std::size_t li
 constexpr std::array<std::string_view, 7> kSectioningCommands{
     "\\part", "\\chapter", "\\section", "\\subsection", "\\subsubsection", "\\paragraph", "\\subparagraph"};
 
-constexpr std::array<std::string_view, 4> kDisplayEnvironments{"equation", "equation*", "eqnarray", "eqnarray*"};
+// Environments whose body is mathematics, as amsmath and LaTeX define them (alignat's
+// argument, its number of columns, stays with its opening).
+constexpr std::array<std::string_view, 15> kDisplayEnvironments{
+    "equation",  "equation*", "eqnarray", "eqnarray*", "displaymath", "gather",  "gather*",  "align",
+    "align*",    "multline",  "multline*", "flalign",  "flalign*",    "alignat", "alignat*"};
 
 // Classifies the control word in `token` (letters only); pos is on the byte after it.
 int ClassifyControlWord(std::string_view text, std::size_t& pos, std::size_t limit, std::string& token) {
@@ -121,9 +125,10 @@ int ReadBackslash(std::string_view text, std::size_t& pos, std::size_t limit, st
     return ClassifyControlWord(text, pos, limit, token);
   }
   if (d == '\n' || d == '\r' || d == kVerbatimOpen) {
-    // The line end stays to be counted, the verbatim span to be read whole.
+    // The line end stays to be counted, the verbatim span to be read whole. A backslash
+    // before a line end is TeX's control space, the line end being a space.
     pos += 1;
-    token.assign("\\");
+    token.assign(d == kVerbatimOpen ? "\\" : "\\ ");
     return kTextCommand;
   }
   const std::size_t length = 1 + CharLengthWithin(text, pos + 1, limit);

@@ -631,22 +631,29 @@ class FormulaWriter {
       rows.push_back(Cells(child));
       columns = std::max(columns, rows.back().size());
     }
+    // A written calculation shows its operator before the last row.
+    const std::string_view lastRowOperator = converter::WrittenCalculationOperator(type);
+    if (SameNoCase(type, "eqnarray") || SameNoCase(type, "eqnarray*")) return EquationArray(rows);
     const auto matrix = [&] {
       out_.Start("m:m");
       out_.Open();
       out_.Raw("<m:mPr><m:mcs><m:mc><m:mcPr><m:count m:val=\"" + std::to_string(columns) +
                "\"/><m:mcJc m:val=\"center\"/></m:mcPr></m:mc></m:mcs></m:mPr>");
-      for (const auto& row : rows) {
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        const auto& row = rows[r];
+        const bool withOperator = !lastRowOperator.empty() && rows.size() > 1 && r + 1 == rows.size();
         out_.Start("m:mr");
         out_.Open();
         for (std::size_t c = 0; c < columns; ++c) {
           out_.Start("m:e");
-          if (c >= row.size() || row[c].empty()) {
+          const bool operatorHere = withOperator && c == 0;
+          if (!operatorHere && (c >= row.size() || row[c].empty())) {
             out_.Empty();
             continue;
           }
           out_.Open();
-          Items(row[c], 0, row[c].size());
+          if (operatorHere) Run(lastRowOperator, RunStyle::Upright);
+          if (c < row.size()) Items(row[c], 0, row[c].size());
           out_.Close();
         }
         out_.Close();
@@ -657,6 +664,24 @@ class FormulaWriter {
       if (open.empty() && close.empty()) return matrix();
       Fence(open, close, matrix);
     });
+  }
+
+  // An equation array: Office Math's own, one equation a row, its cells joined and
+  // aligned at the relation by an alignment point (m:aln) on an empty run before it; an
+  // "&" in the text would be read as the text "&" (LibreOffice: a logical and).
+  void EquationArray(const std::vector<std::vector<std::vector<xml::Node>>>& rows) {
+    out_.Start("m:eqArr");
+    out_.Open();
+    for (const auto& row : rows) {
+      out_.Start("m:e");
+      out_.Open();
+      for (std::size_t c = 0; c < row.size(); ++c) {
+        if (c == 1) out_.Raw("<m:r><m:rPr><m:aln/></m:rPr></m:r>");
+        Items(row[c], 0, row[c].size());
+      }
+      out_.Close();
+    }
+    out_.Close();
   }
 
   // The items a big operator about to be written takes as its operand.

@@ -20,27 +20,21 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
-#include "app/AppSettings.h"
 #include "app/Bars.h"
 #include "app/MainFrame.h"
 #include "app/OrvaneEd2View.h"
 #include "app/OrvaneEditApp.h"
 #include "bench/support/MixedDocument.h"
-#include "platform/profile/AppProfile.h"
-#include "platform/screenreader/ScreenReader.h"
-#include "platform/ui/ScriptedMessageBoxPresenter.h"
+#include "bench/support/ProgramBench.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/QtHost.h"
-#include "platform/win/Window.h"
 
 namespace fs = std::filesystem;
 
@@ -48,25 +42,12 @@ namespace {
 
 constexpr int kParagraphs = 5000;
 
-// The temporary folder with the document and the configuration, made once.
+// The program's folder with the document, made once.
 struct Workspace {
-  fs::path root;
-  fs::path document;
+  program_bench::ProgramFolder folder{"sayvane-bench-program"};
+  fs::path document = folder.Root() / "long-notes.oml";
 
-  Workspace() {
-    root = fs::temp_directory_path() / ("sayvane-bench-program-" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "config");
-    document = root / "long-notes.oml";
-    std::ofstream(document, std::ios::binary) << MixedDocument(kParagraphs);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv(screenreader::kBackendVariable, "record", 1);
-    profile::AppProfile settings(app::kProfileName, app::kProfileName);
-    settings.SetRegistryKey(app::kRegistryKey);
-    settings.WriteProfileInt(app::kSettingsSection, u"ShowCurrentLaTeXBar", 1);
-    settings.WriteProfileInt(app::kSettingsSection, u"ShowBrailleCodeBar", 1);
-  }
-  ~Workspace() { fs::remove_all(root); }
+  Workspace() { std::ofstream(document, std::ios::binary) << MixedDocument(kParagraphs); }
 };
 
 Workspace& TheWorkspace() {
@@ -74,28 +55,12 @@ Workspace& TheWorkspace() {
   return workspace;
 }
 
-// The program started on the document with its window shown; false when it did not start.
 bool StartProgram(std::unique_ptr<COrvaneEditApp>& app) {
-  AppStartOptions options;
-  options.arguments = {TheWorkspace().document.string()};
-  options.showWindow = true;
-  app = std::make_unique<COrvaneEditApp>(std::move(options));
-  if (!app->InitInstance() || app->MainFrame() == nullptr) return false;
-  if (!QTest::qWaitForWindowExposed(app->MainFrame())) return false;
-  QApplication::processEvents();  // the first paint
-  return true;
+  return program_bench::StartProgram(app, TheWorkspace().document);
 }
 
-void EndProgram(std::unique_ptr<COrvaneEditApp>& app) {
-  if (app == nullptr) return;
-  // Whatever a benchmark typed is not saved.
-  ui::ScriptedMessageBoxPresenter boxes;
-  boxes.Answer(IDNO).Answer(IDNO);
-  ui::ScopedMessageBoxPresenter scope(boxes);
-  app->ExitInstance();
-  app.reset();
-  win::ResetWindowSystem();
-}
+using program_bench::EndProgram;
+using program_bench::SendKey;
 
 void BM_StartToShownWindow(benchmark::State& state) {
   TheWorkspace();
@@ -136,15 +101,6 @@ void BM_ProcessStartToExit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ProcessStartToExit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-// Sends a key press and release to the widget, as the window system delivers them.
-void SendKey(QWidget* widget, int key, const QString& text) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QApplication::sendEvent(widget, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QApplication::sendEvent(widget, &release);
-  win::DispatchWaitingMessages();
-}
 
 void BM_KeystrokeToBars(benchmark::State& state) {
   TheWorkspace();
@@ -201,12 +157,4 @@ BENCHMARK(BM_KeystrokeToBars)->Unit(benchmark::kMicrosecond)->ArgName("formula")
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Sayvane"));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return program_bench::RunBenchmarks(argc, argv); }

@@ -4,6 +4,7 @@
 
 #include "editctl/window/PrivateMessages.h"
 #include "platform/module/Module.h"
+#include "platform/profile/ProfilePaths.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "platform/xml/DomError.h"
@@ -21,11 +22,28 @@ xml::Node ItemElement(const xml::Document& doc, int k) {
   return doc.asNode().selectSingleNode("/replace/item[@id=" + std::to_string(k) + "]");
 }
 
+// The file beside the library, where earlier versions kept the history for every user.
+std::filesystem::path LibraryHistoryPath() {
+  std::filesystem::path library =
+      module::PathOfModuleContaining(reinterpret_cast<const void*>(&replace_history::HistoryPath));
+  return library.replace_extension(".replace_info");
+}
+
+// The file to read: the user's own, else (until the user's first save) the one an earlier
+// version left beside the library, so no history is lost on the way.
+std::filesystem::path ReadPath() {
+  std::error_code error;
+  const std::filesystem::path own = HistoryPath();
+  if (!PathOverride().empty() || std::filesystem::exists(own, error)) return own;
+  const std::filesystem::path old = LibraryHistoryPath();
+  return std::filesystem::exists(old, error) ? old : own;
+}
+
 // The history file's document; a missing or broken file gives the skeleton.
 xml::Document LoadFile() {
   xml::Document doc;
   std::error_code error;
-  const std::filesystem::path path = HistoryPath();
+  const std::filesystem::path path = ReadPath();
   if (std::filesystem::exists(path, error) && doc.load(path.string()) && !ItemElement(doc, 1).isNull() &&
       !ItemElement(doc, 2).isNull()) {
     return doc;
@@ -47,19 +65,21 @@ xml::Document EmptyDocument() {
 
 std::filesystem::path HistoryPath() {
   if (!PathOverride().empty()) return PathOverride();
-  std::filesystem::path library =
-      module::PathOfModuleContaining(reinterpret_cast<const void*>(&replace_history::HistoryPath));
-  return library.replace_extension(".replace_info");
+  const std::filesystem::path beside = LibraryHistoryPath();
+  const std::filesystem::path home = profile::DataHome();
+  if (home.empty()) return beside;
+  return home / "Brisvale" / "Sayvane" / beside.filename();
 }
 
 void SetHistoryPathForTesting(const std::filesystem::path& path) { PathOverride() = path; }
 
 xml::Document LoadItem(int k) {
   std::error_code error;
-  if (!std::filesystem::exists(HistoryPath(), error)) return xml::Document::null();
+  const std::filesystem::path path = ReadPath();
+  if (!std::filesystem::exists(path, error)) return xml::Document::null();
   try {
     xml::Document file;
-    if (!file.load(HistoryPath().string())) return xml::Document::null();
+    if (!file.load(path.string())) return xml::Document::null();
     const xml::Node item = ItemElement(file, k);
     const xml::Node p = item.isNull() ? xml::Node() : item.selectSingleNode(std::string_view("./p"));
     if (p.isNull()) return xml::Document::null();
@@ -85,7 +105,10 @@ bool SaveItems(const xml::Node& first, const xml::Node& second) {
       while (!item.firstChild().isNull()) item.removeChild(item.firstChild());
       item.appendChild(kept[k - 1].cloneNode(true));
     }
-    doc.save(HistoryPath().string());
+    const std::filesystem::path path = HistoryPath();
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    doc.save(path.string());
     return true;
   } catch (const xml::DomError&) {
     return false;

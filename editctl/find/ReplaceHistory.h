@@ -1,6 +1,8 @@
 // The history file of the formula find and replace dialogs: the last pattern (item 1) and
-// the last replacement (item 2), each one `p` as the edit control writes it. It lies beside
-// the library, named after it with the extension ".replace_info":
+// the last replacement (item 2), each one `p` as the edit control writes it. Each user has
+// their own, in the data home (~/.local/share/Brisvale/Sayvane/), named after the library
+// with the extension ".replace_info"; a file an earlier version left beside the library is
+// read until the user's first save:
 //
 //   <?xml version="1.0" encoding="shift_jis"?>
 //   <replace>
@@ -23,7 +25,8 @@ namespace replace_history {
 inline constexpr char kSkeleton[] =
     "<?xml version=\"1.0\" encoding=\"shift_jis\"?>\n<replace>\n<item id=\"1\"/>\n<item id=\"2\"/>\n</replace>";
 
-// The file's path; tests point it elsewhere (an empty path returns to the library's).
+// The file's path (the user's own); tests point it elsewhere (an empty path returns to the
+// user's).
 std::filesystem::path HistoryPath();
 void SetHistoryPathForTesting(const std::filesystem::path& path);
 

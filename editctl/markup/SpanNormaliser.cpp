@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/xml/Dom.h"
@@ -456,7 +458,7 @@ class Normaliser {
       const xml::NodeType type = r.nodeType();
       N s = r.nextSibling();
       // Empty text nodes that follow a child go.
-      while (IsEmptyText(s)) {
+      while (IsEmpty(s)) {
         if constexpr (mode == Mode::Look) {
           return false;
         } else {
@@ -494,8 +496,18 @@ class Normaliser {
         r = s;
         continue;
       }
-      // Like neighbours join.
+      // Like neighbours join. A formula block that stays apart from the element after it
+      // is gone into as well: left as written, a TeX run inside a display formula (an
+      // imported \[ ... \] is followed by its closing TeX) would stay one element a
+      // character, twelve times its size and read a character at a time.
       if (!sameType || !IsNamed(s, name) || !Joinable(AsNode(r), name, AsNode(s))) {
+        if (IsMathBlockName(name)) {
+          if constexpr (mode == Mode::Look) {
+            if (!MergeChildren<Mode::Look>(r, r.firstChild())) return false;
+          } else {
+            settled = Normalize(r) && settled;
+          }
+        }
         r = s;
         continue;
       }
@@ -510,21 +522,46 @@ class Normaliser {
   }
 
   // r and the text nodes that follow it (s first) become one; empty ones simply go.
-  static void JoinTextRun(xml::Node& parent, xml::Node r, xml::Node s) {
-    // Joined as stored (UTF-8), without a round trip through UTF-16.
-    std::string joined(xml::nodeValueUtf8(r));
-    bool grew = false;
+  void JoinTextRun(xml::Node& parent, const xml::Node& r, xml::Node s) {
     while (s && s.nodeType() == xml::NodeType::Text) {
-      const std::string_view more = xml::nodeValueUtf8(s);
-      grew = grew || !more.empty();
-      joined += more;
+      AppendText(r, s);
       xml::Node following = s.nextSibling();
       parent.removeChild(s);
       s = following;
     }
-    if (grew) r.setNodeValue(std::string_view(joined));
   }
 
+  // Text joined to a text node and not written into it yet: the node's text is its value
+  // followed by this. A run of like elements joins one neighbour at a time, each join
+  // adding to the same text node; written at every join, the text gathered so far would
+  // be copied each time (the square of the run's length for a TeX run written a
+  // character to an element). The texts are written once, when the normalisation ends.
+  // Nothing else in the walk reads a text's value: the steps select and move elements.
+  bool IsEmpty(xml::NodeView node) const { return IsEmptyText(node); }
+  bool IsEmpty(const xml::Node& node) const { return IsEmptyText(node) && pendingText_.find(node) == pendingText_.end(); }
+
+  // s's text, its own pending text included, added to r's; s's pending text is dropped
+  // (s is about to go).
+  void AppendText(const xml::Node& r, const xml::Node& s) {
+    std::string more(xml::nodeValueUtf8(s));
+    if (const auto own = pendingText_.find(s); own != pendingText_.end()) {
+      more += own->second;
+      pendingText_.erase(own);
+    }
+    if (!more.empty()) pendingText_[r] += more;
+  }
+
+ public:
+  void WritePendingTexts() {
+    for (auto& [node, more] : pendingText_) {
+      std::string joined(xml::nodeValueUtf8(node));
+      joined += more;
+      xml::Node(node).setNodeValue(std::string_view(joined));
+    }
+    pendingText_.clear();
+  }
+
+ private:
   // name: r's name, as UTF-16 or as stored.
   template <typename Char>
   static bool Joinable(const xml::Node& r, std::basic_string_view<Char> name, const xml::Node& s) {
@@ -640,6 +677,7 @@ class Normaliser {
 
   SettledMarks settled_;
   std::vector<unsigned> open_;  // Scan's path, kept for its storage
+  std::unordered_map<xml::Node, std::string, xml::NodeHash> pendingText_;
 };
 
 }  // namespace
@@ -649,7 +687,16 @@ void NormalizeSpanMarkup(const xml::Node& node) { NormalizeSpanMarkupSettled(nod
 bool NormalizeSpanMarkupSettled(const xml::Node& node) {
   if (!node) return false;
   Normaliser normaliser;
-  return normaliser.IsNormal(node) || normaliser.Normalize(node);
+  bool settled = false;
+  try {
+    settled = normaliser.IsNormal(node) || normaliser.Normalize(node);
+  } catch (...) {
+    // The changes made so far stay, with the texts joined.
+    normaliser.WritePendingTexts();
+    throw;
+  }
+  normaliser.WritePendingTexts();
+  return settled;
 }
 
 bool IsNormalSpanMarkup(const xml::Node& node) {

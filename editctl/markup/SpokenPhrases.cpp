@@ -12,6 +12,7 @@
 #include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Document.h"
+#include "speech/MathArrayReader.h"
 #include "speech/ReadStrings.h"
 #include "speech/ReadingExports.h"
 #include "speech/SpeechOutput.h"
@@ -90,6 +91,42 @@ std::u16string OwnerName(const CCharNode& owner) {
   int length = 0;
   const char16_t* own = owner.GetUnicodeText(&length);
   return own != nullptr ? std::u16string(own, static_cast<std::size_t>(length)) : std::u16string();
+}
+
+// An array node that the line reading reads as brackets typed around its one row (the
+// speech library's rule, asked of the node's reading markup, written into doc): its
+// markup; null for any other node.
+xml::Node BracketedRowMarkup(const CCharNode& node, xml::Document doc) {
+  if (node.links.FindLink(LK_ARRAY) == nullptr) return {};
+  WriterOptions options;
+  options.readMode = 1;
+  xml::Node written;
+  if (GetNodeXml(node, written, doc, false, options) != 0 || written.isNull() || !IsBracketedRow(written)) return {};
+  return written;
+}
+
+// The node that closes the row of a bracketed-row array (its closing bracket); null for
+// any other node. The scripts of such an array are the closing bracket's, where they are
+// drawn and where the line reading says them.
+const CCharNode* ClosingBracketOf(const CCharNode& owner) {
+  const CCharNodes* row = owner.links.FindLink(LK_ARRAY);
+  if (row == nullptr || row->GetCount() == 0) return nullptr;
+  return BracketedRowMarkup(owner, xml::Document::null()).isNull() ? nullptr : row->GetLast();
+}
+
+// A caret at the end of a bracketed row (its closing bracket, or the row's end just
+// before it) reads as the line reading reads that bracket; true when node stands there,
+// with the bracket's unit in *bracket.
+bool ClosingBracketAt(const CCharNode& node, xml::Document doc, xml::Node* bracket) {
+  if (node.GetLinkKind() != LK_ARRAY || node.parent == nullptr) return false;
+  const CCharNode* owner = node.GetParentNode();
+  const int count = node.parent->GetCount();
+  const bool atEnd = node.index == count - 1 || (node.index == count - 2 && node.GetCharCode() == U'\n');
+  if (owner == nullptr || !atEnd) return false;
+  const xml::Node array = BracketedRowMarkup(*owner, doc);
+  if (array.isNull()) return false;
+  *bracket = BracketedRowBracket(array, true);
+  return !bracket->isNull();
 }
 
 bool IsFramed(const CCharNode& owner) { return owner.HasCodeFlag4000() || owner.HasCodeFlag8000(); }
@@ -255,7 +292,8 @@ std::u16string BuildInsidePhrase(const CCharNode* node) {
   const CCharNode* owner = node->GetParentNode();
   std::u16string symbol;
   if (owner != nullptr) {
-    symbol = OwnerName(*owner);
+    const CCharNode* closing = ClosingBracketOf(*owner);
+    symbol = OwnerName(closing != nullptr ? *closing : *owner);
     if (!symbol.empty()) symbol += Text(&QRDSTR_SymbolPartJoiner);
   }
   const int kind = node->GetLinkKind();
@@ -292,7 +330,8 @@ std::u16string BuildEndPhrase(const CCharNode* node) {
   // placeholder.
   if (previous->GetCodeDataForDisplay(true) != nullptr && owner->GetCodeDataForDisplay(true) != nullptr) {
     // The symbol's reading and the part's words are two words ("x end superscript").
-    std::u16string symbol = SymbolReading(*owner).value_or(std::u16string());
+    const CCharNode* closing = ClosingBracketOf(*owner);
+    std::u16string symbol = SymbolReading(closing != nullptr ? *closing : *owner).value_or(std::u16string());
     if (!symbol.empty()) symbol += u' ';
     if (const PartPhrase* part = FindPart(kPlainPartPhrases, kind)) return Text(part->end);
     if (kind == LK_LSUP || kind == LK_LLSUP) {
@@ -351,7 +390,19 @@ void ReadNodeAtCaret(const CCharNode* caret, const CLineBlock&, bool byWord, boo
   if (GetNodeXml(*caret, written, doc, false, options) != 0 || written.isNull()) return;
 
   std::u16string prefix = withEndPhrase ? BuildEndPhrase(caret) : std::u16string();
-  if ((written.isElementNamed(u"MathArray") || written.isElementNamed(u"marray")) && written.hasChildNodes()) {
+  // A bracket is read by its group's definitions, which say a bar of a pair as the start
+  // or the end of an absolute value or a norm.
+  int useDefinitions = 0;
+  xml::Node bracket;
+  if (ClosingBracketAt(*caret, doc, &bracket)) {
+    written = bracket;
+    useDefinitions = 1;
+  } else if (IsBracketedRow(written)) {
+    // A bracketed row stands for its opening bracket, as the line reading says it; an
+    // evaluated expression, with a closing bar only, is read through.
+    if (xml::Node opening = BracketedRowBracket(written, false); !opening.isNull()) written = opening;
+    useDefinitions = 1;
+  } else if ((written.isElementNamed(u"MathArray") || written.isElementNamed(u"marray")) && written.hasChildNodes()) {
     // An array met alone is named, not read through.
     written.setAttribute(std::string_view("rightpar"), std::string_view("empty"));
     while (xml::Node child = written.firstChild()) written.removeChild(child);
@@ -373,5 +424,6 @@ void ReadNodeAtCaret(const CCharNode* caret, const CLineBlock&, bool byWord, boo
   // line reads them, or the move would pass an exponent unheard.
   const bool withScripts = withEndPhrase && written.nodeType() == xml::NodeType::Element &&
                            !written.selectSingleNode(std::string_view("mlink|MathLink")).isNull();
-  OrvaneVXR_ReadW(written, 0, prefix.empty() ? nullptr : prefix.c_str(), withScripts ? 1 : 0);
+  if (withScripts) useDefinitions = 1;
+  OrvaneVXR_ReadW(written, 0, prefix.empty() ? nullptr : prefix.c_str(), useDefinitions);
 }

@@ -183,7 +183,10 @@ class RowWrapper {
     if (!IsWrapCandidate(line_, t, u)) return;
     RECT r = CCharRects::NodeFullRect(*t);
     OffsetRect(&r, shiftX_, 0);  // t is in the rest, not moved yet
-    if (t->IsMathNode() && t->HasCodeFlag0010()) t->kind = NK_TEXT;
+    if (t->IsMathNode() && t->HasCodeFlag0010()) {
+      t->kind = NK_TEXT;
+      KindChanged(t);
+    }
     if (r.left <= rowStartX_) return;
     if (u != nullptr && u->HasCodeFlag0010() && u->parent == t->parent) {
       StartRowAt(t, l);
@@ -191,16 +194,42 @@ class RowWrapper {
     }
     if (r.right <= rightLimit_) return;
     if (!t->IsMathKind() || t->GetDisplayLevel() < 1) {
-      // Only back to the current row's start: a break there would leave an empty row.
-      for (int j = l; j > line_.rowStarts.back(); --j) {
+      // The last break point of the row up to l; only back to the current row's start: a
+      // break there would leave an empty row.
+      const int j = LastBreakPoint(l);
+      if (j >= 0 && !line_.GetFlatNode(j)->HasCodeFlag0008()) {
         CCharNode* k = line_.GetFlatNode(j);
-        if (!IsBreakPoint(k)) continue;
-        if (k->HasCodeFlag0008()) break;
         StartRowAt(k, k->IsPicture() ? l : j);
         return;
       }
     }
     if (IsUnbreakableBlock(t) && l > line_.rowStarts.back()) StartRowAt(t, l);
+  }
+
+  // The last position of (row start, l] that is a break point, -1 when none. Every node
+  // of a row that overflows asks: the positions are looked at once each, going forwards,
+  // so a long row without a break point (a TeX run kept whole) costs time linear in its
+  // length, not its square.
+  int LastBreakPoint(int l) {
+    const int rowStart = line_.rowStarts.back();
+    if (breaksScanned_ < rowStart) breaksScanned_ = rowStart;
+    if (lastBreak_ <= rowStart) lastBreak_ = -1;
+    while (breaksScanned_ < l) {
+      ++breaksScanned_;
+      if (IsBreakPoint(line_.GetFlatNode(breaksScanned_))) lastBreak_ = breaksScanned_;
+    }
+    return lastBreak_;
+  }
+
+  // A node whose kind the scan changes inside a span may change the span's own kind,
+  // and so whether the span is a break point: the positions looked at are looked at again.
+  void KindChanged(const CCharNode* t) {
+    for (const CCharNode* owner = t->GetParentNode(); owner != nullptr; owner = owner->GetParentNode()) {
+      if (!owner->IsSpanNode()) continue;
+      breaksScanned_ = -1;
+      lastBreak_ = -1;
+      return;
+    }
   }
 
   static bool IsBreakPoint(const CCharNode* k) {
@@ -240,6 +269,10 @@ class RowWrapper {
   std::vector<int> restLefts_;
   std::vector<bool> restHas_;
   int shiftX_ = 0;
+  // The break points looked at so far: every position up to breaksScanned_, the last
+  // break point among those of the current row in lastBreak_ (-1: none).
+  int breaksScanned_ = -1;
+  int lastBreak_ = -1;
 
   CLineBlock& line_;
   const LineLayoutHolder& holder_;

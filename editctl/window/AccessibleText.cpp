@@ -1,26 +1,20 @@
 #include "editctl/window/AccessibleText.h"
 
 #include <algorithm>
-#include <exception>
 #include <unordered_map>
 
-#include "editctl/base/LineText.h"
-#include "editctl/markup/ParagraphWriter.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
-#include "editctl/model/NodeChar.h"
+#include "editctl/window/AccessibleRunText.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/EditCtrl.h"
 #include "platform/xml/Document.h"
+#include "speech/ReadingExports.h"
 
 namespace {
 
 // The lines kept to be read again after edits, the latest ones.
 constexpr std::size_t kMostForcedLines = 8;
-
-// How far ahead in a run's text a node's character is looked for: past the longest
-// TeX command that stands before the character it writes ("\begin{pmatrix}").
-constexpr std::size_t kAlignReach = 32;
 
 std::u16string NodeText(const CCharNode& node) {
   int length = 0;
@@ -35,44 +29,10 @@ bool IsPlainNode(const CCharNode& node) {
          node.StoredBoxStyle() == QLBOX_NONE && !node.HasTable() && (node.flags & NF_READCONTROL_MASK) == 0;
 }
 
-// The text of the top-level nodes [start, end) of a line as the library's line text
-// with TeX; their own characters when the markup cannot be written.
-std::u16string RunText(const CLineBlock& line, int start, int end, xml::Document& doc) {
-  try {
-    xml::Node p;
-    if (MakeParagraphElement(line, p, doc, start, end, WriterOptions{}) == 0) return LineTextWithTex(p, true);
-  } catch (const std::exception&) {
-  }
-  std::u16string text;
-  for (int i = start; i < end; ++i) text += NodeText(*line.GetItem(i));
-  return text;
-}
-
-// Gives each flat position of [flatStart, flatEnd) its offset in the run's text, which
-// begins at base: where the node's character is found, looking a short way ahead of the
-// node before it; else where the node before it stands.
-void AlignRun(const CLineBlock& line, int flatStart, int flatEnd, std::u16string_view run, int base,
-              std::vector<int>& offsets) {
-  std::size_t cursor = 0;
-  for (int f = flatStart; f < flatEnd; ++f) {
-    const CCharNode* node = line.GetFlatNode(f);
-    std::size_t at = cursor;
-    const std::u16string text = node != nullptr ? NodeText(*node) : std::u16string();
-    if (!text.empty()) {
-      std::size_t pos = 0;
-      const char32_t c = nodechar::Next(text, pos);
-      const std::u16string_view first(text.data(), pos);
-      if (c > U' ') {
-        const std::size_t found = run.substr(0, std::min(run.size(), cursor + kAlignReach)).find(first, cursor);
-        if (found != std::u16string_view::npos) {
-          at = found;
-          cursor = found + first.size();
-        }
-      }
-    }
-    offsets[static_cast<std::size_t>(f)] = base + static_cast<int>(at);
-  }
-}
+// The form formulas are given in, for every control of the library, and a count of its
+// changes, by which a control's kept lines know that they are to be built again.
+int formulaForm = kAccessibleFormulaWords;
+unsigned formulaFormChanges = 0;
 
 }  // namespace
 
@@ -98,17 +58,25 @@ std::shared_ptr<const DocumentAccessibleText::LineText> DocumentAccessibleText::
     }
     int end = i + 1;
     while (end < line.GetCount() && !IsPlainNode(*line.GetItem(end)) && !IsLineEndNode(line.GetItem(end))) ++end;
-    if (doc.isNull()) doc = xml::Document();
-    const std::u16string run = RunText(line, i, end, doc);
-    AlignRun(line, std::clamp(flatOf(i), 0, flatCount), std::clamp(flatOf(end), 0, flatCount), run,
-             static_cast<int>(text.size()), out->flatOffsets);
-    text += run;
+    const int flatStart = std::clamp(flatOf(i), 0, flatCount);
+    const int flatEnd = std::clamp(flatOf(end), 0, flatCount);
+    const AccessibleRun run = BuildAccessibleRun(line, i, end, flatStart, flatEnd, formulaForm, doc);
+    for (std::size_t k = 0; k < run.offsets.size(); ++k) {
+      out->flatOffsets[static_cast<std::size_t>(flatStart) + k] = static_cast<int>(text.size()) + run.offsets[k];
+    }
+    text += run.text;
     i = end;
   }
   return out;
 }
 
 void DocumentAccessibleText::Refresh() {
+  // Another form, or a reading that may say other words: every line is built again.
+  if (const std::pair<unsigned, unsigned> now{formulaFormChanges, ReadingGeneration()}; now != builtFor_) {
+    builtFor_ = now;
+    for (Entry& e : lines_) e.text = nullptr;
+    stale_ = true;
+  }
   const std::size_t count = static_cast<std::size_t>(control_.lines.GetCount());
   const auto lineAt = [this](std::size_t i) -> const CLineBlock* { return control_.lines.GetItem(static_cast<int>(i)); };
   const auto kept = [&](const Entry& e, std::size_t i) {
@@ -349,3 +317,13 @@ void CEditCtrl::NotifyAccessibility(bool textChanged) {
                         win::kObjIdTextProvider, win::CHILDID_SELF);
   }
 }
+
+extern "C" int Qlt_SetAccessibleFormulaForm(int form) {
+  if ((form == kAccessibleFormulaWords || form == kAccessibleFormulaLatex) && form != formulaForm) {
+    formulaForm = form;
+    ++formulaFormChanges;
+  }
+  return formulaForm;
+}
+
+extern "C" int Qlt_GetAccessibleFormulaForm() { return formulaForm; }

@@ -3,25 +3,25 @@
 //
 // The text is the lines joined by '\n'. A line's text is its characters as shown; every
 // run of nodes that are not plain characters (formulas, boxes, ruby, spans, pictures,
-// tables) is written as markup and read as the library's line text with TeX
-// (LineTextWithTex), so a formula reads as its linear TeX text, "x+1=3" or
-// "frac{1}{2}". Caret positions (line, flat position) map to offsets: a plain
-// character to its own place; a node inside a run to where its character stands in the
-// run's text (looked for a short way ahead of the character found last), else to just
-// after the character found last, so offsets never go back within a line. An offset
-// maps back to the first node at it, else to the last node before it.
+// tables) is given in the library's formula form: by default the words of its plain
+// reading ("x plus 1 equals 3"), or its LaTeX source ("$x+1=3$"), with each caret place
+// of the run mapped into that text (AccessibleRunText.h). An offset maps back to the
+// first node at it, else to the last node before it.
 //
 // Cost: nothing is built until an assistive technology asks. The text is kept per line
 // and rebuilt only for lines whose revision (CLineBlock::GetRevision) changed, or that
 // held the caret when the control reported an edit. The control reports every edit
 // (NoteChange); the first question after one looks at each line (its place and
 // revision) and builds the changed ones again, the other questions cost nothing more.
-// A document replaced without news shows at its first or last line, which are new.
+// A document replaced without news shows at its first or last line, which are new. A
+// change of the formula form, or of what the readings say (another read-setting file),
+// builds every line again.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win/AccessibleText.h"
@@ -84,4 +84,14 @@ class DocumentAccessibleText final : public win::AccessibleTextProvider {
   bool hasPublished_ = false;
   std::vector<const CLineBlock*> forced_;  // lines an edit asks to read again
   bool stale_ = true;  // the control told of an edit since the last Refresh
+  // The form's changes and the reading generation the kept lines were built with.
+  std::pair<unsigned, unsigned> builtFor_{0, 0};
 };
+
+extern "C" {
+// The form every control gives a screen reader its formulas in: 0 the words of the plain
+// reading (the default), 1 LaTeX source (AccessibleRunText.h). Any other value changes
+// nothing. The form in force.
+int Qlt_SetAccessibleFormulaForm(int form);
+int Qlt_GetAccessibleFormulaForm();
+}

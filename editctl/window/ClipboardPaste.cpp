@@ -14,6 +14,8 @@
 //   told why it did not become formulas.
 // - A text that marks no formula ("$", "\(", "\[", an environment) may still be one: a
 //   line that only makes sense as mathematics (x_1^2+\frac{a}{b}) becomes a formula.
+// - Pasted TeX nested deeper than the TeX interpreter follows keeps the deeper part as
+//   TeX source, and the user is told so, aloud and in a box, in the interface language.
 // - Pictures travel through files in a directory of this paste's own (mkdtemp), removed
 //   with everything in it when the paste ends.
 #include <stdlib.h>
@@ -33,6 +35,7 @@
 #include "editctl/base/LibraryContext.h"
 #include "editctl/base/LibraryModes.h"
 #include "editctl/base/OmlTemplates.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/markup/VersionConversion.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
@@ -396,6 +399,17 @@ Variant AutomaticVariant() {
 
 // Set by the text variant when it pasted literally; said once the paste is over.
 thread_local bool literalTextPasted = false;
+// Set when the pasted TeX nested deeper than the interpreter follows: what the user is
+// told once the paste is over.
+thread_local std::u16string pastedNestingNotice;
+
+// Pasted TeX (UTF-8) inserted at the caret.
+bool PasteTex(CEditCtrl& c, const std::string& text) {
+  xml::Node body;
+  if (!InterpretPastedTex(text, &body)) return false;
+  pastedNestingNotice = interpreterNestingNotice(IsJapaneseThreadLocale());
+  return InsertPasted(c, body, false);
+}
 
 }  // namespace
 
@@ -403,6 +417,7 @@ bool CEditCtrl::Paste(UINT format) {
   if ((styleFlags & QLS_READONLY) != 0) return false;
   const bool echo = speechEcho;
   literalTextPasted = false;
+  pastedNestingNotice.clear();
   bool pasted = false;
   {
     EchoOff echoOff(*this);
@@ -422,6 +437,11 @@ bool CEditCtrl::Paste(UINT format) {
   // Said after a text that the TeX reading would have cut was pasted as it stands.
   if (pasted && literalTextPasted && echo && IsSpeechStarted()) {
     OrvaneVXR_ReadTextW(EchoWord(EchoText::PastedAsText).c_str(), 1, 1);
+  }
+  // Part of the pasted formula stayed TeX source: a warning box whatever the echo, as the
+  // import tells it (the host says every box as it opens).
+  if (pasted && !pastedNestingNotice.empty()) {
+    MessageBoxW(hwnd, pastedNestingNotice.c_str(), u"", MB_ICONWARNING | MB_OK);
   }
   return pasted;
 }
@@ -460,10 +480,7 @@ bool CEditCtrl::PasteUnicodeText() {
   const std::optional<std::u16string> text = GetClipboardUnicodeText(CF_UNICODETEXT);
   if (!text || text->empty()) return false;
   if (Qlt_GetUseTexInterpreter() != 0 && text::IsAnsiRepresentable(*text)) {
-    if (!TexReadingLosesText(*text)) {
-      xml::Node body;
-      return InterpretPastedTex(text::Utf16ToUtf8(*text), &body) && InsertPasted(*this, body, false);
-    }
+    if (!TexReadingLosesText(*text)) return PasteTex(*this, text::Utf16ToUtf8(*text));
     literalTextPasted = true;
   }
   xml::Document doc;
@@ -473,8 +490,7 @@ bool CEditCtrl::PasteUnicodeText() {
 bool CEditCtrl::PasteText() {
   const std::optional<std::string> text = NarrowText(CF_TEXT);
   if (!text || text->empty()) return false;
-  xml::Node body;
-  return InterpretPastedTex(*text, &body) && InsertPasted(*this, body, false);
+  return PasteTex(*this, *text);
 }
 
 bool CEditCtrl::PasteBitmap() {

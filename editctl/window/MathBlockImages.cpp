@@ -85,7 +85,8 @@ void Unwrap(const xml::Node& element) {
 }
 
 // A fresh document holding the source's head and its body's attributes, with every
-// block as the one content of its own paragraph (a paragraph size kept) and no spans.
+// block as the one content of its own paragraph (a paragraph size kept), no spans and
+// no line ends.
 // Returns the new body.
 xml::Node BuildPictureDocument(const xml::Node& source, const CMathBlockList& blocks, xml::Document& fresh) {
   Qlt_GetOrvaneDoc(&fresh);  // on failure the document stays empty and the lookups below raise
@@ -109,6 +110,10 @@ xml::Node BuildPictureDocument(const xml::Node& source, const CMathBlockList& bl
     p.appendChild(block.cloneNode(true));
   }
   for (const xml::Node& span : body.selectNodes(std::string_view(".//span"))) Unwrap(span);
+  // A line end inside a formula is where its source line ended (TeX reads it as a
+  // space): the picture holds the whole formula on one line, and each block stays one
+  // line of the holder, so that the k-th picture is the k-th block's.
+  for (const xml::Node& br : body.selectNodes(std::string_view(".//br"))) br.parentNode().removeChild(br);
   return body;
 }
 

@@ -601,8 +601,12 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
   if (caret == nullptr) caret = owner_.GetNodeAt(r.startLine, r.startIndex);
   if (caret == nullptr && lines.GetItem(0) != nullptr) caret = lines.GetItem(0)->GetFlatNode(0);
   CCharNode* anchor = caret;
+  // A range deleted again selects nothing: its recorded end names a node the deletion
+  // left standing, and a selection out to it would keep a script the deletion emptied,
+  // which the caret's next move drops before the next record is taken.
+  const bool deletedAgain = forwards && r.kind == UNDO_DELETE_RANGE;
   if (r.kind != UNDO_INSERT_NODE && r.kind != UNDO_DELETE_NODE && r.kind != UNDO_NODE_CODE &&
-      r.kind != UNDO_PICTURE && r.kind != UNDO_LINE_BREAK) {
+      r.kind != UNDO_PICTURE && r.kind != UNDO_LINE_BREAK && !deletedAgain) {
     if (CCharNode* o = owner_.GetNodeAt(r.endLine, r.endIndex)) anchor = o;
   }
   owner_.caretNode = caret;

@@ -237,7 +237,14 @@ int QtHostAccessible::offsetAtPoint(const QPoint& point) const {
 void QtHostAccessible::scrollToSubstring(int, int) {}
 
 QString QtHostAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-  *startOffset = *endOffset = offset;
+  AccessibleTextProvider* provider = Provider();
+  const int count = provider ? provider->CharacterCount() : 0;
+  if (offset < 0 || offset > count) {
+    *startOffset = *endOffset = -1;
+  } else {
+    *startOffset = 0;
+    *endOffset = count;
+  }
   return QString();
 }
 

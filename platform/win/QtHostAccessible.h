@@ -68,7 +68,10 @@ class QtHostAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
   // The window keeps its caret in view by itself; nothing scrolls to a range it does not
   // select.
   void scrollToSubstring(int startIndex, int endIndex) override;
-  // No text attributes are offered: the range is the offset alone.
+  // No text attributes are offered, so the whole text is one run of them: a screen
+  // reader builds what it says of a line from the runs that cover it (Orca said every
+  // line without its last character while the run was the offset alone). An offset
+  // outside the text has no run (-1, -1).
   QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
   // Posts what changed since the last call: the text, then the selection, then the caret.

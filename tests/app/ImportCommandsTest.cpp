@@ -5,6 +5,7 @@
 // dialog run by its script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +173,29 @@ TEST_F(ImportCommandsTest, AFileTooLargeForTheFreeMemoryIsRefusedBeforeItIsRead)
   EXPECT_TRUE(app::ImportLatexFile(*app_, tex));
   free.reset();
   EXPECT_TRUE(app::AvailableMemory().has_value()) << "this machine tells its free memory";
+}
+
+// A formula nested deeper than the interpreter follows is imported with the rest kept as
+// TeX, and the user is told so after hearing the import, aloud and in a warning box.
+TEST_F(ImportCommandsTest, LatexNestedPastTheLimitIsTold) {
+  ASSERT_TRUE(Start());
+  ui::ScopedMessageBoxPresenter boxScope(boxes_);
+  std::string nested = "\\[";
+  for (int i = 0; i < 100; ++i) nested += "\\frac{1}{";
+  nested += "x" + std::string(100, '}') + "\\]\n";
+  ClearSpoken();
+  boxes_.Answer(IDOK);
+  ASSERT_TRUE(app::ImportLatexFile(*app_, WriteTex("nested.tex", nested).string()));
+  const std::string notice = "数式の入れ子が深すぎます。63段目から先はTeXのソースのまま残しています。";
+  ASSERT_EQ(boxes_.Asked().size(), 1u);
+  EXPECT_EQ(text::Utf16ToUtf8(boxes_.Asked()[0].text), notice);
+  EXPECT_NE(boxes_.Asked()[0].type & MB_ICONWARNING, 0u);
+  const std::vector<std::string> said = Spoken();
+  const auto imported = std::find(said.begin(), said.end(), "nested.tex を読み込みました");
+  ASSERT_NE(imported, said.end());
+  // The box is said as it opens, its button after its text.
+  EXPECT_NE(std::find_if(imported, said.end(), [&](const std::string& s) { return s.rfind(notice, 0) == 0; }),
+            said.end());
 }
 
 TEST_F(ImportCommandsTest, AppendAddsTheBodyAndAnEmptyBodyChangesNothing) {

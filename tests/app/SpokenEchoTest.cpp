@@ -4,6 +4,7 @@
 // language, or a sign that is no word (a "▲", a voice mark) shows.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -21,7 +22,10 @@
 #include "app/Bars.h"
 #include "app/MainFrame.h"
 #include "app/SpeechCommands.h"
+#include "app/OrvaneEd2View.h"
 #include "app/ViewCommands.h"
+#include "editctl/window/AccessibleRunText.h"
+#include "editctl/window/AccessibleText.h"
 #include "platform/text/Encoding.h"
 #include "editctl/dialogs/PictureSettingDialog.h"
 #include "platform/ui/DialogPresenter.h"
@@ -309,6 +313,77 @@ TEST_P(SpokenEchoTest, ASpeechOptionChosenAgainSaysTheModeInForce) {
   for (const auto& option : options) {
     EXPECT_EQ(AfterCommand(static_cast<UINT>(option.command)), Words({option.heard})) << option.command;
   }
+}
+
+// Each read mode chosen in the menu is announced by the name the menu gives it.
+TEST_P(SpokenEchoTest, ReadModesAreAnnouncedByTheirMenuNames) {
+  StartOn();
+  const struct {
+    int command;
+    Heard heard;
+  } modes[] = {
+      {app::ID_SPEECH_READ_PLAIN, {"簡易読みモード", "plain reading mode"}},
+      {app::ID_SPEECH_READ_SMOOTH, {"なめらか読み", "smooth mode"}},
+      {app::ID_SPEECH_READ_DETAILED, {"詳細読みモードにしました", "switched to detailed reading mode"}},
+  };
+  for (const auto& mode : modes) {
+    EXPECT_EQ(AfterCommand(static_cast<UINT>(mode.command)), Words({mode.heard})) << mode.command;
+  }
+}
+
+// Ctrl+F7 silences the program's echo of moves and edits, so that a screen reader speaks
+// alone, and brings it back; each way is said, the reading commands speak all along, the
+// menu shows the switch and the next start keeps it.
+TEST_P(SpokenEchoTest, TheEchoSwitchSilencesMovesAndEditsButNotReadings) {
+  StartOn();
+  const auto checked = [this] {
+    return Frame().Router().Update(static_cast<int>(app::ID_SPEECH_ECHO_SWITCH)).Check().value_or(-1);
+  };
+  EXPECT_EQ(AfterKey(Qt::Key_Right), Words({{"o", "o"}}));
+  EXPECT_EQ(checked(), BST_CHECKED);
+  EXPECT_EQ(AfterKey(Qt::Key_F7, Qt::ControlModifier), Words({{"読み上げ切り替え オフ", "Speech Echo off"}}));
+  EXPECT_EQ(checked(), BST_UNCHECKED);
+  EXPECT_EQ(AfterKey(Qt::Key_Right), Said{});
+  EXPECT_EQ(AfterTyping("a"), Said{});
+  EXPECT_EQ(AfterKey(Qt::Key_Home), Said{});
+  EXPECT_EQ(AfterKey(Qt::Key_7, Qt::ControlModifier),
+            Words({{"Noates on linear equations. 改行", "Noates on linear equations. new line"}}));
+
+  End();
+  ASSERT_TRUE(Start({Fixture()}, true));
+  ShowAndFocus();
+  Settle();
+  EXPECT_EQ(AfterKey(Qt::Key_Right), Said{}) << "kept for the next start";
+  EXPECT_EQ(AfterKey(Qt::Key_F7, Qt::ControlModifier), Words({{"読み上げ切り替え オン", "Speech Echo on"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Right), Words({{"t", "t"}}));
+}
+
+// A screen reader is given formulas as the words of the plain reading, or, chosen in the
+// Speech menu, as LaTeX source; the choice is said and kept for the next start.
+TEST_P(SpokenEchoTest, ScreenReadersGetFormulasAsWordsOrAsLatexChosenInTheMenu) {
+  StartOn();
+  const auto secondLine = [this] {
+    QAccessibleInterface* document = QAccessible::queryAccessibleInterface(Frame().GetActiveView()->Host());
+    QAccessibleTextInterface* text = document != nullptr ? document->textInterface() : nullptr;
+    if (text == nullptr) return std::string("<no text>");
+    int start = 0, end = 0;
+    return text->textAtOffset(30, QAccessible::LineBoundary, &start, &end).toStdString();
+  };
+  EXPECT_EQ(secondLine(), In({"Solve エックス プラス 1 イコール 3 for x.\n", "Solve x plus 1 equals 3 for x.\n"}));
+  EXPECT_EQ(AfterCommand(app::ID_SCREEN_READER_LATEX),
+            Words({{"スクリーンリーダーに数式をLaTeXで渡す オン", "Formulas as LaTeX for Screen Readers on"}}));
+  EXPECT_EQ(secondLine(), "Solve $x+1=3$ for x.\n");
+  EXPECT_EQ(Frame().Router().Update(app::ID_SCREEN_READER_LATEX).Check().value_or(-1), BST_CHECKED);
+
+  End();
+  Qlt_SetAccessibleFormulaForm(kAccessibleFormulaWords);  // as a new process starts
+  ASSERT_TRUE(Start({Fixture()}, true));
+  ShowAndFocus();
+  Settle();
+  EXPECT_EQ(secondLine(), "Solve $x+1=3$ for x.\n") << "kept for the next start";
+  EXPECT_EQ(AfterCommand(app::ID_SCREEN_READER_LATEX),
+            Words({{"スクリーンリーダーに数式をLaTeXで渡す オフ", "Formulas as LaTeX for Screen Readers off"}}));
+  EXPECT_EQ(secondLine(), In({"Solve エックス プラス 1 イコール 3 for x.\n", "Solve x plus 1 equals 3 for x.\n"}));
 }
 
 // The command list that the backslash opens reads each symbol by its reading, never by

@@ -5,6 +5,9 @@
 // the plain reading (acceptance/spoken-formulas-plain.tsv). Nothing spoken may carry a code
 // table name ("leftpar", "infty") and, in the English interface, no Japanese at all.
 //
+// The same for the caret's echo, key by key, where the echo of a structure has its own
+// rule (acceptance/caret-echo-brackets.tsv: brackets around one row).
+//
 // The keys are real key events of the program's own window (SAYVANE_KEYS), its speech is
 // recorded into a file (SAYVANE_SPEECH=record:), one utterance a line. Before each line's
 // reading Ctrl+F1 says where the caret is; that utterance, which holds the line number,
@@ -243,6 +246,105 @@ TEST_P(SpokenFormulasTest, EachLineIsReadAsATeacherWouldReadIt) {
     }
   }
 }
+
+// One line of the echo table: its markup, the keys pressed from its start, and what each
+// key makes the program say, in each language.
+struct EchoLine {
+  std::string markup[2];
+  QStringList keys;
+  std::vector<std::string> heard[2];
+  int number = 0;
+};
+
+std::vector<std::string> SplitEchoes(const std::string& text) {
+  std::vector<std::string> echoes;
+  std::size_t start = 0;
+  for (std::size_t bar; (bar = text.find(" | ", start)) != std::string::npos; start = bar + 3) {
+    echoes.push_back(Collapsed(text.substr(start, bar - start)));
+  }
+  echoes.push_back(Collapsed(text.substr(start)));
+  return echoes;
+}
+
+// The table: markup, the Japanese document's markup ("=" for the same), the keys
+// separated by blanks, the echoes of the keys in Japanese and in English, separated by
+// " | "; '#' starts a comment line.
+std::vector<EchoLine> ReadEchoTable(const fs::path& table) {
+  std::vector<EchoLine> lines;
+  int number = 0;
+  for (const std::string& text : SplitLines(ReadWholeFile(table))) {
+    ++number;
+    if (text.empty() || text[0] == '#') continue;
+    const std::vector<std::string> fields = SplitTabs(text);
+    if (fields.size() != 5) {
+      ADD_FAILURE() << table << ":" << number << ": five fields separated by tabs expected";
+      continue;
+    }
+    EchoLine line;
+    line.markup[kEnglish] = fields[0];
+    line.markup[kJapanese] = fields[1] == "=" ? fields[0] : fields[1];
+    line.keys = QString::fromStdString(fields[2]).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    line.heard[kJapanese] = SplitEchoes(fields[3]);
+    line.heard[kEnglish] = SplitEchoes(fields[4]);
+    line.number = number;
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+class CaretEchoTest : public ::testing::TestWithParam<Language> {};
+
+TEST_P(CaretEchoTest, BracketsAroundOneRowAreEchoedAsTheLineReadingSaysThem) {
+  const Language language = GetParam();
+  const fs::path table = fs::path(SAYVANE_FIXTURES_DIR) / "acceptance/caret-echo-brackets.tsv";
+  const std::vector<EchoLine> lines = ReadEchoTable(table);
+  ASSERT_FALSE(lines.empty());
+  const fs::path root =
+      fs::path(SAYVANE_TEST_OUTPUT_DIR) / (language == kJapanese ? "caret-echo-ja" : "caret-echo-en");
+  fs::remove_all(root);
+  fs::create_directories(root / "config/Brisvale");
+  std::ofstream(root / "config/Brisvale/Sayvane.ini", std::ios::binary)
+      << "[Settings]\r\nLanguage=" << (language == kJapanese ? "Japanese" : "English") << "\r\n";
+  const fs::path document = root / "brackets.oml";
+  {
+    std::ofstream out(document, std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><head><title>brackets</title>"
+           "</head><body>\n";
+    for (const EchoLine& line : lines) out << "<p>" << line.markup[language] << "</p>\n";
+    out << "</body></OrvaneDocument>\n";
+  }
+  // A move is read once the keys rest; End then Right goes on to the next line's start.
+  QStringList keys;
+  for (const EchoLine& line : lines) {
+    keys << QStringLiteral("Ctrl+F1");
+    for (const QString& key : line.keys) keys << key << QStringLiteral("wait:300");
+    keys << QStringLiteral("End") << QStringLiteral("Right") << QStringLiteral("wait:300");
+  }
+  const fs::path said = root / "said.txt";
+  test_support::RunOffscreenProgram(document, root / "config", said, keys, std::chrono::minutes(5));
+  std::vector<std::vector<std::string>> parts(lines.size());
+  int current = 0;
+  for (const std::string& utterance : SplitLines(ReadWholeFile(said))) {
+    if (const int number = CaretLineNumber(utterance); number > 0) {
+      current = number;
+      continue;
+    }
+    if (current >= 1 && current <= static_cast<int>(lines.size())) parts[current - 1].push_back(Collapsed(utterance));
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::vector<std::string>& expected = lines[i].heard[language];
+    std::vector<std::string> got = parts[i];
+    if (got.size() > expected.size()) got.resize(expected.size());  // then the words of End and Right
+    std::string all;
+    for (const std::string& utterance : parts[i]) all += "\n    " + utterance;
+    EXPECT_EQ(got, expected) << table.filename().string() << ":" << lines[i].number << "\n  heard:" << all;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, CaretEchoTest, ::testing::Values(kJapanese, kEnglish),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                           return std::string(info.param == kJapanese ? "Japanese" : "English");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Interfaces, SpokenFormulasTest,
                          ::testing::Combine(::testing::Values(kJapanese, kEnglish), ::testing::Values(0, 1)),

@@ -316,8 +316,8 @@ TEST_F(BrailleLibraries, RefusesNonOmlFilesAndTheSourceAsTarget) {
 }
 
 // UEB of characters the braille tables do not know: mathematical and full-width letters
-// are their plain letters; anything else is the transcriber-defined sign, never
-// liblouis's escape text, and a closing transcriber's note names it.
+// are their plain letters; anything else is a transcriber-defined sign of its own, never
+// liblouis's escape text, and a closing transcriber's note names each beside its sign.
 TEST_F(BrailleLibraries, UebWritesUnknownCharactersAsAMarkedSign) {
   ASSERT_EQ(GlyphbankPack_Initialize(), 1);
   ASSERT_EQ(XMLConverter_Initialize(), 1);
@@ -334,16 +334,18 @@ TEST_F(BrailleLibraries, UebWritesUnknownCharactersAsAMarkedSign) {
     EXPECT_EQ(ueb("<p><mblock><munit>\xF0\x9D\x91\xA5</munit>=<munit>\xEF\xBC\x92</munit></mblock></p>", grade),
               ueb("<p><mblock><munit>x</munit>=<munit>2</munit></mblock></p>", grade));
   }
-  // U+EBDD (private use) in text and in a formula, U+1F600 in text: each is the sign, and
-  // the note lists each once, by code, in liblouis's grade 1 braille of "U+EBDD U+1F600".
+  // U+EBDD (private use) in text and in a formula, U+1F600 in text: each has its sign,
+  // the first UEB's first transcriber-defined symbol, the second its second, and the note
+  // names each once, by its Unicode name or, without one, by its code (liblouis's grade 1
+  // braille of "U+EBDD" and "grinning face").
   const std::string file = ueb("<p>a \xEE\xAF\x9D b \xF0\x9F\x98\x80</p><p><mblock>x+\xEE\xAF\x9D</mblock></p>", 1);
   EXPECT_EQ(file.find("'\\"), std::string::npos) << file;
   const std::vector<std::string> lines = FileLines(file);
-  ASSERT_EQ(lines.size(), 3u) << file;
-  EXPECT_EQ(lines[0], "  A @# B @#");  // a paragraph begins in cell 3
+  ASSERT_EQ(lines.size(), 4u) << file;
+  EXPECT_EQ(lines[0], "  A @# B ^#");  // a paragraph begins in cell 3
   EXPECT_NE(lines[1].find("@#"), std::string::npos);
-  // lou_translate --forward en-ueb-g1.ctb: "U+EBDD U+1F600" -> ,u"6,,ebdd ,u"6#a,f#fjj
-  EXPECT_EQ(lines[2], "@.<@# ,U\"6,,EBDD ,U\"6#A,F#FJJ@.>");
+  EXPECT_EQ(lines[2], "@.<@# ,U\"6,,EBDD");
+  EXPECT_EQ(lines[3], "^# GRINNING FACE@.>");
   GlyphbankPack_Terminate();
 }
 

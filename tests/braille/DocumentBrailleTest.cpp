@@ -114,6 +114,9 @@ TEST(DocumentBraille, FormulaInTextHasABlankOnEachSide) {
                             KanaToBraille(u"を").cells);
 }
 
+// In the file each row of a matrix begins a line of its own, under the first row (the
+// formula indicator and the paragraph's indent before that one); on the braille line the
+// rows are parted by one blank.
 TEST(DocumentBraille, MatrixRowsStartNewLinesInTheFileAndAreBlanksOnTheLine) {
   if (!FormulasLanded()) GTEST_SKIP() << "formula braille not built yet";
   const xml::Document d = Parse(
@@ -123,7 +126,7 @@ TEST(DocumentBraille, MatrixRowsStartNewLinesInTheFileAndAreBlanksOnTheLine) {
   const std::u32string row2 = Cells({"1-2-6", "3-4-5-6", "1-4", "0", "3-4-5-6", "1-4-5", "3-4-5"});
   const DocumentBrailleResult r = DocumentToJapaneseBraille(d);
   ASSERT_TRUE(r.ok()) << r.error;
-  EXPECT_EQ(r.lines, (std::vector<std::u32string>{std::u32string(2, kBlank) + row1, row2}));
+  EXPECT_EQ(r.lines, (std::vector<std::u32string>{std::u32string(2, kBlank) + row1, std::u32string(3, kBlank) + row2}));
   const DocumentBrailleResult line = LineToJapaneseBraille(d.selectSingleNode(std::string_view("//p")));
   EXPECT_EQ(line.lines.at(0), row1 + kBlank + row2);
 }

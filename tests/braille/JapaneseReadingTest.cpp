@@ -10,6 +10,7 @@
 
 #include "braille/JapaneseReading.h"
 #include "braille/KanaBraille.h"
+#include "braille/ReadingRules.h"
 #include "platform/text/Encoding.h"
 
 namespace braille {
@@ -156,6 +157,40 @@ TEST(JapaneseReading, SentencesCellByCell) {
                     << CellsText(braille.cells);
     }
   }
+}
+
+// The sound-change tables (data/braille/ja-counters.tsv, ja-words.tsv) are read whole:
+// a record with a column missing would silently drop its rule. Their readings are the
+// katakana braille writes.
+TEST(JapaneseReading, SoundChangeTablesAreReadWhole) {
+  EXPECT_EQ(ReadingRulesError(), "");
+  ASSERT_FALSE(WordReadings().empty());
+  for (const WordReading& word : WordReadings()) {
+    EXPECT_TRUE(KanaToBraille(text::Utf8ToUtf16(word.written)).ok()) << word.written;
+  }
+  // A counter after each kind of number, by the table: 1 3 4 6 8, the tens, hundreds,
+  // thousands and ten thousands, a decimal, 何; after a letter only where the table says.
+  const struct {
+    const char16_t* counter;
+    const char* reads;  // as the dictionary reads it
+    const char16_t* number;
+    const char16_t* written;
+  } cases[] = {
+      {u"本", "ホン", u"1", u"ポン"},     {u"本", "ホン", u"2", u"ホン"},     {u"本", "ホン", u"3", u"ボン"},
+      {u"本", "ホン", u"4", u"ホン"},     {u"本", "ホン", u"6", u"ポン"},     {u"本", "ホン", u"8", u"ポン"},
+      {u"本", "ホン", u"10", u"ポン"},    {u"本", "ホン", u"30", u"ポン"},    {u"本", "ホン", u"31", u"ポン"},
+      {u"本", "ホン", u"300", u"ポン"},   {u"本", "ホン", u"3000", u"ボン"},  {u"本", "ホン", u"1,000", u"ボン"},
+      {u"本", "ホン", u"20000", u"ボン"}, {u"本", "ホン", u"3マン", u"ボン"}, {u"本", "ホン", u"2.5", u"ホン"},
+      {u"本", "ホン", u"0.1", u"ポン"},   {u"本", "ホン", u"何", u"ボン"},    {u"分", "フン", u"4", u"プン"},
+      {u"分", "フン", u"5", u"フン"},     {u"匹", "ヒキ", u"1", u"ピキ"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::Utf16ToUtf8(CounterReading(c.counter, c.reads, {c.number})), text::Utf16ToUtf8(c.written))
+        << text::Utf16ToUtf8(c.number) << text::Utf16ToUtf8(c.counter);
+  }
+  EXPECT_EQ(CounterReading(u"棟", "ムネ", {{}, true}), u"トー");
+  EXPECT_EQ(CounterReading(u"本", "ホン", {{}, true}), u"");
+  EXPECT_EQ(CounterReading(u"分", "ブン", {u"3"}), u"");  // 三分の一: a fraction, not minutes
 }
 
 TEST(JapaneseReading, MissingDictionaryIsAnErrorNotACrash) {

@@ -26,7 +26,8 @@ class CodeTableEnvironment : public ::testing::Environment {
 const auto* const kCodeTable = ::testing::AddGlobalTestEnvironment(new CodeTableEnvironment);
 
 // Cells from compact dot groups: "56 1346" is dots 5-6 then 1-3-4-6; "0" is a blank and
-// "/" the line break between the rows of an array.
+// "/" the line break between the rows of an array (the blanks after it put a row under
+// the first, whose formula indicator moves it one cell on).
 std::u32string Dots(std::string_view groups) {
   std::u32string cells;
   std::size_t start = 0;
@@ -111,7 +112,7 @@ TEST(MathBrailleTest, HandWorkedFormulas) {
       {"x₁₂", S("x", "rsub", U("1") + U("2")), "56 1346 2 23"},
       {"x_n", S("x", "rsub", U("n")), "56 1346 56 1345"},
       {"x^{n+1}", S("x", "rsup", U("n") + U("+") + U("1")), "56 1346 45 236 1345 26 3456 1 356"},
-      {"2×2 matrix", matrix, "56 234 3456 1 0 3456 12 156 / 126 3456 14 0 3456 145 345"},
+      {"2×2 matrix", matrix, "56 234 3456 1 0 3456 12 156 / 0 126 3456 14 0 3456 145 345"},
       {"text inside a formula", U("x") + U("かつ") + U("y"), "56 1346 2356 16 1345 2356 13456"},
       {"x ≦ y", U("x") + E("leqq") + U("y"), "56 1346 235 235 13456"},
       {"A ∩ B", U("A") + E("cap") + U("B"), "56 6 1 0 146 0 6 12"},
@@ -135,10 +136,10 @@ TEST(MathBrailleTest, HandWorkedFormulas) {
        "56 236 3456 1 0 3456 12 356"},
       {"aligned equations without brackets",
        "<marray><melem>" + U("x") + U("=") + U("1") + "</melem><melem>" + U("y") + U("=") + U("2") + "</melem></marray>",
-       "56 1346 25 25 3456 1 / 13456 25 25 3456 12"},
+       "56 1346 25 25 3456 1 / 0 13456 25 25 3456 12"},
       {"determinant", "<marray type=\"vert\"><melem>" + U("a") + E("Tab") + U("b") + "</melem><melem>" + U("c") +
            E("Tab") + U("d") + "</melem></marray>",
-       "56 1256 1 0 12 1256 / 1256 14 0 145 1256"},
+       "56 1256 1 0 12 1256 / 0 1256 14 0 145 1256"},
       {"(a+b)", "<marray type=\"parenthesis\"><melem>" + U("a") + U("+") + U("b") + "</melem></marray>",
        "56 236 1 26 12 356"},
   };
@@ -197,7 +198,7 @@ TEST(MathBrailleTest, RegressionFormulas) {
        "56 12356 1 34 12 23456"},
       {"norm of a matrix", "<marray type=\"norm\"><melem>" + U("a") + E("Tab") + U("b") + "</melem><melem>" + U("c") +
            E("Tab") + U("d") + "</melem></marray>",
-       "56 456 1256 1 0 12 456 1256 / 456 1256 14 0 145 456 1256"},
+       "56 456 1256 1 0 12 456 1256 / 0 456 1256 14 0 145 456 1256"},
   };
   for (const auto& c : cases) {
     const Converted converted = Convert(c.math);

@@ -63,7 +63,7 @@ const std::map<std::string, std::string>& ExpectedDifferences() {
       {"$\\begin{vmatrix} a & b \\\\ c & d \\end{vmatrix}$", kArrays},
       {"$\\begin{aligned} x+y &= 3 \\\\ x-y &= 1 \\end{aligned}$", kArrays},
       {"$\\begin{aligned} a &= b+c \\\\  &= d \\end{aligned}$", kArrays},
-      {"$\\begin{array}{r} 12 \\\\ 34 \\end{array}$", kArrays},
+      {"$\\begin{array}{r} 12 \\\\ +34 \\end{array}$", kArrays},
       {"$\\begin{aligned} x+y &= 3\\qquad(1) \\\\ x-y &= 1\\qquad(2) \\end{aligned}$", kNumbers},
       {"$\\begin{aligned} a &= b\\qquad(3) \\end{aligned}$", kNumbers},
       {"$\\begin{pmatrix} \\text{\\fbox{U+10000}}\\text{\\fbox{U+1000A}} \\\\ \\text{\\fbox{U+1F600}} \\end{pmatrix}$",
@@ -362,26 +362,79 @@ TEST(LatexImported, TablesWithoutTabularWriteEachCellAsALine) {
 
 // The import keeps a source line per paragraph: what spans several lines as source (an
 // amsmath display it does not read, a group, a command's arguments) is written whole.
+// An imported file's lines are written back as the source lines they were: a paragraph
+// ends only where an empty line stood, so the author's paragraphs, displays and groups
+// are what they were (each line as a paragraph of its own grew documents by up to
+// twice their pages, and broke «a\\», «\\», «b» and minipages side by side).
 TEST(LatexImported, WhatSpansSeveralSourceLinesIsWrittenWhole) {
   ExpectImportedCasesCompile("spans", {
       {"align*", "Text.\n\\begin{align*}\nx &= \\gamma + 1\\\\\ny &= \\frac{1}{2}\n\\end{align*}\nAfter.\n",
-       "Text.\n\n\\begin{align*}\nx &= \\gamma + 1\\\\\ny &= \\frac{1}{2}\n\\end{align*}\n\nAfter."},
+       "Text.\n\\begin{align*}\nx&=\\gamma+1\\\\y&=\\frac{1}{2}\n\\end{align*}\nAfter.\n\n"},
       {"multline with text", "\\begin{multline}\na+b+{}\\\\\n+c \\text{ for } x\n\\end{multline}\n",
-       "\\begin{multline}\na+b+{}\\\\\n+c \\text{ for }  x\n\\end{multline}\n\n"},
+       "\\begin{multline}\na+b+{}\\\\+c\\text{ for } x\n\\end{multline}\n\n"},
       {"align* inside gather", "\\begin{gather}\na=b\\\\\n\\begin{align*}\nc&=d\n\\end{align*}\n\\end{gather}\nEnd.\n",
-       "\\begin{gather}\na=b\\\\\n\\begin{align*}\nc&=d\n\\end{align*}\n\\end{gather}\n\nEnd."},
+       "\\begin{gather}\na=b\\\\\\begin{align*}c&=d\\end{align*}\n\\end{gather}\nEnd."},
       {"blank line before the first item", "\\begin{itemize}\n\n\\item One\n\n\\item Two\n\\end{itemize}\n",
-       "\\begin{itemize}\n\n\\item  One\n\n\\mbox{}\n\n\\item  Two"},
-      {"arguments on the next line", "\\markboth{Left}\n{Right}\nText.\n", "\\markboth{Left}\n{Right}\n\nText."},
+       "\\begin{itemize}\n\n\\item  One\n\n\\item  Two\n\\end{itemize}\n"},
+      {"arguments on the next line", "\\markboth{Left}\n{Right}\nText.\n", "\\markboth{Left}\n{Right}\nText."},
       {"group over lines", "{\\setlength{\\parindent}{0pt}\nText one\n}\n",
        "{\\setlength{\\parindent}{0pt}\nText one\n}\n"},
       {"verbatim", "Text.\n\\begin{verbatim}\na_1 & $x$ {y} 100%\n\n  \\alpha \\\\ z\n\\end{verbatim}\nAfter.\n",
-       "Text.\n\n\\begin{verbatim}\na_1 & $x$ {y} 100%\n\n  \\alpha \\\\ z\n\\end{verbatim}\n\nAfter."},
+       "Text.\n\\begin{verbatim}\na_1 & $x$ {y} 100%\n\n  \\alpha \\\\ z\n\\end{verbatim}\nAfter."},
+      {"line breaks on lines of their own", "a\\\\\n\\\\\nb\n\nc\n", "a\\\\\n\\\\\nb\n\nc\n"},
+      {"minipages side by side",
+       "\\begin{minipage}{0.4\\textwidth}\nLeft\n\\end{minipage}\n\\begin{minipage}{0.4\\textwidth}\nRight\n"
+       "\\end{minipage}\n",
+       "\\begin{minipage}{0.4\\textwidth}\nLeft\n\\end{minipage}\n\\begin{minipage}{0.4\\textwidth}\nRight\n"},
+      // Lines of the editor (no source lines) stay paragraphs of their own.
       {"two formulas side by side are no display",
        "<p><mblock><munit>x</munit></mblock><mblock><munit>y</munit></mblock></p><p>Next</p><p></p><p>Last</p>",
        "$x$$y$\n\nNext\n\n\\mbox{}\n\nLast"},
       {"definition over lines", "\\def\\boxed#1{\\vbox{\\hrule\n#1\\hrule}}\nText \\boxed{A}.\n",
-       "\\def\\boxed#1{\\vbox{\\hrule\n#1\\hrule}}\n\nText"},
+       "\\def\\boxed#1{\\vbox{\\hrule\n#1\\hrule}}\nText"},
+  });
+}
+
+// What the review of real documents found the export did to them, each compiled.
+TEST(LatexImported, FaultsFoundInRealDocumentsAreMended) {
+  ExpectImportedCasesCompile("real-faults", {
+      // "\frac" of a gather body was read as text and written "$\frac$" ("Missing }").
+      {"a gather's body is a formula", "\\begin{gather}\na=\\frac 1 2\n\\end{gather}\n", "a=\\frac{1}{2}"},
+      {"an align's relation", "\\begin{align}\nx&\\neq y\n\\end{align}\n", "x&\\neq y"},
+      // "x'_{3}^{2}" was a second superscript of x'.
+      {"primes before a superscript and a subscript", "$x'^2_3$\n", "$x'^{2}_{3}$"},
+      // A control space at a line end was written "\text{\textbackslash{}}%\".
+      {"control space at a line end", "\\[ a\\\n+ b \\]\n", "a\\ "},
+      // "\\[1ex]" became "\\\lbrack1ex\rbrack", which prints "[1ex]".
+      {"a line break with its space", "$\\begin{array}{c} a \\\\[1ex] b \\end{array}$\n", "\\\\[1ex]"},
+      {"floor brackets stretched", "$\\left\\lfloor \\frac{a}{b} \\right\\rfloor$\n",
+       "\\left\\lfloor\\frac{a}{b}\\right\\rfloor"},
+      {"bars around an array stretched", "$\\left|\\begin{array}{cc} a & b \\\\ c & d \\end{array}\\right|$\n",
+       "\\left\\vert\\begin{array}{cc}"},
+      // amsmath's \dots before a plus sign are centred: "\ldots" set them on the line.
+      {"dots between plus signs", "$a+\\dots+b$\n", "a+\\cdots+b"},
+      {"nested font groups keep their spaces", "\\textit{one \\textbf{two} three}\n",
+       "\\textit{one \\textbf{two} three}"},
+      // The editor parts a font group around the TeX source in it; \latex wants its "/".
+      {"a font group parted around TeX source is one group again",
+       "<p texline=\"1\"><i>A</i><tex>\\textendash </tex><i> user </i><tex>\\LaTeX</tex><i>/</i></p>",
+       "\\textit{A\\textendash  user \\LaTeX/}"},
+      // The editor holds a script's TeX source a character a run: the runs are one source.
+      {"TeX runs side by side are one source",
+       "<p><mblock><munit>x<mlink type=\"rsup\"><tex>\\</tex><tex>m</tex><tex>a</tex><tex>t</tex><tex>h</tex>"
+       "<tex>r</tex><tex>m</tex><tex>{d}</tex></mlink></munit></mblock></p>",
+       "$x^{\\mathrm{d}}$"},
+      // «\"\textparagraph» came back as «\"¶», whose accent took half a character.
+      {"an accent before a character beyond ASCII", "<p><tex>\\\"</tex>\u00B6 and <tex>\\'</tex>\u00E9t\u00E9</p>",
+       "\\\"{\u00B6} and \\'{\u00E9}t\u00E9"},
+      // «\LaTeX~format» came back as «\LaTeX format», the editor holding the tie as a space.
+      {"a tie after a command", "<p><tex>\\LaTeX</tex> format and <tex>\\LaTeX </tex>is</p>",
+       "\\LaTeX~format and \\LaTeX is"},
+      // A line end in an author's line is a line end, never "\newline" after \printindex.
+      {"a line end in a source line", "<p texline=\"1\"><tex>\\relax</tex><br/></p><p texline=\"1\">x</p>",
+       "\\relax\nx\n"},
+      {"verbatim spans keep their spaces", "\\verb*| a  b | and \\verb +x  y+ \\verb*  |z  |\n",
+       "\\verb*| a  b | and \\verb +x  y+ \\verb*  |z  |"},
   });
 }
 

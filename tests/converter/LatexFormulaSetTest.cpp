@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "converter/EntityForms.h"
 #include "converter/LatexOptions.h"
 #include "tests/converter/ConverterTestSupport.h"
 #include "tests/converter/LatexTestSupport.h"
@@ -162,8 +164,9 @@ void ExpectSameStructures(const SetRun& run, const std::map<int, std::string>& i
 }
 
 // The tokens of a formula that carry its meaning: commands and characters, each symbol
-// by the one name the export gives it; braces, blanks and the stretching of delimiters
-// (\left, \right and their empty "."), which the export may add, left out.
+// by the one name the export gives it; braces, blanks and the size of delimiters
+// (\left, \right and their empty ".", which the export may add, and the sizes \big ..
+// \Biggr, which the editor reads as the delimiter, as tall as what it encloses) left out.
 std::vector<std::string> MeaningTokens(std::string_view formula) {
   static const std::map<std::string, std::string, std::less<>> kSameSymbol = {
       {"\\to", "\\rightarrow"},       {"\\le", "\\leq"},          {"\\ge", "\\geq"},
@@ -173,7 +176,12 @@ std::vector<std::string> MeaningTokens(std::string_view formula) {
       {"\\iff", "\\Longleftrightarrow"}, {"\\implies", "\\Longrightarrow"}, {"\\land", "\\wedge"},
       {"\\lor", "\\vee"},
       // Two glyphs that are one symbol of the editor, written in the symbol's one form.
-      {"\\colon", ":"}, {"\\varnothing", "\\emptyset"}};
+      {"\\colon", ":"}, {"\\varnothing", "\\emptyset"},
+      // The editor's one bar accent.
+      {"\\bar", "\\overline"}};
+  static const std::set<std::string, std::less<>> kSizes = {
+      "\\left", "\\right", "\\big",  "\\Big",  "\\bigg",  "\\Bigg",  "\\bigl",  "\\Bigl",  "\\biggl",
+      "\\Biggl", "\\bigr", "\\Bigr", "\\biggr", "\\Biggr", "\\bigm", "\\Bigm", "\\biggm", "\\Biggm"};
   std::vector<std::string> tokens;
   bool afterStretch = false;
   for (std::size_t i = 0; i < formula.size();) {
@@ -191,7 +199,7 @@ std::vector<std::string> MeaningTokens(std::string_view formula) {
     std::string token(formula.substr(i, length));
     i += length;
     if (token == " " || token == "{" || token == "}" || token == "\n") continue;
-    if (token == "\\left" || token == "\\right") {
+    if (kSizes.contains(token)) {
       afterStretch = true;
       continue;
     }
@@ -294,6 +302,52 @@ TEST(LatexFormulaSet, JapaneseSentencesWithFormulasCompileWithPlatexAndComeBackA
   EXPECT_EQ(CompileErrors(run, "platex", set), "") << "see " << (run.folder / "japanese.log");
   EXPECT_EQ(RunIn(run.folder, "dvipdfmx japanese.dvi"), 0);
   EXPECT_TRUE(fs::exists(run.folder / "japanese.pdf"));
+}
+
+}  // namespace
+
+namespace {
+
+// The commands that formulas of a TeX text keep as TeX runs (each run's first command).
+std::set<std::string> TexRunCommands(const std::string& tex) {
+  std::set<std::string> commands;
+  xml::Node body;
+  if (!interpretTEXSTRtoXMLDOM(tex.c_str(), &body)) return commands;
+  for (const xml::Node& formula : tex_test::Elements(body, u"mblock")) {
+    for (const xml::Node& run : tex_test::Elements(formula, u"tex")) {
+      const std::string source = Utf8(run.text());
+      const std::size_t at = source.find('\\');
+      if (at == std::string::npos) continue;
+      std::size_t end = at + 1;
+      while (end < source.size() && std::isalpha(static_cast<unsigned char>(source[end])) != 0) ++end;
+      if (end > at + 1) commands.insert(source.substr(at, end - at));
+    }
+  }
+  return commands;
+}
+
+// Every command that names a character of the code table (some entity's LaTeX form is
+// that command) translates: the formulas of both sets keep none as TeX source, so that
+// the editor reads them as the symbols, accents and alphabets they are.
+TEST(LatexFormulaSet, NoFormulaKeepsAsSourceACommandTheTablesCarry) {
+  std::set<std::string> carried;
+  for (const std::string& name : converter::EntityFormNames()) {
+    const converter::EntityForm* form = converter::FindEntityForm(name);
+    if (form != nullptr && form->latexMath.size() > 1 && form->latexMath[0] == '\\' &&
+        form->latexMath.find_first_of("{ ") == std::string::npos) {
+      carried.insert(form->latexMath);
+    }
+  }
+  ASSERT_GT(carried.size(), 300U);
+  std::string kept;
+  for (const auto& [file, displayed] : {std::pair<const char*, bool>{"formulas.txt", true}, {"formulas-ja.txt", false}}) {
+    for (const std::string& line : ReadSet(kSets / file)) {
+      for (const std::string& command : TexRunCommands(displayed ? "\\[" + line + "\\]" : line)) {
+        if (carried.contains(command)) kept += std::string(file) + ": " + command + " in " + line + "\n";
+      }
+    }
+  }
+  EXPECT_EQ(kept, "");
 }
 
 }  // namespace

@@ -119,12 +119,26 @@ TEST(LatexFormulas, WrittenAsAPersonWouldWriteThem) {
       {"pmatrix", "<marray type=\"parenthesis\"><melem>" + U("1") + E("Tab") + U("2") + "</melem><melem>" + U("3") +
                       E("Tab") + U("4") + "</melem></marray>",
        "\\begin{pmatrix} 1 & 2 \\\\ 3 & 4 \\end{pmatrix}"},
-      {"vmatrix", "<marray type=\"vert\"><melem>" + U("a") + "</melem></marray>", "\\begin{vmatrix} a \\end{vmatrix}"},
+      {"vmatrix", "<marray type=\"vert\"><melem>" + U("a") + "</melem><melem>" + U("b") + "</melem></marray>",
+       "\\begin{vmatrix} a \\\\ b \\end{vmatrix}"},
+      // One row in brackets is what \left| ... \right| makes: no determinant.
+      {"bracketed row", "<marray type=\"vert\"><melem>" + U("x") + E("minus") + U("1") + "</melem></marray>",
+       "\\left| x-1 \\right|"},
+      {"bracketed row with its power",
+       "<marray type=\"parenthesis\"><melem>" + U("x") + U("+") + U("1") + "</melem>" + L("rsup", U("2")) + "</marray>",
+       "\\left( x+1 \\right)^{2}"},
+      {"a matrix keeps its scripts",
+       "<marray type=\"parenthesis\"><melem>" + U("1") + E("Tab") + U("2") + "</melem>" + L("rsup", U("T")) + "</marray>",
+       "\\begin{pmatrix} 1 & 2 \\end{pmatrix}^{T}"},
       {"cases", "<marray type=\"curly\" rightpar=\"empty\"><melem>" + U("x") + E("Tab") + U("1") +
                     "</melem></marray>",
        "\\begin{cases} x & 1 \\end{cases}"},
       {"mixed delimiters", "<marray type=\"parenthesis\" rightpar=\"bracket\"><melem>" + U("a") + "</melem></marray>",
-       "\\left( \\begin{matrix} a \\end{matrix} \\right]"},
+       "\\left( a \\right]"},
+      {"mixed delimiters around a matrix",
+       "<marray type=\"parenthesis\" rightpar=\"bracket\"><melem>" + U("a") + "</melem><melem>" + U("b") +
+           "</melem></marray>",
+       "\\left( \\begin{matrix} a \\\\ b \\end{matrix} \\right]"},
       {"equation array with a number",
        "<marray type=\"eqnarray\"><melem>" + U("x") + E("Tab") + U("=") + E("Tab") + U("1") +
            "<box style=\"eqno\">" + U("1") + "</box></melem></marray>",

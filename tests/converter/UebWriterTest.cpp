@@ -2,15 +2,20 @@
 // against hand-checked UEB technical notation, every fixture within 40-cell lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "converter/Converter.h"
+#include "platform/codetable/Glyphbank.h"
+#include "platform/text/Encoding.h"
 #include "tests/converter/ConverterTestSupport.h"
 
 namespace {
@@ -227,37 +232,38 @@ const std::vector<BrailleCase>& Cases() {
        {"  lim.5<x;|o#j> f\"<x\">"}, {"  ;;lim.5<x;|o#j> ;;f\"<x\">"}},
       {"function then operator", "<p>" + Math(E("sin") + U("+") + U("1")) + "</p>", {"  sin\"6#a"},
        {"  ;;sin\"6#a"}},
-      // Arrays: a row a line, between the array's brackets, cells a space apart.
+      // Arrays: a row a line, between the array's brackets, cells a space apart; the
+      // brackets of more than one row are the enlarged grouping enclosures (dot 6 first).
       {"matrix in parentheses",
        "<p>" + Math(U("A") + U("=") + Array("parenthesis", Row(U("1") + kTab + U("2")) + Row(U("3") + kTab + U("4")))) +
            "</p>",
-       {"  ,a\"7", "\"<#a #b\">", "\"<#c #d\">"}, {"  ;;,a\"7", "\"<#a #b\">", "\"<#c #d\">"}},
+       {"  ,a\"7", ",\"<#a #b,\">", ",\"<#c #d,\">"}, {"  ;;,a\"7", ",\"<#a #b,\">", ",\"<#c #d,\">"}},
       {"matrix in brackets",
        "<p>" + Math(Array("bracket", Row(U("a") + kTab + U("b")) + Row(U("c") + kTab + U("d")))) + "</p>",
-       {".<a b.>", ".<c d.>"}, {";;.<a ;;b.>", ";;.<c ;;d.>"}},
+       {",.<a b,.>", ",.<c d,.>"}, {";;,.<a ;;b,.>", ";;,.<c ;;d,.>"}},
       {"determinant", "<p>" + Math(Array("vert", Row(U("1") + kTab + U("0")) + Row(U("0") + kTab + U("1")))) + "</p>",
-       {"_|#a #j_|", "_|#j #a_|"}, {"_|#a #j_|", "_|#j #a_|"}},
+       {",_|#a #j,_|", ",_|#j #a,_|"}, {",_|#a #j,_|", ",_|#j #a,_|"}},
       {"cases",
        "<p>" +
            Math(U("y") + U("=") + "<marray type=\"curly\" rightpar=\"empty\">" +
                 Row(U("1") + kTab + U("x") + U(">") + U("0")) + Row(U("0") + kTab + U("x") + E("leq") + U("0")) +
                 "</marray>") +
            "</p>",
-       {"  y\"7", "_<#a x`>#j", "_<#j x_`<#j"}, {"  ;;y\"7", "_<#a ;;x`>#j", "_<#j ;;x_`<#j"}},
+       {"  y\"7", ",_<#a x`>#j", ",_<#j x_`<#j"}, {"  ;;y\"7", ",_<#a ;;x`>#j", ",_<#j ;;x_`<#j"}},
       {"matrix alone, a blank after it",
        "<p>" + Math(Array("parenthesis", Row(U("1")) + Row(U("2")))) + " </p><p>x</p>",
-       {"\"<#a\">", "\"<#b\">", "  x"}, {"\"<#a\">", "\"<#b\">", "  ;x"}},
+       {",\"<#a,\">", ",\"<#b,\">", "  x"}, {",\"<#a,\">", ",\"<#b,\">", "  ;x"}},
       {"matrix after text, text after it",
        "<p>so " + Math(Array("parenthesis", Row(U("1")) + Row(U("2")))) + " ok</p>",
-       {"  so", "\"<#a\">", "\"<#b\">", "ok"}, {"  s", "\"<#a\">", "\"<#b\">", "ok"}},
+       {"  so", ",\"<#a,\">", ",\"<#b,\">", "ok"}, {"  s", ",\"<#a,\">", ",\"<#b,\">", "ok"}},
       {"matrix in a matrix cell",
        "<p>" + Math(Array("parenthesis", Row(Array("bracket", Row(U("1")) + Row(U("2"))) + kTab + U("3")))) + "</p>",
-       {"\"<.<<#a> <#b>.> #c\">"}, {";;\"<.<<#a> ;;<#b>.> #c\">"}},
+       {"\"<,.<<#a> <#b>,.> #c\">"}, {";;\"<,.<<#a> ;;<#b>,.> #c\">"}},
       // Three symbols-sequences or more in grade 1 make a grade 1 passage (Rules 5.4).
       {"matrix in a script, a grade 1 passage",
        "<p>" + Math(Sup("M", Array("bracket", Row(U("1") + kTab + U("2")) + Row(U("3") + kTab + U("4"))))) +
            " here</p>",
-       {"  ,m9.<<#a #b> <#c #d>.> here"}, {"  ;;;,m9.<<#a #b> <#c #d>.>;' \"h"}},
+       {"  ,m9,.<<#a #b> <#c #d>,.> here"}, {"  ;;;,m9,.<<#a #b> <#c #d>,.>;' \"h"}},
       {"written calculation, a number of two units",
        "<p>" + Math(Array("plus", Row(U("1") + U("2")) + Row(U("3") + U("4")))) + "</p>",
        {"#ab", "#cd"}, {"#ab", "#cd"}},
@@ -366,6 +372,149 @@ TEST(UebWriterTest, LongFormulaBreaksWithContinuation) {
   std::string expected;
   for (int k = 0; k < 12; ++k) expected += "X9#B\"6";
   EXPECT_EQ(joined, "  " + expected + "#A");
+}
+
+// Characters no table covers, each with a sign of its own (UEB's first transcriber-
+// defined symbol for the first met, its second for the next) and named in the closing
+// transcriber's note by its Unicode name beside its sign, a line each, so that ⋯ and ∬
+// in one file are told apart. In grade 2 the first sign in the note takes the grade 1
+// symbol indicator, and the names are contracted text (liblouis's braille of them).
+TEST(UebWriterTest, TranscriberNoteNamesEachSymbolWithItsOwnSign) {
+  const std::string body = "<p>" + Math(Sub("x", U("1")) + U("+") + E("cdots") + U("+") + Sub("x", U("n"))) + "</p><p>" +
+                           Math(E("iint") + U("f") + E("cdots")) + "</p>";
+  for (int grade : {1, 2}) {
+    SCOPED_TRACE(grade);
+    const char* table = grade == 1 ? "en-ueb-g1.ctb" : "en-ueb-g2.ctb";
+    const std::string first = grade == 1 ? "@#" : ";@#";
+    const std::vector<std::string> rows = Export(body, grade);
+    ASSERT_EQ(rows.size(), 4u) << Joined(rows);
+    EXPECT_NE(rows[0].find("\"6@#\"6"), std::string::npos) << rows[0];  // a formula's word is grade 1 already
+    EXPECT_NE(rows[1].find("^#F"), std::string::npos) << rows[1];
+    EXPECT_NE(rows[1].find("@#"), std::string::npos) << rows[1];
+    EXPECT_EQ(rows[2], "@.<" + first + " " + Upper(LouTranslate(table, "midline horizontal ellipsis")));
+    EXPECT_EQ(rows[3], "^# " + Upper(LouTranslate(table, "double integral")) + "@.>");
+  }
+}
+
+// The characters UEB writes as others (data/converter/ueb-equivalents.tsv), each record
+// read: hexadecimal code points.
+std::map<char32_t, std::u32string> UebEquivalents() {
+  std::map<char32_t, std::u32string> equivalents;
+  std::ifstream in(std::string(SAYVANE_SOURCE_DIR) + "/data/converter/ueb-equivalents.tsv");
+  EXPECT_TRUE(in.is_open());
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string from, written;
+    std::getline(fields, from, '\t');
+    std::getline(fields, written, '\t');
+    std::u32string characters;
+    std::istringstream codes(written);
+    for (std::string code; codes >> code;) characters += static_cast<char32_t>(std::stoul(code, nullptr, 16));
+    EXPECT_FALSE(characters.empty()) << line;
+    equivalents[static_cast<char32_t>(std::stoul(from, nullptr, 16))] = characters;
+  }
+  return equivalents;
+}
+
+// Every symbol of the code table (as the character the editor shows for it, or the
+// characters UEB writes it as) that liblouis's UEB tables braille is written with that
+// braille: a document of all of them has no transcriber's note, which would name any
+// written with a transcriber-defined sign. The others each have a sign of their own,
+// named in the note. liblouis's own lou_translate says which characters it knows.
+TEST(UebWriterTest, EveryCodeTableSymbolLiblouisKnowsIsWrittenWithItsBraille) {
+  const std::map<char32_t, std::u32string> equivalents = UebEquivalents();
+  struct Symbol {
+    std::string entity, style;
+    char32_t character;
+  };
+  std::vector<Symbol> symbols;
+  for (int i = 0; i < nCodeCount; ++i) {
+    const tagCODEDATA& record = pCodeDatas[i];
+    const std::string_view category = record.CategoryName();
+    const char32_t character = record.dispChar != 0 ? record.dispChar : record.unicode;
+    if (record.variantKind != CODEVAR_PLAIN || *record.entityName == '\0' || character < 0x20 ||
+        (character >= 0x2028 && character <= 0x2029) || category == "Control Key" || category == "Structure" ||
+        category == "Function" || category == "Accent")  // names and marks over a base, not symbols
+      continue;
+    symbols.push_back({record.entityName, record.styleName, character});
+  }
+  ASSERT_GT(symbols.size(), 500u);
+  std::string characters;
+  for (const Symbol& symbol : symbols) {
+    const auto equivalent = equivalents.find(symbol.character);
+    std::u16string utf16;
+    for (char32_t c : equivalent == equivalents.end() ? std::u32string(1, symbol.character) : equivalent->second)
+      text::AppendCodePoint(utf16, c);
+    characters += (symbol.character == U'\\' ? "\\\\" : text::Utf16ToUtf8(utf16)) + "\n";  // lou_translate reads escapes
+  }
+  // A last line of its own keeps the answers of blank-like characters at the end.
+  const std::string louis = LouTranslate("en-ueb-g1.ctb", characters + "z");
+  std::vector<std::string> answers;
+  std::istringstream lines(louis);
+  for (std::string line; std::getline(lines, line);) answers.push_back(line);
+  ASSERT_EQ(answers.size(), symbols.size() + 1) << "lou_translate did not answer a line for each character";
+  std::string known, unknown;
+  std::u32string unknownCharacters;
+  for (std::size_t k = 0; k < symbols.size(); ++k) {
+    const Symbol& symbol = symbols[k];
+    const std::string paragraph = "<p><mblock><munit entity=\"1\"" +
+                                  (symbol.style.empty() ? "" : " style=\"" + symbol.style + "\"") + ">" +
+                                  symbol.entity + "</munit></mblock></p>";
+    if (answers[k].find("'\\x") == std::string::npos) {
+      known += paragraph;
+    } else {  // liblouis's escape: no braille of its own
+      unknown += paragraph;
+      if (unknownCharacters.find(symbol.character) == std::u32string::npos) unknownCharacters += symbol.character;
+    }
+  }
+  ASSERT_GT(known.size(), unknown.size());
+  for (int grade : {1, 2}) {
+    SCOPED_TRACE(grade);
+    const std::string written = Joined(Export(known, grade));
+    EXPECT_EQ(written.find("@.<"), std::string::npos) << "a note names symbols liblouis knows: "
+                                                     << written.substr(std::min(written.find("@.<"), written.size()));
+    // The rest: an entry of the note, its sign first, for each character.
+    const std::vector<std::string> rows = Export(unknown, grade);
+    const std::regex entry("^(@\\.<)?;?[@^_\".;,]+# .*");
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const std::string& row) { return std::regex_match(row, entry); }),
+              static_cast<std::ptrdiff_t>(unknownCharacters.size()));
+  }
+}
+
+// A formula longer than a line breaks between two of its items, never inside one (a
+// letter and its prime, a function name), and best before an operation or comparison
+// sign; the pieces joined again are the formula unbroken. Each lead shifts the items
+// across the end of the first row.
+TEST(UebWriterTest, LongFormulaBreaksBetweenItemsBestBeforeASign) {
+  for (int lead = 0; lead < 6; ++lead) {
+    SCOPED_TRACE(lead);
+    std::string units;
+    for (int k = 0; k < lead; ++k) units += U("x");
+    for (int k = 0; k < 12; ++k) units += U("a") + U("+");
+    units += "<munit>f" + L("rsup", E("prime")) + "</munit>" + U("=") + E("sin") + U("y");
+    for (int k = 0; k < 12; ++k) units += U("-") + U("b");
+    const std::vector<std::string> rows = Export("<p>" + Math(units) + "</p>", 1);
+    ASSERT_GT(rows.size(), 1u);
+    std::string joined;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      EXPECT_LE(rows[k].size(), 40u) << rows[k];
+      // A row that ends in the continuation indicator goes on in the next row, which
+      // begins with a sign (plus, minus, equals); any other row ended at a space.
+      if (k + 1 < rows.size() && rows[k].ends_with("\"")) {
+        joined += rows[k].substr(0, rows[k].size() - 1);
+        EXPECT_TRUE(rows[k + 1].starts_with("\"6") || rows[k + 1].starts_with("\"-") || rows[k + 1].starts_with("\"7"))
+            << rows[k + 1];
+      } else {
+        joined += rows[k] + (k + 1 < rows.size() ? " " : "");
+      }
+    }
+    std::string expected = "  " + std::string(static_cast<std::size_t>(lead), 'X');
+    for (int k = 0; k < 12; ++k) expected += "A\"6";
+    expected += "F7\"7SIN Y";
+    for (int k = 0; k < 12; ++k) expected += "\"-B";
+    EXPECT_EQ(joined, expected);
+  }
 }
 
 TEST(UebWriterTest, RefusesBadGradeAndPathWithoutWriting) {

@@ -220,6 +220,19 @@ TEST(XhtmlExport, HeadingsFollowTheLineStylesStartingAtH1) {
   }
 }
 
+// A picture that could not be written has no source: an img without one was the last
+// error the Nu Html Checker found. Its name stands in its place.
+TEST(XhtmlExport, APictureWithoutASourceIsItsName) {
+  xml::Document oml;
+  ASSERT_TRUE(oml.loadXML(std::string_view("<OrvaneDocument version=\"2.6\"><head/><body><p>See <img/> and "
+                                           "<img alt=\"the graph\"/>.</p></body></OrvaneDocument>")));
+  const fs::path target = OutputDir() / "picture-without-source.xhtml";
+  ASSERT_NE(ConvertXMLtoHTML(oml, target.string().c_str()), 0);
+  const std::string page = tex_test::ReadFile(target);
+  EXPECT_EQ(page.find("<img"), std::string::npos) << page;
+  EXPECT_NE(page.find("See  and <span class=\"picture\">the graph</span>."), std::string::npos) << page;
+}
+
 TEST(XhtmlExport, FailsWithoutADocumentOrAPathAndLeavesTheTargetAlone) {
   xml::Document oml;
   ASSERT_TRUE(oml.loadXML(std::string_view("<OrvaneDocument><body><p>x</p></body></OrvaneDocument>")));
@@ -305,6 +318,10 @@ TEST(XhtmlExport, FormulasBecomeMathmlCorePresentationMarkup) {
   const Case cases[] = {
       {"<mblock><munit>x</munit><munit>=</munit><munit>1</munit><munit>2</munit><munit>.</munit><munit>5</munit></mblock>",
        "<mrow><mi>x</mi><mo>=</mo><mn>12.5</mn></mrow>"},
+      // The TeX import makes the decimal point the entity "period": «1.414» is one number.
+      {"<mblock><munit>1</munit><munit entity=\"1\">period</munit><munit>4</munit><munit>1</munit><munit>4</munit>"
+       "<munit entity=\"1\">period</munit></mblock>",
+       "<mrow><mn>1.414</mn><mo>.</mo></mrow>"},
       {"<mblock><munit entity=\"1\">sqrt<mlink type=\"upper\"><munit>3</munit></mlink><mlink type=\"under\"><munit>8</munit></mlink></munit></mblock>",
        "<mrow><mroot><mrow><mn>8</mn></mrow><mrow><mn>3</mn></mrow></mroot></mrow>"},
       {"<mblock><munit>C<mlink type=\"lsub\"><munit>n</munit></mlink><mlink type=\"rsub\"><munit>r</munit></mlink></munit></mblock>",
@@ -340,6 +357,9 @@ TEST(XhtmlExport, DisplayedFormulasAreBlocksWithoutTheirTexMarks) {
       {"$$ a+b $$", nullptr, "block"},
       {"\\begin{equation} a=b \\end{equation}", nullptr, "block"},
       {"\\begin{eqnarray*} a=b \\end{eqnarray*}", nullptr, "block"},
+      // amsmath's displays: their bodies were text («a=/ 1 2»).
+      {"\\begin{gather} a=\\frac 1 2 \\end{gather}", nullptr, "block"},
+      {"\\begin{align*} x&=1 \\end{align*}", nullptr, "block"},
       {"\\( a+b \\)", nullptr, "inline"},
       {"$a$", nullptr, "inline"},
       {"see $a$ here", nullptr, "inline"},

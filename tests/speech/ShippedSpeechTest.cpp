@@ -460,7 +460,7 @@ const Heard kFormulas[] = {
            U("d") "</melem></marray>"),
 
      {"行列 1行目 エー 、 ビー 、2行目 シー 、 ディー ここまで",
-      "行列開始、行列の1行目 小文字のエー 、 小文字のビー 、行列の2行目 小文字のシー 、 小文字のディー "
+      "行列開始、1行目 小文字のエー 、 小文字のビー 、2行目 小文字のシー 、 小文字のディー "
       "行列終わり",
       "行列、1行目 エー 、 ビー 、2行目 シー 、 ディー ここまで"},
      {"matrix row 1 a, b, row 2 c, d end matrix",
@@ -471,7 +471,7 @@ const Heard kFormulas[] = {
            U("1") "</melem></marray>"),
 
      {"行列 1行目 1、0 、2行目 0、1 ここまで",
-      "行列開始、行列の1行目 いち 、ゼロ 、行列の2行目 ゼロ 、いち 行列終わり",
+      "行列開始、1行目 いち 、ゼロ 、2行目 ゼロ 、いち 行列終わり",
       "行列、1行目 1、0 、2行目 0、1 ここまで"},
      {"matrix row 1 1, 0, row 2 0, 1 end matrix",
       "start matrix, row 1 one, zero, row 2 zero, one end matrix",
@@ -481,7 +481,7 @@ const Heard kFormulas[] = {
            U("d") "</melem></marray>"),
 
      {"行列式 1行目 エー 、 ビー 、2行目 シー 、 ディー ここまで",
-      "行列式開始、行列の1行目 小文字のエー 、 小文字のビー 、行列の2行目 小文字のシー 、 小文字のディー "
+      "行列式開始、1行目 小文字のエー 、 小文字のビー 、2行目 小文字のシー 、 小文字のディー "
       "行列式終わり",
       "行列式、1行目 エー 、 ビー 、2行目 シー 、 ディー ここまで"},
      {"determinant row 1 a, b, row 2 c, d end determinant",
@@ -493,8 +493,8 @@ const Heard kFormulas[] = {
 
      {"エフ イコール 場合分け 1行目 エックス 、 エックス 大なりイコール 0 、2行目 マイナス エックス 、 エックス 小なり "
       "0 ここまで",
-      "小文字のエフ イコール記号、等号 場合分け開始、行列の1行目 小文字のエックス 、 小文字のエックス "
-      "大なりイコール記号、以上 ゼロ 、行列の2行目 マイナス記号 小文字のエックス 、 小文字のエックス 小なり記号 ゼロ "
+      "小文字のエフ イコール記号、等号 場合分け開始、1行目 小文字のエックス 、 小文字のエックス "
+      "大なりイコール記号、以上 ゼロ 、2行目 マイナス記号 小文字のエックス 、 小文字のエックス 小なり記号 ゼロ "
       "場合分け終わり",
       "エフ イコール 場合分け、1行目 エックス 、 エックス 大なりイコール 0 、2行目 マイナス エックス 、 エックス "
       "小なり 0 ここまで"},
@@ -603,6 +603,13 @@ const Heard kChemistry[] = {
       "lowercase p H, hydrogen is equal to minus log function, base one zero, end base, left square bracket H, "
       "hydrogen, charge plus, right square bracket",
       "p H equals minus log base 10 of open bracket H plus close bracket"}},
+    {"heat of reaction: the sign of a number said as a word",
+     CHEM(E("Delta") U("H") U("=") E("minus") U("2") U("8") U("6")),
+     {"大文字のデルタ エイチ イコール マイナス 286",
+      "ギリシャ文字の大文字のデルタ エイチ、水素 イコール記号、等号 マイナス に はち ろく",
+      "大文字デルタ エイチ イコール マイナス 286"},
+     {"cap delta H equals minus 286", "Greek capital delta H, hydrogen is equal to minus two eight six",
+      "cap delta H equals minus 286"}},
     {"reaction on heating",
      CHEM(U("C") U("a") U("C") "<munit>O" L("rsub", U("3")) "</munit>" E("xrightarrow" L("upper", E("Delta"))) U("C")
               U("a") U("O") U("+") U("C") "<munit>O" L("rsub", U("2")) "</munit>"),
@@ -717,6 +724,22 @@ TEST_F(ShippedSpeech, EquationArraysReadEachEquationWhole) {
   for (const auto& c : cases) {
     Use(c.language);
     EXPECT_EQ(Hear(c.markup, 1), c.heard);
+  }
+  // The detailed reading says where each equation begins, as it does for a matrix's rows.
+  const struct {
+    Language language;
+    const char* heard;
+  } detailed[] = {
+      {kJapanese,
+       "a 1行目 小文字のエックス プラス記号 小文字のワイ イコール記号、等号 さん 、 2行目 小文字のエックス マイナス記号 "
+       "小文字のワイ イコール記号、等号 いち 、b"},
+      {kEnglish,
+       "a row 1 lowercase x plus sign lowercase y is equal to three, row 2 lowercase x minus sign lowercase y is equal "
+       "to one, b"},
+  };
+  for (const auto& c : detailed) {
+    Use(c.language);
+    EXPECT_EQ(Hear(aligned, 0), c.heard);
   }
 }
 

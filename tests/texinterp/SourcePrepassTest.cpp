@@ -28,6 +28,7 @@ TEST(SourcePrepassTest, VerbSpansAreMarked) {
   for (const auto& [source, expected] : std::vector<std::pair<std::string, std::string>>{
            {"x \\verb|a{b|y", "x <\\verb|a{b|>y"},
            {"\\verb a", "\\verb a"},
+           {"\\verb  a", "\\verb  a"},
            {"\\verbx|", "\\verbx|"},
            {"\\verbatim", "\\verbatim"},
            {"\\verb0a0 \\verb1a1", "<\\verb0a0> <\\verb1a1>"},
@@ -49,6 +50,31 @@ TEST(SourcePrepassTest, VerbSpansAreMarked) {
     SCOPED_TRACE(source);
     EXPECT_EQ(Shown(Prepared(source)), expected);
   }
+}
+
+// «\verb* \verb* ,» lost its spaces: the span was left unmarked and read as TeX. LaTeX
+// passes over spaces after \verb and \verb*, so the delimiter is the byte after them.
+TEST(SourcePrepassTest, SpacesBeforeTheVerbDelimiterArePassedOver) {
+  EXPECT_EQ(Shown(Prepared("\\verb |a  b| \\verb*  +x  y+ \\verb* \\verb* ,\nz")),
+            "<\\verb |a  b|> <\\verb*  +x  y+> <\\verb* \\verb* ,>\nz");
+}
+
+// amsldoc's «|\sqrt|» printed "$\sqrt$": the class makes "|" a short verbatim
+// character, as \MakeShortVerb does, and the span is kept as it stands.
+TEST(SourcePrepassTest, ShortVerbatimSpansAreMarked) {
+  const auto prepared = [](std::string_view source, std::string_view shortVerbs) {
+    std::string out;
+    prepareTexSource(source, 0, source.size(), out, shortVerbs);
+    return Shown(out);
+  };
+  EXPECT_EQ(prepared("(|\\sqrt||[\\beta]{k}|) a|b", "|"), "(<|\\sqrt|><|[\\beta]{k}|>) a|b");
+  EXPECT_EQ(prepared("$\\|x\\|$ % |not| here\n|y|", "|"), "$\\|x\\|$ % |not| here\n<|y|>");
+  EXPECT_EQ(prepared("|a| \\MakeShortVerb{\\+} +\\x+ \\DeleteShortVerb\\+ +b+", ""),
+            "|a| \\MakeShortVerb{\\+} <+\\x+> \\DeleteShortVerb\\+ +b+");
+  EXPECT_EQ(ShortVerbsOfPreamble("\\documentclass[leqno]{amsldoc}\n"), "|");
+  EXPECT_EQ(ShortVerbsOfPreamble("\\documentclass{article}\\usepackage{shortvrb}\\MakeShortVerb*{\\|}"
+                                 "\\MakeShortVerb\\\"\\DeleteShortVerb{\\|}% \\MakeShortVerb{\\!}\n"),
+            "\"");
 }
 
 TEST(SourcePrepassTest, VerbatimEnvironmentIsMarkedLineByLine) {

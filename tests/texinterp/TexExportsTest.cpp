@@ -26,6 +26,8 @@ protected:
   }
 
   // Imports the bytes; returns the body's markup and the preamble ("<none>" for none).
+  // Every line the import makes is marked as a line of the source (texline="1"), which
+  // the markup returned leaves out.
   std::string Import(std::string_view bytes, std::string* preambleOut = nullptr) {
     const auto path = WriteFile("import.tex", bytes);
     char* preamble = nullptr;
@@ -33,6 +35,10 @@ protected:
     if (preambleOut != nullptr) *preambleOut = preamble == nullptr ? "<none>" : preamble;
     interpreterDeletePreamble(&preamble);
     EXPECT_EQ(preamble, nullptr);
+    for (xml::Node line : body_.selectNodes(std::string_view("./p"))) {
+      EXPECT_EQ(line.getAttribute(std::string_view("texline")), u"1") << text::Utf16ToUtf8(line.xml());
+      line.removeAttribute(std::string_view("texline"));
+    }
     return text::Utf16ToUtf8(body_.xml());
   }
 
@@ -114,6 +120,19 @@ TEST_F(TexImportTest, LineEndInsideATextGroupIsASpace) {
 }
 
 // A comment inside a formula stays a comment: its "$" and braces are not the formula's.
+// A manual that shows a document in a verbatim environment lost everything after the
+// shown "\end{document}".
+TEST_F(TexImportTest, DocumentCommandsInAVerbatimAreText) {
+  std::string preamble;
+  const std::string body = Import(
+      "\\documentclass{article}\n\\begin{document}\n\\begin{verbatim}\n\\begin{document}\n\\end{document}\n"
+      "\\end{verbatim}\nAfter.\n\\end{document}\n",
+      &preamble);
+  EXPECT_EQ(preamble, "\\documentclass{article}\n");
+  EXPECT_NE(body.find("<p><tex>\\end{document}</tex></p>"), std::string::npos) << body;
+  EXPECT_NE(body.find("<p>After.</p>"), std::string::npos) << body;
+}
+
 TEST_F(TexImportTest, CommentInsideAFormulaIsAComment) {
   EXPECT_EQ(ImportAndReload("$a % costs $5 {\nb$ c\n"),
             "<body><p><mblock><munit italic=\"1\">a</munit><tex>% costs $5 {</tex><br/>"
@@ -137,6 +156,42 @@ TEST_F(TexImportTest, StrayByteInAUtf8File) {
   const std::string cp932 = text::Utf16ToCp932(u"表示する") + "\xC3\xA9";
   EXPECT_EQ(ImportAndReload(cp932), "<body><p>表示する\uFF83\uFF69</p></body>");
   EXPECT_TRUE(interpreterInvalidBytes().empty());
+}
+
+// A nesting deeper than the interpreter follows is reported to the caller of either
+// export, with the words the user hears, until the next text is interpreted; a text read
+// whole reports none.
+TEST_F(TexImportTest, NestingPastTheLimitIsReported) {
+  const auto nested = [](int levels) {
+    std::string out = "\\[";
+    for (int i = 0; i < levels; ++i) out += "\\frac{1}{";
+    out += "x";
+    out.append(static_cast<std::size_t>(levels), '}');
+    return out + "\\]\n";
+  };
+  Import(nested(200));
+  EXPECT_GT(interpreterNestingCuts(), 0u);
+  EXPECT_EQ(interpreterNestingNotice(false),
+            u"The formula is nested too deeply: from level 63 on it is kept as TeX source.");
+  EXPECT_EQ(interpreterNestingNotice(true), u"数式の入れ子が深すぎます。63段目から先はTeXのソースのまま残しています。");
+  Import(nested(20));
+  EXPECT_EQ(interpreterNestingCuts(), 0u);
+  EXPECT_EQ(interpreterNestingNotice(false), u"");
+
+  xml::Node pasted;
+  ASSERT_TRUE(interpretTEXSTRtoXMLDOM(nested(200).c_str(), &pasted));
+  EXPECT_GT(interpreterNestingCuts(), 0u);
+  ASSERT_TRUE(interpretTEXSTRtoXMLDOM("{\\it a {\\bf b}}", &pasted));
+  EXPECT_EQ(interpreterNestingCuts(), 0u);
+  // Each kind of group that the limit stops counts: text groups too.
+  std::string groups;
+  for (int i = 0; i < 300; ++i) groups += "{\\it ";
+  groups += "y" + std::string(300, '}');
+  ASSERT_TRUE(interpretTEXSTRtoXMLDOM(groups.c_str(), &pasted));
+  EXPECT_GT(interpreterNestingCuts(), 0u);
+  // A file that cannot be read reports no cut of the text before it.
+  EXPECT_FALSE(interpretTEXtoXMLDOM((folder_ / "missing.tex").c_str(), &document_, &body_, nullptr));
+  EXPECT_EQ(interpreterNestingCuts(), 0u);
 }
 
 // Formula shapes that lost or changed text: the empty delimiter, a root without braces,
@@ -287,8 +342,8 @@ TEST_F(TexLibraryImportTest, DocumentWithTheShippedTables) {
   EXPECT_STREQ(preamble, "\\documentclass{article}\n\\usepackage{amsmath}\n");
   interpreterDeletePreamble(&preamble);
   EXPECT_EQ(text::Utf16ToUtf8(body.xml()),
-            "<body><p><tex>\\section{</tex>Result<tex>}</tex> <char>section</char> 2 costs 50% <char>ldots</char>.</p>"
-            "<p>Let <mblock><munit italic=\"1\" entity=\"1\">alpha</munit><munit entity=\"1\">leq</munit>"
+            "<body><p texline=\"1\"><tex>\\section{</tex>Result<tex>}</tex> <char>section</char> 2 costs 50% "
+            "<char>ldots</char>.</p><p texline=\"1\">Let <mblock><munit italic=\"1\" entity=\"1\">alpha</munit><munit entity=\"1\">leq</munit>"
             "<munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit></mlink>"
             "<mlink type=\"under\"><munit>2</munit></mlink></munit></mblock> and <mblock>"
             "<munit italic=\"1\">x<mlink type=\"rsub\"><munit>1</munit></mlink>"

@@ -63,8 +63,8 @@ TEST(TexImportGolden, GeneratedWorksheetsImportAsPinned) {
   const Imported imported = ImportFile(path);
   ASSERT_TRUE(imported.ok);
   const std::string out = Serialised(imported);
-  EXPECT_EQ(out.size(), 312120u);
-  EXPECT_EQ(Fnv1a(out), 9997979784959706826u);
+  EXPECT_EQ(out.size(), 325908u);
+  EXPECT_EQ(Fnv1a(out), 1266813153484649315u);
 }
 
 }  // namespace

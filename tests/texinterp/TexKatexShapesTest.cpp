@@ -74,7 +74,11 @@ const Case kCases[] = {
     {"{}^{14}C", "lsup@0"},
     {"{}_{6}^{14}C", "lsub@0 lsup@0"},
     // on purpose
-    {"\\bar{x}", "under@0", "", "\\bar is not one of the interpreter's accents: it stays TeX source"},
+    // accents, alphabets and sizes the tables carry
+    {"\\bar{x}_{1}", "rsub@0 under@0"},
+    {"\\widehat{xy}", "under@0"},
+    {"\\mathbb{R}^{n}", "rsup@0"},
+    {"\\Bigl( \\frac{a}{b} \\Bigr)^{2}", "rsup@0 under@0 upper@0"},
     {"\\binom{n}{k}", "under@0 upper@0", "", "\\binom has no rule of its own: it stays TeX source"},
 };
 

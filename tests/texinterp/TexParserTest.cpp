@@ -60,6 +60,8 @@ TEST_F(TexParseTest, TextSymbolsAreCharactersAndEntityReferences) {
       {"\\alpha is", "<p><char>alpha</char> is</p>"},
       {"\\ldots.", "<p><char>ldots</char>.</p>"},
       {"\\S 1", "<p><char>S</char> 1</p>"},
+      // With an argument the name is a command of the document's own: «\arg{cmd}».
+      {"\\alpha{cmd} \\alpha{} x", "<p><tex>\\alpha{cmd} </tex> <char>alpha</char><tex>{</tex><tex>}</tex> x</p>"},
   });
 }
 
@@ -106,8 +108,9 @@ TEST_F(TexParseTest, FormulaStructures) {
        "<mlink type=\"rsup\"><munit>2</munit></mlink></munit></mblock></p>"},
       {"$a \\\\ b$",
        "<p><mblock><munit italic=\"1\">a</munit><tex>\\\\</tex><munit italic=\"1\">b</munit></mblock></p>"},
+      // A line end inside a formula leaves no line break: the editor would cut the formula.
       {"$$a\nb$$",
-       "<p><tex>$$</tex><mblock><munit italic=\"1\">a</munit><br/><munit italic=\"1\">b</munit></mblock>"
+       "<p><tex>$$</tex><mblock><munit italic=\"1\">a</munit><munit italic=\"1\">b</munit></mblock>"
        "<tex>$$</tex></p>"},
       {"$\\fbox{ab}$",
        "<p><mblock><box><munit italic=\"1\">a</munit><munit italic=\"1\">b</munit></box></mblock></p>"},
@@ -137,6 +140,93 @@ TEST_F(TexParseTest, FormulaStructures) {
 }
 
 // A command without a symbol as a script argument stays as source in the script.
+// The display environments of amsmath are formulas: «\begin{gather} a=\frac 1 2
+// \end{gather}» was text, and its \frac a symbol exported as "$\frac$".
+TEST_F(TexParseTest, DisplayEnvironmentsAreFormulas) {
+  for (const char* name : {"gather", "gather*", "align", "align*", "multline", "flalign*", "displaymath"}) {
+    const std::string environment = name;
+    const std::string body = Paste("\\begin{" + environment + "}\na=\\frac 1 2 \\\\[1ex]\n\\end{" + environment + "}");
+    EXPECT_EQ(body, "<body><p><tex>\\begin{" + environment + "}</tex><br/><mblock><munit italic=\"1\">a</munit>"
+                    "<munit entity=\"1\">equal</munit><munit entity=\"1\">frac<mlink type=\"upper\"><munit>1</munit>"
+                    "</mlink><mlink type=\"under\"><munit>2</munit></mlink></munit><tex>\\\\[1ex]</tex></mblock><br/>"
+                    "<tex>\\end{" + environment + "}</tex></p></body>");
+  }
+  // alignat's number of columns stays with its opening; an environment ends at its own
+  // end, past another display inside it; "\[" at its "\]", past a text cell's "$".
+  ExpectCases({
+      {"\\[a \\text{if $x$} b\\]c",
+       "<p><tex>\\[</tex><mblock><munit italic=\"1\">a</munit><tex>\\text{if $x$} </tex><munit italic=\"1\">b</munit>"
+       "</mblock><tex>\\]</tex></p><p>c</p>"},
+      {"\\[\\begin{array}{l} x & if $y$ \\end{array}\\]",
+       "<p><tex>\\[</tex><mblock><tex>\\begin{array}{l} </tex><munit italic=\"1\">x</munit><tex>&amp;</tex>"
+       "<munit italic=\"1\">i</munit><munit italic=\"1\">f</munit><tex>$</tex><munit italic=\"1\">y</munit><tex>$</tex>"
+       "<tex>\\end{array}</tex></mblock><tex>\\]</tex></p>"},
+      {"\\begin{alignat}{2}\nx&=1\n\\end{alignat}",
+       "<p><tex>\\begin{alignat}{2}</tex><br/><mblock><munit italic=\"1\">x</munit><tex>&amp;</tex>"
+       "<munit entity=\"1\">equal</munit><munit>1</munit></mblock><br/><tex>\\end{alignat}</tex></p>"},
+      {"\\begin{gather}\na\\\\\n\\begin{align*}\nb\n\\end{align*}\n\\end{gather}\nc",
+       "<p><tex>\\begin{gather}</tex><br/><mblock><munit italic=\"1\">a</munit><tex>\\\\</tex>"
+       "<tex>\\begin{align*}</tex><munit italic=\"1\">b</munit><tex>\\end{align*}</tex></mblock><br/>"
+       "<tex>\\end{gather}</tex></p><p>c</p>"},
+  });
+}
+
+// Commands whose meaning is a character of the code table translate: accents, the
+// alphabets whose letters it holds, the spaces and the delimiter sizes.
+TEST_F(TexParseTest, AccentsAlphabetsSpacesAndSizesTranslate) {
+  auto& tables = Tables();
+  tables.texToEntity["\\bar"] = "overline";
+  tables.texToEntity["\\widehat"] = "widehat";
+  tables.texToEntity["\\quad"] = "DoubleSpace";
+  tables.texToEntity["\\qquad"] = "DoubleSpace";
+  tables.texToEntity["\\dots"] = "ldots";
+  tables.texToEntity["\\cdots"] = "cdots";
+  tables.texToEntity[","] = "comma";
+  tables.texToEntity["\\xrightarrow"] = "xrightarrow";
+  ExpectCases({
+      // The continued fraction and the extensible arrows are the code table's structures.
+      {"$\\cfrac{1}{2}$", "<p><mblock><munit entity=\"1\">contfrac<mlink type=\"upper\"><munit>1</munit></mlink>"
+                          "<mlink type=\"under\"><munit>2</munit></mlink></munit></mblock></p>"},
+      {"$\\xrightarrow[a]{f}$", "<p><mblock><munit entity=\"1\">xrightarrow<mlink type=\"under\"><munit italic=\"1\">a"
+                                "</munit></mlink><mlink type=\"upper\"><munit italic=\"1\">f</munit></mlink></munit>"
+                                "</mblock></p>"},
+      {"$\\bar{x}$", "<p><mblock><munit entity=\"1\">overline<mlink type=\"under\"><munit italic=\"1\">x</munit>"
+                      "</mlink></munit></mblock></p>"},
+      {"$\\widehat{ab}$", "<p><mblock><munit entity=\"1\">widehat<mlink type=\"under\"><munit italic=\"1\">a</munit>"
+                          "<munit italic=\"1\">b</munit></mlink></munit></mblock></p>"},
+      {"$\\mathbb{RC}^n \\mathfrak g \\mathcal{A}$",
+       "<p><mblock><munit style=\"Bbb\">R</munit><munit style=\"Bbb\">C<mlink type=\"rsup\"><munit italic=\"1\">n"
+       "</munit></mlink></munit><munit style=\"frak\">g</munit><munit style=\"cal\">A</munit></mblock></p>"},
+      // Letters the code table has no such character of stay TeX source.
+      {"$\\mathbb{k}\\mathcal{a}$", "<p><mblock><tex>\\mathbb{k}</tex><tex>\\mathcal{a}</tex></mblock></p>"},
+      {"$a\\quad b\\qquad$",
+       "<p><mblock><munit italic=\"1\">a</munit><munit entity=\"1\">DoubleSpace</munit><munit italic=\"1\">b</munit>"
+       "<munit entity=\"1\">DoubleSpace</munit><munit entity=\"1\">DoubleSpace</munit></mblock></p>"},
+      {"$\\Bigl(x\\bigr)$", "<p><mblock><munit entity=\"1\">leftpar</munit><munit italic=\"1\">x</munit>"
+                             "<munit entity=\"1\">rightpar</munit></mblock></p>"},
+      // «\dots» between plus signs stands on the axis, before a comma on the line.
+      {"$a+\\dots+b,\\dots,c$",
+       "<p><mblock><munit italic=\"1\">a</munit><munit entity=\"1\">plus</munit><munit entity=\"1\">cdots</munit>"
+       "<munit entity=\"1\">plus</munit><munit italic=\"1\">b</munit><munit entity=\"1\">comma</munit>"
+       "<munit entity=\"1\">ldots</munit><munit entity=\"1\">comma</munit><munit italic=\"1\">c</munit></mblock></p>"},
+  });
+}
+
+// «$\displaystyle a\mathbf{b}$» was exported «$a$\mathbf{b}»: the editor moved the
+// style's span and the TeX source in it out of the formula. Beside TeX source the style
+// switch stays source.
+TEST_F(TexParseTest, StyleSwitchBesideTexSourceStaysSource) {
+  ExpectCases({
+      {"$\\displaystyle a\\mathbf{b}$",
+       "<p><mblock><tex>\\displaystyle </tex><munit italic=\"1\">a</munit><tex>\\mathbf{b}</tex></mblock></p>"},
+      {"$\\textstyle a$", "<p><mblock><span displaystyle=\"false\"><munit italic=\"1\">a</munit></span></mblock></p>"},
+      // What a command takes over a line end stays in the formula, the line end a space.
+      {"$\\hbox{$e^+\n+\\nu$} x$", "<p><mblock><tex>\\hbox{$e^+ +\\nu$} </tex><munit italic=\"1\">x</munit></mblock></p>"},
+      // TeX passes over blanks before an argument: «\text {by Axiom 1.}» keeps its words.
+      {"$a \\text {by Axiom 1.}$", "<p><mblock><munit italic=\"1\">a</munit><tex>\\text{by Axiom 1.}</tex></mblock></p>"},
+  });
+}
+
 TEST_F(TexParseTest, UnknownScriptCommandIsKept) {
   ExpectCases({
       {"$x^\\mathrm{d}$",
@@ -231,7 +321,7 @@ TEST_F(TexParseTest, DeepNestingIsKeptAsSource) {
 // fragment without "$" keeps its scripts and braces as source beside its symbols...
 TEST_F(TexParseTest, PastedFragmentsAsText) {
   ExpectCases({
-      {"\\frac{a}{b}", "<p><char>frac</char><tex>{</tex>a<tex>}</tex><tex>{</tex>b<tex>}</tex></p>"},
+      {"\\frac{a}{b}", "<p><tex>\\frac{a}{b}</tex></p>"},
       {"x^{2}+y_1", "<p>x<tex>^</tex><tex>{</tex>2<tex>}</tex>+y<tex>_</tex>1</p>"},
       {"\\sqrt[3]{x}", "<p><char>smallsqrt</char>[3]<tex>{</tex>x<tex>}</tex></p>"},
       {"\\sum_{i=1}^{n} i^2",

@@ -25,6 +25,19 @@ TEST(TexTableData, EveryEntityNameIsARecordOfTheCodeTable) {
   GlyphbankPack_Terminate();
 }
 
+// A command names the character TeX sets for it: "\\star" is the small star (U+22C6),
+// which the code table lacks, not the black star of "\\bigstar" (U+2605), so it stays TeX
+// source (mapped to the black star, the export wrote \\bigstar, which needs amssymb).
+TEST(TexTableData, CommandsNameTheCharacterTexSets) {
+  texinterp::EntityTable table;
+  ASSERT_TRUE(texinterp::loadEntityTable(std::filesystem::path(SAYVANE_SOURCE_DIR) / "data/texinterp/TexToEntity.dat",
+                                         table));
+  EXPECT_FALSE(table.contains("\\star"));
+  EXPECT_EQ(table.at("\\bigstar"), "star");
+  EXPECT_EQ(table.at("\\bar"), "overline");
+  EXPECT_EQ(table.at("\\qquad"), "DoubleSpace");
+}
+
 TEST(TexTableData, EveryItalicNameIsATableTarget) {
   texinterp::EntityTable table;
   texinterp::WordSet italic;

@@ -89,8 +89,9 @@ TEST_F(TextTokenizerTest, LineEndsAreCountedByShape) {
       {"a\n\r\nb", {{kTextPlain, "a"}, {kTextLineEnd, ""}, {kTextLineEnd, ""}, {kTextPlain, "b"}}},
       {"a\n\n\nb", {{kTextPlain, "a"}, {kTextParagraphBreak, ""}, {kTextPlain, "b"}}},
       {"a\n \nb", {{kTextPlain, "a"}, {kTextLineEnd, ""}, {kTextSpace, " "}, {kTextLineEnd, ""}, {kTextPlain, "b"}}},
-      // A backslash before a line end leaves the line end to be counted.
-      {"a\\\nb", {{kTextPlain, "a"}, {kTextCommand, "\\"}, {kTextLineEnd, ""}, {kTextPlain, "b"}}},
+      // A backslash before a line end is TeX's control space, and leaves the line end to
+      // be counted (a lone backslash would make a command of what is written after it).
+      {"a\\\nb", {{kTextPlain, "a"}, {kTextCommand, "\\ "}, {kTextLineEnd, ""}, {kTextPlain, "b"}}},
       // The last byte of the range is plain text, a line end included.
       {"a\n", {{kTextPlain, "a"}, {kTextPlain, "\n"}}},
   });

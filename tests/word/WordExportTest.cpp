@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ xml::Document FormulaDocument(const std::vector<std::string>& formulas) {
 // grouping braces, sizing (\left \right \big), upright and text wrappers and the spelling
 // of the same symbol are not compared.
 std::string Normalized(std::string tex) {
+  // The reader writes an extensible arrow as the arrow with its label set over it.
+  static const std::regex kExtensible(R"(\\x(right|left)arrow\{([^{}]*)\})");
+  tex = std::regex_replace(tex, kExtensible, "\\overset{$2}{\\$1arrow}");
   const std::pair<std::string_view, std::string_view> kSame[] = {
       {"^{\\prime\\prime\\prime}", "'''"},
       {"^{\\prime\\prime}", "''"},
@@ -223,10 +227,11 @@ std::vector<xml::Node> Blocks(const xml::Node& body) {
 
 // Every formula of the document, as pandoc reads it back, against our LaTeX of it.
 // Formulas whose operator pandoc's reader has no single name for: it reads "lim sup"
-// and "mod" back as letters, where the Office Math holds the operator as written.
+// and "mod" back as letters, where the Office Math holds the operator as written, and
+// a brace below its base (m:groupChr at the bottom) as the brace set above it.
 bool ReaderHasNoNameFor(const std::string& latex) {
   return latex.find("\\limsup") != std::string::npos || latex.find("\\liminf") != std::string::npos ||
-         latex.find("\\bmod") != std::string::npos;
+         latex.find("\\bmod") != std::string::npos || latex.find("\\underbrace") != std::string::npos;
 }
 
 int ExpectFormulasRoundTrip(const xml::Document& document, const std::string& name) {
@@ -456,6 +461,48 @@ TEST(WordExport, EachKindOfContentHasItsOwnMarkup) {
   EXPECT_NE(xml.find("<m:e><m:r><m:t xml:space=\"preserve\">k</m:t></m:r></m:e></m:nary>"), std::string::npos);
   EXPECT_NE(xml.find("<m:sSup><m:e><m:d>"), std::string::npos);
   EXPECT_EQ(xml.find("<m:e/></m:nary>"), std::string::npos);
+}
+
+// A written addition showed no "+", and an equation array opened in LibreOffice as a
+// three-column matrix with unreadable cells: the operator stands before the last row,
+// and an equation array is Office Math's own, its rows aligned at the relation.
+TEST(WordExport, WrittenCalculationsAndEquationArrays) {
+  xml::Document document;
+  ASSERT_TRUE(document.loadXML(std::string_view(
+      "<OrvaneDocument version=\"2.6\"><head/><body><p><mblock><marray type=\"plus\">"
+      "<melem><munit>1</munit><munit>2</munit></melem><melem><munit>3</munit><munit>4</munit></melem></marray>"
+      "</mblock></p><p><mblock><marray type=\"eqnarray*\"><melem><munit>x</munit><munit entity=\"1\">Tab</munit>"
+      "<munit>=</munit><munit entity=\"1\">Tab</munit><munit>1</munit></melem><melem><munit>y</munit>"
+      "<munit entity=\"1\">Tab</munit><munit>=</munit><munit entity=\"1\">Tab</munit><munit>2</munit></melem>"
+      "</marray></mblock></p></body></OrvaneDocument>")));
+  const fs::path docx = Export(document, "arrays");
+  const std::string xml = RunProgram(std::string(SAYVANE_UNZIP) + " -p '" + docx.string() + "' word/document.xml");
+  EXPECT_NE(xml.find("<m:mr><m:e><m:r><m:rPr><m:sty m:val=\"p\"/></m:rPr><m:t xml:space=\"preserve\">+</m:t></m:r>"
+                     "<m:r><m:rPr><m:sty m:val=\"p\"/></m:rPr><m:t xml:space=\"preserve\">34</m:t>"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<m:eqArr><m:e>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<m:r><m:rPr><m:aln/></m:rPr></m:r>"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<m:m>"), xml.find("<m:m><m:mPr>")) << "the addition is the one matrix";
+  // pandoc reads both as arrays of math, the operator and the relations in them.
+  const std::string latex = Pandoc(docx, "latex");
+  EXPECT_NE(latex.find(" + 34"), std::string::npos) << latex;
+  EXPECT_NE(latex.find("x = 1 \\\\\ny = 2"), std::string::npos) << latex;
+  // LibreOffice opens the equation array as one (a stack of rows), with no unreadable cell.
+  const std::string soffice = SAYVANE_SOFFICE;
+  if (soffice.empty() || soffice.find("NOTFOUND") != std::string::npos) GTEST_SKIP() << "LibreOffice is not installed";
+  const fs::path office = OutputDir() / "office";
+  fs::remove_all(office);
+  RunProgram("'" + soffice + "' --headless -env:UserInstallation=file://" + (office / "profile").string() +
+             " --convert-to odt --outdir '" + office.string() + "' '" + docx.string() + "' >/dev/null 2>&1");
+  ASSERT_TRUE(fs::exists(office / "arrays.odt"));
+  std::string formulas;
+  for (int object = 1; object <= 4; ++object) {
+    formulas += RunProgram(std::string(SAYVANE_UNZIP) + " -p '" + (office / "arrays.odt").string() + "' 'Object " +
+                           std::to_string(object) + "/content.xml' 2>/dev/null");
+  }
+  EXPECT_NE(formulas.find("stack"), std::string::npos) << formulas;
+  EXPECT_EQ(formulas.find("\xC2\xBF"), std::string::npos) << formulas;
 }
 
 // A picture named relatively lies beside the document's file; a document without a file

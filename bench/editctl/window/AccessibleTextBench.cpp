@@ -1,42 +1,79 @@
 // What a screen reader costs the edit control in documents of 1,000 to 10,000 lines.
 // BM_AccessibleTextFirstRead: the whole text built the first time an assistive
-// technology asks (every formula converted to TeX: it grows with the document).
+// technology asks, with formulas as the words of their plain reading (form 0: every
+// formula read by the speech library) or as LaTeX (form 1: every formula converted); it
+// grows with the document.
 // BM_AccessibleTextAfterKeystroke: after one typed character, what the host's events and
 // a screen reader's questions take: the change, the caret offset and the caret's line.
 // Only the typed line is built again (the counter "built" counts every line built in the
 // run: the document once, then two a keystroke, one for the typing and one for its
 // undoing); each other line costs a look at its place and revision, the small part that
 // grows with the size. The typing and its undoing are untimed.
+//
+// The speech library is started on a folder of the run's own with the shipped reading
+// tables (the Japanese one, as a first start in Japanese has it).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "bench/support/KeystrokeDocument.h"
+#include "editctl/window/AccessibleRunText.h"
 #include "editctl/window/AccessibleText.h"
+#include "platform/screenreader/ScreenReader.h"
+#include "speech/SpeechContext.h"
+#include "speech/SpeechLibrary.h"
 
 namespace {
 
 constexpr int kTypedAt = 6;  // flat position in the middle line
 
+// The speech library started once for the run, on a folder of its own holding the shipped
+// reading tables; false when it cannot start.
+bool SpeechStarted() {
+  static const bool started = [] {
+    namespace fs = std::filesystem;
+    const fs::path shipped = SpeechLibraryFolder();
+    const fs::path folder = fs::temp_directory_path() / ("sayvane-bench-accessible-" + std::to_string(getpid()));
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder, ec);
+    fs::copy(shipped / "ReadSettings", folder / "ReadSettings", fs::copy_options::recursive, ec);
+    if (ec) return false;
+    setenv(screenreader::kBackendVariable, "record", 1);
+    return OrvaneTalkerAttachAt(folder) && OrvaneVXR_Initialize(0) != 0;
+  }();
+  return started;
+}
+
 void BM_AccessibleTextFirstRead(benchmark::State& state) {
   benchsupport::KeystrokeDocument& d = benchsupport::KeystrokeDocument::Of(static_cast<int>(state.range(0)));
-  if (!d.ok()) {
-    state.SkipWithError("document not ready");
+  if (!d.ok() || !SpeechStarted()) {
+    state.SkipWithError("document or speech library not ready");
     return;
   }
+  Qlt_SetAccessibleFormulaForm(static_cast<int>(state.range(1)));
   for (auto _ : state) {
     DocumentAccessibleText text(d.control());
     benchmark::DoNotOptimize(text.CharacterCount());
   }
+  Qlt_SetAccessibleFormulaForm(kAccessibleFormulaWords);
   state.counters["lines"] = d.lines();
 }
-BENCHMARK(BM_AccessibleTextFirstRead)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccessibleTextFirstRead)
+    ->ArgsProduct({{1000, 10000}, {kAccessibleFormulaWords, kAccessibleFormulaLatex}})
+    ->ArgNames({"lines", "form"})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_AccessibleTextAfterKeystroke(benchmark::State& state) {
   benchsupport::KeystrokeDocument& d = benchsupport::KeystrokeDocument::Of(static_cast<int>(state.range(0)));
-  if (!d.ok()) {
-    state.SkipWithError("document not ready");
+  if (!d.ok() || !SpeechStarted()) {
+    state.SkipWithError("document or speech library not ready");
     return;
   }
   CEditCtrl& c = d.control();

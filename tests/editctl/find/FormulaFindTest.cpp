@@ -4,6 +4,7 @@
 // (written whole, read back, a fixed point, a broken file ignored).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -221,6 +222,30 @@ TEST_F(FormulaFindTest, HistoryRoundTripIsAFixedPoint) {
   EXPECT_EQ(p1.xml(), first.xml());  // the character Shift_JIS lacks survives
   ASSERT_TRUE(replace_history::SaveItems(p1, two.asNode().selectSingleNode(std::string_view("//body/p"))));
   EXPECT_EQ(test_support::ReadBytes(replace_history::HistoryPath()), written);
+}
+
+// Each user keeps their own history in their data home, whatever folder the library lies
+// in; the folders are made at the first save.
+TEST_F(FormulaFindTest, TheHistoryIsTheUsersOwnInTheDataHome) {
+  replace_history::SetHistoryPathForTesting({});
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string previous = saved != nullptr ? saved : "";
+  setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+  const fs::path path = replace_history::HistoryPath();
+  EXPECT_EQ(path.parent_path(), folder_ / "data" / "Brisvale" / "Sayvane");
+  EXPECT_EQ(path.extension(), ".replace_info");
+  xml::Document source;
+  ASSERT_TRUE(source.loadXML(std::string_view("<p>w</p>")));
+  ASSERT_TRUE(replace_history::SaveItems(source.documentElement(), xml::Node()));
+  EXPECT_TRUE(fs::exists(path));
+  const xml::Document one = replace_history::LoadItem(1);
+  ASSERT_FALSE(one.isNull());
+  EXPECT_EQ(one.asNode().selectSingleNode(std::string_view("//body/p")).text(), u"w");
+  if (saved != nullptr) {
+    setenv("XDG_DATA_HOME", previous.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
 }
 
 TEST_F(FormulaFindTest, BrokenHistoryIsIgnoredAndReplaced) {

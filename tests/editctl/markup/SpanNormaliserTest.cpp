@@ -107,11 +107,28 @@ const Case kCases[] = {
     {"blink of equal types joins", "<p><blink type='1'>a</blink><blink type='1'>b</blink></p>", "p(blink('ab'))"},
     {"blink typed on one side joins", "<p><blink type='1'>a</blink><blink>b</blink></p>", "p(blink('ab'))"},
     {"mblocks of equal type join", "<p><mblock type='a'>x</mblock><mblock type='a'>y</mblock></p>", "p(mblock('xy'))"},
-    {"mblock before another type is not descended",
+    {"mblock before another type is descended",
      "<p><mblock type='a'><i>x</i><i>y</i></mblock><mblock type='b'><i>u</i><i>v</i></mblock></p>",
-     "p(mblock(i('x'),i('y')),mblock(i('uv')))"},
+     "p(mblock(i('xy')),mblock(i('uv')))"},
+    {"mblock before another element is descended: a display's TeX run is one element",
+     "<p><tex>\\[</tex><mblock><tex>a</tex><tex>b</tex><tex>c</tex></mblock><tex>\\]</tex></p>",
+     "p(tex('\\['),mblock(tex('abc')),tex('\\]'))"},
     {"mblock before text is descended", "<p><mblock><i>x</i><i>y</i></mblock>z</p>", "p(mblock(i('xy')),'z')"},
     {"empty first text node stays, empty followers go", "<p>|<b>x</b>|</p>", "p('',b('x'))"},
+    // A run of like elements joined one after another gathers their texts into one text
+    // node, across empty text nodes, members of several texts and members of elements.
+    {"a run of texts joins across empty text nodes", "<p><tex>a</tex><tex>b</tex>|<tex>c</tex>|<tex>d</tex>e</p>",
+     "p(tex('abcd'),'e')"},
+    {"a run of texts goes on past a member of two texts", "<p><b>x</b><b>y</b><b>a|b</b><b>z</b></p>",
+     "p(b('xyabz'))"},
+    {"a run of texts goes on past a member holding an element",
+     "<p><b>x</b><b>y</b><b><i>q</i></b><b>z</b><b>w</b></p>", "p(b('xy',i('q'),'zw'))"},
+    {"a run of texts goes on past an empty member", "<p><b>x</b><b>y</b><b>|</b><b>z</b></p>", "p(b('xyz'))"},
+    {"a run of texts stops at another name", "<p><b>x</b><b>y</b><i>z</i><b>w</b></p>",
+     "p(b('xy'),i('z'),b('w'))"},
+    {"formula blocks of one TeX character each join their TeX",
+     "<p><mblock><munit>x</munit></mblock><mblock><tex>a</tex></mblock><mblock><tex>b|</tex></mblock>"
+     "<mblock><tex>c</tex></mblock>d</p>", "p(mblock(munit('x'),tex('abc')),'d')"},
     {"nested underline becomes its content", "<p><u>a<u>b</u></u></p>", "p(u('a','b'))"},
     {"nested strike-through becomes its content", "<p><s>a<s>b<s>c</s></s></s></p>", "p(s('a','b','c'))"},
     {"underlines with a space between stay apart", "<p><u>a</u> <u>b</u></p>", "p(u('a'),' ',u('b'))"},
@@ -170,6 +187,8 @@ TEST(SpanNormaliser, LongRunsJoinCompletely) {
   EXPECT_EQ(Normalised("<p>" + Repeated("<u><mblock><munit>x</munit></mblock></u>", n) + "</p>"),
             "p(u(mblock(" + Repeated("munit('x'),", n - 1) + "munit('x'))))");
   EXPECT_EQ(Normalised("<p>" + Repeated("<mblock><i>x</i></mblock>", n) + "</p>"), "p(mblock(i('" + xs + "')))");
+  // The reading markup of a TeX run in a formula: a block a character.
+  EXPECT_EQ(Normalised("<p>" + Repeated("<mblock><tex>x</tex></mblock>", n) + "</p>"), "p(mblock(tex('" + xs + "')))");
   // Nested underlines are flattened after every join.
   EXPECT_EQ(Normalised("<p>" + Repeated("<u><u>x</u></u>", 200) + "</p>"), "p(u('" + std::string(200, 'x') + "'))");
 }

@@ -1,8 +1,9 @@
 // The document as screen readers and braille displays read it, through Qt's accessible
 // text interface of the host that shows the control (offscreen): the lines' text with
-// formulas as their linear TeX text, caret and selection offsets after key moves, the
-// caret moved by the assistive technology, and the text events after typing. On the
-// libraries started as a host starts them, so that formulas convert to TeX.
+// formulas as the words of their plain reading or as LaTeX source, caret places mapped
+// into the text of their nodes, caret and selection offsets after key moves, the caret
+// moved by the assistive technology, and the text events after typing. On the libraries
+// started as a host starts them, so that formulas are read and convert to LaTeX.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -12,12 +13,14 @@
 #include <tuple>
 #include <vector>
 
+#include "editctl/window/AccessibleRunText.h"
 #include "editctl/window/AccessibleText.h"
 #include "platform/win/AccessibleText.h"
 #include "platform/win/Input.h"
 #include "platform/win/QtHost.h"
 #include "platform/win/QtHostAccessible.h"
 #include "platform/win/VirtualKeys.h"
+#include "speech/ReadSettingCommands.h"
 #include "tests/editctl/window/EditControlFixture.h"
 #include "tests/support/PostedAccessibleEvents.h"
 #include "tests/support/StartedLibraries.h"
@@ -45,11 +48,17 @@ class AccessibleTextTest : public EditControlFixture {
     PostedEvents().clear();
   }
   void TearDown() override {
+    Qlt_SetAccessibleFormulaForm(kAccessibleFormulaWords);
+    UseReading(kJapanese);
     win::SetAccessibleEventSink(nullptr);
     SetKeyboardState(std::array<BYTE, 256>{}.data());
     host_.reset();
     EditControlFixture::TearDown();
   }
+
+  static constexpr const char16_t* kJapanese = u"ReadSetting_日本語.txt";
+  static constexpr const char16_t* kEnglish = u"ReadSetting_English.txt";
+  static void UseReading(const char16_t* file) { ASSERT_TRUE(OrvaneVXR_ReadTableSelect(nullptr, file)); }
 
   QAccessibleInterface* Accessible() { return QAccessible::queryAccessibleInterface(host_.get()); }
   QAccessibleTextInterface* Text() {
@@ -81,48 +90,115 @@ class AccessibleTextTest : public EditControlFixture {
   std::unique_ptr<win::QtWindowHost> host_;
 };
 
-TEST_F(AccessibleTextTest, TheDocumentIsAnEditableTextOfItsLinesWithFormulasAsTex) {
+// Formulas of the review: a matrix, an absolute value, a power of ten before a
+// Greek letter.
+constexpr char kStructures[] =
+    "<p>M <mblock><marray type=\"parenthesis\"><melem><munit>a</munit><munit entity=\"1\">Tab</munit><munit>b</munit>"
+    "</melem><melem><munit>c</munit><munit entity=\"1\">Tab</munit><munit>d</munit></melem></marray></mblock> z</p>"
+    "<p><mblock><marray type=\"vert\"><melem><munit>x</munit><munit entity=\"1\">minus</munit><munit>1</munit>"
+    "</melem></marray><munit entity=\"1\">lt</munit><munit>2</munit></mblock></p>"
+    "<p><mblock><munit>x<mlink type=\"rsup\"><munit>2</munit></mlink></munit><munit entity=\"1\">plus</munit>"
+    "<munit>1</munit><munit>0<mlink type=\"rsup\"><munit>2</munit></mlink></munit><munit entity=\"1\">equal</munit>"
+    "<munit entity=\"1\">alpha</munit></mblock></p>";
+
+TEST_F(AccessibleTextTest, TheDocumentIsAnEditableTextOfItsLinesWithFormulasInWords) {
   Load(kNotes);
   QAccessibleInterface* a = Accessible();
   EXPECT_EQ(a->role(), QAccessible::EditableText);
   EXPECT_TRUE(a->state().editable);
-  EXPECT_EQ(Whole(), u"Notes on linear equations.\nSolve x+1=3 for x.");
-
-  // Structures read as the line text with TeX reads them; the empty script placeholders
-  // and the line ends add nothing.
+  // The words of the plain reading, in the reading's language; the line ends and the
+  // words that frame a formula are not said.
+  EXPECT_EQ(Whole(), u"Notes on linear equations.\nSolve エックス プラス 1 イコール 3 for x.");
+  UseReading(kEnglish);
+  EXPECT_EQ(Whole(), u"Notes on linear equations.\nSolve x plus 1 equals 3 for x.");
   Load(kFormula);
-  EXPECT_EQ(Whole(), u"a x^{2}+frac{1}{2}\nb");
+  EXPECT_EQ(Whole(), u"a x squared plus 1 over 2\nb");
+  Load(kStructures);
+  EXPECT_EQ(Whole(),
+            u"M matrix row 1 a, b, row 2 c, d end matrix z\nabsolute value of x minus 1 end absolute value less than 2\n"
+            u"x squared plus 10 squared equals alpha");
 
   c_->NewDocument();
   EXPECT_EQ(Text()->characterCount(), 0);
   EXPECT_EQ(Text()->cursorPosition(), 0);
 }
 
-TEST_F(AccessibleTextTest, CaretPlacesMapToOffsetsAndBack) {
+TEST_F(AccessibleTextTest, FormulasAsLatexSourceKeepTheirBackslashesAndRowBreaks) {
+  Load(kNotes);
+  ASSERT_EQ(Whole(), u"Notes on linear equations.\nSolve エックス プラス 1 イコール 3 for x.");
+  win::SetAccessibleEventSink(&test_support::RecordPostedEvent);
+  Accessible();
+  Events();
+  // The form changes for every control at once, and a screen reader hears the new text.
+  EXPECT_EQ(Qlt_SetAccessibleFormulaForm(kAccessibleFormulaLatex), kAccessibleFormulaLatex);
+  EXPECT_EQ(Qlt_GetAccessibleFormulaForm(), kAccessibleFormulaLatex);
+  EXPECT_EQ(Whole(), u"Notes on linear equations.\nSolve $x+1=3$ for x.");
   Load(kFormula);
-  ASSERT_EQ(Whole(), u"a x^{2}+frac{1}{2}\nb");
-  // Flat positions of kFormula (EditControlFixture.h) and where each stands in
-  // "a x^{2}+frac{1}{2}": characters at their own place, a structure's nodes where their
-  // characters stand in its TeX, placeholders just after the character found before.
+  EXPECT_EQ(Whole(), u"a $x^{2}+\\frac{1}{2}$\nb");
+  Load(kStructures);
+  EXPECT_EQ(Whole(), u"M $\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}$ z\n$\\left| x-1 \\right|<2$\n$x^{2}+10^{2}=\\alpha$");
+  EXPECT_EQ(Qlt_SetAccessibleFormulaForm(7), kAccessibleFormulaLatex) << "no such form";
+}
+
+// Every caret place of a structure maps into the text of its own node, in both forms: a
+// matrix's cell into its cell (never into the name of its environment), a separator to
+// its "&", a closing bracket to its closing command.
+TEST_F(AccessibleTextTest, CaretPlacesMapIntoTheTextOfTheirNodes) {
+  UseReading(kEnglish);
+  Load(kStructures);
   struct Case {
     int line;
     int flat;
-    int offset;
+    const char16_t* words;  // what the words form's text holds from the place on
+    const char16_t* latex;
   };
-  const Case cases[] = {{0, 0, 0},  {0, 1, 1},  {0, 2, 2},   {0, 3, 5},   {0, 4, 6},  {0, 5, 7},
-                        {0, 6, 8},  {0, 7, 13}, {0, 8, 14},  {0, 9, 16},  {0, 10, 17}, {0, 11, 18},
-                        {1, 0, 19}, {1, 1, 20}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(Provider().OffsetOf(Node(c.line, c.flat)), c.offset) << c.line << ":" << c.flat;
+  // Line 0: 0 M  1 blank  2 the matrix  3 a  4 separator  5 b  6 row break  7 c  8 separator
+  //   9 d  10 row break  11 closing bracket  12 blank  13 z. Line 1: 0 the bars  1 x
+  //   2 minus  3 1  4 row end  5 closing bar  6 <  7 2. Line 2: 0 x  1 2  2 placeholder  3 +
+  //   4 1  5 0  6 2  7 placeholder  8 =  9 alpha. A node whose own word the reading does
+  //   not say (a square's 2, said "squared"; a closing bracket) stands where the next
+  //   words begin.
+  const Case cases[] = {
+      {0, 2, u"matrix row 1", u"\\begin{pmatrix}"},
+      {0, 3, u"a, b", u"a & b"},
+      {0, 4, u", b", u"& b"},
+      {0, 5, u"b, row 2", u"b \\\\"},
+      {0, 6, u", row 2", u"\\\\ c"},
+      {0, 7, u"c, d", u"c &"},
+      {0, 8, u", d", u"& d"},
+      {0, 9, u"d end", u"d \\end"},
+      {0, 11, u"end matrix", u"\\end{pmatrix}"},
+      {0, 13, u"z", u"z"},
+      {1, 0, u"absolute value of", u"\\left|"},
+      {1, 1, u"x minus", u"x-1"},
+      {1, 2, u"minus 1", u"-1"},
+      {1, 5, u"end absolute value", u"\\right|"},
+      {1, 6, u"less than 2", u"<2"},
+      {2, 1, u"squared plus", u"2}+"},
+      {2, 3, u"plus 10", u"+10"},
+      {2, 4, u"10 squared", u"10^"},
+      {2, 5, u"0 squared", u"0^"},
+      {2, 8, u"equals alpha", u"=\\alpha"},
+      {2, 9, u"alpha", u"\\alpha"},
+  };
+  for (int form : {kAccessibleFormulaWords, kAccessibleFormulaLatex}) {
+    Qlt_SetAccessibleFormulaForm(form);
+    const std::u16string whole = Whole();
+    int previous = -1;
+    for (const Case& c : cases) {
+      const int offset = Provider().OffsetOf(Node(c.line, c.flat));
+      const std::u16string_view expected = form == kAccessibleFormulaWords ? c.words : c.latex;
+      EXPECT_TRUE(std::u16string_view(whole).substr(static_cast<std::size_t>(offset)).starts_with(expected))
+          << "form " << form << " line " << c.line << " flat " << c.flat << ": "
+          << text::Utf16ToUtf8(whole.substr(static_cast<std::size_t>(offset), 20));
+      EXPECT_GE(offset, previous) << "these readings say every part in the order it is written";
+      previous = offset;
+    }
+    // Back: the node whose text an offset points into.
+    const int ampersand = static_cast<int>(whole.find(u'&'));
+    if (form == kAccessibleFormulaLatex) EXPECT_EQ(Provider().NodeAt(ampersand), Node(0, 4));
+    EXPECT_EQ(Provider().NodeAt(9999), Node(2, 10));
   }
-  // Back: the first node at an offset, else the last one before it.
-  EXPECT_EQ(Provider().NodeAt(0), Node(0, 0));
-  EXPECT_EQ(Provider().NodeAt(3), Node(0, 2));   // "^" of x^{2}
-  EXPECT_EQ(Provider().NodeAt(5), Node(0, 3));   // the 2
-  EXPECT_EQ(Provider().NodeAt(10), Node(0, 6));  // inside "frac"
-  EXPECT_EQ(Provider().NodeAt(18), Node(0, 11)); // the line end
-  EXPECT_EQ(Provider().NodeAt(20), Node(1, 1));
-  EXPECT_EQ(Provider().NodeAt(99), Node(1, 1));
 }
 
 TEST_F(AccessibleTextTest, TheCaretOffsetFollowsKeysAndShiftSelects) {
@@ -132,7 +208,7 @@ TEST_F(AccessibleTextTest, TheCaretOffsetFollowsKeysAndShiftSelects) {
   Press(VK_DOWN);
   EXPECT_EQ(text->cursorPosition(), 27);  // the start of "Solve"
   Press(VK_END);
-  EXPECT_EQ(text->cursorPosition(), 45);  // after "x."
+  EXPECT_EQ(text->cursorPosition(), 57);  // after "x."
   Press(VK_HOME);
   Press(VK_RIGHT, true);
   Press(VK_RIGHT, true);
@@ -148,7 +224,7 @@ TEST_F(AccessibleTextTest, TheCaretOffsetFollowsKeysAndShiftSelects) {
 TEST_F(AccessibleTextTest, TheAssistiveTechnologyMovesTheCaretAndSelects) {
   Load(kNotes);
   rec().log.clear();
-  Text()->setCursorPosition(39);  // "for"
+  Text()->setCursorPosition(51);  // "for"
   EXPECT_EQ(c_->caretNode, Node(1, 12));
   EXPECT_EQ(c_->anchorNode, c_->caretNode);
   bool told = false;
@@ -177,16 +253,16 @@ TEST_F(AccessibleTextTest, TypingPostsTheChangeThenTheCaret) {
   Accessible();
   Press(VK_DOWN);
   Press(VK_END);
-  EXPECT_EQ(Events(), (std::vector<PostedEvent>{{QAccessible::TextCaretMoved, 45}}));
+  EXPECT_EQ(Events(), (std::vector<PostedEvent>{{QAccessible::TextCaretMoved, 57}}));
 
   Type("z");
-  EXPECT_EQ(Events(), (std::vector<PostedEvent>{{QAccessible::TextInserted, 45, {}, QStringLiteral("z")},
-                                           {QAccessible::TextCaretMoved, 46}}));
-  EXPECT_EQ(Whole(), u"Notes on linear equations.\nSolve x+1=3 for x.z");
+  EXPECT_EQ(Events(), (std::vector<PostedEvent>{{QAccessible::TextInserted, 57, {}, QStringLiteral("z")},
+                                           {QAccessible::TextCaretMoved, 58}}));
+  EXPECT_EQ(Whole(), u"Notes on linear equations.\nSolve エックス プラス 1 イコール 3 for x.z");
 
   Press(VK_BACK);
-  EXPECT_EQ(Events(), (std::vector<PostedEvent>{{QAccessible::TextRemoved, 45, QStringLiteral("z")},
-                                           {QAccessible::TextCaretMoved, 45}}));
+  EXPECT_EQ(Events(), (std::vector<PostedEvent>{{QAccessible::TextRemoved, 57, QStringLiteral("z")},
+                                           {QAccessible::TextCaretMoved, 57}}));
 
   // A line split is a line break inserted; joining the lines again removes it.
   Press(VK_HOME);
@@ -196,7 +272,7 @@ TEST_F(AccessibleTextTest, TypingPostsTheChangeThenTheCaret) {
   Press(VK_BACK);
   EXPECT_EQ(Events(), (std::vector<PostedEvent>{{QAccessible::TextRemoved, 27, QStringLiteral("\n")},
                                            {QAccessible::TextCaretMoved, 27}}));
-  EXPECT_EQ(Whole(), u"Notes on linear equations.\nSolve x+1=3 for x.");
+  EXPECT_EQ(Whole(), u"Notes on linear equations.\nSolve エックス プラス 1 イコール 3 for x.");
 }
 
 TEST_F(AccessibleTextTest, AnEditRebuildsOnlyTheLinesItChanged) {
@@ -224,7 +300,7 @@ TEST_F(AccessibleTextTest, AReadOnlyControlIsAReadOnlyText) {
   QAccessibleInterface* a = Accessible();
   EXPECT_TRUE(a->state().readOnly);
   EXPECT_FALSE(a->state().editable);
-  EXPECT_EQ(Text()->characterCount(), 45);
+  EXPECT_EQ(Text()->characterCount(), 57);
 }
 
 }  // namespace

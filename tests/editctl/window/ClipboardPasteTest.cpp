@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "editctl/base/Base64.h"
 #include "editctl/base/LibraryModes.h"
 #include "editctl/base/OmlTemplates.h"
+#include "editctl/base/UiLanguage.h"
 #include "editctl/library/QuorletLibrary.h"
 #include "editctl/markup/TableReading.h"
 #include "editctl/model/LineBlock.h"
@@ -267,6 +269,47 @@ TEST_F(ClipboardPasteTest, TextTheTexReadingWouldCutIsPastedAsItStands) {
     EXPECT_EQ(said[0], text::Utf16ToUtf8(EchoWord(EchoText::PastedAsText)));
     EXPECT_EQ(said[1], kConfirmation[0]);
   }
+}
+
+// TeX nested deeper than the interpreter follows is pasted with the deeper part kept as
+// TeX source, and the user is told so, aloud and in a box, in the interface's language;
+// a formula read whole is pasted without a word of it.
+TEST_F(ClipboardPasteTest, TexNestedPastTheInterpretersLimitIsTold) {
+  struct LanguageBack {
+    ~LanguageBack() { SetJapaneseUiOverride(std::nullopt); }
+  } languageBack;
+  std::u16string nested = u"\\[";
+  for (int i = 0; i < 100; ++i) nested += u"\\frac{1}{";
+  nested += u"x" + std::u16string(100, u'}') + u"\\]";
+  const struct {
+    bool japanese;
+    const char16_t* notice;
+  } languages[] = {
+      {true, u"数式の入れ子が深すぎます。63段目から先はTeXのソースのまま残しています。"},
+      {false, u"The formula is nested too deeply: from level 63 on it is kept as TeX source."},
+  };
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.japanese ? "Japanese" : "English");
+    SetJapaneseUiOverride(language.japanese);
+    Start("<p>x</p>");
+    OfferText(nested);
+    ui::ScriptedMessageBoxPresenter boxes;
+    boxes.Answer(IDOK);
+    ui::ScopedMessageBoxPresenter scope(boxes);
+    EXPECT_EQ(Paste(), TRUE);
+    // The kept source is in the document whole, down to the innermost x.
+    static const std::regex tags("<[^>]*>");
+    EXPECT_NE(std::regex_replace(Document(), tags, "").find("}{\\frac{1}{\\frac{1}{x}}"), std::string::npos);
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].text, language.notice);
+    EXPECT_NE(boxes.Asked()[0].type & MB_ICONWARNING, 0u);  // said by the host as every box is
+  }
+  Start("<p>x</p>");
+  OfferText(u"\\[\\frac{1}{x}\\]");
+  ui::ScriptedMessageBoxPresenter none;
+  ui::ScopedMessageBoxPresenter scope(none);
+  EXPECT_EQ(Paste(), TRUE);
+  EXPECT_TRUE(none.Asked().empty());
 }
 
 TEST_F(ClipboardPasteTest, MarkupThatDoesNotParseShowsABoxAndReportsFalse) {

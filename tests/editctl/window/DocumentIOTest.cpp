@@ -779,3 +779,40 @@ TEST_F(DocumentIOTest, TextCharactersComeBackAsTyped) {
   ASSERT_EQ(Save(again), 1);
   EXPECT_EQ(BodyXml(again), BodyXml(written));
 }
+
+// A TeX run of 40,000 characters below a fraction, as a nesting deeper than the TeX
+// interpreter follows leaves it, loads, is laid out, and is written with its run whole;
+// written again after a reload it stays the same. (Laying it out and writing it used to
+// take time of the square of the run's length.)
+TEST_F(DocumentIOTest, LongTexRunLoadsLaysOutAndSavesAsAFixedPoint) {
+  constexpr std::size_t kRunLength = 40'000;
+  std::string run;
+  while (run.size() < kRunLength) run += "\\frac{1}{";
+  run.resize(kRunLength);
+  xml::Document source;
+  ASSERT_TRUE(source.loadXML("<OrvaneDocument><head/><body><p>The fraction <mblock><munit entity=\"1\">frac"
+                             "<mlink type=\"upper\"><munit>1</munit></mlink><mlink type=\"under\"><tex>" +
+                             run + "</tex></mlink></munit></mblock> ends here.</p></body></OrvaneDocument>"));
+  ASSERT_EQ(Load(source), 1);
+  // Laid out: the run's last character stands to the right of its first.
+  CLineBlock* line = GetEditControl(control_)->lines.GetItem(0);
+  ASSERT_NE(line, nullptr);
+  const CCharNode* first = nullptr;
+  const CCharNode* last = nullptr;
+  for (int i = 0; i < line->GetFlatCount(); ++i) {
+    const CCharNode* node = line->GetFlatNode(i);
+    if (!node->IsKind1Or5()) continue;
+    if (first == nullptr) first = node;
+    last = node;
+  }
+  ASSERT_NE(first, nullptr);
+  EXPECT_GT(last->rect.left, first->rect.right);
+  xml::Document written;
+  ASSERT_EQ(Save(written), 1);
+  const std::u16string body = BodyXml(written);
+  EXPECT_NE(body.find(u"<tex>" + text::Utf8ToUtf16(run) + u"</tex>"), std::u16string::npos);
+  ASSERT_EQ(Load(written), 1);
+  xml::Document again;
+  ASSERT_EQ(Save(again), 1);
+  EXPECT_EQ(BodyXml(again), body);
+}

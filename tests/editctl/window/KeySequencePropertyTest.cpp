@@ -214,7 +214,7 @@ TEST_F(KeySequenceProperty, SeedsThatFoundFaultsStayMended) {
   const std::vector<std::pair<int, int>> cases = {
       {25, 70},  {59, 40},  {150, 40}, {223, 40}, {236, 70}, {295, 40}, {298, 40}, {443, 40}, {519, 40},
       {545, 40}, {586, 70}, {600, 40}, {634, 40}, {770, 40}, {773, 40}, {779, 40}, {819, 40}, {831, 40},
-      {842, 40}, {856, 40}, {869, 40}, {976, 40},
+      {842, 40}, {856, 40}, {869, 40}, {976, 40}, {2017, 120},
   };
   for (const auto& [seed, keys] : cases) EXPECT_EQ(RunSeed(seed, keys), "");
 }

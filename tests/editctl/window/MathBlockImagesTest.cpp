@@ -221,6 +221,21 @@ TEST_F(MathBlockImagesTest, SpansDoNotReachThePicture) {
   EXPECT_EQ(withSpans.convertToFormat(QImage::Format_ARGB32), without.convertToFormat(QImage::Format_ARGB32));
 }
 
+// A formula with a line end («C_i=\bigcup_j», a line end, «C_{i(j)}») gave a picture of
+// its first line only, and every later picture showed the line of the block before it.
+TEST_F(MathBlockImagesTest, AFormulaWithALineEndIsOnePicture) {
+  EXPECT_EQ(Write(Doc("<p><mblock><munit>x</munit><munit>+</munit><br/><munit>y</munit></mblock></p>"
+                      "<p><mblock><munit>x</munit><munit>+</munit><munit>y</munit></mblock></p>" +
+                      std::string("<p>") + kHalf + "</p>")),
+            3);
+  const QImage broken = Read(Picture("", 1));
+  const QImage whole = Read(Picture("", 2));
+  ASSERT_EQ(broken.size(), whole.size());
+  EXPECT_EQ(broken.convertToFormat(QImage::Format_ARGB32), whole.convertToFormat(QImage::Format_ARGB32));
+  // The third picture is the third block's: the fraction, taller than the sum.
+  EXPECT_GT(Read(Picture("", 3)).height(), whole.height());
+}
+
 TEST_F(MathBlockImagesTest, TransparencyAndInversion) {
   struct Case {
     const char* name;

@@ -136,6 +136,43 @@ TEST_F(SpokenTexts, CaretMovingByCharacterSaysWhatItReaches) {
   ExpectHeard(*this, cases, std::size(cases));
 }
 
+// Brackets around one row, as \left( ... \right) makes them: the caret hears each
+// bracket as the line reading says it, never the words of a matrix or a determinant, and
+// the scripts as the closing bracket's. Flat positions: 0 (  1 x  2 +  3 1  4 row end
+// 5 )  6 2 (superscript)  7 placeholder  8 =  9 |  10 a  11 row end  12 |  13 +
+// 14 norm  15 v  16 row end  17 norm  18 [  19 0  20 ,  21 1  22 row end  23 )
+// 24 y (an evaluation bar: no opening bracket)  25 row end  26 |  27 line end.
+TEST_F(SpokenTexts, CaretOnBracketsAroundOneRowSaysTheBrackets) {
+  LoadQuietly(
+      "<p><mblock><marray type=\"parenthesis\"><melem><munit>x</munit><munit entity=\"1\">plus</munit><munit>1</munit>"
+      "</melem><mlink type=\"rsup\"><munit>2</munit></mlink></marray><munit entity=\"1\">equal</munit>"
+      "<marray type=\"vert\"><melem><munit>a</munit></melem></marray><munit entity=\"1\">plus</munit>"
+      "<marray type=\"norm\"><melem><munit>v</munit></melem></marray>"
+      "<marray type=\"bracket\" rightpar=\"parenthesis\"><melem><munit>0</munit><munit entity=\"1\">comma</munit>"
+      "<munit>1</munit></melem></marray>"
+      "<marray type=\"empty\" rightpar=\"vert\"><melem><munit>y</munit></melem></marray></mblock></p>");
+  const Heard cases[] = {
+      {0, 0, VK_LEFT, false, "かっこ", "open paren"},
+      // The row's end and the closing bracket both stand at the closing bracket.
+      {0, 4, VK_RIGHT, false, "かっことじ", "close paren"},
+      {0, 5, VK_RIGHT, false, "かっことじ", "close paren"},
+      {0, 6, VK_RIGHT, false, "かっことじ の 右上添え字 2", "close paren superscript 2"},
+      {0, 7, VK_RIGHT, false, "かっことじ 右上添え字終わり", "close paren end superscript"},
+      // Bars as an absolute value and a norm, whose ends are named.
+      {0, 9, VK_RIGHT, false, "絶対値", "absolute value of"},
+      {0, 12, VK_RIGHT, false, "絶対値終わり", "end absolute value"},
+      {0, 14, VK_RIGHT, false, "ノルム", "norm of"},
+      {0, 17, VK_LEFT, false, "ノルム終わり", "end norm"},
+      // A half-open interval: each bracket of its own kind.
+      {0, 18, VK_RIGHT, false, "大かっこ", "open bracket"},
+      {0, 23, VK_RIGHT, false, "かっことじ", "close paren"},
+      // An evaluation bar has no opening bracket: its start reads what it holds.
+      {0, 24, VK_RIGHT, false, "ワイ 縦棒", "y vertical bar"},
+      {0, 26, VK_RIGHT, false, "縦棒", "vertical bar"},
+  };
+  ExpectHeard(*this, cases, std::size(cases));
+}
+
 TEST_F(SpokenTexts, CaretMovingByWordSaysTheWordThatBeginsThere) {
   LoadQuietly(kDocument);
   const Heard cases[] = {
@@ -355,7 +392,7 @@ TEST_F(SpokenTexts, ReadModeToggleGoesBetweenPlainAndDetailed) {
   speech_test::Said();
   TogglePlainReadMode();
   EXPECT_EQ(OrvaneVXR_GetReadMode(), kReadModePlain);
-  EXPECT_EQ(speech_test::Said(), Said{"標準読みモード"});
+  EXPECT_EQ(speech_test::Said(), Said{"簡易読みモード"});
   TogglePlainReadMode();
   EXPECT_EQ(OrvaneVXR_GetReadMode(), kReadModeDetailed);
   EXPECT_EQ(speech_test::Said(), Said{"詳細読みモードにしました"});

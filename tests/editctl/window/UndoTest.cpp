@@ -84,6 +84,15 @@ class UndoTest : public EditControlFixture {
     EXPECT_EQ(SendMessageW(control_, QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&out)), 1);
     return text::Utf16ToUtf8(out.documentElement().selectSingleNode("body").xml());
   }
+
+  // Every step undone, giving before back, then every one redone, giving edited back.
+  void UndoAllThenRedoAll(const std::string& before, const std::string& edited) {
+    int undone = 0;
+    for (; CanUndo(); ++undone) ASSERT_TRUE(Undo()) << "undo " << undone + 1;
+    EXPECT_EQ(BodyXml(), before);
+    for (int i = 0; i < undone; ++i) ASSERT_TRUE(Redo()) << "redo " << i + 1;
+    EXPECT_EQ(BodyXml(), edited);
+  }
 };
 
 TEST_F(UndoTest, EmptyHistoryAnswersFalseAndChangesNothing) {
@@ -587,12 +596,7 @@ TEST_F(UndoTest, ShiftMoveFromAnOpenedScriptLeavesNoPlaceholderBehind) {
   ASSERT_TRUE(Undo());
   EXPECT_EQ(BodyXml().find("<mlink"), std::string::npos) << BodyXml();
   test_support::PressKey(control_, '1', u'1', false, false);
-  const std::string edited = BodyXml();
-  int undone = 0;
-  for (; CanUndo(); ++undone) ASSERT_TRUE(Undo());
-  EXPECT_EQ(BodyXml(), before);
-  for (int i = 0; i < undone; ++i) ASSERT_TRUE(Redo()) << "redo " << i + 1;
-  EXPECT_EQ(BodyXml(), edited);
+  UndoAllThenRedoAll(before, BodyXml());
 }
 
 // Backspace behind !_{ } takes the space from the subscript; the script left with only
@@ -611,11 +615,28 @@ TEST_F(UndoTest, BackspaceThatEmptiesAScriptTakesTheScriptAndRedoDoesToo) {
   test_support::PressKey(control_, 'Y', u'y', false, false);
   const std::string edited = BodyXml();
   ASSERT_NE(edited.find("<munit italic=\"1\">y</munit></mblock>ab"), std::string::npos) << edited;
-  int undone = 0;
-  for (; CanUndo(); ++undone) ASSERT_TRUE(Undo()) << "undo " << undone + 1;
-  EXPECT_EQ(BodyXml(), before);
-  for (int i = 0; i < undone; ++i) ASSERT_TRUE(Redo()) << "redo " << i + 1;
-  EXPECT_EQ(BodyXml(), edited);
+  UndoAllThenRedoAll(before, edited);
+}
+
+// Down on a typed x opens its subscript; a typed a selected and taken with Backspace
+// leaves the script empty with the caret in it, and Shift+End out of it drops the
+// script before the selection is deleted. Redoing the Backspace must leave no selection
+// reaching out of the script, or the script would stay when the next redo runs and its
+// deletion would end one node short of the recorded end.
+TEST_F(UndoTest, RedoOfASelectionDeletedInAScriptSelectsNothing) {
+  Load("<p>q ab</p><p>1</p>");
+  SendMessageW(control_, QLM_SETINPUTMODE, IM_MATH, 0);
+  const std::string before = BodyXml();
+  test_support::PressKey(control_, 'X', u'x', false, false);
+  test_support::PressKey(control_, VK_DOWN, 0, false, false);
+  test_support::PressKey(control_, 'A', u'a', false, false);
+  test_support::PressKey(control_, VK_LEFT, 0, true, false);
+  test_support::PressKey(control_, VK_BACK, u'\b', false, false);
+  test_support::PressKey(control_, VK_END, 0, true, false);
+  test_support::PressKey(control_, VK_DELETE, 0, false, false);
+  const std::string edited = BodyXml();
+  ASSERT_NE(edited.find("<p/>"), std::string::npos) << edited;
+  UndoAllThenRedoAll(before, edited);
 }
 
 }  // namespace

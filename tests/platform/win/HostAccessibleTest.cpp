@@ -217,6 +217,19 @@ TEST_F(HostAccessibleTest, TextAroundAnOffsetByBoundary) {
   EXPECT_EQ(std::tie(start, end), std::make_tuple(4, 5));
 }
 
+// The text has no attributes: one run covers it all, from wherever it is asked, so that a
+// screen reader that builds a line from its runs loses no character of it.
+TEST_F(HostAccessibleTest, OneRunOfAttributesCoversTheWholeText) {
+  for (const int offset : {0, 7, 15, 16}) {
+    int start = 0, end = 0;
+    EXPECT_EQ(Text()->attributes(offset, &start, &end), QString());
+    EXPECT_EQ(std::tie(start, end), std::make_tuple(0, 16)) << offset;
+  }
+  int start = 0, end = 0;
+  Text()->attributes(17, &start, &end);
+  EXPECT_EQ(std::tie(start, end), std::make_tuple(-1, -1)) << "past the end";
+}
+
 TEST_F(HostAccessibleTest, CaretAndSelectionGoThroughTheWindow) {
   text_.caret = 12;
   EXPECT_EQ(Text()->cursorPosition(), 12);
