@@ -5,6 +5,7 @@
 // group) with no blank line between them. The file is UTF-8 for both engines: platex
 // reads UTF-8 (TeX Live's default input encoding), pdfLaTeX through inputenc; each
 // character either engine refuses is written in a form it takes (LatexCharacters.h).
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -264,7 +265,17 @@ void AppendGroupLines(std::string& out, const std::vector<xml::Node>& lines, std
   if (!open.InDisplay() && !continues) out += "\n";
 }
 
-std::string DocumentLatex(const xml::Document& document, const LatexOptions& o, const char* preamble) {
+// Whether a picture of the document is included from the folder.
+bool IncludesPictures(const xml::Document& document, const std::string& folder) {
+  if (folder.empty()) return false;
+  for (const xml::Node& img : document.selectNodes("//img")) {
+    if (!IncludedPictureFile(img, folder).empty()) return true;
+  }
+  return false;
+}
+
+std::string DocumentLatex(const xml::Document& document, const LatexOptions& o, const char* preamble,
+                          const std::string& folder) {
   const bool japanese = DocumentHasJapanese(document);
   const bool platex = o.engine == LatexEngine::Platex || (o.engine == LatexEngine::ByText && japanese);
   std::string out;
@@ -276,7 +287,13 @@ std::string DocumentLatex(const xml::Document& document, const LatexOptions& o, 
   } else {
     out += Preamble(o, platex, false);
   }
+  if (IncludesPictures(document, folder)) {
+    // A preamble without graphicx (the user's, or the default one without it) gets it.
+    out += std::string("\\makeatletter\\@ifpackageloaded{graphicx}{}{\\usepackage") + (platex ? "[dvipdfmx]" : "") +
+           "{graphicx}}\\makeatother\n";
+  }
   LatexWriterOptions writer;
+  writer.pictureFolder = folder;
   writer.equationNumberSeparator = o.equationNumberSeparator;
   writer.rubyAsMacro = o.rubyMacro;
   writer.dollarDelimiters = o.dollarDelimiters;
@@ -330,7 +347,12 @@ int ConvertOMLtoTeXwithSetting(const xml::Document& document, const char* path, 
   if (path == nullptr || path[0] == '\0') return 0;
   try {
     const converter::LatexOptions options = converter::ReadLatexOptions(optionBlock);
-    return converter::WriteWholeFile(path, converter::DocumentLatex(document, options, preamble)) ? 1 : 0;
+    const std::u8string parent = std::filesystem::u8path(path).parent_path().u8string();
+    const std::string folder(parent.begin(), parent.end());
+    return converter::WriteWholeFile(path, converter::DocumentLatex(document, options, preamble,
+                                                                    folder.empty() ? std::string(".") : folder))
+               ? 1
+               : 0;
   } catch (const xml::DomError&) {
     return 0;
   } catch (const std::exception&) {
