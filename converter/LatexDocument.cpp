@@ -5,6 +5,7 @@
 // group) with no blank line between them. The file is UTF-8 for both engines: platex
 // reads UTF-8 (TeX Live's default input encoding), pdfLaTeX through inputenc; each
 // character either engine refuses is written in a form it takes (LatexCharacters.h).
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -64,6 +65,23 @@ std::string Preamble(const LatexOptions& o, bool japanese, bool pageFrame) {
   out += kRubyMacro;
   out += "\\providecommand*{\\sout}[1]{#1}\n";
   return out;
+}
+
+// Whether a preamble is the default one for the options and the engine (platex or not),
+// with the page frame's margin or (pageFrame false) either way.
+// Carriage returns, and blanks and line ends at the text's end, do not count (an edit
+// box or a file of another system may add or drop them).
+bool IsDefaultPreamble(std::string_view preamble, const LatexOptions& o, bool platex, bool pageFrame = false) {
+  const auto trimmed = [](std::string_view text) {
+    std::string kept;
+    for (char c : text) {
+      if (c != '\r') kept += c;
+    }
+    kept.erase(std::min(kept.size(), kept.find_last_not_of(" \t\n") + 1));
+    return kept;
+  };
+  if (trimmed(preamble) == trimmed(Preamble(o, platex, true))) return true;
+  return !pageFrame && trimmed(preamble) == trimmed(Preamble(o, platex, false));
 }
 
 bool DocumentHasJapanese(const xml::Document& document) {
@@ -279,7 +297,12 @@ std::string DocumentLatex(const xml::Document& document, const LatexOptions& o, 
   const bool japanese = DocumentHasJapanese(document);
   const bool platex = o.engine == LatexEngine::Platex || (o.engine == LatexEngine::ByText && japanese);
   std::string out;
-  if (o.usePreamble && preamble != nullptr && preamble[0] != '\0') {
+  if (o.usePreamble && preamble != nullptr && preamble[0] != '\0' && o.engine == LatexEngine::ByText &&
+      IsDefaultPreamble(preamble, o, !platex)) {
+    // The engine follows the text: the default preamble of the other engine, as the
+    // option dialog first offers it, gives way to the one this text needs.
+    out += Preamble(o, platex, IsDefaultPreamble(preamble, o, !platex, true));
+  } else if (o.usePreamble && preamble != nullptr && preamble[0] != '\0') {
     out += preamble;
     if (out.back() != '\n') out += '\n';
     // A preamble of the user's may lack the ruby macro; \providecommand keeps theirs.

@@ -253,6 +253,48 @@ TEST(LatexCompile, JapaneseAndEnglishDocumentsCompile) {
   }
 }
 
+// The editor stores the default preamble the option dialog first offers (platex's, for
+// an engine chosen by the text): an English document is written with pdfLaTeX's, a
+// Japanese one with platex's, and each compiles with its engine; a preamble of the
+// user's is kept as it stands.
+TEST(LatexCompile, TheStoredDefaultPreambleFollowsTheText) {
+  const fs::path folder = kOutput / "stored-default";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
+  std::vector<char> stored(30720, '\0');
+  ASSERT_EQ(getDefaultLaTeXOutputSetting(stored.data(), 30720, block.data(), 0, 0, u"Sayvane"), 1);
+  ASSERT_EQ(std::string(stored.data()).rfind("\\documentclass[a4j]{jarticle}", 0), 0U);
+  const bool texLive = HasTool("pdflatex") && HasTool("platex") && HasTool("dvipdfmx");
+  const struct {
+    const char* name;
+    const char* body;
+    std::string preamble;
+    const char* start;
+    bool platex;
+  } cases[] = {
+      {"english", "<p>The quadratic formula <mblock><munit>x</munit><munit>=</munit><munit>1</munit></mblock></p>",
+       stored.data(), "\\documentclass[a4paper]{article}\n\\usepackage[utf8]{inputenc}\n\\usepackage[T1]{fontenc}\n",
+       false},
+      {"english-crlf", "<p>Homework</p>", std::regex_replace(std::string(stored.data()), std::regex("\n"), "\r\n"),
+       "\\documentclass[a4paper]{article}\n", false},
+      {"japanese", "<p>二次方程式の解</p>", stored.data(), "\\documentclass[a4j]{jarticle}\n", true},
+      {"own", "<p>Homework</p>", "\\documentclass[a4j]{jarticle}\n% mine\n", "\\documentclass[a4j]{jarticle}\n% mine\n",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    xml::Document doc = converter_test::ParseBody(c.body);
+    const fs::path target = folder / (std::string(c.name) + ".tex");
+    ASSERT_NE(ConvertOMLtoTeXwithSetting(doc, target.string().c_str(), block.data(), c.preamble.c_str()), 0);
+    const std::string latex = tex_test::ReadFile(target);
+    EXPECT_EQ(latex.rfind(c.start, 0), 0U) << latex;
+    if (!texLive || std::string(c.name) == "own") continue;
+    const std::string halt = std::string(" -interaction=nonstopmode -halt-on-error ") + c.name + ".tex";
+    EXPECT_EQ(RunIn(folder, (c.platex ? "platex" : "pdflatex") + halt), 0) << "see " << (folder / c.name);
+  }
+}
+
 // A picture the export wrote beside the file is included at its size, described in a
 // comment; one without its file leaves its description; a preamble without graphicx gets
 // it. Each compiles with its engine when TeX Live is installed.
