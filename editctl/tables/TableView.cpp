@@ -6,6 +6,7 @@
 
 #include "editctl/base/WindowHelpers.h"
 #include "editctl/tables/TableClipboard.h"
+#include "editctl/tables/TableEditorTitle.h"
 #include "editctl/tables/TableViewDialogs.h"
 #include "editctl/tables/TableViewSpeech.h"
 #include "platform/gdi/Gdi.h"
@@ -638,7 +639,7 @@ LRESULT COrvaneTableViewCtrl::Paste() {
     ui::MessageBoxRequest box;
     box.owner = hwnd_;
     box.text = result.message;
-    box.caption = u"OrvaneTableEditor";
+    box.caption = TableEditorTitle();
     box.type = MB_OK | MB_ICONWARNING;
     ui::ShowMessageBox(std::move(box));
     TakeFocusBack();
