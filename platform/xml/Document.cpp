@@ -282,6 +282,10 @@ bool Document::loadHTML(std::string_view utf8) {
         state_->parseError = simpleError(XML_ERR_DOCUMENT_EMPTY, "the page holds no markup", {});
         return false;
     }
+    // From here on the page is a tree like any other: the layers above count handles on
+    // a document node and serialise it as XML, which an HTML document node would defeat
+    // (its handle count would overwrite the tree's bookkeeping).
+    doc->type = XML_DOCUMENT_NODE;
     if (!state_->preserveWhiteSpace) dropWhiteSpaceText(doc);
     makeCurrent(state_, attachCore(state_, doc));
     state_->parseError = ParseError();
