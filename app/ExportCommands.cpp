@@ -23,6 +23,8 @@
 #include "app/TexLogWindow.h"
 #include "app/TexToolChain.h"
 #include "converter/Converter.h"
+#include "converter/LatexOptions.h"
+#include "converter/LatexWriter.h"
 #include "editctl/base/LibraryModes.h"
 #include "editctl/library/LibraryModeExports.h"
 #include "editctl/window/ColorInfo.h"
@@ -52,6 +54,7 @@ WordExporter g_wordExporter = &Oml2WordWin;
 constexpr char16_t kCaption[] = u"Sayvane";
 constexpr int kPreambleBufferSize = 30720;
 constexpr std::size_t kUsePreambleByte = 51;  // of the option block: hand the preamble to the converter
+constexpr std::size_t kLatexEngineAt = 20;     // of the option block: the engine (LatexOptions.h)
 constexpr char16_t kApplicationName[] = u"Sayvane";
 
 enum class Text {
@@ -350,14 +353,22 @@ xml::Document ExportCommands::SyncedCopy() {
   return CloneDocument(document_.Dom());
 }
 
+// "<document path without extension><suffix>": the braille, KAMS and reading-text page targets.
+static std::string SuffixedTarget(const std::string& document, const char* suffix) {
+  if (document.empty()) return suffix;
+  return (fs::path(document).replace_extension().string()) + suffix;
+}
+
 bool ExportCommands::OnExportHtml(bool readingText) {
   // The page with reading texts is another file than the plain page: its own name.
-  std::string proposed = readingText ? DocumentBase("_reading.html", false) : document_.HtmlPath();
+  std::string proposed = readingText ? SuffixedTarget(document_.GetPathName(), "_reading.html") : document_.HtmlPath();
   if (proposed.empty()) proposed = DocumentBase(".html", false);
   const auto path =
       AskTarget({Text::HtmlFilter, u"html", readingText ? Text::ReadingHtmlTitle : Text::HtmlTitle}, proposed);
   if (!path) return false;
-  document_.SetHtmlPath(*path);
+  // The plain page's name is remembered for the next plain page only: the page with
+  // reading texts keeps proposing its own.
+  if (!readingText) document_.SetHtmlPath(*path);
   if (g_htmlExporter == nullptr) {
     Failed(Say(Text::NoHtml));
     return false;
@@ -458,12 +469,6 @@ bool ExportCommands::OnExportReadableTex() {
   return true;
 }
 
-// "<document path without extension><suffix>": the braille and KAMS targets.
-static std::string SuffixedTarget(const std::string& document, const char* suffix) {
-  if (document.empty()) return suffix;
-  return (fs::path(document).replace_extension().string()) + suffix;
-}
-
 bool ExportCommands::OnExportJapaneseBraille() {
   if (!IsBrailleConverterLoaded()) {
     Failed(Say(Text::NoBraille));
@@ -546,7 +551,17 @@ bool ExportCommands::EnsureLatexSetting(int index, bool pageFrame, bool styles, 
   if (record.initialised != 0 && !edit) return true;
   std::vector<char> buffer(kPreambleBufferSize, '\0');
   if (record.initialised == 0) {
-    getDefaultLaTeXOutputSetting(buffer.data(), kPreambleBufferSize, record.options.data(), pageFrame ? 1 : 0,
+    // An engine chosen by the text is offered with the preamble this document's text needs.
+    converter::LatexOptionBlock block;
+    std::copy(record.options.begin(), record.options.end(), block.begin());
+    if (converter::ReadLatexOptions(block.data()).engine == converter::LatexEngine::ByText) {
+      const xml::Document synced = SyncedCopy();
+      const bool japanese = converter::HasJapanese(synced.documentElement().text());
+      converter::WriteBlockInt32(block, kLatexEngineAt,
+                                 static_cast<std::int32_t>(japanese ? converter::LatexEngine::Platex
+                                                                    : converter::LatexEngine::PdfLatex));
+    }
+    getDefaultLaTeXOutputSetting(buffer.data(), kPreambleBufferSize, block.data(), pageFrame ? 1 : 0,
                                  styles ? 1 : 0, kApplicationName);
   }
   if (!record.preamble.empty()) {

@@ -30,10 +30,14 @@
 #include "app/OrvaneEditApp.h"
 #include "app/PlugIns.h"
 #include "app/SplashWindow.h"
+#include "platform/ui/ApplicationAccessible.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/ThreadLocale.h"
 
 int main(int argc, char **argv) {
+  // Before the application exists: its first accessible answer is the one that lists
+  // an open shortcut menu.
+  ui::InstallApplicationAccessible();
   GuardedApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Sayvane"));
   std::vector<std::string> given;

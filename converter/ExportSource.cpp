@@ -33,4 +33,17 @@ bool WouldReplaceSource(const std::string& path, const xml::Document& document) 
   return !document.isNull() && WouldReplaceSource(path, text::Utf16ToUtf8(document.url()));
 }
 
+std::string PictureDescription(const xml::Node& img) {
+  for (const char* name : {"alt", "title"}) {
+    std::u16string text = img.getAttribute(std::string_view(name));
+    for (char16_t& c : text) {
+      if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
+    }
+    const std::size_t first = text.find_first_not_of(u' ');
+    if (first == std::u16string::npos) continue;
+    return text::Utf16ToUtf8(text.substr(first, text.find_last_not_of(u' ') - first + 1));
+  }
+  return {};
+}
+
 }  // namespace converter

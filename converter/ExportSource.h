@@ -20,4 +20,8 @@ bool WouldReplaceSource(const std::string& path, const std::string& source);
 // The same for the file the document was loaded from, when it has one.
 bool WouldReplaceSource(const std::string& path, const xml::Document& document);
 
+// What describes a picture (an `img`) in an export that cannot show it: its alternative
+// text, else its title, on one line (UTF-8); empty when it has neither.
+std::string PictureDescription(const xml::Node& img);
+
 }  // namespace converter

@@ -27,6 +27,8 @@
 //                       cases(x, x>=0; -x, x<0), any other lone bracket has "." opposite
 //   styled letters      as their plain letters (bold A, italic n: A, n), Greek by name
 //   equation numbers    " (3)" after the formula, as in the readable text
+//   pictures            their alternative text (else their title) after a label in the
+//                       document's language: [Image: a red dot], [画像: 赤い点]
 //   primes, degrees     on the base level: f'(x), y''; 60deg for 60^\circ (a script that
 //                       holds only a ring or the degree sign is the degree sign)
 // Bracket rule: a fraction's part needs brackets unless it is one item (a letter, a
@@ -45,6 +47,7 @@
 #include "converter/MathmlWriter.h"
 #include "converter/OmlMath.h"
 #include "converter/ExportSource.h"
+#include "converter/LatexWriter.h"
 #include "converter/OutputFile.h"
 #include "platform/text/Encoding.h"
 
@@ -485,6 +488,7 @@ class FormulaWriter {
 class KamsLines {
  public:
   std::string out;
+  bool japanese = false;  // the document's text is Japanese: labels in Japanese
 
   void Blocks(const xml::Node& node) {
     for (xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
@@ -544,7 +548,11 @@ class KamsLines {
       Table(element);
     } else if (element.isElementNamed(u"box") && element.getAttribute(std::string_view("style")) == u"eqno") {
       Text(u" (" + element.text() + u")");
-    } else if (!element.isElementNamed(u"rt") && !element.isElementNamed(u"img")) {
+    } else if (element.isElementNamed(u"img")) {
+      // A picture has no form here: what describes it stands in its place.
+      const std::string description = converter::PictureDescription(element);
+      if (!description.empty()) line_ += (japanese ? "[画像: " : "[Image: ") + description + "]";
+    } else if (!element.isElementNamed(u"rt")) {
       Inline(element);
     }
   }
@@ -578,6 +586,7 @@ int ConvertXMLtoKAMS(const xml::Document& document, const char* path) {
     const xml::Node root = converter::ExportRoot(document);
     if (root.isNull() || converter::WouldReplaceSource(path, document)) return 0;
     KamsLines lines;
+    lines.japanese = converter::HasJapanese(root.text());
     lines.Blocks(root);
     return converter::WriteWholeFile(path, lines.out) ? 1 : 0;
   } catch (const std::exception&) {

@@ -5,6 +5,8 @@
 // group) with no blank line between them. The file is UTF-8 for both engines: platex
 // reads UTF-8 (TeX Live's default input encoding), pdfLaTeX through inputenc; each
 // character either engine refuses is written in a form it takes (LatexCharacters.h).
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -63,6 +65,23 @@ std::string Preamble(const LatexOptions& o, bool japanese, bool pageFrame) {
   out += kRubyMacro;
   out += "\\providecommand*{\\sout}[1]{#1}\n";
   return out;
+}
+
+// Whether a preamble is the default one for the options and the engine (platex or not),
+// with the page frame's margin or (pageFrame false) either way.
+// Carriage returns, and blanks and line ends at the text's end, do not count (an edit
+// box or a file of another system may add or drop them).
+bool IsDefaultPreamble(std::string_view preamble, const LatexOptions& o, bool platex, bool pageFrame = false) {
+  const auto trimmed = [](std::string_view text) {
+    std::string kept;
+    for (char c : text) {
+      if (c != '\r') kept += c;
+    }
+    kept.erase(std::min(kept.size(), kept.find_last_not_of(" \t\n") + 1));
+    return kept;
+  };
+  if (trimmed(preamble) == trimmed(Preamble(o, platex, true))) return true;
+  return !pageFrame && trimmed(preamble) == trimmed(Preamble(o, platex, false));
 }
 
 bool DocumentHasJapanese(const xml::Document& document) {
@@ -264,11 +283,26 @@ void AppendGroupLines(std::string& out, const std::vector<xml::Node>& lines, std
   if (!open.InDisplay() && !continues) out += "\n";
 }
 
-std::string DocumentLatex(const xml::Document& document, const LatexOptions& o, const char* preamble) {
+// Whether a picture of the document is included from the folder.
+bool IncludesPictures(const xml::Document& document, const std::string& folder) {
+  if (folder.empty()) return false;
+  for (const xml::Node& img : document.selectNodes("//img")) {
+    if (!IncludedPictureFile(img, folder).empty()) return true;
+  }
+  return false;
+}
+
+std::string DocumentLatex(const xml::Document& document, const LatexOptions& o, const char* preamble,
+                          const std::string& folder) {
   const bool japanese = DocumentHasJapanese(document);
   const bool platex = o.engine == LatexEngine::Platex || (o.engine == LatexEngine::ByText && japanese);
   std::string out;
-  if (o.usePreamble && preamble != nullptr && preamble[0] != '\0') {
+  if (o.usePreamble && preamble != nullptr && preamble[0] != '\0' && o.engine == LatexEngine::ByText &&
+      IsDefaultPreamble(preamble, o, !platex)) {
+    // The engine follows the text: the default preamble of the other engine, as the
+    // option dialog first offers it, gives way to the one this text needs.
+    out += Preamble(o, platex, IsDefaultPreamble(preamble, o, !platex, true));
+  } else if (o.usePreamble && preamble != nullptr && preamble[0] != '\0') {
     out += preamble;
     if (out.back() != '\n') out += '\n';
     // A preamble of the user's may lack the ruby macro; \providecommand keeps theirs.
@@ -276,7 +310,13 @@ std::string DocumentLatex(const xml::Document& document, const LatexOptions& o, 
   } else {
     out += Preamble(o, platex, false);
   }
+  if (IncludesPictures(document, folder)) {
+    // A preamble without graphicx (the user's, or the default one without it) gets it.
+    out += std::string("\\makeatletter\\@ifpackageloaded{graphicx}{}{\\usepackage") + (platex ? "[dvipdfmx]" : "") +
+           "{graphicx}}\\makeatother\n";
+  }
   LatexWriterOptions writer;
+  writer.pictureFolder = folder;
   writer.equationNumberSeparator = o.equationNumberSeparator;
   writer.rubyAsMacro = o.rubyMacro;
   writer.dollarDelimiters = o.dollarDelimiters;
@@ -330,7 +370,12 @@ int ConvertOMLtoTeXwithSetting(const xml::Document& document, const char* path, 
   if (path == nullptr || path[0] == '\0') return 0;
   try {
     const converter::LatexOptions options = converter::ReadLatexOptions(optionBlock);
-    return converter::WriteWholeFile(path, converter::DocumentLatex(document, options, preamble)) ? 1 : 0;
+    const std::u8string parent = std::filesystem::u8path(path).parent_path().u8string();
+    const std::string folder(parent.begin(), parent.end());
+    return converter::WriteWholeFile(path, converter::DocumentLatex(document, options, preamble,
+                                                                    folder.empty() ? std::string(".") : folder))
+               ? 1
+               : 0;
   } catch (const xml::DomError&) {
     return 0;
   } catch (const std::exception&) {

@@ -5,7 +5,9 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/codetable/Glyphbank.h"
 #include "converter/Converter.h"
 #include "converter/EntityForms.h"
+#include "converter/ExportSource.h"
 #include "converter/LatexCharacters.h"
 #include "converter/StretchedDelimiters.h"
 #include "platform/text/Encoding.h"
@@ -1138,13 +1141,41 @@ class TextWriter {
     if (Named(node, u"ruby")) return Ruby(out, node);
     if (Named(node, u"box")) return Box(out, node);
     if (Named(node, u"table")) return Table(out, node);
-    if (Named(node, u"img")) {
-      out += "%\n% (picture)\n";
-      return;
-    }
+    if (Named(node, u"img")) return Picture(out, node);
     if (Named(node, u"pause") || Named(node, u"layer") || Named(node, u"rt")) return;
     // span, yomi, a, rb and the rest: their content as text.
     Children(out, node);
+  }
+
+  // A picture the export wrote beside the file, at its size, its description in a
+  // comment after it; a picture without its file leaves the description only.
+  void Picture(std::string& out, const xml::Node& img) {
+    const std::string description = PictureDescription(img);
+    const std::string file = IncludedPictureFile(img, options_.pictureFolder);
+    if (file.empty()) {
+      out += "%\n% (" + (description.empty() ? std::string("picture") : description) + ")\n";
+      return;
+    }
+    std::string size;
+    for (const char* name : {"width", "height"}) {
+      const std::string length = PictureLength(Attr(img, name));
+      if (!length.empty()) size += std::string(size.empty() ? "" : ",") + name + "=" + length;
+    }
+    out += "\\includegraphics" + (size.empty() ? std::string() : "[" + size + "]") + "{" + file + "}";
+    out += description.empty() ? "%\n" : "% " + description + "\n";
+  }
+
+  // A picture's width or height ("40mm", "120" pixels at 96 dpi) as a LaTeX length.
+  static std::string PictureLength(const std::string& text) {
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !(number > 0) || number > 10000) return {};
+    const std::string unit = end;
+    const double mm = unit == "mm" ? number : unit.empty() || unit == "px" ? number * 25.4 / 96 : -1;
+    if (mm <= 0) return {};
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1fmm", mm);
+    return buffer;
   }
 
   void Ruby(std::string& out, const xml::Node& ruby) {
@@ -1490,6 +1521,16 @@ std::string DisplayedEquationArray(const xml::Node& paragraph, const LatexWriter
   }
   out += std::string("\\end{") + environment + "}";
   return out;
+}
+
+std::string IncludedPictureFile(const xml::Node& img, const std::string& folder) {
+  const std::string file = Attr(img, "filename");
+  if (folder.empty() || file.empty() || file.find_first_of(" \t%#&{}\\$^~") != std::string::npos) return {};
+  namespace fs = std::filesystem;
+  const fs::path name = fs::u8path(file);
+  std::error_code error;
+  if (name.is_absolute() || !fs::is_regular_file(fs::u8path(folder) / name, error)) return {};
+  return file;
 }
 
 bool HasJapanese(std::u16string_view text) {

@@ -8,8 +8,9 @@
 // they are. Entities take their LaTeX form from the entity-form table, else the code
 // table's character.
 //
-// The writer needs amsmath, amssymb, mathrsfs (\mathscr), ulem (\sout) and the \ruby
-// macro of the default preamble (LatexDocument.cpp).
+// The writer needs amsmath, amssymb, mathrsfs (\mathscr), ulem (\sout), graphicx (for a
+// picture's \includegraphics) and the \ruby macro of the default preamble
+// (LatexDocument.cpp).
 #pragma once
 
 #include <string>
@@ -25,7 +26,16 @@ struct LatexWriterOptions {
   bool dollarDelimiters = true;                     // false: "\(...\)"
   bool tablesAsTabular = true;                      // false: each cell a plain line
   bool platex = true;                               // false: the characters pdfLaTeX typesets
+  // The folder the LaTeX file is written in (UTF-8): a picture whose file the picture
+  // export wrote there is included; empty, or a picture without its file, leaves its
+  // description in a comment.
+  std::string pictureFolder;
 };
+
+// The file name a picture (`img`) is included by: its `filename`, when it names a file
+// in the folder (relative to it) that LaTeX can take by that name (no blank, no
+// character special to TeX); empty otherwise.
+std::string IncludedPictureFile(const xml::Node& img, const std::string& folder);
 
 // Running text escaped for LaTeX text mode (UTF-8 in and out), each character beyond
 // ASCII in a form the engine typesets (platex, else pdfLaTeX).

@@ -12,7 +12,8 @@
 // characters, and a symbol of the code table as the character it shows. A character the
 // tables do not know is written as a transcriber-defined sign of its own (never as
 // liblouis's escape text), and a transcriber's note at the end of the file names each
-// such character by its Unicode name beside its sign, a line each.
+// such character by its Unicode name beside its sign, a line each. A picture is described
+// where it stands, in a transcriber's note: "Image:" and its alternative text or title.
 //
 // A paragraph begins in cell 3, its runover lines in cell 1; the rows of an array are
 // lines of their own. Lines hold at most 40 cells and break between words. A symbols-
@@ -205,7 +206,9 @@ class UebLines {
       if (side > 0 && (!text_.empty() || !current_.empty()) && (text_.empty() || text_.back() != u' ')) AddText(u" ");
       AddText(u"(" + element.text() + u")");
       if (side < 0) AddText(u" ");
-    } else if (!element.isElementNamed(u"rt") && !element.isElementNamed(u"img")) {
+    } else if (element.isElementNamed(u"img")) {
+      AppendPicture(element);
+    } else if (!element.isElementNamed(u"rt")) {
       // Spans, styles, ruby bases, tex runs: their content, emphasised as marked.
       const formtype outer = emphasis_;
       for (const Emphasis& emphasis : kEmphases) {
@@ -215,6 +218,20 @@ class UebLines {
       AppendInline(element);
       emphasis_ = outer;
     }
+  }
+
+  // A picture is described in a transcriber's note where it stands: its alternative
+  // text, else its title; a picture with neither leaves nothing.
+  void AppendPicture(const xml::Node& img) {
+    const std::string description = PictureDescription(img);
+    if (description.empty()) return;
+    FlushText();
+    const std::size_t first = current_.size();
+    AddText(u"Image: " + text::Utf8ToUtf16(description));
+    FlushText();
+    if (current_.size() == first) return;
+    current_[first].cells.insert(0, kNoteOpen);
+    current_.back().cells += kNoteClose;
   }
 
   // A print sub- or superscript in text: its word (from the last space) is written

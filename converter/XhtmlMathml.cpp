@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "converter/Converter.h"
+#include "converter/ExportSource.h"
 #include "converter/MarkupOut.h"
 #include "converter/MathmlWriter.h"
 #include "converter/OutputFile.h"
@@ -430,7 +431,8 @@ class PageWriter {
     } else {
       src = SafeHref(src);
     }
-    std::string alt = Attr(e, "alt");
+    // Described by its alternative text, else its title; its file's name only without one.
+    std::string alt = converter::PictureDescription(e);
     if (alt.empty()) alt = file.empty() ? named.substr(named.find_last_of('/') + 1) : file;
     if (src.empty()) {
       // A picture that could not be written or read has nothing to show: an img without

@@ -331,9 +331,10 @@ void CDrawMathDlg::StepFontSize(int step) {
 void CDrawMathDlg::RenewCaption() {
   const int size = FontSize();
   SetCaption(caption_ + u" [" + text::Utf8ToUtf16(std::to_string(size)) + u"pt]");
-  if (toolbar_ != nullptr && renderer_ != nullptr)
-    if (QAction* font = renderer_->ToolActionFor(kCmdFont))
-      font->setToolTip(ui::ToQString(WithNumber(CellContentToolTip(kCmdFont, Japanese()), size)));
+  // The font button is named by the size in force, its text, tip and name for a screen
+  // reader alike.
+  if (renderer_ != nullptr)
+    renderer_->RenameToolAction(kCmdFont, ui::ToQString(WithNumber(CellContentToolTip(kCmdFont, Japanese()), size)));
 }
 
 // --- opening and closing ---

@@ -15,6 +15,7 @@
 #include "editctl/tables/CellFormTable.h"
 #include "editctl/tables/TableView.h"
 #include "editctl/tables/TableViewDialogs.h"
+#include "editctl/tables/TableEditorTitle.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtMenuRenderer.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-// The window's title, which a screen reader says as it opens.
-constexpr UiText kCaption = {u"表エディタ", u"Table Editor"};
 constexpr char16_t kFrameClassName[] = u"OrvaneTableEditorFrame";
 
 struct CommandText {
@@ -92,7 +91,7 @@ int Ask(HWND owner, const UiText& text, UINT type) {
   ui::MessageBoxRequest box;
   box.owner = owner;
   box.text = std::u16string(Say(text));
-  box.caption = std::u16string(Say(kCaption));
+  box.caption = TableEditorTitle();
   box.type = type;
   return ui::ShowMessageBox(std::move(box)).id;
 }
@@ -133,7 +132,8 @@ void RegisterFrameClass() {
 
 COrvaneTableEditDlg::COrvaneTableEditDlg(QWidget* parent, bool arrayTable)
     : ui::Dialog(parent), arrayTable_(arrayTable) {
-  SetCaption(std::u16string(Say(kCaption)));
+  // The window's title, which a screen reader says as it opens.
+  SetCaption(TableEditorTitle());
   setSizeGripEnabled(true);
   resize(642, 402);  // 321 x 201 dialog units
   BuildMenu();

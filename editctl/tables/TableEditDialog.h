@@ -1,4 +1,4 @@
-// The table editor (dialog 6010, "OrvaneTableEditor"): a resizable modal dialog with menu
+// The table editor (dialog 6010, "Table Editor"): a resizable modal dialog with menu
 // 140, a toolbar and a table view control (identifier 500) filling the rest. It edits a
 // deep copy of a cell-form `table` element and hands the edited table back after Save;
 // besides the table it carries the table's reading direction ("read_direction"

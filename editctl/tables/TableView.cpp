@@ -6,6 +6,7 @@
 
 #include "editctl/base/WindowHelpers.h"
 #include "editctl/tables/TableClipboard.h"
+#include "editctl/tables/TableEditorTitle.h"
 #include "editctl/tables/TableViewDialogs.h"
 #include "editctl/tables/TableViewSpeech.h"
 #include "platform/gdi/Gdi.h"
@@ -21,6 +22,53 @@
 #include "platform/xml/Document.h"
 
 namespace {
+
+// The grid's cells for a screen reader: each cell's content read as the program reads it
+// (formulas by their words), its place, its selected and current state and its box.
+class TableViewCells : public win::AccessibleTableProvider {
+ public:
+  explicit TableViewCells(const COrvaneTableViewCtrl& view) : view_(view) {}
+
+  int RowCount() override { return view_.Model().RowCount(); }
+  int ColumnCount() override { return view_.Model().ColumnCount(); }
+  bool CellAt(int row, int column, int* firstRow, int* firstColumn, int* rowSpan, int* columnSpan) override {
+    const CellFormCell* cell = Cell(row, column);
+    if (cell == nullptr) return false;
+    *firstRow = cell->row;
+    *firstColumn = cell->column;
+    *rowSpan = std::max(1, cell->rowSpan);
+    *columnSpan = std::max(1, cell->columnSpan);
+    return true;
+  }
+  std::u16string CellText(int row, int column) override {
+    const CellFormCell* cell = Cell(row, column);
+    return cell != nullptr ? ContentReading(cell->content) : std::u16string();
+  }
+  bool IsCellSelected(int row, int column) override {
+    const CellFormCell* cell = Cell(row, column);
+    return cell != nullptr && cell->selected;
+  }
+  bool IsCellCurrent(int row, int column) override {
+    const CellFormCell* cell = Cell(row, column);
+    return cell != nullptr && cell->current;
+  }
+  bool CellRect(int row, int column, RECT* rect) override {
+    const auto box = CellRectAt(view_.Model(), row, column, view_.Columns(), view_.Rows());
+    if (!box) return false;
+    const POINT scroll = view_.ScrollPosition();
+    *rect = RECT{box->left - scroll.x, box->top - scroll.y, box->right - scroll.x + 1, box->bottom - scroll.y + 1};
+    return true;
+  }
+
+ private:
+  const CellFormCell* Cell(int row, int column) const {
+    if (row < 0 || column < 0 || row >= view_.Model().RowCount() || column >= view_.Model().ColumnCount())
+      return nullptr;
+    return view_.Model().Table().CellAt(row, column);
+  }
+
+  const COrvaneTableViewCtrl& view_;
+};
 
 constexpr int kHundredthsMmPerInch = 2540;
 // The pixels a line of scrolling moves.
@@ -173,6 +221,10 @@ LRESULT COrvaneTableViewCtrl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
       OnCommand(LOWORD(wParam));
       return 0;
+    case WM_GETOBJECT:
+      if (static_cast<LONG>(lParam) != win::kObjIdTableProvider) return 0;
+      if (!accessibleCells_) accessibleCells_ = std::make_unique<TableViewCells>(*this);
+      return reinterpret_cast<LRESULT>(accessibleCells_.get());
     case TBVM_SETTABLE:
       return SetTable(wParam);
     case TBVM_GETTABLE:
@@ -200,7 +252,8 @@ LRESULT COrvaneTableViewCtrl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
       drawing_.ForgetAll();
       ResetTo(anchor.row, anchor.column);
       Repaint();
-      if (done) SpeakTableView(TableViewText(merge ? TableViewWord::Merged : TableViewWord::Unmerged) + u' ' + PlaceReading());
+      if (done)
+        SpeakTableView(TableViewText(merge ? TableViewWord::Merged : TableViewWord::Unmerged) + u' ' + PlaceReading());
       return 1;
     }
     case TBVM_SPLITCELL:
@@ -586,7 +639,7 @@ LRESULT COrvaneTableViewCtrl::Paste() {
     ui::MessageBoxRequest box;
     box.owner = hwnd_;
     box.text = result.message;
-    box.caption = u"OrvaneTableEditor";
+    box.caption = TableEditorTitle();
     box.type = MB_OK | MB_ICONWARNING;
     ui::ShowMessageBox(std::move(box));
     TakeFocusBack();

@@ -22,6 +22,7 @@
 #include "editctl/tables/TableModel.h"
 #include "editctl/tables/TableStrips.h"
 #include "editctl/tables/TableViewClass.h"
+#include "platform/win/AccessibleText.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 #include "platform/win/types.h"
@@ -207,4 +208,6 @@ class COrvaneTableViewCtrl {
   std::u16string documentFace_;
   std::function<bool(UINT key)> keyFilter_;
   UINT lastResizeKey_ = 0;
+  // The cells as a screen reader reads them (WM_GETOBJECT), made when first asked for.
+  std::unique_ptr<win::AccessibleTableProvider> accessibleCells_;
 };

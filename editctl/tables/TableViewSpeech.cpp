@@ -3,6 +3,7 @@
 #include <array>
 
 #include "editctl/base/UiLanguage.h"
+#include "editctl/tables/TableEditorTitle.h"
 #include "platform/win/UiText.h"
 #include "platform/xml/Document.h"
 #include "speech/ReadStrings.h"
@@ -62,6 +63,8 @@ std::u16string ContentOrBlank(const CTableModel& model, int row, int column) {
 }  // namespace
 
 std::u16string TableViewText(TableViewWord word) { return std::u16string(UiTextOf(kWords, word).Current()); }
+
+std::u16string TableEditorTitle() { return std::u16string(UiText{u"表エディタ", u"Table Editor"}.In(Japanese())); }
 
 std::u16string CellPositionText(int row, int column) {
   if (Japanese()) return Number(row + 1) + u"行" + Number(column + 1) + u"列";

@@ -22,6 +22,7 @@
 #include "editctl/tables/TabTable.h"
 #include "editctl/tables/TabTableEdits.h"
 #include "editctl/tables/TableEditDialog.h"
+#include "editctl/tables/TableEditorTitle.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/SpokenTexts.h"
 #include "editctl/window/UndoManager.h"
@@ -236,7 +237,7 @@ bool CEditCtrl::EditTableInTableEditor() {
       ui::MessageBoxRequest box;
       box.owner = hwnd;
       box.text = editor.Refusal();
-      box.caption = u"OrvaneTableEditor";
+      box.caption = TableEditorTitle();
       box.type = MB_OK | MB_ICONWARNING;
       ui::ShowMessageBox(std::move(box));
     }

@@ -154,6 +154,18 @@ QAction* QtMenuRenderer::ActionFor(int id) const {
   return ToolActionFor(id);
 }
 
+void QtMenuRenderer::RenameToolAction(int id, const QString& text) {
+  QAction* action = ToolActionFor(id);
+  if (action == nullptr) return;
+  action->setText(text);
+  action->setIconText(text);
+  action->setToolTip(text);
+  action->setProperty(kSpokenProperty, text);
+  for (QObject* shown : action->associatedObjects()) {
+    if (auto* button = qobject_cast<QToolButton*>(shown)) button->setAccessibleName(text);
+  }
+}
+
 QAction* QtMenuRenderer::ToolActionFor(int id) const {
   const auto it = toolActions_.find(id);
   return it != toolActions_.end() && it->second ? it->second.data() : nullptr;

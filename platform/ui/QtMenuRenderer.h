@@ -62,6 +62,9 @@ class QtMenuRenderer : public QObject {
   // The action of the command id in the last rendering (menu first, then toolbar); nullptr when none.
   QAction* ActionFor(int id) const;
   QAction* ToolActionFor(int id) const;
+  // Names a toolbar button anew (a label that carries a number, say): its text, its tip,
+  // what is said of it and its name for a screen reader.
+  void RenameToolAction(int id, const QString& text);
   // Updates every action from the router (the idle-time update).
   void UpdateAll();
   // Updates the toolbar's buttons only (the idle-time update: menus update as they open).

@@ -25,7 +25,7 @@ inline constexpr LONG kObjIdTextProvider = 0x54585450;
 inline constexpr LONG CHILDID_SELF = 0;
 
 // Events of NotifyWinEvent a text window raises for its provider's object.
-inline constexpr DWORD EVENT_OBJECT_VALUECHANGE = 0x800E;          // the text changed
+inline constexpr DWORD EVENT_OBJECT_VALUECHANGE = 0x800E;           // the text changed
 inline constexpr DWORD EVENT_OBJECT_TEXTSELECTIONCHANGED = 0x8014;  // caret or selection moved
 
 // One changed range of a text: at position, removed was replaced by inserted (either
@@ -74,6 +74,33 @@ class AccessibleTextProvider {
 
 // The provider of hwnd (WM_GETOBJECT with kObjIdTextProvider); null when it has none.
 AccessibleTextProvider* GetAccessibleTextProvider(HWND hwnd);
+
+// lParam of WM_GETOBJECT asking for the window's AccessibleTableProvider.
+inline constexpr LONG kObjIdTableProvider = 0x54424C50;
+
+// A grid window's cells as assistive technology reads them: a table of rows and columns
+// whose cells have a text. Slots are 0-based; a merged cell covers several slots and is
+// answered for each of them by its top-left slot. Everything runs on the user-interface
+// thread; the host asks again for every use.
+class AccessibleTableProvider {
+ public:
+  virtual ~AccessibleTableProvider() = default;
+
+  virtual int RowCount() = 0;
+  virtual int ColumnCount() = 0;
+  // The cell covering the slot: its top-left slot and its spans; false when none does.
+  virtual bool CellAt(int row, int column, int* firstRow, int* firstColumn, int* rowSpan, int* columnSpan) = 0;
+  // The text of the cell covering the slot, formulas as their words; empty when none.
+  virtual std::u16string CellText(int row, int column) = 0;
+  virtual bool IsCellSelected(int row, int column) = 0;
+  // Whether the cell is the keyboard's current one.
+  virtual bool IsCellCurrent(int row, int column) = 0;
+  // The cell's box in the window's client coordinates; false when it has none.
+  virtual bool CellRect(int row, int column, RECT* rect) = 0;
+};
+
+// The table provider of hwnd (WM_GETOBJECT with kObjIdTableProvider); null when none.
+AccessibleTableProvider* GetAccessibleTableProvider(HWND hwnd);
 
 // Tells the hosts that an object of hwnd changed (the events above). Hosts showing
 // other windows ignore it.

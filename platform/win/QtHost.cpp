@@ -304,6 +304,19 @@ AccessibleTextProvider* QtWindowHost::TextProvider(HWND* owner) const {
   return nullptr;
 }
 
+AccessibleTableProvider* QtWindowHost::TableProvider(HWND* owner) const {
+  if (!window_) return nullptr;
+  std::vector<HWND> windows{window_};
+  for (HWND child : Descendants(window_)) windows.push_back(child);
+  for (HWND hwnd : windows) {
+    if (AccessibleTableProvider* p = GetAccessibleTableProvider(hwnd)) {
+      if (owner) *owner = hwnd;
+      return p;
+    }
+  }
+  return nullptr;
+}
+
 void QtWindowHost::SyncAccessible() {
   if (auto* accessible = dynamic_cast<QtHostAccessible*>(QAccessible::queryAccessibleInterface(this))) accessible->Sync();
 }

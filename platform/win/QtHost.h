@@ -36,6 +36,7 @@ class QScrollBar;
 namespace win {
 
 class AccessibleTextProvider;
+class AccessibleTableProvider;
 
 inline constexpr BYTE VK_PACKET = 0xE7;
 
@@ -63,6 +64,9 @@ class QtWindowHost : public QWidget {
   // The text provider of the hosted window, or else of a window below it (the focused
   // one first); null when none has one. *owner receives the window that answered.
   AccessibleTextProvider* TextProvider(HWND* owner = nullptr) const;
+  // The table provider of the window or of a window below it; null when none has one.
+  // owner, when given, receives the window that answered.
+  AccessibleTableProvider* TableProvider(HWND* owner = nullptr) const;
 
  protected:
   bool event(QEvent* event) override;
@@ -116,8 +120,8 @@ class QtWindowHost : public QWidget {
   bool blinkOn_ = true;
   bool composing_ = false;
   bool dialogKeys_ = false;
-  std::bitset<256> dialogKeysDown_;  // Tab, Return and Escape pressed in the window
-  QTimer accessibleSync_;        // posts the accessibility events of a window's changes
+  std::bitset<256> dialogKeysDown_;   // Tab, Return and Escape pressed in the window
+  QTimer accessibleSync_;             // posts the accessibility events of a window's changes
   mutable HWND textOwner_ = nullptr;  // the window that answered TextProvider last
 };
 

@@ -32,6 +32,100 @@ QAccessibleInterface* HostFactory(const QString& className, QObject* object) {
   return host ? new QtHostAccessible(host) : nullptr;
 }
 
+// One cell of a host's table: its text is what the cell holds, read whole.
+class HostTableCell : public QAccessibleInterface,
+                      public QAccessibleTableCellInterface,
+                      public QAccessibleTextInterface {
+ public:
+  HostTableCell(QtHostAccessible* table, int row, int column) : table_(table), row_(row), column_(column) {}
+
+  bool isValid() const override {
+    int firstRow = 0, firstColumn = 0, rows = 0, columns = 0;
+    AccessibleTableProvider* provider = table_->TableProvider();
+    return provider != nullptr && provider->CellAt(row_, column_, &firstRow, &firstColumn, &rows, &columns) &&
+           firstRow == row_ && firstColumn == column_;
+  }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return table_->window(); }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* parent() const override { return table_; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? Text() : QString(); }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override { return table_->CellScreenRect(row_, column_); }
+  QAccessible::Role role() const override { return QAccessible::Cell; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    s.selectable = true;
+    s.focusable = true;
+    AccessibleTableProvider* provider = table_->TableProvider();
+    if (provider == nullptr) return s;
+    s.selected = provider->IsCellSelected(row_, column_);
+    s.focused = provider->IsCellCurrent(row_, column_);
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TableCellInterface) return static_cast<QAccessibleTableCellInterface*>(this);
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return nullptr;
+  }
+
+  // --- QAccessibleTableCellInterface ---
+  bool isSelected() const override { return state().selected; }
+  QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+  int columnIndex() const override { return column_; }
+  int rowIndex() const override { return row_; }
+  int columnExtent() const override { return Spans().second; }
+  int rowExtent() const override { return Spans().first; }
+  QAccessibleInterface* table() const override { return table_; }
+
+  // --- QAccessibleTextInterface: the cell's text, no caret and no selection ---
+  void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QString text(int startOffset, int endOffset) const override {
+    const QString whole = Text();
+    const int start = std::clamp(startOffset, 0, static_cast<int>(whole.size()));
+    const int end =
+        endOffset < 0 ? static_cast<int>(whole.size()) : std::clamp(endOffset, start, static_cast<int>(whole.size()));
+    return whole.mid(start, end - start);
+  }
+  int characterCount() const override { return static_cast<int>(Text().size()); }
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int* startOffset, int* endOffset) const override {
+    const int count = characterCount();
+    *startOffset = offset < 0 || offset > count ? -1 : 0;
+    *endOffset = offset < 0 || offset > count ? -1 : count;
+    return {};
+  }
+
+ private:
+  QString Text() const {
+    AccessibleTableProvider* provider = table_->TableProvider();
+    return provider != nullptr ? ToQString(provider->CellText(row_, column_)) : QString();
+  }
+  std::pair<int, int> Spans() const {
+    int firstRow = 0, firstColumn = 0, rows = 1, columns = 1;
+    AccessibleTableProvider* provider = table_->TableProvider();
+    if (provider == nullptr || !provider->CellAt(row_, column_, &firstRow, &firstColumn, &rows, &columns))
+      return {1, 1};
+    return {rows, columns};
+  }
+
+  QtHostAccessible* table_;
+  int row_;
+  int column_;
+};
+
 // Whether the finder stands at the start or end of an item (a word, a sentence, a
 // character), not at a boundary inside white space or punctuation runs.
 bool AtItemEdge(const QTextBoundaryFinder& finder) {
@@ -66,7 +160,8 @@ AccessibleTextProvider* QtHostAccessible::Provider(HWND* owner) const {
 }
 
 QAccessible::Role QtHostAccessible::role() const {
-  return Provider() ? QAccessible::EditableText : QAccessibleWidget::role();
+  if (Provider()) return QAccessible::EditableText;
+  return TableProvider() ? QAccessible::Table : QAccessibleWidget::role();
 }
 
 QAccessible::State QtHostAccessible::state() const {
@@ -83,6 +178,7 @@ QAccessible::State QtHostAccessible::state() const {
 
 void* QtHostAccessible::interface_cast(QAccessible::InterfaceType type) {
   if (type == QAccessible::TextInterface && Provider()) return static_cast<QAccessibleTextInterface*>(this);
+  if (type == QAccessible::TableInterface && TableProvider()) return static_cast<QAccessibleTableInterface*>(this);
   return QAccessibleWidget::interface_cast(type);
 }
 
@@ -282,6 +378,94 @@ void QtHostAccessible::Sync() {
     QAccessibleTextCursorEvent event(host, caret);
     Post(event);
   }
+}
+
+// --- the table of a grid window ---
+
+QtHostAccessible::~QtHostAccessible() {
+  for (const auto& [slot, id] : cells_) QAccessible::deleteAccessibleInterface(id);
+}
+
+AccessibleTableProvider* QtHostAccessible::TableProvider(HWND* owner) const {
+  auto* host = qobject_cast<QtWindowHost*>(object());
+  return host != nullptr ? host->TableProvider(owner) : nullptr;
+}
+
+QRect QtHostAccessible::CellScreenRect(int row, int column) const {
+  auto* host = qobject_cast<QtWindowHost*>(object());
+  HWND owner = nullptr;
+  AccessibleTableProvider* provider = TableProvider(&owner);
+  RECT box{};
+  if (host == nullptr || provider == nullptr || !provider->CellRect(row, column, &box)) return {};
+  POINT origin{0, 0};
+  ClientToScreen(owner, &origin);
+  POINT top{0, 0};
+  ClientToScreen(host->window(), &top);
+  const QPoint at = host->mapToGlobal(QPoint(origin.x - top.x + box.left, origin.y - top.y + box.top));
+  return QRect(at, QSize(box.right - box.left, box.bottom - box.top));
+}
+
+int QtHostAccessible::rowCount() const {
+  AccessibleTableProvider* provider = TableProvider();
+  return provider != nullptr ? provider->RowCount() : 0;
+}
+
+int QtHostAccessible::columnCount() const {
+  AccessibleTableProvider* provider = TableProvider();
+  return provider != nullptr ? provider->ColumnCount() : 0;
+}
+
+int QtHostAccessible::childCount() const {
+  if (TableProvider() == nullptr) return QAccessibleWidget::childCount();
+  return rowCount() * columnCount();
+}
+
+QAccessibleInterface* QtHostAccessible::child(int index) const {
+  if (TableProvider() == nullptr) return QAccessibleWidget::child(index);
+  const int columns = columnCount();
+  if (index < 0 || columns == 0 || index >= childCount()) return nullptr;
+  return cellAt(index / columns, index % columns);
+}
+
+int QtHostAccessible::indexOfChild(const QAccessibleInterface* child) const {
+  if (TableProvider() == nullptr) return QAccessibleWidget::indexOfChild(child);
+  if (child == nullptr || child->role() != QAccessible::Cell) return -1;
+  auto* cell = const_cast<QAccessibleInterface*>(child)->tableCellInterface();
+  if (cell == nullptr || cell->table() != this) return -1;
+  return cell->rowIndex() * columnCount() + cell->columnIndex();
+}
+
+QAccessibleInterface* QtHostAccessible::cellAt(int row, int column) const {
+  AccessibleTableProvider* provider = TableProvider();
+  int firstRow = 0, firstColumn = 0, rows = 0, columns = 0;
+  if (provider == nullptr || !provider->CellAt(row, column, &firstRow, &firstColumn, &rows, &columns)) return nullptr;
+  const std::pair<int, int> slot{firstRow, firstColumn};
+  if (const auto found = cells_.find(slot); found != cells_.end()) {
+    if (QAccessibleInterface* cell = QAccessible::accessibleInterface(found->second)) return cell;
+    cells_.erase(found);
+  }
+  auto* cell = new HostTableCell(const_cast<QtHostAccessible*>(this), firstRow, firstColumn);
+  cells_[slot] = QAccessible::registerAccessibleInterface(cell);
+  return cell;
+}
+
+int QtHostAccessible::selectedCellCount() const { return static_cast<int>(selectedCells().size()); }
+
+QList<QAccessibleInterface*> QtHostAccessible::selectedCells() const {
+  QList<QAccessibleInterface*> selected;
+  AccessibleTableProvider* provider = TableProvider();
+  if (provider == nullptr) return selected;
+  const int rows = provider->RowCount();
+  const int columns = provider->ColumnCount();
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      int firstRow = 0, firstColumn = 0, rowSpan = 0, columnSpan = 0;
+      if (!provider->CellAt(r, c, &firstRow, &firstColumn, &rowSpan, &columnSpan) || firstRow != r || firstColumn != c)
+        continue;
+      if (provider->IsCellSelected(r, c)) selected.push_back(cellAt(r, c));
+    }
+  }
+  return selected;
 }
 
 }  // namespace win

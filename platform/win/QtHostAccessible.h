@@ -1,5 +1,6 @@
 // The host widget as assistive technology sees it. A host whose window (or a window
-// below it) has an AccessibleTextProvider is an editable multi-line text: Qt's text
+// below it) has an AccessibleTableProvider is a table of cells (a grid); one with an
+// AccessibleTextProvider is an editable multi-line text: Qt's text
 // interface reads the provider, and the host posts Qt's text events (inserted, removed,
 // caret moved, selection changed) after the window raises NotifyWinEvent, so that Orca
 // and braille displays follow the caret beside the program's own speech. A host without
@@ -13,6 +14,8 @@
 #pragma once
 
 #include <QAccessibleWidget>
+#include <map>
+#include <utility>
 
 #include "platform/win/types.h"
 
@@ -20,6 +23,7 @@ class QAccessibleEvent;
 
 namespace win {
 
+class AccessibleTableProvider;
 class AccessibleTextProvider;
 class QtWindowHost;
 
@@ -35,9 +39,10 @@ bool AccessibleEventsWanted();
 // Registers the interface below as the one for QtWindowHost; done by the first host.
 void InstallHostAccessibleFactory();
 
-class QtHostAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class QtHostAccessible : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleTableInterface {
  public:
   explicit QtHostAccessible(QtWindowHost* host);
+  ~QtHostAccessible() override;
 
   using QAccessibleWidget::text;  // the name and description beside the text's ranges
   QAccessible::Role role() const override;
@@ -74,6 +79,40 @@ class QtHostAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
   // outside the text has no run (-1, -1).
   QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
+  // --- A host whose window (or a window below it) has an AccessibleTableProvider is a
+  // table whose children are its cells, row by row, each a table cell with a text (what
+  // the cell holds, formulas as their words), its place, selected state and box. Asked
+  // each time, so that a grid made after the host is found. ---
+  int childCount() const override;
+  QAccessibleInterface* child(int index) const override;
+  int indexOfChild(const QAccessibleInterface* child) const override;
+  QAccessibleInterface* caption() const override { return nullptr; }
+  QAccessibleInterface* summary() const override { return nullptr; }
+  QAccessibleInterface* cellAt(int row, int column) const override;
+  int selectedCellCount() const override;
+  QList<QAccessibleInterface*> selectedCells() const override;
+  QString columnDescription(int) const override { return {}; }
+  QString rowDescription(int) const override { return {}; }
+  int selectedColumnCount() const override { return 0; }
+  int selectedRowCount() const override { return 0; }
+  int columnCount() const override;
+  int rowCount() const override;
+  QList<int> selectedColumns() const override { return {}; }
+  QList<int> selectedRows() const override { return {}; }
+  bool isColumnSelected(int) const override { return false; }
+  bool isRowSelected(int) const override { return false; }
+  // The grid's own keys select; a screen reader's requests change nothing.
+  bool selectRow(int) override { return false; }
+  bool selectColumn(int) override { return false; }
+  bool unselectRow(int) override { return false; }
+  bool unselectColumn(int) override { return false; }
+  void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
+  // What the cells ask of their table.
+  AccessibleTableProvider* TableProvider(HWND* owner = nullptr) const;
+  // The cell's box on the screen; empty when it has none.
+  QRect CellScreenRect(int row, int column) const;
+
   // Posts what changed since the last call: the text, then the selection, then the caret.
   void Sync();
 
@@ -89,6 +128,8 @@ class QtHostAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
   // Between the owner window's client coordinates and the screen.
   QPoint ClientOrigin(HWND owner) const;
 
+  // The cells made so far by their top-left slot, registered with Qt's cache.
+  mutable std::map<std::pair<int, int>, QAccessible::Id> cells_;
   int postedCaret_ = -1;
   int postedSelectionStart_ = -1;
   int postedSelectionEnd_ = -1;

@@ -87,12 +87,16 @@ class AccessibilityTest : public test_support::RealProgramTest {
   // Runs the pyatspi script against the running program, pressing the keys; its
   // findings by name.
   std::map<std::string, QJsonValue> ReadDocument(const QStringList& keys) {
+    return RunScript(QStringLiteral(SAYVANE_ATSPI_SCRIPT),
+                     QStringList{QStringLiteral("Sayvane"), QStringLiteral("文書")} + keys);
+  }
+
+  // Runs a pyatspi script with its arguments against the running program; its findings
+  // by name.
+  std::map<std::string, QJsonValue> RunScript(const QString& path, const QStringList& arguments) {
     Child script;
     script.Process().setProcessEnvironment(BusEnvironment(true));
-    script.Process().start(QString::fromLatin1(kPython),
-                           QStringList{QStringLiteral(SAYVANE_ATSPI_SCRIPT), QStringLiteral("Sayvane"),
-                                       QStringLiteral("文書")} +
-                               keys);
+    script.Process().start(QString::fromLatin1(kPython), QStringList{path} + arguments);
     EXPECT_TRUE(script.Process().waitForFinished(60000)) << "the script did not end";
     const QString output = QString::fromUtf8(script.Process().readAllStandardOutput());
     EXPECT_EQ(script.Process().exitCode(), 0) << output.toStdString() << script.Process().readAllStandardError().toStdString();
@@ -315,6 +319,34 @@ TEST_P(AccessibleFormulasTest, EveryLineIsWholeAndTheCaretGoesIntoTheTextOfItsNo
   EXPECT_EQ(applied(typed, found["deleting_changes"].toArray()), found["text_after_deleting"].toString());
   EXPECT_EQ(found["text_after_deleting"].toString(), text);
 }
+// The context menu and the table editor as a screen reader finds them: the menu the
+// menu key opens is a menu of its items while it is open, and the table editor's grid a
+// table whose cells are read through their text.
+TEST_F(AccessibilityTest, TheContextMenuAndTheTableGridAreThereForAScreenReader) {
+  WriteFormulasDocument(document_, root_, false);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  // The menu key in the document; then to the table of the last line and its editor.
+  QStringList arguments{QStringLiteral("Sayvane"), QStringLiteral("Menu"), QStringLiteral("ctrl+End"),
+                        QStringLiteral("Home")};
+  for (int i = 0; i < 6; ++i) arguments << QStringLiteral("Right");
+  arguments << QStringLiteral("ctrl+shift+t");
+  std::map<std::string, QJsonValue> found = RunScript(QStringLiteral(SAYVANE_ATSPI_WIDGETS_SCRIPT), arguments);
+  ASSERT_EQ(found.count("error"), 0u) << found["error"].toString().toStdString();
+  EXPECT_TRUE(found["menu_role"].toString().contains(QStringLiteral("menu")))
+      << found["menu_role"].toString().toStdString();
+  const QJsonArray items = found["menu_items"].toArray();
+  EXPECT_GE(items.size(), 3) << QJsonDocument(items).toJson().toStdString();
+  EXPECT_TRUE(std::any_of(items.begin(), items.end(),
+                          [](const QJsonValue& item) { return item.toString().contains(QStringLiteral("コピー")); }))
+      << QJsonDocument(items).toJson().toStdString();
+
+  EXPECT_EQ(found["table_role"].toString(), QStringLiteral("table"))
+      << QJsonDocument(found["roles_seen"].toArray()).toJson().toStdString();
+  EXPECT_EQ(found["table_size"].toArray(), (QJsonArray{2, 2}));
+  EXPECT_EQ(found["table_cells"].toArray(), (QJsonArray{QJsonArray{QStringLiteral("x"), QStringLiteral("y")},
+                                                        QJsonArray{QStringLiteral("1"), QStringLiteral("2")}}));
+}
+
 }  // namespace
 
 namespace {

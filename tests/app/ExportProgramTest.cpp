@@ -16,10 +16,12 @@
 #include "app/OrvaneEd2Doc.h"
 #include "app/TexLogWindow.h"
 #include "converter/Converter.h"
+#include "converter/LatexOptionDialog.h"
 #include "editctl/window/ColorInfo.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Encoding.h"
+#include "platform/ui/DialogRunner.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "platform/win/MessageQueue.h"
@@ -140,6 +142,71 @@ TEST_F(ExportProgramTest, EveryExportLeavesTheDocumentAsItWas) {
   EXPECT_TRUE(fs::exists(root_ / "docs" / "images" / "image001.png"));
   const std::string xhtml = test_support::ReadWholeFile(root_ / "docs" / "paper.xhtml");
   EXPECT_NE(xhtml.find("images/image001.png"), std::string::npos);
+  // The English document's LaTeX is pdfLaTeX's, its picture included from beside it.
+  const std::string latex = test_support::ReadWholeFile(root_ / "docs" / "paper.tex");
+  EXPECT_EQ(latex.rfind("\\documentclass[a4paper]{article}\n", 0), 0U) << latex;
+  EXPECT_NE(latex.find("\\includegraphics[width=10.0mm,height=10.0mm]{./paper_images/image001.png}"),
+            std::string::npos)
+      << latex;
+  app::SetHtmlExporter(linked);
+}
+
+// The option dialog of a first LaTeX export offers the preamble the document's text
+// needs: pdfLaTeX's article for English text, platex's jarticle for Japanese.
+TEST_F(ExportProgramTest, TheFirstLatexExportOffersThePreambleTheTextNeeds) {
+  ui::ScopedFileDialogPresenter fileScope(files_);
+  ui::ScopedMessageBoxPresenter boxScope(boxes_);
+  ui::ScriptedDialogPresenter dialogs;
+  ui::ScopedDialogPresenter dialogScope(dialogs);
+  settings_.WriteProfileInt(u"Settings", u"AutoCompile", 0);
+  const fs::path japaneseDocument = root_ / "docs" / "nihongo.oml";
+  std::ofstream(japaneseDocument) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\">"
+                                     "<head/><body><p>二次方程式の解</p></body></OrvaneDocument>\n";
+  for (const bool japanese : {false, true}) {
+    SCOPED_TRACE(japanese);
+    End();
+    ASSERT_TRUE(Start({japanese ? japaneseDocument.string() : document_}));
+    std::u16string shown;
+    dialogs.Expect([&shown](ui::DialogRunner& run) {
+      shown = run.Item(latex_option_dialog::kIdPreamble).Text();
+      run.Click(IDOK);
+    });
+    const fs::path target = root_ / "docs" / (japanese ? "japanese.tex" : "english.tex");
+    files_.Choose({target.string()});
+    EXPECT_TRUE(Frame().ExecuteCommand(app::ID_EXPORT_LATEX));
+    const std::u16string expected = japanese ? u"\\documentclass[a4j]{jarticle}" : u"\\documentclass[a4paper]{article}";
+    EXPECT_EQ(shown.rfind(expected, 0), 0U) << text::Utf16ToUtf8(shown);
+    EXPECT_EQ(test_support::ReadWholeFile(target).rfind(text::Utf16ToUtf8(expected), 0), 0U);
+  }
+}
+
+// The page with reading texts is another file than the plain page: each export proposes
+// a name of its own, also after the other was written under the name the user chose.
+TEST_F(ExportProgramTest, TheTwoHtmlPagesProposeNamesOfTheirOwn) {
+  ui::ScopedFileDialogPresenter fileScope(files_);
+  ui::ScopedMessageBoxPresenter boxScope(boxes_);
+  shell::ScopedShellBackend shellScope(shell_);
+  const app::HtmlExporter linked = app::SetHtmlExporter(&FakeHtml);
+  ASSERT_TRUE(Start({document_}));
+  const struct {
+    UINT id;
+    const char* proposed;
+    const char* chosen;
+  } steps[] = {
+      {app::ID_EXPORT_READING_HTML, "paper_reading.html", "spoken1.html"},
+      {app::ID_EXPORT_HTML, "paper.html", "page1.html"},
+      {app::ID_EXPORT_READING_HTML, "paper_reading.html", "spoken2.html"},
+      {app::ID_EXPORT_HTML, "page1.html", "page2.html"},
+  };
+  for (const auto& step : steps) fs::remove(root_ / "docs" / step.chosen);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.chosen);
+    files_.Choose({(root_ / "docs" / step.chosen).string()});
+    boxes_.Answer(IDNO);
+    EXPECT_TRUE(Frame().ExecuteCommand(step.id));
+    ASSERT_FALSE(files_.Asked().empty());
+    EXPECT_EQ(fs::path(files_.Asked().back().fileName).filename().string(), step.proposed);
+  }
   app::SetHtmlExporter(linked);
 }
 

@@ -22,58 +22,12 @@ calling test to check; a finding that never came is left out. Ends with status 2
 application or its document cannot be found.
 """
 
-import json
 import subprocess
 import sys
-import time
 
 import pyatspi
-from gi.repository import GLib
 
-MAIN = GLib.MainContext.default()
-
-
-def report(name, value):
-    print(f"{name}={json.dumps(value)}", flush=True)
-
-
-def pump(seconds):
-    """Runs the main loop for a while, so that events are received."""
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        while MAIN.pending():
-            MAIN.iteration(False)
-        time.sleep(0.02)
-
-
-def wait_for(find, seconds):
-    """Calls find until it gives something other than None, or the time is up."""
-    end = time.monotonic() + seconds
-    while True:
-        try:
-            found = find()
-        except Exception:  # an object vanished while looked at
-            found = None
-        if found is not None or time.monotonic() >= end:
-            return found
-        pump(0.1)
-
-
-def search(root, match, depth=12):
-    """The first object below root (breadth first) that match accepts."""
-    level = [root]
-    for _ in range(depth):
-        below = []
-        for node in level:
-            for i in range(node.childCount):
-                child = node.getChildAtIndex(i)
-                if child is None:
-                    continue
-                if match(child):
-                    return child
-                below.append(child)
-        level = below
-    return None
+from atspi_support import find_application, pump, report, search, wait_for
 
 
 def read_lines(text):
@@ -99,9 +53,7 @@ def read_lines(text):
 def main():
     application_name, document_name = sys.argv[1], sys.argv[2]
     keys = sys.argv[3:]
-    desktop = pyatspi.Registry.getDesktop(0)
-    application = wait_for(lambda: search(desktop, lambda a: (a.name or "").lower() == application_name.lower(), 1),
-                           30)
+    application = find_application(application_name)
     if application is None:
         report("error", "no application " + application_name)
         return 2

@@ -169,6 +169,22 @@ TEST_F(KamsWriterTest, TextIsKeptAsItStands) {
   for (const auto& c : cases) EXPECT_EQ(Export(Parse(c.body)), c.text) << c.body;
 }
 
+// A picture is described where it stands, by its alternative text, else its title,
+// labelled in the document's language; one with neither leaves nothing, never its data.
+TEST_F(KamsWriterTest, PicturesKeepTheirDescription) {
+  const struct {
+    const char* body;
+    const char* text;
+  } cases[] = {
+      {"<p>See <img alt=\"a red dot\" title=\"Dot\" filename=\"a.png\">iVBORw0KGgo=</img> here</p>",
+       "See [Image: a red dot] here\n"},
+      {"<p><img title=\"Only a\ntitle\" filename=\"a.png\">iVBORw0KGgo=</img></p>", "[Image: Only a title]\n"},
+      {"<p>図 <img alt=\"赤い点\" filename=\"a.png\">iVBORw0KGgo=</img></p>", "図 [画像: 赤い点]\n"},
+      {"<p>x<img filename=\"a.png\">iVBORw0KGgo=</img>y</p>", "xy\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Export(Parse(c.body)), c.text) << c.body;
+}
+
 TEST_F(KamsWriterTest, AFailedWriteAnswersZeroAndLeavesNoFile) {
   const xml::Document document = Parse("<p>x</p>");
   EXPECT_EQ(ConvertXMLtoKAMS(document, nullptr), 0);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -249,6 +250,105 @@ TEST(LatexCompile, JapaneseAndEnglishDocumentsCompile) {
           << c.name << ": see " << (pdfFolder / (c.name + ".log"));
       ExpectPdf(pdfFolder / (c.name + ".pdf"), c.sample);
     }
+  }
+}
+
+// The editor stores the default preamble the option dialog first offers (platex's, for
+// an engine chosen by the text): an English document is written with pdfLaTeX's, a
+// Japanese one with platex's, and each compiles with its engine; a preamble of the
+// user's is kept as it stands.
+TEST(LatexCompile, TheStoredDefaultPreambleFollowsTheText) {
+  const fs::path folder = kOutput / "stored-default";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
+  std::vector<char> stored(30720, '\0');
+  ASSERT_EQ(getDefaultLaTeXOutputSetting(stored.data(), 30720, block.data(), 0, 0, u"Sayvane"), 1);
+  ASSERT_EQ(std::string(stored.data()).rfind("\\documentclass[a4j]{jarticle}", 0), 0U);
+  const bool texLive = HasTool("pdflatex") && HasTool("platex") && HasTool("dvipdfmx");
+  const struct {
+    const char* name;
+    const char* body;
+    std::string preamble;
+    const char* start;
+    bool platex;
+  } cases[] = {
+      {"english", "<p>The quadratic formula <mblock><munit>x</munit><munit>=</munit><munit>1</munit></mblock></p>",
+       stored.data(), "\\documentclass[a4paper]{article}\n\\usepackage[utf8]{inputenc}\n\\usepackage[T1]{fontenc}\n",
+       false},
+      {"english-crlf", "<p>Homework</p>", std::regex_replace(std::string(stored.data()), std::regex("\n"), "\r\n"),
+       "\\documentclass[a4paper]{article}\n", false},
+      {"japanese", "<p>二次方程式の解</p>", stored.data(), "\\documentclass[a4j]{jarticle}\n", true},
+      {"own", "<p>Homework</p>", "\\documentclass[a4j]{jarticle}\n% mine\n", "\\documentclass[a4j]{jarticle}\n% mine\n",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    xml::Document doc = converter_test::ParseBody(c.body);
+    const fs::path target = folder / (std::string(c.name) + ".tex");
+    ASSERT_NE(ConvertOMLtoTeXwithSetting(doc, target.string().c_str(), block.data(), c.preamble.c_str()), 0);
+    const std::string latex = tex_test::ReadFile(target);
+    EXPECT_EQ(latex.rfind(c.start, 0), 0U) << latex;
+    if (!texLive || std::string(c.name) == "own") continue;
+    const std::string halt = std::string(" -interaction=nonstopmode -halt-on-error ") + c.name + ".tex";
+    EXPECT_EQ(RunIn(folder, (c.platex ? "platex" : "pdflatex") + halt), 0) << "see " << (folder / c.name);
+  }
+}
+
+// A picture the export wrote beside the file is included at its size, described in a
+// comment; one without its file leaves its description; a preamble without graphicx gets
+// it. Each compiles with its engine when TeX Live is installed.
+TEST(LatexCompile, PicturesAreIncludedFromBesideTheFile) {
+  const fs::path folder = kOutput / "pictures";
+  fs::remove_all(folder);
+  fs::create_directories(folder / "sheet_images");
+  static const unsigned char kPng[] = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+      0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00,
+      0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x64, 0xf8, 0xcf, 0x50, 0x0f, 0x00, 0x03, 0x86, 0x01, 0x80,
+      0x5a, 0x34, 0x7d, 0x6b, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+  std::ofstream(folder / "sheet_images" / "image001.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(kPng), sizeof kPng);
+  const bool texLive = HasTool("pdflatex") && HasTool("platex") && HasTool("dvipdfmx");
+  const std::string picture =
+      "<img alt=\"%s\" filename=\"./sheet_images/image001.png\" width=\"10mm\" height=\"5mm\">iVBORw0KGgo=</img>";
+  struct Case {
+    std::string name;
+    std::string body;
+    const char* preamble;
+    bool platex;
+    std::string included;
+  };
+  const auto with = [&](const std::string& alt) { return std::regex_replace(picture, std::regex("%s"), alt); };
+  const std::vector<Case> cases = {
+      {"english", "<p>A dot " + with("a red dot") + " and <img title=\"Lost\" filename=\"gone.png\"/></p>", nullptr,
+       false, "\\includegraphics[width=10.0mm,height=5.0mm]{./sheet_images/image001.png}% a red dot\n"},
+      {"japanese", "<p>赤い点 " + with("赤い点") + "</p>", nullptr, true,
+       "\\includegraphics[width=10.0mm,height=5.0mm]{./sheet_images/image001.png}% 赤い点\n"},
+      {"own-preamble", "<p>A dot " + with("a dot") + "</p>", "\\documentclass{article}\n", false,
+       "{./sheet_images/image001.png}% a dot\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    xml::Document doc = converter_test::ParseBody(c.body);
+    converter::LatexOptionBlock block = converter::DefaultLatexOptionBlock();
+    const fs::path target = folder / (c.name + ".tex");
+    ASSERT_NE(ConvertOMLtoTeXwithSetting(doc, target.string().c_str(), block.data(), c.preamble), 0);
+    const std::string latex = tex_test::ReadFile(target);
+    EXPECT_NE(latex.find(c.included), std::string::npos) << latex;
+    EXPECT_EQ(latex.find("(picture)"), std::string::npos) << latex;
+    if (c.name == "english") {
+      EXPECT_NE(latex.find("% (Lost)\n"), std::string::npos) << latex;
+    }
+    if (!texLive) continue;
+    const std::string halt = " -interaction=nonstopmode -halt-on-error " + c.name + ".tex";
+    if (c.platex) {
+      EXPECT_EQ(RunIn(folder, "platex" + halt), 0) << "see " << (folder / (c.name + ".log"));
+      EXPECT_EQ(RunIn(folder, "dvipdfmx " + c.name + ".dvi"), 0);
+    } else {
+      EXPECT_EQ(RunIn(folder, "pdflatex" + halt), 0) << "see " << (folder / (c.name + ".log"));
+    }
+    EXPECT_TRUE(fs::exists(folder / (c.name + ".pdf")));
   }
 }
 

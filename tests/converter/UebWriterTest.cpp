@@ -396,6 +396,27 @@ TEST(UebWriterTest, TranscriberNoteNamesEachSymbolWithItsOwnSign) {
   }
 }
 
+// A picture is described in a transcriber's note where it stands: its alternative text,
+// else its title; one with neither leaves nothing, never its data.
+TEST(UebWriterTest, PicturesAreDescribedInATranscribersNote) {
+  const struct {
+    const char* body;
+    const char* description;
+  } cases[] = {
+      {"<p>See <img alt=\"a red dot\" title=\"Dot\" filename=\"a.png\">iVBORw0KGgo=</img></p>", "Image: a red dot"},
+      {"<p>See <img title=\"Dot\" filename=\"a.png\">iVBORw0KGgo=</img></p>", "Image: Dot"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> rows = Export(c.body, 1);
+    ASSERT_EQ(rows.size(), 1u) << Joined(rows);
+    EXPECT_EQ(rows[0], "  " + Upper(LouTranslate("en-ueb-g1.ctb", "See")) + " @.<" +
+                           Upper(LouTranslate("en-ueb-g1.ctb", c.description)) + "@.>")
+        << c.body;
+  }
+  EXPECT_EQ(Export("<p>See<img filename=\"a.png\">iVBORw0KGgo=</img></p>", 1),
+            std::vector<std::string>{"  " + Upper(LouTranslate("en-ueb-g1.ctb", "See"))});
+}
+
 // The characters UEB writes as others (data/converter/ueb-equivalents.tsv), each record
 // read: hexadecimal code points.
 std::map<char32_t, std::u32string> UebEquivalents() {

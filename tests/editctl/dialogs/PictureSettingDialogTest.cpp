@@ -296,7 +296,9 @@ TEST_F(PictureSettingDialogTest, BothFormsNameEveryControl) {
     EXPECT_TRUE(dialog.UnnamedItems().empty()) << japanese;
     EXPECT_EQ(dialog.IsJapaneseForm(), japanese);
     if (!japanese) {
-      EXPECT_EQ(dialog.Caption(), u"Setting Graphic");
+      EXPECT_EQ(dialog.Caption(), u"Picture Settings");
+      EXPECT_EQ(run.Item(kIdFixedRatio).Text(), u"Keep the ratio of width and height");
+      EXPECT_EQ(run.Item(IDCANCEL).Text(), u"Cancel");
       EXPECT_EQ(run.Item(kIdSizeGroup).Text(), u"&Size");
       EXPECT_FALSE(run.Item(kIdReadText).IsVisible());
       EXPECT_FALSE(run.Item(kIdReadTest).IsVisible());

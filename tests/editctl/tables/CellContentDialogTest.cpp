@@ -175,7 +175,7 @@ TEST_F(CellContentDialogTest, ABodyWithoutFontSizeOpensAtTwelvePoints) {
   const xml::Document content = Load(u"<OrvaneDocument version=\"2.5\"><body><p>a</p></body></OrvaneDocument>");
   CDrawMathDlg dialog(nullptr, content);
   DialogRunner run(dialog);
-  EXPECT_EQ(dialog.Caption(), u"OrvaneInputDlg [12pt]");
+  EXPECT_EQ(dialog.Caption(), u"セルの編集 [12pt]");
   run.Click(IDOK);
   EXPECT_EQ(dialog.GetContent().selectSingleNode(u"//body").getAttribute(u"fontsize"), u"12pt");
 }
@@ -380,7 +380,7 @@ TEST_F(CellContentDialogTest, FontCommandSetsTheChosenSizeAndFace) {
   });
   dialog.RunCommand(kCmdFont);
   EXPECT_EQ(presenter.PendingScripts(), 0u);
-  EXPECT_EQ(dialog.Caption(), u"OrvaneInputDlg [16pt]");
+  EXPECT_EQ(dialog.Caption(), u"セルの編集 [16pt]");
   run.Click(IDOK);
   const xml::Node body = dialog.GetContent().selectSingleNode(u"//body");
   EXPECT_EQ(body.getAttribute(u"fontsize"), u"16pt");
@@ -390,12 +390,16 @@ TEST_F(CellContentDialogTest, FontCommandSetsTheChosenSizeAndFace) {
 TEST_F(CellContentDialogTest, FontSizeButtonsStepThePointSize) {
   CDrawMathDlg dialog(nullptr, Load(kTextAndFormula));
   DialogRunner run(dialog);
-  EXPECT_EQ(dialog.Caption(), u"OrvaneInputDlg [14pt]");
+  EXPECT_EQ(dialog.Caption(), u"セルの編集 [14pt]");
   dialog.RunCommand(kCmdFontLarger);
-  EXPECT_EQ(dialog.Caption(), u"OrvaneInputDlg [15pt]");
+  EXPECT_EQ(dialog.Caption(), u"セルの編集 [15pt]");
+  // The font button is named by the size in force, for a screen reader too.
+  QWidget* font = dialog.ToolBar()->widgetForAction(dialog.ToolBar()->actions().last());
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->accessibleName(), QString::fromUtf8("フォントサイズ(15pt)"));
   dialog.RunCommand(kCmdFontSmaller);
   dialog.RunCommand(kCmdFontSmaller);
-  EXPECT_EQ(dialog.Caption(), u"OrvaneInputDlg [13pt]");
+  EXPECT_EQ(dialog.Caption(), u"セルの編集 [13pt]");
   run.Click(IDOK);
   EXPECT_EQ(dialog.GetContent().selectSingleNode(u"//body").getAttribute(u"fontsize"), u"13pt");
 }
@@ -446,6 +450,9 @@ TEST_F(CellContentDialogTest, OpensInBothLanguagesWithNamedControls) {
     EXPECT_EQ(dialog.ToolBar()->widgetForAction(dialog.ToolBar()->actions().first())->accessibleName(),
               japanese ? QString::fromUtf8("切り取り") : QString("Cut"));
     EXPECT_EQ(run.Item(IDCANCEL).Text(), japanese ? u"キャンセル" : u"Cancel");
+    EXPECT_EQ(dialog.Caption(), japanese ? u"セルの編集 [14pt]" : u"Cell Editor [14pt]");
+    EXPECT_EQ(dialog.ToolBar()->widgetForAction(dialog.ToolBar()->actions().last())->accessibleName(),
+              japanese ? QString::fromUtf8("フォントサイズ(14pt)") : QString("Font size (14pt)"));
     EXPECT_FALSE(dialog.ToolBar()->actions().first()->icon().isNull());
     run.Escape();
   }

@@ -62,21 +62,31 @@ TEST(CellFontDialog, ASizeOutsideTheListIsShownAsTyped) {
 }
 
 TEST(CellFontDialog, StaysOpenWithoutASizeOrAFont) {
+  {
+    // No face at all: OK asks for one.
+    CCellFontSetting dialog(nullptr, 12, u"");
+    DialogRunner run(dialog);
+    EXPECT_EQ(run.Item(kIdFontList).CurSel(), -1);
+    run.Click(IDOK);
+    EXPECT_FALSE(run.Ended());
+    EXPECT_EQ(dialog.FocusItem(), run.Item(kIdFontList));
+    run.Escape();
+  }
+  // A face this system lacks is in no entry of the list: a size that is none keeps the
+  // dialog open, and OK with a size changes the size and keeps the face.
   CCellFontSetting dialog(nullptr, 12, u"no such face");
   DialogRunner run(dialog);
   EXPECT_EQ(run.Item(kIdFontList).CurSel(), -1);
-  run.Click(IDOK);  // no font chosen
-  EXPECT_FALSE(run.Ended());
-  EXPECT_EQ(dialog.FocusItem(), run.Item(kIdFontList));
-  if (run.Item(kIdFontList).Count() > 0) run.Select(kIdFontList, 0);
   for (const char16_t* bad : {u"", u"0pt", u"big", u"100000pt"}) {
     run.Type(kIdSize, bad).Click(IDOK);
     EXPECT_FALSE(run.Ended()) << ui::ToQString(bad).toStdString();
     EXPECT_EQ(dialog.FocusItem(), run.Item(kIdSize));
   }
   EXPECT_EQ(dialog.FontSize(), 12);
+  run.Type(kIdSize, u"24pt").Click(IDOK);
+  EXPECT_TRUE(run.Ended());
+  EXPECT_EQ(dialog.FontSize(), 24);
   EXPECT_EQ(dialog.FontName(), u"no such face");
-  run.Escape();
 }
 
 }  // namespace

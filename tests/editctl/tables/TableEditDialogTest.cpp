@@ -85,7 +85,7 @@ TEST_F(TableEditDialogTest, CloseAfterAChangeAsksAndFollowsTheAnswer) {
   run.Escape();
   EXPECT_FALSE(run.Ended());  // Cancel: still open
   ASSERT_EQ(boxes_.Asked().size(), 1u);
-  EXPECT_EQ(boxes_.Asked()[0].caption, u"OrvaneTableEditor");
+  EXPECT_EQ(boxes_.Asked()[0].caption, u"Table Editor");
   run.Escape();
   EXPECT_EQ(run.Result(), IDCANCEL);  // No: the edit is dropped
   EXPECT_EQ(Returned(*d), "a b\nc d\n");

@@ -296,6 +296,21 @@ TEST_F(TableCommandsTest, HeaderDialogAndTableEditorAreOneStepAndCancelChangesNo
   EXPECT_EQ(Document(), before);
 }
 
+// A table the editor cannot read whole is not opened; the box that says why carries the
+// editor's name in the interface's language.
+TEST_F(TableCommandsTest, ATableTheEditorRefusesIsSaidInABoxOfTheEditor) {
+  Load("<p>a<table row_num=\"1\" column_num=\"2\"><cell row=\"1\" col=\"1\"><p>p</p></cell>"
+       "<cell col=\"2\"><p>lost</p></cell></table>b</p>");
+  for (const bool japanese : {true, false}) {
+    SetJapaneseUiOverride(japanese);
+    c_->SetSelection(Node(0, 1), Node(0, 1), 0, 0);
+    boxes_.Answer(IDOK);
+    EXPECT_EQ(Command(3400), FALSE);
+    ASSERT_FALSE(boxes_.Asked().empty());
+    EXPECT_EQ(boxes_.Asked().back().caption, japanese ? u"表エディタ" : u"Table Editor");
+  }
+}
+
 // ---- new tables ----
 
 TEST_F(TableCommandsTest, ANewTableIsAskedForAndInsertedAsOneStep) {

@@ -219,3 +219,20 @@ TEST(LoadSave, SaveTakesAnyFileNameAndKeepsThePermissions) {
     EXPECT_EQ(static_cast<std::filesystem::perms>(0640), std::filesystem::status(dir + "/fresh.oml").permissions());
     EXPECT_EQ(3, std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
 }
+
+// An HTML page (its <meta> and <br> left open) is read as a browser reads it, and is then
+// a tree like any other: handles on the document node and its elements, a serialisation
+// as XML and a deep clone leave the tree's bookkeeping whole.
+TEST(LoadSave, AnHtmlPageIsATreeLikeAnyOther) {
+    Document doc;
+    ASSERT_TRUE(doc.loadHTML("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+                             "<body><p>one<br>two</p></body></html>"));
+    const Node page = doc.asNode();
+    const Node again = doc.asNode();
+    EXPECT_EQ(page.nodeName(), u"#document");
+    EXPECT_EQ(doc.documentElement().nodeName(), u"html");
+    EXPECT_FALSE(doc.selectSingleNode(std::string_view("//p/br")).isNull());
+    EXPECT_NE(page.xml().find(u"<br/>"), std::u16string::npos) << xmltest::u8(page.xml());
+    const Document copy = page.cloneNode(true).ownerDocument();
+    EXPECT_EQ(doc.documentElement().text(), u"onetwo");
+}
