@@ -250,7 +250,8 @@ void COrvaneEd2View::SpeakCaretPosition() {
   if (SendMessageW(control_, QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&info)) == 0) return;
   const COrvaneEditApp* application = COrvaneEditApp::Current();
   const std::u16string text =
-      app::CaretPositionText(info.caretLine + 1, info.caretIndex + 1, application == nullptr || application->IsJapanese());
+      app::CaretPositionText(info.caretLine + 1, info.caretIndex + 1, info.caretPage,
+                             application == nullptr || application->IsJapanese());
   OrvaneVXR_ReadTextW(text.c_str(), 0, 1);
 }
 

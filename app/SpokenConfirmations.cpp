@@ -47,10 +47,15 @@ std::u16string CommandName(unsigned id) {
   return action != nullptr ? SpokenMenuText(action->text().toStdU16String()) : std::u16string();
 }
 
-std::u16string CaretPositionText(int line, int character, bool japanese) {
+std::u16string CaretPositionText(int line, int character, int page, bool japanese) {
   const std::u16string l = text::Utf8ToUtf16(std::to_string(line));
   const std::u16string c = text::Utf8ToUtf16(std::to_string(character));
-  return japanese ? l + u"行," + c + u"文字目" : u"line " + l + u", character " + c;
+  std::u16string text = japanese ? l + u"行," + c + u"文字目" : u"line " + l + u", character " + c;
+  if (page > 0) {
+    const std::u16string p = text::Utf8ToUtf16(std::to_string(page));
+    text += japanese ? u"," + p + u"ページ" : u", page " + p;
+  }
+  return text;
 }
 
 void SayConfirmation(Confirmation confirmation, std::u16string_view detail, bool wait) {

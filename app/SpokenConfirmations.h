@@ -36,8 +36,9 @@ void SayConfirmation(Confirmation confirmation, std::u16string_view detail = {},
 // command without a menu item.
 std::u16string CommandName(unsigned id);
 
-// "line, character" of the caret (both counted from 1), as Ctrl+F1 says it.
-std::u16string CaretPositionText(int line, int character, bool japanese);
+// "line, character, page" of the caret (all counted from 1; the line is the document's),
+// as Ctrl+F1 says it; the page is left out when it is 0 (not known).
+std::u16string CaretPositionText(int line, int character, int page, bool japanese);
 
 // A menu item's text as it is heard: without its mnemonic (a "&", or the letter in
 // brackets after a Japanese text), its shortcut, and a closing "...".

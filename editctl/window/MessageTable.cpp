@@ -374,9 +374,18 @@ LRESULT OnSetHighlightLevel(CEditCtrl& c, WPARAM wParam, LPARAM) {
   c.InvalidateRect(nullptr, true);
   return 0;
 }
+// The labels' style bit set or cleared; the switch follows the style (shown only in the
+// plain display).
 LRESULT OnSetLineStyleLabels(CEditCtrl& c, WPARAM wParam, LPARAM) {
-  bShowLineStyleLabels = wParam != 0;
-  c.Reformat(0, 1);
+  std::uint32_t style = c.styleFlags;
+  if (c.hwnd != nullptr) style = static_cast<std::uint32_t>(GetWindowLongPtrW(c.hwnd, GWL_STYLE));
+  style = wParam != 0 ? style | QLS_LINESTYLELABELS : style & ~static_cast<std::uint32_t>(QLS_LINESTYLELABELS);
+  if (c.hwnd != nullptr) {
+    SetWindowLongPtrW(c.hwnd, GWL_STYLE, static_cast<LONG_PTR>(style));
+    style = static_cast<std::uint32_t>(GetWindowLongPtrW(c.hwnd, GWL_STYLE));
+  }
+  c.styleFlags = style;
+  c.UpdateLineStyleLabels();
   return 0;
 }
 LRESULT OnGetLineStyleLabels(CEditCtrl&, WPARAM, LPARAM) { return Bool(bShowLineStyleLabels); }
@@ -752,7 +761,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_COMBINEPHRASE, EditMessageKind::Private, "QLM_COMBINEPHRASE", "ignored", "nonzero: repaint after a change", "BOOL", OnCombinePhrase},
     {QLM_ISINPHRASE, EditMessageKind::Private, "QLM_ISINPHRASE", "0", "0", "BOOL", QueryIsInPhrase},
     {QLM_SPEAKCARETCHAR, EditMessageKind::Private, "QLM_SPEAKCARETCHAR", "0", "0", "TRUE", OnSpeakCaretChar},
-    {QLM_GETREADSTRING, EditMessageKind::Private, "QLM_GETREADSTRING", "out node or NULL", "out BSTR or NULL", "BOOL", nullptr},
+    {QLM_GETREADSTRING, EditMessageKind::Private, "QLM_GETREADSTRING", "out xml::Node* or NULL", "out std::u16string* or NULL", "BOOL", QueryGetReadString},
     {QLM_PHRASELIST, EditMessageKind::Private, "QLM_PHRASELIST", "0", "0", "BOOL: a phrase was inserted", OnPhraseList},
     {QLM_REGISTERPHRASE, EditMessageKind::Private, "QLM_REGISTERPHRASE", "0", "0", "BOOL: the selection was stored as a phrase", OnRegisterPhrase},
     {QLM_OMLXUPDATE, EditMessageKind::Private, "QLM_OMLXUPDATE", "0", "pointer", "0", Zero},
@@ -772,6 +781,9 @@ constexpr EditMessageRow kRows[] = {
     {QLM_SETSELRANGE, EditMessageKind::Private, "QLM_SETSELRANGE", "0", "QLSELRANGE*", "BOOL", QuerySetSelRange},
     {QLM_GETRECOVERYPATH, EditMessageKind::Private, "QLM_GETRECOVERYPATH", "buffer size", "char* buffer", "length, 0 when none", QueryGetRecoveryPath},
     {QLM_WRITERECOVERYCOPY, EditMessageKind::Private, "QLM_WRITERECOVERYCOPY", "buffer size", "char* buffer", "length, 0 when none", QueryWriteRecoveryCopy},
+    {QLM_FOLLOWLINK, EditMessageKind::Private, "QLM_FOLLOWLINK", "0", "0", "BOOL", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return Bool(c.FollowLinkAtCaret()); }},
+    {QLM_LINKBACK, EditMessageKind::Private, "QLM_LINKBACK", "0", "0", "BOOL", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return Bool(c.GoBackFromLink()); }},
+    {QLM_MARKREADRANGE, EditMessageKind::Private, "QLM_MARKREADRANGE", "range kind (DocumentRange)", "0", "BOOL", [](CEditCtrl& c, WPARAM w, LPARAM) -> LRESULT { return Bool(c.MarkReadRange(static_cast<int>(w))); }},
     {QLM_GETINSTANCE, EditMessageKind::Private, "QLM_GETINSTANCE", "0", "0", "HINSTANCE", OnGetInstance},
     // --- notification codes ---
     {0x0100, EditMessageKind::Notification, "EN_SETFOCUS", "NotifyParent", "", "", nullptr},
