@@ -475,6 +475,24 @@ int CMainFrame::CommandForKey(int qtKey, unsigned qtModifiers) const {
   return sayvane::TranslateKey(accelerators_, qtKey, qtModifiers).value_or(0);
 }
 
+namespace {
+
+// The keys of a table in the document (its header rows and columns anywhere at a table,
+// rows and columns inside one), which the caret's place gives to the table rather than
+// to the frame's commands bound to the same keys.
+bool TableTakesKey(HWND control, int qtKey, Qt::KeyboardModifiers modifiers) {
+  const Qt::KeyboardModifiers held = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const bool header = qtKey == Qt::Key_H && held == (Qt::ControlModifier | Qt::ShiftModifier);
+  const bool lines = (qtKey == Qt::Key_Delete || qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) &&
+                     (held == Qt::ShiftModifier || held == (Qt::ShiftModifier | Qt::ControlModifier));
+  if ((!header && !lines) || control == nullptr) return false;
+  QLCARETINFO info;
+  if (SendMessageW(control, QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&info)) == 0) return false;
+  return (info.flags & QLCI_INTABLE) != 0 || (header && (info.flags & QLCI_TABLE) != 0);
+}
+
+}  // namespace
+
 // Keys go through the frame's accelerator table before the focused widget sees them, as
 // the frame translates accelerators before dispatching; a key bound to a command no target
 // serves goes on to the widget.
@@ -498,6 +516,12 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
           !menuBar()->actions().isEmpty()) {
         menuBar()->setActiveAction(menuBar()->actions().first());
         return true;
+      }
+      // In a table of the document its own keys win: they go on to the document.
+      QWidget* host = view_ != nullptr ? view_->Host() : nullptr;
+      if (host != nullptr && (widget == host || host->isAncestorOf(widget)) &&
+          TableTakesKey(view_->Control(), key->key(), key->modifiers())) {
+        return QMainWindow::eventFilter(watched, event);
       }
       const int id = CommandForKey(key->key(), static_cast<unsigned>(key->modifiers()));
       if (id != 0 && router_.IsHandled(id)) {
