@@ -373,14 +373,17 @@ LRESULT OnSetHighlightLevel(CEditCtrl& c, WPARAM wParam, LPARAM) {
 // The labels' style bit set or cleared; the switch follows the style (shown only in the
 // plain display).
 LRESULT OnSetLineStyleLabels(CEditCtrl& c, WPARAM wParam, LPARAM) {
-  std::uint32_t style = c.styleFlags;
-  if (c.hwnd != nullptr) style = static_cast<std::uint32_t>(GetWindowLongPtrW(c.hwnd, GWL_STYLE));
-  style = wParam != 0 ? style | QLS_LINESTYLELABELS : style & ~static_cast<std::uint32_t>(QLS_LINESTYLELABELS);
+  // Only the labels' bit changes: the control's other flags (the page frame among them,
+  // which QLM_SETPAGEFRAME keeps in the control alone) stay as they are.
+  const auto labels = [wParam](std::uint32_t style) {
+    return wParam != 0 ? style | QLS_LINESTYLELABELS : style & ~static_cast<std::uint32_t>(QLS_LINESTYLELABELS);
+  };
+  const std::uint32_t flags = labels(c.styleFlags);
   if (c.hwnd != nullptr) {
-    SetWindowLongPtrW(c.hwnd, GWL_STYLE, static_cast<LONG_PTR>(style));
-    style = static_cast<std::uint32_t>(GetWindowLongPtrW(c.hwnd, GWL_STYLE));
+    SetWindowLongPtrW(c.hwnd, GWL_STYLE,
+                      static_cast<LONG_PTR>(labels(static_cast<std::uint32_t>(GetWindowLongPtrW(c.hwnd, GWL_STYLE)))));
   }
-  c.styleFlags = style;
+  c.styleFlags = flags;
   c.UpdateLineStyleLabels();
   return 0;
 }
