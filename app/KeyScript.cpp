@@ -124,6 +124,8 @@ void AnswerBox(const QString &button) {
 
 }  // namespace
 
+void PressScriptKey(const QString &item) { PressNamedKey(item); }
+
 KeyScript::KeyScript(const QString &script, std::function<void()> done, QObject *parent)
     : QObject(parent), items_(script.split(QLatin1Char(';'), Qt::SkipEmptyParts)), done_(std::move(done)) {
   timer_.setSingleShot(true);

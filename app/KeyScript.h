@@ -29,6 +29,11 @@
 
 class QWidget;
 
+// Presses one key item of the script ("Ctrl+Z", "Return", "PgDown") in the window in
+// front as a script presses it: the shortcut override first, then the press and the
+// release, to the focused control. Benchmarks send their keys through it.
+void PressScriptKey(const QString &item);
+
 class KeyScript : public QObject {
  public:
   // done runs once, after the last item.

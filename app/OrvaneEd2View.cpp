@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/AppSettings.h"
+#include "app/DocumentReading.h"
 #include "app/KeyBindings.h"
 #include "app/MainFrame.h"
 #include "app/OrvaneEditApp.h"
@@ -102,7 +103,8 @@ COrvaneEd2View* ViewOfWindow(HWND hwnd) {
   return reinterpret_cast<COrvaneEd2View*>(GetWindowLongPtrW(hwnd, 0));
 }
 
-COrvaneEd2View::COrvaneEd2View(COrvaneEd2Doc& document, CMainFrame* frame) : document_(document), frame_(frame) {
+COrvaneEd2View::COrvaneEd2View(COrvaneEd2Doc& document, CMainFrame* frame)
+    : document_(document), frame_(frame), reading_(std::make_unique<DocumentReading>()) {
   if (!RegisterViewClass() || !RegisterEditControlClass()) return;
   window_ = CreateWindowExW(0, kViewClassName, u"", WS_VISIBLE, 0, 0, 640, 400, nullptr, nullptr, nullptr, nullptr);
   if (window_ == nullptr) return;
@@ -126,6 +128,7 @@ COrvaneEd2View::COrvaneEd2View(COrvaneEd2Doc& document, CMainFrame* frame) : doc
 }
 
 COrvaneEd2View::~COrvaneEd2View() {
+  reading_->Stop();
   if (keyFilter_ != nullptr) {
     if (qApp != nullptr) qApp->removeEventFilter(keyFilter_);
     delete keyFilter_;
@@ -151,6 +154,7 @@ COrvaneEd2View::~COrvaneEd2View() {
 // document was written with it, lay the control out for its size and apply the display
 // settings kept in the profile.
 void COrvaneEd2View::OnDocumentLoaded() {
+  reading_->Stop();
   lastBarLine = -1;
   changeSeen = false;
   KillEditTimers();
@@ -258,8 +262,15 @@ void COrvaneEd2View::SpeakCaretPosition() {
 // Reads a range aloud as one utterance: the caret marker unwrapped, the range's
 // paragraphs read one after the other, each with its own end (a blank line as a blank
 // line) as the reading strings and the line-end setting have it. Where the line ends are
-// not read, a pause of the reading strings keeps two paragraphs' words apart.
+// not read, a pause of the reading strings keeps two paragraphs' words apart. The whole
+// document is read a part at a time (DocumentReading.h). A reading stops the rest of a
+// reading of the document under way.
 void COrvaneEd2View::ReadRange(int rangeKind) {
+  reading_->Stop();
+  if (rangeKind == kReadWholeDocument) {
+    reading_->Start(control_, ParagraphJoiner());
+    return;
+  }
   xml::Document range;
   if (SendMessageW(control_, QLM_GETRANGEDOCUMENT, static_cast<WPARAM>(rangeKind), reinterpret_cast<LPARAM>(&range)) ==
           0 ||
@@ -270,39 +281,8 @@ void COrvaneEd2View::ReadRange(int rangeKind) {
   if (SendMessageW(control_, QLM_GETHIGHLIGHTMODE, 0, 0) != 0) {
     SendMessageW(control_, QLM_MARKREADRANGE, static_cast<WPARAM>(rangeKind), 0);
   }
-  for (const xml::Node& marker : range.selectNodes(u"//*[@curpos=1]")) {
-    xml::Node parent = marker.parentNode();
-    if (parent.isNull()) continue;
-    for (xml::Node child = marker.firstChild(); !child.isNull(); child = marker.firstChild()) {
-      parent.insertBefore(child, marker);
-    }
-    parent.removeChild(marker);
-  }
-  // The range's own paragraphs (a table's cells hold paragraphs of their own, which
-  // their table reads).
-  const xml::NodeList paragraphs = range.selectNodes(u"/*/body/p");
-  if (paragraphs.length() == 0) return;
-  const std::u16string joiner = ParagraphJoiner();
-  xml::Node body = range.createElement(std::u16string_view(u"body"));
-  for (std::size_t i = 0; i < paragraphs.length(); ++i) {
-    // Read as the control reads its own lines: the reading markup, whose formulas carry
-    // the classes the readings need (a number is read whole, a bar as an absolute value).
-    // A paragraph with nothing in it, or only a line break, stays as it is: it is read as
-    // a blank line.
-    xml::Node p = paragraphs.item(i);
-    const xml::Node content = p.firstChild();
-    xml::Document reading = xml::Document::null();
-    if (!content.isNull() && !(content.isElementNamed(u"br") && content.nextSibling().isNull()) &&
-        Qlt_ConvertReadOml(p, &reading) != 0 && !reading.isNull() && !reading.documentElement().isNull()) {
-      p = reading.documentElement();
-    }
-    // A paragraph with nothing in it, or only a line break, is read as a blank line:
-    // a text put in front would make it a line of words.
-    const xml::Node first = p.firstChild();
-    if (i > 0 && !first.isNull() && !first.isElementNamed(u"br")) p.insertBefore(range.createTextNode(joiner), first);
-    body.appendChild(p);
-  }
-  OrvaneVXR_ReadA(body, 0, nullptr, 1);
+  const xml::Node body = ReadingBodyOf(range, ParagraphJoiner(), false);
+  if (!body.isNull()) OrvaneVXR_ReadA(body, 0, nullptr, 1);
 }
 
 std::u16string COrvaneEd2View::ParagraphJoiner() {
@@ -327,6 +307,8 @@ void COrvaneEd2View::KillEditTimers() {
 void COrvaneEd2View::OnEditTimer() { document_.OnEditTimer(); }
 
 LRESULT COrvaneEd2View::OnNotify(WORD code) {
+  // A change of the document ends a reading of it that is under way.
+  if (code == EN_UPDATE) reading_->Stop();
   if (frame_ != nullptr) frame_->OnControlNotify(code);
   return 0;
 }

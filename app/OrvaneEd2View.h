@@ -19,6 +19,7 @@ namespace win {
 class QtWindowHost;
 }
 class CMainFrame;
+class DocumentReading;
 class QObject;
 
 // The child-window id of the control (the first pane of a frame).
@@ -57,8 +58,9 @@ class COrvaneEd2View : public DocumentViewLink {
   // Speaks "line, character" of the caret.
   void SpeakCaretPosition();
   // Reads a range of the document (QLM_GETRANGEDOCUMENT kind) aloud in one utterance,
-  // paragraph after paragraph.
+  // paragraph after paragraph; the whole document a part at a time (DocumentReading.h).
   void ReadRange(int rangeKind);
+  static constexpr int kReadWholeDocument = 0;  // the range kind of the whole document
   // What goes between two paragraphs of such a reading, beside their own ends: a blank
   // where the line ends are read, else the pause of the reading strings.
   static std::u16string ParagraphJoiner();
@@ -90,6 +92,7 @@ class COrvaneEd2View : public DocumentViewLink {
   std::unique_ptr<win::QtWindowHost> ownedHost_;
   UINT_PTR editTimer_ = 0;
   QObject* keyFilter_ = nullptr;  // owned; translates the view's accelerators
+  std::unique_ptr<DocumentReading> reading_;  // the whole document read a part at a time
 };
 
 // The view whose window (or control) is hwnd; null for any other window.

@@ -67,6 +67,32 @@ bool DocumentHasParagraph(const xml::Node& node) {
   return !document.isNull() && !document.selectSingleNode(std::string_view("//p")).isNull();
 }
 
+// The reading of node spoken, as a part of a reading (a whole reading is its only
+// part): the first part's text becomes the last reading, later parts are added to it,
+// and the last shows it whole.
+int ReadAndSpeak(const xml::Node& node, int, const char16_t* startText, int useDefinitions, bool first, bool last) {
+  if (node.isNull()) return 0;
+  const int readModeOption = GetAttributeInt(node, "read_mode_option", 0);
+  const int readMode = GetAttributeInt(node, "read_mode", -1);
+  std::u16string text;
+  if (!ReadDocumentNode(NodeWithoutCellLineBreaks(node), startText, useDefinitions, text, xml::Node())) return 0;
+  const char16_t* announcement = readModeOption != 0 ? ReadModeAnnouncement(readMode) : nullptr;
+  if (announcement != nullptr && DocumentHasParagraph(node)) InsertReadModeAnnouncement(text, announcement);
+  TidyReadText(text);
+  std::string utf8 = text::Utf16ToUtf8(text);
+  if (first && last) {
+    std::u16string withoutTabs = text;
+    std::erase(withoutTabs, u'\t');
+    RememberLastReading(utf8, withoutTabs);
+    SpeakText(utf8);
+    return 1;
+  }
+  // The part is shown as it is spoken; the last part then shows the whole reading.
+  SpeakText(utf8);
+  ExtendLastReading(utf8, first, last);
+  return 1;
+}
+
 }  // namespace
 
 ReadStringRequestScope::ReadStringRequestScope() : previous_(ReadStringRequestFlag()) {
@@ -113,21 +139,12 @@ std::u16string WithoutVoiceMarksAndDefaultBlocks(std::u16string_view text) {
   return out;
 }
 
-int OrvaneVXR_ReadW(const xml::Node& node, int, const char16_t* startText, int useDefinitions) {
-  if (node.isNull()) return 0;
-  const int readModeOption = GetAttributeInt(node, "read_mode_option", 0);
-  const int readMode = GetAttributeInt(node, "read_mode", -1);
-  std::u16string text;
-  if (!ReadDocumentNode(NodeWithoutCellLineBreaks(node), startText, useDefinitions, text, xml::Node())) return 0;
-  const char16_t* announcement = readModeOption != 0 ? ReadModeAnnouncement(readMode) : nullptr;
-  if (announcement != nullptr && DocumentHasParagraph(node)) InsertReadModeAnnouncement(text, announcement);
-  TidyReadText(text);
-  std::string utf8 = text::Utf16ToUtf8(text);
-  std::u16string withoutTabs = text;
-  std::erase(withoutTabs, u'\t');
-  RememberLastReading(utf8, withoutTabs);
-  SpeakText(utf8);
-  return 1;
+int OrvaneVXR_ReadW(const xml::Node& node, int ignored, const char16_t* startText, int useDefinitions) {
+  return ReadAndSpeak(node, ignored, startText, useDefinitions, true, true);
+}
+
+int OrvaneVXR_ReadPartW(const xml::Node& node, int useDefinitions, bool first, bool last) {
+  return ReadAndSpeak(node, 0, nullptr, useDefinitions, first, last);
 }
 
 namespace {

@@ -20,6 +20,13 @@
 // read-mode announcement to be put into the reading. DOM failures throw xml::DomError.
 int OrvaneVXR_ReadW(const xml::Node& node, int ignored, const char16_t* startText, int useDefinitions);
 int OrvaneVXR_ReadA(const xml::Node& node, int ignored, const char* startText, int useDefinitions);
+// A reading spoken in parts (the whole document read a part at a time, so that speech
+// starts while the rest is prepared): each part is read and spoken as OrvaneVXR_ReadW
+// reads and speaks a node (without start text or announcement). The first part starts
+// the last reading and each part adds to it (a space between); the last part shows the
+// whole of it in the last-reading window. A reading of one part (first and last) is
+// OrvaneVXR_ReadW's. 0 for a null node or a failed reading (nothing spoken or added).
+int OrvaneVXR_ReadPartW(const xml::Node& node, int useDefinitions, bool first, bool last);
 // The reading of the node as the document element `text` of a new document (followed by
 // an "extradata" element for an array read as a table); voice marks and default data
 // blocks are taken out and the text is tidied. Nothing is spoken and the last reading

@@ -113,6 +113,20 @@ void RememberLastReading(std::string utf8, std::u16string_view windowText) {
   ShowInWindow(text::Utf16ToUtf8(windowText));
 }
 
+void ExtendLastReading(std::string_view utf8, bool first, bool last) {
+  std::string& reading = State().lastReading;
+  if (first) {
+    reading.assign(utf8);
+  } else if (!utf8.empty()) {
+    if (!reading.empty()) reading.push_back(' ');
+    reading.append(utf8);
+  }
+  if (!last) return;
+  std::string shown = reading;
+  std::erase(shown, '\t');
+  ShowInWindow(shown);
+}
+
 void ResetSpeechOutput() {
   State() = OutputState();
   ChangeTextMath = false;

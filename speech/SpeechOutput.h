@@ -68,5 +68,9 @@ const std::string& LastReadingText();
 // last-reading window while that is still a window, without its marks: the window, and
 // whoever watches it change, only ever gets words.
 void RememberLastReading(std::string utf8, std::u16string_view windowText);
+// A reading in parts: the first part starts the last reading, each later one is added to
+// it after a space; the last shows the whole of it (tabs left out) in the last-reading
+// window.
+void ExtendLastReading(std::string_view utf8, bool first, bool last);
 // Forgets the last reading, the window and the callback, and turns voice switching off.
 void ResetSpeechOutput();

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -32,12 +33,14 @@ namespace program_bench {
 // A temporary folder, removed at the end, that holds the program's configuration.
 class ProgramFolder {
  public:
-  explicit ProgramFolder(const std::string& name)
+  // With bars false the program keeps its own settings (the bars as a new user has them).
+  explicit ProgramFolder(const std::string& name, bool bars = true)
       : root_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "config");
     setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     setenv(screenreader::kBackendVariable, "record", 1);
+    if (!bars) return;
     profile::AppProfile settings(app::kProfileName, app::kProfileName);
     settings.SetRegistryKey(app::kRegistryKey);
     settings.WriteProfileInt(app::kSettingsSection, u"ShowCurrentLaTeXBar", 1);
@@ -86,13 +89,14 @@ inline void SendKey(QWidget* widget, int key, const QString& text) {
 }
 
 // The main of a program benchmark: offscreen unless told otherwise, under the program's
-// application name.
-inline int RunBenchmarks(int argc, char** argv) {
+// application name; closing (a table of the results, say) runs after the benchmarks.
+inline int RunBenchmarks(int argc, char** argv, const std::function<void()>& closing = {}) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Sayvane"));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  if (closing) closing();
   benchmark::Shutdown();
   return 0;
 }

@@ -326,10 +326,13 @@ class WriterReading {
   xml::SelectionLanguage language_;
 };
 
-int WriteLines(CLineBlocks& lines, xml::Node& body, const xml::Document& doc) {
+// Lines [first, first + count) (count < 0: to the end) into body, one child per
+// indented line.
+int WriteLines(CLineBlocks& lines, xml::Node& body, const xml::Document& doc, int first, int count) {
   lines.RenumberStyles();
   const WriterOptions options = BodyOptions();
-  for (int i = 0; i < lines.GetCount(); ++i) {
+  const int end = count < 0 ? lines.GetCount() : std::min(lines.GetCount(), first + count);
+  for (int i = std::max(first, 0); i < end; ++i) {
     const CLineBlock* line = lines.GetItem(i);
     xml::Node p;
     if (WriteParagraphAttributes(*line, p, doc, -1, -1, options) != 0) return kBodyFailed;
@@ -344,28 +347,35 @@ int WriteLines(CLineBlocks& lines, xml::Node& body, const xml::Document& doc) {
   return kBodyWritten;
 }
 
-}  // namespace
-
-int WriteBodyText(CLineBlocks& lines, xml::Node& out) {
-  // A document of its own that keeps white space, so that the paragraphs are built in
-  // it directly. Made, not parsed: a parse costs as much as many paragraphs.
+// Lines [first, first + count) (count < 0: to the end) as a body in a document of its own
+// that keeps white space, so that the paragraphs are built in it directly. Made, not
+// parsed: a parse costs as much as many paragraphs.
+int WriteBodyAside(CLineBlocks& lines, xml::Node& out, int first, int count) {
   xml::Document doc;
   doc.setPreserveWhiteSpace(true);
   xml::Node body = doc.appendChild(doc.createElement(oml::kBody));
-  const int result = WriteLines(lines, body, doc);
+  const int result = WriteLines(lines, body, doc, first, count);
+  if (result == kBodyWritten) out = body;
+  return result;
+}
+
+}  // namespace
+
+int WriteBodyText(CLineBlocks& lines, xml::Node& out) { return WriteBodyAside(lines, out, 0, -1); }
+
+int WriteBodyLines(CLineBlocks& lines, xml::Node& out, const xml::Document& into, int first, int count) {
+  // A document type changes how entity references read: such a document gets a body
+  // built aside, which the caller's append moves in.
+  if (into.isNull() || !into.doctype().isNull()) return WriteBodyAside(lines, out, first, count);
+  WriterReading reading(into);
+  xml::Node body = into.createElement(oml::kBody);
+  const int result = WriteLines(lines, body, into, first, count);
   if (result == kBodyWritten) out = body;
   return result;
 }
 
 int WriteBodyText(CLineBlocks& lines, xml::Node& out, const xml::Document& into) {
-  // A document type changes how entity references read: such a document gets a body
-  // built aside, which the caller's append moves in.
-  if (into.isNull() || !into.doctype().isNull()) return WriteBodyText(lines, out);
-  WriterReading reading(into);
-  xml::Node body = into.createElement(oml::kBody);
-  const int result = WriteLines(lines, body, into);
-  if (result == kBodyWritten) out = body;
-  return result;
+  return WriteBodyLines(lines, out, into, 0, -1);
 }
 
 int WriteBody(CLineBlocks& lines, xml::Node& out, const CCharNode* start, const CCharNode* end) {

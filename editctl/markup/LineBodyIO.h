@@ -59,6 +59,10 @@ int WriteBodyText(CLineBlocks& lines, xml::Node& out);
 // built in a document of its own as above. `into` is otherwise left as it was.
 int WriteBodyText(CLineBlocks& lines, xml::Node& out, const xml::Document& into);
 
+// Lines [first, first + count) (cut to the lines there are) as such a body of `into`,
+// built there in place; what a reading of the document a part at a time writes.
+int WriteBodyLines(CLineBlocks& lines, xml::Node& out, const xml::Document& into, int first, int count);
+
 // The range from start to end (start before end, both in lines) as a new `body` in
 // out, with group markers when the range begins at a line start.
 int WriteBody(CLineBlocks& lines, xml::Node& out, const CCharNode* start, const CCharNode* end);

@@ -1,5 +1,6 @@
 #include "editctl/model/LineBlocks.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <strings.h>
@@ -18,8 +19,11 @@ CLineBlocks::CLineBlocks() = default;
 
 CLineBlocks::~CLineBlocks() { RemoveAll(); }
 
-void CLineBlocks::RenumberLines() {
-  for (int i = 0; i < GetCount(); ++i) GetItem(i)->index = i;
+void CLineBlocks::RenumberLinesFrom(int from) {
+  // Lines taken out or put in otherwise (Detach, Add) may have left any line's number.
+  if (!indicesKnown_) from = 0;
+  for (int i = std::max(from, 0); i < GetCount(); ++i) GetItem(i)->index = i;
+  indicesKnown_ = true;
 }
 
 CLineBlock* CLineBlocks::AddLine(std::unique_ptr<CLineBlock> line) {
@@ -31,31 +35,105 @@ CLineBlock* CLineBlocks::AddLine(std::unique_ptr<CLineBlock> line) {
   return added;
 }
 
-CLineBlock* CLineBlocks::InsertNewLineAfter(int position) {
-  if (position < 0 || position >= GetCount()) return nullptr;
-  auto line = std::make_unique<CLineBlock>(this);
-  CLineBlock* added = line.get();
+CLineBlock* CLineBlocks::InsertNewLinesAfter(int position, int count) {
+  if (position < 0 || position >= GetCount() || count < 1) return nullptr;
+  if (!reservedLines_.empty() && count == 1 && position + 1 == reservedAt_) {
+    // The next reserved line is the one put in (its splice was told when it was).
+    CLineBlock* line = reservedLines_.front();
+    reservedLines_.erase(reservedLines_.begin());
+    ++reservedAt_;
+    return line;
+  }
+  if (!reservedLines_.empty() && !KeepReservationAround(position + 1, count)) {
+    EndReservation();
+    if (position >= GetCount()) return nullptr;
+  }
   try {
-    items.insert(items.begin() + position + 1, std::move(line));
+    std::vector<std::unique_ptr<CLineBlock>> made;
+    made.reserve(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) made.push_back(std::make_unique<CLineBlock>(this));
+    items.insert(items.begin() + position + 1, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  NoteSplice(position + 1, 1);
-  RenumberLines();
+  for (int k = 0; k < count; ++k) NoteSplice(position + 1 + k, 1);
+  RenumberLinesFrom(position + 1);
   RenumberStyles();
-  return added;
+  return GetItem(position + 1);
 }
 
-bool CLineBlocks::RemoveAt(int position) {
-  if (position < 0 || position >= GetCount()) return false;
-  NoteSplice(position, -1);
-  splicing_ = true;
-  const bool removed = CItemArray<CLineBlock>::RemoveAt(position);
-  splicing_ = false;
-  if (!removed) return false;
-  RenumberLines();
+bool CLineBlocks::RemoveLines(int position, int count) {
+  if (position < 0 || count < 1 || position > GetCount() - count) return false;
+  if (!reservedLines_.empty() && !KeepReservationAround(position, -count)) {
+    // Taking out reserved lines ends the reservation, whose lines go first; what is
+    // left of the run asked for then starts where the first of them stood.
+    const int reservedEnd = reservedAt_ + static_cast<int>(reservedLines_.size());
+    const int overlap = std::max(0, std::min(position + count, reservedEnd) - std::max(position, reservedAt_));
+    position = std::min(position, reservedAt_);
+    count -= overlap;
+    EndReservation();
+    if (count == 0) return true;
+  }
+  // Each line is told as taken out at position, as the list stands once the ones
+  // before it are gone.
+  for (int k = 0; k < count; ++k) NoteSplice(position, -1, position + k);
+  std::vector<std::unique_ptr<CLineBlock>> gone(std::make_move_iterator(items.begin() + position),
+                                                std::make_move_iterator(items.begin() + position + count));
+  items.erase(items.begin() + position, items.begin() + position + count);
+  gone.clear();
+  RenumberLinesFrom(position);
   RenumberStyles();
   return true;
+}
+
+CLineBlocks::LineReservation::LineReservation(CLineBlocks& lines, int after, int count) : lines_(lines) {
+  lines_.EndReservation();
+  if (count < 1 || lines_.InsertNewLinesAfter(after, count) == nullptr) return;
+  lines_.reservedAt_ = after + 1;
+  for (int k = 0; k < count; ++k) lines_.reservedLines_.push_back(lines_.GetItem(after + 1 + k));
+}
+
+CLineBlocks::LineReservation::~LineReservation() { lines_.EndReservation(); }
+
+bool CLineBlocks::KeepReservationAround(int position, int count) {
+  const int end = reservedAt_ + static_cast<int>(reservedLines_.size());
+  if (count > 0) {
+    // Lines put in at position: before the reserved ones they move them, after them
+    // they leave them; among them they would break them apart.
+    if (position <= reservedAt_) {
+      reservedAt_ += count;
+      return true;
+    }
+    return position >= end;
+  }
+  const int removed = -count;
+  if (position + removed <= reservedAt_) {
+    reservedAt_ -= removed;
+    return true;
+  }
+  return position >= end;
+}
+
+void CLineBlocks::EndReservation() {
+  if (reservedLines_.empty()) return;
+  const std::vector<CLineBlock*> unused = std::move(reservedLines_);
+  reservedLines_.clear();
+  // Where they stand, all together, unless the list changed otherwise meanwhile: then
+  // each is taken out where it stands now while it is still there and still empty.
+  const int count = static_cast<int>(unused.size());
+  bool together = reservedAt_ >= 0 && reservedAt_ + count <= GetCount();
+  for (int k = 0; together && k < count; ++k) {
+    together = GetItem(reservedAt_ + k) == unused[static_cast<std::size_t>(k)] && unused[static_cast<std::size_t>(k)]->GetCount() == 0;
+  }
+  if (together) {
+    RemoveLines(reservedAt_, count);
+    return;
+  }
+  RenumberLines();
+  for (auto it = unused.rbegin(); it != unused.rend(); ++it) {
+    CLineBlock* line = *it;
+    if (GetItem(line->index) == line && line->GetCount() == 0) RemoveLines(line->index, 1);
+  }
 }
 
 int CLineBlocks::RebuildAllFlatNodes() {
@@ -66,6 +144,7 @@ int CLineBlocks::RebuildAllFlatNodes() {
     line->RebuildFlatNodes();
     total += line->GetFlatCount();
   }
+  indicesKnown_ = true;
   emptiedFlatLines_.clear();
   emptiedFlatLinesKnown_ = true;
   return total;
@@ -125,13 +204,13 @@ bool CLineBlocks::TakeChangedLines(std::vector<CLineBlock*>& out, std::vector<Li
   return known;
 }
 
-void CLineBlocks::NoteSplice(int position, int count) {
+void CLineBlocks::NoteSplice(int position, int count, int takenOut) {
   tagSnapshot_.reset();  // the lines' positions, and so the records, moved
   // A line put in has no style yet; one taken out may have been the only styled one.
   if (count < 0 && anyStyledLine_) styledLinesKnown_ = false;
   if (count < 0) {
     // The line taken out must not be looked at again through the lists.
-    const CLineBlock* line = GetItem(position);
+    const CLineBlock* line = GetItem(takenOut);
     if (line->GetLineStyle() != 0) headingsNumbered_ = false;
     if (nonDefaultTagLinesKnown_ && !line->HasDefaultTags()) --nonDefaultTagLines_;
     std::erase(changedLines_, line);
@@ -158,7 +237,7 @@ void CLineBlocks::NoteLineChanged(CLineBlock& line) {
 }
 
 void CLineBlocks::ItemsChanged() {
-  if (splicing_) return;  // NoteSplice has seen to it
+  indicesKnown_ = false;
   tagSnapshot_.reset();
   nonDefaultTagLinesKnown_ = false;
   changedLinesKnown_ = false;
@@ -178,6 +257,7 @@ int CLineBlocks::EnsureAllFlatNodes() {
     if (!line->HasFlatNodes()) line->RebuildFlatNodes();
     total += line->GetFlatCount();
   }
+  indicesKnown_ = true;
   return total;
 }
 
@@ -329,6 +409,98 @@ void CLineBlocks::ApplyLineTags(const std::vector<int>& tags, bool normalise) {
     line->SetGroupMark((packed >> 16) & 0xFF);
     line->SetAlign(packed & 0xFF, false);
     line->SetFontSizeStep(((packed >> 8) & 0xFF) - 2, false);
+  }
+  if (normalise) RenumberStyles();
+}
+
+int LineTagWindow::LineCount() const { return static_cast<int>(tags.size()) / kLineTagWindowSize; }
+
+CLineBlock* CLineBlocks::GroupPartner(const CLineBlock& line) const {
+  const int style = line.GetLineStyle();
+  if (style != kLineStyleGroupStart && style != kLineStyleGroupEnd) return nullptr;
+  const bool forwards = style == kLineStyleGroupStart;
+  const int other = forwards ? kLineStyleGroupEnd : kLineStyleGroupStart;
+  int depth = 0;
+  for (int i = line.index + (forwards ? 1 : -1); i >= 0 && i < GetCount(); i += forwards ? 1 : -1) {
+    CLineBlock* candidate = GetItem(i);
+    if (candidate->GetLineStyle() == style) {
+      ++depth;
+    } else if (candidate->GetLineStyle() == other) {
+      if (depth == 0) return candidate;
+      --depth;
+    }
+  }
+  return nullptr;
+}
+
+LineTagWindow CLineBlocks::SnapshotLineTagWindow(int first, int last) const {
+  const int count = GetCount();
+  first = std::max(first, 0);
+  last = std::min(last, count - 1);
+  if (first > last) return {};
+  int from = std::max(first - 1, 0);
+  int to = std::min(last + 1, count - 1);
+  for (int i = first; i <= last; ++i) {
+    if (const CLineBlock* partner = GroupPartner(*GetItem(i))) {
+      from = std::min(from, partner->index);
+      to = std::max(to, partner->index);
+    }
+  }
+  first = from;
+  last = to;
+  if (LineTagsEnabled()) {
+    // The group before the run (its end mark may move) and the group after it.
+    if (first > 0) --first;
+    while (first > 0 && !IsGroupStart(*GetItem(first))) --first;
+    if (last + 1 < count) ++last;
+    while (last + 1 < count && !IsGroupStart(*GetItem(last + 1))) ++last;
+  }
+  LineTagWindow run;
+  run.first = first;
+  run.tail = count - 1 - last;
+  return LineTagsNow(run);
+}
+
+LineTagWindow CLineBlocks::LineTagsNow(const LineTagWindow& window) const {
+  if (window.IsNull()) return {};
+  LineTagWindow now;
+  now.first = window.first;
+  now.tail = window.tail;
+  const int end = std::min(GetCount() - window.tail, GetCount());
+  if (end > window.first) now.tags.reserve(static_cast<std::size_t>(end - window.first) * kLineTagWindowSize);
+  for (int i = window.first; i < end; ++i) {
+    const CLineBlock* line = GetItem(i);
+    now.tags.push_back((line->GetAlign() & 0xFF) | (((line->GetFontSizeStep() + 2) & 0xFF) << 8) |
+                       ((line->GetGroupMark() & 0xFF) << 16));
+    now.tags.push_back(line->GetLineStyle());
+  }
+  return now;
+}
+
+void CLineBlocks::ApplyLineTagWindow(const LineTagWindow& window, bool normalise) {
+  if (!window.IsNull()) {
+    const int lines = std::min(window.LineCount(), GetCount() - window.tail - window.first);
+    for (int k = 0; k < lines; ++k) {
+      CLineBlock* line = GetItem(window.first + k);
+      if (line == nullptr) break;
+      const int packed = window.tags[static_cast<std::size_t>(k) * kLineTagWindowSize];
+      const int style = window.tags[static_cast<std::size_t>(k) * kLineTagWindowSize + 1];
+      const int align = packed & 0xFF;
+      const int step = ((packed >> 8) & 0xFF) - 2;
+      const int mark = (packed >> 16) & 0xFF;
+      if (line->GetLineStyle() == style && line->GetGroupMark() == mark && line->GetAlign() == align &&
+          line->GetFontSizeStep() == step) {
+        continue;
+      }
+      // Alignment and size are set while the line has no style, which would refuse them
+      // (a heading has its own size, a group or list line keeps its size); then the
+      // style (a heading's sets its own size again) and the mark.
+      line->SetLineStyle(0);
+      line->SetAlign(align, false);
+      line->SetFontSizeStep(step, false);
+      line->SetLineStyle(style);
+      line->SetGroupMark(mark);
+    }
   }
   if (normalise) RenumberStyles();
 }

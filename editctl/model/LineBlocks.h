@@ -41,6 +41,10 @@ inline constexpr std::uint32_t kHolderSingleLine = 0x2;    // only one paragraph
 inline constexpr std::uint32_t kHolderFormulaOnly = 0x8;   // every top-level node is mathematics
 inline constexpr std::uint32_t kHolderLineTags = 0x400;    // line tags and tagged groups
 
+// The line styles of a group's start and end lines (ExGroupStart, ExGroupEnd).
+inline constexpr int kLineStyleGroupStart = 5;
+inline constexpr int kLineStyleGroupEnd = 7;
+
 // One line's attributes in an undo record: kLineTagRecordSize ints per line, in order
 // the line index, the packed alignment (bits 0-7), font-size step + 2 (bits 8-15) and
 // group mark (bits 16-23), and the line style whole (tag styles go past 255).
@@ -58,6 +62,20 @@ extern template class CItemArray<CLineBlock>;
 // holds one.
 using LineTagSnapshot = std::shared_ptr<const std::vector<int>>;
 
+// The tags of a run of lines as an undo record keeps them: the lines from `first` up to
+// the last `tail` lines of the list, kLineTagWindowSize ints each (the packed alignment,
+// font-size step + 2 and group mark as in a line tag record, and the line style). A
+// change of lines inside the run (a split, a join, lines pasted) moves the lines after
+// it as a whole, so the same first and tail name the run on both sides of the change.
+struct LineTagWindow {
+  int first = -1;  // -1: nothing kept
+  int tail = 0;
+  std::vector<int> tags;
+  bool IsNull() const { return first < 0; }
+  int LineCount() const;
+};
+inline constexpr int kLineTagWindowSize = 2;
+
 class CLineBlocks : public CItemArray<CLineBlock> {
  public:
   CLineBlocks();
@@ -66,9 +84,30 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   // Appends line (null when the array cannot grow) and makes this list its owner.
   CLineBlock* AddLine(std::unique_ptr<CLineBlock> line);
   // A new empty line at position index + 1; null for an index outside the list.
-  CLineBlock* InsertNewLineAfter(int index);
+  CLineBlock* InsertNewLineAfter(int index) { return InsertNewLinesAfter(index, 1); }
+  // count new empty lines from position index + 1 on, put in at once (the lines after
+  // them move and are renumbered once); the first of them, null for an index outside
+  // the list or a count below 1.
+  CLineBlock* InsertNewLinesAfter(int index, int count);
   // Deletes the line at index and renumbers; false for a bad index.
-  bool RemoveAt(int index) override;
+  bool RemoveAt(int index) override { return RemoveLines(index, 1); }
+
+  // Empty lines put in ahead of a run of splits (the paragraphs of a paste): while it
+  // stands, a line put in right before the first of them (the split of the line above)
+  // is that line instead, so that the run costs one insertion and one renumbering, not
+  // one per line. The lines not handed on are taken out when it ends.
+  class LineReservation {
+   public:
+    LineReservation(CLineBlocks& lines, int after, int count);
+    ~LineReservation();
+    LineReservation(const LineReservation&) = delete;
+    LineReservation& operator=(const LineReservation&) = delete;
+
+   private:
+    CLineBlocks& lines_;
+  };
+  // Deletes count lines from index on at once; false for a run outside the list.
+  bool RemoveLines(int index, int count);
   // Renumbers the lines and rebuilds every flat list; the sum of the flat counts.
   int RebuildAllFlatNodes();
   // What RebuildAllFlatNodes leaves, for the lines a change emptied since (the lines
@@ -107,7 +146,9 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   std::uint64_t LayoutSwitchStamp() const { return allLayoutStamp_; }
   // One counter orders every setting of a layout switch, a line's or a list's (from 1).
   static std::uint64_t NextSwitchStamp();
-  void RenumberLines();
+  void RenumberLines() { RenumberLinesFrom(0); }
+  // The lines from position from on take their positions (those before it have them).
+  void RenumberLinesFrom(int from);
 
   // One line put in or taken out since the last take: at position (as the list stood
   // then), count +1 or -1.
@@ -151,6 +192,23 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   // The same for a shared snapshot; while it is still the lines' current one (no tag and
   // no line changed since), the lines have those tags already and only normalise runs.
   void ApplyLineTagSnapshot(const LineTagSnapshot& tags, bool normalise);
+  // The partner line of a group start (forwards to its end) or of a group end
+  // (backwards to its start), nested groups counted; null for another line or when there
+  // is none.
+  CLineBlock* GroupPartner(const CLineBlock& line) const;
+  // The tags of the lines first..last: what an undo record of a change of those lines
+  // keeps, whatever the length of the document. The run takes in what such a change may
+  // set besides: the line on either side (a join or a split moves their group marks),
+  // the partners of the group starts and ends in it (a group losing one side loses the
+  // other), and with line tags enabled the groups on either side, whose marks the
+  // normalisation may change.
+  LineTagWindow SnapshotLineTagWindow(int first, int last) const;
+  // The tags of the run the window names, as the lines have them now (null for a null
+  // window).
+  LineTagWindow LineTagsNow(const LineTagWindow& window) const;
+  // Gives the run's lines their kept tags (the line setters' rules apply; a line whose
+  // tags are those kept is left alone); normalise: RenumberStyles.
+  void ApplyLineTagWindow(const LineTagWindow& window, bool normalise);
   // Called by a line of this list whose tags were set (changed or not).
   void NoteTagsSet() { tagSnapshot_.reset(); }
   // Called by a line of this list whose tags left or came back to the defaults.
@@ -165,12 +223,23 @@ class CLineBlocks : public CItemArray<CLineBlock> {
   static constexpr std::size_t kMaxChangedLines = 1024;
   // Records a line put in at (+1) or about to be taken out at (-1) position: what is
   // known of changed and emptied lines stays known (a line taken out leaves both).
-  void NoteSplice(int position, int count);
+  // takenOut: where the line taken out stands now.
+  void NoteSplice(int position, int count, int takenOut);
+  void NoteSplice(int position, int count) { NoteSplice(position, count, position); }
 
+  // The empty lines of a LineReservation not handed on yet: [reservedAt_, + reserved_).
+  std::vector<CLineBlock*> reservedLines_;
+  int reservedAt_ = 0;
+  // Follows a splice of lines around the reserved ones; false when it would break them
+  // apart (the reservation then ends first).
+  bool KeepReservationAround(int position, int count);
+  void EndReservation();
+  // Every line's index is its position, unless the items changed otherwise than
+  // through the line operations here.
+  bool indicesKnown_ = false;
   std::vector<CLineBlock*> changedLines_;
   bool changedLinesKnown_ = false;  // changedLines_ holds every line told since the last take
   std::vector<LineSplice> splices_;  // with changedLines_, while it is known
-  bool splicing_ = false;            // a line is being taken out through NoteSplice's path
   // The lines whose flat list a change emptied since the last rebuild of every line;
   // known only while the list of lines itself is unchanged since (line indices current).
   std::vector<CLineBlock*> emptiedFlatLines_;

@@ -166,9 +166,12 @@ CCharNode* NodeHolding(const CLineBlock& line, const Row& row, POINT p) {
   return hit;
 }
 
-// A floating picture lies over the text beside it: it is found before the rows.
-CCharNode* FloatingPictureAt(const CLineBlocks& lines, POINT p) {
-  for (int l = lines.GetCount() - 1; l >= 0; --l) {
+// A floating picture lies over the text beside it: it is found before the rows, among
+// lines [0, count) (mayHold: whether line l's block may have one).
+template <typename MayHold>
+CCharNode* FloatingPictureAt(const CLineBlocks& lines, int count, POINT p, MayHold mayHold) {
+  for (int l = count - 1; l >= 0; --l) {
+    if (!mayHold(l)) continue;
     const CLineBlock* line = lines.GetItem(l);
     if (line->floatingCount == 0) continue;
     for (int i = 0; i < line->GetCount(); ++i) {
@@ -199,7 +202,9 @@ CCharNode* ApplyAltKeyRule(CCharNode* node) {
 // --- hit test ---
 
 CCharNode* CEditCtrl::NodeFromPoint(int x, int y, bool clientCoordinates) {
-  if (lines.GetCount() == 0) return nullptr;
+  // Lines waiting to be placed stand nowhere yet: the placed ones answer.
+  const int count = PlacedLineCount();
+  if (count == 0) return nullptr;
   POINT p{x, y};
   if (clientCoordinates) {
     const POINT origin = ViewOrigin();
@@ -208,17 +213,58 @@ CCharNode* CEditCtrl::NodeFromPoint(int x, int y, bool clientCoordinates) {
   }
   // Above the first line or below the last: the middle of the nearest one.
   const CLineBlock* first = lines.GetItem(0);
-  const CLineBlock* last = lines.GetItem(lines.GetCount() - 1);
+  const CLineBlock* last = lines.GetItem(count - 1);
   if (p.y < first->rect.top) p.y = (first->rect.top + first->rect.bottom) / 2;
   if (p.y >= last->rect.bottom) p.y = (last->rect.top + last->rect.bottom) / 2;
 
-  if (CCharNode* picture = FloatingPictureAt(lines, p)) return ApplyAltKeyRule(picture);
+  // The blocks of lines the last pass placed, when known, leave out whole blocks: one
+  // without floating pictures, and one that lies wholly above or below the point by more
+  // than the distance of a row found (no row of it can hold the point, nor be the
+  // nearest, nor tie with it). That distance is first taken from the block nearest the
+  // point. The answer is the one a walk over every line gives.
+  const std::vector<BlockExtent>* extents = KnownBlockExtents();
+  auto blockOf = [extents](int l) -> const BlockExtent* {
+    return extents != nullptr ? &(*extents)[static_cast<std::size_t>(l / kExtentBlock)] : nullptr;
+  };
+  const auto mayFloat = [&blockOf](int l) {
+    const BlockExtent* block = blockOf(l);
+    return block == nullptr || block->floating;
+  };
+  if (CCharNode* picture = FloatingPictureAt(lines, count, p, mayFloat)) return ApplyAltKeyRule(picture);
+  const auto awayFrom = [&p](const BlockExtent& block) -> long long {
+    if (block.top > block.bottom) return 0;
+    if (p.y < block.top) return static_cast<long long>(block.top) - p.y;
+    return p.y > block.bottom ? static_cast<long long>(p.y) - block.bottom : 0;
+  };
+  const auto rowDistance = [&p](const Row& row) {
+    return std::llabs(static_cast<long long>(row.rect.top + row.rect.bottom) / 2 - p.y);
+  };
+  long long bound = std::numeric_limits<long long>::max();
+  if (extents != nullptr) {
+    int nearest = 0;
+    const int blocks = (count + kExtentBlock - 1) / kExtentBlock;
+    for (int b = 1; b < blocks; ++b) {
+      if (awayFrom((*extents)[static_cast<std::size_t>(b)]) < awayFrom((*extents)[static_cast<std::size_t>(nearest)])) {
+        nearest = b;
+      }
+    }
+    for (int l = nearest * kExtentBlock; l < std::min(count, (nearest + 1) * kExtentBlock); ++l) {
+      for (const Row& row : RowsOf(*lines.GetItem(l))) bound = std::min(bound, rowDistance(row));
+    }
+  }
 
   // The lines from the last, row by row.
   const CLineBlock* nearestLine = nullptr;
   Row nearestRow;
   long long best = std::numeric_limits<long long>::max();
-  for (int l = lines.GetCount() - 1; l >= 0; --l) {
+  for (int l = count - 1; l >= 0; --l) {
+    if (const BlockExtent* block = blockOf(l); block != nullptr && (l == count - 1 || l % kExtentBlock == kExtentBlock - 1)) {
+      const long long away = awayFrom(*block);
+      if (away > 0 && away > std::min(bound, best)) {
+        l -= l % kExtentBlock;  // the block's first line; the loop goes on before it
+        continue;
+      }
+    }
     const CLineBlock* line = lines.GetItem(l);
     for (const Row& row : RowsOf(*line)) {
       if (Holds(row.rect, p)) {
@@ -226,7 +272,7 @@ CCharNode* CEditCtrl::NodeFromPoint(int x, int y, bool clientCoordinates) {
         if (node == nullptr) node = NearestNode(*line, row, p, false);
         if (node != nullptr) return ApplyAltKeyRule(node);
       }
-      const long long d = std::llabs(static_cast<long long>(row.rect.top + row.rect.bottom) / 2 - p.y);
+      const long long d = rowDistance(row);
       if (d < best) {
         best = d;
         nearestLine = line;

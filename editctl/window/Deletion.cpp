@@ -30,9 +30,6 @@
 
 namespace {
 
-constexpr int kStyleGroupStart = 5;  // ExGroupStart
-constexpr int kStyleGroupEnd = 7;    // ExGroupEnd
-
 CLineBlock* LineOf(const CCharNode* node) {
   return node != nullptr ? static_cast<CLineBlock*>(node->GetLineBlock()) : nullptr;
 }
@@ -77,25 +74,6 @@ void DeleteItems(CCharNodes& seq, int from, int to) {
   for (int i = to - 1; i >= from; --i) seq.DeleteNodeAt(i, false, false);
 }
 
-// The partner line of a group start (forwards to its end) or of a group end (backwards
-// to its start), nested groups counted; null when there is none.
-CLineBlock* GroupPartner(CLineBlocks& lines, const CLineBlock& line) {
-  const bool forwards = line.GetLineStyle() == kStyleGroupStart;
-  const int own = forwards ? kStyleGroupStart : kStyleGroupEnd;
-  const int other = forwards ? kStyleGroupEnd : kStyleGroupStart;
-  int depth = 0;
-  for (int i = line.index + (forwards ? 1 : -1); i >= 0 && i < lines.GetCount(); i += forwards ? 1 : -1) {
-    CLineBlock* candidate = lines.GetItem(i);
-    if (candidate->GetLineStyle() == own) {
-      ++depth;
-    } else if (candidate->GetLineStyle() == other) {
-      if (depth == 0) return candidate;
-      --depth;
-    }
-  }
-  return nullptr;
-}
-
 // Lines first+1 .. last vanish (removed, or joined into the first line). A group start
 // or end among them whose partner stays takes the group style from that partner: a
 // group is never left with one side only.
@@ -104,8 +82,8 @@ void UnpairVanishingGroups(CLineBlocks& lines, int first, int last) {
   for (int i = last; i > first; --i) {
     CLineBlock* line = lines.GetItem(i);
     const int style = line->GetLineStyle();
-    if (style != kStyleGroupStart && style != kStyleGroupEnd) continue;
-    CLineBlock* partner = GroupPartner(lines, *line);
+    if (style != kLineStyleGroupStart && style != kLineStyleGroupEnd) continue;
+    CLineBlock* partner = lines.GroupPartner(*line);
     if (partner != nullptr && (partner->index <= first || partner->index > last)) orphans.push_back(partner);
   }
   for (CLineBlock* line : orphans) line->SetLineStyle(0);
@@ -215,7 +193,7 @@ class SelectionDeletion {
 
     UnpairVanishingGroups(c_.lines, first.index, last.index);
     DeleteItems(last, 0, to);
-    for (int i = last.index - 1; i > first.index; --i) c_.lines.RemoveAt(i);
+    if (last.index - first.index > 1) c_.lines.RemoveLines(first.index + 1, last.index - first.index - 1);
     const int keepEnd = IsLineEndNode(first.GetLast()) ? first.GetCount() - 1 : first.GetCount();
     DeleteItems(first, from, keepEnd);
     // A first line emptied entirely continues as what was left of the last line.
@@ -260,12 +238,12 @@ CCharNode* JoinNextLine(CLineBlock& line) {
   }
   const int style = line.GetLineStyle();
   const int nextStyle = next->GetLineStyle();
-  if (style == kStyleGroupStart && nextStyle == kStyleGroupEnd) {
+  if (style == kLineStyleGroupStart && nextStyle == kLineStyleGroupEnd) {
     line.SetLineStyle(0);
-  } else if (style != kStyleGroupStart && style != kStyleGroupEnd && nextStyle == kStyleGroupEnd) {
-    line.SetLineStyle(kStyleGroupEnd);
-  } else if (style != kStyleGroupEnd && nextStyle == kStyleGroupStart) {
-    line.SetLineStyle(kStyleGroupStart);
+  } else if (style != kLineStyleGroupStart && style != kLineStyleGroupEnd && nextStyle == kLineStyleGroupEnd) {
+    line.SetLineStyle(kLineStyleGroupEnd);
+  } else if (style != kLineStyleGroupEnd && nextStyle == kLineStyleGroupStart) {
+    line.SetLineStyle(kLineStyleGroupStart);
     const std::u16string groupStyle = next->GetParagraphAttributeText(text::Utf16ToUtf8(oml::kAttrGroupStyle), u"");
     if (!groupStyle.empty()) line.SetParagraphAttribute(text::Utf16ToUtf8(oml::kAttrGroupStyle), groupStyle);
   } else {

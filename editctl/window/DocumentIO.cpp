@@ -1,5 +1,6 @@
 #include "editctl/window/DocumentIO.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -229,12 +230,16 @@ int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex, bool 
 }
 
 int WriteDocument(CEditCtrl& control, xml::Document& document, bool omitPictureData) {
+  return WriteDocumentLines(control, document, omitPictureData, 0, -1);
+}
+
+int WriteDocumentLines(CEditCtrl& control, xml::Document& document, bool omitPictureData, int first, int count) {
   if (document.isNull()) return 0;
   COmitPictureData omit(omitPictureData || bOmitPictureData);
   // The body is built unattached: the caller's document changes only on success.
   xml::Node body;
   try {
-    if (WriteBodyText(control.lines, body, document) != kBodyWritten || body.isNull()) return 0;
+    if (WriteBodyLines(control.lines, body, document, first, count) != kBodyWritten || body.isNull()) return 0;
   } catch (const xml::DomError&) {
     return 0;
   }
@@ -255,6 +260,19 @@ int WriteDocument(CEditCtrl& control, xml::Document& document, bool omitPictureD
   root.appendChild(body);
   WriteDocumentHead(control.pageSettings, head);
   return 1;
+}
+
+int ExportLines(CEditCtrl& control, xml::Document* out, int first, int count) {
+  const int total = control.lines.GetCount();
+  if (out == nullptr || first < 0 || first >= total || count < 1) return 0;
+  count = std::min(count, total - first);
+  xml::Document doc;
+  xml::Node head;
+  xml::Node body;
+  if (Qlt_GetOrvaneDocEx(&doc, &head, &body, 1) == 0 || body.isNull()) return 0;
+  if (WriteDocumentLines(control, doc, false, first, count) == 0) return 0;
+  *out = doc;
+  return count;
 }
 
 int ExportDocument(CEditCtrl& control, xml::Document* out, int kind, bool moveCaret) {

@@ -58,8 +58,14 @@ const std::vector<LoadProblem>& LastLoadProblems(const CEditCtrl& control);
 // document untouched, when the lines cannot be written. With omitPictureData the
 // pictures are written without their data (markup for reading).
 int WriteDocument(CEditCtrl& control, xml::Document& document, bool omitPictureData = false);
+// The same for lines [first, first + count) (count < 0: to the end).
+int WriteDocumentLines(CEditCtrl& control, xml::Document& document, bool omitPictureData, int first, int count);
 
 // A new document holding the range kind (DocumentRange). When moveCaret is set the
 // caret moves past the range (kinds 0, 1, 3, 5, 6). 1 with *out set; 0 with *out
 // untouched for an unknown kind, or when nothing could be written.
 int ExportDocument(CEditCtrl& control, xml::Document* out, int kind, bool moveCaret);
+// The same for lines [first, first + count) of the document (kRangeDocument, the
+// caret left where it is): the number of lines written, 0 with *out untouched for a first
+// line outside the document or when nothing could be written.
+int ExportLines(CEditCtrl& control, xml::Document* out, int first, int count);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "editctl/window/EditBase.h"
 #include "editctl/window/UndoManager.h"
 #include "platform/win/ScrollBar.h"
+#include "platform/win/Timers.h"
 #include "platform/win/Window.h"
 #include "platform/xml/Node.h"
 
@@ -744,8 +746,11 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // The view's top for the pass to place from (-1: where the view stands).
   int passViewTop = -1;
   // The waiting lines are placed a block at a time from the message queue, so that the
-  // window answers keys meanwhile (QLM_PLACEWAITINGLINES).
+  // window answers keys meanwhile: each block on the timer kPlaceTimerId, which comes
+  // after the paint the change asked for and after the keys and timers already waiting
+  // (QLM_PLACEWAITINGLINES places a block too).
   void PlaceWaitingBlock();
+  static constexpr UINT_PTR kPlaceTimerId = 124;
   // WM_PAINT: the pages (or the plain sheet) meeting the update area, through the page
   // bitmap.
   LRESULT OnPaint();
@@ -876,7 +881,24 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   static constexpr int kExtentBlock = 64;
   std::vector<int> passInputs_;
   std::vector<LineEntry> lineEntries_;  // one per line; empty when unknown
-  std::vector<RECT> blockExtents_;
+  // A block's extent: the union of its lines' rectangles; the rightmost right edge among
+  // them (the widest line, for the horizontal scroll range); the top and bottom between
+  // which every line and row of it lies, empty ones too (a hit test passes over a block
+  // that cannot hold the point nor come nearer than a row found); whether a line of it
+  // has floating pictures.
+  struct BlockExtent {
+    RECT rect{};
+    int widest = 0;
+    int top = INT_MAX;
+    int bottom = INT_MIN;
+    bool floating = false;
+  };
+  std::vector<BlockExtent> blockExtents_;
+  static void UniteIntoExtent(BlockExtent& block, const CLineBlock& line);
+  // The blocks of the last pass when they follow the lines as they stand; null when not.
+  const std::vector<BlockExtent>* KnownBlockExtents() const;
+  // The rightmost right edge of the placed lines, read from the blocks.
+  int PlacedLinesWidest() const;
   int passPageCount_ = 0;
   // Lines [0, placedLines_) are placed; while fewer than all, lineEntries_[placedLines_]
   // is the flow entering the first waiting line and pageCount an estimate.
@@ -905,7 +927,16 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // bar of a document long enough to need it, so the lines are laid out once, in the
   // width they keep.
   void ShowVerticalBarBeforePlacing();
-  bool waitingBlockPosted_ = false;  // QLM_PLACEWAITINGLINES is in the queue
+  bool waitingBlockPosted_ = false;  // the timer of the next block is set
+  bool placeAfterPaint_ = false;     // the next block waits for the paint under way
+  int waitingBlockLines_ = 1000;     // lines the next block places (PlaceWaitingBlock)
+  static constexpr UINT kPlaceAfterPaintDelay = 50;      // ms, from a paint to the next block
+  static constexpr UINT kPlaceAfterPaintFallback = 200;  // ms, should the paint not come
+  // Sets the timer of the next block unless it is set: in delay ms, or a while after
+  // the window has painted what it is about to paint.
+  void ScheduleWaitingBlock(UINT delay = USER_TIMER_MINIMUM);
+  // After a paint: the next block of waiting lines when it waited for the paint.
+  void PaintDone();
   // Lines placed a pass left waiting: the bottom of the last placed line, for the
   // estimate of the document's height.
   int DocumentBottomEstimate() const;

@@ -9,6 +9,7 @@
 // height on every side (LineUpdateRect), so that glyphs reaching out of their boxes are
 // repainted with it.
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "editctl/model/CodeTableServices.h"
@@ -21,6 +22,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Rect.h"
+#include "platform/win/Timers.h"
 #include "platform/win/Window.h"
 
 namespace {
@@ -338,7 +340,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
   if (!partial) {
     first = 0;
     lineEntries_.assign(static_cast<std::size_t>(count), LineEntry{});
-    blockExtents_.assign(static_cast<std::size_t>(blocks), RECT{});
+    blockExtents_.assign(static_cast<std::size_t>(blocks), BlockExtent{});
     placedLines_ = 0;
   }
   passInputs_ = inputs;
@@ -368,19 +370,19 @@ void CEditCtrl::Reformat(int mode, int repaint) {
   // The extent's blocks are united again as the pass goes (while each line is at hand):
   // the block being united, and its rectangle so far.
   int extentBlock = -1;
-  RECT blockRect{};
-  auto uniteLines = [this](RECT& r, int from, int to) {
-    for (int k = from; k < to; ++k) UnionRect(&r, &r, &lines.GetItem(k)->rect);
+  BlockExtent blockNow;
+  auto uniteLines = [this](BlockExtent& block, int from, int to) {
+    for (int k = from; k < to; ++k) UniteIntoExtent(block, *lines.GetItem(k));
   };
-  auto uniteIntoBlock = [&](int i, const RECT& rect) {
+  auto uniteIntoBlock = [&](int i, const CLineBlock& line) {
     const int b = i / kExtentBlock;
     if (b != extentBlock) {
-      if (extentBlock >= 0) blockExtents_[static_cast<std::size_t>(extentBlock)] = blockRect;
+      if (extentBlock >= 0) blockExtents_[static_cast<std::size_t>(extentBlock)] = blockNow;
       extentBlock = b;
-      blockRect = RECT{};
-      uniteLines(blockRect, b * kExtentBlock, i);  // lines of the block before the pass's first
+      blockNow = BlockExtent{};
+      uniteLines(blockNow, b * kExtentBlock, i);  // lines of the block before the pass's first
     }
-    UnionRect(&blockRect, &blockRect, &rect);
+    UniteIntoExtent(blockNow, line);
   };
   int stop = count;
   int placedAfter = count;  // lines placed when the pass ends
@@ -400,7 +402,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
       if (i < placedBefore) {
         // The waiting lines are wanted: the pass goes on with them, where they start.
         const int b = i / kExtentBlock;
-        if (extentBlock == b) uniteLines(blockRect, i, std::min(placedBefore, (b + 1) * kExtentBlock));
+        if (extentBlock == b) uniteLines(blockNow, i, std::min(placedBefore, (b + 1) * kExtentBlock));
         i = placedBefore;
         const LineEntry& resume = lineEntries_[static_cast<std::size_t>(i)];
         y = resume.y;
@@ -460,7 +462,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
       unplaced.push_back(&line);
     }
     if (line.rowRects.empty()) {  // never laid out: nothing to place
-      uniteIntoBlock(i, line.rect);
+      uniteIntoBlock(i, line);
       continue;
     }
 
@@ -470,7 +472,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     if (line.floatingCount > 0) y = std::max(y, FloatsBottom(line) + gapY);
     afterPageBreak = line.GetPageMark() == kPageBreakAfter;
     anyMoved |= moved;
-    uniteIntoBlock(i, line.rect);
+    uniteIntoBlock(i, line);
     if (repaint != 0 && moved && !wholeRepaint) {
       if (!IsRectEmpty(&old)) {
         RECT grown = old;
@@ -483,8 +485,8 @@ void CEditCtrl::Reformat(int mode, int repaint) {
   }
   if (extentBlock >= 0) {
     // (The lines of the last block after the pass's last one.)
-    uniteLines(blockRect, stop, std::min(count, (extentBlock + 1) * kExtentBlock));
-    blockExtents_[static_cast<std::size_t>(extentBlock)] = blockRect;
+    uniteLines(blockNow, stop, std::min(count, (extentBlock + 1) * kExtentBlock));
+    blockExtents_[static_cast<std::size_t>(extentBlock)] = blockNow;
   }
   placing_ = false;
   placedLines_ = placedAfter;
@@ -504,8 +506,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     const long long pages = next.page + 1;
     pageCount =
         static_cast<int>(std::max<long long>(pages, (pages * count + placedLines_ - 1) / std::max(placedLines_, 1)));
-    if (hwnd != nullptr && !waitingBlockPosted_)
-      waitingBlockPosted_ = PostMessageW(hwnd, QLM_PLACEWAITINGLINES, 0, 0) != FALSE;
+    ScheduleWaitingBlock();
   } else {
     // (A pass that stopped early, or visited nothing, ends as the pass before ended.)
     pageCount = reachedEnd ? flow.page() + 1 : passPageCount_;
@@ -538,8 +539,8 @@ void CEditCtrl::Reformat(int mode, int repaint) {
         if (repaint != 0) changed.push_back(LineUpdateRect(*line));
       }
       for (int b = 0; b < blocks; ++b) {
-        RECT& block = blockExtents_[static_cast<std::size_t>(b)];
-        block = RECT{};
+        BlockExtent& block = blockExtents_[static_cast<std::size_t>(b)];
+        block = BlockExtent{};
         uniteLines(block, b * kExtentBlock, std::min(count, (b + 1) * kExtentBlock));
       }
       anyMoved = true;
@@ -548,7 +549,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
 
   // The extent: the union of the blocks.
   extent = RECT{};
-  for (const RECT& block : blockExtents_) UnionRect(&extent, &extent, &block);
+  for (const BlockExtent& block : blockExtents_) UnionRect(&extent, &extent, &block.rect);
   if (hwnd != nullptr) {
     ReleaseDC(hwnd, dc);
   } else {
@@ -557,8 +558,7 @@ void CEditCtrl::Reformat(int mode, int repaint) {
   if (quietPass_) {
     // The scroll bars follow from the queue.
     scrollInfoStale_ = hwnd != nullptr;
-    if (hwnd != nullptr && !waitingBlockPosted_)
-      waitingBlockPosted_ = PostMessageW(hwnd, QLM_PLACEWAITINGLINES, 0, 0) != FALSE;
+    ScheduleWaitingBlock();
     return;
   }
 
@@ -591,8 +591,11 @@ int LineIndexOf(const CLineBlocks& lines, const CCharNode* node) {
   return line != nullptr && lines.GetItem(line->index) == line ? line->index : -1;
 }
 
-// Lines the message queue places at a time.
-constexpr int kWaitingBlock = 1000;
+// Lines the queue places at a time: as many as take about kBlockBudget (lines moved
+// are quick, lines laid out slow), between kMinWaitingBlock and kMaxWaitingBlock.
+constexpr int kMinWaitingBlock = 100;
+constexpr int kMaxWaitingBlock = 8000;
+constexpr std::chrono::microseconds kBlockBudget{8000};
 
 }  // namespace
 
@@ -683,9 +686,36 @@ void CEditCtrl::EnsureAllPlaced() {
   placementMayWait = mayWait;
 }
 
-void CEditCtrl::PlaceWaitingBlock() {
+void CEditCtrl::ScheduleWaitingBlock(UINT delay) {
+  if (hwnd == nullptr) return;
+  // A window about to paint places its next block a while after it has painted
+  // (PaintDone): the change is seen, and the keys that follow it are served, before the
+  // lines below it are placed. The longer wait stands should no paint come.
+  const bool paintComing = IsWindowVisible(hwnd) && GetUpdateRect(hwnd, nullptr, FALSE);
+  if (waitingBlockPosted_ && !paintComing) return;
+  placeAfterPaint_ = paintComing;
+  waitingBlockPosted_ = SetTimer(hwnd, kPlaceTimerId, paintComing ? kPlaceAfterPaintFallback : delay, nullptr) != 0;
+}
+
+void CEditCtrl::PaintDone() {
+  if (!placeAfterPaint_) return;
+  placeAfterPaint_ = false;
   waitingBlockPosted_ = false;
-  EnsurePlaced(std::min(lines.GetCount() - 1, PlacedLineCount() + kWaitingBlock));
+  ScheduleWaitingBlock(kPlaceAfterPaintDelay);
+}
+
+void CEditCtrl::PlaceWaitingBlock() {
+  if (waitingBlockPosted_ && hwnd != nullptr) KillTimer(hwnd, kPlaceTimerId);
+  waitingBlockPosted_ = false;
+  placeAfterPaint_ = false;
+  const auto start = std::chrono::steady_clock::now();
+  EnsurePlaced(std::min(lines.GetCount() - 1, PlacedLineCount() + waitingBlockLines_));
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (took > kBlockBudget) {
+    waitingBlockLines_ = std::max(kMinWaitingBlock, waitingBlockLines_ / 2);
+  } else if (took < kBlockBudget / 4) {
+    waitingBlockLines_ = std::min(kMaxWaitingBlock, waitingBlockLines_ * 2);
+  }
   if (scrollInfoStale_) UpdateScrollInfo();
 }
 
@@ -700,6 +730,37 @@ int CEditCtrl::DocumentBottomEstimate() const {
   const int next = lineEntries_[static_cast<std::size_t>(placed)].y;
   const long long perLine = std::max(1LL, static_cast<long long>(next - top) / placed);
   return static_cast<int>(std::min<long long>(next + perLine * (count - placed), 1 << 30));
+}
+
+void CEditCtrl::UniteIntoExtent(BlockExtent& block, const CLineBlock& line) {
+  UnionRect(&block.rect, &block.rect, &line.rect);
+  block.widest = std::max(block.widest, static_cast<int>(line.rect.right));
+  block.top = std::min(block.top, static_cast<int>(line.rect.top));
+  block.bottom = std::max(block.bottom, static_cast<int>(line.rect.bottom));
+  for (const RECT& row : line.rowRects) {
+    block.top = std::min(block.top, static_cast<int>(row.top));
+    block.bottom = std::max(block.bottom, static_cast<int>(row.bottom));
+  }
+  block.floating = block.floating || line.floatingCount > 0;
+}
+
+const std::vector<CEditCtrl::BlockExtent>* CEditCtrl::KnownBlockExtents() const {
+  const int blocks = (lines.GetCount() + kExtentBlock - 1) / kExtentBlock;
+  return static_cast<int>(blockExtents_.size()) == blocks && !lineEntries_.empty() ? &blockExtents_ : nullptr;
+}
+
+int CEditCtrl::PlacedLinesWidest() const {
+  const int placed = PlacedLineCount();
+  int widest = 0;
+  int from = 0;
+  // Whole blocks of placed lines answer from their extents; the rest line by line.
+  if (const std::vector<BlockExtent>* extents = KnownBlockExtents()) {
+    const int blocks = placed / kExtentBlock;
+    for (int b = 0; b < blocks; ++b) widest = std::max(widest, (*extents)[static_cast<std::size_t>(b)].widest);
+    from = blocks * kExtentBlock;
+  }
+  for (int i = from; i < placed; ++i) widest = std::max(widest, static_cast<int>(lines.GetItem(i)->rect.right));
+  return widest;
 }
 
 int CEditCtrl::UpdateScrollInfo() {
@@ -740,9 +801,7 @@ int CEditCtrl::UpdateScrollInfo() {
     if (plain) {
       const CLineBlock* last = lines.GetItem(lines.GetCount() - 1);
       const int bottom = DocumentBottomEstimate();
-      int widest = 0;
-      const int placed = PlacedLineCount();
-      for (int i = 0; i < placed; ++i) widest = std::max(widest, static_cast<int>(lines.GetItem(i)->rect.right));
+      int widest = PlacedLinesWidest();
       if ((styleFlags & QLS_DIALOG) != 0) {
         v.nMax = bottom;
         widest = last != nullptr && !last->rowRects.empty() ? last->rowRects.back().right : 0;

@@ -467,5 +467,6 @@ LRESULT CEditCtrl::OnPaint() {
     DeleteDC(memory);
   }
   EndPaint(hwnd, &ps);
+  PaintDone();
   return 0;
 }

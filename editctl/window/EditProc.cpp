@@ -146,9 +146,9 @@ LRESULT Destroy(HWND hwnd, CEditCtrl* control) {
 
 // Messages whose handling asks for no line below what the window shows and the caret's
 // neighbourhood: painting, sizing, focus, the load, display settings, the questions
-// about the caret the host asks after every key, typing text, Enter, Backspace, Delete
-// and pasting. Lines a pass leaves waiting stay waiting through them; every
-// other message finds every line placed.
+// about the caret the host asks after every key, typing text, Enter, Backspace, Delete,
+// pasting, undo and redo, page up and down, and the control's own timers. Lines a pass
+// leaves waiting stay waiting through them; every other message finds every line placed.
 bool PlacementMayWait(UINT message, WPARAM wParam) {
   const bool command = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
   switch (message) {
@@ -192,6 +192,7 @@ bool PlacementMayWait(UINT message, WPARAM wParam) {
     case QLM_GETFONT:
     case QLM_GETSTRIKEOUT:
     case QLM_GETUNDERLINE:
+    case QLM_GETLINESDOCUMENT:
     case QLM_CANPASTE:
     case QLM_CANREDO:
     case EM_CANUNDO:
@@ -199,12 +200,23 @@ bool PlacementMayWait(UINT message, WPARAM wParam) {
     // at the caret as typed characters do.
     case WM_IME_COMPOSITION:
     case WM_IME_NOTIFY:
+    // Undo and redo change the lines they recorded, which the pass places with the
+    // caret's; the lines they move below wait as an edit's do.
+    case EM_UNDO:
+    case QLM_REDO:
       return true;
+    case WM_TIMER:
+      // The next block of waiting lines, and the reading after a move (the caret's line).
+      return wParam == CEditCtrl::kPlaceTimerId || wParam == CEditCtrl::kReadTimerId;
     case WM_CHAR:
       return !command && (wParam >= 0x20 || wParam == VK_RETURN || wParam == VK_BACK);
     case WM_KEYDOWN:
+      // The modifier going down for a shortcut, and a page up or down (from the caret a
+      // screen away: the key places what it reaches).
+      if (wParam == VK_CONTROL || wParam == VK_MENU) return true;
       if (command) return false;
       return wParam == VK_RETURN || wParam == VK_BACK || wParam == VK_DELETE || wParam == VK_SHIFT ||
+             wParam == VK_PRIOR || wParam == VK_NEXT ||
              wParam == VK_SPACE || (wParam >= '0' && wParam <= '9') || (wParam >= 'A' && wParam <= 'Z') ||
              (wParam >= VK_OEM_1 && wParam <= VK_OEM_102);
     default:

@@ -532,6 +532,13 @@ void InsertBody(CEditCtrl& c, const xml::Node& body, const BodyPlace& place) {
   CCharNodes* sharedCursor = nullptr;
   int splits = 0;
   std::size_t paragraph = 0;
+  // The lines the splits below make, put in at once before them: a paste of many
+  // paragraphs moves and renumbers the lines after it once, not once a paragraph.
+  int splitsAhead = 0;
+  for (std::size_t i = 0; i + 1 < items.size() && at != nullptr && at->GetDisplayLevel() == 0; ++i) {
+    if (items[i].nodeName() != oml::kPage) ++splitsAhead;
+  }
+  const CLineBlocks::LineReservation reserved(c.lines, targetIndex, splitsAhead);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const xml::Node& item = items[i];
     if (item.nodeName() == oml::kPage) {
@@ -623,12 +630,14 @@ int CEditCtrl::InsertFragment(int mode, const xml::Node& fragment, bool reformat
   InsertionScope scope(*this, interactive);
   // A new line changes the line list before the record is made: the record keeps the
   // lines' attributes as they were before it.
-  LineTagSnapshot tagsBeforeNewLine;
+  LineTagWindow tagsBeforeNewLine;
   std::vector<ParagraphSnapshot> paragraphBeforeNewLine;
   if (interactive && mode == kInsertNewLine) {
-    tagsBeforeNewLine = lines.SnapshotLineTags();
     // The split moves the line's page mark to the new line; the join of an undo drops it.
-    if (const CLineBlock* line = LineOf(caretNode)) paragraphBeforeNewLine.push_back(ParagraphSnapshot::Of(*line));
+    if (const CLineBlock* line = LineOf(caretNode)) {
+      tagsBeforeNewLine = lines.SnapshotLineTagWindow(line->index, line->index);
+      paragraphBeforeNewLine.push_back(ParagraphSnapshot::Of(*line));
+    }
   }
   CCharNode* joinAt = PlaceForMode(*this, mode);
   scope.SwitchRedrawOff();

@@ -175,6 +175,7 @@ KeyResult PageKey(const KeyPress& k) {
   // right half of the node below, and the caret moved one place on with every page.
   const int x = r.left;
   const int y = (r.top + r.bottom) / 2 + (k.key == VK_PRIOR ? -height : height);
+  c.EnsurePlacedTo(y);  // the lines a page down reaches, when they wait
   CCharNode* target = c.NodeFromPoint(x, y, false);
   if (target == nullptr) {
     // No line a page further on: the caret stays, and the user hears why.

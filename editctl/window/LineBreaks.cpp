@@ -43,7 +43,6 @@ void RefuseBreakInReading(HWND hwnd) {
   MessageBoxW(hwnd, std::u16string(kReadingRefusal.In(IsJapaneseThreadLocale())).c_str(), u"", MB_ICONINFORMATION);
 }
 constexpr int kStylePageNumber = 5;  // never carried to the new line by a split at the line's start
-constexpr int kStyleGroupEnd = 7;    // ExGroupEnd
 
 CLineBlock* LineOf(const CCharNode* node) {
   return node != nullptr ? static_cast<CLineBlock*>(node->GetLineBlock()) : nullptr;
@@ -267,10 +266,10 @@ void CEditCtrl::CarrySplitLineSettings(CLineBlock& line, CLineBlock& next, bool 
   if (onlyLineEnd) {
     if (style == kStylePageNumber) {
       next.SetLineStyle(0);
-    } else if (style == kStyleGroupEnd) {
+    } else if (style == kLineStyleGroupEnd) {
       // The group goes on into the new line, which now ends it.
-      next.SetLineStyle(kStyleGroupEnd);
-      line.SetLineStyle(kStyleGroupEnd - 1);
+      next.SetLineStyle(kLineStyleGroupEnd);
+      line.SetLineStyle(kLineStyleGroupEnd - 1);
     } else {
       next.SetLineStyle(line.IsExGroupOrList() || line.HasLineTag() ? style : 0);
     }

@@ -127,11 +127,15 @@ LRESULT OnWmKeyDown(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
                      GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_MENU) < 0);
 }
 
-// The delayed reading's timer; the step-box timers run their own procedures and never
-// arrive here.
+// The delayed reading's timer and the next block of waiting lines; the step-box timers
+// run their own procedures and never arrive here.
 LRESULT OnWmTimer(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
   if (wParam == CEditCtrl::kReadTimerId) {
     c.OnReadTimer(wParam);
+    return 0;
+  }
+  if (wParam == CEditCtrl::kPlaceTimerId) {
+    c.PlaceWaitingBlock();
     return 0;
   }
   return DefWindowProcW(c.hwnd, WM_TIMER, wParam, lParam);
@@ -205,6 +209,14 @@ LRESULT OnRegisterPhrase(CEditCtrl& c, WPARAM, LPARAM) { return c.RegisterSelect
 LRESULT OnGetRangeDocument(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
   const auto w = static_cast<std::uintptr_t>(wParam);
   return Bool(ExportDocument(c, Ptr<xml::Document>(lParam), LOWORD(w), HIWORD(w) != 0) != 0);
+}
+LRESULT OnGetLinesDocument(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  auto* lines = Ptr<QLLINESDOCUMENT>(lParam);
+  if (lines == nullptr) return FALSE;
+  lines->total = c.lines.GetCount();
+  const int written = ExportLines(c, lines->document, static_cast<int>(wParam), lines->count);
+  lines->count = written;
+  return Bool(written > 0);
 }
 
 CLineBlock* LineOf(CEditCtrl& c, WPARAM wParam) {
@@ -705,6 +717,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_SETHIGHLIGHTLEVEL, EditMessageKind::Private, "QLM_SETHIGHLIGHTLEVEL", "level (low byte)", "0", "0", OnSetHighlightLevel},
     {QLM_GETLINESTYLELABELS, EditMessageKind::Private, "QLM_GETLINESTYLELABELS", "0", "0", "BOOL", OnGetLineStyleLabels},
     {QLM_GETRANGEDOCUMENT, EditMessageKind::Private, "QLM_GETRANGEDOCUMENT", "low word range (DocumentRange), high word nonzero: move the caret past it", "out xml::Document*", "BOOL", OnGetRangeDocument},
+    {QLM_GETLINESDOCUMENT, EditMessageKind::Private, "QLM_GETLINESDOCUMENT", "index of the first line", "in/out QLLINESDOCUMENT*", "BOOL", OnGetLinesDocument},
     {QLM_SETSPEECHECHO, EditMessageKind::Private, "QLM_SETSPEECHECHO", "BOOL", "0", "BOOL", QuerySetSpeechEcho},
     {QLM_GETSPEECHECHO, EditMessageKind::Private, "QLM_GETSPEECHECHO", "0", "0", "BOOL", OnGetSpeechEcho},
     {QLM_SETHIGHLIGHTMODE, EditMessageKind::Private, "QLM_SETHIGHLIGHTMODE", "BOOL", "0", "0", OnSetHighlightMode},

@@ -9,6 +9,10 @@
 #include "editctl/model/LineBlock.h"  // QLN_ALIGNCHANGE, QLN_FONTSIZECHANGE
 #include "platform/win/Messages.h"
 
+namespace xml {
+class Document;
+}
+
 // The class library's idle message that the control answers with 0.
 inline constexpr UINT QLM_IDLE1031 = WM_USER + 7;  // 1031
 
@@ -175,20 +179,25 @@ inline constexpr UINT QLM_SETSELRANGE = WM_USER + 3113;  // 4137
 // lParam a char* buffer; the UTF-8 path's length, 0 when no copy was written or the path
 // does not fit. Answered also while the internal-failure box is up.
 inline constexpr UINT QLM_GETRECOVERYPATH = WM_USER + 3114;  // 4138
-// Posted by the control to itself: places the next block of the lines a pass left
-// waiting below the view (and posts itself again while any wait).
+// Places the next block of the lines a pass left waiting below the view (the control's
+// own timer does the same while any wait).
 inline constexpr UINT QLM_PLACEWAITINGLINES = WM_USER + 3115;  // 4139
 // Writes a recovery copy of the document as it stands now (the host met a failure of its
 // own and keeps the document open): wParam and lParam and the answer as for
 // QLM_GETRECOVERYPATH, which answers the same path afterwards.
 inline constexpr UINT QLM_WRITERECOVERYCOPY = WM_USER + 3116;  // 4140
+// A run of the document's lines as a new document, as QLM_GETRANGEDOCUMENT writes the
+// whole document: wParam the index of the first line, lParam a QLLINESDOCUMENT*. TRUE
+// with the document set; FALSE for a first line past the last or a failed write. What a
+// reading of the whole document a part at a time asks for.
+inline constexpr UINT QLM_GETLINESDOCUMENT = WM_USER + 3117;  // 4141
 // Follows the link the caret stands on or in (as Enter on its text does); BOOL.
-inline constexpr UINT QLM_FOLLOWLINK = WM_USER + 3117;  // 4141
+inline constexpr UINT QLM_FOLLOWLINK = WM_USER + 3118;  // 4142
 // Back to where the last followed link was left from; BOOL.
-inline constexpr UINT QLM_LINKBACK = WM_USER + 3118;  // 4142
+inline constexpr UINT QLM_LINKBACK = WM_USER + 3119;  // 4143
 // wParam a range kind of QLM_GETRANGEDOCUMENT that the host reads aloud: it becomes the
 // first marked range, shown while the reading highlight is on; BOOL.
-inline constexpr UINT QLM_MARKREADRANGE = WM_USER + 3119;  // 4143
+inline constexpr UINT QLM_MARKREADRANGE = WM_USER + 3120;  // 4144
 inline constexpr UINT QLM_GETINSTANCE = WM_USER + 9999;  // 11023
 
 // Sent by the control to its parent, never handled by it.
@@ -226,6 +235,14 @@ inline constexpr WORD QLN_ANCHORNOTFOUND = 0x1061;
 inline constexpr WORD QLN_SHIFTRELEASE = 0x1070;
 // Known to the main frame in the same numbering; the control never sends it.
 inline constexpr WORD QLN_VERSIONCHANGE = 0x2000;
+
+// What QLM_GETLINESDOCUMENT's lParam points to: the lines asked for (in) and written
+// (out), the control's line count (out) and the document to set.
+struct QLLINESDOCUMENT {
+  int count = 0;
+  int total = 0;
+  xml::Document* document = nullptr;
+};
 
 // A caller's text buffer with its size in bytes (terminator included), for getters whose
 // message has no room for a size (QLM_GETLINEATTRIBUTE: lParam points to one).

@@ -108,9 +108,20 @@ void ParagraphSnapshot::ApplyTo(CLineBlock& line) const {
 // --- UndoStack ---
 
 UndoRecord& UndoStack::Push() {
-  if (records_.size() >= static_cast<std::size_t>(kUndoCapacity)) records_.pop_front();
-  records_.push_back(std::make_unique<UndoRecord>());
+  PushRecord(std::make_unique<UndoRecord>());
   return *records_.back();
+}
+
+void UndoStack::PushRecord(std::unique_ptr<UndoRecord> record) {
+  if (records_.size() >= static_cast<std::size_t>(kUndoCapacity)) records_.pop_front();
+  records_.push_back(std::move(record));
+}
+
+std::unique_ptr<UndoRecord> UndoStack::TakeTop() {
+  if (records_.empty()) return nullptr;
+  std::unique_ptr<UndoRecord> top = std::move(records_.back());
+  records_.pop_back();
+  return top;
 }
 
 bool UndoStack::DropTop() {
@@ -207,7 +218,7 @@ UndoRecord* CUndoManager::RecordInsertedNode(CCharNode* node) {
     r->linkKind = node->GetLinkKind();
     r->value = node->index;
   }
-  r->lineTags = owner_.lines.SnapshotLineTags();
+  r->lineTags = owner_.lines.SnapshotLineTagWindow(r->startLine, r->startLine);
   return r;
 }
 
@@ -219,7 +230,8 @@ UndoRecord* CUndoManager::RecordDeleteNode(CCharNode* node) {
   UndoRecord* r = NewRecord(UNDO_DELETE_NODE, node, node);
   if (r == nullptr) return nullptr;
   r->nodeCopy = CopyOf(*node);
-  r->lineTags = owner_.lines.SnapshotLineTags();
+  // A line end joins the next line.
+  r->lineTags = owner_.lines.SnapshotLineTagWindow(r->startLine, lineEnd ? r->startLine + 1 : r->startLine);
   if (node->GetParentNode() == nullptr && !lineEnd) return r;
   // A nested node takes placeholders and emptied sequences with it, and a line end the
   // next line: undo puts the line (and the joined line) back whole, redo deletes again.
@@ -281,7 +293,7 @@ UndoRecord* CUndoManager::RecordLineStyle(CCharNode* start, CCharNode* end, int 
   UndoRecord* r = NewRecord(UNDO_LINE_STYLE, start, end);
   if (r == nullptr) return nullptr;
   r->value = style;
-  r->lineTags = owner_.lines.SnapshotLineTags();
+  r->lineTags = owner_.lines.SnapshotLineTagWindow(r->startLine, r->endLine);
   return r;
 }
 
@@ -352,7 +364,7 @@ UndoRecord* CUndoManager::RecordLineBreak(CCharNode* node, int breakKind) {
   r->lineCopy = std::make_unique<CCharNodes>();
   CCharNodes::CopyCharNodes(*r->lineCopy, *line);
   r->paragraphs.push_back(ParagraphSnapshot::Of(*line));
-  r->lineTags = owner_.lines.SnapshotLineTags();
+  r->lineTags = owner_.lines.SnapshotLineTagWindow(r->startLine, r->startLine);
   return r;
 }
 
@@ -461,7 +473,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
         if (r.linkKind != -1) {
           CCharNode* placed = nullptr;
           if (!ReplayNestedNode(r, forwards, h, placed)) return false;
-          lines.ApplyLineTagSnapshot(r.lineTags, true);
+          lines.ApplyLineTagWindow(r.lineTags, true);
           lines.RefreshFlatNodes();
           caret = placed != nullptr ? NodeBehind(*placed) : nullptr;
           if (caret == nullptr) caret = owner_.GetNodeAt(r.startLine, forwards ? r.startIndex + 1 : r.startIndex);
@@ -482,7 +494,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
         if (owner_.caretNode == h || owner_.anchorNode == h) owner_.caretNode = owner_.anchorNode = nullptr;
         CCharNode::DeleteSelf(h, false, false);
       }
-      lines.ApplyLineTagSnapshot(r.lineTags, true);
+      lines.ApplyLineTagWindow(r.lineTags, true);
       lines.RefreshFlatNodes();
       // The caret goes behind the node when it exists, else onto the place it was.
       caret = placed != nullptr ? NodeBehind(*placed) : nullptr;
@@ -544,7 +556,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
         ForEachLine(lines, r, [&](CLineBlock& line) { line.SetLineStyle(r.value); });
         lines.RenumberStyles();
       } else {
-        lines.ApplyLineTagSnapshot(r.lineTags, true);
+        lines.ApplyLineTagWindow(r.lineTags, true);
       }
       break;
     case UNDO_NODE_CODE:
@@ -656,7 +668,7 @@ bool CUndoManager::ReplayLineEnd(UndoRecord& r, bool forwards) {
     // The line end goes back where it was: the line splits before the node that
     // followed it, and the line tags of the two lines come back.
     if (line->SplitAt(r.startIndex, true) == nullptr) return false;
-    lines.ApplyLineTagSnapshot(r.lineTags, true);
+    lines.ApplyLineTagWindow(r.lineTags, true);
   } else {
     // The line joins the next one: the line end between them goes (the tags kept were
     // those of two lines, so they are not applied to one).
@@ -713,7 +725,7 @@ bool CUndoManager::ReplayWholeLineDelete(UndoRecord& r, bool forwards, CCharNode
   }
   r.paragraphs[0].ApplyTo(*line);
   if (next != nullptr && r.paragraphs.size() > 1) r.paragraphs[1].ApplyTo(*next);
-  lines.ApplyLineTagSnapshot(r.lineTags, true);
+  lines.ApplyLineTagWindow(r.lineTags, true);
   line->MarkChanged();
   if (next != nullptr) next->MarkChanged();
   lines.RefreshFlatNodes();
@@ -759,7 +771,7 @@ bool CUndoManager::ReplayLineBreak(UndoRecord& r, bool forwards, CCharNode*& car
   // What the document holds now becomes the record's other side.
   auto current = std::make_unique<CCharNodes>();
   std::vector<ParagraphSnapshot> currentParagraphs{ParagraphSnapshot::Of(*line)};
-  LineTagSnapshot currentTags = lines.SnapshotLineTags();
+  LineTagWindow currentTags = lines.LineTagsNow(r.lineTags);
   int currentSplit = -1;
   for (std::unique_ptr<CCharNode>& n : line->TakeAll()) current->AppendNode(std::move(n));
   if (next != nullptr) {
@@ -777,7 +789,7 @@ bool CUndoManager::ReplayLineBreak(UndoRecord& r, bool forwards, CCharNode*& car
   }
   r.paragraphs[0].ApplyTo(*line);
   if (made != nullptr && r.paragraphs.size() > 1) r.paragraphs[1].ApplyTo(*made);
-  lines.ApplyLineTagSnapshot(r.lineTags, true);
+  lines.ApplyLineTagWindow(r.lineTags, true);
   line->MarkChanged();
   if (made != nullptr) made->MarkChanged();
   r.lineCopy = std::move(current);
@@ -806,8 +818,8 @@ bool CUndoManager::Step(UndoStack& from, UndoStack& to, bool forwards) {
   const bool done = Replay(*r, forwards);
   owner_.inputMode = mode;
   if (!done) return false;
-  to.Push().Assign(*r);
-  from.DropTop();
+  // The record moves over whole: what it keeps is never copied.
+  to.PushRecord(from.TakeTop());
   owner_.InvalidateRect(nullptr, true);
   owner_.Reformat(1, 1);  // replayed lines are marked changed
   owner_.SetSelection(owner_.caretNode, owner_.anchorNode, 0, 1);

@@ -106,9 +106,10 @@ struct UndoRecord {
   // with the line's. Null otherwise.
   std::unique_ptr<CCharNodes> lineCopy;
   std::vector<int> values;
-  // Kinds 1, 2, 4, 5, 13 and 17: every line's tags before the change (shared with
-  // the records taken while the tags stayed the same); null when none were kept.
-  LineTagSnapshot lineTags;
+  // Kinds 1, 2, 4, 5, 13 and 17: the tags of the lines the change touches (and of the
+  // groups around them, with line tags enabled) before the change; null when none were
+  // kept. Kind 17 swaps them with the lines' as it swaps the lines.
+  LineTagWindow lineTags;
   // Kinds 6-9 when the command changed only some nodes of the range: the flags as the
   // command left them, one per flat position, which redo gives back (empty: every node
   // of the range takes value).
@@ -145,6 +146,10 @@ class UndoStack {
  public:
   // A new empty record on top; the oldest is dropped when the stack is full.
   UndoRecord& Push();
+  // A record moved on top as it is (the oldest is dropped when the stack is full).
+  void PushRecord(std::unique_ptr<UndoRecord> record);
+  // The newest record taken off the stack; null when it is empty.
+  std::unique_ptr<UndoRecord> TakeTop();
   bool DropTop();
   void Clear() { records_.clear(); }
   bool Empty() const { return records_.empty(); }

@@ -79,17 +79,18 @@ bool CUndoManager::RestoreKeptLines(UndoRecord& r) {
   CCharNodes::CopyCharNodes(kept, *r.lineCopy);
   std::vector<std::unique_ptr<CCharNode>> nodes = kept.TakeAll();
   line->TakeAll();
+  // The lines the deletion took out come back at once.
+  const int more = static_cast<int>(r.keptLineSizes.size()) - 1;
+  if (more > 0 && lines.InsertNewLinesAfter(r.startLine, more) == nullptr) return false;
   std::size_t next = 0;
-  CLineBlock* target = line;
   for (std::size_t k = 0; k < r.keptLineSizes.size(); ++k) {
-    if (k > 0) {
-      target = lines.InsertNewLineAfter(r.startLine + static_cast<int>(k) - 1);
-      if (target == nullptr) return false;
-    }
+    CLineBlock* target = lines.GetItem(r.startLine + static_cast<int>(k));
     for (int i = 0; i < r.keptLineSizes[k] && next < nodes.size(); ++i) target->AppendNode(std::move(nodes[next++]));
     target->MarkChanged();
+    target->RebuildFlatNodes();
   }
-  lines.RebuildAllFlatNodes();
+  // (The other lines' lists are as they were.)
+  lines.RefreshFlatNodes();
   return true;
 }
 
@@ -99,7 +100,7 @@ UndoRecord* CUndoManager::RecordDeleteRange(CCharNode* start, CCharNode* end) {
   UndoRecord* r = NewRecord(UNDO_DELETE_RANGE, start, end);
   if (r == nullptr) return nullptr;
   r->markup = std::move(markup);
-  r->lineTags = owner_.lines.SnapshotLineTags();
+  r->lineTags = owner_.lines.SnapshotLineTagWindow(r->startLine, r->endLine);
   KeepParagraphs(owner_.lines, *r);
   NoteLinkPosition(owner_, *r);
   KeepLines(owner_.lines, *r);
@@ -114,7 +115,7 @@ UndoRecord* CUndoManager::RecordInsertRange(CCharNode* start, CCharNode* end, co
   r->markup = std::move(markup);
   // A copy: the insertion goes on changing its own clone (chemical marks).
   r->insertedMarkup = fragment.isNull() ? xml::Node() : fragment.cloneNode(true);
-  r->lineTags = owner_.lines.SnapshotLineTags();
+  r->lineTags = owner_.lines.SnapshotLineTagWindow(r->startLine, r->endLine);
   KeepParagraphs(owner_.lines, *r);
   NoteLinkPosition(owner_, *r);
   pending_ = end;
@@ -201,7 +202,7 @@ bool CUndoManager::ReplayRange(UndoRecord& r, bool forwards, CCharNode* h, CChar
       }
     }
   }
-  lines.ApplyLineTagSnapshot(r.lineTags, true);
+  lines.ApplyLineTagWindow(r.lineTags, true);
   // The range's lines are the same lines again (the record's start line stays the line
   // the range began in): each gets its paragraph back whole.
   for (std::size_t k = 0; k < r.paragraphs.size(); ++k) {

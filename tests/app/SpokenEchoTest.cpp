@@ -210,6 +210,56 @@ TEST_P(SpokenEchoTest, ReadingARangeKeepsParagraphsApartWithoutJunk) {
   EXPECT_EQ(bar, In(heard));
 }
 
+// A long document is read a part at a time: the first part is heard as soon as the
+// command runs and the rest follows from the event loop, every paragraph once and in
+// order, the last-reading bar showing the whole reading at its end. An edit stops what
+// is left of the reading.
+TEST_P(SpokenEchoTest, WholeDocumentIsReadAPartAtATime) {
+  constexpr int kParagraphs = 500;
+  // A word of its own for each paragraph: "mark" and two letters.
+  const auto mark = [](int i) { return std::string("mark") + char('a' + i / 26) + char('a' + i % 26); };
+  std::string body;
+  for (int i = 0; i < kParagraphs; ++i) body += "<p>" + mark(i) + " said</p>";
+  StartOn(Document("long.oml", body));
+  const auto joined = [] {
+    std::string all;
+    for (const std::string& u : Spoken()) all += u + " ";
+    return all;
+  };
+  Settle();
+  ClearSpoken();
+  Frame().ExecuteCommand(ID_SPEAK_DOCUMENT);
+  ASSERT_EQ(Spoken().size(), 1u) << "the first part at once";
+  EXPECT_NE(Spoken()[0].find(mark(0) + " said"), std::string::npos) << Spoken()[0];
+  EXPECT_EQ(Spoken()[0].find(mark(kParagraphs - 1) + " said"), std::string::npos) << "the rest comes later";
+  for (int i = 0; i < 100000 && joined().find(mark(kParagraphs - 1) + " said") == std::string::npos; ++i) {
+    QApplication::processEvents();
+  }
+  const std::string all = joined();
+  std::size_t at = 0;
+  for (int i = 0; i < kParagraphs; ++i) {
+    const std::string word = mark(i) + " said";
+    const std::size_t found = all.find(word, at);
+    ASSERT_NE(found, std::string::npos) << word << " in order";
+    EXPECT_EQ(all.find(word, found + 1), std::string::npos) << word << " once";
+    at = found + word.size();
+  }
+  EXPECT_GT(Spoken().size(), 1u);
+  const std::string bar = Frame().ReadBar()->field()->text().toStdString();
+  EXPECT_EQ(bar + " ", all);
+
+  // Read again, and a character typed after the first part: nothing more of the
+  // document is heard.
+  Settle();
+  ClearSpoken();
+  Frame().ExecuteCommand(ID_SPEAK_DOCUMENT);
+  const std::size_t firstPart = joined().size();
+  QTest::keyClicks(Focused(), QStringLiteral("z"));
+  for (int i = 0; i < 200; ++i) QApplication::processEvents();
+  EXPECT_EQ(joined().find(mark(kParagraphs - 1) + " said"), std::string::npos);
+  EXPECT_EQ(joined().find(" said", firstPart), std::string::npos) << joined().substr(firstPart);
+}
+
 // The formula read modes change how a formula in a line is read, say so, and show which
 // is in force; Ctrl+F6 goes through them in turn.
 TEST_P(SpokenEchoTest, FormulaReadModesChangeTheReadingAndSaySo) {

@@ -520,11 +520,12 @@ TEST_F(ViewCommandsTest, ViewAcceleratorsWinOverTheFramesForKeysInTheView) {
       }
     }
   }
-  // The frame's keys still work: Ctrl+9 (not on the number pad) reads the document.
+  // The frame's keys still work: Ctrl+9 (not on the number pad) reads the document, a
+  // part at a time (here all of it at once).
   spy.sent.clear();
   QTest::keyClick(host, Qt::Key_9, Qt::ControlModifier);
   win::DispatchWaitingMessages();
-  EXPECT_EQ(spy.Count(QLM_GETRANGEDOCUMENT), 1);
+  EXPECT_EQ(spy.Count(QLM_GETLINESDOCUMENT), 1);
 }
 
 // The display settings at load: a colour record without the chemical-formula colour is

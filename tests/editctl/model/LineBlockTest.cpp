@@ -507,6 +507,50 @@ TEST_F(LineBlockTest, LineListTellsTheLinesPutInAndTakenOut) {
   EXPECT_TRUE(told.empty());
 }
 
+// Lines put in or taken out together are told as one by one, each at the position the
+// list then has, and every line after them is numbered again; a reservation of lines
+// ahead of splits hands them out in turn and takes back those not handed out, one
+// insertion for the lot.
+TEST_F(LineBlockTest, LinesPutInAndTakenOutTogetherAreToldOneByOne) {
+  for (char ch : {'a', 'b', 'c', 'd'}) AddLine({c(ch)});
+  std::vector<CLineBlock*> told;
+  std::vector<CLineBlocks::LineSplice> splices;
+  lines.TakeChangedLines(told, &splices);
+  ASSERT_TRUE(lines.TakeChangedLines(told, &splices));
+  CLineBlock* first = lines.InsertNewLinesAfter(1, 3);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, lines.GetItem(2));
+  ASSERT_TRUE(lines.RemoveLines(5, 2));  // c and d
+  ASSERT_TRUE(lines.TakeChangedLines(told, &splices));
+  const std::vector<std::pair<int, int>> expected = {{2, 1}, {3, 1}, {4, 1}, {5, -1}, {5, -1}};
+  ASSERT_EQ(splices.size(), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    EXPECT_EQ(splices[k].position, expected[k].first) << k;
+    EXPECT_EQ(splices[k].count, expected[k].second) << k;
+  }
+  ASSERT_EQ(lines.GetCount(), 5);
+  for (int i = 0; i < lines.GetCount(); ++i) EXPECT_EQ(lines.GetItem(i)->index, i);
+  EXPECT_FALSE(lines.RemoveLines(4, 2));
+  EXPECT_EQ(lines.InsertNewLinesAfter(5, 1), nullptr);
+
+  // Two of three reserved lines handed out by the splits of line 0 and its successor;
+  // the third goes when the reservation ends.
+  {
+    const CLineBlocks::LineReservation reserved(lines, 0, 3);
+    ASSERT_EQ(lines.GetCount(), 8);
+    CLineBlock* kept = lines.GetItem(1);
+    EXPECT_EQ(lines.InsertNewLineAfter(0), kept);
+    EXPECT_EQ(lines.InsertNewLineAfter(1), lines.GetItem(2));
+    kept->AppendNewNode(NK_TEXT, u'x');
+    lines.GetItem(2)->AppendNewNode(NK_TEXT, u'y');
+  }
+  ASSERT_EQ(lines.GetCount(), 7);
+  EXPECT_EQ(lines.GetItem(1)->GetFirst()->ch, u'x');
+  EXPECT_EQ(lines.GetItem(2)->GetFirst()->ch, u'y');
+  EXPECT_EQ(lines.GetItem(3)->GetFirst()->ch, u'b');
+  for (int i = 0; i < lines.GetCount(); ++i) EXPECT_EQ(lines.GetItem(i)->index, i);
+}
+
 // The line snapshot an undo record takes is one value while every line has the default
 // tags; applied, it gives the lines it covered the defaults again and leaves later ones.
 TEST_F(LineBlockTest, LineTagSnapshotOfPlainLinesIsOneValue) {

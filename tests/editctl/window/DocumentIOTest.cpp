@@ -249,6 +249,50 @@ TEST_F(DocumentIOTest, RangeDocuments) {
   EXPECT_NE(selection.documentElement().selectSingleNode("body").text().find(u"bc"), std::u16string::npos);
 }
 
+// Runs of lines as documents (a reading of the whole document a part at a time): each
+// run's paragraphs are the whole document's, with its page breaks; a run past the end is
+// cut to it, one starting past the end is refused; the caret stays where it is.
+TEST_F(DocumentIOTest, LinesDocumentsAreRunsOfTheWholeOne) {
+  xml::Document doc;
+  ASSERT_TRUE(doc.loadXML(std::string_view(
+      "<OrvaneDocument><head/><body><p>a</p><p style=\"section\">b</p><page/><p>c<mblock><munit>x</munit></mblock></p>"
+      "<p/><p align=\"center\">e</p></body></OrvaneDocument>")));
+  ASSERT_EQ(Load(doc), 1);
+  CEditCtrl* c = GetEditControl(control_);
+  CCharNode* caret = c->caretNode;
+  xml::Document whole;
+  ASSERT_EQ(Range(0, false, whole), 1);
+  const std::u16string all = BodyXml(whole);
+  std::u16string runs;
+  int total = 0;
+  for (int first = 0; first < 5; first += 2) {
+    xml::Document run;
+    QLLINESDOCUMENT ask;
+    ask.count = 2;
+    ask.document = &run;
+    ASSERT_EQ(SendMessageW(control_, QLM_GETLINESDOCUMENT, static_cast<WPARAM>(first), reinterpret_cast<LPARAM>(&ask)),
+              TRUE);
+    EXPECT_EQ(ask.count, first == 4 ? 1 : 2);
+    total = ask.total;
+    for (xml::Node p = run.documentElement().selectSingleNode("body").firstChild(); !p.isNull(); p = p.nextSibling()) {
+      if (p.nodeType() == xml::NodeType::Element) runs += p.xml();
+    }
+  }
+  EXPECT_EQ(total, 5);
+  std::u16string wholeRuns;
+  for (xml::Node p = whole.documentElement().selectSingleNode("body").firstChild(); !p.isNull(); p = p.nextSibling()) {
+    if (p.nodeType() == xml::NodeType::Element) wholeRuns += p.xml();
+  }
+  EXPECT_EQ(runs, wholeRuns) << text::Utf16ToUtf8(all);
+  xml::Document past;
+  QLLINESDOCUMENT beyond;
+  beyond.count = 3;
+  beyond.document = &past;
+  EXPECT_EQ(SendMessageW(control_, QLM_GETLINESDOCUMENT, 5, reinterpret_cast<LPARAM>(&beyond)), FALSE);
+  EXPECT_TRUE(past.documentElement().isNull());
+  EXPECT_EQ(c->caretNode, caret);
+}
+
 // The wrapped-row kinds: the row holding the caret, from the caret, and for reading
 // with pictures written without their data.
 TEST_F(DocumentIOTest, RowRangeDocuments) {

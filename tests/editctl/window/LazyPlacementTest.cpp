@@ -5,12 +5,16 @@
 // over every line puts them, on pages and on the plain sheet.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "editctl/model/LineBlock.h"
 #include "editctl/window/PrivateMessages.h"
+#include "editctl/window/UndoManager.h"
 #include "platform/win/Ime.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
@@ -22,6 +26,9 @@
 namespace {
 
 constexpr int kParagraphs = 1200;
+// Enough lines below a caret near the top for a pass to leave some waiting.
+constexpr int kFewestWaiting = 700;
+constexpr int kNearTheTop = 120;
 
 std::string Paragraphs(int count) {
   std::string out;
@@ -75,11 +82,10 @@ class LazyPlacementTest : public EditControlFixture, public ::testing::WithParam
     ASSERT_NE(at, nullptr);
     c_->SetSelection(at, at, 0, 0);
   }
-  // Only the placing blocks this control posted to itself are dispatched.
+  // Only the timers this control set itself are served: the placing blocks, one a tick.
   void RunQueuedBlocks() {
     MSG msg;
-    for (int i = 0; i < 1000 && PeekMessageW(&msg, control_, QLM_PLACEWAITINGLINES, QLM_PLACEWAITINGLINES, PM_REMOVE);
-         ++i) {
+    for (int i = 0; i < 1000 && !c_->AllLinesPlaced() && GetMessageW(&msg, control_, WM_TIMER, WM_TIMER) > 0; ++i) {
       DispatchMessageW(&msg);
     }
   }
@@ -189,6 +195,112 @@ TEST_P(LazyPlacementTest, TypingAndUndoAmongTaggedLinesLayOutTheChangedLineOnly)
   const std::vector<LinePlace> placed = Where(c_->lines.GetCount());
   c_->Reformat(0, 0);
   EXPECT_EQ(placed, Where(c_->lines.GetCount()));
+}
+
+// The paint a change asks for comes before any line waiting below it is placed: the
+// first message the queue gives after Enter is the paint, which leaves the lines below
+// the view waiting; the blocks follow on the control's timer.
+TEST_P(LazyPlacementTest, ThePaintComesBeforeTheWaitingLinesArePlaced) {
+  CreateControl(GetParam());
+  Load(Paragraphs(kFewestWaiting));
+  c_->EnsureAllPlaced();
+  Caret(kNearTheTop, 4);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  Key(VK_RETURN);
+  ASSERT_FALSE(c_->AllLinesPlaced());
+  const int waiting = c_->lines.GetCount() - c_->PlacedLineCount();
+  ASSERT_TRUE(PeekMessageW(&msg, control_, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
+  DispatchMessageW(&msg);
+  EXPECT_EQ(c_->lines.GetCount() - c_->PlacedLineCount(), waiting) << "the paint placed the waiting lines";
+  RunQueuedBlocks();
+  EXPECT_TRUE(c_->AllLinesPlaced());
+}
+
+// Undo and redo of a line break, a join and a paste among headings and styled lines lay
+// out the lines they change, not the document, and their records keep the tags of those
+// lines only; the lines they move below wait and are placed exactly where a whole pass
+// puts them.
+TEST_P(LazyPlacementTest, UndoAndRedoOfStructuralEditsLayOutTheirOwnLines) {
+  CreateControl(GetParam());
+  std::string body;
+  for (int i = 0; i < kFewestWaiting; ++i) {
+    body += std::string("<p") + (i % 100 == 0 ? " style=\"section\"" : i % 7 == 0 ? " align=\"center\"" : "") +
+            ">Paragraph " + std::to_string(i) + "</p>";
+  }
+  xml::Document pasted;
+  ASSERT_TRUE(pasted.loadXML("<body><p>one</p><p style=\"subsection\">two</p><p>three</p></body>"));
+  const int middle = kNearTheTop + 3;
+  const struct {
+    const char* what;
+    std::function<void()> edit;
+  } edits[] = {
+      {"Enter", [&] { Caret(middle, 4); Key(VK_RETURN); }},
+      {"a join", [&] { Caret(middle, 0); Key(VK_BACK); }},
+      {"a paste", [&] {
+         Caret(middle, 2);
+         c_->InsertFragment(CEditCtrl::kInsertAtCaret, pasted.documentElement(), true, nullptr, true);
+       }},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.what);
+    Load(body);
+    c_->EnsureAllPlaced();
+    e.edit();
+    ASSERT_EQ(c_->undoManager.UndoRecords().Count(), 1);
+    EXPECT_LT(c_->undoManager.UndoRecords().At(0)->lineTags.LineCount(), 10) << "the record keeps every line's tags";
+    RunQueuedBlocks();
+    for (const UINT step : {UINT{EM_UNDO}, UINT{QLM_REDO}}) {
+      const int laidOut = c_->linesLaidOut;
+      ASSERT_NE(SendMessageW(control_, step, 0, 0), 0);
+      EXPECT_LT(c_->linesLaidOut - laidOut, 10) << (step == EM_UNDO ? "undo" : "redo");
+      if (!c_->AllLinesPlaced()) ExpectExactOncePlaced(step == EM_UNDO ? "undo" : "redo");
+      RunQueuedBlocks();
+    }
+  }
+}
+
+// A hit test answers what a walk over every line from the last answers: the first row
+// (from the last line) that holds the point, else the row whose middle is nearest, a later
+// line winning a tie; the blocks it passes over never hold that row.
+TEST_P(LazyPlacementTest, HitTestFindsTheLineAWalkOverEveryLineFinds) {
+  CreateControl(GetParam());
+  Load(Paragraphs(300));
+  c_->EnsureAllPlaced();
+  const int count = c_->lines.GetCount();
+  const int top = c_->lines.GetItem(0)->rect.top;
+  const int bottom = c_->lines.GetItem(count - 1)->rect.bottom;
+  const auto walk = [&](POINT p) -> const CLineBlock* {
+    const CLineBlock* first = c_->lines.GetItem(0);
+    const CLineBlock* last = c_->lines.GetItem(count - 1);
+    if (p.y < first->rect.top) p.y = (first->rect.top + first->rect.bottom) / 2;
+    if (p.y >= last->rect.bottom) p.y = (last->rect.top + last->rect.bottom) / 2;
+    const CLineBlock* nearest = nullptr;
+    long long best = std::numeric_limits<long long>::max();
+    for (int l = count - 1; l >= 0; --l) {
+      const CLineBlock* line = c_->lines.GetItem(l);
+      std::vector<RECT> rows(line->rowRects.begin(),
+                             line->rowRects.begin() + std::min<std::size_t>(line->rowRects.size(), line->GetRowCount()));
+      if (rows.empty()) rows.push_back(line->rect);
+      for (const RECT& r : rows) {
+        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return line;
+        const long long d = std::llabs(static_cast<long long>(r.top + r.bottom) / 2 - p.y);
+        if (d < best) {
+          best = d;
+          nearest = line;
+        }
+      }
+    }
+    return nearest;
+  };
+  for (int y = top - 40; y < bottom + 40; y += 53) {
+    for (const int x : {-20, 40, 150, 600}) {
+      const CCharNode* hit = c_->NodeFromPoint(x, y, false);
+      ASSERT_NE(hit, nullptr) << x << "," << y;
+      EXPECT_EQ(hit->GetLineBlock(), walk(POINT{x, y})) << x << "," << y;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(PagesAndPlainSheet, LazyPlacementTest, ::testing::Values(DWORD{0}, DWORD{QLS_NOPAGEFRAME}));

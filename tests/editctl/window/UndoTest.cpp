@@ -639,4 +639,78 @@ TEST_F(UndoTest, RedoOfASelectionDeletedInAScriptSelectsNothing) {
   UndoAllThenRedoAll(before, edited);
 }
 
+// Undo keeps the tags of the lines a line break, a join, a deletion or a paste touches,
+// not those of every line: every such edit among headings, aligned and larger lines,
+// groups and lists, at the start, inside and at the end of each line, is undone to the
+// document and the tags of every line as they were, and redone to the edited ones; on
+// pages, and on the plain sheet with line tags (whose groups are normalised).
+TEST_F(UndoTest, StructuralEditsAmongTaggedLinesGiveEveryLinesTagsBack) {
+  const std::string document =
+      "<p style=\"section\">Head</p><p align=\"center\">centred</p><p fontsize=\"1\">larger</p>"
+      "<p style=\"ExGroupStart\">gs</p><p style=\"ExGroupItem\">gi</p><p style=\"ExGroupEnd\">ge</p>"
+      "<p style=\"ExListStart\">ls</p><p style=\"ExListEnd\">le</p><p style=\"subsection\">Sub</p><p>plain</p>";
+  const auto tags = [this] {
+    std::string out;
+    for (int l = 0; l < c_->lines.GetCount(); ++l) {
+      const CLineBlock* line = c_->lines.GetItem(l);
+      out += std::to_string(line->GetLineStyle()) + "/" + std::to_string(line->GetGroupMark()) + "/" +
+             std::to_string(line->GetAlign()) + "/" + std::to_string(line->GetFontSizeStep()) + " ";
+    }
+    return out;
+  };
+  const auto state = [&] { return BodyXml() + "\n" + tags(); };
+  // Enter at a line's start, inside it and at its end, Backspace at its start (joining
+  // it to the line above), Delete at its end (joining the line below); -1: the end.
+  const struct {
+    BYTE key;
+    char16_t ch;
+    int where;
+  } keys[] = {{VK_RETURN, u'\r', 0}, {VK_RETURN, u'\r', 1}, {VK_RETURN, u'\r', -1}, {VK_BACK, u'\b', 0}, {VK_DELETE, 0, -1}};
+  for (const DWORD style : {DWORD{0}, DWORD{QLS_NOPAGEFRAME | QLS_LINESTYLELABELS}}) {
+    CreateControl(style);
+    for (int line = 0; line < 10; ++line) {
+      for (const auto& key : keys) {
+        Load(document);
+        c_->undoManager.ClearAll();
+        const int flat = key.where >= 0 ? key.where : c_->lines.GetItem(line)->GetFlatCount() - 1;
+        c_->SetSelection(Node(line, flat), nullptr, 0, 0);
+        const std::string before = state();
+        test_support::PressKey(control_, key.key, key.ch, false, false);
+        if (!CanUndo()) continue;
+        SCOPED_TRACE("style " + std::to_string(style) + ", line " + std::to_string(line) + ", place " +
+                     std::to_string(flat) + ", key " + std::to_string(key.key));
+        const std::string after = state();
+        ASSERT_TRUE(Undo());
+        EXPECT_EQ(state(), before);
+        ASSERT_TRUE(Redo());
+        EXPECT_EQ(state(), after);
+      }
+    }
+    // A selection ending in the group's start deleted (the group's end, two lines
+    // further, loses its style with it), and three paragraphs pasted over a selection
+    // that ends in the list.
+    for (const bool paste : {false, true}) {
+      Load(document);
+      c_->undoManager.ClearAll();
+      c_->SetSelection(Node(paste ? 6 : 3, 1), Node(2, 2), 0, 0);
+      const std::string before = state();
+      if (paste) {
+        xml::Document fragment;
+        ASSERT_TRUE(fragment.loadXML("<body><p style=\"section\">x</p><p align=\"right\">y</p><p>z</p></body>"));
+        ASSERT_EQ(c_->InsertFragment(CEditCtrl::kInsertAtCaret, fragment.documentElement(), true, nullptr, true), 1);
+      } else {
+        test_support::PressKey(control_, VK_DELETE, 0, false, false);
+      }
+      SCOPED_TRACE(std::string(paste ? "paste" : "deletion") + " over lines, style " + std::to_string(style));
+      ASSERT_TRUE(CanUndo());
+      const std::string after = state();
+      ASSERT_NE(after, before);
+      ASSERT_TRUE(Undo());
+      EXPECT_EQ(state(), before);
+      ASSERT_TRUE(Redo());
+      EXPECT_EQ(state(), after);
+    }
+  }
+}
+
 }  // namespace

@@ -1,0 +1,90 @@
+// The memory an opened document takes in the program, through its own open path: the
+// application started as main starts it on a new document (offscreen), then the
+// realistic document (bench/support/RealisticDocument.h) of 10,000 and 80,000
+// paragraphs opened as File > Open opens a chosen file, and the program served until it
+// rests (every line placed). Counters, per byte of the document's file:
+//   heap_x_file       heap in use after the open over heap in use before it (goal: <= 25)
+//   heap_peak_x_file  the heap's high-water mark over the open, above its start
+//   rss_x_file        resident memory after the open over resident memory before it
+//                     (goal: <= 25)
+// Heap bytes are counted by this program's own malloc family (bench/support/
+// HeapCounter.h); the node pool's slabs count as heap. A sanitizer brings its own malloc:
+// the heap counters then stay 0.
+// Run from a Release build: build/bin/bench_user_road_memory.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "bench/support/HeapCounter.h"
+#include "bench/support/ProgramSession.h"
+#include "bench/support/RealisticDocument.h"
+#include "editctl/model/NodePool.h"
+
+namespace {
+
+// Set before any node is made, so that every slab is counted when it is mapped.
+const bool g_slabsCounted = (NodePool::SetMappingObserver(&benchsupport::CountMappedBytes), true);
+
+benchsupport::BenchFolder& Folder() {
+  static benchsupport::BenchFolder folder("sayvane-bench-user-road-memory");
+  return folder;
+}
+
+struct Figures {
+  double heap = 0;
+  double peak = 0;
+  double rss = 0;
+};
+std::map<int, Figures>& Results() {
+  static std::map<int, Figures> results;
+  return results;
+}
+
+void BM_OpenedDocumentInProgram(benchmark::State& state) {
+  const int paragraphs = static_cast<int>(state.range(0));
+  const std::string bytes = benchsupport::RealisticDocument(paragraphs);
+  const std::filesystem::path path = Folder().Write("notes.oml", bytes);
+  const double file = static_cast<double>(bytes.size());
+  Figures figures;
+  for (auto _ : state) {
+    benchsupport::ProgramSession session;
+    if (!session.ok()) {
+      state.SkipWithError("the program did not start");
+      return;
+    }
+    session.Settle();
+    malloc_trim(0);
+    const std::int64_t heapBefore = benchsupport::ResetHeapPeak();
+    const long long rssBefore = benchsupport::ResidentBytes();
+    if (!session.app().OpenDocumentFile(path.string())) {
+      state.SkipWithError("the document did not open");
+      return;
+    }
+    session.Settle();
+    figures.heap = static_cast<double>(benchsupport::HeapInUse() - heapBefore) / file;
+    figures.peak = static_cast<double>(benchsupport::HeapPeak() - heapBefore) / file;
+    figures.rss = static_cast<double>(benchsupport::ResidentBytes() - rssBefore) / file;
+  }
+  state.counters["file_mb"] = file / (1 << 20);
+  state.counters["heap_x_file"] = figures.heap;
+  state.counters["heap_peak_x_file"] = figures.peak;
+  state.counters["rss_x_file"] = figures.rss;
+  Results()[paragraphs] = figures;
+}
+BENCHMARK(BM_OpenedDocumentInProgram)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Folder();
+  return benchsupport::RunProgramBenchmarks(argc, argv, [] {
+    std::printf("\n%-12s %10s %10s %10s  %s\n", "paragraphs", "heap", "heap peak", "RSS", "goal <= 25x the file");
+    for (const auto& [paragraphs, f] : Results()) {
+      std::printf("%-12d %9.1fx %9.1fx %9.1fx  %s\n", paragraphs, f.heap, f.peak, f.rss,
+                  f.heap <= 25 && f.rss <= 25 ? "met" : "NOT met");
+    }
+  });
+}
