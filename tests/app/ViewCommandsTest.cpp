@@ -833,11 +833,11 @@ TEST_F(InsertAndGoToCommandsTest, StepDisplayScriptLevelAndReadRangeMarking) {
 
   spy.sent.clear();
   SendMessageW(Control(), QLM_SETHIGHLIGHTMODE, 1, 0);
-  Run(ID_SPEAK_DOCUMENT);
+  Run(ID_SPEAK_LINE);
   EXPECT_EQ(spy.Count(QLM_MARKREADRANGE), 1);
   SendMessageW(Control(), QLM_SETHIGHLIGHTMODE, 0, 0);
   spy.sent.clear();
-  Run(ID_SPEAK_DOCUMENT);
+  Run(ID_SPEAK_LINE);
   EXPECT_EQ(spy.Count(QLM_MARKREADRANGE), 0);
 }
 
