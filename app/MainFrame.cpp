@@ -1,9 +1,8 @@
 #include "app/MainFrame.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -24,13 +23,14 @@
 
 #include "app/AboutBox.h"
 #include "app/Bars.h"
+#include "app/CodePalette.h"
 #include "app/CommandImages.h"
 #include "app/ExportCommands.h"
 #include "app/FrameSwitches.h"
-#include "app/ImportCommands.h"
 #include "app/FunctionKeyPalette.h"
-#include "app/GuardedApplication.h"
 #include "app/FunctionKeys.h"
+#include "app/GuardedApplication.h"
+#include "app/ImportCommands.h"
 #include "app/MainMenuData.h"
 #include "app/OptionSheet.h"
 #include "app/OptionalLibraries.h"
@@ -44,10 +44,10 @@
 #include "app/SpeechCommands.h"
 #include "app/SpokenConfirmations.h"
 #include "app/ViewCommands.h"
+#include "converter/Converter.h"
 #include "editctl/base/OmlTemplates.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/PrivateMessages.h"
-#include "converter/Converter.h"
 #include "platform/gdi/GdiQt.h"
 #include "platform/ui/QtMenuRenderer.h"
 #include "platform/ui/QtText.h"
@@ -195,8 +195,6 @@ CMainFrame::CMainFrame(COrvaneEditApp& app, COrvaneEd2Doc& document) : app_(app)
   BuildBars();  // before the menus: their update handlers read the bars
   BuildMenus();
   OnControlNotify(QLN_MODECHANGE);  // the mode pane takes the command images now there
-  // Other windows of the program send the markup messages to the frame's relay window.
-  app::CreateMarkupRelayWindow([this] { return view_ != nullptr ? view_->Control() : nullptr; });
   // A second window of the program opens below and to the right of the first, never on it.
   placementShift_ = running_.OthersAtStart() * kSecondWindowShift;
   ui::LoadWindowPlacement(app_.Settings(), this, app::kWindowSection, app::settings::kPosition, -1, 1,
@@ -207,7 +205,6 @@ CMainFrame::CMainFrame(COrvaneEditApp& app, COrvaneEd2Doc& document) : app_(app)
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
-  app::DestroyMarkupRelayWindow();
   router_.SetTarget(ui::RouteSlot::View, nullptr);
   SaveFrameSettings();
   if (readBarWindow_ != nullptr) {
@@ -272,9 +269,13 @@ void CMainFrame::BuildTargets() {
     appTarget_.On(static_cast<int>(id), [this](int command) { app_.OnCommand(static_cast<unsigned>(command)); });
   }
   app::AddAppCommands(appTarget_, app_);
-  // About: with Ctrl and Shift held the code table's palette would open instead; this
-  // system's code table has none, so the box opens either way.
+  // About: with Ctrl and Shift held the code table's palette opens instead.
   appTarget_.On(app::ID_APP_ABOUT, [this](int) {
+    if (CtrlHeld() && ShiftHeld()) {
+      CCodePalette palette(this, app_.IsJapanese());
+      palette.DoModal();
+      return;
+    }
     CAboutDlg about(this, app_.Settings(), app_.IsJapanese());
     about.DoModal();
   });

@@ -254,7 +254,8 @@ void COrvaneEd2View::SpeakCaretPosition() {
   if (SendMessageW(control_, QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&info)) == 0) return;
   const COrvaneEditApp* application = COrvaneEditApp::Current();
   const std::u16string text =
-      app::CaretPositionText(info.caretLine + 1, info.caretIndex + 1, application == nullptr || application->IsJapanese());
+      app::CaretPositionText(info.caretLine + 1, info.caretIndex + 1, info.caretPage,
+                             application == nullptr || application->IsJapanese());
   OrvaneVXR_ReadTextW(text.c_str(), 0, 1);
 }
 
@@ -275,6 +276,10 @@ void COrvaneEd2View::ReadRange(int rangeKind) {
           0 ||
       range.isNull()) {
     return;
+  }
+  // With the reading highlight on, what is read is marked on the screen.
+  if (SendMessageW(control_, QLM_GETHIGHLIGHTMODE, 0, 0) != 0) {
+    SendMessageW(control_, QLM_MARKREADRANGE, static_cast<WPARAM>(rangeKind), 0);
   }
   const xml::Node body = ReadingBodyOf(range, ParagraphJoiner(), false);
   if (!body.isNull()) OrvaneVXR_ReadA(body, 0, nullptr, 1);

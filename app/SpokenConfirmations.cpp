@@ -43,6 +43,10 @@ std::u16string ConfirmationText(Confirmation confirmation, std::u16string_view d
       return japanese ? u"読み上げ定義ファイルをエディタで開きます。保存してエディタを閉じると、読み上げに使われます"
                       : u"The reading definition file opens in your editor; save it and close the editor to use it";
     case Confirmation::DisplayLevel: return japanese ? u"表示レベル " + what : u"Display level " + what;
+    case Confirmation::DocumentStart:
+      return japanese ? u"文書の先頭" : u"Top of document";
+    case Confirmation::DocumentEnd:
+      return japanese ? u"文書の末尾" : u"End of document";
   }
   return {};
 }
@@ -98,10 +102,15 @@ bool SayCommandState(unsigned id) {
   return true;
 }
 
-std::u16string CaretPositionText(int line, int character, bool japanese) {
+std::u16string CaretPositionText(int line, int character, int page, bool japanese) {
   const std::u16string l = text::Utf8ToUtf16(std::to_string(line));
   const std::u16string c = text::Utf8ToUtf16(std::to_string(character));
-  return japanese ? l + u"行," + c + u"文字目" : u"line " + l + u", character " + c;
+  std::u16string text = japanese ? l + u"行," + c + u"文字目" : u"line " + l + u", character " + c;
+  if (page > 0) {
+    const std::u16string p = text::Utf8ToUtf16(std::to_string(page));
+    text += japanese ? u"," + p + u"ページ" : u", page " + p;
+  }
+  return text;
 }
 
 void SayConfirmation(Confirmation confirmation, std::u16string_view detail, bool wait) {

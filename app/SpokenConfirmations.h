@@ -15,17 +15,19 @@ enum class Confirmation {
   Unavailable,      // detail: the command's name as its menu item shows it
   TextMarksRead,    // the symbols in text are read from now on
   TextMarksNotRead,
-  YomizaOn,         // the reading-text library reads the kanji at the caret in detail
+  YomizaOn,  // the reading-text library reads the kanji at the caret in detail
   YomizaOff,
-  SwitchedOn,       // detail: the name of a style switched on (bold)
+  SwitchedOn,  // detail: the name of a style switched on (bold)
   SwitchedOff,
-  Chosen,           // detail: the name of a setting now in force (centred)
+  Chosen,  // detail: the name of a setting now in force (centred)
   SelectedAll,
   CopiedAsPicture,  // the selection is on the clipboard as a picture
   NothingSelected,  // a command that works on the selection found none
   PhraseRegistered,
   ReadingFileOpened,  // the read-setting file handed to the user's editor
   DisplayLevel,       // detail: the name of the display level in force
+  DocumentStart,  // a move that would go before the first line
+  DocumentEnd,    // or past the last
 };
 
 // The text of a confirmation in the language (japanese or not) of the interface.
@@ -44,8 +46,9 @@ std::u16string CommandName(unsigned id);
 // one of those. Commands that say their own outcome are left alone.
 bool SayCommandState(unsigned id);
 
-// "line, character" of the caret (both counted from 1), as Ctrl+F1 says it.
-std::u16string CaretPositionText(int line, int character, bool japanese);
+// "line, character, page" of the caret (all counted from 1; the line is the document's),
+// as Ctrl+F1 says it; the page is left out when it is 0 (not known).
+std::u16string CaretPositionText(int line, int character, int page, bool japanese);
 
 // A menu item's text as it is heard: without its mnemonic (a "&", or the letter in
 // brackets after a Japanese text), its shortcut, and a closing "...".

@@ -9,6 +9,14 @@
 extern "C" {
 double dblWakachigakiAramLen01 = 0;
 double dblWakachigakiAramLen02 = 0;
+const char16_t* const szWakachigakiChar01W = u"\u29F8";
+const char16_t* const szWakachigakiChar02W = u"\u2AFD";
+const char* const szWakachigakiChar01A = "\xE2\xA7\xB8";
+const char* const szWakachigakiChar02A = "\xE2\xAB\xBD";
+const char* const szWakachigakiAram01A = nullptr;
+const char* const szWakachigakiAram02A = nullptr;
+const char16_t* const szWakachigakiAram01W = nullptr;
+const char16_t* const szWakachigakiAram02W = nullptr;
 }
 
 namespace {

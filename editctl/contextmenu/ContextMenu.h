@@ -45,6 +45,7 @@ inline constexpr unsigned kClearCharStyleCommand = 7300;
 inline constexpr unsigned kLastUsedTagCommand = 7400;
 inline constexpr unsigned kEquationNumberStyleCommand = 5308;
 inline constexpr unsigned kScriptModeCommand = 40036;
+inline constexpr unsigned kClearFormatsCommand = 40100;
 inline constexpr unsigned kPaintToolCommand = 9103;
 // The id of the style submenu in the built-in menus (a description may give it
 // too).

@@ -34,7 +34,6 @@ constexpr unsigned kUndoCommand = 57643;
 constexpr unsigned kRedoCommand = 57644;
 constexpr unsigned kPasteCommand = 57637;
 constexpr unsigned kDeleteCommand = 57632;
-constexpr unsigned kClearFormatsCommand = 40100;
 constexpr unsigned kReadVerticallyCommand = 3410;
 constexpr unsigned kToTableCommands[] = {40110, 40111, 40112};
 constexpr int kSpeechDelayMs = 100;

@@ -13,6 +13,7 @@
 #include "editctl/base/OmlTemplates.h"
 #include "editctl/base/OptionalLibraries.h"
 #include "editctl/base/StyleTags.h"
+#include "editctl/contextmenu/ContextMenu.h"
 #include "editctl/dialogs/PictureMonoConvertDialog.h"
 #include "editctl/dialogs/TableDialogHooks.h"
 #include "editctl/library/LibraryInitialize.h"
@@ -170,12 +171,22 @@ bool QuorletAttachAt(const fs::path& libraryFolder) {
   return true;
 }
 
+extern "C" int Qlt_Terminate() {
+  PhraseStore().Close();
+  try {
+    TheContextMenu().Terminate();
+  } catch (...) {
+    // The menu's recent list could not be saved: the menus are gone all the same.
+  }
+  return 1;
+}
+
 void QuorletDetach() {
   QuorletContext& c = Context();
   if (!c.attached) return;
   // Phrases changed since the last list closed are written now; a failed write is told
   // to the user while the interface still stands.
-  PhraseStore().Close();
+  Qlt_Terminate();
   TerminateSpeech();
   UnregisterEditControlClass();
   UnregisterMathViewClass();

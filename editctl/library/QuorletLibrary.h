@@ -43,6 +43,12 @@ bool QuorletAttachAt(const std::filesystem::path& libraryFolder);
 // The library's end; nothing when it was not attached.
 void QuorletDetach();
 
+extern "C" {
+// Ends the library's use by a host: the phrase store is closed (written when changed) and
+// the context menu's menus and items go (its recent list is saved). Always 1.
+int Qlt_Terminate();
+}
+
 // The word-division mark type of a stored value: a value above 7 that is the character
 // code of a decimal digit is that digit ("3" stored as 51 is 3).
 int WakachigakiTypeOfStoredValue(int stored);

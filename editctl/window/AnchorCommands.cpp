@@ -1,5 +1,5 @@
-// Caret jumps, HTML spans and anchors: QLM_MOVECARET, QLM_HTMLSPAN, QLM_LINK and
-// QLM_REMOVEANCHOR.
+// Caret jumps, HTML spans and anchors: QLM_MOVECARET, QLM_HTMLSPAN, QLM_LINK,
+// QLM_REMOVEANCHOR, and following links and going back from them.
 //
 // What must stay true:
 //  - every change of the document goes through the insertion core or the deletion, so it
@@ -22,6 +22,7 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/model/SpanData.h"
+#include "editctl/window/CaretInfo.h"
 #include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
@@ -36,6 +37,9 @@
 #include "platform/xml/DomError.h"
 
 namespace {
+
+// The places kept for going back from followed links: enough for a reader's detours.
+constexpr std::size_t kMaxLinkReturns = 32;
 
 CLineBlock* LineOf(const CCharNode* node) {
   return node != nullptr ? static_cast<CLineBlock*>(node->GetLineBlock()) : nullptr;
@@ -377,8 +381,14 @@ void CEditCtrl::FollowLink(CCharNode& link) {
   std::u16string_view name = href;
   if (!name.empty() && name.front() == u'#') name.remove_prefix(1);
   if (CCharNode* target = AnchorNamed(lines, name)) {
+    const NodePosition caret = PositionOf(caretNode);
+    const NodePosition anchor = PositionOf(anchorNode != nullptr ? anchorNode : caretNode);
+    if (caret.line >= 0 && anchor.line >= 0) {
+      if (linkReturns.size() >= kMaxLinkReturns) linkReturns.erase(linkReturns.begin());
+      linkReturns.push_back({caret.line, caret.index, anchor.line, anchor.index});
+    }
     SetSelection(target, target->GetNext(false, false), 0, 0);
-    Say(*this, EchoText::MovedToAnchor);
+    SayEcho(*this, MovedToAnchorText(name));
     return;
   }
   Say(*this, EchoText::NoAnchor);
@@ -393,6 +403,39 @@ void CEditCtrl::FollowLink(CCharNode& link) {
   std::memcpy(record.data(), &header, sizeof header);
   std::memcpy(record.data() + sizeof header, text.data(), text.size());
   SendMessageW(notifyWindow, WM_NOTIFY, QLN_ANCHORNOTFOUND, reinterpret_cast<LPARAM>(record.data()));
+}
+
+CCharNode* CEditCtrl::LinkAtCaret() const {
+  for (CCharNode* node = caretNode; node != nullptr; node = node->GetParentNode()) {
+    if (node->IsAnchor()) return node->SpanData()->GetValue("href") != nullptr ? node : nullptr;
+  }
+  return nullptr;
+}
+
+bool CEditCtrl::FollowLinkAtCaret() {
+  CCharNode* link = LinkAtCaret();
+  if (link == nullptr) {
+    Say(*this, EchoText::NoLink);
+    return false;
+  }
+  FollowLink(*link);
+  return true;
+}
+
+bool CEditCtrl::GoBackFromLink() {
+  while (!linkReturns.empty()) {
+    const LinkReturn place = linkReturns.back();
+    linkReturns.pop_back();
+    CCharNode* caret = GetNodeAt(place.caretLine, place.caretIndex);
+    CCharNode* anchor = GetNodeAt(place.anchorLine, place.anchorIndex);
+    // An edit since may have taken the place away: the one before it is tried.
+    if (caret == nullptr || anchor == nullptr) continue;
+    SetSelection(caret, anchor, 0, 0);
+    Say(*this, EchoText::MovedBack);
+    return true;
+  }
+  Say(*this, EchoText::NothingToGoBack);
+  return false;
 }
 
 bool CEditCtrl::GoToAnchor(std::u16string_view id) {

@@ -60,6 +60,8 @@ bool FillCaretInfo(const CEditCtrl& control, QLCARETINFO& info) {
   info.caretLine = at.line;
   info.caretLevel = caret->GetDisplayLevel();
   info.flagByte = (caret->flags & NF_ROWSTART) != 0 ? 1 : 0;
+  const auto* line = static_cast<const CLineBlock*>(caret->GetLineBlock());
+  info.caretPage = line != nullptr ? line->GetLayoutPage() + 1 : 0;
 
   const CCharNode* parent = caret->GetParentNode();
   std::uint32_t flags = 0;

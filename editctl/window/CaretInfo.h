@@ -26,6 +26,7 @@ struct QLCARETINFO {
   int anchorLine = 0;
   int anchorLevel = 0;
   std::uint8_t flagByte = 0;  // 1 when the caret node starts a wrapped row
+  int caretPage = 0;          // the page of the caret line as laid out, from 1; 0 unknown
   std::uint32_t flags = 0;    // QLCI_* bits
   // The DOM element of the node in hand, or null. A counted handle: it stays valid after
   // the node is edited or deleted, and the record releases it.

@@ -9,9 +9,10 @@
 // What must stay true:
 //  - a read-only control refuses every command and changes nothing;
 //  - every change of the document made here is one undo step;
-//  - commands whose parts are not built yet (clipboard, table editor, paint program,
-//    OCR, format removal, script style, context menu) answer as not served and change
-//    nothing: a cut without its copy would lose the user's text;
+//  - every command the context menu offers has a row here: an entry that does nothing
+//    once chosen is a dead end for a user who cannot see that nothing happened;
+//  - a cut deletes only what reached the clipboard: a cut without its copy would lose
+//    the user's text;
 //  - text the user typed into the candidate box never becomes part of a selection
 //    pattern or of markup source: it is bound as a quoted literal, or set as DOM text;
 //  - the switches a candidate insertion sets for itself (bold, italic, entity mode,
@@ -21,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "editctl/base/PaintTool.h"
+#include "editctl/contextmenu/ContextMenu.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/model/CharNode.h"
@@ -35,6 +38,7 @@
 #include "editctl/window/SpokenTexts.h"
 #include "platform/codetable/Glyphbank.h"
 #include "platform/text/Encoding.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Rect.h"
@@ -62,10 +66,15 @@ constexpr int kCmdTableHeader = 3412;
 constexpr int kCmdTableEditor = 3400;
 constexpr int kCmdLineStyleFirst = 7200;  // line styles, line and word tags (LineStyles.cpp)
 constexpr int kCmdLineStyleLast = 7300;
+constexpr int kCmdReloadContextMenu = 7100;
 constexpr int kCmdPictureSettings = 9100;
+constexpr int kCmdPaintTool = 9103;
+constexpr int kCmdChoosePaintTool = 9104;
 constexpr int kCmdGrayscale = 9107;
 constexpr int kCmdMonochrome = 9108;
 constexpr int kCmdVoiceSelect = 40013;
+constexpr int kCmdScriptMode = 40036;
+constexpr int kCmdClearFormats = static_cast<int>(kClearFormatsCommand);
 constexpr int kCmdTabLinesToTable = 40110;  // the popup itself: the editor form
 constexpr int kCmdTabLinesToEditorTable = 40111;
 constexpr int kCmdTabLinesToInLineTable = 40112;
@@ -155,6 +164,15 @@ bool ConvertCaretPicture(CEditCtrl& c, Convert convert) {
   if (c.caretNode != nullptr) c.caretNode->flags |= NF_MARK;
   c.NotifyParent(QLN_SELCHANGE);
   return true;
+}
+
+// The caret's raster picture opened in the user's paint tool. With Ctrl (and not Shift), or
+// while no tool is chosen yet, the user chooses one first; cancelling that does nothing.
+bool EditInPaintTool(CEditCtrl& c) {
+  if (CaretRasterPicture(c) == nullptr) return false;
+  const bool choose = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0;
+  if ((choose || !HasPaintTool()) && Qlt_SelectPaintTool(c.hwnd, nullptr) == 0) return false;
+  return c.EditPictureWithApplication();
 }
 
 // --- candidate box ---
@@ -287,7 +305,7 @@ struct ControlCommand {
 
 bool Relay(CEditCtrl& c, UINT message) { return c.SendMessage(message, 0, 0) != 0; }
 
-const std::array<ControlCommand, 21> kControlCommands{{
+const std::array<ControlCommand, 26> kControlCommands{{
     {kCmdUndo, kCmdUndo, Answer::Default, [](CEditCtrl& c, int) { return c.undoManager.Undo(); }},
     {kCmdClear, kCmdClear, Answer::Default, [](CEditCtrl& c, int) { return c.Delete(false, true, false); }},
     {kCmdRedo, kCmdRedo, Answer::Default, [](CEditCtrl& c, int) { return c.undoManager.Redo(); }},
@@ -299,8 +317,13 @@ const std::array<ControlCommand, 21> kControlCommands{{
     {kCmdTableHeader, kCmdTableHeader, Answer::Acted, [](CEditCtrl& c, int) { return c.ShowTableHeaderDialog(); }},
     {kRecognizeWithJapanese, kRecognizeFormulas, Answer::Default,
      [](CEditCtrl& c, int id) { return RecognizeAndPaste(c, id - kRecognizeWithJapanese + 1); }},
+    {kCmdReloadContextMenu, kCmdReloadContextMenu, Answer::Default,
+     [](CEditCtrl&, int) { return ReloadContextMenu(nullptr); }},
     {kCmdPictureSettings, kCmdPictureSettings, Answer::Default,
      [](CEditCtrl& c, int) { return c.EditPictureSettingsCommand(); }},
+    {kCmdPaintTool, kCmdPaintTool, Answer::Default, [](CEditCtrl& c, int) { return EditInPaintTool(c); }},
+    {kCmdChoosePaintTool, kCmdChoosePaintTool, Answer::Acted,
+     [](CEditCtrl& c, int) { return Qlt_SelectPaintTool(c.hwnd, nullptr) != 0; }},
     {kCmdGrayscale, kCmdGrayscale, Answer::Default,
      [](CEditCtrl& c, int) { return ConvertCaretPicture(c, [&c](CPictureData& p) { return p.ConvertToGrayscale(&c); }); }},
     {kCmdMonochrome, kCmdMonochrome, Answer::Default, [](CEditCtrl& c, int) {
@@ -312,6 +335,10 @@ const std::array<ControlCommand, 21> kControlCommands{{
        if (parent == nullptr) return false;
        return PostMessageW(parent, QLM_VOICESELECT, 0, reinterpret_cast<LPARAM>(kVoiceSelectText)) != FALSE;
      }},
+    {kCmdScriptMode, kCmdScriptMode, Answer::Acted, [](CEditCtrl& c, int) { return c.SetScriptStyle(-1); }},
+    // The formats to take away are asked in the format removal dialog.
+    {kCmdClearFormats, kCmdClearFormats, Answer::One,
+     [](CEditCtrl& c, int) { return c.RemoveFormats(0xFFFFFFFFu, 0xFFFFFFFFu) != 0; }},
     {kCmdTabLinesToTable, kCmdTabLinesToInLineTable, Answer::Acted,
      [](CEditCtrl& c, int id) { return c.ConvertTabLinesToTable(id != kCmdTabLinesToInLineTable); }},
     {kCmdRelayClear, kCmdRelayClear, Answer::Default, [](CEditCtrl& c, int) { return Relay(c, WM_CLEAR); }},

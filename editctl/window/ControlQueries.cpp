@@ -13,8 +13,10 @@
 
 #include "editctl/base/LibraryContext.h"
 #include "editctl/base/LibraryModes.h"
+#include "editctl/contextmenu/ContextMenu.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/NodeWriter.h"
+#include "editctl/markup/SpokenPhrases.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LinkKind.h"
@@ -22,6 +24,7 @@
 #include "editctl/render/PictureData.h"
 #include "editctl/tables/TabTableHitTest.h"
 #include "editctl/window/CaretInfo.h"
+#include "editctl/window/DocumentIO.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/EditProc.h"
 #include "editctl/window/PrivateMessages.h"
@@ -33,6 +36,7 @@
 #include "platform/win/VirtualKeys.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/DomError.h"
+#include "speech/ReadingExports.h"
 #include "speech/SpeechOutput.h"
 
 namespace {
@@ -435,7 +439,13 @@ LRESULT QuerySetPageFrame(CEditCtrl& c, WPARAM wParam, LPARAM) {
   } else {
     c.styleFlags &= ~static_cast<std::uint32_t>(QLS_NOPAGEFRAME);
   }
-  if (!c.UpdateLineStyleLabels()) c.Reformat(0, 1);
+  c.UpdateMargins();
+  if (!c.UpdateLineStyleLabels()) {
+    // The switch stayed: the menu is built again all the same, as the frame changed.
+    ReloadContextMenu(nullptr);
+    if (bShowLineStyleLabels) c.lines.RenumberStyles();
+    c.Reformat(0, 1);
+  }
   c.InvalidateRect(nullptr, true);
   return TRUE;
 }
@@ -518,6 +528,32 @@ LRESULT QueryGetLineMarkup(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
   const CLineBlock* line = index == -1 ? CaretLineOf(c) : (index >= 0 ? c.lines.GetItem(index) : nullptr);
   if (out == nullptr || line == nullptr) return FALSE;
   return Bool(WriteLineElement(*line, -1, -1, nullptr, out));
+}
+
+LRESULT QueryGetReadString(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  auto* markup = reinterpret_cast<xml::Node*>(wParam);
+  auto* text = reinterpret_cast<std::u16string*>(lParam);
+  const CLineBlock* first = c.lines.GetCount() > 0 ? c.lines.GetItem(0) : nullptr;
+  if ((markup == nullptr && text == nullptr) || first == nullptr) return FALSE;
+  try {
+    if (markup != nullptr) {
+      xml::Node p;
+      if (!WriteLineElement(*first, -1, -1, nullptr, &p)) return FALSE;
+      *markup = p.cloneNode(true);
+    }
+    if (text != nullptr) {
+      xml::Node reading;
+      xml::Node result;
+      if (WriteParagraphAttributes(*first, reading, xml::Document(), -1, -1, ParagraphReadingOptions()) != 0 ||
+          reading.isNull() || !OrvaneVXR_GetReadString(reading, &result, 1)) {
+        return FALSE;
+      }
+      *text = result.text();
+    }
+  } catch (const xml::DomError&) {
+    return FALSE;
+  }
+  return TRUE;
 }
 
 LRESULT QueryGetCaretLineMarkup(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
@@ -648,6 +684,56 @@ HRGN CEditCtrl::BuildMarkRegion(const MarkedRange& range) {
   const POINT origin = ViewOrigin();
   OffsetRgn(region, -origin.x, -origin.y);
   return region;
+}
+
+bool CEditCtrl::MarkReadRange(int kind) {
+  if (caretNode == nullptr || lines.GetCount() == 0) return false;
+  const CCharNode* from = nullptr;
+  const CCharNode* to = nullptr;  // the last node read
+  auto* line = static_cast<CLineBlock*>(caretNode->GetLineBlock());
+  switch (kind) {
+    case kRangeDocument:
+    case kRangeDocumentForReading:
+      from = lines.GetItem(0)->GetFirst();
+      to = lines.GetItem(lines.GetCount() - 1)->GetLast();
+      break;
+    case kRangeLine:
+    case kRangeLineFromCaret:
+      if (line == nullptr) return false;
+      from = kind == kRangeLine ? line->GetFirst() : caretNode;
+      to = line->GetLast();
+      break;
+    case kRangeRow:
+    case kRangeRowFromCaret:
+    case kRangeRowForReading: {
+      if (line == nullptr) return false;
+      const int row = line->GetRowOfNode(PositionOf(caretNode).index, true);
+      if (row < 0) return false;
+      from = kind == kRangeRowFromCaret ? caretNode : line->GetRowFirstNode(row);
+      to = line->GetRowLastNode(row);
+      break;
+    }
+    case kRangeSelection:
+      if (!HasSelection()) return false;
+      from = GetSelectionStart();
+      to = GetSelectionEnd()->GetPrev(true, true);
+      break;
+    default:
+      return false;
+  }
+  const NodePosition start = PositionOf(from);
+  const NodePosition end = PositionOf(to);
+  if (start.line < 0 || end.line < 0) return false;
+  MarkedRange range;
+  range.startLine = start.line;
+  range.startIndex = start.index;
+  range.endLine = end.line;
+  range.endIndex = end.index;
+  range.kept[0] = -1;  // no picture frame named
+  MarkedRange none;
+  none.startLine = none.startIndex = none.endLine = none.endIndex = -1;
+  SetMarkedRanges(range, none);
+  return markedRegions[0] != nullptr;
 }
 
 void CEditCtrl::SetMarkedRanges(const MarkedRange& first, const MarkedRange& second) {

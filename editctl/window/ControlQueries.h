@@ -55,6 +55,10 @@ LRESULT QueryCanPaste(CEditCtrl& c, WPARAM wParam, LPARAM lParam);
 // The markup getters store a `p` element in the xml::Node at lParam (a handle: the
 // caller's copy keeps the element and its document alive); FALSE leaves it untouched.
 LRESULT QueryGetLineMarkup(CEditCtrl& c, WPARAM wParam, LPARAM lParam);
+// QLM_GETREADSTRING: the first line as a `p` (a deep copy) in the xml::Node at wParam
+// and its reading text in the std::u16string at lParam, each when not null; FALSE when
+// both are null, the document has no line or the writing or reading fails.
+LRESULT QueryGetReadString(CEditCtrl& c, WPARAM wParam, LPARAM lParam);
 LRESULT QueryGetCaretLineMarkup(CEditCtrl& c, WPARAM wParam, LPARAM lParam);
 LRESULT QueryGetCaretLineMarkupEx(CEditCtrl& c, WPARAM wParam, LPARAM lParam);
 LRESULT QuerySetUnderline(CEditCtrl& c, WPARAM wParam, LPARAM lParam);

@@ -29,7 +29,7 @@ struct EchoEntry {
   std::u16string_view english;
 };
 
-constexpr std::array<EchoEntry, 44> kEchoEntries{{
+constexpr std::array<EchoEntry, 47> kEchoEntries{{
     {&QRDSTR_Enter, u"改行", u"new line"},
     {nullptr, u"折り返し", u"line wrap"},
     {&QRDSTR_ReadNewPage, u"改ページ", u"page break"},
@@ -69,6 +69,9 @@ constexpr std::array<EchoEntry, 44> kEchoEntries{{
     {nullptr, u"アンカーを解除しました", u"anchor removed"},
     {nullptr, u"アンカーがありません", u"no anchor"},
     {nullptr, u"アンカーへ移動しました", u"moved to the anchor"},
+    {nullptr, u"ここにリンクはありません", u"no link here"},
+    {nullptr, u"リンク元へ戻りました", u"moved back to the link"},
+    {nullptr, u"戻るリンク元はありません", u"no link to go back to"},
     {nullptr, u"グループボックスを設定しました", u"group box made"},
     {nullptr, u"グループボックスを解除しました", u"group box removed"},
     {nullptr, u"グループボックスのスタイルを変更しました", u"group box style changed"},
@@ -132,6 +135,12 @@ std::u16string ScriptStyleChangeText(ScriptSide side, bool secondLevel) {
   }
   return std::u16string(left ? u"left " : u"right ") + (upper ? u"superscript" : u"subscript") + u" changed to " +
          (secondLevel ? u"second-level script" : u"standard script");
+}
+
+std::u16string MovedToAnchorText(std::u16string_view id) {
+  if (id.empty()) return EchoWord(EchoText::MovedToAnchor);
+  if (IsJapaneseThreadLocale()) return u"アンカー " + std::u16string(id) + u" へ移動しました";
+  return u"moved to anchor " + std::u16string(id);
 }
 
 std::u16string EchoWithReading(EchoText word, std::u16string_view reading) {

@@ -59,6 +59,9 @@ enum class EchoText : std::uint8_t {
   AnchorRemoved,
   NoAnchor,        // no anchor at the caret, or a link's target is not in the document
   MovedToAnchor,   // a link followed to its anchor in the document
+  NoLink,          // no link at the caret to follow
+  MovedBack,       // back at the place a link was followed from
+  NothingToGoBack, // no followed link left to go back from
   GroupBoxMade,    // the selected lines framed as a group box
   GroupBoxRemoved,
   GroupStyleChanged,
@@ -75,6 +78,9 @@ enum class ScriptSide : std::uint8_t { LeftLower, LeftUpper, RightLower, RightUp
 // What a script switched to its second level (or back to the standard one) is said as, in the
 // interface's language.
 std::u16string ScriptStyleChangeText(ScriptSide side, bool secondLevel);
+
+// What a link followed to the anchor named id is said as: "moved to anchor id".
+std::u16string MovedToAnchorText(std::u16string_view id);
 
 // Joins an echo word and a reading with one blank, leaving out an empty part; the word
 // goes first or last as the word says (Deleted, Undone, Redone first; Selected and

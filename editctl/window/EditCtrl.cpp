@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "editctl/contextmenu/ContextMenu.h"
+#include "editctl/markup/TableReading.h"
 #include "editctl/model/ModelServices.h"
 #include "editctl/render/FontFaces.h"
 #include "editctl/window/AccessibleText.h"
@@ -115,9 +117,40 @@ bool CEditCtrl::UpdateLineStyleLabels() {
   const bool show = (styleFlags & QLS_NOPAGEFRAME) != 0 && (styleFlags & QLS_LINESTYLELABELS) != 0;
   if (show == bShowLineStyleLabels) return false;
   bShowLineStyleLabels = show;
+  // A table draws its cells' line styles by the switch: its picture is drawn again.
+  RebuildTablePictures();
+  // The context menu offers the line styles only while their labels are shown.
+  ReloadContextMenu(nullptr);
+  if (show) lines.RenumberStyles();
   Reformat(0, 1);
   InvalidateRect(nullptr, true);
   return true;
+}
+
+namespace {
+
+void RebuildTablePicturesIn(CCharNodes& sequence, const TableReadingHooks& hooks) {
+  for (int i = 0; i < sequence.GetCount(); ++i) {
+    CCharNode* node = sequence.GetItem(i);
+    if (node->HasTable()) {
+      if (std::unique_ptr<IPictureData> picture = hooks.drawTable(node->TableData()->element)) {
+        node->SetPicture(std::move(picture));
+      }
+    }
+    for (int k = 0; k < node->links.GetCount(); ++k) RebuildTablePicturesIn(*node->links.GetItem(k), hooks);
+  }
+}
+
+}  // namespace
+
+void CEditCtrl::RebuildTablePictures() {
+  const TableReadingHooks& hooks = GetTableReadingHooks();
+  if (!hooks.drawTable) return;
+  for (int l = 0; l < lines.GetCount(); ++l) {
+    CLineBlock* line = lines.GetItem(l);
+    RebuildTablePicturesIn(*line, hooks);
+    line->MarkChanged();
+  }
 }
 
 bool CEditCtrl::IsItalicInput() const {

@@ -101,9 +101,14 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // stands, to the plug-in's MoveCursor entry; true when the entry took it. False
   // without an entry or a caret.
   bool BuildCaretLineXml();
-  // Brings the library-wide line-style-label switch up to date from the style flags;
-  // relays out and repaints when it changed. True when it changed.
+  // Brings the library-wide line-style-label switch up to date from the style flags
+  // (labels only in the plain display with the labels' style). When it changed: the
+  // tables' pictures are drawn again, the context menu is built again (its line-style
+  // entries follow the switch), the line styles renumbered when labels are now shown, and
+  // the lines relaid out and repainted. True when it changed.
   bool UpdateLineStyleLabels();
+  // Every table node's picture drawn again from its table element.
+  void RebuildTablePictures();
   bool IsItalicInput() const;
   bool IsBoldInput() const;
 
@@ -471,6 +476,11 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // A first range whose first kept value is not negative names the frame its start
   // node's animated or layered picture shows while the regions are built.
   void SetMarkedRanges(const MarkedRange& first, const MarkedRange& second);
+  // QLM_MARKREADRANGE: the range the host reads aloud (a DocumentRange kind: the document,
+  // the caret's line or row, from the caret on, or the selection) becomes the first
+  // marked range, so that the reading highlight shows what is read. False when the range
+  // is empty or has no place in the lines.
+  bool MarkReadRange(int kind);
   // The region of a range in client coordinates, from its start node's rectangle to its
   // end node; null when the start names no node. The caller owns it.
   HRGN BuildMarkRegion(const MarkedRange& range);
@@ -633,6 +643,11 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   HWND PictureOwnerWindow() const override { return hwnd; }
   void PictureChanged(CPictureData& picture, std::unique_ptr<CPictureData> previous) override;
 
+  // The selected picture edited in the user's picture editor (the paint tool of
+  // PaintTool.h; PictureEditing.cpp). False, nothing done, when no editor is
+  // set or no picture is selected; true once it ran, whatever the editor did.
+  bool EditPictureWithApplication();
+
   // QLM_COPYASPICTURE (PictureCopy.cpp): the selection on the clipboard as one picture,
   // black on white at twice the font size (fine: drawn at four times and halved), cropped
   // to its ink. width: the page display's layout width in screen pixels (0: the page's
@@ -658,8 +673,18 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool EditAnchor(CCharNode& anchor);
   bool MakeAnchor();
   // Ctrl+click on an anchor with a target: a web or mail link opens on the desktop; the
-  // anchor of that name in the document is selected, or the parent told it is missing.
+  // anchor of that name in the document is selected ("moved to anchor …" said, the place
+  // left kept for GoBackFromLink), or the parent told it is missing.
   void FollowLink(CCharNode& link);
+  // QLM_FOLLOWLINK, and Enter on a link's text: follows the link the caret is on or in.
+  // False, said, when there is none there.
+  bool FollowLinkAtCaret();
+  // The link anchor (an anchor with a target) the caret stands on or in; null when none.
+  CCharNode* LinkAtCaret() const;
+  // QLM_LINKBACK: the place the last followed link was left from, selected again as it
+  // was, and said. False, said, when no followed link is left to go back to (or its place
+  // is gone with an edit).
+  bool GoBackFromLink();
   // QLM_GOTOANCHOR: selects the anchor with this id, from it to the node after it; false,
   // the caret staying, when the document has none.
   bool GoToAnchor(std::u16string_view id);
@@ -817,6 +842,12 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   bool optionFlag = true;
   bool readOnMove = false;  // the readings after a move (Home, the delayed reading) say bold and italic first
   bool selectOnJump = false;
+  // The places links were followed from, the last one last (FollowLink, GoBackFromLink):
+  // the caret's and the anchor's line and flat position.
+  struct LinkReturn {
+    int caretLine, caretIndex, anchorLine, anchorIndex;
+  };
+  std::vector<LinkReturn> linkReturns;
   bool userFlag = false;
   std::uint16_t keyWord = 0;
   bool keyFlag = false;
@@ -939,10 +970,6 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // The settings dialog on the selected picture (not one that shows a table); an OK that
   // changed it is one undo step. False when no picture is selected.
   bool EditSelectedPictureSettings();
-  // The selected picture edited in the user's picture editor ([Settings] PictureEditor of
-  // the library's settings; PictureEditing.cpp). False, nothing done, when no editor is
-  // set or no picture is selected; true once it ran, whatever the editor did.
-  bool EditPictureWithApplication();
   // Fills in the working of the written long division node is or lies in, as one undo
   // step. False when there is none or its operands are not usable.
   bool CompleteLongDivisionAt(CCharNode* node);

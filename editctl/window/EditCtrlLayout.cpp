@@ -859,6 +859,8 @@ int CEditCtrl::UpdateScrollInfo() {
   }
 
   SetSelection(caretNode, anchorNode, 0, 0);
+  // The marks of the reading highlight follow the lines to where they now stand.
+  if (highlightMode && speechEcho) SetMarkedRanges(markedRanges[0], markedRanges[1]);
   if (rangeChanged && !sizeChanged) InvalidateRect(nullptr, false);
   return IsRectEmpty(&client) ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 
 #include "editctl/base/LibraryModes.h"
 #include "editctl/base/ResourceStrings.h"
+#include "editctl/contextmenu/ContextMenu.h"
 #include "editctl/markup/LineBodyIO.h"
 #include "editctl/markup/SpokenPhrases.h"
 #include "editctl/model/CharNode.h"
@@ -715,6 +716,11 @@ void CEditCtrl::OnReadTimer(UINT_PTR) {
 LRESULT CEditCtrl::OnSysKeyDown(WPARAM wParam, LPARAM lParam) {
   if (wParam >= VK_LEFT && wParam <= VK_DOWN) {
     PostMessage(WM_KEYDOWN, wParam, lParam);
+    return 0;
+  }
+  // Alt+Delete: the context menu's "Clear Formats and Styles", whose key it shows.
+  if (wParam == VK_DELETE) {
+    OnCommand(kClearFormatsCommand, 0, nullptr);
     return 0;
   }
   return DefWindowProcW(hwnd, WM_SYSKEYDOWN, wParam, lParam);

@@ -104,7 +104,16 @@ std::vector<int> LinkOrder(const CCharNode* node) {
 }  // namespace
 
 LRESULT CEditCtrl::OnEnterKey(bool ctrl, bool shift) {
-  if ((styleFlags & QLS_READONLY) != 0 || caretNode == nullptr) return 0;
+  if (caretNode == nullptr) return 0;
+  // Enter on a link's text, or on a link selected whole, follows the link, as a browser's
+  // Enter does (also in a read-only document); before a link it breaks the line as ever.
+  if (!ctrl && !shift) {
+    if (CCharNode* link = LinkAtCaret(); link != nullptr && (link != caretNode || anchorNode == link->GetNext(false, false))) {
+      FollowLink(*link);
+      return 0;
+    }
+  }
+  if ((styleFlags & QLS_READONLY) != 0) return 0;
   CCharNode* c = caretNode;
   CCharNode* parent = c->GetParentNode();
   if (InReading(c)) {

@@ -30,8 +30,6 @@
 
 namespace {
 
-DWORD libraryCaretWidth = 2;
-
 template <typename T>
 T* Ptr(std::uintptr_t value) {
   return reinterpret_cast<T*>(value);
@@ -83,11 +81,9 @@ LRESULT OnKillFocus(CEditCtrl& c, WPARAM wParam, LPARAM) {
   return 0;
 }
 
-LRESULT OnWinIniChange(CEditCtrl&, WPARAM wParam, LPARAM) {
-  if (wParam == SPI_SETCARETWIDTH) {
-    DWORD width = 0;
-    if (SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &width, 0) != 0) libraryCaretWidth = width;
-  }
+// The caret is made again in the system's new width where it stands.
+LRESULT OnWinIniChange(CEditCtrl& c, WPARAM wParam, LPARAM) {
+  if (wParam == SPI_SETCARETWIDTH && c.caretNode != nullptr) c.SetSelection(c.caretNode, c.anchorNode, 0, 1);
   return 0;
 }
 
@@ -386,9 +382,21 @@ LRESULT OnSetHighlightLevel(CEditCtrl& c, WPARAM wParam, LPARAM) {
   c.InvalidateRect(nullptr, true);
   return 0;
 }
+// The labels' style bit set or cleared; the switch follows the style (shown only in the
+// plain display).
 LRESULT OnSetLineStyleLabels(CEditCtrl& c, WPARAM wParam, LPARAM) {
-  bShowLineStyleLabels = wParam != 0;
-  c.Reformat(0, 1);
+  // Only the labels' bit changes: the control's other flags (the page frame among them,
+  // which QLM_SETPAGEFRAME keeps in the control alone) stay as they are.
+  const auto labels = [wParam](std::uint32_t style) {
+    return wParam != 0 ? style | QLS_LINESTYLELABELS : style & ~static_cast<std::uint32_t>(QLS_LINESTYLELABELS);
+  };
+  const std::uint32_t flags = labels(c.styleFlags);
+  if (c.hwnd != nullptr) {
+    SetWindowLongPtrW(c.hwnd, GWL_STYLE,
+                      static_cast<LONG_PTR>(labels(static_cast<std::uint32_t>(GetWindowLongPtrW(c.hwnd, GWL_STYLE)))));
+  }
+  c.styleFlags = flags;
+  c.UpdateLineStyleLabels();
   return 0;
 }
 LRESULT OnGetLineStyleLabels(CEditCtrl&, WPARAM, LPARAM) { return Bool(bShowLineStyleLabels); }
@@ -765,7 +773,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_COMBINEPHRASE, EditMessageKind::Private, "QLM_COMBINEPHRASE", "ignored", "nonzero: repaint after a change", "BOOL", OnCombinePhrase},
     {QLM_ISINPHRASE, EditMessageKind::Private, "QLM_ISINPHRASE", "0", "0", "BOOL", QueryIsInPhrase},
     {QLM_SPEAKCARETCHAR, EditMessageKind::Private, "QLM_SPEAKCARETCHAR", "0", "0", "TRUE", OnSpeakCaretChar},
-    {QLM_GETREADSTRING, EditMessageKind::Private, "QLM_GETREADSTRING", "out node or NULL", "out BSTR or NULL", "BOOL", nullptr},
+    {QLM_GETREADSTRING, EditMessageKind::Private, "QLM_GETREADSTRING", "out xml::Node* or NULL", "out std::u16string* or NULL", "BOOL", QueryGetReadString},
     {QLM_PHRASELIST, EditMessageKind::Private, "QLM_PHRASELIST", "0", "0", "BOOL: a phrase was inserted", OnPhraseList},
     {QLM_REGISTERPHRASE, EditMessageKind::Private, "QLM_REGISTERPHRASE", "0", "0", "BOOL: the selection was stored as a phrase", OnRegisterPhrase},
     {QLM_OMLXUPDATE, EditMessageKind::Private, "QLM_OMLXUPDATE", "0", "pointer", "0", Zero},
@@ -785,6 +793,9 @@ constexpr EditMessageRow kRows[] = {
     {QLM_SETSELRANGE, EditMessageKind::Private, "QLM_SETSELRANGE", "0", "QLSELRANGE*", "BOOL", QuerySetSelRange},
     {QLM_GETRECOVERYPATH, EditMessageKind::Private, "QLM_GETRECOVERYPATH", "buffer size", "char* buffer", "length, 0 when none", QueryGetRecoveryPath},
     {QLM_WRITERECOVERYCOPY, EditMessageKind::Private, "QLM_WRITERECOVERYCOPY", "buffer size", "char* buffer", "length, 0 when none", QueryWriteRecoveryCopy},
+    {QLM_FOLLOWLINK, EditMessageKind::Private, "QLM_FOLLOWLINK", "0", "0", "BOOL", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return Bool(c.FollowLinkAtCaret()); }},
+    {QLM_LINKBACK, EditMessageKind::Private, "QLM_LINKBACK", "0", "0", "BOOL", [](CEditCtrl& c, WPARAM, LPARAM) -> LRESULT { return Bool(c.GoBackFromLink()); }},
+    {QLM_MARKREADRANGE, EditMessageKind::Private, "QLM_MARKREADRANGE", "range kind (DocumentRange)", "0", "BOOL", [](CEditCtrl& c, WPARAM w, LPARAM) -> LRESULT { return Bool(c.MarkReadRange(static_cast<int>(w))); }},
     {QLM_GETINSTANCE, EditMessageKind::Private, "QLM_GETINSTANCE", "0", "0", "HINSTANCE", OnGetInstance},
     // --- notification codes ---
     {0x0100, EditMessageKind::Notification, "EN_SETFOCUS", "NotifyParent", "", "", nullptr},
@@ -845,4 +856,7 @@ const EditMessageRow* FindEditNotification(UINT code) {
   return nullptr;
 }
 
-DWORD EditCaretWidth() { return libraryCaretWidth; }
+DWORD EditCaretWidth() {
+  DWORD width = 0;
+  return SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &width, 0) != 0 && width > 0 ? width : 1;
+}

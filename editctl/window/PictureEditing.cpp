@@ -1,7 +1,7 @@
 // Editing a selected picture in the user's own picture editor.
 //
 // The program that runs is the one the user named in the library's settings
-// ([Settings] PictureEditor); nothing in a document (a picture's description or
+// ([Settings] PictureEditor, PaintTool.h); nothing in a document (a picture's description or
 // metadata) ever chooses it. The picture's bytes are written to a file in a private
 // folder made for this one edit (mode 0700, removed afterwards whatever happens), the
 // editor gets that file's path as its only argument (no shell sees it), and the control
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "editctl/base/FrameUi.h"
+#include "editctl/base/PaintTool.h"
 #include "editctl/base/UiLanguage.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/render/PictureData.h"
@@ -38,7 +39,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char16_t kEditorSection[] = u"Settings";
-constexpr char16_t kEditorKey[] = u"PictureEditor";
 constexpr char16_t kTimeLimitKey[] = u"PictureEditorTimeLimit";
 constexpr int kDefaultTimeLimitSeconds = 600;
 
@@ -110,14 +110,10 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string PictureEditorSetting() {
-  return text::Utf16ToUtf8(FrameUi().profile.GetProfileString(kEditorSection, kEditorKey, u""));
-}
-
 }  // namespace
 
 bool CEditCtrl::EditPictureWithApplication() {
-  const std::string editor = PictureEditorSetting();
+  const std::string editor = PaintToolPath();
   if (editor.empty() || (styleFlags & QLS_READONLY) != 0) return false;
   CCharNode* node = SelectedPictureNode();
   if (node == nullptr || !resizeHandles.IsVisible() || node->HasTable()) return false;

@@ -191,6 +191,13 @@ inline constexpr UINT QLM_WRITERECOVERYCOPY = WM_USER + 3116;  // 4140
 // with the document set; FALSE for a first line past the last or a failed write. What a
 // reading of the whole document a part at a time asks for.
 inline constexpr UINT QLM_GETLINESDOCUMENT = WM_USER + 3117;  // 4141
+// Follows the link the caret stands on or in (as Enter on its text does); BOOL.
+inline constexpr UINT QLM_FOLLOWLINK = WM_USER + 3118;  // 4142
+// Back to where the last followed link was left from; BOOL.
+inline constexpr UINT QLM_LINKBACK = WM_USER + 3119;  // 4143
+// wParam a range kind of QLM_GETRANGEDOCUMENT that the host reads aloud: it becomes the
+// first marked range, shown while the reading highlight is on; BOOL.
+inline constexpr UINT QLM_MARKREADRANGE = WM_USER + 3120;  // 4144
 inline constexpr UINT QLM_GETINSTANCE = WM_USER + 9999;  // 11023
 
 // Sent by the control to its parent, never handled by it.

@@ -227,7 +227,7 @@ TEST_F(InterfaceLanguageTest, TheJapaneseInterfaceNamesItsWidgetsInJapanese) {
   ClearSpoken();
   Run(ID_SPEAK_CARET_POSITION);
   ASSERT_FALSE(Spoken().empty());
-  EXPECT_EQ(Spoken().back(), "1行,1文字目");
+  EXPECT_EQ(Spoken().back(), "1行,1文字目,1ページ");
 }
 
 }  // namespace

@@ -330,7 +330,7 @@ TEST_P(SpokenEchoTest, CaretPositionIsSaidInTheInterfaceLanguage) {
   StartOn();
   AfterKey(Qt::Key_Down);
   AfterKey(Qt::Key_Right);
-  EXPECT_EQ(AfterKey(Qt::Key_F1, Qt::ControlModifier), Words({{"2行,2文字目", "line 2, character 2"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_F1, Qt::ControlModifier), Words({{"2行,2文字目,1ページ", "line 2, character 2, page 1"}}));
 }
 
 // Styles, alignments and Select All change what is seen: the user hears what they did.

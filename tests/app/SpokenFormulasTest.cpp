@@ -162,7 +162,7 @@ int CaretLineNumber(const std::string& utterance) {
   static const QRegularExpression english(QStringLiteral("\\b(?:line|ln)\\s*(\\d+)"),
                                           QRegularExpression::CaseInsensitiveOption);
   const QString text = QString::fromStdString(utterance);
-  if (text.size() > 40) return 0;
+  if (text.size() > 50) return 0;
   QRegularExpressionMatch match = japanese.match(text);
   if (!match.hasMatch()) match = english.match(text);
   return match.hasMatch() ? match.captured(1).toInt() : 0;

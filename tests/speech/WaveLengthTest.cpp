@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +98,25 @@ TEST(WaveLength, SpeechWrittenByEspeak) {
   EXPECT_LT(seconds, 5.0);
   EXPECT_NEAR(seconds, expected, 1e-9);
   fs::remove_all(folder);
+}
+
+// The word-separation marks hosts bind by name: the two marks as wide and narrow texts,
+// the sounds' texts null.
+TEST(WaveLength, WordSeparationMarksAreExportedByName) {
+  const auto symbol = [](const char* name) -> void* { return dlsym(RTLD_DEFAULT, name); };
+  for (const char* name : {"szWakachigakiChar01W", "szWakachigakiChar02W", "szWakachigakiChar01A",
+                           "szWakachigakiChar02A", "szWakachigakiAram01A", "szWakachigakiAram02A",
+                           "szWakachigakiAram01W", "szWakachigakiAram02W"}) {
+    EXPECT_NE(symbol(name), nullptr) << name;
+  }
+  EXPECT_EQ(std::u16string(szWakachigakiChar01W), u"\u29F8");
+  EXPECT_EQ(std::u16string(szWakachigakiChar02W), u"\u2AFD");
+  EXPECT_EQ(std::string(szWakachigakiChar01A), "\u29F8");  // UTF-8, as every narrow text
+  EXPECT_EQ(std::string(szWakachigakiChar02A), "\u2AFD");
+  EXPECT_EQ(szWakachigakiAram01A, nullptr);
+  EXPECT_EQ(szWakachigakiAram02A, nullptr);
+  EXPECT_EQ(szWakachigakiAram01W, nullptr);
+  EXPECT_EQ(szWakachigakiAram02W, nullptr);
 }
 
 }  // namespace

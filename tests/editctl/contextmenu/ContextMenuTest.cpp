@@ -401,6 +401,41 @@ TEST_F(ContextMenuTest, LineStylesShownFillTheStyleMenuFromTheTagTables) {
   fs::remove(file);
 }
 
+// The library's menu is built again whenever the line-style labels come or go: a control
+// made with the labels' style, the page frame shown and hidden, the labels' message.
+TEST_F(ContextMenuTest, TheLabelSwitchAndThePageFrameBuildTheMenuAgain) {
+  const fs::path file = fs::temp_directory_path() / "sayvane-contextmenu-reload-TagInfo.txt";
+  std::ofstream(file, std::ios::binary) << EmbeddedStyleTagFile(true);
+  FreeStyleTagTables();
+  LoadStyleTagTables(file);
+  const bool shown = bShowLineStyleLabels;
+  bShowLineStyleLabels = false;
+  Use(kEnglish, false);
+  std::swap(TheContextMenu(), menu_);
+  const auto lineStyles = [] {
+    ui::Menu* code = TheContextMenu().GetCodeMenu();
+    return code != nullptr && code->FindById(static_cast<int>(kClearLineStyleCommand)) != nullptr;
+  };
+  EXPECT_FALSE(lineStyles());
+  CreateControl(QLS_NOPAGEFRAME | QLS_LINESTYLELABELS);
+  EXPECT_TRUE(bShowLineStyleLabels);
+  EXPECT_TRUE(lineStyles());
+  SendMessageW(control_, QLM_SETPAGEFRAME, TRUE, 0);
+  EXPECT_FALSE(bShowLineStyleLabels);
+  EXPECT_FALSE(lineStyles());
+  SendMessageW(control_, QLM_SETPAGEFRAME, FALSE, 0);
+  EXPECT_TRUE(lineStyles());
+  SendMessageW(control_, QLM_SETLINESTYLELABELS, FALSE, 0);
+  EXPECT_FALSE(lineStyles());
+  EXPECT_EQ(SendMessageW(control_, QLM_GETLINESTYLELABELS, 0, 0), FALSE);
+  SendMessageW(control_, QLM_SETLINESTYLELABELS, TRUE, 0);
+  EXPECT_TRUE(lineStyles());
+  std::swap(TheContextMenu(), menu_);
+  bShowLineStyleLabels = shown;
+  FreeStyleTagTables();
+  fs::remove(file);
+}
+
 // A user's description: entries marked `voice` are gone before building, `hide` skips an
 // entry with its content; a file without menu 110 gives no menus.
 TEST_F(ContextMenuTest, DescriptionFileDropsVoiceAndHiddenEntries) {

@@ -13,10 +13,12 @@
 #include "editctl/base/OmlTemplates.h"
 #include "editctl/base/OptionalLibraries.h"
 #include "editctl/base/UiLanguage.h"
+#include "editctl/contextmenu/ContextMenu.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
 #include "editctl/library/LibraryInitialize.h"
 #include "editctl/library/QuorletLibrary.h"
 #include "editctl/markup/TableReading.h"
+#include "editctl/phrases/PhraseStore.h"
 #include "editctl/render/NodeLayout.h"
 #include "editctl/render/RenderColors.h"
 #include "editctl/window/EditProc.h"
@@ -148,6 +150,20 @@ TEST(LibraryStart, FirstStartWritesEveryDataFileAndTheNextLoadsWithoutRebuilding
   EXPECT_EQ(Count(Load(host / "CodeMenu.tbl"), "/menulist/group[@name='単位']"), 1u);
   host.Detach();
   EXPECT_EQ(Qlt_Initialize(), kQltInitializeFailed) << "not attached";
+}
+
+// A host ending its use of the library: the context menu's menus go and the phrases are
+// closed, the library staying attached.
+TEST(LibraryStart, TerminateEndsTheMenusAndThePhraseStore) {
+  Host host("terminate");
+  ASSERT_TRUE(host.Attach());
+  ASSERT_EQ(Qlt_Initialize(), kQltInitialized);
+  ASSERT_NE(TheContextMenu().GetCodeMenu(), nullptr);
+  ASSERT_TRUE(PhraseStore().IsLoaded() || PhraseStore().Load());
+  EXPECT_EQ(Qlt_Terminate(), 1);
+  EXPECT_EQ(TheContextMenu().GetCodeMenu(), nullptr);
+  EXPECT_FALSE(PhraseStore().IsLoaded());
+  EXPECT_EQ(Qlt_Terminate(), 1);
 }
 
 TEST(LibraryStart, DamagedExtraEntityTableIsShownAndTheHostDecides) {

@@ -370,7 +370,7 @@ TEST_F(SpokenLinkCommands, EachOutcomeIsSaidOnceInTheInterfaceLanguage) {
        "mutual link made"},
       {"link edited", "<p>a<a id=\"one\">b</a></p>", 0, 2, 2, QLM_LINK, 0, url, "リンクを設定しました", "link set"},
       {"jump", "<p>a<a href=\"#top\">b</a></p><p><a id=\"top\">c</a></p>", 0, 1, 1, kFollow, 0, {},
-       "アンカーへ移動しました", "moved to the anchor"},
+       "アンカー top へ移動しました", "moved to anchor top"},
       {"jump nowhere", "<p>a<a href=\"#gone\">b</a></p>", 0, 1, 1, kFollow, 0, {}, "アンカーがありません", "no anchor"},
       {"go to an anchor", "<p>ab</p><p>c<a id=\"top\">d</a></p>", 0, 1, 1, QLM_GOTOANCHOR, 0, {},
        "アンカーへ移動しました", "moved to the anchor"},
@@ -397,6 +397,36 @@ TEST_F(SpokenLinkCommands, EachOutcomeIsSaidOnceInTheInterfaceLanguage) {
       EXPECT_EQ(speech_test::Said(), std::vector<std::string>{japanese ? k.japanese : k.english});
     }
   }
+}
+
+// Enter on a link's text follows it; the place left is kept, and going back selects it
+// again; each step is said. With nothing to follow or to go back to the user hears so, and
+// Enter before a link breaks the line as ever.
+TEST_F(SpokenLinkCommands, EnterFollowsALinkAndGoingBackReturns) {
+  SetJapaneseUiOverride(false);
+  Load("<p>a<a href=\"#top\">b</a>c</p><p>d<a id=\"top\">e</a></p>");
+  const std::string before = Document();
+  c_->SetSelection(Node(0, 2), Node(0, 2), 0, 1);  // on the link's b
+  speech_test::Said();
+  SendMessageW(control_, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{"moved to anchor top"});
+  EXPECT_EQ(c_->caretNode, Node(1, 1));
+  EXPECT_EQ(SendMessageW(control_, QLM_LINKBACK, 0, 0), TRUE);
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{"moved back to the link"});
+  EXPECT_EQ(c_->caretNode, Node(0, 2));
+  EXPECT_EQ(SendMessageW(control_, QLM_LINKBACK, 0, 0), FALSE);
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{"no link to go back to"});
+  EXPECT_EQ(SendMessageW(control_, QLM_FOLLOWLINK, 0, 0), TRUE);
+  EXPECT_EQ(c_->caretNode, Node(1, 1));
+  speech_test::Said();
+  c_->SetSelection(Node(1, 0), Node(1, 0), 0, 1);
+  EXPECT_EQ(SendMessageW(control_, QLM_FOLLOWLINK, 0, 0), FALSE);
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{"no link here"});
+  EXPECT_EQ(Document(), before);
+  // Before the link Enter breaks the line.
+  c_->SetSelection(Node(0, 1), Node(0, 1), 0, 1);
+  SendMessageW(control_, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(c_->lines.GetCount(), 3);
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 // of our own; the box is stood in for by a plain window holding the entry's text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "editctl/base/Base64.h"
+#include "editctl/base/FrameUi.h"
+#include "editctl/base/PaintTool.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
 #include "editctl/markup/TableReading.h"
 #include "editctl/render/PictureData.h"
@@ -19,6 +23,7 @@
 #include "platform/imagekit/ImageKit.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/DialogPresenter.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "platform/win/Focus.h"
 #include "speech/ReadSettingCommands.h"
@@ -137,13 +142,15 @@ TEST_F(ControlCommandsTest, CommandsWithNothingToActOnChangeNothing) {
   Load("<p>abcd</p>" + TabTableParagraph());
   c_->SetSelection(Node(1, 2), Node(1, 2), 0, 0);
   const std::string before = Document();
-  // Commands that have nothing to act on at a caret in a tab table (script style, format
-  // removal, clearing an unstyled line) or that other windows carry out (context menu,
-  // paint program, OCR), and an id nobody knows.
-  for (int id : {7100, 7200, 9103, 9104, 11001, 40036, 40100, 12345}) {
+  // Commands that have nothing to act on at a caret in a tab table (script style, clearing
+  // an unstyled line, a picture for the paint tool) or that change no document (the
+  // context menu built again), OCR without a program, and an id nobody knows.
+  for (int id : {7100, 7200, 9103, 11001, 40036, 12345}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(Command(id), 0);
   }
+  // Clearing formats answers 1 as its menu entry does, even with nothing selected to clear.
+  EXPECT_EQ(Command(40100), 1);
   EXPECT_EQ(Document(), before);
   EXPECT_FALSE(c_->undoManager.CanUndo());
 }
@@ -162,8 +169,8 @@ TEST_F(ControlCommandsTest, HostCommandsOutsideTheListAreRefusedUnsent) {
   const std::string before = Document();
   rec().log.clear();
   for (int id : {9105, 771, 57635, 3401, 0}) EXPECT_EQ(Exec(id), FALSE) << id;
-  // Listed, but no command of the control answers them.
-  for (int id : {9102, 9110, 9111, 9103, 9104}) EXPECT_EQ(Exec(id), FALSE) << id;
+  // Listed, but no command of the control answers them; the paint tool finds no picture.
+  for (int id : {9102, 9110, 9111, 9103}) EXPECT_EQ(Exec(id), FALSE) << id;
   EXPECT_EQ(Document(), before);
   EXPECT_TRUE(rec().Of(WM_COMMAND).empty());
 }
@@ -312,6 +319,83 @@ TEST_F(ControlCommandsTest, PictureSettingsCancelledReportsNothingDone) {
   c_->SetSelection(Node(0, 0), Node(0, 0), 0, 0);
   EXPECT_EQ(Exec(9100), FALSE);
   EXPECT_EQ(presenter.runs, 2);
+}
+
+// ---- the paint tool ----
+
+// The user's paint tool, kept in a settings folder of the test's own.
+class PaintToolTest : public ControlCommandsTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ControlCommandsTest::SetUp());
+    folder_ = std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) / "paint-tool";
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    ResetFrameUi(folder_);
+  }
+  // An editor: a script that runs `body` with the picture's file as $1.
+  std::string Editor(const std::string& body) {
+    const std::filesystem::path script = folder_ / "editor.sh";
+    std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    return script.string();
+  }
+
+  std::filesystem::path folder_;
+  ui::ScriptedFileDialogPresenter files_;
+  ui::ScopedFileDialogPresenter filesScope_{files_};
+};
+
+// "Choose Paint Tool" (9104) stores the program chosen in its file dialog, an existing file
+// only; the dialog opens at the program chosen before.
+TEST_F(PaintToolTest, ChoosingTheToolStoresAnExistingProgram) {
+  Load("<p>a</p>");
+  const std::string editor = Editor("exit 0");
+  files_.Cancel();
+  EXPECT_EQ(Command(9104), FALSE);
+  files_.Choose({(folder_ / "missing").string()});
+  EXPECT_EQ(Command(9104), FALSE);
+  EXPECT_EQ(PaintToolPath(), "");
+  files_.Choose({editor});
+  EXPECT_EQ(Exec(9104), TRUE);
+  EXPECT_EQ(PaintToolPath(), editor);
+  char buffer[5];
+  EXPECT_EQ(Qlt_GetPaintToolPath(buffer, 5), 4);
+  EXPECT_EQ(std::string(buffer), editor.substr(0, 4));
+  files_.Cancel();
+  EXPECT_EQ(Command(9104), FALSE);
+  EXPECT_EQ(files_.Asked().back().fileName, text::Utf8ToUtf16(editor));
+  EXPECT_EQ(PaintToolPath(), editor);
+  EXPECT_FALSE(Qlt_SetPaintToolPath(folder_.string().c_str()));  // a folder is no program
+}
+
+// "Open in Paint Tool" (9103) hands the raster picture to the tool and takes back what it
+// saved, as one undo step; without a tool the user is asked for one first.
+TEST_F(PaintToolTest, OpenInPaintToolTakesTheEditedPictureAsOneStep) {
+  Load("<p>a<img width=\"20\" height=\"10\">" + PngBase64(20, 10) + "</img>b</p>");
+  SetFocus(control_);
+  c_->SetSelection(Node(0, 1), Node(0, 2), 0, 0);
+  ASSERT_TRUE(c_->resizeHandles.IsVisible());
+  const CPictureData original(*PictureAt(0, 1));
+  files_.Cancel();
+  EXPECT_EQ(Command(9103), 0);
+  EXPECT_EQ(files_.Asked().size(), 1u);
+  EXPECT_TRUE(PictureAt(0, 1)->Equals(original));
+
+  // Another picture than the one handed over: the same one, larger.
+  const std::filesystem::path larger = folder_ / "larger.png";
+  {
+    const std::string text = PngBase64(40, 30);
+    const std::vector<std::uint8_t> bytes = Base64DecodeToGlobal(text::Utf8ToUtf16(text));
+    std::ofstream(larger, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<std::streamsize>(bytes.size()));
+  }
+  ASSERT_TRUE(Qlt_SetPaintToolPath(Editor("cp '" + larger.string() + "' \"$1\"").c_str()));
+  Command(9103);
+  EXPECT_EQ(files_.Asked().size(), 1u);  // the tool is known: nothing asked
+  EXPECT_FALSE(PictureAt(0, 1)->Equals(original));
+  ASSERT_TRUE(c_->undoManager.Undo());
+  EXPECT_TRUE(PictureAt(0, 1)->Equals(original));
 }
 
 // ---- candidate box ----

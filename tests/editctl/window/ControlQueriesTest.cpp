@@ -21,6 +21,7 @@
 #include "editctl/render/PictureMarkup.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/ControlQueries.h"
+#include "editctl/window/DocumentIO.h"
 #include "platform/clipboard/ClipboardFormats.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/imagekit/ImageKit.h"
@@ -505,6 +506,30 @@ TEST_F(ControlQueriesTest, MarkedRangesKeepTheirRegions) {
   c_->SetMarkedRanges(first, invalid);
   EXPECT_EQ(c_->GetSelectionStart(), Node(0, 1));
   EXPECT_EQ(c_->GetSelectionEnd(), Node(0, 2));
+}
+
+// The range the host reads aloud becomes the first marked range: the caret's line, the
+// selection (its end is not read), the whole document; nothing to mark changes nothing.
+TEST_F(ControlQueriesTest, TheRangeReadAloudIsMarked) {
+  Load("<p>abcd</p><p>ef</p>");
+  c_->Reformat(0, 1);
+  std::int32_t got[6] = {};
+  const auto marks = [&] {
+    Send(QLM_GETMARKS, reinterpret_cast<WPARAM>(got), 0);
+    return std::vector<int>{got[0], got[1], got[2], got[3]};
+  };
+  c_->SetSelection(Node(1, 1), Node(1, 1), 0, 0);
+  EXPECT_EQ(Send(QLM_MARKREADRANGE, kRangeLine), TRUE);
+  EXPECT_EQ(marks(), (std::vector<int>{1, 0, 1, 2}));
+  EXPECT_NE(c_->markedRegions[0], nullptr);
+  EXPECT_EQ(Send(QLM_MARKREADRANGE, kRangeDocument), TRUE);
+  EXPECT_EQ(marks(), (std::vector<int>{0, 0, 1, 2}));
+  c_->SetSelection(Node(0, 3), Node(0, 1), 0, 0);
+  EXPECT_EQ(Send(QLM_MARKREADRANGE, kRangeSelection), TRUE);
+  EXPECT_EQ(marks(), (std::vector<int>{0, 1, 0, 2}));
+  c_->SetSelection(Node(0, 1), Node(0, 1), 0, 0);
+  EXPECT_EQ(Send(QLM_MARKREADRANGE, kRangeSelection), FALSE);
+  EXPECT_EQ(marks(), (std::vector<int>{0, 1, 0, 2}));
 }
 
 // Documents with pictures: the picture reader is installed and the files written to a

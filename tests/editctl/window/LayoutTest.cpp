@@ -343,6 +343,9 @@ TEST_F(LayoutTest, HolderHandsLabelsSpacingAndPicturesToTheLayout) {
   wordTagName = {"Item1"};
   wordTagNameNumber = 1;
   noDisplayWordTagName = {"Hidden"};
+  // The labels are shown only without the page frame: turning them on keeps the plain
+  // display the control was set to.
+  SendMessageW(control_, QLM_SETPAGEFRAME, FALSE, 0);
   for (const char* style : {"Keyword", "Hidden"}) {
     SCOPED_TRACE(style);
     const std::string doc = P(Math(Box(style, "ab")));

@@ -14,6 +14,7 @@
 #include "editctl/window/EchoTexts.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/DialogRunner.h"
+#include "platform/win/VirtualKeys.h"
 #include "tests/editctl/window/EditControlFixture.h"
 #include "tests/editctl/window/FocusedQtHost.h"
 #include "tests/editctl/window/SpeakingControlFixture.h"
@@ -219,6 +220,27 @@ TEST_F(RemoveFormatsTest, TheDialogsChoiceIsTheMaskOverAKeyboardSelection) {
   c_ = GetEditControl(control_);
 }
 
+// The context menu's "Clear Formats and Styles" (40100) asks which formats to take away and
+// takes them, as its key Alt+Delete does; it answers 1 as a menu command does.
+TEST_F(RemoveFormatsTest, ClearFormatsAndStylesFromTheContextMenuAndItsKey) {
+  Load("<p>a<b>bc</b>d</p>");
+  const std::string before = Document();
+  c_->SetSelection(Node(0, 4), Node(0, 0), 0, 0);
+  ui::ScriptedDialogPresenter dialogs;
+  ui::ScopedDialogPresenter scope(dialogs);
+  dialogs.Expect([](ui::DialogRunner& run) { run.Click(IDOK); });
+  EXPECT_EQ(SendMessageW(control_, WM_COMMAND, 40100, 0), 1);
+  EXPECT_EQ(dialogs.PendingScripts(), 0u);
+  EXPECT_EQ(Document(), "<p>abcd</p>");
+  RoundTrip(before, Document());
+
+  c_->SetSelection(Node(0, 4), Node(0, 0), 0, 0);
+  dialogs.Expect([](ui::DialogRunner& run) { run.Click(IDOK); });
+  SendMessageW(control_, WM_SYSKEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(dialogs.PendingScripts(), 0u);
+  EXPECT_EQ(Document(), "<p>abcd</p>");
+}
+
 }  // namespace
 
 namespace {
@@ -323,6 +345,22 @@ TEST_F(ScriptStyleTest, AScriptSwitchesLevelAndSaysSo) {
 
   c_->SetSelection(Node(0, 0), Node(0, 0), 0, 0);
   EXPECT_EQ(SendMessageW(control_, QLM_SETSCRIPTSTYLE, 2, 0), FALSE);
+}
+
+// The context menu's "Script Mode Change" (40036) turns the script at the caret over; outside
+// a script it does nothing.
+TEST_F(ScriptStyleTest, ScriptModeChangeFromTheContextMenuTurnsTheScriptOver) {
+  Load(kFormula);
+  const std::string before = Document();
+  c_->SetSelection(Node(0, 3), Node(0, 3), 0, 0);
+  speech_test::Said();
+  EXPECT_EQ(SendMessageW(control_, WM_COMMAND, 40036, 0), TRUE);
+  EXPECT_EQ(SendMessageW(control_, QLM_GETSCRIPTSTYLE, 0, 0), 1);
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{"right superscript changed to second-level script"});
+  EXPECT_EQ(SendMessageW(control_, WM_COMMAND, 40036, 0), TRUE);
+  EXPECT_EQ(Document(), before);
+  c_->SetSelection(Node(0, 0), Node(0, 0), 0, 0);
+  EXPECT_EQ(SendMessageW(control_, WM_COMMAND, 40036, 0), FALSE);
 }
 
 }  // namespace

@@ -343,6 +343,26 @@ TEST_F(SpokenTexts, WholeDocumentIsOneReading) {
   EXPECT_EQ(Send(QLM_SPEAKDOCUMENT), Said{"ab, cd 改行"});
 }
 
+// The reading-string query gives the first line's markup and its reading text, each
+// when asked; nothing asked, or no line, is refused.
+TEST_F(SpokenTexts, ReadStringQueryGivesTheFirstLinesMarkupAndReading) {
+  Load("<p>x<mblock><munit>=</munit><munit>1</munit></mblock></p><p>second</p>");
+  xml::Node markup;
+  std::u16string reading;
+  EXPECT_EQ(SendMessageW(control_, QLM_GETREADSTRING, reinterpret_cast<WPARAM>(&markup),
+                         reinterpret_cast<LPARAM>(&reading)),
+            TRUE);
+  ASSERT_FALSE(markup.isNull());
+  EXPECT_EQ(markup.nodeName(), u"p");
+  EXPECT_EQ(markup.selectNodes(std::string_view("mblock")).length(), 1u);
+  EXPECT_NE(reading.find(u"1"), std::u16string::npos) << text::Utf16ToUtf8(reading);
+  EXPECT_EQ(reading.find(u"second"), std::u16string::npos);
+  std::u16string only;
+  EXPECT_EQ(SendMessageW(control_, QLM_GETREADSTRING, 0, reinterpret_cast<LPARAM>(&only)), TRUE);
+  EXPECT_EQ(only, reading);
+  EXPECT_EQ(SendMessageW(control_, QLM_GETREADSTRING, 0, 0), FALSE);
+}
+
 TEST_F(SpokenTexts, WholeDocumentKeepsEightyPausesAndBreaksTheRest) {
   std::string pauses;
   for (int k = 0; k < 100; ++k) pauses += "<char>HalfSpace</char>";
