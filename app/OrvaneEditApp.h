@@ -139,6 +139,10 @@ void SetSavePathAsker(SavePathAsker asker);
 // Where no window can be seen, the next message box is answered with this button id (a
 // key script answers the boxes a walk meets).
 void AnswerNextUnseenMessageBox(int id);  // an empty asker restores the save dialog
+// Where no window can be seen, each message box is also handed to the watcher (a key script
+// tells a walk which boxes it met); an empty watcher stops it.
+using UnseenMessageBoxWatcher = std::function<void(const std::u16string& caption, const std::u16string& text)>;
+void WatchUnseenMessageBoxes(UnseenMessageBoxWatcher watcher);
 
 // Speaks text (UTF-16) through the speech library, remembered as the last reading.
 // remember: make it the last reading (F2 says it again).
