@@ -116,6 +116,8 @@ inline constexpr IntSetting kEnableStyle{kSettingsSection, u"EnableStyle", 0};
 inline constexpr IntSetting kEntityMode{kSettingsSection, u"EntityMode", 3};
 inline constexpr IntSetting kSpaceMode{kSettingsSection, u"SpaceMode", 4};
 inline constexpr IntSetting kCtrlAndUpDownSuper{kSettingsSection, u"CtrlAndUpDownSuper", 0};
+// The caret's width in pixels, 1 to 8; 0: the desktop's text cursor width (AppUtility.h).
+inline constexpr IntSetting kCaretWidth{kSettingsSection, u"CaretWidth", 0};
 inline constexpr char16_t kColors[] = u"Colors";  // binary, one tagQLCOLORINFO (48 bytes)
 
 // Main frame bars.

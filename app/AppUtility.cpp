@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QStyle>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowPlacement.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/SystemMetrics.h"
 #include "platform/win/UiText.h"
 #include "platform/xml/ParseErrorText.h"
 
@@ -258,6 +262,18 @@ std::time_t OldDataFileTime() {
   moment.tm_mday = 1;
   moment.tm_isdst = -1;
   return std::mktime(&moment);
+}
+
+int CaretWidthFor(int setting) {
+  if (setting >= 1 && setting <= kWidestCaret) return setting;
+  const int desktop =
+      QApplication::style() != nullptr ? QApplication::style()->pixelMetric(QStyle::PM_TextCursorWidth) : 1;
+  return std::clamp(desktop, 1, kWidestCaret);
+}
+
+void ApplyCaretWidth(int width, HWND control) {
+  SystemParametersInfoW(SPI_SETCARETWIDTH, static_cast<UINT>(std::clamp(width, 1, kWidestCaret)), nullptr, 0);
+  if (control != nullptr) SendMessageW(control, WM_WININICHANGE, SPI_SETCARETWIDTH, 0);
 }
 
 COLORREF MixColors(COLORREF a, COLORREF b) {

@@ -8,8 +8,7 @@
 //  - "a shell open command for an extension" is an application the desktop registers for
 //    the extension's MIME type (xdg-mime), and the TeX tools are TeX Live's programs
 //    found on PATH (never run through a shell);
-//  - menu items need no owner drawing: the toolkit draws and voices them itself, so
-//    SetMenuItemsOwnerDraw changes nothing;
+//  - menu items need no owner drawing: the toolkit draws and voices them itself;
 //  - a loaded document's URL is the path it was loaded from; a file URL is still turned
 //    into its path.
 #pragma once
@@ -105,13 +104,6 @@ bool RestoreWindowPlacement(AppSettings& settings, QWidget* window, const char16
 bool SaveWindowPlacement(AppSettings& settings, QWidget* window, const char16_t* section,
                          const char16_t* value);
 
-// The toolkit draws menu items itself (with their accessible names), so no item needs
-// owner drawing; kept so the frame's menu set-up reads as designed.
-template <class Menu>
-bool SetMenuItemsOwnerDraw(Menu& /*menu*/) {
-  return true;
-}
-
 // Sets the file's last-access and last-write times to `time` (the file system keeps no
 // settable creation time): 1 on success, 0 on any failure (missing file, no access).
 int StampFileTime(const std::filesystem::path& path, std::time_t time);
@@ -121,6 +113,15 @@ std::time_t OldDataFileTime();
 
 // Each of red, green and blue the integer average of the two colours' channel.
 COLORREF MixColors(COLORREF a, COLORREF b);
+
+// The caret's width in pixels for the program's setting: 1 to 8 as set; any other value
+// (0: none chosen) the desktop's text cursor width as the toolkit's style gives it, kept
+// within 1 to 8.
+inline constexpr int kWidestCaret = 8;
+int CaretWidthFor(int setting);
+// Makes width the caret width of the program's edit controls (the system value they
+// read) and has control, when there is one, place its caret anew in that width.
+void ApplyCaretWidth(int width, HWND control);
 
 // Sends QLM_NEWDOCUMENT to an edit-control window.
 LRESULT SendNewDocument(HWND window);

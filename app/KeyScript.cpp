@@ -30,14 +30,16 @@ namespace {
 QPointer<QWidget> g_mainWindow;
 
 // The window in front: the innermost open dialog, else the active window. A
-// closed dialog gives the activation back to the window below it; where no
-// window system does (offscreen), the program's window takes it again.
+// closed dialog or menu gives the activation back to the window below it (a
+// dialog that opened it, else the program's window); where no window system does
+// (offscreen), that window takes it again here.
 QWidget *FrontWindow() {
-  if (QWidget *modal = QApplication::activeModalWidget()) return modal;
-  if (QApplication::activeWindow() == nullptr && g_mainWindow != nullptr) {
-    QApplication::setActiveWindow(g_mainWindow);
-  }
-  return QApplication::activeWindow();
+  QWidget *modal = QApplication::activeModalWidget();
+  QWidget *below = modal != nullptr ? modal : g_mainWindow.data();
+  const QWidget *active = QApplication::activeWindow();
+  if ((active == nullptr || !active->isVisible()) && QApplication::activePopupWidget() == nullptr && below != nullptr)
+    QApplication::setActiveWindow(below);
+  return modal != nullptr ? modal : QApplication::activeWindow();
 }
 
 // Where a key goes: the focused control of the window in front, as the keyboard

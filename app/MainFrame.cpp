@@ -1,9 +1,8 @@
 #include "app/MainFrame.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -23,13 +22,14 @@
 
 #include "app/AboutBox.h"
 #include "app/Bars.h"
+#include "app/CodePalette.h"
 #include "app/CommandImages.h"
 #include "app/ExportCommands.h"
 #include "app/FrameSwitches.h"
-#include "app/ImportCommands.h"
 #include "app/FunctionKeyPalette.h"
-#include "app/GuardedApplication.h"
 #include "app/FunctionKeys.h"
+#include "app/GuardedApplication.h"
+#include "app/ImportCommands.h"
 #include "app/MainMenuData.h"
 #include "app/OptionSheet.h"
 #include "app/OptionalLibraries.h"
@@ -43,10 +43,10 @@
 #include "app/SpeechCommands.h"
 #include "app/SpokenConfirmations.h"
 #include "app/ViewCommands.h"
+#include "converter/Converter.h"
 #include "editctl/base/OmlTemplates.h"
 #include "editctl/window/CaretInfo.h"
 #include "editctl/window/PrivateMessages.h"
-#include "converter/Converter.h"
 #include "platform/gdi/GdiQt.h"
 #include "platform/ui/QtMenuRenderer.h"
 #include "platform/ui/QtText.h"
@@ -193,8 +193,6 @@ CMainFrame::CMainFrame(COrvaneEditApp& app, COrvaneEd2Doc& document) : app_(app)
   BuildBars();  // before the menus: their update handlers read the bars
   BuildMenus();
   OnControlNotify(QLN_MODECHANGE);  // the mode pane takes the command images now there
-  // Other windows of the program send the markup messages to the frame's relay window.
-  app::CreateMarkupRelayWindow([this] { return view_ != nullptr ? view_->Control() : nullptr; });
   ui::LoadWindowPlacement(app_.Settings(), this, app::kWindowSection, app::settings::kPosition, -1, 1);
   UpdateTitle();
   OrvaneVXR_ReadTextA(kProgramTitle, 0, 1);
@@ -202,7 +200,6 @@ CMainFrame::CMainFrame(COrvaneEditApp& app, COrvaneEd2Doc& document) : app_(app)
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
-  app::DestroyMarkupRelayWindow();
   router_.SetTarget(ui::RouteSlot::View, nullptr);
   SaveFrameSettings();
   if (readBarWindow_ != nullptr) {
@@ -267,9 +264,13 @@ void CMainFrame::BuildTargets() {
     appTarget_.On(static_cast<int>(id), [this](int command) { app_.OnCommand(static_cast<unsigned>(command)); });
   }
   app::AddAppCommands(appTarget_, app_);
-  // About: with Ctrl and Shift held the code table's palette would open instead; this
-  // system's code table has none, so the box opens either way.
+  // About: with Ctrl and Shift held the code table's palette opens instead.
   appTarget_.On(app::ID_APP_ABOUT, [this](int) {
+    if (CtrlHeld() && ShiftHeld()) {
+      CCodePalette palette(this, app_.IsJapanese());
+      palette.DoModal();
+      return;
+    }
     CAboutDlg about(this, app_.Settings(), app_.IsJapanese());
     about.DoModal();
   });
@@ -474,6 +475,24 @@ int CMainFrame::CommandForKey(int qtKey, unsigned qtModifiers) const {
   return sayvane::TranslateKey(accelerators_, qtKey, qtModifiers).value_or(0);
 }
 
+namespace {
+
+// The keys of a table in the document (its header rows and columns anywhere at a table,
+// rows and columns inside one), which the caret's place gives to the table rather than
+// to the frame's commands bound to the same keys.
+bool TableTakesKey(HWND control, int qtKey, Qt::KeyboardModifiers modifiers) {
+  const Qt::KeyboardModifiers held = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const bool header = qtKey == Qt::Key_H && held == (Qt::ControlModifier | Qt::ShiftModifier);
+  const bool lines = (qtKey == Qt::Key_Delete || qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) &&
+                     (held == Qt::ShiftModifier || held == (Qt::ShiftModifier | Qt::ControlModifier));
+  if ((!header && !lines) || control == nullptr) return false;
+  QLCARETINFO info;
+  if (SendMessageW(control, QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&info)) == 0) return false;
+  return (info.flags & QLCI_INTABLE) != 0 || (header && (info.flags & QLCI_TABLE) != 0);
+}
+
+}  // namespace
+
 // Keys go through the frame's accelerator table before the focused widget sees them, as
 // the frame translates accelerators before dispatching; a key bound to a command no target
 // serves goes on to the widget.
@@ -497,6 +516,12 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
           !menuBar()->actions().isEmpty()) {
         menuBar()->setActiveAction(menuBar()->actions().first());
         return true;
+      }
+      // In a table of the document its own keys win: they go on to the document.
+      QWidget* host = view_ != nullptr ? view_->Host() : nullptr;
+      if (host != nullptr && (widget == host || host->isAncestorOf(widget)) &&
+          TableTakesKey(view_->Control(), key->key(), key->modifiers())) {
+        return QMainWindow::eventFilter(watched, event);
       }
       const int id = CommandForKey(key->key(), static_cast<unsigned>(key->modifiers()));
       if (id != 0 && router_.IsHandled(id)) {

@@ -1,16 +1,26 @@
 #include "app/OptionPageGeneral.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
 #include "app/AppSettings.h"
+#include "app/AppUtility.h"
 #include "editctl/base/FractionMode.h"
 #include "editctl/base/LibraryModes.h"
+#include "editctl/base/PaintTool.h"
 #include "editctl/library/LibraryModeExports.h"
 #include "editctl/window/PrivateMessages.h"
+#include "platform/text/Encoding.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/UiConstants.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/UiText.h"
@@ -43,7 +53,15 @@ enum class Text {
   PageLayout,
   EnableStyle,
   CtrlUpDown,
-  DirectTableEdit
+  DirectTableEdit,
+  DisplayGroup,
+  CaretWidth,
+  DesktopCaretWidth,
+  Pixel,
+  Pixels,
+  PictureEditor,
+  ChoosePictureEditor,
+  NoPictureEditor,
 };
 constexpr UiText kTexts[] = {
     {u"全般", u"General"},
@@ -65,6 +83,15 @@ constexpr UiText kTexts[] = {
     {u"タイトル、章、節などの設定を有効にする", u"Enable titles, chapters, sections and other paragraph styles"},
     {u"Ctrl＋↑↓で添え字に移動", u"Ctrl+Up/Down moves into scripts"},
     {u"表を直接編集できるようにする", u"Allow tables to be edited in place"},
+    {u"カーソルと画像", u"Caret and pictures"},
+    {u"カーソルの幅(&W):", u"Caret &width:"},
+    {u"デスクトップの幅", u"Desktop's width"},
+    {u" ピクセル", u" pixel"},
+    {u" ピクセル", u" pixels"},
+    {u"画像エディタ(&P):", u"&Picture editor:"},
+    {u"選択(&B)...", u"&Browse..."},
+    {u"画像エディタ %1 が見つかりません。プログラムのファイルを選択してください。",
+     u"The picture editor %1 cannot be found. Choose the program's file."},
 };
 
 std::u16string_view Words(Text which) { return UiTextOf(kTexts, which).Current(); }
@@ -98,6 +125,9 @@ COptionPageGeneral::COptionPageGeneral(app::OptionSheetHost& host) : ui::Propert
   styles_ = appliedStyles_ = Setting(host_, s::kEnableStyle) != 0;
   ctrlUpDown_ = Setting(host_, s::kCtrlAndUpDownSuper) != 0;
   directTableEdit_ = Setting(host_, s::kDirectTableEdit) != 0;
+  caretWidth_ = Setting(host_, s::kCaretWidth);
+  if (caretWidth_ < 0 || caretWidth_ > app::kWidestCaret) caretWidth_ = 0;
+  pictureEditor_ = text::Utf8ToUtf16(PaintToolPath());
 
   const auto changes = [this](int id) { OnClicked(id, [this] { SetModified(); }); };
 
@@ -123,6 +153,28 @@ COptionPageGeneral::COptionPageGeneral(app::OptionSheetHost& host) : ui::Propert
   fractionColumn->addWidget(AddRadioButton(kNumeratorFirst, Words(Text::NumeratorFirst), true));
   fractionColumn->addWidget(AddRadioButton(kDenominatorFirst, Words(Text::DenominatorFirst)));
 
+  QGroupBox* display = AddGroupBox(kDisplayGroup, Words(Text::DisplayGroup));
+  auto* displayGrid = new QGridLayout(display);
+  QLabel* caretLabel = AddStatic(ui::IDC_STATIC, Words(Text::CaretWidth));
+  QComboBox* caretWidth = AddComboBox(kCaretWidth);
+  caretWidth->addItem(QString::fromStdU16String(std::u16string(Words(Text::DesktopCaretWidth))));
+  for (int width = 1; width <= app::kWidestCaret; ++width) {
+    caretWidth->addItem(QString::number(width) +
+                        QString::fromStdU16String(std::u16string(Words(width == 1 ? Text::Pixel : Text::Pixels))));
+  }
+  SetLabel(kCaretWidth, caretLabel);
+  displayGrid->addWidget(caretLabel, 0, 0);
+  displayGrid->addWidget(caretWidth, 0, 1, 1, 2);
+  QLabel* editorLabel = AddStatic(ui::IDC_STATIC, Words(Text::PictureEditor));
+  QWidget* editor = AddEdit(kPictureEditor);
+  SetLabel(kPictureEditor, editorLabel);
+  displayGrid->addWidget(editorLabel, 1, 0);
+  displayGrid->addWidget(editor, 1, 1);
+  displayGrid->addWidget(AddButton(kChoosePictureEditor, Words(Text::ChoosePictureEditor)), 1, 2);
+  OnClicked(kChoosePictureEditor, [this] { ChoosePictureEditor(); });
+  OnCommand(kCaretWidth, CBN_SELCHANGE, [this] { SetModified(); });
+  OnCommand(kPictureEditor, EN_CHANGE, [this] { SetModified(); });
+
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(mathKey);
   auto* groups = new QHBoxLayout;
@@ -134,6 +186,7 @@ COptionPageGeneral::COptionPageGeneral(app::OptionSheetHost& host) : ui::Propert
   layout->addWidget(AddCheckBox(kEnableStyle, Words(Text::EnableStyle)));
   layout->addWidget(AddCheckBox(kCtrlUpDown, Words(Text::CtrlUpDown)));
   layout->addWidget(AddCheckBox(kDirectTableEdit, Words(Text::DirectTableEdit)));
+  layout->addWidget(display);
   layout->addStretch(1);
 
   for (int id :
@@ -159,6 +212,16 @@ void COptionPageGeneral::OnInitPage() {
     Item(id).Show(false);
   }
   Item(kDirectTableEdit).Enable(false);
+  Item(kCaretWidth).SetCurSel(caretWidth_);
+  Item(kPictureEditor).SetText(pictureEditor_);
+}
+
+void COptionPageGeneral::ChoosePictureEditor() {
+  const std::string current = text::Utf16ToUtf8(Item(kPictureEditor).Text());
+  if (const std::optional<std::string> chosen = ChoosePaintToolFile(host_.Control(), current)) {
+    Item(kPictureEditor).SetText(text::Utf8ToUtf16(*chosen));
+    SetModified();
+  }
 }
 
 void COptionPageGeneral::TakeControls() {
@@ -175,10 +238,27 @@ void COptionPageGeneral::TakeControls() {
   styles_ = Item(kEnableStyle).Check() == BST_CHECKED;
   ctrlUpDown_ = Item(kCtrlUpDown).Check() == BST_CHECKED;
   directTableEdit_ = Item(kDirectTableEdit).Check() == BST_CHECKED;
+  caretWidth_ = std::max(0, Item(kCaretWidth).CurSel());
+  pictureEditor_ = Item(kPictureEditor).Text();
 }
 
 bool COptionPageGeneral::OnApply() {
   TakeControls();
+  // A picture editor that names no program keeps the page open, its field in hand.
+  const std::string editor = text::Utf16ToUtf8(pictureEditor_);
+  if (editor != PaintToolPath()) {
+    if (editor.empty()) {
+      ClearPaintTool();
+    } else if (!Qlt_SetPaintToolPath(editor.c_str())) {
+      std::u16string message(Words(Text::NoPictureEditor));
+      message.replace(message.find(u"%1"), 2, pictureEditor_);
+      MessageBoxW(host_.Control(), message.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+      Item(kPictureEditor).SetFocus();
+      return false;
+    }
+  }
+  Store(host_, s::kCaretWidth, caretWidth_);
+  app::ApplyCaretWidth(app::CaretWidthFor(caretWidth_), host_.Control());
   const int spaceMode = (textSpaces_ ? 1 : 0) | (mathSpaces_ ? 2 : 0) | (texSpaces_ ? 4 : 0);
   if (HWND control = host_.Control()) {
     SendMessageW(control, QLM_SETSPACEMODE, static_cast<WPARAM>(spaceMode), TRUE);

@@ -1,8 +1,12 @@
 // The general option page (180): the math-mode key, the fraction entry order, which
-// spaces the control shows, paragraph styles and Ctrl with Up and Down. The entity-mode
+// spaces the control shows, paragraph styles and Ctrl with Up and Down, the caret's width
+// (kept across starts) and the picture editor the paint-tool commands open (the
+// library's PictureEditor setting, editctl/base/PaintTool.h). The entity-mode
 // group, the page-frame check and the direct table editing check are kept hidden: their
 // values pass through unchanged.
 #pragma once
+
+#include <string>
 
 #include "app/OptionSheet.h"
 
@@ -14,6 +18,7 @@ inline constexpr int kEntityNone = 8230, kEntityText = 8231, kEntityLatex = 8232
 inline constexpr int kNumeratorFirst = 8240, kDenominatorFirst = 8241;
 inline constexpr int kPageLayout = 8250, kEnableStyle = 8251, kDirectTableEdit = 8252;
 inline constexpr int kCtrlUpDown = 8260;
+inline constexpr int kDisplayGroup = 8270, kCaretWidth = 8271, kPictureEditor = 8272, kChoosePictureEditor = 8273;
 }  // namespace option_general
 
 class COptionPageGeneral : public ui::PropertyPage {
@@ -27,6 +32,8 @@ class COptionPageGeneral : public ui::PropertyPage {
 
  private:
   void TakeControls();
+  // Browse: the picture editor chosen in a file dialog goes into its field.
+  void ChoosePictureEditor();
 
   app::OptionSheetHost& host_;
   int mathKey_ = 0;
@@ -38,4 +45,6 @@ class COptionPageGeneral : public ui::PropertyPage {
   bool pageLayout_ = false, styles_ = false, ctrlUpDown_ = false, directTableEdit_ = false;
   // As last applied (at first: as read), to see what an Apply changes.
   bool appliedPageLayout_ = false, appliedStyles_ = false;
+  int caretWidth_ = 0;  // the setting: 0 the desktop's, else 1-8 pixels
+  std::u16string pictureEditor_;
 };

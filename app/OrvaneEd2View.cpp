@@ -266,6 +266,10 @@ void COrvaneEd2View::ReadRange(int rangeKind) {
       range.isNull()) {
     return;
   }
+  // With the reading highlight on, what is read is marked on the screen.
+  if (SendMessageW(control_, QLM_GETHIGHLIGHTMODE, 0, 0) != 0) {
+    SendMessageW(control_, QLM_MARKREADRANGE, static_cast<WPARAM>(rangeKind), 0);
+  }
   for (const xml::Node& marker : range.selectNodes(u"//*[@curpos=1]")) {
     xml::Node parent = marker.parentNode();
     if (parent.isNull()) continue;

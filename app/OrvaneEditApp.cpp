@@ -305,6 +305,8 @@ bool COrvaneEditApp::PushSettings() {
   Qlt_SetTextBackslashMode(settingOr(app::settings::kTextBackslashMode, Qlt_GetTextBackslashMode()));
   Qlt_SetFracMode(settingOr(app::settings::kFracMode, Qlt_GetFracMode()));
   Qlt_SetAccessibleFormulaForm(GetInt(app::settings::kScreenReaderFormulas));
+  // The caret's width the user chose, else the desktop's: every edit control reads it.
+  app::ApplyCaretWidth(app::CaretWidthFor(GetInt(app::settings::kCaretWidth)), nullptr);
 
   OrvaneVXR_Initialize(0);
   OrvaneVXR_SetKeyEchoMode(ZeroOrOne(GetInt(app::settings::kVxrKeyEchoMode)), 0);

@@ -246,49 +246,4 @@ void AddAppCommands(ui::CommandTarget& target, COrvaneEditApp& app) {
   });
 }
 
-// ---- the markup relay
-
-namespace {
-
-constexpr char16_t kRelayClassName[] = u"SayvaneMarkupRelay";
-HWND g_relay = nullptr;
-std::function<HWND()> g_relayControl;
-
-LRESULT RelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != QLM_INSERTMARKUP && message != QLM_GETSELECTIONMARKUP) return DefWindowProcW(hwnd, message, wParam, lParam);
-  // A posted message is being dispatched from the queue: its sender has moved on and the
-  // pointer it carries may no longer point at anything.
-  const MSG* dispatched = GetCurrentMessage();
-  if (dispatched != nullptr && dispatched->hwnd == hwnd && dispatched->message == message) return 0;
-  if (lParam == 0) return 0;
-  HWND control = g_relayControl ? g_relayControl() : nullptr;
-  if (control == nullptr || IsWindow(control) == FALSE) return 0;
-  return SendMessageW(control, message, wParam, lParam);
-}
-
-}  // namespace
-
-HWND CreateMarkupRelayWindow(std::function<HWND()> control) {
-  DestroyMarkupRelayWindow();
-  WNDCLASSEXW existing{};
-  if (GetClassInfoExW(nullptr, kRelayClassName, &existing) == FALSE) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &RelayProc;
-    wc.lpszClassName = kRelayClassName;
-    if (RegisterClassExW(&wc) == 0) return nullptr;
-  }
-  g_relay = CreateWindowExW(0, kRelayClassName, u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  if (g_relay != nullptr) g_relayControl = std::move(control);
-  return g_relay;
-}
-
-void DestroyMarkupRelayWindow() {
-  if (g_relay != nullptr && IsWindow(g_relay) != FALSE) DestroyWindow(g_relay);
-  g_relay = nullptr;
-  g_relayControl = nullptr;
-}
-
-HWND MarkupRelayWindow() { return g_relay != nullptr && IsWindow(g_relay) != FALSE ? g_relay : nullptr; }
-
 }  // namespace app

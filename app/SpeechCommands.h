@@ -2,13 +2,6 @@
 // document or the view: the speech options (every one a call into the speech library,
 // which keeps the state; the program saves it at exit), the reading-table commands, the
 // user-interface language, help, and the recent-file list.
-//
-// Also the markup relay: other windows of this process send the frame's relay window
-// QLM_INSERTMARKUP and QLM_GETSELECTIONMARKUP, and it hands them to the active document's
-// control. Their lParam is a pointer into the sender's memory, so the relay accepts them
-// only when sent (SendMessage runs in the sender's call, on this thread, while the
-// pointer is alive); a posted copy (its pointer may be gone by the time it is taken from
-// the queue) and a null pointer are refused with 0.
 #pragma once
 
 #include <functional>
@@ -60,12 +53,5 @@ void AddAppCommands(ui::CommandTarget& target, COrvaneEditApp& app);
 // not there (their commands are then disabled).
 std::string ManualPath();
 std::string HelpPath();
-
-// The relay window (one per program: the frame creates it and destroys it with itself).
-// control: the active document's control, null when there is none (the relay answers 0).
-HWND CreateMarkupRelayWindow(std::function<HWND()> control);
-void DestroyMarkupRelayWindow();
-// The live relay window; null when there is none.
-HWND MarkupRelayWindow();
 
 }  // namespace app

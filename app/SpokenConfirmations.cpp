@@ -36,6 +36,10 @@ std::u16string ConfirmationText(Confirmation confirmation, std::u16string_view d
     case Confirmation::CopiedAsPicture: return japanese ? u"画像としてコピーしました" : u"Copied as a picture";
     case Confirmation::NothingSelected: return japanese ? u"範囲が選択されていません" : u"Nothing is selected";
     case Confirmation::PhraseRegistered: return japanese ? u"フレーズを登録しました" : u"Phrase registered";
+    case Confirmation::DocumentStart:
+      return japanese ? u"文書の先頭" : u"Top of document";
+    case Confirmation::DocumentEnd:
+      return japanese ? u"文書の末尾" : u"End of document";
   }
   return {};
 }

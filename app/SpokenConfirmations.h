@@ -15,15 +15,17 @@ enum class Confirmation {
   Unavailable,      // detail: the command's name as its menu item shows it
   TextMarksRead,    // the symbols in text are read from now on
   TextMarksNotRead,
-  YomizaOn,         // the reading-text library reads the kanji at the caret in detail
+  YomizaOn,  // the reading-text library reads the kanji at the caret in detail
   YomizaOff,
-  SwitchedOn,       // detail: the name of a style switched on (bold)
+  SwitchedOn,  // detail: the name of a style switched on (bold)
   SwitchedOff,
-  Chosen,           // detail: the name of a setting now in force (centred)
+  Chosen,  // detail: the name of a setting now in force (centred)
   SelectedAll,
   CopiedAsPicture,  // the selection is on the clipboard as a picture
   NothingSelected,  // a command that works on the selection found none
   PhraseRegistered,
+  DocumentStart,  // a move that would go before the first line
+  DocumentEnd,    // or past the last
 };
 
 // The text of a confirmation in the language (japanese or not) of the interface.

@@ -18,6 +18,7 @@
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/UiConstants.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/Paint.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
 #include "speech/SpeechLibrary.h"
@@ -73,7 +74,34 @@ constexpr SentCommand kSentCommands[] = {
     {ID_GROUP_BOX, QLM_TOGGLEGROUPBOX, 0, 0},
     {ID_GROUP_BOX_STYLE, QLM_EDITGROUPSTYLE, 0, 0},
     {ID_LIST, QLM_TOGGLELIST, 0, 0},
+    // Anchors, links and spans: the control says what became of each.
+    {ID_ANCHOR_LINK, QLM_LINK, 0, 0},
+    {ID_REMOVE_ANCHOR, QLM_REMOVEANCHOR, 0, 0},
+    {ID_FOLLOW_LINK, QLM_FOLLOWLINK, 0, 0},
+    {ID_LINK_BACK, QLM_LINKBACK, 0, 0},
+    {ID_HTML_SPAN, QLM_HTMLSPAN, 1, 0},
+    {ID_REMOVE_HTML_SPANS, QLM_HTMLSPAN, 0, 0},
+    {ID_PHRASE_SPAN, QLM_COMBINEPHRASE, 0, 1},
+    {ID_READING_SPLIT, QLM_INSERTHIGHLIGHTSPLIT, 0, 0},
+    {ID_READING_SPLIT_NO_PAUSE, QLM_INSERTHIGHLIGHTSPLITEX, 0, 0},
+    {ID_READING_JOIN, QLM_INSERTHIGHLIGHTCOMBINE, 0, 0},
 };
+
+// The caret moves of Edit > Go To: QLM_MOVECARET's kind (0 start, 1 by lines, 2 end) and
+// line count.
+struct CaretMove {
+  UINT id;
+  WORD kind;
+  int count;
+};
+constexpr CaretMove kCaretMoves[] = {
+    {ID_GO_DOCUMENT_START, 0, 0},
+    {ID_GO_DOCUMENT_END, 2, 0},
+    {ID_GO_NEXT_PARAGRAPH, 1, 1},
+    {ID_GO_PREVIOUS_PARAGRAPH, 1, -1},
+};
+// The step-by-step display's window style bit: the contents of hidden boxes are not drawn.
+constexpr LONG kStepDisplayStyle = 0x40;
 
 // A format flag toggled by reading it and setting the opposite.
 struct ToggleCommand {
@@ -91,6 +119,9 @@ constexpr ToggleCommand kToggleCommands[] = {
 
 // The range kinds of QLM_GETRANGEDOCUMENT the reading commands 5917-5921 read.
 constexpr std::array<int, 5> kRangeKinds = {5, 2, 3, 0, 4};
+// The range a move of Edit > Go To reads: the line from the caret, which the move put at
+// the line's start.
+constexpr int kRangeLineFromCaretKind = 3;
 
 HWND ControlOf(const ViewSource& view) {
   const COrvaneEd2View* current = view();
@@ -224,6 +255,46 @@ void AddEditCommands(const ViewSource& view, ui::CommandTarget& target) {
   });
 }
 
+// A move of Edit > Go To: the paragraph the caret reaches is read; a move past the
+// document's ends says so.
+void MoveCaret(const ViewSource& view, const CaretMove& move) {
+  COrvaneEd2View* current = view();
+  if (current == nullptr) return;
+  if (Ask(view, QLM_MOVECARET, MAKELONG(move.kind, 0), move.count) == 0) {
+    SayConfirmation(move.count < 0 ? Confirmation::DocumentStart : Confirmation::DocumentEnd);
+    return;
+  }
+  current->ReadRange(kRangeLineFromCaretKind);
+}
+
+void AddMoveAndSpanCommands(const ViewSource& view, ui::CommandTarget& target) {
+  for (const CaretMove& move : kCaretMoves) {
+    target.On(static_cast<int>(move.id), [view, move](int) { MoveCaret(view, move); });
+  }
+  // Outside a script there is nothing to change: the user hears so.
+  target.On(static_cast<int>(ID_SCRIPT_LEVEL), [view](int) {
+    if (Ask(view, QLM_SETSCRIPTSTYLE, 2) == 0) SayConfirmation(Confirmation::Unavailable, CommandName(ID_SCRIPT_LEVEL));
+  });
+  target.On(static_cast<int>(ID_STEP_DISPLAY), [view](int) {
+    HWND control = ControlOf(view);
+    if (control == nullptr) return;
+    const bool on = (GetWindowLongW(control, GWL_STYLE) & kStepDisplayStyle) == 0;
+    Ask(view, QLM_MODIFYSTYLE, on ? 0 : kStepDisplayStyle, on ? kStepDisplayStyle : 0);
+    InvalidateRect(control, nullptr, TRUE);
+    SayConfirmation(on ? Confirmation::SwitchedOn : Confirmation::SwitchedOff, CommandName(ID_STEP_DISPLAY));
+  });
+  target.OnUpdate(static_cast<int>(ID_STEP_DISPLAY), [view](ui::CommandUpdate& update) {
+    HWND control = ControlOf(view);
+    Check(update, control != nullptr && (GetWindowLongW(control, GWL_STYLE) & kStepDisplayStyle) != 0);
+  });
+  for (const UINT id : {ID_SHOW_ALL_STEPS, ID_HIDE_ALL_STEPS}) {
+    target.On(static_cast<int>(id), [view, id](int) {
+      Ask(view, QLM_SHOWALLSTEPS, id == ID_SHOW_ALL_STEPS ? TRUE : FALSE);
+      SayConfirmation(Confirmation::Chosen, CommandName(id));
+    });
+  }
+}
+
 void AddFormatCommands(const ViewSource& view, ui::CommandTarget& target) {
   target.OnRange(static_cast<int>(ID_MODE_TEXT), static_cast<int>(ID_MODE_SUBSCRIPT),
                  [view](int id) { ApplyInputMode(view, static_cast<UINT>(id)); });
@@ -355,6 +426,15 @@ void AddReadingCommands(const ViewSource& view, ui::CommandTarget& target) {
     }
   });
   target.On(static_cast<int>(ID_SPEAK_NOTHING), [](int) {});
+  // The first line as the reading strings read it: a document's title, heard at once.
+  target.On(static_cast<int>(ID_READ_FIRST_LINE), [view](int) {
+    std::u16string reading;
+    if (Ask(view, QLM_GETREADSTRING, 0, reinterpret_cast<LPARAM>(&reading)) == 0 || reading.empty()) {
+      SayConfirmation(Confirmation::Unavailable, CommandName(ID_READ_FIRST_LINE));
+      return;
+    }
+    OrvaneVXR_ReadTextW(reading.c_str(), 0, 1);
+  });
   target.OnRange(static_cast<int>(ID_SPEAK_RESERVED_FIRST), static_cast<int>(ID_SPEAK_RESERVED_LAST), [](int) {});
 
   target.OnRange(static_cast<int>(ID_FUNCTION_KEY_FIRST), static_cast<int>(ID_FUNCTION_KEY_LAST),
@@ -483,6 +563,7 @@ void SetControlServesQuery(ControlServesQuery query) {
 
 void AddViewCommands(const ViewSource& view, ui::CommandTarget& target) {
   AddEditCommands(view, target);
+  AddMoveAndSpanCommands(view, target);
   AddFormatCommands(view, target);
   AddDisplayCommands(view, target);
   AddReadingCommands(view, target);

@@ -116,6 +116,27 @@ inline constexpr UINT ID_SPEAK_FROM_CARET = 5921;
 inline constexpr UINT ID_SPEAK_NOTHING = 5922;
 inline constexpr UINT ID_SPEAK_RESERVED_FIRST = 5950;  // reach the reading handler, do nothing
 inline constexpr UINT ID_SPEAK_RESERVED_LAST = 5999;
+inline constexpr UINT ID_READ_FIRST_LINE = 9718;  // the first line (a document's title) read aloud
+
+// Anchors and links, spans and reading cues (the Insert menu), and the moves of Edit > Go To.
+inline constexpr UINT ID_ANCHOR_LINK = 9700;  // makes an anchor or a link, or edits the one at the caret
+inline constexpr UINT ID_REMOVE_ANCHOR = 9701;
+inline constexpr UINT ID_FOLLOW_LINK = 9702;
+inline constexpr UINT ID_LINK_BACK = 9703;
+inline constexpr UINT ID_HTML_SPAN = 9704;
+inline constexpr UINT ID_REMOVE_HTML_SPANS = 9705;
+inline constexpr UINT ID_PHRASE_SPAN = 9706;  // joins the selection into a phrase, or splits or removes one
+inline constexpr UINT ID_READING_SPLIT = 9707;
+inline constexpr UINT ID_READING_SPLIT_NO_PAUSE = 9708;
+inline constexpr UINT ID_READING_JOIN = 9709;
+inline constexpr UINT ID_SCRIPT_LEVEL = 9710;  // a script turned to its second level, or back
+inline constexpr UINT ID_STEP_DISPLAY = 9711;  // the step-by-step display switched
+inline constexpr UINT ID_SHOW_ALL_STEPS = 9712;
+inline constexpr UINT ID_HIDE_ALL_STEPS = 9713;
+inline constexpr UINT ID_GO_DOCUMENT_START = 9714;
+inline constexpr UINT ID_GO_DOCUMENT_END = 9715;
+inline constexpr UINT ID_GO_NEXT_PARAGRAPH = 9716;
+inline constexpr UINT ID_GO_PREVIOUS_PARAGRAPH = 9717;
 
 // What the view shows: the print command's failure (message 9300) and the name of the
 // document window. What it says is in SpokenConfirmations.

@@ -160,3 +160,22 @@ const char16_t* ReadStringText(std::u16string_view key) {
   const std::size_t row = RowOf(key);
   return row < kRows.size() ? *kRows[row].variable : nullptr;
 }
+
+std::u16string FillReadingCount(std::u16string text, std::u16string_view placeholder, int count,
+                                std::u16string_view number) {
+  for (std::size_t at = text.find(placeholder); at != std::u16string::npos; at = text.find(placeholder, at)) {
+    std::size_t end = at + placeholder.size();
+    std::u16string said(number);
+    if (end < text.size() && text[end] == u'{') {
+      const std::size_t bar = text.find(u'|', end);
+      const std::size_t close = bar == std::u16string::npos ? bar : text.find(u'}', bar);
+      if (close != std::u16string::npos) {
+        said += count == 1 ? text.substr(end + 1, bar - end - 1) : text.substr(bar + 1, close - bar - 1);
+        end = close + 1;
+      }
+    }
+    text.replace(at, end - at, said);
+    at += said.size();
+  }
+  return text;
+}

@@ -46,3 +46,9 @@ ReadStringVariants ParseReadStringValue(std::u16string_view value);
 std::u16string ReplaceReadStringEscapes(std::u16string_view line);
 // The text of the string named by key in the current mode; null for an unknown key.
 const char16_t* ReadStringText(std::u16string_view key);
+// A reading string with a count filled in: every `placeholder` (such as "%ROWS") becomes
+// `number`, the count as said; a placeholder followed by "{one|other}" also says the
+// first text after a count of 1 and the second after any other ("%ROWS{ row| rows}" says
+// "1 row", "2 rows"), for the languages whose words change with the number.
+std::u16string FillReadingCount(std::u16string text, std::u16string_view placeholder, int count,
+                                std::u16string_view number);

@@ -41,7 +41,8 @@ std::u16string Fill(std::u16string text, std::u16string_view placeholder, std::u
 }
 
 std::u16string TableStartWords(int rows, int columns) {
-  return Fill(Fill(QRDSTR_ReadTableStart, u"%ROWS", Decimal(rows)), u"%COLS", Decimal(columns));
+  return FillReadingCount(FillReadingCount(QRDSTR_ReadTableStart, u"%ROWS", rows, Decimal(rows)), u"%COLS", columns,
+                          Decimal(columns));
 }
 std::u16string RowWords(int row) { return Fill(QRDSTR_ReadTableRowInfo, u"%ROW", Decimal(row)); }
 std::u16string ColumnWords(int column) { return Fill(QRDSTR_ReadTableColumnInfo, u"%COL", Decimal(column)); }
@@ -415,7 +416,9 @@ void ReadCell(const xml::Node& cell, std::u16string& text, int useDefinitions, C
   } else {
     bool first = true;
     for (const xml::Node& p : cell.selectNodes(std::string_view("./p"))) {
-      if (!first) text += std::u16string(u" ") + QRDSTR_Enter;
+      // A cell's paragraphs (a merged cell's, one from each cell) are parted by a pause,
+      // so their words never run together.
+      if (!first) text += std::u16string(QRDSTR_ReadLongPause) + u' ';
       first = false;
       ReadNode(p, text, useDefinitions, xml::Node());
     }

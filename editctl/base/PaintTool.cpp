@@ -36,6 +36,22 @@ std::string PaintToolPath() {
 
 bool HasPaintTool() { return IsRegularFile(PaintToolPath()); }
 
+void ClearPaintTool() { FrameUi().profile.WriteProfileString(kSection, kKey, u""); }
+
+std::optional<std::string> ChoosePaintToolFile(HWND owner, const std::string& initialPath) {
+  const bool japanese = IsJapaneseThreadLocale();
+  ui::OpenFileRequest request;
+  request.owner = owner;
+  request.title = std::u16string(kTitle.In(japanese));
+  request.filter = std::u16string(kFilter.In(japanese));
+  request.fileName = text::Utf8ToUtf16(initialPath.empty() ? std::string(kProgramFolder) : initialPath);
+  request.flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+  request.japanese = japanese;
+  const ui::OpenFileAnswer answer = ui::ShowOpenFileDialog(request);
+  if (!answer.ok || answer.paths.size() != 1) return std::nullopt;
+  return answer.paths.front();
+}
+
 extern "C" {
 
 int Qlt_GetPaintToolPath(char* buffer, int length) {
@@ -56,19 +72,9 @@ bool Qlt_SetPaintToolPath(const char* path) {
 }
 
 int Qlt_SelectPaintTool(HWND owner, const char* initialPath) {
-  std::string initial = initialPath != nullptr ? std::string(initialPath) : PaintToolPath();
-  if (initial.empty()) initial = kProgramFolder;
-  const bool japanese = IsJapaneseThreadLocale();
-  ui::OpenFileRequest request;
-  request.owner = owner;
-  request.title = std::u16string(kTitle.In(japanese));
-  request.filter = std::u16string(kFilter.In(japanese));
-  request.fileName = text::Utf8ToUtf16(initial);
-  request.flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
-  request.japanese = japanese;
-  const ui::OpenFileAnswer answer = ui::ShowOpenFileDialog(request);
-  if (!answer.ok || answer.paths.size() != 1) return 0;
-  return Qlt_SetPaintToolPath(answer.paths.front().c_str()) ? 1 : 0;
+  const std::optional<std::string> chosen =
+      ChoosePaintToolFile(owner, initialPath != nullptr ? std::string(initialPath) : PaintToolPath());
+  return chosen && Qlt_SetPaintToolPath(chosen->c_str()) ? 1 : 0;
 }
 
 }  // extern "C"

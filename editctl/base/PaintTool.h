@@ -7,6 +7,7 @@
 // file: the editor is run by its path, never through a shell.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/win/types.h"
@@ -29,3 +30,8 @@ int Qlt_SelectPaintTool(HWND owner, const char* initialPath);
 std::string PaintToolPath();
 // True when the stored path names an existing regular file.
 bool HasPaintTool();
+// Forgets the stored path: no paint tool is chosen.
+void ClearPaintTool();
+// The open-file dialog of Qlt_SelectPaintTool, without storing what was chosen; nothing
+// when it was cancelled.
+std::optional<std::string> ChoosePaintToolFile(HWND owner, const std::string& initialPath);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdlib>
@@ -173,6 +174,29 @@ void BuildFromDescription(ui::Menu& into, const xml::Node& element) {
       into.AppendSeparator();
     }
   }
+}
+
+void CollectCommandNumbers(const ui::Menu& menu, std::vector<unsigned>& ids) {
+  for (std::size_t i = 0; i < menu.Count(); ++i) {
+    const ui::MenuItem& item = menu.At(i);
+    if (item.id > 0) ids.push_back(static_cast<unsigned>(item.id));
+    if (item.popup != nullptr) CollectCommandNumbers(*item.popup, ids);
+  }
+}
+
+// The numbers of the menus' own commands and of those added while a menu opens (the
+// style entries' range, the script-mode entry, recognise-and-paste), sorted.
+std::vector<unsigned> CommandNumbers(const ui::Menu& root) {
+  std::vector<unsigned> ids;
+  CollectCommandNumbers(root, ids);
+  for (unsigned id = kClearLineStyleCommand; id <= kClearCharStyleCommand; ++id) ids.push_back(id);
+  for (unsigned id : {kLastUsedTagCommand, kStyleMenuId, kEquationNumberStyleCommand, kScriptModeCommand,
+                      kPaintToolCommand, 11001u, 11002u, 11003u}) {
+    ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
 }
 
 }  // namespace
@@ -453,9 +477,9 @@ ui::Menu* CContextMenu::GetPictureMenu() const { return root_ != nullptr ? root_
 ui::Menu* CContextMenu::GetTableMenu() const { return root_ != nullptr ? root_->SubMenuAt(2) : nullptr; }
 
 const CMenuItemData* CContextMenu::Item(unsigned id) const {
-  if (!IsSafeCommandID(id)) return nullptr;
-  const std::size_t index = id - first_;
-  return index < items_.size() ? &items_[index] : nullptr;
+  const auto at = std::lower_bound(itemIds_.begin(), itemIds_.end(), id);
+  if (at == itemIds_.end() || *at != id) return nullptr;
+  return &items_[static_cast<std::size_t>(at - itemIds_.begin())];
 }
 
 bool CContextMenu::LoadMenuA(const char* codeMenuPath, bool hideLabels) {
@@ -464,6 +488,8 @@ bool CContextMenu::LoadMenuA(const char* codeMenuPath, bool hideLabels) {
   // Nothing of the last build may outlive a load that fails half way.
   highlighted_ = 0;
   items_.clear();
+  itemIds_.clear();
+  commandIds_.clear();
   root_.reset();
   first_ = tableFirst_ = next_ = kFirstCodeCommand;
 
@@ -491,6 +517,7 @@ bool CContextMenu::LoadMenuA(const char* codeMenuPath, bool hideLabels) {
   } catch (const std::exception&) {
     // A style table that cannot be read leaves the style entries as they are.
   }
+  commandIds_ = CommandNumbers(*root_);
   try {
     const xml::Node root = codeMenu.documentElement();
     if (root) BuildCodeItems(*GetCodeMenu(), root);
@@ -498,6 +525,7 @@ bool CContextMenu::LoadMenuA(const char* codeMenuPath, bool hideLabels) {
     if (root) BuildCodeItems(*GetTableMenu(), root);
   } catch (const std::exception&) {
     items_.clear();
+    itemIds_.clear();
     root_.reset();
     first_ = tableFirst_ = next_ = kFirstCodeCommand;
     return false;
@@ -518,11 +546,13 @@ void CContextMenu::BuildCodeItems(ui::Menu& target, const xml::Node& group) {
       BuildCodeItems(sub, child);
       if (sub.Empty()) target.RemoveAt(target.Count() - 1);
     } else if (child.isElementNamed(u"item")) {
+      while (std::binary_search(commandIds_.begin(), commandIds_.end(), next_)) ++next_;
       CMenuItemData item(child, next_);
       const int level = item.GetLevel();
       if (level <= 0 || level > Qlt_GetDisplayLevel()) continue;
       target.AppendCommand(static_cast<int>(next_), MenuEntryText(item.GetText()));
       items_.push_back(std::move(item));
+      itemIds_.push_back(next_);
       ++next_;
     } else if (child.isElementNamed(u"separator") && !target.Empty()) {
       target.AppendSeparator();
@@ -534,6 +564,8 @@ void CContextMenu::Terminate() {
   speechTimer_.timer.reset();
   description_ = xml::Document::null();
   items_.clear();
+  itemIds_.clear();
+  commandIds_.clear();
   root_.reset();
   highlighted_ = 0;
   control_ = nullptr;

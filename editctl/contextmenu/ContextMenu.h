@@ -76,7 +76,7 @@ class CContextMenu {
   ui::Menu* GetCodeMenu() const;
   ui::Menu* GetPictureMenu() const;
   ui::Menu* GetTableMenu() const;
-  bool IsSafeCommandID(unsigned id) const { return id >= first_ && id < next_; }
+  bool IsSafeCommandID(unsigned id) const { return Item(id) != nullptr; }
 
   // Shows the code menu (the table menu when table) at the screen point for the
   // control, and runs the command chosen; (-1, -1) is the mouse position. False
@@ -139,6 +139,11 @@ class CContextMenu {
   unsigned tableFirst_ = kFirstCodeCommand;
   unsigned next_ = kFirstCodeCommand;
   std::vector<CMenuItemData> items_;
+  // The command number of each item, increasing. Numbers of the menus' own commands are
+  // passed over (commandIds_, sorted): a code item never takes a command's number, which
+  // would make the command insert a code.
+  std::vector<unsigned> itemIds_;
+  std::vector<unsigned> commandIds_;
   unsigned highlighted_ = 0;
   std::u16string highlightedWords_;  // a highlighted entry that is no code item
   std::vector<MenuItemKey> recent_;

@@ -101,7 +101,7 @@ void CContextMenu::OnInitMenuPopup(ui::Menu& popup) {
   }
   // Recognise and paste, while an OCR program is set and a picture is on the clipboard.
   if (codeMenu) InsertRecognizePasteMenuItems(popup, false);
-  if (codeMenu || &popup == GetPictureMenu()) {
+  if (codeMenu || tableMenu || &popup == GetPictureMenu()) {
     const HWND window = control->hwnd;
     popup.Enable(static_cast<int>(kUndoCommand), SendMessageW(window, EM_CANUNDO, 0, 0) != 0);
     popup.Enable(static_cast<int>(kRedoCommand), SendMessageW(window, QLM_CANREDO, 0, 0) != 0);

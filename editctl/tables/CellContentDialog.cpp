@@ -18,6 +18,7 @@
 #include "editctl/tables/CellFormTable.h"
 #include "platform/clipboard/ClipboardFormats.h"
 #include "platform/text/Encoding.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/OwnerWindow.h"
 #include "platform/ui/QtMenuRenderer.h"
 #include "platform/ui/QtText.h"
@@ -47,13 +48,14 @@ constexpr int kFaceBufferSize = 256;
 constexpr int kInitialWidth = 560;
 constexpr int kInitialHeight = 260;
 
-enum class Text { Ok, Cancel, Editor, ToolBar, FontSizeBar };
+enum class Text { Ok, Cancel, Editor, ToolBar, FontSizeBar, KeepChanges };
 constexpr UiText kTexts[] = {
     {u"OK", u"OK"},
     {u"キャンセル", u"Cancel"},
     {u"セルの内容", u"Cell content"},
     {u"ツールバー", u"Toolbar"},
     {u"フォントサイズ", u"Font size"},
+    {u"セルの内容が変更されています。変更を残しますか？", u"The cell's content has been changed. Keep the changes?"},
 };
 
 bool Japanese() { return IsJapaneseThreadLocale(); }
@@ -384,12 +386,34 @@ void CDrawMathDlg::LoadContent() {
   Send(QLM_SETLINESTYLELABELS, lineStyleLabels_ ? 1 : 0);
   const xml::Node root = document.asNode();
   Send(QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&root));
+  // What was loaded is no change of the user's (Escape asks only after one).
+  Send(EM_SETMODIFY, FALSE);
 }
 
 void CDrawMathDlg::OnOK() {
   xml::Document written;
   if (Send(QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&written)) != 0) content_ = written;
   EndDialog(IDOK);
+}
+
+void CDrawMathDlg::OnEscape() {
+  if (Send(EM_GETMODIFY) != 0) {
+    ui::MessageBoxRequest box;
+    box.owner = frame_;
+    box.text = Words(Text::KeepChanges);
+    box.caption = caption_;
+    box.type = MB_YESNOCANCEL | MB_ICONQUESTION;
+    const int answer = ui::ShowMessageBox(std::move(box)).id;
+    if (answer == IDYES) {
+      OnOK();
+      return;
+    }
+    if (answer != IDNO) {
+      if (editor_ != nullptr) SetFocus(editor_);
+      return;
+    }
+  }
+  EndDialog(IDCANCEL);
 }
 
 xml::Document CDrawMathDlg::GetContent() const {
@@ -433,6 +457,10 @@ bool CDrawMathDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool CDrawMathDlg::PreTranslateKey(int virtualKey, std::uint8_t modifiers) {
+  if (virtualKey == VK_ESCAPE && modifiers == 0 && GetFocus() == editor_ && Send(QLM_ISINTABLE) == 0) {
+    OnEscape();
+    return true;
+  }
   if (const auto command = accelerators_.Find(virtualKey, modifiers)) {
     RunCommand(*command);  // a command nobody handles (4105) takes the key and does nothing
     return true;

@@ -4,7 +4,9 @@
 // input modes, boxes, pauses and the math level.
 //
 // The dialog works on a deep copy of the caller's document: Cancel changes nothing, and
-// after OK the caller takes the edit control's document (GetContent). The dialog talks
+// after OK the caller takes the edit control's document (GetContent). Escape in the edit
+// control is Cancel, once the user said whether a changed content is kept (the control
+// keeps Escape only inside a table, which it leaves with it). The dialog talks
 // to the edit control by its messages only; when the control's class is not registered
 // the dialog still opens, with nothing to edit.
 //
@@ -57,6 +59,7 @@ inline constexpr UINT QLM_GETSTRIKEOUT = 1357;
 inline constexpr UINT QLM_SETBOXSTYLE = 1380;
 inline constexpr UINT QLM_GETBOXSTYLE = 1381;
 inline constexpr UINT QLM_INSERTPICTURE = 1394;
+inline constexpr UINT QLM_ISINTABLE = 1396;
 inline constexpr UINT QLM_COPYASPICTURE = 1444;
 inline constexpr UINT QLM_SETLINESTYLELABELS = 1534;
 inline constexpr UINT QLM_RUBY = 1638;
@@ -128,6 +131,8 @@ class CDrawMathDlg : public ui::Dialog {
   // the key was taken.
   bool PreTranslateKey(int virtualKey, std::uint8_t modifiers);
   void OnOK();
+  // Escape in the edit control: Cancel, after asking whether to keep what was changed.
+  void OnEscape();
   LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   void SwitchFlag(UINT getMessage, UINT setMessage);
   void ChangeInputMode(int command);

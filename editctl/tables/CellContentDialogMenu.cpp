@@ -49,7 +49,7 @@ constexpr MenuRow kMenu[] = {
     {Row::Item, kCmdLongPause, u"長いポーズを挿入\tCtrl+Shift+L", u"Long Pause"},
     {Row::Item, kCmdHighlightSplit, u"ハイライト分割を挿入\tCtrl+Shift+/", u"Highlight Split"},
     {Row::End, 0, {}, {}},
-    {Row::Popup, 0, u"書式(&O)", u"F&otmat"},
+    {Row::Popup, 0, u"書式(&O)", u"F&ormat"},
     {Row::Item, kCmdTextMode, u"テキストモード(&T)", u"&Text Mode"},
     {Row::Item, kCmdMathMode, u"数式モード(&M)", u"&Math Mode"},
     {Row::Item, kCmdSuperscript, u"脚注書式(上付き)(&S)", u"Footnote(&super)"},

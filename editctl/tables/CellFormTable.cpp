@@ -156,25 +156,25 @@ bool ReadCellElement(xml::Node element, CellFormCell& cell, std::string* reason,
   cell.align = HorzAlignFromText(ReadAttributeText(element, "horz_align", u"left")) |
                VertAlignFromText(ReadAttributeText(element, "vert_align", u"center"));
 
-  // A cell must say where it stands and how far it reaches: one without a position or a
-  // span could not be placed in the grid.
+  // A cell must say where it stands: one without a position could not be placed in the
+  // grid. A cell that does not say how far it reaches covers its own slot, as the
+  // in-line reader of the same markup takes it.
   const std::optional<int> col = OptionalInt(element, "col");
   const std::optional<int> row = OptionalInt(element, "row");
-  const std::optional<int> columnSpan = OptionalInt(element, "column_num");
-  const std::optional<int> rowSpan = OptionalInt(element, "row_num");
+  const int columnSpan = OptionalInt(element, "column_num").value_or(1);
+  const int rowSpan = OptionalInt(element, "row_num").value_or(1);
   if (!col || !row) return Reject(reason, "cell without row or col");
   if (*col - 1 < 0 || *row - 1 < 0) return Reject(reason, "cell position below 1");
-  if (!columnSpan || !rowSpan) return Reject(reason, "cell without row_num or column_num");
-  if (*columnSpan < 1 || *rowSpan < 1) return Reject(reason, "cell span below 1");
-  if (*col - 1 >= kMaxCellFormColumns || *columnSpan > kMaxCellFormColumns - (*col - 1) ||
-      *row - 1 >= kMaxCellFormRows || *rowSpan > kMaxCellFormRows - (*row - 1)) {
+  if (columnSpan < 1 || rowSpan < 1) return Reject(reason, "cell span below 1");
+  if (*col - 1 >= kMaxCellFormColumns || columnSpan > kMaxCellFormColumns - (*col - 1) ||
+      *row - 1 >= kMaxCellFormRows || rowSpan > kMaxCellFormRows - (*row - 1)) {
     if (beyondLimits != nullptr) *beyondLimits = true;
     return Reject(reason, "cell beyond the table size limit");
   }
   cell.column = *col - 1;
   cell.row = *row - 1;
-  cell.columnSpan = *columnSpan;
-  cell.rowSpan = *rowSpan;
+  cell.columnSpan = columnSpan;
+  cell.rowSpan = rowSpan;
 
   static constexpr std::string_view kBorderNames[4] = {"border_left", "border_top", "border_right", "border_bottom"};
   for (int side = 0; side < 4; ++side) {
@@ -283,6 +283,7 @@ CellFormLoadResult LoadCellFormTable(xml::Node element, CellFormTable& table) {
       return result;
     } else {
       ++result.rejectedCells;
+      if (!CellContentIsEmpty(cell.content)) ++result.lostCells;
       AddLoadProblem(result, "cell", "cell " + std::to_string(index + 1) + " rejected: " + reason);
     }
     ++index;

@@ -5,7 +5,7 @@
 //   table @column_num @row_num           grid size (readers need both to fill holes)
 //         @header_column_num @header_row_num @header_color (CSS text)
 //         @line_color (hex)  @use_marray_data ("1", new tables in array mode only)
-//     cell* @row @col (1-based) @row_num @column_num (spans >= 1)
+//     cell* @row @col (1-based) @row_num @column_num (spans >= 1; 1 when absent)
 //           @border_left @border_top @border_right @border_bottom (file line codes)
 //           @cell_color @text_color @math_color (hex) @horz_align @vert_align
 //           @fontface @fontsize ("%dpt")       p+  (the content)
@@ -132,14 +132,17 @@ void AppendCellContent(CellFormCell& to, const CellFormCell& from);
 struct CellFormLoadResult {
   bool ok = false;
   int rejectedCells = 0;
+  // Rejected cells that held content: the loaded table lacks it, so writing the loaded
+  // table over the element would lose it.
+  int lostCells = 0;
   std::string message;  // why the load failed, or which cells were rejected
   std::vector<LoadProblem> problems;  // the same, one record each (element "cell" or "table")
 };
 
-// Reads one `cell` element into cell (a fresh default cell). False when it is
-// rejected: not named "cell", a position or span missing, a position below 1, a span
-// below 1, or slots past the limits; why in *reason when given. *beyondLimits, when
-// given, tells the last case apart.
+// Reads one `cell` element into cell (a fresh default cell); a span that is missing is 1.
+// False when it is rejected: not named "cell", a position missing, a position below 1, a
+// span below 1, or slots past the limits; why in *reason when given (cell.content then
+// holds what the cell held). *beyondLimits, when given, tells the last case apart.
 bool ReadCellElement(xml::Node element, CellFormCell& cell, std::string* reason = nullptr,
                      bool* beyondLimits = nullptr);
 // Reads a `table` element into a fresh record. Cells that are rejected are dropped and

@@ -95,9 +95,8 @@ std::u16string MakeCellName(int row, int column) {
 }
 
 std::u16string FillTableReading(std::u16string_view text, int rows, int columns, int row, int column) {
-  std::u16string filled(text);
-  ReplaceAll(filled, u"%ROWS", Decimal(rows));
-  ReplaceAll(filled, u"%COLS", Decimal(columns));
+  std::u16string filled = FillReadingCount(FillReadingCount(std::u16string(text), u"%ROWS", rows, Decimal(rows)),
+                                            u"%COLS", columns, Decimal(columns));
   ReplaceAll(filled, u"%ROW", Decimal(row));
   ReplaceAll(filled, u"%COL", Decimal(column));
   ReplaceAll(filled, u"%CELL", MakeCellName(row, column));
@@ -122,6 +121,9 @@ bool ReadTableAloud(CCharNode* node, int key) {
   xml::Node content;
 
   if (IsTabTableNode(prev)) {
+    // Going right the table's end was said on its end node: the node after it is read
+    // as itself.
+    if (key == VK_RIGHT) return false;
     words = QRDSTR_ReadTableEnd;
   } else if (IsTabTableNode(node)) {
     words = QRDSTR_ReadTableStart;
@@ -143,7 +145,10 @@ bool ReadTableAloud(CCharNode* node, int key) {
         }
         break;
       case VK_RIGHT:
-        if (atCellStart && !IsTableEnd(node)) {
+        if (IsTableEnd(node)) {
+          // Past the last row: the caret stands at the table's end, still inside it.
+          words = QRDSTR_ReadTableEnd;
+        } else if (atCellStart) {
           words = QRDSTR_ReadTableCellInfo;
           place = PlaceAfter(prev);
           content = MakeTabCellParagraph(node);

@@ -3,7 +3,9 @@
 // The words are the speech library's reading strings, templates whose placeholders are
 // filled here:
 //   QRDSTR_ReadTableStart     the caret stands on a table node (entering it)   %ROWS %COLS
-//   QRDSTR_ReadTableEnd       the node before the caret is a table node (left it)
+//   QRDSTR_ReadTableEnd       right arrow onto the table's end node (past its last row);
+//                             any other move that puts a table node just before the
+//                             caret (left it; going right, the node there is read)
 //   QRDSTR_ReadTableCellInfo  the caret reached a cell's start (or its end, going left)
 //                                                                           %ROW %COL %CELL
 //   QRDSTR_ReadTableCellEnd   right arrow onto a Tab
@@ -25,8 +27,10 @@ class CCharNode;
 std::u16string MakeCellName(int row, int column);
 
 // Every placeholder of the template replaced, in the order %ROWS, %COLS, %ROW, %COL,
-// %CELL, so the longer names are never cut by the shorter ones. A number below 1 (not
-// known in that case) becomes the empty text, and so does the cell name then.
+// %CELL, so the longer names are never cut by the shorter ones; %ROWS and %COLS may be
+// followed by their words for one and for more ("%ROWS{ row| rows}", FillReadingCount).
+// A number below 1 (not known in that case) becomes the empty text, and so does the
+// cell name then.
 std::u16string FillTableReading(std::u16string_view text, int rows, int columns, int row, int column);
 
 // A `p` element in a new document written from the nodes of the cell holding node (its

@@ -15,6 +15,7 @@
 #include "platform/text/Csv.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Document.h"
+#include "texinterp/TexExports.h"
 
 namespace {
 
@@ -145,6 +146,74 @@ std::optional<TablePasteResult> Refusal(const CTableModel& model, std::size_t he
     return std::nullopt;
   refused.message = TooLargeMessage(rows, columns);
   return refused;
+}
+
+// The cells a paste of one cell's content fills: every selected cell, else the current
+// one.
+std::vector<int> FillTargets(const CTableModel& model) {
+  std::vector<int> targets;
+  for (int i = 0; i < model.CellCount(); ++i) {
+    if (model.Cell(i).selected) targets.push_back(i);
+  }
+  if (targets.empty() && model.FindCurrent() >= 0) targets.push_back(model.FindCurrent());
+  return targets;
+}
+
+// Every target cell takes what fill makes of its content.
+template <typename Fill>
+TablePasteResult FillSelectedCells(CTableModel& model, Fill fill) {
+  TablePasteResult result;
+  const std::vector<int> targets = FillTargets(model);
+  if (targets.empty()) {
+    result.message = NoTargetMessage();
+    return result;
+  }
+  ReplacedCells replaced(model, result.undo);
+  for (const int i : targets) {
+    replaced.Keep(i);
+    const CellFormCell& cell = model.Cell(i);
+    model.SetCellContent(cell.row, cell.column, fill(model.GetCellContent(cell.row, cell.column)));
+  }
+  result.pasted = true;
+  return result;
+}
+
+// The text read by the TeX interpreter; null when it yields no paragraph.
+xml::Node InterpretedBody(const std::u16string& text) {
+  xml::Node body;
+  try {
+    if (!interpretTEXSTRtoXMLDOM(text::Utf16ToUtf8(text).c_str(), &body)) return xml::Node();
+  } catch (const std::exception&) {
+    return xml::Node();
+  }
+  return body;
+}
+
+// A cell's content with its first paragraph replaced by the interpreted paragraphs; the
+// cell's other paragraphs stay.
+xml::Document WithFirstParagraphFrom(xml::Document content, const xml::Node& interpreted) {
+  xml::Node body = CellContentBody(content);
+  if (body.isNull()) return content;
+  const xml::Node first = body.selectSingleNode(std::string_view("p"));
+  for (xml::Node p = interpreted.firstChild(); !p.isNull(); p = p.nextSibling()) {
+    if (!IsElement(p, u"p")) continue;
+    if (first.isNull()) {
+      body.appendChild(p.cloneNode(true));
+    } else {
+      body.insertBefore(p.cloneNode(true), first);
+    }
+  }
+  if (!first.isNull()) body.removeChild(first);
+  return content;
+}
+
+// The clipboard's plain text: the Unicode text, else the narrow text (UTF-8).
+std::optional<std::u16string> PlainClipboardText() {
+  if (IsClipboardFormatAvailable(CF_UNICODETEXT)) return GetClipboardUnicodeText(CF_UNICODETEXT);
+  if (IsClipboardFormatAvailable(CF_TEXT)) {
+    if (const std::optional<std::string> narrow = NarrowText(CF_TEXT)) return text::Utf8ToUtf16(*narrow);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -357,7 +426,12 @@ TablePasteResult PasteTableCells(CTableModel& model) {
     const std::optional<std::u16string> markup = GetClipboardUnicodeText(TableFormat());
     const std::optional<xml::Document> doc = markup ? ParsedDocument(*markup) : std::nullopt;
     const xml::Node table = doc ? doc->selectSingleNode(std::string_view(".//table")) : xml::Node();
-    if (!table.isNull() && block.LoadTable(table).ok) return PasteTableBlock(model, block);
+    if (!table.isNull() && block.LoadTable(table).ok) {
+      if (block.CellCount() != 1) return PasteTableBlock(model, block);
+      // One cell: its content goes into every selected cell.
+      const xml::Document content = block.GetCellContent(block.Cell(0).row, block.Cell(0).column);
+      return FillSelectedCells(model, [&content](const xml::Document&) { return content; });
+    }
   }
   for (UINT format : {MarkupUnicodeFormat(), MarkupFormat()}) {
     if (!IsClipboardFormatAvailable(format)) continue;
@@ -369,15 +443,25 @@ TablePasteResult PasteTableCells(CTableModel& model) {
     }
     const std::optional<xml::Document> doc = markup ? ParsedDocument(*markup) : std::nullopt;
     if (!doc || doc->selectSingleNode(std::string_view("/OrvaneDocument/body")).isNull()) continue;
-    // One document: a block of one cell.
-    if (block.NewTable(1, 1) && block.SetCellContent(0, 0, *doc)) return PasteTableBlock(model, block);
+    // One document: the whole content of every selected cell.
+    return FillSelectedCells(model, [&doc](const xml::Document&) { return *doc; });
   }
   TableTextGrid grid;
   if (IsClipboardFormatAvailable(CsvFormat())) {
     if (const std::optional<std::string> csv = NarrowText(CsvFormat())) grid = GridFromCsv(*csv);
   }
-  if (grid.empty() && IsClipboardFormatAvailable(CF_UNICODETEXT)) {
-    if (const std::optional<std::u16string> plain = GetClipboardUnicodeText(CF_UNICODETEXT)) grid = GridFromTabSeparated(*plain);
+  if (grid.empty()) {
+    const std::optional<std::u16string> plain = PlainClipboardText();
+    if (!plain) return {};
+    // Text without a Tab is TeX: its paragraphs, formulas written in TeX become
+    // formulas, take the place of the first paragraph of every selected cell.
+    if (plain->find(u'\t') == std::u16string::npos) {
+      const xml::Node interpreted = InterpretedBody(*plain);
+      if (interpreted.isNull()) return {};
+      return FillSelectedCells(
+          model, [&interpreted](xml::Document content) { return WithFirstParagraphFrom(std::move(content), interpreted); });
+    }
+    grid = GridFromTabSeparated(*plain);
   }
   if (grid.empty()) return {};
   std::size_t columns = 0;
@@ -389,7 +473,7 @@ TablePasteResult PasteTableCells(CTableModel& model) {
 }
 
 bool CanPasteTableCells() {
-  for (UINT format : {TableFormat(), MarkupUnicodeFormat(), MarkupFormat(), CsvFormat(), CF_UNICODETEXT}) {
+  for (UINT format : {TableFormat(), MarkupUnicodeFormat(), MarkupFormat(), CsvFormat(), CF_UNICODETEXT, CF_TEXT}) {
     if (IsClipboardFormatAvailable(format)) return true;
   }
   return false;

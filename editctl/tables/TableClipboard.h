@@ -19,9 +19,16 @@
 // in the block a merged cell's text stands in its top-left slot and its other
 // slots are empty.
 //
-// A paste takes the richest flavour present (table, markup, CSV, plain text) as
-// a block and writes it into the model from the current cell (else the first
-// selected), contents only: colours, lines and alignment stay the target's.
+// A paste takes the richest flavour present (table, markup, CSV, plain text),
+// contents only: colours, lines and alignment stay the target's.
+// - A block of more than one cell (a table, CSV, text with Tabs: a spreadsheet's
+//   values, taken as they stand) is written into the model from the current cell
+//   (else the first selected).
+// - One cell's content (a table of one cell, a markup document) becomes the whole
+//   content of every selected cell (else of the current cell).
+// - Text without a Tab is TeX: the interpreter's paragraphs take the place of the
+//   first paragraph of every selected cell; a text it makes nothing of pastes
+//   nothing.
 //
 // What must stay true for a paste:
 // - Nothing is written outside the table. A block reaching past its edges grows
@@ -100,7 +107,7 @@ bool ModelFromTexts(const TableTextGrid& grid, CTableModel& block);
 
 // Writes the block into model from the current cell (else the first selected).
 TablePasteResult PasteTableBlock(CTableModel& model, const CTableModel& block);
-// The clipboard's richest flavour, pasted by PasteTableBlock.
+// The clipboard's richest flavour, pasted as the header says.
 TablePasteResult PasteTableCells(CTableModel& model);
 // Whether the clipboard holds a flavour PasteTableCells reads.
 bool CanPasteTableCells();

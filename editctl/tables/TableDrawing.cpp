@@ -16,9 +16,11 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 // The standard desktop's button shadow: the guides between slots.
 constexpr COLORREF kGuideColor = RGB(160, 160, 160);
-// Masked over a selected cell's colour, so that the cell stays recognisable.
-constexpr COLORREF kSelectionTint = RGB(200, 200, 240);
 constexpr int kSelectionFrameWidth = 3;
+// The mark of the current cell: a frame of the highlight's text colour along the inner
+// edge of its lines (this far in), this wide.
+constexpr int kCurrentFrameInset = 0;
+constexpr int kCurrentFrameWidth = 2;
 
 // Characters that only steer reading aloud.
 bool IsReadingMark(const xml::Node& node) {
@@ -45,15 +47,6 @@ void RemoveReadingMarks(xml::Node parent) {
 // The rectangle one pixel wider at the left and top, where a cell's left and top lines
 // lie.
 RECT Widened(const RECT& r) { return RECT{r.left - 1, r.top - 1, r.right, r.bottom}; }
-
-// Fills the rectangle with a solid brush under the device context's mix (FillRect would
-// copy).
-void MixFill(HDC dc, const RECT& r, COLORREF color) {
-  const gdi::ScopedObject brush(dc, CreateSolidBrush(color));
-  const gdi::ScopedSelect pen(dc, GetStockObject(NULL_PEN));
-  // Without an outline a rectangle fills up to one pixel short of its right and bottom.
-  Rectangle(dc, r.left, r.top, r.right + 1, r.bottom + 1);
-}
 
 void Fill(HDC dc, const RECT& r, COLORREF color) {
   const gdi::OwnedObject brush(CreateSolidBrush(color));
@@ -103,6 +96,8 @@ std::optional<COLORREF> HeaderFill(const CellFormTable& table, COLORREF backgrou
 }
 
 }  // namespace
+
+SelectionColors SystemSelectionColors() { return {GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT)}; }
 
 xml::Document PrepareCellContent(const xml::Document& content) {
   xml::Document copy = CopyCellContent(content);
@@ -206,34 +201,38 @@ void CTableDrawing::DrawCell(HDC dc, const CTableModel& model, int index, const 
   const CellFormTable& table = model.Table();
   const RECT inner{outer.left + 1, outer.top + 1, outer.right, outer.bottom};
 
-  Fill(dc, inner, cell.cellColor.value);
-  SetBkColor(dc, cell.cellColor.value);
-  if (cell.selected && !cell.current) {
-    const int oldMix = SetROP2(dc, R2_MASKPEN);
-    MixFill(dc, inner, kSelectionTint);
-    SetROP2(dc, oldMix);
-    SetBkColor(dc, kSelectionTint);
-  }
-
-  const COLORREF background = GetBkColor(dc);
+  // A selected cell is drawn in the highlight colours whatever its own, so that a
+  // low-vision user sees the selection as clearly as selected text.
+  const COLORREF background = cell.selected ? selection_.fill : cell.cellColor.value;
+  Fill(dc, inner, background);
+  SetBkColor(dc, background);
   DrawBorders(dc, cell, outer, table.lineColor.value);
   SetBkColor(dc, background);
 
-  std::optional<COLORREF> fill = kWhite;
-  if (IsHeaderCell(table, cell)) {
+  std::optional<COLORREF> fill = cell.selected ? background : kWhite;
+  if (IsHeaderCell(table, cell) && !cell.selected) {
     fill = HeaderFill(table, background);
     if (fill) Fill(dc, RECT{inner.left, inner.top, inner.right - 1, inner.bottom - 1}, *fill);
   }
-  if (cell.empty) return;
-
-  CellContentPicture* picture = PictureOf(cell, index);
-  if (picture == nullptr) return;
-  const POINT at = ContentOrigin(inner, picture->Size(), cell.align);
-  const gdi::SavedDc saved(dc);
-  IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
-  OffsetViewportOrgEx(dc, at.x, at.y, nullptr);
-  SetBkMode(dc, TRANSPARENT);
-  picture->Draw(dc, CellPictureColors{fill, cell.textColor.value, cell.mathColor.value});
+  CellContentPicture* picture = cell.empty ? nullptr : PictureOf(cell, index);
+  if (picture != nullptr) {
+    const POINT at = ContentOrigin(inner, picture->Size(), cell.align);
+    const gdi::SavedDc saved(dc);
+    IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+    OffsetViewportOrgEx(dc, at.x, at.y, nullptr);
+    SetBkMode(dc, TRANSPARENT);
+    const CellPictureColors colors = cell.selected ? CellPictureColors{fill, selection_.text, selection_.text}
+                                                   : CellPictureColors{fill, cell.textColor.value, cell.mathColor.value};
+    picture->Draw(dc, colors);
+  }
+  // Over the content, which may fill its whole box.
+  if (cell.current && cell.selected) {
+    const gdi::ScopedObject pen(dc, CreatePen(PS_SOLID, 1, selection_.text));
+    const gdi::ScopedSelect hollow(dc, GetStockObject(NULL_BRUSH));
+    for (int i = kCurrentFrameInset; i < kCurrentFrameInset + kCurrentFrameWidth; ++i) {
+      Rectangle(dc, inner.left + i, inner.top + i, inner.right - 1 - i, inner.bottom - 1 - i);
+    }
+  }
 }
 
 void CTableDrawing::Draw(HDC dc, const CTableModel& model, const CTableStrip& columns, const CTableStrip& rows,

@@ -3,9 +3,10 @@
 //
 // Order of painting, which decides what covers what:
 //   1. the grey guides of every cell (when asked), under everything;
-//   2. each cell in model order: its colour, the selection tint (selected cells but the
-//      current one), its four border lines in the table's line colour, the header fill,
-//      then its content clipped to the cell;
+//   2. each cell in model order: its colour (a selected cell's is the highlight colour),
+//      its four border lines in the table's line colour, the header fill (not under a
+//      selection), its content clipped to the cell (a selected cell's in the highlight's
+//      text colour), then the current cell's frame in that colour;
 //   3. a black outline round all cells, so a table without lines still shows its edge;
 //   4. the frame of the selection, inverting what lies under it.
 // Header cells are filled whether the table was loaded with them or an edit made them.
@@ -39,9 +40,21 @@ POINT ContentOrigin(const RECT& box, SIZE content, int align);
 // a kind that draws no line.
 HPEN CreateLinePen(int kind, COLORREF color, int width);
 
+// The colours of selected cells: the desktop's highlight and the text on it.
+struct SelectionColors {
+  COLORREF fill = 0;
+  COLORREF text = 0;
+};
+// The window system's highlight colours.
+SelectionColors SystemSelectionColors();
+
 class CTableDrawing {
  public:
   explicit CTableDrawing(CellContentRenderer renderer) : renderer_(std::move(renderer)) {}
+
+  // The holder that knows the desktop's colours gives them here (the window system's
+  // until then).
+  void SetSelectionColors(SelectionColors colors) { selection_ = colors; }
 
   // Paints the cells meeting the paint rectangle; guides draws the grey slot outlines.
   void Draw(HDC dc, const CTableModel& model, const CTableStrip& columns, const CTableStrip& rows, const RECT& paint,
@@ -67,5 +80,6 @@ class CTableDrawing {
   void DrawCell(HDC dc, const CTableModel& model, int index, const RECT& outer);
 
   CellContentRenderer renderer_;
+  SelectionColors selection_ = SystemSelectionColors();
   std::vector<KeptPicture> pictures_;  // by cell index
 };

@@ -1,14 +1,18 @@
 #include "editctl/tables/TableEditDialog.h"
 
+#include <QEvent>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <array>
+#include <functional>
 #include <cstdint>
 
 #include "editctl/base/CssColor.h"
 #include "editctl/base/UiLanguage.h"
+#include "editctl/tables/CellFormTable.h"
 #include "editctl/tables/TableView.h"
 #include "editctl/tables/TableViewDialogs.h"
 #include "platform/text/Encoding.h"
@@ -44,8 +48,8 @@ constexpr CommandText kCommands[] = {
     {ID_TBE_PASTE, {u"貼り付け(&P)\tCtrl+V", u"&Paste\tCtrl+V"}, {u"貼り付け", u"Paste"}},
     {ID_TBE_DELETE, {u"削除(&L)\tDel", u"De&lete\tDel"}, {u"削除", u"Delete"}},
     {ID_TBE_SELECT_ALL, {u"すべて選択(&A)\tCtrl+A", u"Select &All\tCtrl+A"}, {u"すべて選択", u"Select All"}},
-    {ID_TBE_MERGE, {u"セルの結合(&U)", u"&Marge Cell"}, {u"セルの結合", u"Merge Cells"}},
-    {ID_TBE_UNMERGE, {u"セルの結合解除(&R)", u"&Unmarge Cell"}, {u"セルの結合解除", u"Unmerge Cells"}},
+    {ID_TBE_MERGE, {u"セルの結合(&U)", u"&Merge Cell"}, {u"セルの結合", u"Merge Cells"}},
+    {ID_TBE_UNMERGE, {u"セルの結合解除(&R)", u"&Unmerge Cell"}, {u"セルの結合解除", u"Unmerge Cells"}},
     {ID_TBE_SPLIT, {u"セルの等分割(&D)", u"&Split Cell"}, {u"セルの等分割", u"Split Cell"}},
     {ID_TBE_GUIDE, {u"ガイドを表示する(&G)", u"Display &Guide"}, {u"ガイドを表示する", u"Display Guide"}},
     {ID_TBE_CELL_FORMAT, {u"セルの書式設定(&F)", u"Set Cell &Format"}, {u"セルの書式設定", u"Set Cell Format"}},
@@ -56,7 +60,7 @@ constexpr CommandText kCommands[] = {
     {ID_TBE_ALIGN_CENTER, {u"中央揃え", u"Center"}, {u"中央揃え", u"Center"}},
     {ID_TBE_ALIGN_RIGHT, {u"右揃え", u"Align Right"}, {u"右揃え", u"Align Right"}},
     {ID_TBE_HEADER_SETTING,
-     {u"表の見出し行列を設定する", u"Set Table Headers"},
+     {u"見出し行列の設定(&H)\tCtrl+Shift+H", u"&Header Rows and Columns\tCtrl+Shift+H"},
      {u"表の見出し行列を設定する", u"Set the table's header rows and columns"}},
 };
 constexpr UiText kFileMenu{u"ファイル(&F)", u"&File"};
@@ -66,6 +70,10 @@ constexpr UiText kViewName{u"表", u"Table"};
 constexpr UiText kFetchFailed{u"表のXMLデータの取得に失敗しました", u"The table's XML data could not be obtained."};
 constexpr UiText kSaveQuestion{u"内容が変更されています。現在の表を保存しますか？",
                                u"The table has been changed. Save the current table?"};
+constexpr UiText kUnreadable{
+    u"この表には表エディタで読み取れないセルがあります。表エディタで保存するとその内容が失われるため、開きませんでした。",
+    u"This table has cells the table editor cannot read. Saving it from the editor would lose their content, so it was "
+    u"not opened."};
 constexpr UiText kDiscardQuestion{u"内容が変更されています。現在の表を破棄しますか？",
                                   u"The table has been changed. Discard the current table?"};
 
@@ -88,14 +96,18 @@ int Ask(HWND owner, const UiText& text, UINT type) {
   return ui::ShowMessageBox(std::move(box)).id;
 }
 
-// The view's parent: it lays the view over its whole client area and passes the view's
-// notifications to the editor.
+// The view's parent: it lays the view over its whole client area, hands the focus it
+// gets on to the view (the host gives it the focus whenever the editor comes back to the
+// front, after every dialog), and passes the view's notifications to the editor.
 LRESULT FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* editor = reinterpret_cast<COrvaneTableEditDlg*>(GetWindowLongPtrW(hwnd, 0));
   switch (message) {
     case WM_SIZE:
       if (HWND view = GetDlgItem(hwnd, kTableEditorViewId))
         MoveWindow(view, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      return 0;
+    case WM_SETFOCUS:
+      if (HWND view = GetDlgItem(hwnd, kTableEditorViewId)) SetFocus(view);
       return 0;
     case WM_COMMAND:
       if (editor != nullptr && LOWORD(wParam) == kTableEditorViewId) editor->ViewNotified(HIWORD(wParam));
@@ -173,6 +185,9 @@ void COrvaneTableEditDlg::BuildMenu() {
   for (int id : {ID_TBE_CELL_FORMAT, ID_TBE_LINE_COLOR}) setting.AppendCommand(id, Say(TextOf(id).menu));
   setting.AppendSeparator();
   for (int id : {ID_TBE_READ_HORIZONTAL, ID_TBE_READ_VERTICAL}) setting.AppendCommand(id, Say(TextOf(id).menu));
+  // Not only on the toolbar, which the keyboard does not reach.
+  setting.AppendSeparator();
+  setting.AppendCommand(ID_TBE_HEADER_SETTING, Say(TextOf(ID_TBE_HEADER_SETTING).menu));
 }
 
 void COrvaneTableEditDlg::BuildToolBar() {
@@ -218,39 +233,47 @@ void COrvaneTableEditDlg::BuildToolBar() {
 }
 
 void COrvaneTableEditDlg::BuildTargets() {
-  const auto view = [this](UINT message, WPARAM wParam = 0) {
-    return [this, message, wParam](int) { SendView(message, wParam); };
+  // Every command, from the menu, the toolbar or a key, is followed by the update of
+  // the menu and toolbar.
+  const auto on = [this](int id, std::function<void()> run) {
+    target_.On(id, [this, run = std::move(run)](int) {
+      run();
+      if (!HasEnded()) UpdateMenuAndToolBar();
+    });
   };
-  target_.On(ID_TBE_NEW, [this](int) { OnNewTable(); });
-  target_.On(ID_TBE_SAVE, [this](int) { OnSave(); });
-  target_.On(ID_TBE_EXIT, [this](int) { OnClose(); });
-  target_.On(ID_TBE_CUT, view(TBVM_CUT));
-  target_.On(ID_TBE_COPY, view(TBVM_COPY));
-  target_.On(ID_TBE_PASTE, view(TBVM_PASTE));
-  target_.On(ID_TBE_DELETE, view(TBVM_CLEARCELLS));
-  target_.On(ID_TBE_SELECT_ALL, view(TBVM_SELECTALL));
-  target_.On(ID_TBE_ALIGN_LEFT, view(TBVM_SETCELLALIGN, kAlignLeft));
-  target_.On(ID_TBE_ALIGN_CENTER, view(TBVM_SETCELLALIGN, kAlignCenter));
-  target_.On(ID_TBE_ALIGN_RIGHT, view(TBVM_SETCELLALIGN, kAlignRight));
-  target_.On(ID_TBE_MERGE, [this](int) {
+  const auto view = [this](UINT message, WPARAM wParam = 0) {
+    return [this, message, wParam] { SendView(message, wParam); };
+  };
+  on(ID_TBE_NEW, [this] { OnNewTable(); });
+  on(ID_TBE_SAVE, [this] { OnSave(); });
+  on(ID_TBE_EXIT, [this] { OnClose(); });
+  on(ID_TBE_CUT, view(TBVM_CUT));
+  on(ID_TBE_COPY, view(TBVM_COPY));
+  on(ID_TBE_PASTE, view(TBVM_PASTE));
+  on(ID_TBE_DELETE, view(TBVM_CLEARCELLS));
+  on(ID_TBE_SELECT_ALL, view(TBVM_SELECTALL));
+  on(ID_TBE_ALIGN_LEFT, view(TBVM_SETCELLALIGN, kAlignLeft));
+  on(ID_TBE_ALIGN_CENTER, view(TBVM_SETCELLALIGN, kAlignCenter));
+  on(ID_TBE_ALIGN_RIGHT, view(TBVM_SETCELLALIGN, kAlignRight));
+  on(ID_TBE_MERGE, [this] {
     if (SendView(TBVM_GETSELCOUNT) > 0) SendView(TBVM_MERGECELLS);
   });
-  target_.On(ID_TBE_UNMERGE, view(TBVM_UNMERGECELLS));
-  target_.On(ID_TBE_SPLIT, view(TBVM_SPLITCELL));
-  target_.On(ID_TBE_GUIDE, [this](int) { SendView(TBVM_SETGUIDE, SendView(TBVM_GETGUIDE) != 0 ? 0 : 1); });
-  target_.On(ID_TBE_CELL_FORMAT, [this](int) {
+  on(ID_TBE_UNMERGE, view(TBVM_UNMERGECELLS));
+  on(ID_TBE_SPLIT, view(TBVM_SPLITCELL));
+  on(ID_TBE_GUIDE, [this] { SendView(TBVM_SETGUIDE, SendView(TBVM_GETGUIDE) != 0 ? 0 : 1); });
+  on(ID_TBE_CELL_FORMAT, [this] {
     if (SendView(TBVM_GETSELCOUNT) > 0) SendView(TBVM_CELLFORMATDIALOG);
   });
-  target_.On(ID_TBE_LINE_COLOR, view(TBVM_LINECOLORDIALOG));
-  target_.On(ID_TBE_READ_HORIZONTAL, [this](int) {
+  on(ID_TBE_LINE_COLOR, view(TBVM_LINECOLORDIALOG));
+  on(ID_TBE_READ_HORIZONTAL, [this] {
     vertical_ = false;
     modified_ = true;
   });
-  target_.On(ID_TBE_READ_VERTICAL, [this](int) {
+  on(ID_TBE_READ_VERTICAL, [this] {
     vertical_ = true;
     modified_ = true;
   });
-  target_.On(ID_TBE_HEADER_SETTING, [this](int) { OnHeaderSetting(); });
+  on(ID_TBE_HEADER_SETTING, [this] { OnHeaderSetting(); });
 
   const auto selected = [this](int least) {
     return [this, least](ui::CommandUpdate& u) { u.Enable(view_ != nullptr && SendView(TBVM_GETSELCOUNT) >= least); };
@@ -290,7 +313,16 @@ void COrvaneTableEditDlg::UpdateMenuAndToolBar() {
 }
 
 int COrvaneTableEditDlg::SetTableElement(const xml::Node& element) {
+  refusal_.clear();
   if (element.isNull() || !element.isElementNamed(u"table")) return 0;
+  CellFormTable readable;
+  const CellFormLoadResult load = LoadCellFormTable(element, readable);
+  // The view loads only a table that declares its size.
+  const bool sized = element.hasAttribute(std::string_view("column_num")) && element.hasAttribute(std::string_view("row_num"));
+  if (!load.ok || load.lostCells > 0 || !sized) {
+    refusal_ = std::u16string(Say(kUnreadable));
+    return 0;
+  }
   held_ = element.cloneNode(true);
   vertical_ = held_.getAttribute(std::string_view("read_direction")) == u"vertical";
   return 1;
@@ -326,6 +358,8 @@ bool COrvaneTableEditDlg::OnInitDialog() {
                           reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kTableEditorViewId)), nullptr, nullptr);
   if (COrvaneTableViewCtrl* view = GetTableView(view_)) {
     view->SetArrayTableFlag(arrayTable_);
+    view->SetDocumentFace(documentFace_);
+    PassSelectionColors();
     view->SetKeyFilter([this](UINT key) { return TakeKey(key); });
   }
   if (!held_.isNull()) SendView(TBVM_SETTABLE, reinterpret_cast<WPARAM>(&held_));
@@ -335,8 +369,33 @@ bool COrvaneTableEditDlg::OnInitDialog() {
   return false;
 }
 
+void COrvaneTableEditDlg::PassSelectionColors() {
+  COrvaneTableViewCtrl* view = GetTableView(view_);
+  if (view == nullptr) return;
+  const QColor fill = palette().color(QPalette::Active, QPalette::Highlight);
+  const QColor text = palette().color(QPalette::Active, QPalette::HighlightedText);
+  view->SetSelectionColors({RGB(fill.red(), fill.green(), fill.blue()), RGB(text.red(), text.green(), text.blue())});
+}
+
+void COrvaneTableEditDlg::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) PassSelectionColors();
+  ui::Dialog::changeEvent(event);
+}
+
 bool COrvaneTableEditDlg::TakeKey(UINT key) {
   const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  // The keys of a table in a document: the header dialog, and rows and columns at the
+  // current cell.
+  if (ctrl && shift && key == 'H') {
+    Command(ID_TBE_HEADER_SETTING);
+    return true;
+  }
+  if (shift && (key == VK_DELETE || key == VK_RETURN)) {
+    LineAtCurrentCell(key == VK_RETURN, ctrl);
+    UpdateMenuAndToolBar();
+    return true;
+  }
   UINT message = 0;
   if (key == VK_DELETE) {
     message = TBVM_CLEARCELLS;
@@ -364,16 +423,29 @@ bool COrvaneTableEditDlg::TakeKey(UINT key) {
   return true;
 }
 
+void COrvaneTableEditDlg::LineAtCurrentCell(bool insert, bool column) {
+  COrvaneTableViewCtrl* view = GetTableView(view_);
+  if (view == nullptr) return;
+  const CTableModel& model = view->Model();
+  int at = model.FindCurrent();
+  if (at < 0) at = model.FirstSelected();
+  if (at < 0) return;
+  const CellFormCell& cell = model.Cell(at);
+  if (insert) {
+    // After the cell: below its last row, right of its last column.
+    const int index = column ? cell.column + cell.columnSpan : cell.row + cell.rowSpan;
+    SendView(column ? TBVM_INSERTCOLUMN : TBVM_INSERTROW, static_cast<WPARAM>(index));
+  } else {
+    SendView(column ? TBVM_DELETECOLUMN : TBVM_DELETEROW, static_cast<WPARAM>(column ? cell.column : cell.row));
+  }
+}
+
 void COrvaneTableEditDlg::ViewNotified(int code) {
   if (code == TBVN_MOUSESELECT || code == TBVN_KEYSELECT) UpdateMenuAndToolBar();
   if (code == TBVN_SIZECHANGED || code == TBVN_LINECOLORCHANGED) modified_ = true;
 }
 
-bool COrvaneTableEditDlg::Command(int id) {
-  const bool handled = router_.Route(id);
-  if (!HasEnded()) UpdateMenuAndToolBar();
-  return handled;
-}
+bool COrvaneTableEditDlg::Command(int id) { return router_.Route(id); }
 
 void COrvaneTableEditDlg::FetchTable() {
   held_ = xml::Node();
@@ -406,7 +478,10 @@ void COrvaneTableEditDlg::OnSave() {
 void COrvaneTableEditDlg::OnClose() {
   if (modified_ || ViewModified()) {
     const int answer = Ask(view_, kSaveQuestion, MB_YESNOCANCEL | MB_ICONWARNING);
-    if (answer == IDCANCEL) return;
+    if (answer == IDCANCEL) {
+      if (COrvaneTableViewCtrl* view = GetTableView(view_)) view->TakeFocusBack();
+      return;
+    }
     if (answer == IDYES) {
       FetchTable();
       EndWith(IDOK);
@@ -417,31 +492,43 @@ void COrvaneTableEditDlg::OnClose() {
 }
 
 void COrvaneTableEditDlg::OnNewTable() {
-  if ((modified_ || ViewModified()) && Ask(view_, kDiscardQuestion, MB_YESNO | MB_ICONWARNING) != IDYES) return;
+  COrvaneTableViewCtrl* view = GetTableView(view_);
+  const auto backToGrid = [view] {
+    if (view != nullptr) view->TakeFocusBack();
+  };
+  if ((modified_ || ViewModified()) && Ask(view_, kDiscardQuestion, MB_YESNO | MB_ICONWARNING) != IDYES) {
+    backToGrid();
+    return;
+  }
   int rows = newRows_;
   int columns = newColumns_;
   const auto& dialog = GetTableViewDialogs().split;
-  if (!dialog || !dialog(view_, rows, columns, SplitDialogMode::NewTable)) return;
+  if (!dialog || !dialog(view_, rows, columns, SplitDialogMode::NewTable)) {
+    backToGrid();
+    return;
+  }
   newRows_ = rows;
   newColumns_ = columns;
   SendView(TBVM_NEWTABLE, static_cast<WPARAM>(rows), static_cast<LPARAM>(columns));
   modified_ = true;
   update();
+  backToGrid();
 }
 
 void COrvaneTableEditDlg::OnHeaderSetting() {
+  COrvaneTableViewCtrl* view = GetTableView(view_);
   xml::Node table;
-  if (SendView(TBVM_GETTABLE, reinterpret_cast<WPARAM>(&table)) != 1) return;
+  if (view == nullptr || SendView(TBVM_GETTABLE, reinterpret_cast<WPARAM>(&table)) != 1) return;
   TableHeaderValues values;
   const auto& dialog = GetTableViewDialogs().headerSetting;
-  if (!dialog || !dialog(view_, table, values)) return;
-  std::u16string color;
-  if (values.colorTicked && values.colorSet) {
-    color = text::Utf8ToUtf16(FormatCssColor(values.color, values.halfTone ? 50 : -1, false));
-  }
-  if (COrvaneTableViewCtrl* view = GetTableView(view_)) {
+  if (dialog && dialog(view_, table, values)) {
+    std::u16string color;
+    if (values.colorTicked && values.colorSet) {
+      color = text::Utf8ToUtf16(FormatCssColor(values.color, values.halfTone ? 50 : -1, false));
+    }
     view->Model().SetHeader(values.headerRows, values.headerColumns, std::move(color));
+    InvalidateRect(view_, nullptr, FALSE);
+    UpdateWindow(view_);
   }
-  InvalidateRect(view_, nullptr, FALSE);
-  UpdateWindow(view_);
+  view->TakeFocusBack();
 }

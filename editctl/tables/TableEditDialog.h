@@ -5,11 +5,16 @@
 // "vertical", or no attribute for row by row).
 //
 // The view sits in a small frame window of the window layer (its parent, which hears
-// its notifications) hosted in the dialog. Enter and Escape never end the editor: they
-// reach the view; only Save, Close, the close box and Yes to the save question do.
+// its notifications and hands the focus it gets on to the view) hosted in the dialog.
+// Enter and Escape never end the editor: they reach the view; only Save, Close, the close
+// box and Yes to the save question do. Besides the editor's own shortcuts the grid takes
+// the keys of a table in a document: Ctrl+Shift+H the header dialog, Shift+Enter and
+// Shift+Delete a row below or at the current cell (with Ctrl a column). Every dialog the
+// editor opens gives the keyboard back to the grid, which says where the caret is.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Dialog.h"
@@ -60,8 +65,14 @@ class COrvaneTableEditDlg : public ui::Dialog {
   COrvaneTableEditDlg(QWidget* parent, bool arrayTable);
   ~COrvaneTableEditDlg() override;
 
-  // Keeps a deep copy; 0 (keeping nothing) for a null element or one not named "table".
+  // Keeps a deep copy; 0 (keeping nothing) for a null element or one not named "table",
+  // and for a table the editor cannot read whole (a cell it would drop holds content, or
+  // the grid cannot be completed): saving it would write over what it could not read.
+  // Refusal() then says why, in the interface language.
   int SetTableElement(const xml::Node& element);
+  const std::u16string& Refusal() const { return refusal_; }
+  // The face of the document the table belongs to (see COrvaneTableViewCtrl).
+  void SetDocumentFace(std::u16string face) { documentFace_ = std::move(face); }
   // A deep copy of the held element with its reading direction; 0 when out is null or
   // nothing is held (Save could not fetch the table from the view).
   int GetTableElement(xml::Node* out) const;
@@ -80,15 +91,20 @@ class COrvaneTableEditDlg : public ui::Dialog {
 
  protected:
   bool OnInitDialog() override;
+  // A change of the desktop's colours reaches the view's selection.
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildMenu();
+  void PassSelectionColors();
   void BuildToolBar();
   void BuildTargets();
   void UpdateMenuAndToolBar();
   bool ViewModified();
   LRESULT SendView(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   bool TakeKey(UINT key);
+  // A row (column) inserted after, or deleted at, the view's current cell.
+  void LineAtCurrentCell(bool insert, bool column);
   // Fetches the view's table into the held element (a message on failure).
   void FetchTable();
   void EndWith(int result);
@@ -98,6 +114,8 @@ class COrvaneTableEditDlg : public ui::Dialog {
   void OnHeaderSetting();
 
   bool arrayTable_;
+  std::u16string refusal_;
+  std::u16string documentFace_;
   bool modified_ = false;
   bool vertical_ = false;
   xml::Node held_;

@@ -565,6 +565,11 @@ bool CTableModel::SetCellContent(int row, int column, const xml::Document& conte
     return false;
   }
   cell.content = CopyCellContent(content);
+  // As the reader gives a cell's paragraphs (the cell's own alignment places them), so
+  // that the content written and read again is the same.
+  for (xml::Node p = CellContentBody(cell.content).firstChild(); !p.isNull(); p = p.nextSibling()) {
+    if (p.isElementNamed(u"p")) p.setAttribute(std::string_view("align"), std::string_view("left"));
+  }
   if (const int size = ReadAttributeInt(body, "fontsize", 0); size >= 1) cell.fontSize = size;
   cell.empty = CellContentIsEmpty(cell.content);
   return true;

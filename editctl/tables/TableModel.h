@@ -173,8 +173,9 @@ class CTableModel {
   // Alignment of all cells (row and column -1), of a column (row -1), of a row (column
   // -1) or of one cell; an index past the grid does nothing.
   void SetAlign(int bits, int row, int column);
-  // A deep copy of content becomes the content of the cell at the slot; false (the cell
-  // then holds one empty paragraph) when content is null, false without a cell.
+  // A deep copy of content becomes the content of the cell at the slot, its paragraphs
+  // aligned left as the reader gives them; false (the cell then holds one empty
+  // paragraph) when content is null, false without a cell.
   bool SetCellContent(int row, int column, const xml::Document& content);
   // The drawing font size of the cell at the slot (a paste taken back puts it back);
   // false without a cell.

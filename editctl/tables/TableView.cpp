@@ -198,13 +198,9 @@ LRESULT COrvaneTableViewCtrl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
       const bool merge = message == TBVM_MERGECELLS;
       const bool done = merge ? model_.MergeCells() : model_.UnmergeCells();
       drawing_.ForgetAll();
-      Reset();
+      ResetTo(anchor.row, anchor.column);
       Repaint();
-      if (done) {
-        std::u16string said = TableViewText(merge ? TableViewWord::Merged : TableViewWord::Unmerged);
-        if (anchor.row >= 0) said += u' ' + CellReading(model_, anchor.row, anchor.column);
-        SpeakTableView(said);
-      }
+      if (done) SpeakTableView(TableViewText(merge ? TableViewWord::Merged : TableViewWord::Unmerged) + u' ' + PlaceReading());
       return 1;
     }
     case TBVM_SPLITCELL:
@@ -298,6 +294,27 @@ void COrvaneTableViewCtrl::Reset() {
   model_.ClearCurrent();
   model_.SetAllSelected(false);
   model_.SetSelectionMode(false, -1, -1);
+}
+
+void COrvaneTableViewCtrl::ResetTo(int row, int column) {
+  Reset();
+  // The keyboard goes on from the cell the edit was made at, not from the table's start.
+  if (row >= 0 && column >= 0) model_.SelectCell(row, column);
+}
+
+std::u16string COrvaneTableViewCtrl::PlaceReading() const {
+  int at = model_.FindCurrent();
+  if (at < 0) at = model_.FirstSelected();
+  if (at < 0) return {};
+  return CellReading(model_, model_.Cell(at).row, model_.Cell(at).column);
+}
+
+void COrvaneTableViewCtrl::TakeFocusBack(std::u16string_view said) {
+  SetFocus(hwnd_);
+  std::u16string words(said);
+  const std::u16string place = PlaceReading();
+  if (!words.empty() && !place.empty()) words += u' ';
+  SpeakTableView(words + place);
 }
 
 void COrvaneTableViewCtrl::Repaint() {
@@ -454,21 +471,32 @@ LRESULT COrvaneTableViewCtrl::SplitCell() {
   int rows = stored.rows;
   int columns = stored.columns;
   const auto& split = GetTableViewDialogs().split;
-  if (!split || !split(hwnd_, rows, columns, SplitDialogMode::Split)) return 0;
+  if (!split || !split(hwnd_, rows, columns, SplitDialogMode::Split)) {
+    TakeFocusBack();
+    return 0;
+  }
   stored = StoredSplit{rows, columns};
+  std::u16string said;
   if (rows > 1 || columns > 1) {
+    const std::optional<SlotRange> block = model_.SelectedBlock();
     std::vector<int> columnSizes = columns_.Sizes();
     std::vector<int> rowSizes = rows_.Sizes();
     if (model_.SplitSelection(columns, rows, columnSizes, rowSizes)) {
       columns_.InitSizes(kColumnStrip, kViewColumnStrip, columnSizes);
       rows_.InitSizes(kRowStrip, kViewRowStrip, rowSizes);
-      SpeakTableView(TableViewText(TableViewWord::Split));
+      said = TableViewText(TableViewWord::Split);
     }
     drawing_.ForgetAll();
-    Reset();
+    // The split block's first part: the keyboard goes on from there.
+    if (block) {
+      ResetTo(block->top, block->left);
+    } else {
+      Reset();
+    }
     RecomputeScroll();
     Repaint();
   }
+  TakeFocusBack(said);
   return 1;
 }
 
@@ -506,9 +534,10 @@ LRESULT COrvaneTableViewCtrl::CellFormatDialog() {
     if (values.fontChosen) model_.SetSelectionFont(values.fontFace, values.fontSize);
     model_.SetInnerBorders(values.innerHorizontal, values.innerVertical);
     drawing_.ForgetAll();
-    Reset();
+    // The formatted cells stay selected, so that the user can go on with them.
     Repaint();
   }
+  TakeFocusBack();
   return 1;
 }
 
@@ -525,6 +554,7 @@ LRESULT COrvaneTableViewCtrl::ResizeDialog() {
     RecomputeScroll();
     Repaint();
   }
+  TakeFocusBack();
   return 1;
 }
 
@@ -533,6 +563,7 @@ LRESULT COrvaneTableViewCtrl::LineColorDialog() {
   request.owner = hwnd_;
   request.initial = RGB(0, 0, 0);
   const ui::ColorDialogAnswer answer = ui::ShowColorDialog(request);
+  TakeFocusBack();
   if (!answer.ok || ColorRef{answer.color} == model_.Table().lineColor) return 0;
   model_.SetLineColor(ColorRef{answer.color});
   Repaint();
@@ -558,6 +589,7 @@ LRESULT COrvaneTableViewCtrl::Paste() {
     box.caption = u"OrvaneTableEditor";
     box.type = MB_OK | MB_ICONWARNING;
     ui::ShowMessageBox(std::move(box));
+    TakeFocusBack();
   }
   return 1;
 }

@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "editctl/tables/TableDrawing.h"
 #include "editctl/tables/TableModel.h"
@@ -109,6 +111,20 @@ class COrvaneTableViewCtrl {
   // The holder's look at each key before the view's own (the editor's shortcuts, as its
   // PreTranslateMessage would); true when it took the key.
   void SetKeyFilter(std::function<bool(UINT key)> filter) { keyFilter_ = std::move(filter); }
+  // The colours selected cells are drawn in (the desktop's highlight, from the holder).
+  void SetSelectionColors(SelectionColors colors) {
+    drawing_.SetSelectionColors(colors);
+    Repaint();
+  }
+  // The face of the document the table belongs to: a cell whose content names no face
+  // opens in the cell content dialog with it, so that what the user writes there takes
+  // the document's face rather than the dialog's own.
+  void SetDocumentFace(std::u16string face) { documentFace_ = std::move(face); }
+  // After a dialog (or a message box) the view or its holder opened: the keyboard is the
+  // grid's again, and the user hears `said` and then where the caret is.
+  void TakeFocusBack(std::u16string_view said = {});
+  // The reading of the current cell (else the first selected); empty when none.
+  std::u16string PlaceReading() const;
 
  private:
   struct HitState {
@@ -156,6 +172,8 @@ class COrvaneTableViewCtrl {
   // The common tails of operations (see TableView.cpp).
   void Reselect();
   void Reset();
+  // Reset, then the cell at the slot (when there is one) selected and current.
+  void ResetTo(int row, int column);
   void Repaint();
   void RecomputeScroll() { OnSize(0, 0); }
   void Notify(WORD code);
@@ -186,6 +204,7 @@ class COrvaneTableViewCtrl {
   // Shift-arrow extension under way: the first step starts from the current cell alone.
   bool extending_ = false;
   bool arrayTable_ = false;
+  std::u16string documentFace_;
   std::function<bool(UINT key)> keyFilter_;
   UINT lastResizeKey_ = 0;
 };

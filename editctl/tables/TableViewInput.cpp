@@ -50,7 +50,7 @@ constexpr MenuText kMenuTexts[] = {
     {ID_TBV_ALIGN_MIDDLE, {u"中央(&C)", u"&Center"}},
     {ID_TBV_ALIGN_BOTTOM, {u"下(&B)", u"&Bottom"}},
     {ID_TBV_MERGE, {u"セルの結合(&M)", u"&Merge Cell"}},
-    {ID_TBV_UNMERGE, {u"セルの結合解除(&U)", u"&Unmarge Cell"}},
+    {ID_TBV_UNMERGE, {u"セルの結合解除(&U)", u"&Unmerge Cell"}},
     {ID_TBV_SPLIT, {u"セルの等分割(&S)", u"&Split Cell"}},
     {ID_TBV_CUT, {u"切り取り(&T)", u"Cu&t"}},
     {ID_TBV_COPY, {u"コピー(&C)", u"&Copy"}},
@@ -561,17 +561,23 @@ void COrvaneTableViewCtrl::OnDoubleClick(POINT client) {
   const auto slot = hit_.area == 3 ? SlotAt(ToTable(client)) : std::nullopt;
   if (slot) {
     xml::Document content = model_.GetCellContent(slot->first, slot->second);
+    if (xml::Node body = CellContentBody(content); !body.isNull() && !documentFace_.empty() &&
+                                                   !body.hasAttribute(std::string_view("fontface"))) {
+      body.setAttribute(std::u16string_view(u"fontface"), std::u16string_view(documentFace_));
+    }
     const auto& dialog = GetTableViewDialogs().cellContent;
-    if (!content.isNull() && dialog && dialog(hwnd_, content)) {
-      model_.SetCellContent(slot->first, slot->second, content);
-      drawing_.Forget(model_.FindCell(slot->first, slot->second));
-      if (const auto rect = CellRectAt(model_, slot->first, slot->second, columns_, rows_)) {
-        RECT at{rect->left - scroll_.x, rect->top - scroll_.y, rect->right - scroll_.x + 1,
-                rect->bottom - scroll_.y + 1};
-        InvalidateRect(hwnd_, &at, FALSE);
-        UpdateWindow(hwnd_);
+    if (!content.isNull() && dialog) {
+      if (dialog(hwnd_, content)) {
+        model_.SetCellContent(slot->first, slot->second, content);
+        drawing_.Forget(model_.FindCell(slot->first, slot->second));
+        if (const auto rect = CellRectAt(model_, slot->first, slot->second, columns_, rows_)) {
+          RECT at{rect->left - scroll_.x, rect->top - scroll_.y, rect->right - scroll_.x + 1,
+                  rect->bottom - scroll_.y + 1};
+          InvalidateRect(hwnd_, &at, FALSE);
+          UpdateWindow(hwnd_);
+        }
       }
-      SpeakTableView(CellReading(model_, slot->first, slot->second));
+      TakeFocusBack();
     }
   }
   Notify(TBVN_MOUSESELECT);
@@ -581,7 +587,15 @@ void COrvaneTableViewCtrl::OnDoubleClick(POINT client) {
 
 void COrvaneTableViewCtrl::OnContextMenu(POINT client, bool fromKey) {
   busy_ = true;
-  if (!fromKey || columns_.GetDragIndex() < 0 && rows_.GetDragIndex() < 0) HitTest(client);
+  const bool activeLine = columns_.GetDragIndex() >= 0 || rows_.GetDragIndex() >= 0;
+  if (!fromKey || !activeLine) {
+    HitTest(client);
+  } else {
+    // The menu key on a selected row or column: its header menu, whatever the pointer
+    // last touched, and the position commands act on that row or column.
+    const bool column = columns_.GetDragIndex() >= 0;
+    hit_ = HitState{column ? 1 : 2, column ? columns_.GetDragIndex() : rows_.GetDragIndex(), 0};
+  }
   ui::Menu menu;
   bool show = true;
   if (hit_.area == 3 && !fromKey) {

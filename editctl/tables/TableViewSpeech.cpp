@@ -5,6 +5,7 @@
 #include "editctl/base/UiLanguage.h"
 #include "platform/win/UiText.h"
 #include "platform/xml/Document.h"
+#include "speech/ReadStrings.h"
 #include "speech/ReadingExports.h"
 #include "speech/SpeechOutput.h"
 
@@ -82,7 +83,8 @@ std::u16string ContentReading(const xml::Document& content) {
       const xml::Node value = result.selectSingleNode(std::string_view("text()"));
       const std::u16string part = Trimmed(value.isNull() ? result.text() : value.nodeValue());
       if (part.empty()) continue;
-      if (!reading.empty()) reading += u' ';
+      // Paragraphs (a merged cell's) are parted by a pause, as the document reader does.
+      if (!reading.empty()) reading += std::u16string(QRDSTR_ReadLongPause) + u' ';
       reading += part;
     }
   } catch (const xml::DomError&) {

@@ -34,8 +34,8 @@ enum class TableViewWord {
 std::u16string TableViewText(TableViewWord word);
 // "row 2, column 3" ("2行3列"); row and column 0-based.
 std::u16string CellPositionText(int row, int column);
-// The reading of a content document's paragraphs, one after another; empty when it
-// holds nothing to read.
+// The reading of a content document's paragraphs, one after another with a pause between
+// them; empty when it holds nothing to read.
 std::u16string ContentReading(const xml::Document& content);
 // The cell covering the slot: position, content (or the blank word) and, below header
 // rows and right of header columns, the header cells' contents.

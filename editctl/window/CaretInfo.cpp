@@ -78,6 +78,10 @@ bool FillCaretInfo(const CEditCtrl& control, QLCARETINFO& info) {
   } else if (flags == 0) {
     flags |= SpanReadingBits(parent);
   }
+  // Where the keys of a table mean the table's commands (the host gives them to the
+  // control there rather than to its own commands).
+  if (caret->IsInCode3976Node()) flags |= QLCI_INTABLE;
+  if (caret->IsCode3976Node() || caret->HasTable()) flags |= QLCI_TABLE;
   info.flags = flags;
 
   const CCharNode* anchor = control.anchorNode;

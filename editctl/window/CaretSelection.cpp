@@ -571,7 +571,9 @@ LRESULT CEditCtrl::OnContextMenu() {
     return 0;
   }
   if (menu.GetCodeMenu() != nullptr) {
-    menu.ShowEditContextMeenu(this, corner.x, corner.y, false);
+    // In a table, or at one, the menu with the table's entries.
+    const bool table = caretNode->IsInCode3976Node() || caretNode->IsCode3976Node() || caretNode->HasTable();
+    menu.ShowEditContextMeenu(this, corner.x, corner.y, table);
     return 0;
   }
   // Before the library has loaded its menus the user hears why nothing opens.

@@ -30,8 +30,6 @@
 
 namespace {
 
-DWORD libraryCaretWidth = 2;
-
 template <typename T>
 T* Ptr(std::uintptr_t value) {
   return reinterpret_cast<T*>(value);
@@ -83,11 +81,9 @@ LRESULT OnKillFocus(CEditCtrl& c, WPARAM wParam, LPARAM) {
   return 0;
 }
 
-LRESULT OnWinIniChange(CEditCtrl&, WPARAM wParam, LPARAM) {
-  if (wParam == SPI_SETCARETWIDTH) {
-    DWORD width = 0;
-    if (SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &width, 0) != 0) libraryCaretWidth = width;
-  }
+// The caret is made again in the system's new width where it stands.
+LRESULT OnWinIniChange(CEditCtrl& c, WPARAM wParam, LPARAM) {
+  if (wParam == SPI_SETCARETWIDTH && c.caretNode != nullptr) c.SetSelection(c.caretNode, c.anchorNode, 0, 1);
   return 0;
 }
 
@@ -844,4 +840,7 @@ const EditMessageRow* FindEditNotification(UINT code) {
   return nullptr;
 }
 
-DWORD EditCaretWidth() { return libraryCaretWidth; }
+DWORD EditCaretWidth() {
+  DWORD width = 0;
+  return SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &width, 0) != 0 && width > 0 ? width : 1;
+}

@@ -35,5 +35,5 @@ const EditMessageRow* FindEditMessage(UINT number);
 // The notification row of a code; null when unknown.
 const EditMessageRow* FindEditNotification(UINT code);
 
-// The library-wide caret width, re-read when the system setting changes.
+// The caret width of the system setting (SPI_GETCARETWIDTH), which the host sets; at least 1.
 DWORD EditCaretWidth();

@@ -25,6 +25,7 @@
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/SpokenTexts.h"
 #include "editctl/window/UndoManager.h"
+#include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/OwnerWindow.h"
 #include "platform/win/Messages.h"
@@ -228,7 +229,20 @@ bool CEditCtrl::EditTableInTableEditor() {
   if (after == nullptr || element.isNull()) return false;
   const bool inLine = IsTabTableNode(table);
   COrvaneTableEditDlg editor(ui::ResolveOwner(hwnd), inLine);
-  if (editor.SetTableElement(element) == 0 || editor.DoModal() != IDOK) return false;
+  editor.SetDocumentFace(text::Utf8ToUtf16(FaceName()));
+  if (editor.SetTableElement(element) == 0) {
+    // Said, so that the user knows why no editor opens.
+    if (!editor.Refusal().empty()) {
+      ui::MessageBoxRequest box;
+      box.owner = hwnd;
+      box.text = editor.Refusal();
+      box.caption = u"OrvaneTableEditor";
+      box.type = MB_OK | MB_ICONWARNING;
+      ui::ShowMessageBox(std::move(box));
+    }
+    return false;
+  }
+  if (editor.DoModal() != IDOK) return false;
   xml::Node edited;
   if (editor.GetTableElement(&edited) == 0 || edited.isNull()) return false;
   // The editor's table comes back in the form it went in: in line, or as a picture.

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -21,6 +22,34 @@
 #include "platform/ui/QtText.h"
 
 namespace ui {
+
+namespace {
+
+// A list box whose entries are all unselected selects its current entry (the first
+// without one) on the first movement key, as a list box of the window system does: the
+// toolkit would only move the focus frame, and on a list of one entry not even that, so
+// the user would hear nothing and OK would stay disabled.
+class FirstKeySelects : public QObject {
+ public:
+  explicit FirstKeySelects(QListWidget* list) : QObject(list), list_(list) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != list_ || event->type() != QEvent::KeyPress || list_->count() == 0) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool move = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End ||
+                      key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    if (!move || !list_->selectedItems().isEmpty()) return false;
+    const int row = list_->currentRow() >= 0 ? list_->currentRow() : 0;
+    list_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    return true;
+  }
+
+ private:
+  QListWidget* list_;
+};
+
+}  // namespace
 
 Dialog::Dialog(QWidget* parent) : QDialog(parent) {}
 
@@ -103,6 +132,7 @@ QGroupBox* Dialog::AddGroupBox(int id, std::u16string_view text) {
 QListWidget* Dialog::AddListBox(int id) {
   auto* list = new QListWidget(this);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->installEventFilter(new FirstKeySelects(list));
   Register(id, ControlKind::ListBox, u"ListBox", list);
   return list;
 }

@@ -392,11 +392,13 @@ TEST_F(OrcaTest, OrcaSaysEveryLineWholeAndTheFormulasInWords) {
   // The window takes the focus again once Orca listens: Orca says the line at the caret,
   // then each line Down reaches. Orca writes its log as it likes: it is read once Orca
   // has ended.
+  // The waits are generous: every key goes through the accessibility bus to Orca and
+  // back, which a loaded machine answers slowly.
   Tool(xdotoolPath_, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window_});
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  std::this_thread::sleep_for(std::chrono::seconds(3));
   for (std::size_t line = 1; line < std::size(kFormulaLines); ++line) {
     Keys({QStringLiteral("Down")});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   }
   orcaProcess_.Process().terminate();
   orcaProcess_.Stop(std::chrono::seconds(10));

@@ -24,6 +24,13 @@ const QStringList kTouch = {"Ctrl+End", "text:q", "Backspace"};
 const QStringList kToDelta = {"Menu",     "wait:300", "Down",     "Down",  "Down",     "Down", "Down",    "Down",
                               "wait:100", "Right",    "wait:200", "Right", "wait:300", "Down", "wait:300"};
 
+// In a cell of a tab table the menu key opens the table menu: the enabled editing
+// entries, the table's eight entries, reading by columns and the style entries come
+// before the symbol lists.
+const QStringList kToDeltaInATable = {"Menu",  "wait:300", "Down", "Down",     "Down",  "Down",     "Down", "Down",
+                                      "Down",  "Down",     "Down", "Down",     "Down",  "Down",     "Down", "Down",
+                                      "Down",  "wait:100", "Right", "wait:200", "Right", "wait:300", "Down", "wait:300"};
+
 class ContextMenuWalkTest : public test_support::ProgramWalkTest {
  protected:
   ContextMenuWalkTest() : ProgramWalkTest("context-menu-walk") {}
@@ -63,15 +70,17 @@ TEST_P(ContextMenuWalkTest, ShiftF10OpensItAndEveryEntryIsHeard) {
   }
 }
 
-// In a formula and in a cell of a tab table the same keys reach the same symbol, and it
-// goes where the caret is: between x and y, before the cell's text.
+// In a formula and in a cell of a tab table (whose menu is the table menu, the symbol
+// lists after the table's entries) the same symbol is reached, and it goes where the
+// caret is: between x and y, before the cell's text.
 TEST_P(ContextMenuWalkTest, InsertsInAFormulaAndInATableCell) {
   const std::string body =
       "<p>a<table row_num=\"1\" column_num=\"2\" use_marray_data=\"1\"><cell row=\"1\" col=\"1\"><p>長さ</p>"
       "</cell><cell row=\"1\" col=\"2\"><p>重さ</p></cell></table>z</p><p><mblock><munit>x</munit><munit>y</munit>"
       "</mblock></p>";
-  const test_support::Walk cell = Run(
-      "cell.oml", Document(body), QStringList{"Right", "Right"} + kToDelta + QStringList{"Return", "wait:300"} + kSave);
+  const test_support::Walk cell = Run("cell.oml", Document(body),
+                                      QStringList{"Right", "Right"} + kToDeltaInATable + QStringList{"Return", "wait:300"} +
+                                          kSave);
   EXPECT_NE(cell.document.find("<p><mblock><munit entity=\"1\">Delta</munit></mblock>長さ</p></cell>"),
             std::string::npos)
       << cell.document;

@@ -13,11 +13,14 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/AboutBox.h"
 #include "app/Bars.h"
+#include "app/CodePalette.h"
 #include "app/FrameSwitches.h"
 #include "app/FunctionKeyPalette.h"
 #include "app/FunctionKeys.h"
@@ -540,6 +543,44 @@ TEST_F(MainFrameTest, Screenshots) {
   QApplication::processEvents();
   EXPECT_TRUE(boxes->grab().toImage().save(QString::fromStdString((folder / "boxes-drop-down.png").string())));
   boxes->hide();
+}
+
+}  // namespace
+
+namespace {
+
+// About with Ctrl and Shift held opens the code palette instead of the about box: every
+// category of the code table with its characters, the entry reached by the arrow keys said
+// with its reading and name; Escape closes it. Without the keys the about box opens.
+TEST_F(MainFrameTest, AboutWithCtrlAndShiftOpensTheCodePalette) {
+  ASSERT_TRUE(Start({Fixture()}));
+  ui::ScriptedDialogPresenter dialogs;
+  ui::ScopedDialogPresenter scope(dialogs);
+  dialogs.Expect([&](ui::DialogRunner& run) {
+    auto* palette = dynamic_cast<CCodePalette*>(&run.dialog());
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->Caption(), u"コードパレット");
+    QTreeWidget* tree = palette->Tree();
+    ASSERT_GT(tree->topLevelItemCount(), 5);
+    ASSERT_GT(tree->topLevelItem(0)->childCount(), 0);
+    ClearSpoken();
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    ASSERT_FALSE(Spoken().empty());
+    const std::string said = Spoken().back();
+    EXPECT_NE(said.find(tree->topLevelItem(0)->child(0)->text(1).toStdString()), std::string::npos) << said;
+    run.Escape();
+  });
+  HoldKeys({VK_CONTROL, VK_SHIFT});
+  Run(app::ID_APP_ABOUT);
+  HoldKeys({});
+  EXPECT_EQ(dialogs.PendingScripts(), 0u);
+
+  dialogs.Expect([](ui::DialogRunner& run) {
+    EXPECT_NE(dynamic_cast<CAboutDlg*>(&run.dialog()), nullptr);
+    run.Escape();
+  });
+  Run(app::ID_APP_ABOUT);
+  EXPECT_EQ(dialogs.PendingScripts(), 0u);
 }
 
 }  // namespace

@@ -7,10 +7,13 @@
 #include <QListWidget>
 #include <QStringList>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/AppSettings.h"
+#include "app/AppUtility.h"
 #include "app/MainFrame.h"
 #include "app/OptionPageColor.h"
 #include "app/OptionPageDVI.h"
@@ -20,14 +23,19 @@
 #include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEd2View.h"
 #include "editctl/base/FractionMode.h"
+#include "editctl/base/PaintTool.h"
 #include "editctl/library/LibraryModeExports.h"
+#include "editctl/window/MessageTable.h"
 #include "editctl/window/PrivateMessages.h"
+#include "platform/text/Encoding.h"
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/DialogPresenter.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/PropertySheet.h"
+#include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "platform/ui/UiConstants.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/SystemMetrics.h"
 #include "tests/app/ProgramFixture.h"
 
 namespace {
@@ -140,6 +148,51 @@ TEST_F(OptionSheetTest, GeneralPageAppliesSpacesFractionAndCtrlUpDownAndKeepsThe
   EXPECT_EQ(Setting(s::kCtrlAndUpDownSuper), 1);
   EXPECT_EQ(Setting(s::kEnableStyle), 0);
   EXPECT_EQ(Setting(s::kDirectTableEdit), 0);
+}
+
+// The caret's width: chosen in pixels, in force at once for the control's caret and kept
+// across starts; "the desktop's width" stores 0. The picture editor: a path that names no
+// program is refused with the page kept open, an existing program is stored for the
+// paint-tool commands, and an emptied field forgets it.
+TEST_F(OptionSheetTest, GeneralPageSetsTheCaretWidthAndThePictureEditor) {
+  const std::filesystem::path editor = root_ / "docs" / "painter";
+  std::ofstream(editor) << "#!/bin/sh\n";
+  ASSERT_TRUE(Start({Fixture()}));
+  ui::ScriptedMessageBoxPresenter boxes;
+  ui::ScopedMessageBoxPresenter scope(boxes);
+  boxes.Answer(IDOK);
+  RunSheet(9313, [&](ui::PropertySheetRunner& sheet) {
+    ui::DialogRunner& page = sheet.Page();
+    EXPECT_EQ(page.Item(option_general::kCaretWidth).CurSel(), 0);
+    EXPECT_EQ(page.Item(option_general::kCaretWidth).Count(), 1 + app::kWidestCaret);
+    page.Select(option_general::kCaretWidth, 6);
+    page.Type(option_general::kPictureEditor, u"/nowhere/painter");
+    sheet.Apply();
+    EXPECT_EQ(boxes.Asked().size(), 1u);  // refused: nothing of the page applied
+    EXPECT_EQ(Setting(s::kCaretWidth), -99);
+    page.Type(option_general::kPictureEditor, text::Utf8ToUtf16(editor.string()));
+    sheet.Ok();
+  });
+  EXPECT_EQ(Setting(s::kCaretWidth), 6);
+  EXPECT_EQ(EditCaretWidth(), 6u);
+  EXPECT_EQ(PaintToolPath(), editor.string());
+  EXPECT_TRUE(HasPaintTool());
+
+  End();
+  SystemParametersInfoW(SPI_SETCARETWIDTH, 1, nullptr, 0);
+  ASSERT_TRUE(Start({Fixture()}));
+  EXPECT_EQ(EditCaretWidth(), 6u);  // kept across starts
+  RunSheet(9313, [&](ui::PropertySheetRunner& sheet) {
+    ui::DialogRunner& page = sheet.Page();
+    EXPECT_EQ(page.Item(option_general::kCaretWidth).CurSel(), 6);
+    EXPECT_EQ(page.Item(option_general::kPictureEditor).Text(), text::Utf8ToUtf16(editor.string()));
+    page.Select(option_general::kCaretWidth, 0);
+    page.Type(option_general::kPictureEditor, u"");
+    sheet.Ok();
+  });
+  EXPECT_EQ(Setting(s::kCaretWidth), 0);
+  EXPECT_EQ(EditCaretWidth(), static_cast<DWORD>(app::CaretWidthFor(0)));
+  EXPECT_FALSE(HasPaintTool());
 }
 
 // With the page frame on, turning the styles on shows the line-style labels and turns the

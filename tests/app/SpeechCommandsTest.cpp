@@ -1,7 +1,7 @@
 // The application's own commands on the running program: the speech options as calls
 // into the speech library and what it says, the language choice, help without a manual,
 // the recent-file list (order, reopening, a vanished file, Ctrl variants, kept across
-// starts) and the markup relay that other windows send to.
+// starts).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -441,40 +441,6 @@ TEST(RecentFileList, KeepsTenAndMovesARepeatToTheHead) {
   ASSERT_EQ(file.Count(), 3u);
   EXPECT_EQ(file.At(1).text, u"Recent File");
   EXPECT_FALSE(file.At(1).enabled);
-}
-
-TEST_F(SpeechCommandsTest, MarkupRelayHandsSentMarkupToTheControlAndRefusesTheRest) {
-  ASSERT_TRUE(Start({Fixture("a.oml")}));
-  HWND relay = app::MarkupRelayWindow();
-  ASSERT_NE(relay, nullptr);
-  xml::Document fragment;
-  ASSERT_TRUE(fragment.loadXML(std::string("<p>Qz</p>")));
-  const xml::Node node = fragment.documentElement();
-  xml::Node line;
-  const auto firstLine = [&] {
-    line = xml::Node();
-    SendMessageW(Control(), QLM_GETLINEMARKUP, 0, reinterpret_cast<LPARAM>(&line));
-    return line.text();
-  };
-  const std::u16string before = firstLine();
-
-  // Null pointers, and a posted copy whose pointer may be gone when it is taken.
-  EXPECT_EQ(SendMessageW(relay, QLM_INSERTMARKUP, 0, 0), 0);
-  EXPECT_EQ(SendMessageW(relay, QLM_GETSELECTIONMARKUP, 0, 0), 0);
-  PostMessageW(relay, QLM_INSERTMARKUP, 0, reinterpret_cast<LPARAM>(&node));
-  win::DispatchWaitingMessages();
-  EXPECT_EQ(firstLine(), before);
-
-  EXPECT_NE(SendMessageW(relay, QLM_INSERTMARKUP, 0, reinterpret_cast<LPARAM>(&node)), 0);
-  EXPECT_EQ(firstLine().substr(0, 2), u"Qz");
-  SendMessageW(Control(), EM_SETSEL, 0, 2);
-  xml::Node selection;
-  ASSERT_NE(SendMessageW(relay, QLM_GETSELECTIONMARKUP, 0, reinterpret_cast<LPARAM>(&selection)), 0);
-  EXPECT_NE(selection.text().find(u"Qz"), std::u16string::npos);
-
-  // Without the frame there is no relay to reach.
-  End();
-  EXPECT_EQ(app::MarkupRelayWindow(), nullptr);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -28,6 +27,7 @@
 #include "app/ViewCommands.h"
 #include "editctl/base/LibraryModes.h"
 #include "editctl/library/LibraryModeExports.h"
+#include "editctl/window/CaretInfo.h"
 #include "editctl/window/ColorInfo.h"
 #include "editctl/window/MessageTable.h"
 #include "editctl/window/PrivateMessages.h"
@@ -708,6 +708,136 @@ TEST_F(ViewCommandsTest, BoxFormatRemovalAndGroupCommandsAreServedAndSent) {
       EXPECT_TRUE(spy.Saw(message, static_cast<WPARAM>(0xFFFFFFFFu), 0));  // ask
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+class InsertAndGoToCommandsTest : public ViewCommandsTest {
+ protected:
+  // Starts the program on a document of these body paragraphs, the library's own table
+  // deciding which commands are served.
+  void StartOn(const std::string& body) {
+    app::SetControlServesQuery(nullptr);
+    const fs::path path = root_ / "docs" / "spans.oml";
+    std::ofstream(path, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument "
+                                             "version=\"2.6\"><head/><body>"
+                                          << body << "</body></OrvaneDocument>\n";
+    ASSERT_TRUE(Start({path.string()}));
+  }
+  std::string Saved() {
+    xml::Document saved;
+    EXPECT_NE(SendMessageW(Control(), QLM_SAVEDOCUMENT, 0, reinterpret_cast<LPARAM>(&saved)), 0);
+    return text::Utf16ToUtf8(saved.xml());
+  }
+  int CaretLine() {
+    QLCARETINFO info;
+    SendMessageW(Control(), QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return info.caretLine;
+  }
+  // The first line's characters from `from` to `to` selected.
+  void SelectInFirstLine(int from, int to) {
+    SendMessageW(Control(), EM_SETSEL, MAKELONG(0, to), MAKELONG(0, from));
+    win::DispatchWaitingMessages();
+  }
+};
+
+// The Insert menu's span, phrase and reading-cue items change the document as one undo step
+// each, and are served by the control (no item offered that does nothing).
+TEST_F(InsertAndGoToCommandsTest, InsertMenuItemsChangeTheDocumentAndUndo) {
+  StartOn("<p>abcd</p><p>z</p>");
+  const std::string plain = Saved();
+  struct Case {
+    UINT command;
+    int from, to;  // the selection in the first line (equal: the caret)
+    const char* made;
+  };
+  const Case cases[] = {
+      {ID_PHRASE_SPAN, 1, 3, "<p>a<span class=\"phrase\">bc</span>d</p>"},
+      {ID_HTML_SPAN, 0, 4, "<span type=\"html\">&lt;abcd"},
+      {ID_READING_SPLIT, 1, 1, "<p>a<char>HighlightSplit</char>bcd</p>"},
+      {ID_READING_SPLIT_NO_PAUSE, 1, 1, "<char nopause=\"true\">HighlightSplit</char>"},
+      {ID_READING_JOIN, 1, 1, "<p>a<char>HighlightCombine</char>bcd</p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_TRUE(Enabled(c.command));
+    SelectInFirstLine(c.from, c.to);
+    EXPECT_TRUE(Run(c.command));
+    EXPECT_NE(Saved().find(c.made), std::string::npos) << Saved();
+    Run(ID_EDIT_UNDO);
+    EXPECT_EQ(Saved(), plain);
+  }
+  // HTML spans removed from the selection again.
+  SelectInFirstLine(0, 4);
+  Run(ID_HTML_SPAN);
+  Run(ID_EDIT_SELECT_ALL);
+  Run(ID_REMOVE_HTML_SPANS);
+  EXPECT_EQ(Saved().find("type=\"html\""), std::string::npos) << Saved();
+}
+
+// Edit > Go To moves the caret by paragraphs and to the ends, reading the paragraph reached;
+// a move past an end says so. The first line is read on its own.
+TEST_F(InsertAndGoToCommandsTest, GoToMovesReadTheParagraphReached) {
+  StartOn("<p>Title words</p><p>middle</p><p>last one</p>");
+  ClearSpoken();
+  Run(ID_GO_DOCUMENT_END);
+  EXPECT_EQ(CaretLine(), 2);
+  EXPECT_NE(AllSpoken(Spoken()).find("last one"), std::string::npos) << AllSpoken(Spoken());
+  ClearSpoken();
+  Run(ID_GO_PREVIOUS_PARAGRAPH);
+  EXPECT_EQ(CaretLine(), 1);
+  EXPECT_NE(AllSpoken(Spoken()).find("middle"), std::string::npos) << AllSpoken(Spoken());
+  Run(ID_GO_NEXT_PARAGRAPH);
+  EXPECT_EQ(CaretLine(), 2);
+  ClearSpoken();
+  Run(ID_GO_NEXT_PARAGRAPH);
+  EXPECT_EQ(CaretLine(), 2);
+  EXPECT_NE(AllSpoken(Spoken()).find("文書の末尾"), std::string::npos) << AllSpoken(Spoken());
+  Run(ID_GO_DOCUMENT_START);
+  EXPECT_EQ(CaretLine(), 0);
+  ClearSpoken();
+  Run(ID_GO_PREVIOUS_PARAGRAPH);
+  EXPECT_NE(AllSpoken(Spoken()).find("文書の先頭"), std::string::npos) << AllSpoken(Spoken());
+  Run(ID_GO_DOCUMENT_END);
+  ClearSpoken();
+  Run(ID_READ_FIRST_LINE);
+  EXPECT_NE(AllSpoken(Spoken()).find("Title words"), std::string::npos) << AllSpoken(Spoken());
+  EXPECT_EQ(CaretLine(), 2);  // reading the first line leaves the caret
+}
+
+// The step display switches the control's style bit and shows its check; the show and hide
+// items send the control their message; a script level change outside a script says it
+// cannot be used. With the reading highlight on, a read range is marked.
+TEST_F(InsertAndGoToCommandsTest, StepDisplayScriptLevelAndReadRangeMarking) {
+  StartOn("<p>abcd</p>");
+  EXPECT_FALSE(Checked(ID_STEP_DISPLAY));
+  Run(ID_STEP_DISPLAY);
+  EXPECT_NE(GetWindowLongW(Control(), GWL_STYLE) & 0x40, 0);
+  EXPECT_TRUE(Checked(ID_STEP_DISPLAY));
+  Run(ID_STEP_DISPLAY);
+  EXPECT_EQ(GetWindowLongW(Control(), GWL_STYLE) & 0x40, 0);
+
+  ControlSpy spy(Control());
+  Run(ID_SHOW_ALL_STEPS);
+  Run(ID_HIDE_ALL_STEPS);
+  EXPECT_TRUE(spy.Saw(QLM_SHOWALLSTEPS, TRUE, 0));
+  EXPECT_TRUE(spy.Saw(QLM_SHOWALLSTEPS, FALSE, 0));
+
+  ClearSpoken();
+  Run(ID_SCRIPT_LEVEL);
+  EXPECT_TRUE(spy.Saw(QLM_SETSCRIPTSTYLE, 2, 0));
+  EXPECT_NE(AllSpoken(Spoken()).find("は使用できません"), std::string::npos) << AllSpoken(Spoken());
+
+  spy.sent.clear();
+  SendMessageW(Control(), QLM_SETHIGHLIGHTMODE, 1, 0);
+  Run(ID_SPEAK_DOCUMENT);
+  EXPECT_EQ(spy.Count(QLM_MARKREADRANGE), 1);
+  SendMessageW(Control(), QLM_SETHIGHLIGHTMODE, 0, 0);
+  spy.sent.clear();
+  Run(ID_SPEAK_DOCUMENT);
+  EXPECT_EQ(spy.Count(QLM_MARKREADRANGE), 0);
 }
 
 }  // namespace

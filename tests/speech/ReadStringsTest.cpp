@@ -120,6 +120,17 @@ TEST_F(ReadStrings, ShippedFilesGiveEveryString) {
     }
     LoadReadStrings(path, kReadModePlain);
     EXPECT_EQ(std::u16string(QRDSTR_InNumerator), f.numerator);
+    // A table of one row and one column is said in the singular.
+    for (int mode : {kReadModeDetailed, kReadModePlain, kReadModeSmooth}) {
+      LoadReadStrings(path, mode);
+      const std::u16string start =
+          FillReadingCount(FillReadingCount(QRDSTR_ReadTableStart, u"%ROWS", 1, u"1"), u"%COLS", 1, u"1");
+      SCOPED_TRACE(text::Utf16ToUtf8(start));
+      for (std::u16string_view wrong : {u"1 rows", u"1 columns", u"{", u"|"}) EXPECT_EQ(start.find(wrong), std::u16string::npos);
+      const std::u16string two =
+          FillReadingCount(FillReadingCount(QRDSTR_ReadTableStart, u"%ROWS", 2, u"2"), u"%COLS", 3, u"3");
+      EXPECT_EQ(two.find(u"2 row "), std::u16string::npos) << text::Utf16ToUtf8(two);
+    }
   }
 }
 

@@ -33,6 +33,7 @@ inline constexpr char kReadSetting[] =
     "ReadTableAllEmpty=\"(all empty)\"\n"
     "ReadTableCellSeparater=\"|\"\n"
     "Enter=\"ENTER\"\n"
+    "ReadLongPause=\"PAUSE\"\n"
     "ReadIStart=\"I<\"\nReadIEnd=\">I\"\n"
     "ReadBStart=\"b-plain<\",\"b-detail<\",\"b-smooth<\"\nReadBEnd=\">B\"\n"
     "ReadUStart=\"U<\"\nReadUEnd=\">U\"\n"

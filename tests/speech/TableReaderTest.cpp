@@ -170,7 +170,8 @@ TEST_F(TableReader, CellsReadOnTheirOwn) {
       {Cell(2, 1, "x", " row_first=\"1\""), "ROW2 x|", "ROW2 x"},
       {Cell(2, 1, "x", " eqnarray=\"2\""), "x|", "x"},
       {EmptyCell(1, 1), "[A1 r1 c1] (empty)|", "[A1 r1 c1] (empty)"},
-      {"<cell row=\"1\" col=\"2\"><p><read table_cell=\"1\">a</read></p><p>b</p></cell>", "[B1 r1 c2] a ENTERb|",
+      // A cell's paragraphs are parted by a pause, never run together.
+      {"<cell row=\"1\" col=\"2\"><p><read table_cell=\"1\">a</read></p><p>b</p></cell>", "[B1 r1 c2] aPAUSE b|",
        "[B1 r1 c2] a"},
       {"<cell row=\"1\" col=\"2\"><p><read table_cell=\"1\">\xe3\x80\x80 </read></p></cell>", "[B1 r1 c2] (empty)|",
        "[B1 r1 c2] (empty)"},

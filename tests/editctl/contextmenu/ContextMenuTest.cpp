@@ -25,6 +25,7 @@
 #include "editctl/library/LibraryInitialize.h"
 #include "editctl/model/CharNodes.h"
 #include "editctl/model/LineBlocks.h"
+#include "editctl/tables/TabTable.h"
 #include "platform/codetable/Glyphbank.h"
 #include "platform/module/Module.h"
 #include "platform/text/Encoding.h"
@@ -599,6 +600,41 @@ TEST_F(ContextMenuTest, ScriptModeEntryFollowsTheCaretAndKeepsTheRecentSection) 
   EXPECT_EQ(code.CommandIds().back(), plain.back());  // the recent entry is still last
   open(main);
   EXPECT_EQ(code.CommandIds(), plain);
+}
+
+// In a table cell the menu key opens the table menu, and its entries run the table's
+// commands: no code item of the many in the menus takes the number of a command.
+TEST_F(ContextMenuTest, TableEntriesRunTheirCommandsInATableCell) {
+  for (const unsigned command : {57643u, 57635u, 3400u, 3401u, 3402u, 3403u, 3404u, 3405u, 3406u, 3410u, 3412u}) {
+    EXPECT_NE(menu_.GetTableMenu()->FindById(static_cast<int>(command)), nullptr) << command;
+    EXPECT_EQ(menu_.Item(command), nullptr) << "a code item has the number of command " << command;
+  }
+
+  Load("<p>a<table row_num=\"2\" column_num=\"2\" use_marray_data=\"1\"><cell row=\"1\" col=\"1\"><p>p</p></cell>"
+       "<cell row=\"1\" col=\"2\"><p>q</p></cell><cell row=\"2\" col=\"1\"><p>r</p></cell>"
+       "<cell row=\"2\" col=\"2\"><p>s</p></cell></table>z</p>");
+  CCharNode* cell = nullptr;
+  for (int flat = 0; CCharNode* node = Node(0, flat); ++flat) {
+    if (node->IsInCode3976Node()) {
+      cell = node;
+      break;
+    }
+  }
+  ASSERT_NE(cell, nullptr);
+  c_->SetSelection(cell, cell, 0, 0);
+  // Its editing entries show what can be done now, as the code menu's do.
+  menu_.OnInitMenuPopup(*menu_.GetTableMenu());
+  EXPECT_FALSE(menu_.GetTableMenu()->FindById(57643)->enabled);  // nothing to undo
+  EXPECT_FALSE(menu_.GetTableMenu()->FindById(57632)->enabled);  // nothing selected to delete
+  ChooseByMenuKey(3401);  // Insert Row Above
+  int rows = 0;
+  int columns = 0;
+  ASSERT_TRUE(CountEnclosingTabTable(c_->caretNode, &rows, &columns));
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(columns, 2);
+  ChooseByMenuKey(3404);  // Insert Column Before
+  ASSERT_TRUE(CountEnclosingTabTable(c_->caretNode, &rows, &columns));
+  EXPECT_EQ(columns, 3);
 }
 
 }  // namespace

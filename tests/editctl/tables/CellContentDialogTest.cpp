@@ -17,6 +17,8 @@
 #include "editctl/window/PrivateMessages.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/ScriptedMessageBoxPresenter.h"
+#include "platform/win/Focus.h"
 #include "platform/win/MessageQueue.h"
 #include "tests/support/DialogScreenshot.h"
 #include "tests/support/StartedLibraries.h"
@@ -38,7 +40,8 @@ static_assert(m::QLM_SETITALIC == QLM_SETITALIC && m::QLM_GETITALIC == QLM_GETIT
 static_assert(m::QLM_SETUNDERLINE == QLM_SETUNDERLINE && m::QLM_GETUNDERLINE == QLM_GETUNDERLINE &&
               m::QLM_SETSTRIKEOUT == QLM_SETSTRIKEOUT && m::QLM_GETSTRIKEOUT == QLM_GETSTRIKEOUT);
 static_assert(m::QLM_SETBOXSTYLE == QLM_SETBOXSTYLE && m::QLM_GETBOXSTYLE == QLM_GETBOXSTYLE);
-static_assert(m::QLM_INSERTPICTURE == QLM_INSERTPICTURE && m::QLM_COPYASPICTURE == QLM_COPYASPICTURE &&
+static_assert(m::QLM_INSERTPICTURE == QLM_INSERTPICTURE && m::QLM_ISINTABLE == QLM_ISINTABLE &&
+              m::QLM_COPYASPICTURE == QLM_COPYASPICTURE &&
               m::QLM_SETLINESTYLELABELS == QLM_SETLINESTYLELABELS);
 static_assert(m::QLM_RUBY == QLM_RUBY && m::QLM_YOMI == QLM_YOMI);
 static_assert(m::QLM_INSERTHIGHLIGHTSPLIT == QLM_INSERTHIGHLIGHTSPLIT &&
@@ -115,6 +118,46 @@ TEST_F(CellContentDialogTest, CancelReturnsFalseAndLeavesTheInputAlone) {
   });
   EXPECT_FALSE(RunCellContentDialog(nullptr, content));
   EXPECT_EQ(content.xml(), before);
+}
+
+// Escape in the edit control closes the dialog as Cancel does; after a change it asks
+// first whether to keep it: Yes is OK, No is Cancel, Cancel stays.
+TEST_F(CellContentDialogTest, EscapeIsCancelAfterAskingAboutAChange) {
+  ui::ScriptedMessageBoxPresenter boxes;
+  const ui::ScopedMessageBoxPresenter boxScope(boxes);
+  const auto open = [](CDrawMathDlg& dialog, DialogRunner& run) {
+    SetFocus(dialog.Editor());
+    return run.Item(kIdEditor).Widget();
+  };
+  {
+    CDrawMathDlg dialog(nullptr, Load(kTextAndFormula));
+    DialogRunner run(dialog);
+    QTest::keyClick(open(dialog, run), Qt::Key_Escape);
+    EXPECT_TRUE(run.Ended());
+    EXPECT_EQ(run.Result(), IDCANCEL);
+    EXPECT_TRUE(boxes.Asked().empty());  // nothing changed: nothing to ask
+  }
+  CDrawMathDlg dialog(nullptr, Load(kTextAndFormula));
+  DialogRunner run(dialog);
+  QWidget* editor = open(dialog, run);
+  dialog.RunCommand(kCmdShortPause);
+  boxes.Answer(IDCANCEL).Answer(IDYES);
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_FALSE(run.Ended());
+  EXPECT_EQ(GetFocus(), dialog.Editor());
+  QTest::keyClick(editor, Qt::Key_Escape);
+  ASSERT_TRUE(run.Ended());
+  EXPECT_EQ(run.Result(), IDOK);
+  EXPECT_NE(dialog.GetContent().xml().find(u"pause=\"short\""), std::u16string::npos);
+  EXPECT_EQ(boxes.Asked().size(), 2u);
+
+  CDrawMathDlg dropped(nullptr, Load(kTextAndFormula));
+  DialogRunner dropRun(dropped);
+  QWidget* field = open(dropped, dropRun);
+  dropped.RunCommand(kCmdShortPause);
+  boxes.Answer(IDNO);
+  QTest::keyClick(field, Qt::Key_Escape);
+  EXPECT_EQ(dropRun.Result(), IDCANCEL);
 }
 
 TEST_F(CellContentDialogTest, EditsReachTheCallerOnlyThroughOk) {
@@ -379,7 +422,7 @@ TEST_F(CellContentDialogTest, OpensInBothLanguagesWithNamedControls) {
     EXPECT_TRUE(dialog.UnnamedItems().empty()) << japanese;
     const std::vector<std::u16string> titles =
         japanese ? std::vector<std::u16string>{u"ファイル(&F)", u"編集(&E)", u"挿入(&N)", u"書式(&O)", u"機能(&U)"}
-                 : std::vector<std::u16string>{u"&File", u"&Edit", u"I&nsert", u"F&otmat", u"Fun&ction"};
+                 : std::vector<std::u16string>{u"&File", u"&Edit", u"I&nsert", u"F&ormat", u"Fun&ction"};
     EXPECT_EQ(MenuTitles(dialog), titles);  // Help is taken out
     ui::Menu& menu = dialog.MenuModel();
     for (int id : {kCmdForeColor, kCmdBackColor, kCmdLevelNone, kCmdAbout, kCmdHandwriting})

@@ -204,7 +204,6 @@ TEST(CellFormTableTest, IncompleteCellsAreRejectedAndTheGridCompleted) {
   const Case cases[] = {
       {"no row", Cell("col='2' " + kPlace)},
       {"no col", Cell("row='1' " + kPlace)},
-      {"no spans", Cell("row='1' col='2'")},
       {"row 0", Cell("row='0' col='2' " + kPlace)},
       {"span 0", Cell("row='1' col='2' row_num='0' column_num='1'")},
   };
@@ -215,6 +214,7 @@ TEST(CellFormTableTest, IncompleteCellsAreRejectedAndTheGridCompleted) {
     const auto result = LoadCellFormTable(Parse("<table column_num='2' row_num='2'>" + good + c.cell + "</table>"), table);
     ASSERT_TRUE(result.ok) << result.message;
     EXPECT_EQ(result.rejectedCells, 1);
+    EXPECT_EQ(result.lostCells, 0);  // it held one empty paragraph
     EXPECT_NE(result.message.find("rejected"), std::string::npos);
     ASSERT_EQ(table.cells.size(), 4u);  // the holes are filled
     EXPECT_EQ(table.CellAt(1, 1)->borders[SIDE_LEFT], TLK_SOLID);
@@ -228,6 +228,34 @@ TEST(CellFormTableTest, IncompleteCellsAreRejectedAndTheGridCompleted) {
   const auto noSize = LoadCellFormTable(Parse("<table>" + Cell("row='1'") + "</table>"), table);
   EXPECT_FALSE(noSize.ok);
   EXPECT_FALSE(LoadCellFormTable(Parse("<tab/>"), table).ok);
+}
+
+// A cell that does not say its spans covers its own slot, as the in-line reader takes
+// it; nothing of the table is dropped.
+TEST(CellFormTableTest, CellsWithoutSpansCoverOneSlot) {
+  CellFormTable table;
+  const auto result =
+      LoadCellFormTable(Parse("<table column_num='2' row_num='2' use_marray_data='0'>" + Cell("row='1' col='1'", "<p>p</p>") +
+                              Cell("row='1' col='2'", "<p>q</p>") + Cell("row='2' col='1' column_num='2'", "<p>r</p>") +
+                              "</table>"),
+                        table);
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_EQ(result.rejectedCells, 0);
+  ASSERT_EQ(table.cells.size(), 3u);
+  EXPECT_EQ(table.CellAt(0, 1)->rowSpan, 1);
+  EXPECT_EQ(table.CellAt(0, 1)->columnSpan, 1);
+  EXPECT_EQ(table.CellAt(1, 1)->columnSpan, 2);  // the span it gives is kept
+  EXPECT_EQ(table.CellAt(1, 1)->rowSpan, 1);
+  const std::string written = text::Utf16ToUtf8(WriteBack(table).xml());
+  for (const char* text : {">p</p>", ">q</p>", ">r</p>"}) EXPECT_NE(written.find(text), std::string::npos) << written;
+
+  // A rejected cell that held something is counted as lost.
+  const auto lost = LoadCellFormTable(
+      Parse("<table column_num='2' row_num='1'>" + Cell("col='1'", "<p>gone</p>") + Cell("row='1' col='2'") + "</table>"),
+      table);
+  ASSERT_TRUE(lost.ok);
+  EXPECT_EQ(lost.rejectedCells, 1);
+  EXPECT_EQ(lost.lostCells, 1);
 }
 
 TEST(CellFormTableTest, HolesStayWhenEveryCellReads) {

@@ -21,6 +21,7 @@
 #include "platform/text/Csv.h"
 #include "platform/text/Encoding.h"
 #include "tests/editctl/tables/TableModelFixture.h"
+#include "texinterp/TexInterpreterLibrary.h"
 
 namespace {
 
@@ -28,7 +29,15 @@ using namespace table_model_test;
 
 class ConverterStarted : public ::testing::Environment {
  public:
-  void SetUp() override { ASSERT_EQ(XMLConverter_Initialize(), 1); }
+  void SetUp() override {
+    ASSERT_EQ(XMLConverter_Initialize(), 1);
+    // The interpreter reads pasted TeX text, from its shipped tables.
+    const std::filesystem::path folder = std::filesystem::path(SAYVANE_TEST_OUTPUT_DIR) / "table-clipboard-interpreter";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(QXMLInterpreterAttachAt(folder));
+  }
+  void TearDown() override { QXMLInterpreterDetach(); }
 };
 const auto* const kConverter = ::testing::AddGlobalTestEnvironment(new ConverterStarted);
 
@@ -105,6 +114,67 @@ TEST(TableClipboard, BlockCopiedInOneTablePastesIntoAnother) {
     UndoTablePaste(target, result.undo);
     EXPECT_EQ(WrittenText(target), before);
   }
+}
+
+// One cell's content, whichever flavour brings it, fills every selected cell; the
+// cells around keep theirs, and taking the paste back gives them all back.
+TEST(TableClipboard, OneCellFillsEverySelectedCell) {
+  const UINT table = RegisterClipboardFormatW(kOmlTableDataFormatName);
+  const std::string oneCellTable =
+      UnicodeTextBlock(u"<OrvaneDocument version=\"2.5\"><body><p><table row_num=\"1\" column_num=\"1\">"
+                       u"<cell row=\"1\" col=\"1\"><p>x</p></cell></table></p></body></OrvaneDocument>");
+  const std::string document =
+      UnicodeTextBlock(u"<OrvaneDocument version=\"2.5\"><body><p>x</p></body></OrvaneDocument>");
+  const std::vector<std::pair<const char*, std::pair<UINT, std::string>>> flavours = {
+      {"a table of one cell", {table, oneCellTable}},
+      {"a markup document", {RegisterClipboardFormatW(kOmlDataFormatUnicodeName), document}},
+  };
+  for (const auto& [what, block] : flavours) {
+    SCOPED_TRACE(what);
+    PutOnClipboard({block});
+    CTableModel target = ModelOf("1 2 3\n4 5 6\n");
+    const std::string before = WrittenText(target);
+    target.SelectRange(SlotRange{0, 1, 1, 2}, true);
+    const TablePasteResult result = PasteTableCells(target);
+    ASSERT_TRUE(result.pasted);
+    EXPECT_EQ(GridOf(target), "1 x x\n4 x x\n");
+    ExpectFixedPoint(target);
+    UndoTablePaste(target, result.undo);
+    EXPECT_EQ(WrittenText(target), before);
+  }
+  PutOnClipboard({});
+}
+
+// Text without a Tab is TeX: its formulas become formulas, in the place of the first
+// paragraph of every selected cell, the cells' other paragraphs kept. Text the
+// interpreter makes nothing of pastes nothing.
+TEST(TableClipboard, TexTextGoesThroughTheInterpreter) {
+  for (const UINT format : {static_cast<UINT>(CF_UNICODETEXT), static_cast<UINT>(CF_TEXT)}) {
+    SCOPED_TRACE(format);
+    const std::string tex = "$\\frac{1}{2}$ a";
+    PutOnClipboard({{format, format == CF_TEXT ? tex + '\0' : UnicodeTextBlock(U(tex))}});
+    CTableModel target = ModelOf("1 2+3\n");
+    target.SelectRange(SlotRange{0, 0, 0, 1}, true);
+    ASSERT_TRUE(PasteTableCells(target).pasted);
+    const std::string written = WrittenText(target);
+    EXPECT_EQ(written.find("\\frac"), std::string::npos) << written;  // not the TeX source
+    for (const std::string& cell : {std::string("<cell row=\"1\" col=\"1\""), std::string("<cell row=\"1\" col=\"2\"")}) {
+      const std::size_t at = written.find(cell);
+      ASSERT_NE(at, std::string::npos) << written;
+      const std::string content = written.substr(at, written.find("</cell>", at) - at);
+      EXPECT_NE(content.find("frac"), std::string::npos) << content;
+      EXPECT_NE(content.find(" a"), std::string::npos) << content;
+      EXPECT_EQ(content.find(">1</p>"), std::string::npos) << content;
+    }
+    EXPECT_NE(written.find(">3</p>"), std::string::npos) << "the second paragraph stays: " << written;
+    ExpectFixedPoint(target);
+  }
+  PutOnClipboard({{CF_UNICODETEXT, UnicodeTextBlock(u"")}});
+  CTableModel target = ModelOf("1\n");
+  target.SelectRange(SlotRange{0, 0, 0, 0}, true);
+  EXPECT_FALSE(PasteTableCells(target).pasted);
+  EXPECT_EQ(GridOf(target), "1\n");
+  PutOnClipboard({});
 }
 
 TEST(TableClipboard, CopyOffersEveryFlavour) {

@@ -1,5 +1,5 @@
 // Drawing of the cell-form table, checked on pixels: lines where a cell has them and of
-// the kind it has, header fills, the selection tint and frame, content placed by its
+// the kind it has, header fills, the selection's highlight and frame, content placed by its
 // alignment and drawn once per change; and a picture of a whole table written as
 // table_drawing.png into the test output folder for a person to look at.
 #include "editctl/tables/TableDrawing.h"
@@ -59,9 +59,13 @@ CellContentRenderer NoContent() {
   return [](const xml::Document&, int) { return std::unique_ptr<CellContentPicture>(); };
 }
 
+// A desktop's highlight: navy with yellow text.
+constexpr SelectionColors kHighlight{RGB(0, 0, 128), RGB(255, 255, 0)};
+
 void DrawTable(const WhiteCanvas& canvas, const CTableModel& model, const Strips& strips,
                CellContentRenderer renderer = NoContent()) {
   CTableDrawing drawing(std::move(renderer));
+  drawing.SetSelectionColors(kHighlight);
   drawing.Draw(canvas.dc(), model, strips.columns, strips.rows, kEverywhere, true);
 }
 
@@ -82,16 +86,22 @@ TEST(TableDrawing, LinesFillsTintAndFrameLandOnTheirPixels) {
   EXPECT_EQ(image.pixel(100, 45), Rgb(255, 127, 127)) << "half-transparent red header over white";
   EXPECT_EQ(image.pixel(149, 45), Rgb(0, 0, 0)) << "the solid left line of (0,1)";
   EXPECT_EQ(image.pixel(100, 56), Rgb(255, 127, 127)) << "the fill reaches down to the cell's bottom line";
-  EXPECT_EQ(image.pixel(100, 75), Rgb(200, 200, 240)) << "selected cell tinted";
-  EXPECT_EQ(image.pixel(149, 75), Rgb(200, 200, 240)) << "no line between (1,0) and (1,1)";
-  EXPECT_EQ(image.pixel(200, 75), Rgb(192, 255, 192)) << "the current cell keeps its own colour";
+  // Selected cells take the desktop's highlight whatever their own colour; the current
+  // one is framed in the highlight's text colour inside its lines.
+  EXPECT_EQ(image.pixel(100, 75), Rgb(0, 0, 128)) << "selected cell in the highlight colour";
+  EXPECT_EQ(image.pixel(149, 75), Rgb(0, 0, 128)) << "no line between (1,0) and (1,1)";
+  EXPECT_EQ(image.pixel(200, 75), Rgb(0, 0, 128)) << "the current cell is highlighted too";
+  EXPECT_EQ(image.pixel(150, 75), Rgb(255, 255, 0)) << "the current cell's frame, left";
+  EXPECT_EQ(image.pixel(151, 75), Rgb(255, 255, 0)) << "two pixels wide";
+  EXPECT_EQ(image.pixel(152, 75), Rgb(0, 0, 128)) << "then the highlight";
+  EXPECT_EQ(image.pixel(200, 61), Rgb(255, 255, 0)) << "the current cell's frame, top";
   EXPECT_EQ(image.pixel(49, 40), Rgb(0, 0, 0)) << "outline, left";
   EXPECT_EQ(image.pixel(200, 29), Rgb(0, 0, 0)) << "outline, top";
   // The selection frame inverts: white outside the table turns black, the tint inside
   // turns to its opposite.
   EXPECT_EQ(image.pixel(200, 90), Rgb(0, 0, 0)) << "frame below the selection";
   EXPECT_EQ(image.pixel(200, 91), Rgb(255, 255, 255)) << "three pixels wide";
-  EXPECT_EQ(image.pixel(200, 60), Rgb(255 - 192, 0, 255 - 192)) << "frame over the current cell's top row";
+  EXPECT_EQ(image.pixel(200, 60), Rgb(0, 0, 255)) << "the selection frame inverts the current cell's frame";
   EXPECT_EQ(image.pixel(20, 75), Rgb(255, 255, 255)) << "nothing left of the table";
 }
 

@@ -11,6 +11,9 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/Focus.h"
+#include "platform/win/Input.h"
+#include "platform/win/ThreadLocale.h"
 #include "platform/win/VirtualKeys.h"
 #include "tests/editctl/tables/TableModelFixture.h"
 #include "tests/platform/win/TestWindow.h"
@@ -19,6 +22,8 @@ namespace {
 
 using table_model_test::GridMarkup;
 using table_model_test::ParseElement;
+
+constexpr UINT kF2 = 0x71;  // VK_F2
 
 class TableEditDialogTest : public wintest::WindowTestBase {
  protected:
@@ -203,6 +208,142 @@ TEST_F(TableEditDialogTest, NewTableAsksBeforeDiscardingAChange) {
   d->Command(ID_TBE_NEW);
   EXPECT_EQ(GetTableView(d->View())->Model().ColumnCount(), 4);
   EXPECT_EQ(GetTableView(d->View())->Columns().Count(), 4);
+}
+
+// A dialog takes the keyboard from the grid; when it closes the keyboard is the grid's
+// again, and so whenever the editor gives the focus to the view's frame (as its host
+// does when the editor comes back to the front).
+TEST_F(TableEditDialogTest, EveryDialogGivesTheKeyboardBackToTheGrid) {
+  const ui::ScopedMessageBoxPresenter scope(boxes_);
+  int opened = 0;
+  TableViewDialogs dialogs;
+  dialogs.cellContent = [&](HWND, xml::Document&) {
+    ++opened;
+    SetFocus(nullptr);  // as a modal dialog in front takes it
+    return false;
+  };
+  dialogs.split = [&](HWND, int&, int&, SplitDialogMode) {
+    ++opened;
+    SetFocus(nullptr);
+    return true;
+  };
+  dialogs.cellFormat = [&](HWND, CellFormatValues&, bool) {
+    ++opened;
+    SetFocus(nullptr);
+    return true;
+  };
+  dialogs.headerSetting = [&](HWND, xml::Node, TableHeaderValues&) {
+    ++opened;
+    SetFocus(nullptr);
+    return false;
+  };
+  SetTableViewDialogs(dialogs);
+  auto d = Open(GridMarkup("a b\nc d"));
+  ui::DialogRunner run(*d);
+  SendMessageW(d->View(), WM_KEYDOWN, VK_RIGHT, 0);
+  SendMessageW(d->View(), WM_KEYDOWN, kF2, 0);
+  EXPECT_EQ(GetFocus(), d->View()) << "after the cell content dialog";
+  for (int id : {ID_TBE_CELL_FORMAT, ID_TBE_SPLIT, ID_TBE_HEADER_SETTING}) {
+    ASSERT_TRUE(d->Command(id));
+    EXPECT_EQ(GetFocus(), d->View()) << "after the dialog of command " << id;
+  }
+  EXPECT_EQ(opened, 4);
+  // After a split the keyboard goes on from the cell it was made at.
+  EXPECT_GE(GetTableView(d->View())->Model().FindCurrent(), 0);
+  SetFocus(nullptr);
+  SetFocus(GetParent(d->View()));
+  EXPECT_EQ(GetFocus(), d->View());
+}
+
+// The keys of a table in a document act in the editor too: the header dialog, and rows
+// and columns at the current cell. The header dialog also has its menu item.
+TEST_F(TableEditDialogTest, TheTableKeysActInTheGrid) {
+  const ui::ScopedMessageBoxPresenter scope(boxes_);
+  int headers = 0;
+  TableViewDialogs dialogs;
+  dialogs.headerSetting = [&](HWND, xml::Node, TableHeaderValues&) {
+    ++headers;
+    return false;
+  };
+  SetTableViewDialogs(dialogs);
+  auto d = Open(GridMarkup("a b\nc d"));
+  ui::DialogRunner run(*d);
+  EXPECT_NE(d->MenuModel().FindById(ID_TBE_HEADER_SETTING), nullptr);
+  const auto key = [&](UINT vk, bool ctrl, bool shift) {
+    BYTE keys[256] = {};
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    SendMessageW(d->View(), WM_KEYDOWN, vk, 0);
+    const BYTE none[256] = {};
+    SetKeyboardState(none);
+  };
+  key(VK_RIGHT, false, false);  // cell a
+  key(VK_DOWN, false, false);   // cell c
+  key('H', true, true);
+  EXPECT_EQ(headers, 1);
+  const auto grid = [&] {
+    xml::Node table;
+    return SendMessageW(d->View(), TBVM_GETTABLE, reinterpret_cast<WPARAM>(&table), 0) == 1
+               ? table_model_test::GridOf(table)
+               : std::string("none");
+  };
+  key(VK_RETURN, false, true);  // a row below c
+  EXPECT_EQ(grid(), "a b\nc d\n. .\n");
+  key(VK_RETURN, true, true);  // a column after c's
+  EXPECT_EQ(grid(), "a . b\nc . d\n. . .\n");
+  key(VK_DELETE, false, true);  // c's row; the current cell is the one below it now
+  EXPECT_EQ(grid(), "a . b\n. . .\n");
+  key(VK_DELETE, true, true);  // its column
+  EXPECT_EQ(grid(), ". b\n. .\n");
+  key(VK_DELETE, false, false);  // Delete alone still clears the cell
+  EXPECT_EQ(grid(), ". b\n. .\n");
+}
+
+// A cell without a face of its own opens in the cell content dialog with the face of
+// the document the table belongs to.
+TEST_F(TableEditDialogTest, ACellWithoutAFaceOpensInTheDocumentsFace) {
+  std::u16string face;
+  TableViewDialogs dialogs;
+  dialogs.cellContent = [&](HWND, xml::Document& content) {
+    face = CellContentBody(content).getAttribute(std::string_view("fontface"));
+    return false;
+  };
+  SetTableViewDialogs(dialogs);
+  auto d = Open(GridMarkup("a b"));
+  d->SetDocumentFace(u"Times New Roman");
+  ui::DialogRunner run(*d);
+  SendMessageW(d->View(), WM_KEYDOWN, VK_RIGHT, 0);
+  SendMessageW(d->View(), WM_KEYDOWN, kF2, 0);
+  EXPECT_EQ(face, u"Times New Roman");
+}
+
+// A table whose cells the editor cannot all read is not opened: saving it would write
+// over what it could not read. Cells that only leave out their spans read whole.
+TEST_F(TableEditDialogTest, ATableItCannotReadWholeIsRefusedWithItsReason) {
+  COrvaneTableEditDlg d(nullptr, false);
+  EXPECT_EQ(d.SetTableElement(ParseElement("<table row_num='1' column_num='2'><cell row='1' col='1'><p>p</p></cell>"
+                                           "<cell col='2'><p>lost</p></cell></table>")),
+            0);
+  EXPECT_FALSE(d.Refusal().empty());
+  xml::Node out;
+  EXPECT_EQ(d.GetTableElement(&out), 0);
+  EXPECT_EQ(d.SetTableElement(ParseElement("<table row_num='1' column_num='2'><cell row='1' col='1'><p>p</p></cell>"
+                                           "<cell row='1' col='2'><p>q</p></cell></table>")),
+            1);
+  EXPECT_TRUE(d.Refusal().empty());
+  ui::DialogRunner run(d);
+  ASSERT_TRUE(d.Command(ID_TBE_SAVE));
+  EXPECT_EQ(Returned(d), "p q\n");
+}
+
+// The English menu says what the Japanese one says, without typing errors.
+TEST_F(TableEditDialogTest, EnglishMenuTexts) {
+  SetThreadLocale(kLocaleEnglishUs);
+  COrvaneTableEditDlg d(nullptr, false);
+  SetThreadLocale(kLocaleJapanese);
+  EXPECT_EQ(d.MenuModel().FindById(ID_TBE_MERGE)->text, u"&Merge Cell");
+  EXPECT_EQ(d.MenuModel().FindById(ID_TBE_UNMERGE)->text, u"&Unmerge Cell");
 }
 
 TEST_F(TableEditDialogTest, RefusesWhatIsNoTable) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/QtHost.h"
 #include "platform/win/ThreadLocale.h"
+#include "speech/ReadStrings.h"
 #include "tests/editctl/tables/TableModelFixture.h"
 #include "tests/editctl/window/FocusedQtHost.h"
 #include "tests/editctl/window/SpeakingControlFixture.h"
@@ -149,7 +151,9 @@ TEST_F(TableViewTest, MergeUnmergeAndSelectAllThroughMessages) {
   EXPECT_EQ(View().Columns().Highlight(), (std::pair{0, 1}));
   EXPECT_EQ(Send(TBVM_CANUNMERGE), 0);
   ASSERT_EQ(Send(TBVM_MERGECELLS), 1);
-  EXPECT_EQ(Send(TBVM_GETSELCOUNT), 0);  // reset
+  EXPECT_EQ(Send(TBVM_GETSELCOUNT), 1);  // the merged cell: the keyboard goes on from it
+  EXPECT_EQ(Current(), (std::pair{0, 0}));
+  EXPECT_EQ(View().Columns().Highlight(), (std::pair{-1, -1}));
   EXPECT_EQ(Grid(), "a+b+c+d a+b+c+d\na+b+c+d a+b+c+d\n");
   Send(TBVM_SELECTALL);
   EXPECT_EQ(Send(TBVM_CANUNMERGE), 1);
@@ -239,6 +243,20 @@ TEST_F(TableViewTest, TheContextMenuOfACellFollowsTheSelectionAndTheArrayMode) {
   menus.Dismiss();
   SendMessageW(view_, WM_RBUTTONDOWN, 0, MAKELPARAM(60, 40));
   EXPECT_FALSE(enabled(ID_TBV_CLEAR));  // an empty cell
+
+  // The English menu without typing errors.
+  SetThreadLocale(kLocaleEnglishUs);
+  menus.Dismiss();
+  SendMessageW(view_, WM_RBUTTONDOWN, 0, MAKELPARAM(60, 40));
+  SetThreadLocale(kLocaleJapanese);
+  const auto text = [&](int id) {
+    for (const auto& item : menus.Shown().back()) {
+      if (item.id == id) return item.text;
+    }
+    return std::u16string();
+  };
+  EXPECT_EQ(text(ID_TBV_MERGE), u"&Merge Cell");
+  EXPECT_EQ(text(ID_TBV_UNMERGE), u"&Unmerge Cell");
 }
 
 // Keys reach the view as a user presses them: Qt key events to the host.
@@ -305,6 +323,31 @@ TEST_F(HostedTableViewTest, ArrowKeysMoveSelectExtendAndResize) {
   EXPECT_EQ(Send(TBVM_ISMODIFIED), 1);
 }
 
+// The menu key on a row or column selected by the keyboard opens its header menu, also
+// after F2 (whose simulated double click leaves a hit in the cell area behind), and the
+// menu's commands act on that row.
+TEST_F(HostedTableViewTest, TheMenuKeyOnASelectedRowOpensItsHeaderMenu) {
+  ASSERT_EQ(Load(GridMarkup("a b\nc d")), 1);
+  TableViewDialogs dialogs;
+  dialogs.cellContent = [](HWND, xml::Document&) { return false; };
+  SetTableViewDialogs(dialogs);
+  ui::ScriptedPopupMenuPresenter menus;
+  const ui::ScopedPopupMenuPresenter scope(menus);
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Down);
+  Key(Qt::Key_F2);
+  Key(Qt::Key_Space, Qt::ShiftModifier);  // row 2
+  menus.Choose(ID_TBV_INSERT_HERE);
+  Key(Qt::Key_Menu);
+  ASSERT_EQ(menus.Shown().size(), 1u);
+  const auto has = [&](int id) {
+    return std::ranges::any_of(menus.Shown().back(), [id](const auto& item) { return item.id == id; });
+  };
+  EXPECT_TRUE(has(ID_TBV_INSERT_HERE));
+  EXPECT_FALSE(has(ID_TBV_MERGE));
+  EXPECT_EQ(Grid(), "a b\n. .\nc d\n");  // a row before row 2
+}
+
 // What the view says, heard through the recording backend.
 class SpokenTableViewTest : public HostedTableViewTest {
  public:
@@ -365,6 +408,33 @@ TEST_F(SpokenTableViewTest, AMoveSaysThePositionTheContentAndTheHeaders) {
   SetThreadLocale(kLocaleJapanese);
   Key(Qt::Key_Up);
   EXPECT_EQ(speech_test::Said(), std::vector<std::string>{text::Utf16ToUtf8(u"1行1列、" + ReadingOf("<p>Item</p>"))});
+}
+
+// Back from a dialog the grid says where the caret is; a merged cell's paragraphs are
+// said with a pause between them, never run together.
+TEST_F(SpokenTableViewTest, BackFromADialogTheCaretsPlaceIsSaid) {
+  ASSERT_EQ(Load(GridMarkup("a b\nc d")), 1);
+  TableViewDialogs dialogs;
+  dialogs.cellContent = [](HWND, xml::Document&) { return false; };
+  SetTableViewDialogs(dialogs);
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Down);
+  speech_test::Said();
+  Key(Qt::Key_F2);
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{"row 2, column 1, " + text::Utf16ToUtf8(ReadingOf("<p>c</p>"))});
+  EXPECT_EQ(GetFocus(), view_);
+
+  Send(TBVM_SELECTALL);
+  speech_test::Said();
+  ASSERT_EQ(Send(TBVM_MERGECELLS), 1);
+  const std::u16string pause = QRDSTR_ReadLongPause;
+  ASSERT_FALSE(pause.empty());
+  const std::u16string merged = ReadingOf("<p>a</p><p>b</p><p>c</p><p>d</p>");
+  EXPECT_EQ(merged, ReadingOf("<p>a</p>") + pause + u' ' + ReadingOf("<p>b</p>") + pause + u' ' +
+                        ReadingOf("<p>c</p>") + pause + u' ' + ReadingOf("<p>d</p>"));
+  EXPECT_EQ(speech_test::Said(), std::vector<std::string>{"cells merged row 1, column 1, " + text::Utf16ToUtf8(merged)});
+  Key(Qt::Key_Right);  // the merged cell is current: the keyboard goes on from it
+  EXPECT_EQ(Current(), (std::pair{0, 0}));
 }
 
 }  // namespace

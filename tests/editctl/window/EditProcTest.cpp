@@ -121,7 +121,7 @@ TEST_F(EditProcTest, EveryPrivateMessageHasOneRowAndTheNumbersAreFixed) {
       EXPECT_EQ(FindEditMessage(row.number), &row) << row.name;
     }
   }
-  EXPECT_EQ(privateRows, 150);
+  EXPECT_EQ(privateRows, 151);
   EXPECT_EQ(standardRows, 49);  // WM_GETOBJECT among them, for screen readers
   EXPECT_EQ(notificationRows, 30);
   EXPECT_EQ(QLM_NEWDOCUMENT, WM_USER + 300);

@@ -131,6 +131,11 @@ TEST(TabTableReadingNames, CellNamesAndPlaceholders) {
   // The longer placeholders first; an unknown number is said as nothing.
   EXPECT_EQ(FillTableReading(u"%ROWS x %COLS [%CELL r%ROW c%COL]", 3, 4, 0, 0), u"3 x 4 [ r c]");
   EXPECT_EQ(FillTableReading(u"%CELL %ROW行%COL列 %ROWS", 0, 0, 2, 28), u"AB2 2行28列 ");
+  // Words that change with the number follow it in braces: one, then more.
+  const char16_t* sized = u"%ROWS{ row| rows} by %COLS{ column| columns}";
+  EXPECT_EQ(FillTableReading(sized, 1, 1, 0, 0), u"1 row by 1 column");
+  EXPECT_EQ(FillTableReading(sized, 2, 11, 0, 0), u"2 rows by 11 columns");
+  EXPECT_EQ(FillTableReading(u"%ROWS{ row", 1, 1, 0, 0), u"1{ row");  // no closing: as written
 }
 
 TEST_F(TableCommandsTest, TheCaretMovingThroughATableIsSaidInBothLanguages) {
@@ -153,7 +158,10 @@ TEST_F(TableCommandsTest, TheCaretMovingThroughATableIsSaidInBothLanguages) {
       // Back onto a cell's end: the cell being entered.
       {1, VK_LEFT, " A1 ", " A1 "},
       {5, VK_LEFT, " A2 ", " A2 "},
-      {-2, VK_RIGHT, " 表終わり ", " end table "},
+      // Right onto the end node past the last row: the table's end, never the node's
+      // own name; the node after the table is then read as itself.
+      {8, VK_RIGHT, " 表終わり ", " end table "},
+      {-2, VK_LEFT, " 表終わり ", " end table "},
   };
   for (const char16_t* language : {kJapanese, kEnglish}) {
     Use(language);
@@ -185,15 +193,17 @@ TEST_F(TableCommandsTest, MovesInsideACellAreReadAsUsual) {
 }
 
 // An empty first cell has no node before its end: back onto it is still A1, and a move
-// onto the table's end node names no cell past the last row.
+// onto the table's end node names no cell past the last row: going right it is the
+// table's end.
 TEST_F(TableCommandsTest, TheEdgesOfATableNameRealCells) {
   Load("<p><table row_num=\"1\" column_num=\"2\" use_marray_data=\"1\">" + Cell(1, 1, "") + Cell(1, 2, "5") +
        "</table></p>");
   Use(kEnglish);
   EXPECT_EQ(Arrive(Content(0), VK_LEFT), Said{" A1 "});
   const CCharNodes& content = *GetTabTableContent(Table());
-  EXPECT_FALSE(ReadTableAloud(content.GetLast(), VK_RIGHT));
+  EXPECT_EQ(Arrive(content.GetLast(), VK_RIGHT), Said{" end table "});
   EXPECT_FALSE(ReadTableAloud(content.GetLast(), VK_DOWN));
+  EXPECT_FALSE(ReadTableAloud(Table()->GetNext(false, false), VK_RIGHT));
 }
 
 // ---- rows and columns ----

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "platform/ui/FileDialog.h"
@@ -89,9 +90,14 @@ TEST_F(SaveDialogTest, AnswersASaveDialogCannotGiveAreScriptErrors) {
   EXPECT_THROW(ui::ShowOpenFileDialog(request_), ui::ScriptError);
 }
 
-TEST(SaveDialogShown, TheToolkitDialogGetsTheFilterExtensionAndOverwriteQuestion) {
+// The toolkit's dialog gets the filter and the extension; the overwrite question is the
+// program's own box (said aloud, answered as any box), and "No" to it goes back to the
+// dialog.
+TEST(SaveDialogShown, TheToolkitDialogGetsTheFilterAndExtensionAndTheOverwriteQuestionIsOurs) {
   const fs::path folder = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "save-dialog-shown";
+  fs::remove_all(folder);
   fs::create_directories(folder);
+  std::ofstream(folder / "taken.oml") << "x";
   ui::SaveFileRequest request;
   request.filter = u"OrvaneEditor文書 (*.oml)|*.oml|すべてのファイル (*.*)|*.*||";
   request.defaultExtension = u"oml";
@@ -99,22 +105,33 @@ TEST(SaveDialogShown, TheToolkitDialogGetsTheFilterExtensionAndOverwriteQuestion
   request.flags = OFN_OVERWRITEPROMPT;
   QStringList filters;
   bool saveMode = false;
-  bool asksOverwrite = false;
-  QTimer::singleShot(0, [&] {
+  bool toolkitAsks = true;
+  int shown = 0;
+  // The first time the dialog chooses a file that exists, the second time a new one.
+  std::function<void()> answer = [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
+    ++shown;
     filters = dialog->nameFilters();
     saveMode = dialog->acceptMode() == QFileDialog::AcceptSave;
-    asksOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
-    dialog->selectFile(QString::fromStdString((folder / "chapter").string()));
+    toolkitAsks = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+    dialog->selectFile(QString::fromStdString((folder / (shown == 1 ? "taken" : "chapter")).string()));
+    if (shown == 1) QTimer::singleShot(0, answer);
     static_cast<QDialog*>(dialog)->accept();  // as the Save button does
-  });
-  const ui::SaveFileAnswer answer = ui::ShowSaveFileDialog(request);
+  };
+  QTimer::singleShot(0, answer);
+  ui::ScriptedMessageBoxPresenter boxes;
+  boxes.Answer(IDNO);
+  ui::ScopedMessageBoxPresenter scope(boxes);
+  const ui::SaveFileAnswer result = ui::ShowSaveFileDialog(request);
   EXPECT_TRUE(saveMode);
-  EXPECT_TRUE(asksOverwrite);
+  EXPECT_FALSE(toolkitAsks) << "the toolkit's own question would be silent";
   EXPECT_EQ(filters, (QStringList{QStringLiteral("OrvaneEditor文書 (*.oml)"), QStringLiteral("すべてのファイル (*)")}));
-  ASSERT_TRUE(answer.ok);
-  EXPECT_EQ(answer.paths, std::vector<std::string>{(folder / "chapter.oml").string()});
+  ASSERT_EQ(boxes.Asked().size(), 1u);
+  EXPECT_EQ(boxes.Asked()[0].text.rfind(u"taken.oml", 0), 0u);
+  EXPECT_EQ(shown, 2);
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(result.paths, std::vector<std::string>{(folder / "chapter.oml").string()});
 }
 
 }  // namespace
