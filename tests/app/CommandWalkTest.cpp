@@ -76,6 +76,7 @@ const std::map<std::string, Scene> &Scenes() {
       {"text", {"<p>abc def</p><p>ghi jkl</p>", {"Ctrl+Home", "Shift+End"}}},
       {"caret", {"<p>abc def</p><p>ghi jkl</p>", {"Ctrl+Home"}}},
       {"styled", {"<p>a<b>bc</b>d</p>", {"Ctrl+Home", "Shift+End"}}},
+      {"link", {"<p><a id=\"top\">Top target</a></p><p><a href=\"top\">See here</a></p>", {"Ctrl+End", "Left"}}},
       {"formula",
        {"<p>x<mblock><munit>a</munit><munit>+</munit><munit>b</munit></mblock>y</p>", {"Ctrl+Home", "Right", "Right"}}},
       {"script",
