@@ -73,6 +73,8 @@ CCodePalette::CCodePalette(QWidget* owner, bool japanese) : ui::Dialog(owner), j
     }
     if (group->childCount() == 0) delete group;
   }
+  // The first column is as wide as the longest category name, so no name is cut.
+  tree_->resizeColumnToContents(0);
   AddCustom(app::kCodePaletteTree, tree_, u"SysTreeView32");
   SetAccessibleName(app::kCodePaletteTree, Words(Text::Tree, japanese).toStdU16String());
   QPushButton* close = AddButton(IDCANCEL, Words(Text::Close, japanese).toStdU16String(), true);
