@@ -2,15 +2,22 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QPixmap>
 #include <QWidget>
+#include <filesystem>
+#include <string>
 #include <utility>
 
+#include "app/MainFrame.h"
+#include "app/OrvaneEd2Doc.h"
 #include "app/OrvaneEditApp.h"
+#include "platform/screenreader/ScreenReader.h"
 #include "platform/ui/UiConstants.h"
 
 // Qt's own road for a key from the keyboard: shortcuts (menu access keys among
@@ -122,6 +129,69 @@ void AnswerBox(const QString &button) {
   qWarning("SAYVANE_KEYS: not a button: %s", qPrintable(button));
 }
 
+// A line of the walk's own in the speech record.
+void SayForWalk(const QString &text) { screenreader::Speak((QStringLiteral("[walk] ") + text).toStdString()); }
+
+QString TitleOf(const QWidget *window) {
+  const QString title = window->windowTitle();
+  return title.isEmpty() ? QString::fromLatin1(window->metaObject()->className()) : title;
+}
+
+// The action of `menu` that is or leads to the entry of command id, or null.
+QAction *ActionTowards(const QMenu *menu, int id) {
+  for (QAction *action : menu->actions()) {
+    if (action->isSeparator() || !action->isVisible()) continue;
+    if (action->menu() != nullptr) {
+      if (ActionTowards(action->menu(), id) != nullptr) return action;
+    } else if (action->data().toInt() == id) {
+      return action;
+    }
+  }
+  return nullptr;
+}
+
+// Closes whatever is open above the program's window, each said by its title.
+void Settle() {
+  for (int guard = 0; guard < 20; ++guard) {
+    QWidget *open = QApplication::activePopupWidget();
+    if (open == nullptr) open = QApplication::activeModalWidget();
+    if (open == nullptr) {
+      for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top != g_mainWindow && top->isVisible() && top->isWindow() && !top->inherits("QMenu") &&
+            top->windowType() != Qt::ToolTip && top->windowType() != Qt::SplashScreen &&
+            !top->inherits("QDockWidget") && (top->windowType() == Qt::Dialog || top->windowType() == Qt::Window)) {
+          open = top;
+          break;
+        }
+      }
+    }
+    if (open == nullptr) break;
+    SayForWalk(QStringLiteral("left open ") + TitleOf(open));
+    if (auto *dialog = qobject_cast<QDialog *>(open)) {
+      dialog->reject();  // ends its loop, as Escape would
+    } else {
+      open->close();
+    }
+    if (open->isVisible()) open->hide();
+    QApplication::processEvents();
+  }
+  if (g_mainWindow != nullptr) {
+    g_mainWindow->activateWindow();
+    QApplication::setActiveWindow(g_mainWindow);
+  }
+}
+
+void KeepDocument(const QString &file) {
+  COrvaneEditApp *app = COrvaneEditApp::Current();
+  std::error_code error;
+  if (app != nullptr && app->MainFrame() != nullptr) {
+    const std::filesystem::path from = app->MainFrame()->GetActiveDocument().GetPathName();
+    std::filesystem::copy_file(from, file.toStdString(), std::filesystem::copy_options::overwrite_existing, error);
+    if (!error) return;
+  }
+  qWarning("SAYVANE_KEYS: no copy kept: %s", qPrintable(file));
+}
+
 }  // namespace
 
 void PressScriptKey(const QString &item) { PressNamedKey(item); }
@@ -130,6 +200,31 @@ KeyScript::KeyScript(const QString &script, std::function<void()> done, QObject 
     : QObject(parent), items_(script.split(QLatin1Char(';'), Qt::SkipEmptyParts)), done_(std::move(done)) {
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, [this] { Step(); });
+  WatchUnseenMessageBoxes([](const std::u16string &caption, const std::u16string &text) {
+    SayForWalk(QStringLiteral("box ") + QString::fromStdU16String(caption) + QStringLiteral(": ") +
+               QString::fromStdU16String(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+  });
+}
+
+KeyScript::~KeyScript() { WatchUnseenMessageBoxes({}); }
+
+bool KeyScript::SeekStep(int id) {
+  auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+  QAction *towards = menu != nullptr ? ActionTowards(menu, id) : nullptr;
+  if (towards == nullptr || ++seekSteps_ > 3 * static_cast<int>(menu->actions().size()) + 3) {
+    SayForWalk(QStringLiteral("not reached %1").arg(id));
+    // The keys that would have chosen it would choose something else: the step ends here.
+    while (next_ < items_.size() && items_[next_] != QLatin1String("settle:")) ++next_;
+    return true;
+  }
+  if (menu->activeAction() != towards) {
+    PressKey(QKeyCombination(Qt::Key_Down), QString());
+    return false;
+  }
+  if (towards->menu() == nullptr) return true;
+  PressKey(QKeyCombination(Qt::Key_Right), QString());
+  seekSteps_ = 0;
+  return false;
 }
 
 void KeyScript::Start(QWidget *window) {
@@ -173,6 +268,16 @@ void KeyScript::Step() {
     timer_.start(item.mid(5).toInt());
     return;
   }
+  if (item.startsWith(QLatin1String("seek:"))) {
+    // One key a step, the menu's own events handled between two.
+    if (SeekStep(item.mid(5).toInt())) {
+      seekSteps_ = 0;
+    } else {
+      --next_;
+    }
+    timer_.start(10);
+    return;
+  }
   running_.push_back(QPointer<QWidget>(QApplication::activeModalWidget()));
   // Armed before the item: should it open a dialog, the next item runs in the
   // dialog's loop.
@@ -194,6 +299,19 @@ void KeyScript::RunItem(const QString &item) {
     SaveAccessibleNames(item.mid(6));
   } else if (item.startsWith(QLatin1String("answer:"))) {
     AnswerBox(item.mid(7));
+  } else if (item.startsWith(QLatin1String("mark:"))) {
+    screenreader::Speak(item.mid(5).toStdString());
+  } else if (item == QLatin1String("front:")) {
+    QWidget *front = FrontWindow();
+    SayForWalk(QStringLiteral("front ") + (front != nullptr ? TitleOf(front) : QString()));
+  } else if (item == QLatin1String("ticked:")) {
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QAction *active = menu != nullptr ? menu->activeAction() : nullptr;
+    SayForWalk(QStringLiteral("ticked %1").arg(active != nullptr && active->isChecked() ? 1 : 0));
+  } else if (item == QLatin1String("settle:")) {
+    Settle();
+  } else if (item.startsWith(QLatin1String("keep:"))) {
+    KeepDocument(item.mid(5));
   } else {
     PressNamedKey(item);
   }

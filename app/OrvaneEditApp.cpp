@@ -122,6 +122,10 @@ std::deque<int>& UnseenAnswers() {
   static std::deque<int> answers;
   return answers;
 }
+UnseenMessageBoxWatcher& UnseenWatcher() {
+  static UnseenMessageBoxWatcher watcher;
+  return watcher;
+}
 
 // Where no window can be seen (the offscreen and minimal platforms), a modal box would
 // wait for an answer nobody can give: each box is written to the error output and
@@ -139,6 +143,7 @@ class UnseenMessageBoxPresenter final : public ui::MessageBoxPresenter {
     }
     qWarning("%s: %s (answered %d: no visible screen)", QString::fromStdU16String(request.caption).toUtf8().constData(),
              QString::fromStdU16String(request.text).toUtf8().constData(), answer.id);
+    if (UnseenWatcher()) UnseenWatcher()(request.caption, request.text);
     return answer;
   }
 };
@@ -151,6 +156,7 @@ bool NoVisibleScreen() {
 }  // namespace
 
 void AnswerNextUnseenMessageBox(int id) { UnseenAnswers().push_back(id); }
+void WatchUnseenMessageBoxes(UnseenMessageBoxWatcher watcher) { UnseenWatcher() = std::move(watcher); }
 
 std::u16string DocumentFilter(bool japanese) { return Words(Text::DocumentFilter, japanese); }
 

@@ -140,7 +140,11 @@ void SetSavePathAsker(SavePathAsker asker);
 // key script answers the boxes a walk meets).
 void AnswerNextUnseenMessageBox(int id);
 // The file dialogs' filter of the program's documents, in the language given.
-std::u16string DocumentFilter(bool japanese);  // an empty asker restores the save dialog
+std::u16string DocumentFilter(bool japanese);
+// Where no window can be seen, each message box is also handed to the watcher (a key script
+// tells a walk which boxes it met); an empty watcher stops it.
+using UnseenMessageBoxWatcher = std::function<void(const std::u16string& caption, const std::u16string& text)>;
+void WatchUnseenMessageBoxes(UnseenMessageBoxWatcher watcher);
 
 // Speaks text (UTF-16) through the speech library, remembered as the last reading.
 // remember: make it the last reading (F2 says it again).

@@ -11,6 +11,8 @@
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -204,6 +206,8 @@ constexpr int kCheckHeight = 20;
 constexpr int kStatusHeight = 20;
 constexpr int kCheckGapBelowSource = 4;
 constexpr int kToolButtonSize = 20;
+constexpr int kToolRowGap = 2;
+constexpr int kToolSeparator = 6;
 
 // The five button places of the template's column.
 constexpr int ButtonTop(int slot) { return kMargin + slot * (kButtonHeight + kButtonGap); }
@@ -303,19 +307,31 @@ QWidget* CFindAndReplaceDialog::BuildToolbar(int toolbarId, int base) {
       {kToolUnderline, Text::ToolUnderline, true},
       {kToolStrike, Text::ToolStrike, true},
   };
+  // Two rows, each button as wide as its whole label: the input modes and the scripts, then
+  // the styles (shown only while styles are checked).
   auto* bar = new QWidget(this);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(0, 0, 0, 0);
+  auto* rows = new QVBoxLayout(bar);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(kToolRowGap);
+  auto* row = new QHBoxLayout();
   row->setSpacing(0);
+  rows->addLayout(row);
   const bool source = toolbarId == kIdSourceToolbar;
   for (const Tool& tool : kTools) {
-    if (tool.offset == kToolSuperscript || tool.offset == kToolItalic) row->addSpacing(6);  // the separators
+    if (tool.offset == kToolItalic) {
+      row->addStretch();
+      row = new QHBoxLayout();
+      row->setSpacing(0);
+      rows->addLayout(row);
+    }
+    if (tool.offset == kToolSuperscript) row->addSpacing(kToolSeparator);
     const int id = base + tool.offset;
     QPushButton* button = AddButton(id, Words(tool.name));
     button->setParent(bar);
     button->setCheckable(tool.check);
     button->setFocusPolicy(Qt::NoFocus);
     button->setMinimumHeight(kToolButtonSize);
+    button->setMinimumWidth(button->sizeHint().width());
     row->addWidget(button);
     OnClicked(id, [this, source, offset = tool.offset] {
       OnToolbarCommand(source ? sourceEditor_ : destinationEditor_, offset);
@@ -406,21 +422,27 @@ void CFindAndReplaceDialog::BuildControls() {
 }
 
 void CFindAndReplaceDialog::PlaceControls() {
-  const int fieldWidth = kDialogWidth - 3 * kMargin - kButtonWidth;
-  const int buttonLeft = kDialogWidth - kMargin - kButtonWidth;
+  // The fields are as wide as the template's, or as the tool rows need, with every button's
+  // whole label (a larger font or a translation).
+  QWidget* toolbar = Item(kIdSourceToolbar).Widget();
+  const QSize tools = toolbar->layout()->sizeHint();
+  const int fieldWidth = std::max(kDialogWidth - 3 * kMargin - kButtonWidth, tools.width());
+  const int toolbarHeight = std::max(kToolbarHeight, tools.height());
+  const int dialogWidth = fieldWidth + 3 * kMargin + kButtonWidth;
+  const int buttonLeft = dialogWidth - kMargin - kButtonWidth;
   int y = kMargin;
   for (int id :
        {kIdSourceLabel, kIdSourceToolbar, kIdSource, kIdDestinationLabel, kIdDestinationToolbar, kIdDestination}) {
     const int height = id == kIdSourceLabel || id == kIdDestinationLabel ? kLabelHeight
                        : id == kIdSource || id == kIdDestination         ? kEditorHeight
-                                                                         : kToolbarHeight;
+                                                                         : toolbarHeight;
     Item(id).Widget()->setGeometry(kMargin, y, fieldWidth, height);
     y += height + (id == kIdSource ? kMargin : 0);
   }
   y += kMargin;
   Item(kIdStyleCheck).Widget()->setGeometry(kMargin, y, fieldWidth, kCheckHeight);
   y += kCheckHeight + kMargin;
-  status_->setGeometry(0, y, kDialogWidth, kStatusHeight);
+  status_->setGeometry(0, y, dialogWidth, kStatusHeight);
   // The template's button column: Find and Next share the first place; Replace and OK
   // are never shown; CANCEL stands in the fifth.
   const std::pair<int, int> places[] = {{kIdFind, 0},    {kIdNext, 0}, {kIdReplaceNext, 1}, {kIdReplaceAll, 2},
@@ -428,7 +450,7 @@ void CFindAndReplaceDialog::PlaceControls() {
   for (const auto& [id, slot] : places) {
     Item(id).Widget()->setGeometry(buttonLeft, ButtonTop(slot), kButtonWidth, kButtonHeight);
   }
-  resize(kDialogWidth, y + kStatusHeight);
+  resize(dialogWidth, y + kStatusHeight);
 }
 
 void CFindAndReplaceDialog::ApplyModeLayout() {

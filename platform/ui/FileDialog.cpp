@@ -16,6 +16,9 @@ namespace ui {
 
 namespace {
 
+constexpr UiText kOpenTitle = {u"開く", u"Open"};
+constexpr UiText kSaveTitle = {u"名前を付けて保存", u"Save As"};
+
 QStringList QtFilters(std::u16string_view filter) {
   QStringList filters;
   for (const auto& [description, patterns] : ParseFileFilter(filter)) {
@@ -62,7 +65,11 @@ class QtFileDialogPresenter final : public FileDialogPresenter {
     const QStringList filters = QtFilters(request.filter);
     QFileDialog dialog(ResolveOwner(request.owner));
     dialog.setAcceptMode(mode);
-    if (!request.title.empty()) dialog.setWindowTitle(QString::fromStdU16String(request.title));
+    // Untitled requests take the dialog's usual title in the interface's language, not the
+    // toolkit's English one.
+    const UiText& usual = mode == QFileDialog::AcceptSave ? kSaveTitle : kOpenTitle;
+    dialog.setWindowTitle(QString::fromStdU16String(
+        request.title.empty() ? std::u16string(usual.In(request.japanese)) : request.title));
     if (mode == QFileDialog::AcceptSave) {
       dialog.setFileMode(QFileDialog::AnyFile);
       // The overwrite question is ours (PresentSave), a message box the program says aloud;
@@ -120,12 +127,11 @@ std::string WithDefaultExtension(const std::string& path, std::u16string_view ex
 
 bool AskOverwrite(const SaveFileRequest& request, const std::string& path) {
   // The caption when the request has none, and the question after the file's name.
-  constexpr UiText kCaption = {u"名前を付けて保存", u"Save As"};
   constexpr UiText kQuestion = {u" は既に存在します。\n上書きしますか？", u" already exists.\nDo you want to replace it?"};
   const std::u16string name = QString::fromStdString(std::filesystem::path(path).filename().string()).toStdU16String();
   MessageBoxRequest box;
   box.owner = request.owner;
-  box.caption = request.title.empty() ? std::u16string(kCaption.In(request.japanese)) : request.title;
+  box.caption = request.title.empty() ? std::u16string(kSaveTitle.In(request.japanese)) : request.title;
   box.text = name + std::u16string(kQuestion.In(request.japanese));
   box.type = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
   return ShowMessageBox(std::move(box)).id == IDYES;

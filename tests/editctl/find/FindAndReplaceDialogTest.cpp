@@ -5,6 +5,7 @@
 // never loaded over unsaved edits without asking.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -104,6 +105,48 @@ TEST_F(FindAndReplaceDialogTest, FindModeShowsOnlyTheSourceAndIsShorter) {
   EXPECT_FALSE(replaceRun.Item(kIdFind).IsVisible());
   EXPECT_TRUE(find.UnnamedItems().empty());
   EXPECT_TRUE(replace.UnnamedItems().empty());
+}
+
+// Every format button of both tool rows is shown whole in both languages and both modes,
+// inside the dialog and wide enough for its whole label (the suite runs again at twice the
+// scale).
+TEST_F(FindAndReplaceDialogTest, EveryFormatButtonIsWholeAndNamed) {
+  Load("<p>abc</p>");
+  struct Tool {
+    int offset;
+    const char16_t *japanese;
+    const char16_t *english;
+  };
+  const Tool tools[] = {{kToolText, u"テキスト", u"Text"},        {kToolMath, u"数式", u"Math"},
+                        {kToolChemical, u"化学式", u"Chemical"},  {kToolTex, u"TeX入力", u"TeX"},
+                        {kToolSuperscript, u"上付き", u"Superscript"}, {kToolSubscript, u"下付き", u"Subscript"},
+                        {kToolItalic, u"斜体", u"Italic"},        {kToolBold, u"太字", u"Bold"},
+                        {kToolUnderline, u"下線", u"Underline"},  {kToolStrike, u"取り消し線", u"Strike-out"}};
+  for (const bool japanese : {true, false}) {
+    SetJapaneseUiOverride(japanese);
+    for (const bool findMode : {true, false}) {
+      CFindAndReplaceDialog dialog(findMode, nullptr, c_);
+      DialogRunner run(dialog);
+      run.SetCheck(kIdStyleCheck, BST_UNCHECKED);  // styles checked: the style row shows
+      dialog.show();
+      const QRect inside = dialog.rect();
+      for (const int base : {kSourceToolbarBase, kSourceToolbarBase + kDestinationToolbarOffset}) {
+        if (findMode && base != kSourceToolbarBase) continue;
+        for (const Tool &tool : tools) {
+          const auto *button = qobject_cast<QPushButton *>(run.Item(base + tool.offset).Widget());
+          ASSERT_NE(button, nullptr) << base + tool.offset;
+          const std::string where = std::to_string(base + tool.offset) + (japanese ? " ja" : " en");
+          EXPECT_TRUE(button->isVisibleTo(&dialog)) << where;
+          EXPECT_EQ(button->text().toStdU16String(), japanese ? tool.japanese : tool.english) << where;
+          const QRect place(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+          EXPECT_TRUE(inside.contains(place)) << where;
+          EXPECT_GE(button->width(), button->sizeHint().width()) << where << ": the label is cut";
+          EXPECT_GE(button->height(), button->fontMetrics().height()) << where;
+        }
+      }
+      dialog.hide();
+    }
+  }
 }
 
 TEST_F(FindAndReplaceDialogTest, WideningStretchesTheFieldsAndMovesTheButtons) {
