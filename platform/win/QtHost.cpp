@@ -1,7 +1,6 @@
 #include "platform/win/QtHost.h"
 
 #include <QAccessible>
-#include <QDialog>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
@@ -338,13 +337,6 @@ void QtWindowHost::SyncModifiers(Qt::KeyboardModifiers modifiers, BYTE except) {
 
 void QtWindowHost::Key(QKeyEvent* event, bool down) {
   if (!window_) return;
-  // In a dialog, Escape is the dialog's, as the dialog manager takes it before any control:
-  // it closes the dialog.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
-      qobject_cast<QDialog*>(QWidget::window()) != nullptr) {
-    event->ignore();
-    return;
-  }
   if (!down && event->isAutoRepeat()) return;  // Windows repeats key-downs only
   KeyInput key;
   key.virtualKey = VirtualKeyFor(event->key(), event->modifiers());

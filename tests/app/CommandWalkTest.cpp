@@ -12,6 +12,8 @@
 //   tick     the menu entry's tick changes (its menu opened before and after);
 //   ends     the program ends;
 //   known    does nothing yet, for the reason given (the walk passes over it).
+// A language's column holding "-" says the entry is not offered in that interface language:
+// there it must not be reached.
 // A row that does nothing else fails, as do a menu entry that cannot be reached (absent or
 // greyed) and anything the command leaves open but a dialog. The rows of one scene run in
 // one program start, one after another; the scenes of a language run side by side.
@@ -188,6 +190,10 @@ class CommandWalkTest : public test_support::ProgramWalkTest {
       return !Has(record, "[walk] end");
     }
     bool done = false;
+    if (expected == "-") {
+      EXPECT_TRUE(Has(lines, "[walk] not reached")) << "offered in a language it is not for: " << where;
+      return Has(lines, "[walk] not reached");
+    }
     if (Has(lines, "[walk] not reached")) {
       ADD_FAILURE() << "entry not reached: " << where;
       return false;

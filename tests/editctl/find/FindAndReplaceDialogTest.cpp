@@ -174,11 +174,11 @@ TEST_F(FindAndReplaceDialogTest, OneMathCharacterSwitchesTheDisplayMode) {
   Load("<p>abc</p>");
   CFindAndReplaceDialog dialog(true, nullptr, c_);
   DialogRunner run(dialog);
-  EXPECT_EQ(dialog.StatusText(), u"Find for text and formulas.");
+  EXPECT_EQ(dialog.StatusText(), u"Finds text and formulas.");
   Insert(Editor(dialog.SourceControl()), "<p><mblock><munit>x</munit></mblock></p>");
   dialog.UpdateModeDisplay();
-  EXPECT_EQ(dialog.Caption(), u"Find (Formula One Charactor)");
-  EXPECT_EQ(dialog.StatusText(), u"Find for formulas one charactor.");
+  EXPECT_EQ(dialog.Caption(), u"Find (One Formula Character)");
+  EXPECT_EQ(dialog.StatusText(), u"Finds one formula character.");
   EXPECT_EQ(dialog.DisplayMode(), 1);
   // A superscript on it: no longer one plain character.
   Load("<p>abc</p>");
