@@ -267,6 +267,10 @@ void COrvaneEd2View::SpeakCaretPosition() {
 // reading of the document under way.
 void COrvaneEd2View::ReadRange(int rangeKind) {
   reading_->Stop();
+  // With the reading highlight on, what is read is marked on the screen.
+  if (SendMessageW(control_, QLM_GETHIGHLIGHTMODE, 0, 0) != 0) {
+    SendMessageW(control_, QLM_MARKREADRANGE, static_cast<WPARAM>(rangeKind), 0);
+  }
   if (rangeKind == kReadWholeDocument) {
     reading_->Start(control_, ParagraphJoiner());
     return;
@@ -276,10 +280,6 @@ void COrvaneEd2View::ReadRange(int rangeKind) {
           0 ||
       range.isNull()) {
     return;
-  }
-  // With the reading highlight on, what is read is marked on the screen.
-  if (SendMessageW(control_, QLM_GETHIGHLIGHTMODE, 0, 0) != 0) {
-    SendMessageW(control_, QLM_MARKREADRANGE, static_cast<WPARAM>(rangeKind), 0);
   }
   const xml::Node body = ReadingBodyOf(range, ParagraphJoiner(), false);
   if (!body.isNull()) OrvaneVXR_ReadA(body, 0, nullptr, 1);

@@ -835,6 +835,9 @@ TEST_F(InsertAndGoToCommandsTest, StepDisplayScriptLevelAndReadRangeMarking) {
   SendMessageW(Control(), QLM_SETHIGHLIGHTMODE, 1, 0);
   Run(ID_SPEAK_LINE);
   EXPECT_EQ(spy.Count(QLM_MARKREADRANGE), 1);
+  spy.sent.clear();
+  Run(ID_SPEAK_DOCUMENT);  // the whole document, read a part at a time, is marked too
+  EXPECT_EQ(spy.Count(QLM_MARKREADRANGE), 1);
   SendMessageW(Control(), QLM_SETHIGHLIGHTMODE, 0, 0);
   spy.sent.clear();
   Run(ID_SPEAK_LINE);
