@@ -3,9 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QAbstractItemView>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,29 +47,6 @@ class FirstKeySelects : public QObject {
 
  private:
   QListWidget* list_;
-};
-
-
-// Return and Enter typed into an editable combo box go on to the dialog, as they do from an
-// edit field, and press its default button (OK): the toolkit's combo box keeps them, so a
-// user who typed a web address and pressed Return would stay in the dialog, unheard. With
-// the list open they choose its entry, as before.
-class ReturnReachesDialog : public QObject {
- public:
-  ReturnReachesDialog(QComboBox* combo, QDialog* dialog) : QObject(combo), combo_(combo), dialog_(dialog) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != combo_ || event->type() != QEvent::KeyPress || combo_->view()->isVisible()) return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    QCoreApplication::sendEvent(dialog_, event);
-    return true;
-  }
-
- private:
-  QComboBox* combo_;
-  QDialog* dialog_;
 };
 
 }  // namespace
@@ -167,7 +142,6 @@ QComboBox* Dialog::AddComboBox(int id, ComboStyle style) {
   if (style == ComboStyle::DropDown) {
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);  // typed text never becomes an entry
-    combo->installEventFilter(new ReturnReachesDialog(combo, this));
   }
   Register(id, ControlKind::ComboBox, u"ComboBox", combo);
   return combo;
