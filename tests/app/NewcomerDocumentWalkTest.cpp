@@ -183,7 +183,7 @@ TEST_P(NewcomerDocumentWalkTest, TheHomeworkWrittenSavedAndExportedByKeys) {
   if (HasTool("pandoc")) {
     // The title line is the Word document's title: pandoc gives it as the title.
     const std::string word = Read("pandoc -s -f docx -t markdown", "homework.docx");
-    for (const char* part : {"title: Homework", "Solve the equation.", "Example page"})
+    for (const char* part : {"title: Homework", "Solve the equation.", "[Example page](https://example.org/)"})
       EXPECT_TRUE(Has(word, part)) << part << "\n" << word;
     const std::string page = Read("pandoc -f html -t plain", "homework.html");
     EXPECT_TRUE(Has(page, "Solve the equation.")) << page;
