@@ -766,29 +766,29 @@ TEST_F(ShippedSpeech, ParagraphsWithRubyFormulaAndAnnotation) {
        "<span yomi=\"ただし\">但し</span>、<mblock>" U("a") E("neq") U("0") "</mblock>。</p>",
        {"二次方程式のかいの公式は、 数式 エックス イコール 分数 2 エー ぶんの マイナス ビー プラスマイナス ルート ビー "
         "の "
-        "2じょう マイナス 4 エー シー ルート終わり 分数終わり  数式終わりです。ただし、 数式 エー ノットイコール 0 "
+        "2じょう マイナス 4 エー シー ルート終わり 分数終わり 数式終わりです。ただし、 数式 エー ノットイコール 0 "
         "数式終わり。",
         "二次方程式のかいの公式は、 数式開始 小文字のエックス イコール記号、等号 分数、分母 に 小文字のエー "
         "分母終わり、分子 "
         "マイナス記号 小文字のビー プラスマイナス記号 根号開始、 小文字のビー、べき指数 に べき指数終わり マイナス記号 "
         "よん "
-        "小文字のエー 小文字のシー 、根号終わり 分子終わり、分数終わり  数式終了です。ただし、 数式開始 小文字のエー "
-        "ノットイコール記号、等しくない ゼロ  数式終了。",
+        "小文字のエー 小文字のシー 、根号終わり 分子終わり、分数終わり 数式終了です。ただし、 数式開始 小文字のエー "
+        "ノットイコール記号、等しくない ゼロ 数式終了。",
         "二次方程式のかいの公式は、 数式 エックス イコール 分数、2 エー ぶんの マイナス ビー プラマイ ルート、 ビー の "
         "2じょう "
-        "マイナス 4 エー シー 、 、  数式終わりです。ただし、 数式 エー ノットイコール 0 数式終わり。"}},
+        "マイナス 4 エー シー 、 、 数式終わりです。ただし、 数式 エー ノットイコール 0 数式終わり。"}},
       {kEnglish,
        "<p>The roots are <mblock>" QUADRATIC_FORMULA "</mblock>, <span yomi=\"provided\">if</span> <mblock>" U("a")
            E("neq") U("0") "</mblock>.</p>",
        {"The roots are math x equals fraction minus b plus or minus square root of b squared minus 4 a c end root over "
-        "2 a end fraction  end math, provided math a is not equal to 0 end math.",
+        "2 a end fraction end math, provided math a is not equal to 0 end math.",
         "The roots are start of math lowercase x is equal to start fraction, minus sign lowercase b plus-minus sign "
         "start root, lowercase b superscript two end superscript minus sign four lowercase a lowercase c, end root, "
-        "over, two lowercase a, end fraction,  end of math, provided start of math lowercase a is not equal to zero  "
+        "over, two lowercase a, end fraction, end of math, provided start of math lowercase a is not equal to zero "
         "end "
         "of math.",
         "The roots are math x equals the fraction with numerator minus b plus minus the square root of b squared minus "
-        "4 a c, end root, and denominator 2 a,  end math, provided math a not equal 0 end math."}},
+        "4 a c, end root, and denominator 2 a, end math, provided math a not equal 0 end math."}},
   };
 #undef QUADRATIC_FORMULA
   for (const auto& paragraph : paragraphs) {
