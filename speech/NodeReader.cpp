@@ -117,6 +117,9 @@ void ReadTextNode(const xml::Node& node, std::u16string& text) {
   } else if (t == u" は") {
     t = u" わ";
   }
+  // Text after a formula or a symbol, whose reading ends with its blank, goes on after
+  // that one blank: a second would be heard as an empty word.
+  if (!text.empty() && text.back() == u' ' && !t.empty() && t.front() == u' ') t.erase(0, 1);
   text += t;
 }
 

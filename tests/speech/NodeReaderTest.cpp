@@ -264,10 +264,10 @@ TEST_F(NodeReader, FormulasInParagraphs) {
   const char* paragraph =
       "<p>a <mblock><munit>y</munit><munit>z<mlink type=\"rsup\"><munit>2</munit></mlink></munit></mblock>"
       " and <munit>z<mlink type=\"rsup\"><munit>3</munit></mlink></munit></p>";
-  EXPECT_EQ(Utf8(Read(paragraph)), "a WHY ZEDPOW<2>POW  and ZEDPOW<3>POW RET");
+  EXPECT_EQ(Utf8(Read(paragraph)), "a WHY ZEDPOW<2>POW and ZEDPOW<3>POW RET");
   std::u16string plain;
   ASSERT_TRUE(ReadNode(Load(paragraph), plain, 0, xml::Node()));
-  EXPECT_EQ(Utf8(plain), "a WHY ZEDPOW<2>POW  and ZED RET") << "the block always reads with definitions";
+  EXPECT_EQ(Utf8(plain), "a WHY ZEDPOW<2>POW and ZED RET") << "the block always reads with definitions";
 
   // The math read mode: a formula announced, read alone, or only named.
   const struct {
