@@ -235,7 +235,7 @@ TEST_P(ReadSettingData, ReadingsHoldNothingASynthesiserSpellsOut) {
 TEST(EnglishCharacterReadings, AreATeachersWordsNotCatalogueNames) {
   static const std::regex catalogue(
       "\\b(rightwards|leftwards|upwards|downwards|solidus|vulgar|n-ary|operator|low line|commercial at|barb|"
-      "caron accent|diaeresis|extensible|horizontal ellipsis|midline|superscript digit|quotation mark|"
+      "caron accent|diaeresis|extensible|horizontal ellipsis|midline|superscript digit|quotation mark|double-struck|"
       "small [a-z]|(plus|minus|multiplication|division|plus-minus|minus-plus|infinity|integral|summation|"
       "product|coproduct|square root|union|intersection|angle|degree|percent|dollar|yen|cent|pound|micro|"
       "empty set|therefore|because|dagger|section|copyright|registered|hyphen|dash|colon|semicolon|"

@@ -823,7 +823,7 @@ TEST_F(ShippedSpeech, CharactersByEntityAndByCode) {
       {u"7", nullptr, "7", "7"},
       {u"sum", nullptr, "シグマ", "sum"},
       {u"frac", nullptr, "分数", "fraction"},
-      {u"R", u"Bbb", "黒板太字のアール", "double-struck R"},
+      {u"R", u"Bbb", "黒板太字のアール", "blackboard bold R"},
   };
   const struct {
     int code;
