@@ -182,65 +182,49 @@ bool CopyLines(ProgramSession& s, int n, int first, int count) {
   return true;
 }
 
-std::vector<Row> Rows() {
-  auto caretInMiddle = [](int flat) {
-    return [flat](ProgramSession& s, int n) { return s.PlaceCaret(MiddleLine(n), flat); };
+// A keystroke of the table: the clipboard given `copied` lines when asked (from line 10,
+// or from just below the caret's line), the caret put on the middle line at flat position
+// `flat`, the keys `before` pressed untimed, `key` timed, and `after` pressed untimed to
+// put the document back.
+struct KeyStep {
+  const char* name;
+  int flat;
+  std::vector<const char*> before;
+  const char* key;
+  const char* after = nullptr;
+  int copied = 0;
+  bool copiedBelowCaret = false;
+};
+
+const KeyStep kKeySteps[] = {
+    {"undo of Enter", 5, {"Return"}, "Ctrl+Z"},
+    {"redo of Enter", 5, {"Return", "Ctrl+Z"}, "Ctrl+Y", "Ctrl+Z"},
+    {"undo of a join", 0, {"Backspace"}, "Ctrl+Z"},
+    {"redo of a join", 0, {"Backspace", "Ctrl+Z"}, "Ctrl+Y", "Ctrl+Z"},
+    {"undo of 500 pasted lines", 0, {"Ctrl+V"}, "Ctrl+Z", nullptr, kPastedLines},
+    {"paste 500 lines", 0, {}, "Ctrl+V", "Ctrl+Z", kPastedLines},
+    {"Enter in the middle", 5, {}, "Return", "Ctrl+Z"},
+    {"Backspace joining lines", 0, {}, "Backspace", "Ctrl+Z"},
+    {"paste one paragraph", 0, {}, "Ctrl+V", "Ctrl+Z", 1, true},
+};
+
+Row RowOf(const KeyStep& step) {
+  Row row;
+  row.name = step.name;
+  row.prepare = [step](ProgramSession& s, int n) {
+    if (step.copied > 0 && !CopyLines(s, n, step.copiedBelowCaret ? MiddleLine(n) + 2 : 10, step.copied)) return false;
+    if (!s.PlaceCaret(MiddleLine(n), step.flat)) return false;
+    for (const char* key : step.before) Untimed(s, key);
+    return true;
   };
-  auto untimed = [](const char* key) { return [key](ProgramSession& s) { Untimed(s, key); }; };
-  auto timed = [](const char* key) { return [key](ProgramSession& s) { return Key(s, key); }; };
+  row.timed = [key = step.key](ProgramSession& s) { return Key(s, key); };
+  if (step.after != nullptr) row.after = [key = step.after](ProgramSession& s) { Untimed(s, key); };
+  return row;
+}
+
+std::vector<Row> Rows() {
   std::vector<Row> rows;
-  rows.push_back({"undo of Enter",
-                  [](ProgramSession& s, int n) {
-                    if (!s.PlaceCaret(MiddleLine(n), 5)) return false;
-                    Untimed(s, "Return");
-                    return true;
-                  },
-                  timed("Ctrl+Z"), nullptr});
-  rows.push_back({"redo of Enter",
-                  [](ProgramSession& s, int n) {
-                    if (!s.PlaceCaret(MiddleLine(n), 5)) return false;
-                    Untimed(s, "Return");
-                    Untimed(s, "Ctrl+Z");
-                    return true;
-                  },
-                  timed("Ctrl+Y"), untimed("Ctrl+Z")});
-  rows.push_back({"undo of a join",
-                  [](ProgramSession& s, int n) {
-                    if (!s.PlaceCaret(MiddleLine(n), 0)) return false;
-                    Untimed(s, "Backspace");
-                    return true;
-                  },
-                  timed("Ctrl+Z"), nullptr});
-  rows.push_back({"redo of a join",
-                  [](ProgramSession& s, int n) {
-                    if (!s.PlaceCaret(MiddleLine(n), 0)) return false;
-                    Untimed(s, "Backspace");
-                    Untimed(s, "Ctrl+Z");
-                    return true;
-                  },
-                  timed("Ctrl+Y"), untimed("Ctrl+Z")});
-  rows.push_back({"undo of 500 pasted lines",
-                  [](ProgramSession& s, int n) {
-                    if (!CopyLines(s, n, 10, kPastedLines)) return false;
-                    if (!s.PlaceCaret(MiddleLine(n), 0)) return false;
-                    Untimed(s, "Ctrl+V");
-                    return true;
-                  },
-                  timed("Ctrl+Z"), nullptr});
-  rows.push_back({"paste 500 lines",
-                  [](ProgramSession& s, int n) {
-                    if (!CopyLines(s, n, 10, kPastedLines)) return false;
-                    return s.PlaceCaret(MiddleLine(n), 0);
-                  },
-                  timed("Ctrl+V"), untimed("Ctrl+Z")});
-  rows.push_back({"Enter in the middle", caretInMiddle(5), timed("Return"), untimed("Ctrl+Z")});
-  rows.push_back({"Backspace joining lines", caretInMiddle(0), timed("Backspace"), untimed("Ctrl+Z")});
-  rows.push_back({"paste one paragraph",
-                  [](ProgramSession& s, int n) {
-                    if (!CopyLines(s, n, MiddleLine(n) + 2, 1)) return false;
-                    return s.PlaceCaret(MiddleLine(n), 0);
-                  },
-                  timed("Ctrl+V"), untimed("Ctrl+Z")});
+  for (const KeyStep& step : kKeySteps) rows.push_back(RowOf(step));
   rows.push_back({"Page Down",
                   [](ProgramSession& s, int n) {
                     // Back to the middle every few pages, so that each page is one inside the document.
@@ -248,9 +232,10 @@ std::vector<Row> Rows() {
                     if (pages++ % 8 == 0) return s.PlaceCaret(MiddleLine(n), 0);
                     return true;
                   },
-                  timed("PgDown"), nullptr});
-  rows.push_back({"type a character", caretInMiddle(5), timed("A"), untimed("Backspace")});
-  rows.push_back({"Ctrl+9: silence before the first word", caretInMiddle(0),
+                  [](ProgramSession& s) { return Key(s, "PgDown"); }, nullptr});
+  rows.push_back(RowOf({"type a character", 5, {}, "A", "Backspace"}));
+  rows.push_back({"Ctrl+9: silence before the first word",
+                  [](ProgramSession& s, int n) { return s.PlaceCaret(MiddleLine(n), 0); },
                   [](ProgramSession&) {
                     auto backend = std::make_unique<FirstWordBackend>();
                     FirstWordBackend* words = backend.get();
@@ -263,7 +248,7 @@ std::vector<Row> Rows() {
                     return words->spoken() ? std::chrono::duration<double>(words->first() - start).count() : -1.0;
                   },
                   // The rest of the reading stops at the next reading (the caret's paragraph).
-                  untimed("Ctrl+8"), false});
+                  [](ProgramSession& s) { Untimed(s, "Ctrl+8"); }, false});
   return rows;
 }
 

@@ -132,6 +132,8 @@ void FinishTyping(CEditCtrl& c, CCharNode* caret) {
   // shows what it showed.
   const auto* line = caret != nullptr ? static_cast<const CLineBlock*>(caret->GetLineBlock()) : nullptr;
   c.pictureCurrent = line != nullptr && !line->IsChanged();
+  // (So does the key that typed it.)
+  if (c.pictureCurrent) c.keyRepaintOwed = false;
   c.NotifyParent(EN_UPDATE);
 }
 
@@ -213,6 +215,7 @@ bool CEditCtrl::InsertPrime() {
 }
 
 LRESULT CEditCtrl::OnDeadChar(WPARAM wParam, LPARAM lParam) {
+  PayKeyRepaint();  // the accent waits for the next key; it types nothing yet
   if (!keyText.empty()) {
     std::u16string folded = text::FoldCompatibilityZone(keyText.substr(0, kKeyTextUnits));
     folded.erase(0, folded.find_first_not_of(u' '));
@@ -244,6 +247,12 @@ bool CEditCtrl::UpdateKeyText(UINT virtualKey, UINT scanCode) {
 }
 
 LRESULT CEditCtrl::OnChar(WPARAM character, int /*repeat*/, LPARAM /*flags*/) {
+  // A character that did not repaint what it changed (FinishTyping) leaves the repaint
+  // its key owes to be paid.
+  struct PayAtEnd {
+    CEditCtrl& c;
+    ~PayAtEnd() { c.PayKeyRepaint(); }
+  } pay{*this};
   char32_t c = static_cast<char32_t>(character);
   // A character beyond the basic plane arrives as its two UTF-16 halves, one message
   // each: the first waits for the second, and a half without its partner is dropped.

@@ -8,6 +8,7 @@
 #include "editctl/model/ModelServices.h"
 #include "editctl/render/FontFaces.h"
 #include "editctl/window/AccessibleText.h"
+#include "editctl/window/PrivateMessages.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
@@ -162,7 +163,13 @@ bool CEditCtrl::IsBoldInput() const { return (styleWord & (inputMode == IM_MATH 
 // --- slots ---
 
 void CEditCtrl::NotifyParent(int code) {
-  if (!std::exchange(pictureCurrent, false)) InvalidateRect(nullptr, true);
+  if (std::exchange(pictureCurrent, false)) {
+    // (The caller repainted what changed.)
+  } else if (code == QLN_KEYDOWN) {
+    keyRepaintOwed = true;
+  } else {
+    InvalidateRect(nullptr, true);
+  }
   if (notificationsSuppressed) return;
   if (code == EN_UPDATE) NotifyAccessibility(true);
   // Changes of the content or of a line's format mark the document modified; focus,
@@ -172,6 +179,10 @@ void CEditCtrl::NotifyParent(int code) {
     SendMessageW(notifyWindow, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(controlId), static_cast<WORD>(code)),
                  reinterpret_cast<LPARAM>(hwnd));
   }
+}
+
+void CEditCtrl::PayKeyRepaint() {
+  if (std::exchange(keyRepaintOwed, false)) InvalidateRect(nullptr, true);
 }
 
 CCharNode* CEditCtrl::GetSelectionStart() const {

@@ -207,6 +207,11 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // The next notification leaves the window's picture as it is: the layout pass has
   // repainted what a typed character changed.
   bool pictureCurrent = false;
+  // The whole window's repaint that a key's notification asks for, held back while the
+  // key may only type a character, which repaints what it changes itself (FinishTyping
+  // clears it); anything else pays it (PayKeyRepaint), at the latest before the next paint.
+  bool keyRepaintOwed = false;
+  void PayKeyRepaint();
   std::uint16_t pendingLeadByte = 0;  // CP932 lead byte waiting for its trail byte
   char16_t pendingHighSurrogate = 0;  // first half of a character beyond the basic plane
   bool imeOpenInTextMode = false;

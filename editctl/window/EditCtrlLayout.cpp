@@ -303,17 +303,42 @@ void CEditCtrl::Reformat(int mode, int repaint) {
     // line put in is the one leaving the line before it, so the pass starts there; the
     // flow entering the place of a line taken out is the one that entered that line (its
     // entry stays, the next line's goes). Every line after is visited: it has moved.
-    for (const CLineBlocks::LineSplice& splice : splices) {
-      const auto at = lineEntries_.begin() + std::min<std::ptrdiff_t>(splice.position, std::ssize(lineEntries_));
+    // A run of lines put in one after another (a paste), or taken out at one place (its
+    // undo), moves the entries after it once, not once a line.
+    for (std::size_t k = 0; k < splices.size();) {
+      const CLineBlocks::LineSplice& splice = splices[k];
+      const auto size = std::ssize(lineEntries_);
+      const auto at = lineEntries_.begin() + std::min<std::ptrdiff_t>(splice.position, size);
+      std::size_t run = 1;
       if (splice.count > 0) {
-        lineEntries_.insert(at, LineEntry{});
+        // (Each one put in within the entries the run has put in so far.)
+        while (k + run < splices.size() && splices[k + run].count > 0 && splices[k + run].position >= splice.position &&
+               splices[k + run].position <= splice.position + static_cast<int>(run)) {
+          ++run;
+        }
+        lineEntries_.insert(at, run, LineEntry{});
         first = std::min(first, std::max(0, splice.position - 1));
-        if (splice.position <= placedLines_) ++placedLines_;
-      } else if (at != lineEntries_.end()) {
-        lineEntries_.erase(at + 1 == lineEntries_.end() ? at : at + 1);
+        if (splice.position <= placedLines_) placedLines_ += static_cast<int>(run);
+      } else {
+        // (Each one the line after the place, while there is one after it.)
+        while (k + run < splices.size() && splices[k + run].count <= 0 && splices[k + run].position == splice.position &&
+               splice.position + 1 + static_cast<std::ptrdiff_t>(run) < size) {
+          ++run;
+        }
+        if (at == lineEntries_.end()) {
+          run = 1;
+        } else if (at + 1 == lineEntries_.end()) {
+          lineEntries_.erase(at);
+          run = 1;
+        } else {
+          lineEntries_.erase(at + 1, at + 1 + static_cast<std::ptrdiff_t>(run));
+        }
         first = std::min(first, splice.position);
-        if (splice.position < placedLines_) --placedLines_;
+        for (std::size_t r = 0; r < run; ++r) {
+          if (splice.position < placedLines_) --placedLines_;
+        }
       }
+      k += run;
     }
     if (!splices.empty()) {
       blockExtents_.resize(static_cast<std::size_t>(blocks));

@@ -448,7 +448,17 @@ constexpr KeyRow kKeyTable[] = {
 }  // namespace
 
 LRESULT CEditCtrl::OnKeyDown(UINT key, int repeat, UINT scanCode, bool ctrl, bool shift, bool alt) {
+  PayKeyRepaint();  // (a key whose character never came)
   NotifyParent(QLN_KEYDOWN);
+  // The notification's repaint is paid when the key is done, unless the key goes on to
+  // type a character, which repaints what it changes (OnChar).
+  struct KeyRepaint {
+    CEditCtrl& c;
+    bool owedToCharacter = false;
+    ~KeyRepaint() {
+      if (!owedToCharacter) c.PayKeyRepaint();
+    }
+  } repaint{*this};
   shiftAlone = key == VK_SHIFT;
   if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) lastKeyDown = key;
   keyText.clear();
@@ -510,7 +520,7 @@ LRESULT CEditCtrl::OnKeyDown(UINT key, int repeat, UINT scanCode, bool ctrl, boo
     }
     return *result;
   }
-  UpdateKeyText(key, scanCode);
+  repaint.owedToCharacter = UpdateKeyText(key, scanCode);
   return PassOn(press);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRegion>
+#include <unordered_map>
 
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
@@ -15,6 +16,12 @@ win::WindowDcProvider& Provider() {
   // Never destroyed, as the window system: windows may still go at exit.
   static auto* const provider = new win::WindowDcProvider(win::GdiWindowDcProvider());
   return *provider;
+}
+
+// The key of the window image each DC from GetDC began on, until ReleaseDC.
+std::unordered_map<HDC, qint64>& ImageKeys() {
+  static auto* const keys = new std::unordered_map<HDC, qint64>();
+  return *keys;
 }
 
 QRect ClientQRect(const WindowData& w) { return QRect(0, 0, ClientWidth(w), ClientHeight(w)); }
@@ -34,7 +41,7 @@ void AddInvalid(HWND hwnd, const QRegion& area, bool erase) {
   w->invalid += clipped;
   if (erase) w->erasePending = true;
   EnsureQtPump();
-  Notify([&](HostObserver& o) { o.Invalidated(hwnd); });
+  Notify([&](HostObserver& o) { o.Invalidated(hwnd, &clipped); });
 }
 
 }  // namespace
@@ -117,8 +124,11 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
   if (!paint) return FALSE;
   if (paint->hdc && Provider().release) Provider().release(hwnd, paint->hdc);
-  // The host shows the new pixels.
-  Notify([&](HostObserver& o) { o.Invalidated(hwnd); });
+  // The host shows the new pixels: those of the area painted.
+  if (const QRect painted = ToQRect(paint->rcPaint); !painted.isEmpty()) {
+    const QRegion area(painted);
+    Notify([&](HostObserver& o) { o.Invalidated(hwnd, &area); });
+  }
   return TRUE;
 }
 
@@ -126,13 +136,21 @@ HDC GetDC(HWND hwnd) {
   WindowData* w = Find(hwnd);
   if (!w || !Provider().acquire) return nullptr;
   QImage& image = Backing(*w);
-  return Provider().acquire(hwnd, &image, QRegion(ClientQRect(*w)));
+  HDC dc = Provider().acquire(hwnd, &image, QRegion(ClientQRect(*w)));
+  if (dc) ImageKeys()[dc] = image.cacheKey();
+  return dc;
 }
 
 int ReleaseDC(HWND hwnd, HDC dc) {
   if (!dc) return 0;
   if (Provider().release) Provider().release(hwnd, dc);
-  Notify([&](HostObserver& o) { o.Invalidated(hwnd); });
+  // A DC that only measured leaves the image as it was (drawing changes its key): the
+  // host has nothing new to show.
+  const auto key = ImageKeys().find(dc);
+  WindowData* w = Find(hwnd);
+  const bool drawn = key == ImageKeys().end() || w == nullptr || w->backing.cacheKey() != key->second;
+  if (key != ImageKeys().end()) ImageKeys().erase(key);
+  if (drawn) Notify([&](HostObserver& o) { o.Invalidated(hwnd, nullptr); });
   return 1;
 }
 

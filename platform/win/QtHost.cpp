@@ -131,8 +131,18 @@ class QtWindowHost::Observer final : public detail::HostObserver {
   explicit Observer(QtWindowHost* host) : host_(host) { detail::AddObserver(this); }
   ~Observer() override { detail::RemoveObserver(this); }
 
-  void Invalidated(HWND hwnd) override {
-    if (host_->InTree(hwnd)) host_->update();
+  void Invalidated(HWND hwnd, const QRegion* area) override {
+    if (!host_->InTree(hwnd)) return;
+    if (area == nullptr) {
+      host_->update();
+      return;
+    }
+    // Only what changed is painted again: the window's area in the host's coordinates.
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    POINT top{0, 0};
+    ClientToScreen(host_->window_, &top);
+    host_->update(area->translated(origin.x - top.x, origin.y - top.y));
   }
   void CaretChanged() override { host_->CaretMoved(); }
   void ScrollBarsChanged(HWND hwnd) override {
@@ -644,7 +654,10 @@ void QtWindowHost::CaretMoved() {
   } else {
     blink_.stop();
   }
-  update();
+  // The caret's old place and its new one.
+  update(caretShown_);
+  caretShown_ = CaretRect();
+  update(caretShown_);
   if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
 }
 

@@ -118,6 +118,7 @@ class QtWindowHost : public QWidget {
   std::map<HWND, Bars> bars_;
   QTimer blink_;
   bool blinkOn_ = true;
+  QRect caretShown_;  // where the caret was last told to be, in the host's coordinates
   bool composing_ = false;
   bool dialogKeys_ = false;
   std::bitset<256> dialogKeysDown_;   // Tab, Return and Escape pressed in the window

@@ -34,7 +34,7 @@ class QtPump final : public QObject, public HostObserver {
     Wake();
     Schedule();
   }
-  void Invalidated(HWND) override { Wake(); }
+  void Invalidated(HWND, const QRegion*) override { Wake(); }
   void TimersChanged() override {
     Wake();
     Arm();

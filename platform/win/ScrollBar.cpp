@@ -161,7 +161,7 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scrollRect, const RECT*
     RECT rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
     InvalidateRect(hwnd, &rect, TRUE);
   }
-  Notify([&](HostObserver& o) { o.Invalidated(hwnd); });
+  Notify([&](HostObserver& o) { o.Invalidated(hwnd, nullptr); });
   return TRUE;
 }
 

@@ -98,7 +98,9 @@ struct Timer {
 class HostObserver {
  public:
   virtual ~HostObserver() = default;
-  virtual void Invalidated(HWND) {}
+  // New pixels of the window's image to show: `area` in its client coordinates, null for
+  // all of it.
+  virtual void Invalidated(HWND, const QRegion* /*area*/) {}
   virtual void CaretChanged() {}
   virtual void ScrollBarsChanged(HWND) {}
   virtual void FocusChanged(HWND /*lost*/, HWND /*gained*/) {}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 #include "editctl/tables/TableMarkup.h"
 #include "editctl/window/EditCtrl.h"
 #include "platform/win/Input.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Paint.h"
 #include "tests/support/ControlScreenshotFixture.h"
 
@@ -195,6 +197,37 @@ TEST_F(PaintPixelsTest, RenumberedHeadingsShowTheirNewNumbers) {
     TearDown();
     SetUp();
   }
+}
+
+// A key that types a character repaints the line it changed, not the whole window (the
+// key's notification leaves its repaint to the character), and the window then shows
+// what painting all of it shows.
+TEST_F(PaintPixelsTest, ATypedKeyRepaintsOnlyItsLine) {
+  ShowRich(QLS_NOPAGEFRAME);
+  CLineBlock* line = c_->lines.GetItem(1);
+  c_->SetSelection(line->GetFlatNode(6), line->GetFlatNode(6), 0, 0);
+  Repaint();
+  // A mark on the last line, which the typing does not move: only a paint of the whole
+  // window covers it.
+  const CLineBlock* last = c_->lines.GetItem(c_->lines.GetCount() - 1);
+  const POINT origin = c_->ViewOrigin();
+  const QRect mark(last->rect.left - origin.x, last->rect.top - origin.y, 12, 6);
+  QImage* backing = WindowBackingImage(control_);
+  ASSERT_NE(backing, nullptr);
+  QPainter(backing).fillRect(mark, Qt::magenta);
+  for (const char key : std::string("XY")) {
+    SendMessageW(control_, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+    SendMessageW(control_, WM_CHAR, static_cast<WPARAM>(key - 'A' + 'a'), 1);
+    SendMessageW(control_, WM_KEYUP, static_cast<WPARAM>(key), 1);
+    UpdateWindow(control_);
+  }
+  ASSERT_EQ(line->GetFlatNode(6)->GetCharCode(), U'x');
+  QImage typed = WindowBackingImage(control_)->convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(typed.pixel(mark.center()), QColor(Qt::magenta).rgb()) << "the whole window was painted again";
+  Repaint();
+  QImage whole = WindowBackingImage(control_)->convertToFormat(QImage::Format_RGB32);
+  QPainter(&whole).fillRect(mark, Qt::magenta);
+  EXPECT_EQ(DifferingPixels(typed, whole), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -233,6 +234,50 @@ TEST_F(HostTest, HostPaintsTheBackingImageAndInvertsUnderTheCaret) {
   EXPECT_EQ(shot.pixelColor(100, 100), QColor(Qt::blue));
   EXPECT_EQ(shot.pixelColor(10, 12), QColor(Qt::black)) << "white inverted under the caret";
   EXPECT_EQ(shot.pixelColor(13, 12), QColor(Qt::white));
+}
+
+// The host paints again only what changed in the window's image: the area painted, the
+// caret's old and new places; a DC that only measured shows nothing new.
+TEST_F(HostTest, HostPaintsAgainOnlyWhatChanged) {
+  rec().on[WM_PAINT] = [](HWND h, UINT, WPARAM, LPARAM) -> LRESULT {
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    EndPaint(h, &ps);
+    return 0;
+  };
+  QRegion painted;
+  struct Watch : QObject {
+    QRegion* painted;
+    explicit Watch(QRegion* p) : painted(p) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) *painted += static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+  } watch(&painted);
+  host_->installEventFilter(&watch);
+  auto paintedAfter = [&](auto&& change) {
+    QApplication::processEvents();
+    painted = QRegion();
+    change();
+    UpdateWindow(hwnd_);
+    QApplication::processEvents();
+    return painted;
+  };
+  const RECT small{20, 30, 60, 50};
+  paintedAfter([] {});  // (what showing the window asked for)
+  EXPECT_EQ(paintedAfter([&] { InvalidateRect(hwnd_, &small, FALSE); }), QRegion(20, 30, 40, 20));
+  EXPECT_TRUE(paintedAfter([&] {
+                HDC dc = GetDC(hwnd_);
+                ReleaseDC(hwnd_, dc);
+              }).isEmpty());
+  CreateCaret(hwnd_, nullptr, 2, 16);
+  SetCaretPos(10, 10);
+  ShowCaret(hwnd_);
+  const QRegion caret = paintedAfter([&] { SetCaretPos(100, 80); });
+  EXPECT_TRUE(caret.contains(QRect(10, 10, 2, 16)));
+  EXPECT_TRUE(caret.contains(QRect(100, 80, 2, 16)));
+  EXPECT_FALSE(caret.contains(QPoint(150, 20)));
+  host_->removeEventFilter(&watch);
 }
 
 TEST_F(HostTest, ScrollBarAppearsAndSendsScrollRequests) {
