@@ -246,18 +246,23 @@ void ExportCommands::AddCommands() {
       ID_EXPORT_LATEX, [this] { OnExportLatex(); }, [&flags] { return flags.exportTEX; });
   on(
       ID_LATEX_SETTINGS, [this] { OnLatexSettings(); }, [] { return true; });
-  on(
-      4001, [this] { tools_->OnEditLatexSource(); }, [this] { return tools_->IsEnabled(4001); });
-  on(
-      4002, [this] { tools_->CompileLatex(); }, [this] { return tools_->IsEnabled(4002); });
-  on(
-      4003, [this] { tools_->OnViewTexLog(); }, [this] { return tools_->IsEnabled(4003); });
-  on(
-      4004, [this] { tools_->OnViewDvi(); }, [this] { return tools_->IsEnabled(4004); });
-  on(
-      4005, [this] { tools_->OnDviToPdf(); }, [this] { return tools_->IsEnabled(4005); });
-  on(
-      4006, [this] { tools_->OnDviToPs(); }, [this] { return tools_->IsEnabled(4006); });
+  // The TeX tools are no conversion setting: chosen while they cannot run, they say why
+  // (the file they need is not written yet, or the tool is not found).
+  const std::pair<UINT, std::function<void()>> texTools[] = {
+      {4001, [this] { tools_->OnEditLatexSource(); }}, {4002, [this] { tools_->CompileLatex(); }},
+      {4003, [this] { tools_->OnViewTexLog(); }},      {4004, [this] { tools_->OnViewDvi(); }},
+      {4005, [this] { tools_->OnDviToPdf(); }},        {4006, [this] { tools_->OnDviToPs(); }}};
+  for (const auto& [id, handler] : texTools) {
+    target_.On(static_cast<int>(id), [this, id, handler](int) {
+      const std::u16string why = tools_->WhyDisabled(id);
+      if (why.empty()) {
+        handler();
+      } else {
+        MessageBoxW(nullptr, why.c_str(), kCaption, MB_OK | MB_ICONINFORMATION);
+      }
+    });
+    target_.OnUpdate(static_cast<int>(id), [](ui::CommandUpdate& update) { update.Enable(true); });
+  }
   target_.On(static_cast<int>(ID_VIEW_CONSOLE), [this](int) {
     ShowConsole(!IsConsoleVisible(), false);
     console_->UpdateButtons();

@@ -481,6 +481,18 @@ std::vector<app::ShortcutRow> CMainFrame::ShortcutRows() {
   return app::BuildShortcutRows(sources);
 }
 
+std::u16string CMainFrame::UnavailableKeyCommand(int id) const {
+  if (const QAction* action = Action(static_cast<UINT>(id)); action != nullptr) {
+    const bool runs = router_.IsHandled(id) && router_.Update(id).Enabled().value_or(true);
+    return runs ? std::u16string() : app::SpokenMenuText(action->text().toStdU16String());
+  }
+  // No item in the menu as shown: an item of the shipped menu was left out here.
+  const ui::Menu shipped =
+      sayvane::BuildMainMenu(app_.IsJapanese() ? sayvane::kLanguageJapanese : sayvane::kLanguageEnglish);
+  const ui::MenuItem* item = shipped.FindById(id);
+  return item != nullptr ? app::SpokenMenuText(item->text) : std::u16string();
+}
+
 int CMainFrame::CommandForKey(int qtKey, unsigned qtModifiers) const {
   return sayvane::TranslateKey(accelerators_, qtKey, qtModifiers).value_or(0);
 }
@@ -541,14 +553,16 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         return QMainWindow::eventFilter(watched, event);
       }
       const int id = CommandForKey(key->key(), static_cast<unsigned>(key->modifiers()));
+      // A key never runs a command its menu item shows disabled, nor one whose item this
+      // system leaves out (its library or setting is absent); the key is used up, and the
+      // user hears why nothing happened.
+      const std::u16string unavailable = id != 0 ? UnavailableKeyCommand(id) : std::u16string();
+      if (!unavailable.empty()) {
+        app::SayConfirmation(app::Confirmation::Unavailable, unavailable);
+        return true;
+      }
       if (id != 0 && router_.IsHandled(id)) {
-        // A key never runs a command its menu item shows disabled; the key is used up,
-        // and the user hears why nothing happened.
-        if (router_.Update(id).Enabled().value_or(true)) {
-          router_.Route(id);
-        } else if (const QAction* action = Action(static_cast<UINT>(id)); action != nullptr) {
-          app::SayConfirmation(app::Confirmation::Unavailable, app::SpokenMenuText(action->text().toStdU16String()));
-        }
+        router_.Route(id);
         return true;
       }
     }

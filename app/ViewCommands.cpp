@@ -204,12 +204,29 @@ void InsertFunctionKeyFormula(const ViewSource& view, UINT command) {
   HWND control = ControlOf(view);
   if (application == nullptr || control == nullptr) return;
   const int key = kFirstFunctionKey + static_cast<int>(command - ID_FUNCTION_KEY_FIRST);
+  // Outside math input mode the key inserts nothing: the user hears where it works.
+  if (Ask(view, QLM_GETINPUTMODE) != kMathInputMode) {
+    SayConfirmation(Confirmation::FormulaKeyOutsideMath);
+    return;
+  }
   InsertFunctionKey(control, application->GetFunctionKeyTable(), key);
+}
+
+// True, having said so, when the caret has no selection.
+bool SaidNothingSelected(const ViewSource& view) {
+  QLCARETINFO info;
+  if (Ask(view, QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&info)) == 0 || info.caretLine != info.anchorLine ||
+      info.caretIndex != info.anchorIndex) {
+    return false;
+  }
+  SayConfirmation(Confirmation::NothingSelected);
+  return true;
 }
 
 void AddEditCommands(const ViewSource& view, ui::CommandTarget& target) {
   for (const SentCommand& c : kSentCommands) {
-    if (c.id == ID_EDIT_COPY_AS_PICTURE) continue;  // says what it did, below
+    // These say what they did, below.
+    if (c.id == ID_EDIT_COPY_AS_PICTURE || c.id == ID_REMOVE_FORMATS) continue;
     target.On(static_cast<int>(c.id), [view, c](int) { Ask(view, c.message, c.wParam, c.lParam); });
   }
   target.On(static_cast<int>(ID_EDIT_COPY_AS_PICTURE), [view](int) {
@@ -254,15 +271,14 @@ void AddEditCommands(const ViewSource& view, ui::CommandTarget& target) {
   target.On(static_cast<int>(ID_INSERT_TABLE), [view](int) {
     Ask(view, QLM_INSERTTABLE, Qlt_IsArrayTableMode() ? 1 : 0);
   });
-  // The control says nothing when there is nothing to register: the user hears why.
+  // The control says nothing when there is nothing to register or to remove formats from:
+  // the user hears why.
   target.On(static_cast<int>(ID_EDIT_REGISTER_PHRASE), [view](int) {
-    QLCARETINFO info;
-    if (Ask(view, QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&info)) != 0 && info.caretLine == info.anchorLine &&
-        info.caretIndex == info.anchorIndex) {
-      SayConfirmation(Confirmation::NothingSelected);
-      return;
-    }
+    if (SaidNothingSelected(view)) return;
     if (Ask(view, QLM_REGISTERPHRASE) != 0) SayConfirmation(Confirmation::PhraseRegistered);
+  });
+  target.On(static_cast<int>(ID_REMOVE_FORMATS), [view](int) {
+    if (!SaidNothingSelected(view)) Ask(view, QLM_REMOVEFORMATS, static_cast<WPARAM>(0xFFFFFFFFu));  // asks which
   });
   target.On(static_cast<int>(ID_FILE_PRINT), [view](int) {
     if (COrvaneEd2View* current = view()) current->Print();

@@ -688,10 +688,16 @@ TEST_F(ViewCommandsTest, AKeyDoesNotRunADisabledCommand) {
 namespace {
 
 // The box, remove-formats, group and list items are served by the control's own table and each
-// sends its message.
+// sends its message (formats are removed from a selection: without one the user hears so).
 TEST_F(ViewCommandsTest, BoxFormatRemovalAndGroupCommandsAreServedAndSent) {
   app::SetControlServesQuery(nullptr);  // the library's message table decides
   ASSERT_TRUE(Start({Fixture()}));
+  {
+    ControlSpy spy(Control());
+    EXPECT_TRUE(Run(ID_REMOVE_FORMATS));
+    EXPECT_EQ(spy.Count(QLM_REMOVEFORMATS), 0);
+  }
+  Run(ID_EDIT_SELECT_ALL);
   const std::pair<UINT, UINT> commands[] = {{ID_BOX_FIRST + 2, QLM_SETBOXSTYLE},
                                             {ID_BOX_NONE, QLM_SETBOXSTYLE},
                                             {ID_REMOVE_FORMATS, QLM_REMOVEFORMATS},
