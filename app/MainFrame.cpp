@@ -337,7 +337,7 @@ void CMainFrame::AdaptMenu() {
   app::AddPlugInMenuItems(menu_);
   const bool ocr = app::IsOML25Loaded();
   const bool presentation = app::IsPresentationLoaded();
-  std::vector<int> removed = {5102, 5103, 9100, 9324,
+  std::vector<int> removed = {9100, 9324,
                               2315};  // the math ActiveX viewer exists only on Windows
   if (app_.GetInt(app::settings::kPmlSupport) == 0) removed.push_back(2102);
   if (!app::IsOpenXMLoaded() && !app::IsCalculationLoaded()) removed.push_back(9102);
@@ -345,8 +345,6 @@ void CMainFrame::AdaptMenu() {
   if (!app::IsBrailleConverterLoaded()) removed.insert(removed.end(), {2311, 2313});
   if (!presentation) removed.insert(removed.end(), {9309, 9310});
   for (int id : removed) menu_.RemoveById(id);
-  menu_.RemoveSubMenuByText(u"セクション");
-  menu_.RemoveSubMenuByText(u"S&ection");
   // English reads a fraction one way only, numerator over denominator: no order to choose.
   if (!app_.IsJapanese()) menu_.RemoveSubMenuByText(u"F&raction Reading");
   // The speech menu's plug-in place: without plug-ins it goes with the separator before it.
@@ -676,6 +674,9 @@ void CMainFrame::FocusBar(InfoBar* bar) {
     bar->field()->returnFocus();
   } else {
     bar->field()->setFocus(Qt::OtherFocusReason);
+    // The user hears where the caret went and what the bar holds (not kept as the last
+    // reading, which the read bar shows).
+    SpeakAppText((bar->field()->accessibleName() + QLatin1Char(' ') + bar->Text()).toStdU16String(), false);
   }
 }
 

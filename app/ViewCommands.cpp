@@ -227,7 +227,12 @@ void AddEditCommands(const ViewSource& view, ui::CommandTarget& target) {
   for (const SentCommand& c : kSentCommands) {
     // These say what they did, below.
     if (c.id == ID_EDIT_COPY_AS_PICTURE || c.id == ID_REMOVE_FORMATS) continue;
-    target.On(static_cast<int>(c.id), [view, c](int) { Ask(view, c.message, c.wParam, c.lParam); });
+    target.On(static_cast<int>(c.id), [view, c](int) {
+      // A reading cue the caret's place does not take is refused without a word by the
+      // control: the user hears that it was not placed.
+      const bool cue = c.id >= ID_READING_SPLIT && c.id <= ID_READING_JOIN;
+      if (Ask(view, c.message, c.wParam, c.lParam) == 0 && cue) SayConfirmation(Confirmation::Unavailable, CommandName(c.id));
+    });
   }
   target.On(static_cast<int>(ID_EDIT_COPY_AS_PICTURE), [view](int) {
     if (Ask(view, QLM_COPYASPICTURE, 1, 0) != 0) SayConfirmation(Confirmation::CopiedAsPicture);
@@ -360,6 +365,11 @@ void AddFormatCommands(const ViewSource& view, ui::CommandTarget& target) {
     const int before = AskInt(view, QLM_GETBOXSTYLE);
     const int kind = BoxKindAfter(static_cast<UINT>(id), before);
     if (kind < 0) return;
+    // No box to take out: the user hears the command had nothing to act on.
+    if (kind == 0 && before == 0) {
+      SayConfirmation(Confirmation::Unavailable, CommandName(static_cast<UINT>(id)));
+      return;
+    }
     const LRESULT done = Ask(view, QLM_SETBOXSTYLE, static_cast<WPARAM>(kind));
     // The control answers 0 after taking a box out as well as when it did nothing.
     if (kind != 0 ? done == kind : before != 0 && AskInt(view, QLM_GETBOXSTYLE) != before) {

@@ -706,7 +706,7 @@ TEST_F(ViewCommandsTest, BoxFormatRemovalAndGroupCommandsAreServedAndSent) {
                                             {ID_LIST, QLM_TOGGLELIST}};
   ControlSpy spy(Control());
   for (const auto& [id, message] : commands) {
-    spy.answers = {{message, 0}, {QLM_ISINGROUP, 1}};
+    spy.answers = {{message, 0}, {QLM_ISINGROUP, 1}, {QLM_GETBOXSTYLE, 3}};  // in a box
     spy.sent.clear();
     EXPECT_TRUE(Enabled(id)) << id;
     EXPECT_TRUE(Run(id)) << id;
@@ -715,6 +715,11 @@ TEST_F(ViewCommandsTest, BoxFormatRemovalAndGroupCommandsAreServedAndSent) {
       EXPECT_TRUE(spy.Saw(message, static_cast<WPARAM>(0xFFFFFFFFu), 0));  // ask
     }
   }
+  // Outside a box there is nothing to take out: the user hears so, and nothing is sent.
+  spy.answers = {{QLM_GETBOXSTYLE, 0}};
+  spy.sent.clear();
+  EXPECT_TRUE(Run(ID_BOX_NONE));
+  EXPECT_EQ(spy.Count(QLM_SETBOXSTYLE), 0);
 }
 
 }  // namespace
