@@ -14,21 +14,7 @@ namespace app {
 namespace fs = std::filesystem;
 namespace {
 
-enum class Text {
-  Compiled,
-  CompileFailed,
-  NoPlatex,
-  NoTool,
-  ToolFailed,
-  PdfMade,
-  PsMade,
-  NotDeleted,
-  NoLog,
-  NoTexFile,
-  NoDviFile,
-  NoCompiledLog,
-  NoOpener
-};
+enum class Text { Compiled, CompileFailed, NoPlatex, NoTool, ToolFailed, PdfMade, PsMade, NotDeleted, NoLog };
 constexpr UiText kTexts[] = {
     {u"コンパイルが完了しました。", u"Compilation finished."},
     {u"コンパイルでエラーが発生しました。", u"The compilation failed."},
@@ -40,14 +26,6 @@ constexpr UiText kTexts[] = {
     {u"PostScriptファイルを作成しました。", u"The PostScript file was made."},
     {u"前のファイルを削除できません。", u"The earlier file cannot be deleted."},
     {u"ログファイルがありません。", u"There is no log file."},
-    {u"LaTeXファイルがまだありません。先に ファイル > エクスポート > LaTeX で出力してください。",
-     u"There is no LaTeX file yet. Export the document first with File > Export > LaTeX."},
-    {u"DVIファイルがまだありません。先に LaTeX > コンパイル を実行してください。",
-     u"There is no DVI file yet. Compile first with LaTeX > Compile."},
-    {u"ログファイルがまだありません。先に LaTeX > コンパイル を実行してください。",
-     u"There is no log file yet. Compile first with LaTeX > Compile."},
-    {u"%s ファイルを開くアプリケーションがデスクトップに登録されていません。",
-     u"No application of the desktop opens %s files."},
 };
 std::u16string Say(Text which) { return std::u16string(UiTextOf(kTexts, which).Current()); }
 std::u16string With(Text which, const std::u16string& value) {
@@ -177,21 +155,23 @@ fs::path TexToolChain::WithExtension(const char* extension) const {
 
 std::string TexToolChain::PaperName() const { return GetLatexPaperName(document_.LatexSettingInUse().preamble); }
 
-bool TexToolChain::IsEnabled(unsigned id) const { return id >= 4001 && id <= 4006 && WhyDisabled(id).empty(); }
-
-std::u16string TexToolChain::WhyDisabled(unsigned id) const {
+bool TexToolChain::IsEnabled(unsigned id) const {
   const TexTools& tools = TexToolsFound();
-  // The file the command works on comes first: without it the tool does not matter yet.
-  if ((id == 4001 || id == 4002) && !IsFile(TexFile())) return Say(Text::NoTexFile);
-  if (id == 4003 && !IsFile(WithExtension(".log"))) return Say(Text::NoCompiledLog);
-  if (id >= 4004 && id <= 4006 && !IsFile(WithExtension(".dvi"))) return Say(Text::NoDviFile);
   switch (id) {
-    case 4001: return tools.texOpen ? std::u16string() : With(Text::NoOpener, u".tex");
-    case 4002: return tools.hasPlatex() ? std::u16string() : Say(Text::NoPlatex);
-    case 4004: return tools.dviOpen ? std::u16string() : With(Text::NoOpener, u".dvi");
-    case 4005: return tools.hasDvipdfm() || tools.hasDvipdfmx() ? std::u16string() : With(Text::NoTool, u"dvipdfmx");
-    case 4006: return tools.hasDvips() ? std::u16string() : With(Text::NoTool, u"dvips");
-    default: return {};
+    case 4001:
+      return tools.texOpen && IsFile(TexFile());
+    case 4002:
+      return tools.hasPlatex() && IsFile(TexFile());
+    case 4003:
+      return IsFile(WithExtension(".log"));
+    case 4004:
+      return tools.dviOpen && IsFile(WithExtension(".dvi"));
+    case 4005:
+      return (tools.hasDvipdfm() || tools.hasDvipdfmx()) && IsFile(WithExtension(".dvi"));
+    case 4006:
+      return tools.hasDvips() && IsFile(WithExtension(".dvi"));
+    default:
+      return false;
   }
 }
 

@@ -75,9 +75,6 @@ class TexToolChain {
   std::string PaperName() const;
   // Command state of 4001-4006.
   bool IsEnabled(unsigned id) const;
-  // Why 4001-4006 cannot run now (the file it needs is not there yet, or the tool is not
-  // found), in the interface's language; empty when it can.
-  std::u16string WhyDisabled(unsigned id) const;
 
   std::filesystem::path TexFile() const;
   std::filesystem::path WithExtension(const char* extension) const;
