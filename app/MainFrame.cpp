@@ -337,7 +337,7 @@ void CMainFrame::AdaptMenu() {
   app::AddPlugInMenuItems(menu_);
   const bool ocr = app::IsOML25Loaded();
   const bool presentation = app::IsPresentationLoaded();
-  std::vector<int> removed = {5102, 5103, 9100, 9324,
+  std::vector<int> removed = {9100, 9324,
                               2315};  // the math ActiveX viewer exists only on Windows
   if (app_.GetInt(app::settings::kPmlSupport) == 0) removed.push_back(2102);
   if (!app::IsOpenXMLoaded() && !app::IsCalculationLoaded()) removed.push_back(9102);
@@ -345,8 +345,6 @@ void CMainFrame::AdaptMenu() {
   if (!app::IsBrailleConverterLoaded()) removed.insert(removed.end(), {2311, 2313});
   if (!presentation) removed.insert(removed.end(), {9309, 9310});
   for (int id : removed) menu_.RemoveById(id);
-  menu_.RemoveSubMenuByText(u"セクション");
-  menu_.RemoveSubMenuByText(u"S&ection");
   // English reads a fraction one way only, numerator over denominator: no order to choose.
   if (!app_.IsJapanese()) menu_.RemoveSubMenuByText(u"F&raction Reading");
   // The speech menu's plug-in place: without plug-ins it goes with the separator before it.
@@ -481,6 +479,18 @@ std::vector<app::ShortcutRow> CMainFrame::ShortcutRows() {
   return app::BuildShortcutRows(sources);
 }
 
+std::u16string CMainFrame::UnavailableKeyCommand(int id) const {
+  if (const QAction* action = Action(static_cast<UINT>(id)); action != nullptr) {
+    const bool runs = router_.IsHandled(id) && router_.Update(id).Enabled().value_or(true);
+    return runs ? std::u16string() : app::SpokenMenuText(action->text().toStdU16String());
+  }
+  // No item in the menu as shown: an item of the shipped menu was left out here.
+  const ui::Menu shipped =
+      sayvane::BuildMainMenu(app_.IsJapanese() ? sayvane::kLanguageJapanese : sayvane::kLanguageEnglish);
+  const ui::MenuItem* item = shipped.FindById(id);
+  return item != nullptr ? app::SpokenMenuText(item->text) : std::u16string();
+}
+
 int CMainFrame::CommandForKey(int qtKey, unsigned qtModifiers) const {
   return sayvane::TranslateKey(accelerators_, qtKey, qtModifiers).value_or(0);
 }
@@ -541,14 +551,16 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         return QMainWindow::eventFilter(watched, event);
       }
       const int id = CommandForKey(key->key(), static_cast<unsigned>(key->modifiers()));
+      // A key never runs a command its menu item shows disabled, nor one whose item this
+      // system leaves out (its library or setting is absent); the key is used up, and the
+      // user hears why nothing happened.
+      const std::u16string unavailable = id != 0 ? UnavailableKeyCommand(id) : std::u16string();
+      if (!unavailable.empty()) {
+        app::SayConfirmation(app::Confirmation::Unavailable, unavailable);
+        return true;
+      }
       if (id != 0 && router_.IsHandled(id)) {
-        // A key never runs a command its menu item shows disabled; the key is used up,
-        // and the user hears why nothing happened.
-        if (router_.Update(id).Enabled().value_or(true)) {
-          router_.Route(id);
-        } else if (const QAction* action = Action(static_cast<UINT>(id)); action != nullptr) {
-          app::SayConfirmation(app::Confirmation::Unavailable, app::SpokenMenuText(action->text().toStdU16String()));
-        }
+        router_.Route(id);
         return true;
       }
     }
@@ -662,6 +674,9 @@ void CMainFrame::FocusBar(InfoBar* bar) {
     bar->field()->returnFocus();
   } else {
     bar->field()->setFocus(Qt::OtherFocusReason);
+    // The user hears where the caret went and what the bar holds (not kept as the last
+    // reading, which the read bar shows).
+    SpeakAppText((bar->field()->accessibleName() + QLatin1Char(' ') + bar->Text()).toStdU16String(), false);
   }
 }
 

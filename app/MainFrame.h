@@ -105,6 +105,9 @@ class CMainFrame : public QMainWindow {
   bool IsQuitting() const { return quitting_; }
   // The command a key press runs through the frame's accelerator table; 0 when none.
   int CommandForKey(int qtKey, unsigned qtModifiers) const;
+  // The spoken name of a key's command that cannot run here (its menu item greyed or left
+  // out), or empty when it runs or has no menu item.
+  std::u16string UnavailableKeyCommand(int id) const;
   // The rows of the shortcut list: every key of the view's and the frame's tables that
   // runs a command, in the interface's language.
   std::vector<app::ShortcutRow> ShortcutRows();

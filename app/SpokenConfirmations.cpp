@@ -47,6 +47,8 @@ std::u16string ConfirmationText(Confirmation confirmation, std::u16string_view d
       return japanese ? u"文書の先頭" : u"Top of document";
     case Confirmation::DocumentEnd:
       return japanese ? u"文書の末尾" : u"End of document";
+    case Confirmation::FormulaKeyOutsideMath:
+      return japanese ? u"ファンクションキーによる数式の入力は、数式入力モードで使えます" : u"Function keys insert formulas in math input mode";
   }
   return {};
 }

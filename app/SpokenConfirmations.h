@@ -28,6 +28,7 @@ enum class Confirmation {
   DisplayLevel,       // detail: the name of the display level in force
   DocumentStart,  // a move that would go before the first line
   DocumentEnd,    // or past the last
+  FormulaKeyOutsideMath,  // a function key pressed outside math input mode, where it inserts nothing
 };
 
 // The text of a confirmation in the language (japanese or not) of the interface.

@@ -204,13 +204,35 @@ void InsertFunctionKeyFormula(const ViewSource& view, UINT command) {
   HWND control = ControlOf(view);
   if (application == nullptr || control == nullptr) return;
   const int key = kFirstFunctionKey + static_cast<int>(command - ID_FUNCTION_KEY_FIRST);
+  // Outside math input mode the key inserts nothing: the user hears where it works.
+  if (Ask(view, QLM_GETINPUTMODE) != kMathInputMode) {
+    SayConfirmation(Confirmation::FormulaKeyOutsideMath);
+    return;
+  }
   InsertFunctionKey(control, application->GetFunctionKeyTable(), key);
+}
+
+// True, having said so, when the caret has no selection.
+bool SaidNothingSelected(const ViewSource& view) {
+  QLCARETINFO info;
+  if (Ask(view, QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&info)) == 0 || info.caretLine != info.anchorLine ||
+      info.caretIndex != info.anchorIndex) {
+    return false;
+  }
+  SayConfirmation(Confirmation::NothingSelected);
+  return true;
 }
 
 void AddEditCommands(const ViewSource& view, ui::CommandTarget& target) {
   for (const SentCommand& c : kSentCommands) {
-    if (c.id == ID_EDIT_COPY_AS_PICTURE) continue;  // says what it did, below
-    target.On(static_cast<int>(c.id), [view, c](int) { Ask(view, c.message, c.wParam, c.lParam); });
+    // These say what they did, below.
+    if (c.id == ID_EDIT_COPY_AS_PICTURE || c.id == ID_REMOVE_FORMATS) continue;
+    target.On(static_cast<int>(c.id), [view, c](int) {
+      // A reading cue the caret's place does not take is refused without a word by the
+      // control: the user hears that it was not placed.
+      const bool cue = c.id >= ID_READING_SPLIT && c.id <= ID_READING_JOIN;
+      if (Ask(view, c.message, c.wParam, c.lParam) == 0 && cue) SayConfirmation(Confirmation::Unavailable, CommandName(c.id));
+    });
   }
   target.On(static_cast<int>(ID_EDIT_COPY_AS_PICTURE), [view](int) {
     if (Ask(view, QLM_COPYASPICTURE, 1, 0) != 0) SayConfirmation(Confirmation::CopiedAsPicture);
@@ -254,15 +276,14 @@ void AddEditCommands(const ViewSource& view, ui::CommandTarget& target) {
   target.On(static_cast<int>(ID_INSERT_TABLE), [view](int) {
     Ask(view, QLM_INSERTTABLE, Qlt_IsArrayTableMode() ? 1 : 0);
   });
-  // The control says nothing when there is nothing to register: the user hears why.
+  // The control says nothing when there is nothing to register or to remove formats from:
+  // the user hears why.
   target.On(static_cast<int>(ID_EDIT_REGISTER_PHRASE), [view](int) {
-    QLCARETINFO info;
-    if (Ask(view, QLM_GETCARETINFO, 0, reinterpret_cast<LPARAM>(&info)) != 0 && info.caretLine == info.anchorLine &&
-        info.caretIndex == info.anchorIndex) {
-      SayConfirmation(Confirmation::NothingSelected);
-      return;
-    }
+    if (SaidNothingSelected(view)) return;
     if (Ask(view, QLM_REGISTERPHRASE) != 0) SayConfirmation(Confirmation::PhraseRegistered);
+  });
+  target.On(static_cast<int>(ID_REMOVE_FORMATS), [view](int) {
+    if (!SaidNothingSelected(view)) Ask(view, QLM_REMOVEFORMATS, static_cast<WPARAM>(0xFFFFFFFFu));  // asks which
   });
   target.On(static_cast<int>(ID_FILE_PRINT), [view](int) {
     if (COrvaneEd2View* current = view()) current->Print();
@@ -344,6 +365,11 @@ void AddFormatCommands(const ViewSource& view, ui::CommandTarget& target) {
     const int before = AskInt(view, QLM_GETBOXSTYLE);
     const int kind = BoxKindAfter(static_cast<UINT>(id), before);
     if (kind < 0) return;
+    // No box to take out: the user hears the command had nothing to act on.
+    if (kind == 0 && before == 0) {
+      SayConfirmation(Confirmation::Unavailable, CommandName(static_cast<UINT>(id)));
+      return;
+    }
     const LRESULT done = Ask(view, QLM_SETBOXSTYLE, static_cast<WPARAM>(kind));
     // The control answers 0 after taking a box out as well as when it did nothing.
     if (kind != 0 ? done == kind : before != 0 && AskInt(view, QLM_GETBOXSTYLE) != before) {

@@ -72,7 +72,6 @@ constexpr BuiltInEntry kBuiltInMenu[] = {
     E(2, 40112, u"&2.直接編集可能な表", u"&2. Table edited in place"),
     S(1),
     {1, Row::Style, 0, {}},
-    E(2, 40011, u"ページ番号", u"Page Number"),
     S(1),
     P(0, 0, u"編集(&E)", u"&Edit"),
     {1, Row::Edit, 0, {}},

@@ -33,6 +33,8 @@ namespace {
 constexpr unsigned kUndoCommand = 57643;
 constexpr unsigned kRedoCommand = 57644;
 constexpr unsigned kPasteCommand = 57637;
+constexpr unsigned kCutCommand = 57635;
+constexpr unsigned kCopyCommand = 57634;
 constexpr unsigned kDeleteCommand = 57632;
 constexpr unsigned kReadVerticallyCommand = 3410;
 constexpr unsigned kToTableCommands[] = {40110, 40111, 40112};
@@ -107,7 +109,8 @@ void CContextMenu::OnInitMenuPopup(ui::Menu& popup) {
     popup.Enable(static_cast<int>(kRedoCommand), SendMessageW(window, QLM_CANREDO, 0, 0) != 0);
     popup.Enable(static_cast<int>(kPasteCommand), SendMessageW(window, QLM_CANPASTE, 0, 0) != 0);
     const bool selected = control->HasSelection();
-    popup.Enable(static_cast<int>(kDeleteCommand), selected);
+    // Cut, Copy and Delete work on the selection: without one they are not offered.
+    for (unsigned id : {kCutCommand, kCopyCommand, kDeleteCommand}) popup.Enable(static_cast<int>(id), selected);
     popup.Enable(static_cast<int>(kClearFormatsCommand), selected);
     for (unsigned id : kToTableCommands) popup.Enable(static_cast<int>(id), selected);
     for (std::size_t i = 0; i < popup.Count(); ++i) {

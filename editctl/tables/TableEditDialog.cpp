@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <array>
@@ -390,6 +391,13 @@ bool COrvaneTableEditDlg::TakeKey(UINT key) {
   // current cell.
   if (ctrl && shift && key == 'H') {
     Command(ID_TBE_HEADER_SETTING);
+    return true;
+  }
+  // Escape leaves the editor as its window's close does (asking first about changes): the
+  // grid has no use of its own for it. Once the grid is out of its key handling, as
+  // closing destroys it.
+  if (key == VK_ESCAPE && !ctrl && !shift) {
+    QTimer::singleShot(0, this, [this] { OnClose(); });
     return true;
   }
   if (shift && (key == VK_DELETE || key == VK_RETURN)) {

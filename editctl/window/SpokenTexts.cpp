@@ -240,7 +240,12 @@ bool IsSpeechStarted() { return speechStarted; }
 
 void ReadCaretCharInDetail(CEditCtrl& control) {
   const ReadModeScope detailed(kReadModeDetailed);
-  control.ReadAloud(VK_LEFT, false, true);
+  // On a line's end the character at the caret is the end itself, said as Right says it
+  // (Left onto a line's end reads nothing).
+  const CCharNode* caret = control.GetSelectionEnd();
+  const CCharNodes* line = caret != nullptr ? caret->GetLineBlock() : nullptr;
+  const bool atLineEnd = line != nullptr && caret->GetDisplayLevel() == 0 && caret == line->GetLast();
+  control.ReadAloud(atLineEnd ? VK_RIGHT : VK_LEFT, false, true);
 }
 
 int CEditCtrl::ReadAloud(int command, bool byWord, bool withFontStyle) {

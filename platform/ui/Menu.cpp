@@ -49,12 +49,17 @@ std::u16string PlainLabel(std::u16string_view text) {
 
 std::u16string SpokenLabel(std::u16string_view text) {
   std::u16string spoken = PlainLabel(text);
-  // A Japanese label shows its mnemonic letter in brackets after the text: "元に戻す(U)".
+  const auto dropDots = [&spoken] {
+    while (!spoken.empty() && (spoken.back() == u'.' || spoken.back() == u' ')) spoken.pop_back();
+  };
+  // A Japanese label shows its mnemonic letter in brackets after the text, before the
+  // dots of an item that opens a dialog: "元に戻す(U)", "形式を選択して貼り付け(S)...".
+  dropDots();
   if (const std::size_t n = spoken.size(); n >= 3 && spoken[n - 3] == u'(' && spoken[n - 1] == u')' &&
                                            spoken[n - 2] < 0x80 && std::isalnum(spoken[n - 2])) {
     spoken.resize(n - 3);
   }
-  while (!spoken.empty() && (spoken.back() == u'.' || spoken.back() == u' ')) spoken.pop_back();
+  dropDots();
   return spoken;
 }
 

@@ -11,6 +11,8 @@
 //   box      a message box of that caption (and text) is met;
 //   tick     the menu entry's tick changes (its menu opened before and after);
 //   ends     the program ends;
+//   ran      the picture editor the walk's program is set to was called (it leaves that
+//            file in the walk's folder);
 //   known    does nothing yet, for the reason given (the walk passes over it).
 // A language's column holding "-" says the entry is not offered in that interface language:
 // there it must not be reached.
@@ -83,14 +85,15 @@ const std::map<std::string, Scene> &Scenes() {
        {"<p>x<mblock><munit>a</munit><munit>+</munit><munit>b</munit></mblock>y</p>", {"Ctrl+Home", "Right", "Right"}}},
       {"script",
        {"<p><mblock><munit>a<mlink type=\"rsup\"><munit>n</munit></mlink></munit></mblock>z</p>",
-        {"Ctrl+Home", "Right", "Ctrl+Up"}}},
+        {"Ctrl+End", "Left", "Left"}}},
       {"picture",
-       {"<p>a<img filename=\"pic.png\" width=\"10mm\" height=\"10mm\"/>b</p>", {"Ctrl+Home", "Right", "Shift+Right"}}},
+       {"<p>a<img src=\"pic.png\" width=\"10mm\" height=\"10mm\"/>b</p>", {"Ctrl+Home", "Right", "Shift+Right"}}},
       {"cell",
        {"<p>a<table row_num=\"2\" column_num=\"2\" use_marray_data=\"1\"><cell row=\"1\" col=\"1\"><p>p</p></cell>"
         "<cell row=\"1\" col=\"2\"><p>q</p></cell><cell row=\"2\" col=\"1\"><p>r</p></cell><cell row=\"2\" "
         "col=\"2\"><p>s</p></cell></table>z</p>",
-        {"Ctrl+Home", "Right", "Right"}}},
+        // Ctrl+Home in a cell goes to the cell's start first, then to the document's.
+        {"Ctrl+Home", "Ctrl+Home", "Right", "Right"}}},
   };
   return scenes;
 }
@@ -174,7 +177,7 @@ class CommandWalkTest : public test_support::ProgramWalkTest {
     fs::copy_file(fs::path(SAYVANE_FIXTURES_DIR) / "printing/mark.png", folder / "pic.png");
     std::ofstream(folder / "walk.oml", std::ios::binary) << Document(Scenes().at(Base(scene)).body);
     test_support::RunOffscreenProgram(folder / "walk.oml", folder / "config", folder / "said.txt",
-                                      Script(scene, rows), std::chrono::minutes(5));
+                                      Script(scene, rows), std::chrono::minutes(5), Program());
   }
 
   // Checks one row against what its scene's run left; true when it did what it says.
@@ -211,6 +214,8 @@ class CommandWalkTest : public test_support::ProgramWalkTest {
              !Has(lines, "[walk] left open");
     } else if (row.effect == "front") {
       done = Has(lines, "[walk] front " + expected);
+    } else if (row.effect == "ran") {
+      done = !expected.empty() && std::filesystem::exists(OutputFile(expected));
     } else if (row.effect == "tick") {
       std::vector<std::string> ticks;
       for (const std::string &line : lines)
@@ -252,6 +257,18 @@ class CommandWalkTest : public test_support::ProgramWalkTest {
 
 TEST_P(CommandWalkTest, EveryCommandDoesWhatItSays) {
   UsePrivateProgram();
+  // The picture editor: a script that says it was called with a picture.
+  namespace fs = std::filesystem;
+  const fs::path editor = OutputFile("editor.sh");
+  std::ofstream(editor) << "#!/bin/sh\n[ -s \"$1\" ] && printf '%s\\n' \"$1\" >> '" << OutputFile("editor-ran.txt").string()
+                        << "'\n";
+  fs::permissions(editor, fs::perms::owner_all);
+  const fs::path ini = Program().parent_path() / "Quorlet.ini";
+  std::string settings = test_support::ReadBytes(ini);
+  const std::size_t section = settings.find("[Settings]");
+  ASSERT_NE(section, std::string::npos) << settings;
+  settings.insert(settings.find('\n', section) + 1, "PictureEditor=" + editor.string() + "\r\n");
+  std::ofstream(ini, std::ios::binary | std::ios::trunc) << settings;
   const std::vector<Row> table = ReadTable();
   ASSERT_FALSE(table.empty());
   std::map<std::string, std::vector<const Row *>> scenes;

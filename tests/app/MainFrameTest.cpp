@@ -92,14 +92,14 @@ class MainFrameTest : public test_support::ProgramFixture {
 TEST_F(MainFrameTest, MenuAndToolbarOfferWhatThisSystemHas) {
   ASSERT_TRUE(Start({Fixture()}));
   ui::Menu& menu = Frame().MainMenu();
-  // No plug-ins, no sections, no libraries this system lacks.
-  for (int gone : {2200, 2400, 32858, 5501, 9100, 9324, 2315, 9309, 9310})
+  // No plug-ins, no libraries this system lacks.
+  for (int gone : {2200, 2400, 32858, 9100, 9324, 2315, 9309, 9310})
     EXPECT_EQ(menu.FindById(gone), nullptr) << gone;
-  // The command window and every export the converters here can write.
-  for (int there :
-       {1029, 57664, 9315, 2308, 32860, 2309, 2310, 2311, 2312, 2313, 2314, 32859, 4001, 4002, 4003, 4004, 4005, 4006})
+  // The command window, every export the converters here can write, and the formats the
+  // control serves (underline, strike-out, the section line styles).
+  for (int there : {1029, 57664, 9315, 2308, 32860, 2309, 2310, 2311, 2312, 2313, 2314, 32859, 4001, 4002, 4003,
+                    4004, 4005, 4006, 5102, 5103, 5501, 5502, 5503})
     EXPECT_NE(menu.FindById(there), nullptr) << there;
-  EXPECT_EQ(menu.FindSubMenuByText(u"セクション"), nullptr);
   // The speech menu ends with its last command, not with the separator of the plug-ins.
   ui::Menu* speech = menu.FindMenuContaining(32857);
   ASSERT_NE(speech, nullptr);

@@ -86,6 +86,8 @@ class ProgramWalkTest : public ::testing::TestWithParam<bool> {
   // The walks after this call run a program folder of the test's own (made afresh here),
   // for walks that change the reading tables beside the program.
   void UsePrivateProgram() { program_ = PrivateProgramFolder(root_ / "program"); }
+  // The program the walks run.
+  const std::filesystem::path &Program() const { return program_; }
 
   // For the rest of the test, the desktop's opener (xdg-open, first on the PATH) records
   // what it was asked to open into opened.txt of the walk's folder instead of opening it.

@@ -691,10 +691,16 @@ TEST_F(ViewCommandsTest, AKeyDoesNotRunADisabledCommand) {
 namespace {
 
 // The box, remove-formats, group and list items are served by the control's own table and each
-// sends its message.
+// sends its message (formats are removed from a selection: without one the user hears so).
 TEST_F(ViewCommandsTest, BoxFormatRemovalAndGroupCommandsAreServedAndSent) {
   app::SetControlServesQuery(nullptr);  // the library's message table decides
   ASSERT_TRUE(Start({Fixture()}));
+  {
+    ControlSpy spy(Control());
+    EXPECT_TRUE(Run(ID_REMOVE_FORMATS));
+    EXPECT_EQ(spy.Count(QLM_REMOVEFORMATS), 0);
+  }
+  Run(ID_EDIT_SELECT_ALL);
   const std::pair<UINT, UINT> commands[] = {{ID_BOX_FIRST + 2, QLM_SETBOXSTYLE},
                                             {ID_BOX_NONE, QLM_SETBOXSTYLE},
                                             {ID_REMOVE_FORMATS, QLM_REMOVEFORMATS},
@@ -703,7 +709,7 @@ TEST_F(ViewCommandsTest, BoxFormatRemovalAndGroupCommandsAreServedAndSent) {
                                             {ID_LIST, QLM_TOGGLELIST}};
   ControlSpy spy(Control());
   for (const auto& [id, message] : commands) {
-    spy.answers = {{message, 0}, {QLM_ISINGROUP, 1}};
+    spy.answers = {{message, 0}, {QLM_ISINGROUP, 1}, {QLM_GETBOXSTYLE, 3}};  // in a box
     spy.sent.clear();
     EXPECT_TRUE(Enabled(id)) << id;
     EXPECT_TRUE(Run(id)) << id;
@@ -712,6 +718,11 @@ TEST_F(ViewCommandsTest, BoxFormatRemovalAndGroupCommandsAreServedAndSent) {
       EXPECT_TRUE(spy.Saw(message, static_cast<WPARAM>(0xFFFFFFFFu), 0));  // ask
     }
   }
+  // Outside a box there is nothing to take out: the user hears so, and nothing is sent.
+  spy.answers = {{QLM_GETBOXSTYLE, 0}};
+  spy.sent.clear();
+  EXPECT_TRUE(Run(ID_BOX_NONE));
+  EXPECT_EQ(spy.Count(QLM_SETBOXSTYLE), 0);
 }
 
 }  // namespace

@@ -378,7 +378,7 @@ TEST_F(ContextMenuTest, LineStylesShownFillTheStyleMenuFromTheTagTables) {
   // Every line tag not placed in a group has an entry; numbers are in the style range.
   int tags = 0;
   for (int id : style.CommandIds()) {
-    EXPECT_TRUE((id >= 7200 && id <= 7300) || id == 40011) << id;  // 40011: the page-number entry
+    EXPECT_TRUE(id >= 7200 && id <= 7300) << id;
     tags += id > 7200 && id < 7300 ? 1 : 0;
   }
   EXPECT_GE(tags, static_cast<int>(lineTagName.size()) - static_cast<int>(lpLineStyleMenuPopupInfo.size()));

@@ -406,6 +406,10 @@ TEST_F(SpokenTexts, CaretCharacterIsReadInDetailAndTheModeComesBack) {
   EXPECT_EQ(Send(QLM_SPEAKCARETCHAR), Said{"太字の文字k"});
   Select(0, 1, 0, 1);
   EXPECT_EQ(Send(QLM_SPEAKCARETCHAR), Said{"斜体の文字k"});
+  // On the line's end the character is the end of the line.
+  LoadQuietly("<p>ab</p>");
+  Select(0, 2, 0, 2);
+  EXPECT_EQ(Send(QLM_SPEAKCARETCHAR), Said{"行の終わり"});
 }
 
 TEST_F(SpokenTexts, ReadModeToggleGoesBetweenPlainAndDetailed) {

@@ -8,6 +8,7 @@
 
 #include "TitleDialog.h"
 #include "platform/ui/DialogRunner.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/ScriptError.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
 
@@ -373,6 +374,18 @@ TEST(StripMnemonic, GivesTheSpokenLabel) {
       {u"(&A)", u""},            {u"Plain", u"Plain"},                {u"a&", u"a"},
   };
   for (const auto& [label, spoken] : cases) EXPECT_EQ(ui::StripMnemonic(label), spoken);
+}
+
+}  // namespace
+
+namespace {
+
+// What a menu item is heard as: no shortcut, no dots, no Japanese access key, even where the
+// key stands before the dots.
+TEST(SpokenLabel, LeavesOutShortcutDotsAndAJapaneseAccessKey) {
+  EXPECT_EQ(ui::SpokenLabel(u"形式を選択して貼り付け(&S)...\tCtrl+Shift+V"), u"形式を選択して貼り付け");
+  EXPECT_EQ(ui::SpokenLabel(u"元に戻す(&U)\tCtrl+Z"), u"元に戻す");
+  EXPECT_EQ(ui::SpokenLabel(u"Paste &Special..."), u"Paste Special");
 }
 
 }  // namespace
