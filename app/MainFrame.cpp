@@ -345,8 +345,8 @@ void CMainFrame::AdaptMenu() {
   if (!app::IsBrailleConverterLoaded()) removed.insert(removed.end(), {2311, 2313});
   if (!presentation) removed.insert(removed.end(), {9309, 9310});
   for (int id : removed) menu_.RemoveById(id);
-  menu_.RemoveSubMenuByText(u"セクション");
-  menu_.RemoveSubMenuByText(u"S&ection");
+  menu_.RemoveSubMenuByText(u"セクション(&N)");
+  menu_.RemoveSubMenuByText(u"Sectio&n");
   // English reads a fraction one way only, numerator over denominator: no order to choose.
   if (!app_.IsJapanese()) menu_.RemoveSubMenuByText(u"F&raction Reading");
   // The speech menu's plug-in place: without plug-ins it goes with the separator before it.

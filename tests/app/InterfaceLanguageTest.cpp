@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,7 +24,9 @@
 #include "app/MainFrame.h"
 #include "app/OrvaneEd2View.h"
 #include "app/OrvaneEditApp.h"
+#include "app/MainMenuData.h"
 #include "app/ViewCommands.h"
+#include "editctl/contextmenu/ContextMenu.h"
 #include "editctl/window/PrivateMessages.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/Menu.h"
@@ -228,6 +231,88 @@ TEST_F(InterfaceLanguageTest, TheJapaneseInterfaceNamesItsWidgetsInJapanese) {
   Run(ID_SPEAK_CARET_POSITION);
   ASSERT_FALSE(Spoken().empty());
   EXPECT_EQ(Spoken().back(), "1行,1文字目,1ページ");
+}
+
+// The access key of a menu entry as Qt takes it (the letter after a single "&"), upper case;
+// 0 when the entry has none.
+char16_t AccessKey(std::u16string_view text) {
+  const char16_t key = ui::Mnemonic(text);
+  return key >= u'a' && key <= u'z' ? static_cast<char16_t>(key - u'a' + u'A') : key;
+}
+
+// The symbol lists of the context menu and the style tables' tag names are read by their
+// readings and walked by arrows: the menu's own entries are the rest.
+bool IsSymbolOrTag(const ui::MenuItem& item) {
+  const auto id = static_cast<unsigned>(item.id);
+  if (TheContextMenu().Item(id) != nullptr) return true;
+  if (id > kClearLineStyleCommand && id < kClearCharStyleCommand) return true;
+  if (item.popup == nullptr) return false;
+  for (const ui::MenuItem& inner : item.popup->Items())
+    if (!inner.IsSeparator() && IsSymbolOrTag(inner)) return true;
+  return false;
+}
+
+// Each entry of one menu and of its submenus has an access key, and no two of one menu
+// share theirs; a failure names the menu and the entries.
+void ExpectOwnAccessKeys(const std::vector<std::u16string>& entries, const std::string& where) {
+  std::map<char16_t, std::u16string> taken;
+  for (const std::u16string& text : entries) {
+    const char16_t key = AccessKey(text);
+    EXPECT_NE(key, 0) << where << ": no access key in " << text::Utf16ToUtf8(text);
+    if (key == 0) continue;
+    const auto [at, fresh] = taken.emplace(key, text);
+    EXPECT_TRUE(fresh) << where << ": " << text::Utf16ToUtf8(at->second) << " and " << text::Utf16ToUtf8(text)
+                       << " share " << static_cast<char>(key);
+  }
+}
+
+void ExpectOwnAccessKeys(const QMenu& menu, const std::string& where) {
+  std::vector<std::u16string> entries;
+  for (QAction* action : menu.actions()) {
+    if (action->isSeparator() || !action->isVisible()) continue;
+    entries.push_back(action->text().toStdU16String());
+    if (action->menu() != nullptr)
+      ExpectOwnAccessKeys(*action->menu(), where + " > " + action->menu()->title().toStdString());
+  }
+  ExpectOwnAccessKeys(entries, where);
+}
+
+void ExpectOwnAccessKeys(const ui::Menu& menu, const std::string& where) {
+  std::vector<std::u16string> entries;
+  for (const ui::MenuItem& item : menu.Items()) {
+    if (item.IsSeparator() || IsSymbolOrTag(item)) continue;
+    entries.push_back(item.text);
+    if (item.popup != nullptr) ExpectOwnAccessKeys(*item.popup, where + " > " + text::Utf16ToUtf8(item.text));
+  }
+  ExpectOwnAccessKeys(entries, where);
+}
+
+// Every menu of the main window, in each language, as a keyboard user meets it: the menu
+// bar, the toolbar's drop-downs and the context menus (in text, on a picture, in a table).
+TEST_F(InterfaceLanguageTest, EveryMenuEntryHasAnAccessKeyOfItsOwn) {
+  for (const char16_t* language : {u"Japanese", u"English"}) {
+    SCOPED_TRACE(text::Utf16ToUtf8(language));
+    End();
+    UseLanguage(language);
+    ASSERT_TRUE(Start({FormulaDocument()}));
+    std::vector<std::u16string> bar;
+    for (QAction* action : Frame().menuBar()->actions()) {
+      if (action->isSeparator() || !action->isVisible()) continue;
+      bar.push_back(action->text().toStdU16String());
+      if (action->menu() != nullptr) ExpectOwnAccessKeys(*action->menu(), action->menu()->title().toStdString());
+    }
+    EXPECT_GE(bar.size(), 8u);
+    ExpectOwnAccessKeys(bar, "menu bar");
+    const ui::Menu popups =
+        sayvane::BuildFormatPopups(std::u16string_view(language) == u"English" ? sayvane::kLanguageEnglish
+                                                                                 : sayvane::kLanguageJapanese);
+    for (const ui::MenuItem& popup : popups.Items())
+      if (popup.popup != nullptr) ExpectOwnAccessKeys(*popup.popup, "drop-down " + text::Utf16ToUtf8(popup.text));
+    ASSERT_NE(TheContextMenu().GetCodeMenu(), nullptr);
+    ExpectOwnAccessKeys(*TheContextMenu().GetCodeMenu(), "context menu");
+    ExpectOwnAccessKeys(*TheContextMenu().GetPictureMenu(), "picture context menu");
+    ExpectOwnAccessKeys(*TheContextMenu().GetTableMenu(), "table context menu");
+  }
 }
 
 }  // namespace

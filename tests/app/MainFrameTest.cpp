@@ -99,7 +99,7 @@ TEST_F(MainFrameTest, MenuAndToolbarOfferWhatThisSystemHas) {
   for (int there :
        {1029, 57664, 9315, 2308, 32860, 2309, 2310, 2311, 2312, 2313, 2314, 32859, 4001, 4002, 4003, 4004, 4005, 4006})
     EXPECT_NE(menu.FindById(there), nullptr) << there;
-  EXPECT_EQ(menu.FindSubMenuByText(u"セクション"), nullptr);
+  EXPECT_EQ(menu.FindSubMenuByText(u"セクション(&N)"), nullptr);
   // The speech menu ends with its last command, not with the separator of the plug-ins.
   ui::Menu* speech = menu.FindMenuContaining(32857);
   ASSERT_NE(speech, nullptr);
