@@ -54,7 +54,6 @@ WordExporter g_wordExporter = &Oml2WordWin;
 constexpr char16_t kCaption[] = u"Sayvane";
 constexpr int kPreambleBufferSize = 30720;
 constexpr std::size_t kUsePreambleByte = 51;  // of the option block: hand the preamble to the converter
-constexpr std::size_t kLatexEngineAt = 20;     // of the option block: the engine (LatexOptions.h)
 constexpr char16_t kApplicationName[] = u"Sayvane";
 
 enum class Text {
@@ -550,17 +549,13 @@ bool ExportCommands::EnsureLatexSetting(int index, bool pageFrame, bool styles, 
   LaTeXOutputSetting& record = document_.LatexSettings()[static_cast<std::size_t>(index)];
   if (record.initialised != 0 && !edit) return true;
   std::vector<char> buffer(kPreambleBufferSize, '\0');
+  // The Default button and a first offer give the preamble this document's text needs.
+  const bool japanese = converter::HasJapanese(SyncedCopy().documentElement().text());
   if (record.initialised == 0) {
     // An engine chosen by the text is offered with the preamble this document's text needs.
     converter::LatexOptionBlock block;
     std::copy(record.options.begin(), record.options.end(), block.begin());
-    if (converter::ReadLatexOptions(block.data()).engine == converter::LatexEngine::ByText) {
-      const xml::Document synced = SyncedCopy();
-      const bool japanese = converter::HasJapanese(synced.documentElement().text());
-      converter::WriteBlockInt32(block, kLatexEngineAt,
-                                 static_cast<std::int32_t>(japanese ? converter::LatexEngine::Platex
-                                                                    : converter::LatexEngine::PdfLatex));
-    }
+    converter::ResolveEngineByText(block, japanese);
     getDefaultLaTeXOutputSetting(buffer.data(), kPreambleBufferSize, block.data(), pageFrame ? 1 : 0,
                                  styles ? 1 : 0, kApplicationName);
   }
@@ -570,8 +565,8 @@ bool ExportCommands::EnsureLatexSetting(int index, bool pageFrame, bool styles, 
     std::fill(buffer.begin(), buffer.end(), '\0');
     std::copy(text.begin(), text.end(), buffer.begin());
   }
-  const int answer = showLaTeXOutputOptionDlgEx(buffer.data(), kPreambleBufferSize, record.options.data(), 1, 1,
-                                                pageFrame ? 1 : 0, styles ? 1 : 0, kApplicationName, 0);
+  const int answer = ShowLatexOutputOptions(buffer.data(), kPreambleBufferSize, record.options.data(),
+                                            pageFrame ? 1 : 0, styles ? 1 : 0, kApplicationName, japanese);
   if (answer == 0 || answer == 2) return false;
   record.preamble = text::Utf8ToUtf16(std::string(buffer.data()));
   record.initialised = 1;
