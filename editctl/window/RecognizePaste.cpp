@@ -54,7 +54,7 @@ constexpr UiText kTexts[] = {
     {u"認識結果のファイルがありません。", u"Not Found Recognition Result File!"},
     {u"認識結果のファイルを読み込めませんでした。", u"Result File Load Error!"},
     {u"認識結果のファイルの形式が正しくありません。", u"Result File Format Error!"},
-    {u"画像認識", u"Orvane Image Recognition"},
+    {u"画像認識", u"Image Recognition"},
 };
 
 std::u16string Words(Text which) { return std::u16string(UiTextOf(kTexts, which).In(IsJapaneseThreadLocale())); }
