@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/profile/ProfilePaths.h"
+#include "platform/text/Encoding.h"
 
 namespace fs = std::filesystem;
 
@@ -115,8 +116,11 @@ void DocumentLock::Release() {
 }
 
 RunningInstance::RunningInstance() {
+  // Without a configuration home no mark is left: never one in the working folder.
+  const fs::path home = profile::ConfigHome();
+  if (home.empty()) return;
   std::error_code ec;
-  const fs::path folder = profile::ConfigHome() / "Brisvale" / "running";
+  const fs::path folder = home / text::Utf16ToUtf8(profile::kMakerKey) / "running";
   fs::create_directories(folder, ec);
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
@@ -134,6 +138,7 @@ RunningInstance::RunningInstance() {
 }
 
 RunningInstance::~RunningInstance() {
+  if (file_.empty()) return;
   std::error_code ec;
   fs::remove(file_, ec);
 }

@@ -122,10 +122,10 @@ constexpr UiText kTexts[] = {
      u"value that is not a number) were left out."},
     {u"切り離す", u"Float"},
     {u"閉じる", u"Close"},
-    {u"「%s」は、変換の設定で使わないようになっています。\n"
-     u"ツール > 変換の設定 で「%s出力」を選ぶと使えるようになります。",
-     u"\"%s\" is turned off in the conversion settings.\n"
-     u"Choose \"%s Export\" in Tools > Conversion Settings to turn it on."},
+    {u"「%1」は、変換の設定で使わないようになっています。\n"
+     u"ツール > 変換の設定 で「%2」を選ぶと使えるようになります。",
+     u"\"%1\" is turned off in the conversion settings.\n"
+     u"Choose \"%2\" in Tools > Conversion Settings to turn it on."},
 };
 std::u16string Say(Text which) { return std::u16string(UiTextOf(kTexts, which).Current()); }
 
@@ -213,50 +213,41 @@ ExportCommands::~ExportCommands() = default;
 
 void ExportCommands::AddCommands() {
   const ConversionFlags& flags = document_.Conversion();
-  // An export the conversion settings turned off stays offered: chosen, it tells where to
-  // turn it on, rather than being a grey item that says nothing.
-  const auto on = [this](UINT id, std::function<void()> handler, std::function<bool()> enabled) {
-    target_.On(static_cast<int>(id), [this, id, handler, enabled](int) {
+  // An export the conversion settings turned off stays offered: chosen, it tells which
+  // switch turns it on, rather than being a grey item that says nothing.
+  const auto exportOn = [this](UINT id, std::function<void()> handler, std::function<bool()> enabled,
+                               UINT conversionSwitch) {
+    target_.On(static_cast<int>(id), [this, id, handler, enabled, conversionSwitch](int) {
       if (enabled()) {
         handler();
       } else {
-        TellTurnedOff(id);
+        TellTurnedOff(id, conversionSwitch);
       }
     });
     target_.OnUpdate(static_cast<int>(id), [](ui::CommandUpdate& update) { update.Enable(true); });
   };
-  on(
-      ID_EXPORT_HTML, [this] { OnExportHtml(false); }, [&flags] { return flags.exportHTML; });
-  on(
-      ID_EXPORT_READING_HTML, [this] { OnExportHtml(true); }, [&flags] { return flags.exportHTML; });
-  on(
-      ID_EXPORT_MATHML, [this] { OnExportXhtml(); }, [&flags] { return flags.exportMathML; });
-  on(
-      ID_EXPORT_READABLE_TEX, [this] { OnExportReadableTex(); }, [&flags] { return flags.exportHRTEX; });
-  on(
-      ID_EXPORT_JBC, [this] { OnExportJapaneseBraille(); }, [&flags] { return flags.exportJBC; });
-  on(
-      ID_EXPORT_KAMS, [this] { OnExportKams(); }, [&flags] { return flags.exportKAMS; });
-  on(
-      ID_EXPORT_UBC, [this] { OnExportUbc(); }, [&flags] { return flags.exportUBC; });
-  on(
-      ID_EXPORT_WORD, [this] { OnExportWord(); }, [] { return true; });
-  on(
-      ID_EXPORT_LATEX, [this] { OnExportLatex(); }, [&flags] { return flags.exportTEX; });
-  on(
-      ID_LATEX_SETTINGS, [this] { OnLatexSettings(); }, [] { return true; });
-  on(
-      4001, [this] { tools_->OnEditLatexSource(); }, [this] { return tools_->IsEnabled(4001); });
-  on(
-      4002, [this] { tools_->CompileLatex(); }, [this] { return tools_->IsEnabled(4002); });
-  on(
-      4003, [this] { tools_->OnViewTexLog(); }, [this] { return tools_->IsEnabled(4003); });
-  on(
-      4004, [this] { tools_->OnViewDvi(); }, [this] { return tools_->IsEnabled(4004); });
-  on(
-      4005, [this] { tools_->OnDviToPdf(); }, [this] { return tools_->IsEnabled(4005); });
-  on(
-      4006, [this] { tools_->OnDviToPs(); }, [this] { return tools_->IsEnabled(4006); });
+  exportOn(ID_EXPORT_HTML, [this] { OnExportHtml(false); }, [&flags] { return flags.exportHTML; }, 9661);
+  exportOn(ID_EXPORT_READING_HTML, [this] { OnExportHtml(true); }, [&flags] { return flags.exportHTML; }, 9661);
+  exportOn(ID_EXPORT_MATHML, [this] { OnExportXhtml(); }, [&flags] { return flags.exportMathML; }, 9662);
+  exportOn(ID_EXPORT_READABLE_TEX, [this] { OnExportReadableTex(); }, [&flags] { return flags.exportHRTEX; }, 9663);
+  exportOn(ID_EXPORT_JBC, [this] { OnExportJapaneseBraille(); }, [&flags] { return flags.exportJBC; }, 9664);
+  exportOn(ID_EXPORT_KAMS, [this] { OnExportKams(); }, [&flags] { return flags.exportKAMS; }, 9665);
+  exportOn(ID_EXPORT_UBC, [this] { OnExportUbc(); }, [&flags] { return flags.exportUBC; }, 9666);
+  exportOn(ID_EXPORT_LATEX, [this] { OnExportLatex(); }, [&flags] { return flags.exportTEX; }, 9660);
+  // The others are greyed while they cannot act: the TeX tools until TeX is there and the
+  // files they work on have been written.
+  const auto on = [this](UINT id, std::function<void()> handler, std::function<bool()> enabled) {
+    target_.On(static_cast<int>(id), [handler](int) { handler(); });
+    target_.OnUpdate(static_cast<int>(id), [enabled](ui::CommandUpdate& update) { update.Enable(enabled()); });
+  };
+  on(ID_EXPORT_WORD, [this] { OnExportWord(); }, [] { return true; });
+  on(ID_LATEX_SETTINGS, [this] { OnLatexSettings(); }, [] { return true; });
+  on(4001, [this] { tools_->OnEditLatexSource(); }, [this] { return tools_->IsEnabled(4001); });
+  on(4002, [this] { tools_->CompileLatex(); }, [this] { return tools_->IsEnabled(4002); });
+  on(4003, [this] { tools_->OnViewTexLog(); }, [this] { return tools_->IsEnabled(4003); });
+  on(4004, [this] { tools_->OnViewDvi(); }, [this] { return tools_->IsEnabled(4004); });
+  on(4005, [this] { tools_->OnDviToPdf(); }, [this] { return tools_->IsEnabled(4005); });
+  on(4006, [this] { tools_->OnDviToPs(); }, [this] { return tools_->IsEnabled(4006); });
   target_.On(static_cast<int>(ID_VIEW_CONSOLE), [this](int) {
     ShowConsole(!IsConsoleVisible(), false);
     console_->UpdateButtons();
@@ -303,9 +294,10 @@ void ExportCommands::Failed(const std::u16string& what, const std::string& path)
   MessageBoxW(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
 }
 
-void ExportCommands::TellTurnedOff(UINT id) {
-  const QString name = QString::fromStdU16String(CommandName(id));
-  const QString text = QString::fromStdU16String(Say(Text::TurnedOff)).replace(QStringLiteral("%s"), name);
+void ExportCommands::TellTurnedOff(UINT id, UINT conversionSwitch) {
+  const QString text = QString::fromStdU16String(Say(Text::TurnedOff))
+                           .arg(QString::fromStdU16String(CommandName(id)),
+                                QString::fromStdU16String(CommandName(conversionSwitch)));
   MessageBoxW(nullptr, text.toStdU16String().c_str(), kCaption, MB_OK | MB_ICONINFORMATION);
 }
 

@@ -96,7 +96,7 @@ class ExportCommands {
   void Written(const std::string& path);
   bool Ask(const std::u16string& question);
   // Tells that the export of the command is turned off in the conversion settings, and where.
-  void TellTurnedOff(UINT id);
+  void TellTurnedOff(UINT id, UINT conversionSwitch);
   bool Open(const std::string& path);
   bool EnsureLatexSetting(int index, bool pageFrame, bool styles, bool edit);
   HWND EditControlWindow() const;

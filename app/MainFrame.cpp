@@ -619,7 +619,7 @@ void CMainFrame::UpdateTitle() {
   setWindowTitle(title + QStringLiteral(" - ") + QString::fromUtf8(kProgramTitle));
 }
 
-bool CMainFrame::ExecuteCommand(UINT id) { return router_.Route(static_cast<int>(id)); }
+bool CMainFrame::ExecuteCommand(UINT id, bool announce) { return router_.Route(static_cast<int>(id), announce); }
 
 bool CMainFrame::ZoomKey(const QKeyEvent& key) {
   const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);

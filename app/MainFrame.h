@@ -84,8 +84,9 @@ class CMainFrame : public QMainWindow {
   // The export and LaTeX commands with the console bar and the TeX log window.
   app::ExportCommands& Exports() { return *exports_; }
 
-  // Routes a command: view, document, application. True when someone served it.
-  bool ExecuteCommand(UINT id);
+  // Routes a command: view, document, application. True when someone served it. announce
+  // false for a step of another command, whose outcome is not told on its own.
+  bool ExecuteCommand(UINT id, bool announce = true);
   // The edit control's notifications (WM_COMMAND codes), from the view.
   void OnControlNotify(WORD code);
   // Refills the LaTeX and braille bars for the caret line when it changed (or always with

@@ -50,7 +50,7 @@ constexpr char16_t kTexSettings[] = u"TexSettings";
 // The document's texts ("%s" a file's name or a duration).
 enum class Text {
   Untitled, RestoreNotice, RestoreFailed, NewerBackupQuestion, BackupKept, KeptBackupName, UnsupportedVersion,
-  SaveQuestion, PartLeftOut, CannotOpen, ReadOnly, CannotSave, OpenElsewhere, ChangedOnDisk
+  SaveQuestion, PartLeftOut, CannotOpen, ReadOnly, CannotSave, OpenElsewhere, ChangedOnDisk, SaveOverOpenElsewhere
 };
 constexpr UiText kTexts[] = {
     {u"新規ドキュメント", u"Untitled"},
@@ -85,6 +85,10 @@ constexpr UiText kTexts[] = {
      u"いま保存すると、その変更は失われます。上書きして保存しますか？",
      u"The file \"%s\" was changed by another window or program after it was opened here.\n"
      u"Saving now replaces those changes. Save over it?"},
+    {u"ファイル「%s」は、別の Sayvane のウィンドウ(%s、%s)で開かれています。\n"
+     u"ここで保存すると、そのウィンドウの文書を置き換えます。上書きして保存しますか？",
+     u"The file \"%s\" is open in another Sayvane window (%s on %s).\n"
+     u"Saving here replaces the document of that window. Save over it?"},
 };
 
 // The interface language: the thread locale the program set at its start.
@@ -777,7 +781,9 @@ bool COrvaneEd2Doc::OnSaveDocument(const std::string& path) {
     }
   } else if (!samePath && now) {
     if (const std::optional<app::LockHolder> holder = app::OtherLockHolder(path)) {
-      const std::u16string question = Format(Words(Text::ChangedOnDisk), {FileNamePart(path)});
+      const std::u16string question =
+          Format(Words(Text::SaveOverOpenElsewhere),
+                 {FileNamePart(path), text::Utf8ToUtf16(holder->user), text::Utf8ToUtf16(holder->host)});
       if (Box(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) return false;
     }
   }

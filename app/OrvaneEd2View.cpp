@@ -234,13 +234,13 @@ void COrvaneEd2View::Print() {
   try {
     HWND target = control_;
     if (!pageFrame && frame != nullptr) {
-      frame->ExecuteCommand(ID_VIEW_PAGE_FRAME_ON);
+      frame->ExecuteCommand(ID_VIEW_PAGE_FRAME_ON, false);
       target = document.View() != nullptr ? document.View()->EditControl() : nullptr;
     }
     const std::string name = std::filesystem::path(document.GetPathName()).filename().string();
     if (target != nullptr) SendMessageW(target, QLM_PRINT, 0, reinterpret_cast<LPARAM>(name.c_str()));
     if (!pageFrame && frame != nullptr) {
-      frame->ExecuteCommand(ID_VIEW_PAGE_FRAME_OFF);
+      frame->ExecuteCommand(ID_VIEW_PAGE_FRAME_OFF, false);
       if (!wasModified) document.SetModifiedFlag(false);
     }
   } catch (const std::exception&) {

@@ -9,6 +9,7 @@
 #include "editctl/base/OmlVersion.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/win/UiText.h"
 
 namespace {
 
@@ -199,7 +200,8 @@ int Qlt_GetOrvaneDoc(xml::Document* document) {
     const std::u16string text = text::Utf8ToUtf16(error.message());
     MessageBoxW(nullptr, text.c_str(), kDomErrorCaption, MB_ICONERROR | MB_TASKMODAL);
   } catch (...) {
-    MessageBoxW(nullptr, u"Error!", nullptr, MB_ICONERROR | MB_TASKMODAL);
+    static constexpr UiText kNotCreated{u"文書を作れませんでした。", u"The document could not be created."};
+    MessageBoxW(nullptr, std::u16string(kNotCreated.Current()).c_str(), nullptr, MB_ICONERROR | MB_TASKMODAL);
   }
   return 0;
 }

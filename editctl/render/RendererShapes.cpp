@@ -16,6 +16,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiHandles.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/win/UiText.h"
 
 namespace {
 
@@ -66,7 +67,8 @@ constexpr int kShaftColumnDivisor = 5;
 // The options marker of the holder's text output: the text is drawn top-aligned.
 constexpr UINT kTopAlignedTextOut = 0x10000000;
 
-constexpr char16_t kPrinterBlitMessage[] = u"Device Context Rater Function Not Found";
+constexpr UiText kPrinterBlitMessage{u"この印刷先は画像を描けないため、図を印刷できません。",
+                                     u"This printer cannot draw images, so the pictures cannot be printed."};
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
@@ -293,7 +295,7 @@ class GlyphCanvas {
       }
     } else if (!reported_) {
       reported_ = true;
-      MessageBoxW(nullptr, kPrinterBlitMessage, nullptr, MB_OK | MB_ICONERROR);
+      MessageBoxW(nullptr, std::u16string(kPrinterBlitMessage.Current()).c_str(), nullptr, MB_OK | MB_ICONERROR);
     }
     SetBkColor(dc_, oldBack);
     SetTextColor(dc_, oldText);

@@ -11,11 +11,11 @@
 #include "converter/Converter.h"
 #include "editctl/base/LibraryContext.h"
 #include "editctl/base/UiLanguage.h"
+#include "editctl/markup/PastedText.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/text/Csv.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Document.h"
-#include "texinterp/TexExports.h"
 
 namespace {
 
@@ -70,14 +70,6 @@ int PositiveAttribute(const xml::Node& node, std::string_view name) {
 }
 
 
-
-std::optional<std::string> NarrowText(UINT format) {
-  std::optional<std::string> bytes = GetClipboardBytes(format);
-  if (bytes) {
-    if (const std::size_t nul = bytes->find('\0'); nul != std::string::npos) bytes->resize(nul);
-  }
-  return bytes;
-}
 
 std::optional<xml::Document> ParsedDocument(std::u16string_view markup) {
   xml::Document doc;
@@ -178,17 +170,6 @@ TablePasteResult FillSelectedCells(CTableModel& model, Fill fill) {
   return result;
 }
 
-// The text read by the TeX interpreter; null when it yields no paragraph.
-xml::Node InterpretedBody(const std::u16string& text) {
-  xml::Node body;
-  try {
-    if (!interpretTEXSTRtoXMLDOM(text::Utf16ToUtf8(text).c_str(), &body)) return xml::Node();
-  } catch (const std::exception&) {
-    return xml::Node();
-  }
-  return body;
-}
-
 // A cell's content with its first paragraph replaced by the interpreted paragraphs; the
 // cell's other paragraphs stay.
 xml::Document WithFirstParagraphFrom(xml::Document content, const xml::Node& interpreted) {
@@ -211,7 +192,7 @@ xml::Document WithFirstParagraphFrom(xml::Document content, const xml::Node& int
 std::optional<std::u16string> PlainClipboardText() {
   if (IsClipboardFormatAvailable(CF_UNICODETEXT)) return GetClipboardUnicodeText(CF_UNICODETEXT);
   if (IsClipboardFormatAvailable(CF_TEXT)) {
-    if (const std::optional<std::string> narrow = NarrowText(CF_TEXT)) return text::Utf8ToUtf16(*narrow);
+    if (const std::optional<std::string> narrow = GetClipboardNarrowText(CF_TEXT)) return text::Utf8ToUtf16(*narrow);
   }
   return std::nullopt;
 }
@@ -438,7 +419,7 @@ TablePasteResult PasteTableCells(CTableModel& model) {
     std::optional<std::u16string> markup;
     if (format == MarkupUnicodeFormat()) {
       markup = GetClipboardUnicodeText(format);
-    } else if (const std::optional<std::string> bytes = NarrowText(format)) {
+    } else if (const std::optional<std::string> bytes = GetClipboardNarrowText(format)) {
       markup = text::Cp932ToUtf16(*bytes);
     }
     const std::optional<xml::Document> doc = markup ? ParsedDocument(*markup) : std::nullopt;
@@ -448,15 +429,17 @@ TablePasteResult PasteTableCells(CTableModel& model) {
   }
   TableTextGrid grid;
   if (IsClipboardFormatAvailable(CsvFormat())) {
-    if (const std::optional<std::string> csv = NarrowText(CsvFormat())) grid = GridFromCsv(*csv);
+    if (const std::optional<std::string> csv = GetClipboardNarrowText(CsvFormat())) grid = GridFromCsv(*csv);
   }
   if (grid.empty()) {
     const std::optional<std::u16string> plain = PlainClipboardText();
     if (!plain) return {};
-    // Text without a Tab is TeX: its paragraphs, formulas written in TeX become
-    // formulas, take the place of the first paragraph of every selected cell.
+    // Text without a Tab is read as the document reads pasted text (formulas written in
+    // TeX become formulas); its paragraphs take the place of the first paragraph of
+    // every selected cell.
     if (plain->find(u'\t') == std::u16string::npos) {
-      const xml::Node interpreted = InterpretedBody(*plain);
+      xml::Document holder;
+      const xml::Node interpreted = pasted_text::ReadPastedText(holder, *plain).body;
       if (interpreted.isNull()) return {};
       return FillSelectedCells(
           model, [&interpreted](xml::Document content) { return WithFirstParagraphFrom(std::move(content), interpreted); });

@@ -198,6 +198,14 @@ std::optional<std::string> GetClipboardBytes(UINT format) {
   return Take(*data, format);
 }
 
+std::optional<std::string> GetClipboardNarrowText(UINT format) {
+  std::optional<std::string> bytes = GetClipboardBytes(format);
+  if (bytes) {
+    if (const std::size_t nul = bytes->find('\0'); nul != std::string::npos) bytes->resize(nul);
+  }
+  return bytes;
+}
+
 std::string UnicodeTextBlock(std::u16string_view text) {
   return Utf16Block(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
 }

@@ -45,6 +45,8 @@ BOOL SetClipboardBytes(UINT format, std::string bytes);
 // The block of one format as it now stands on the clipboard (open or not); nothing when
 // the format is not there.
 std::optional<std::string> GetClipboardBytes(UINT format);
+// A narrow text block of that format up to its first NUL, never past its size.
+std::optional<std::string> GetClipboardNarrowText(UINT format);
 
 // The block of a UTF-16 text as CF_UNICODETEXT and the registered Unicode formats hold
 // it: UTF-16LE units followed by a NUL unit.

@@ -62,11 +62,11 @@ void CommandRouter::SetTarget(RouteSlot slot, CommandTarget* target) { targets_[
 
 CommandTarget* CommandRouter::Target(RouteSlot slot) const { return targets_[static_cast<int>(slot)]; }
 
-bool CommandRouter::Route(int id) {
+bool CommandRouter::Route(int id, bool afterRoute) {
   try {
     for (CommandTarget* target : targets_) {
       if (target && target->OnCommand(id)) {
-        if (afterRoute_) afterRoute_(id);
+        if (afterRoute && afterRoute_) afterRoute_(id);
         return true;
       }
     }

@@ -75,8 +75,9 @@ class CommandRouter {
 
   // Routes the command; true when some target handled it. An exception a target lets out
   // goes to the failure handler when one is set (called inside the catch block, so it may
-  // ask for the exception); the command then counts as handled.
-  bool Route(int id);
+  // ask for the exception); the command then counts as handled. A command the program
+  // gives itself on the way to another passes afterRoute false: the user chose none.
+  bool Route(int id, bool afterRoute = true);
   void SetFailureHandler(std::function<void()> onFailure) { onFailure_ = std::move(onFailure); }
   // Called after every command a target handled (from a menu, a button or a key), with
   // its id: for what the frame tells of a command's outcome.

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/ui/QtMessageBoxPresenter.h"
+#include "platform/win/UiText.h"
 
 namespace ui {
 
@@ -87,7 +88,9 @@ int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, UINT 
   ui::MessageBoxRequest request;
   request.owner = owner;
   request.text = text != nullptr ? text : u"";
-  request.caption = caption != nullptr ? caption : u"Error";
+  // A box without a caption is titled as the system titles an error, in the interface's language.
+  static constexpr UiText kErrorCaption{u"エラー", u"Error"};
+  request.caption = caption != nullptr ? caption : std::u16string(kErrorCaption.Current());
   request.type = type;
   return ui::ShowMessageBox(std::move(request)).id;
 }

@@ -332,6 +332,25 @@ TEST_F(ExportProgramTest, AFailedCompileShowsItsLogAndSaysWhy) {
   EXPECT_FALSE(Doc().TexExported());
 }
 
+// An export its conversion switch turned off is offered and names the switch that turns it
+// on; the TeX tools are greyed while there is nothing for them to work on.
+TEST_F(ExportProgramTest, ATurnedOffExportNamesItsSwitchAndTheTexToolsWaitForTheirFiles) {
+  ui::ScopedMessageBoxPresenter boxScope(boxes_);
+  settings_.WriteProfileInt(u"Settings", u"ExportJBC", 0);
+  settings_.WriteProfileString(u"Settings", u"Language", u"English");
+  ASSERT_TRUE(Start({document_}));
+  EXPECT_TRUE(Frame().Router().Update(app::ID_EXPORT_JBC).Enabled().value_or(true));
+  boxes_.Answer(IDOK);
+  Frame().ExecuteCommand(app::ID_EXPORT_JBC);
+  ASSERT_FALSE(boxes_.Asked().empty());
+  EXPECT_EQ(boxes_.Asked().back().text,
+            u"\"Japan Braille Code\" is turned off in the conversion settings.\n"
+            u"Choose \"Japan Braille Code Export\" in Tools > Conversion Settings to turn it on.");
+  EXPECT_FALSE(fs::exists(root_ / "docs" / "paper.bse"));
+  for (unsigned tool : {4001u, 4002u, 4003u, 4004u, 4005u, 4006u})
+    EXPECT_FALSE(Frame().Router().Update(tool).Enabled().value_or(true)) << tool << " offered with no TeX file yet";
+}
+
 TEST_F(ExportProgramTest, WithoutTeXTheCompileSaysWhatIsMissing) {
   ui::ScopedFileDialogPresenter fileScope(files_);
   ui::ScopedMessageBoxPresenter boxScope(boxes_);

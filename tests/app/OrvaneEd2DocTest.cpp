@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/DocumentLock.h"
 #include "app/OrvaneEd2Doc.h"
 #include "editctl/base/OmlTemplates.h"
 #include "editctl/base/UiLanguage.h"
@@ -383,6 +384,19 @@ TEST_F(DocumentTest, AnotherWindowsWorkIsNeverSavedOverWithoutAsking) {
   EXPECT_TRUE(doc_->OpenDocument(path));
   ASSERT_TRUE(doc_->CloseDocument());
   EXPECT_TRUE(Contains(ReadFile(lock), "someone")) << "the other window's lock stays its own";
+  // Saved under that name from another document: the question names the other window.
+  const std::string other = Place("documents/algebra-notes.oml", "other.oml");
+  ASSERT_TRUE(doc_->OpenDocument(other));
+  Type(u"Other ");
+  saveAsAnswer_ = path;
+  boxes_.Answer(IDNO);
+  EXPECT_FALSE(doc_->OnFileSaveAs());
+  const std::string question = text::Utf16ToUtf8(boxes_.Asked().back().text);
+  EXPECT_TRUE(Contains(question, "someone")) << question;
+  EXPECT_FALSE(Contains(question, "after it was opened here")) << question;
+  EXPECT_FALSE(Contains(ReadFile(path), "Other ")) << "No keeps the other window's file";
+  boxes_.Answer(IDNO);  // closing asks about the unsaved edit: not saved
+  ASSERT_TRUE(doc_->CloseDocument());
   // A lock whose program no longer runs here is taken over without a word.
   char host[256] = {};
   gethostname(host, sizeof host - 1);
@@ -392,6 +406,39 @@ TEST_F(DocumentTest, AnotherWindowsWorkIsNeverSavedOverWithoutAsking) {
   EXPECT_EQ(boxes_.Asked().size(), asked);
   EXPECT_TRUE(Contains(ReadFile(lock), "," + std::to_string(getpid()) + ","));
   ASSERT_TRUE(doc_->CloseDocument());
+}
+
+// The mark of a running program lies in the configuration home, never in the working
+// folder: without a home no mark is left, and a second program counts the first.
+TEST_F(DocumentTest, TheRunningMarkLiesInTheConfigurationHomeOrNowhere) {
+  const fs::path work = folder_ / "work";
+  fs::create_directories(work);
+  const fs::path before = fs::current_path();
+  fs::current_path(work);
+  const std::string config = std::getenv("XDG_CONFIG_HOME") != nullptr ? std::getenv("XDG_CONFIG_HOME") : "";
+  const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("HOME");
+  {
+    app::RunningInstance alone;
+    EXPECT_EQ(alone.OthersAtStart(), 0);
+  }
+  EXPECT_TRUE(fs::is_empty(work)) << "a mark in the working folder";
+  setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+  {
+    app::RunningInstance first;
+    app::RunningInstance second;  // this process counts as itself: no other
+    EXPECT_EQ(second.OthersAtStart(), 0);
+    EXPECT_TRUE(fs::exists(folder_ / "config" / "Brisvale" / "running" / std::to_string(getpid())));
+  }
+  EXPECT_TRUE(fs::is_empty(folder_ / "config" / "Brisvale" / "running"));
+  fs::current_path(before);
+  setenv("HOME", home.c_str(), 1);
+  if (config.empty()) {
+    unsetenv("XDG_CONFIG_HOME");
+  } else {
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  }
 }
 
 TEST_F(DocumentTest, SaveAsWritesTheNewFileAndKeepsTheOldFilesBackupUntilClose) {

@@ -464,12 +464,15 @@ TEST_F(ViewCommandsTest, PrintSendsTheDocumentNameAndKeepsTheModifiedFlag) {
   ui::ScriptedDialogPresenter dialogs;  // the control's print dialog, cancelled
   ui::ScopedDialogPresenter scope(dialogs);
   dialogs.Expect([](ui::DialogRunner& run) { run.Escape(); });
+  ClearSpoken();
   EXPECT_TRUE(Run(ID_FILE_PRINT));
   EXPECT_EQ(dialogs.PendingScripts(), 0u);
   const SentMessage* print = spy.Last(QLM_PRINT);
   ASSERT_NE(print, nullptr);
   EXPECT_EQ(print->text, "notes.oml");
   EXPECT_FALSE(Frame().GetActiveDocument().IsModified());
+  // The page frame shown and hidden for the print is no choice of the user's: not told.
+  EXPECT_EQ(Spoken(), std::vector<std::string>{"印刷を取り消しました"});
 }
 
 TEST_F(ViewCommandsTest, PrintFailureIsReportedAndLosesNothing) {

@@ -54,8 +54,11 @@ def search(root, match, depth=12):
 
 def find_application(name):
     """The application of that name (compared without regard to case) on the accessibility
-    bus, waited for; None when it does not come."""
+    bus, waited for; None, with the error reported, when it does not come."""
     import pyatspi
 
     desktop = pyatspi.Registry.getDesktop(0)
-    return wait_for(lambda: search(desktop, lambda a: (a.name or "").lower() == name.lower(), 1), 30)
+    application = wait_for(lambda: search(desktop, lambda a: (a.name or "").lower() == name.lower(), 1), 30)
+    if application is None:
+        report("error", "no application " + name)
+    return application

@@ -55,7 +55,6 @@ def main():
     keys = sys.argv[3:]
     application = find_application(application_name)
     if application is None:
-        report("error", "no application " + application_name)
         return 2
     document = wait_for(lambda: search(application, lambda o: o.name == document_name and
                                        o.getRole() == pyatspi.ROLE_TEXT), 15)

@@ -52,7 +52,6 @@ def main():
     table_keys = sys.argv[3:]
     application = find_application(application_name)
     if application is None:
-        report("error", "no application " + application_name)
         return 2
     pump(1.0)
 

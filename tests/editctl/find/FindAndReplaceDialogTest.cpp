@@ -10,6 +10,9 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "editctl/base/FrameUi.h"
 #include "editctl/base/UiLanguage.h"
@@ -31,7 +34,9 @@ class FindAndReplaceDialogTest : public EditControlFixture {
  protected:
   void SetUp() override {
     EditControlFixture::SetUp();
-    folder_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / "find-replace-dialog";
+    // One folder per process: the suite also runs at twice the scale beside itself, and a
+    // shared folder let one run's saved search texts into the other's dialogs.
+    folder_ = fs::path(SAYVANE_TEST_OUTPUT_DIR) / ("find-replace-dialog-" + std::to_string(getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     ResetFrameUi(folder_);
@@ -40,6 +45,8 @@ class FindAndReplaceDialogTest : public EditControlFixture {
   void TearDown() override {
     SetJapaneseUiOverride(std::nullopt);
     EditControlFixture::TearDown();
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
   }
 
   static void Insert(HWND editor, const std::string& paragraph) {

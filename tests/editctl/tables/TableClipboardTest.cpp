@@ -174,6 +174,15 @@ TEST(TableClipboard, TexTextGoesThroughTheInterpreter) {
   target.SelectRange(SlotRange{0, 0, 0, 0}, true);
   EXPECT_FALSE(PasteTableCells(target).pasted);
   EXPECT_EQ(GridOf(target), "1\n");
+  // Text that TeX would cut short ("%" comments the rest out, a lone "$" swallows it) is
+  // pasted as it stands, as into the document.
+  for (const char16_t* text : {u"100% sure, all of it", u"costs $5 each"}) {
+    PutOnClipboard({{CF_UNICODETEXT, UnicodeTextBlock(text)}});
+    CTableModel cell = ModelOf("1\n");
+    cell.SelectRange(SlotRange{0, 0, 0, 0}, true);
+    ASSERT_TRUE(PasteTableCells(cell).pasted);
+    EXPECT_EQ(GridOf(cell), text::Utf16ToUtf8(text) + "\n");
+  }
   PutOnClipboard({});
 }
 

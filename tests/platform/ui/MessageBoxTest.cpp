@@ -15,6 +15,7 @@
 #include "platform/ui/QtMessageBoxPresenter.h"
 #include "platform/ui/ScriptError.h"
 #include "platform/ui/ScriptedMessageBoxPresenter.h"
+#include "platform/win/ThreadLocale.h"
 
 namespace {
 
@@ -82,6 +83,18 @@ TEST_F(ScriptedMessageBox, AnswersInOrderAndRecordsEveryBox) {
   EXPECT_EQ(presenter.Asked()[1].text, u"印刷できません");
   EXPECT_EQ(presenter.Asked()[1].caption, u"Error");  // a null caption, as Windows shows it
   EXPECT_EQ(presenter.PendingAnswers(), 0u);
+}
+
+// A null caption is the system's error title in the interface's language.
+TEST_F(ScriptedMessageBox, ANullCaptionIsTheErrorTitleOfTheInterfaceLanguage) {
+  const LCID before = GetThreadLocale();
+  for (const auto& [locale, caption] : {std::pair{kLocaleJapanese, u"エラー"}, std::pair{kLocaleEnglishUs, u"Error"}}) {
+    SetThreadLocale(locale);
+    presenter.Answer(IDOK);
+    MessageBoxW(nullptr, u"x", nullptr, MB_OK);
+    EXPECT_EQ(presenter.Asked().back().caption, caption);
+  }
+  SetThreadLocale(before);
 }
 
 TEST_F(ScriptedMessageBox, ReturnsCheckStatesAndCarriesCustomTexts) {
