@@ -51,7 +51,7 @@ std::u16string CodePaletteEntryText(const tagCODEDATA& record) {
 
 }  // namespace app
 
-CCodePalette::CCodePalette(QWidget* owner, bool japanese) : ui::Dialog(owner), japanese_(japanese) {
+CCodePalette::CCodePalette(QWidget* owner, bool japanese) : ui::Dialog(owner) {
   SetCaption(Words(Text::Caption, japanese).toStdU16String());
   tree_ = new QTreeWidget(this);
   tree_->setColumnCount(3);

@@ -30,6 +30,5 @@ class CCodePalette : public ui::Dialog {
  private:
   void SpeakCurrent() const;
 
-  bool japanese_;
   QTreeWidget* tree_ = nullptr;
 };

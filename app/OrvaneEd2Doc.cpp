@@ -753,6 +753,8 @@ std::vector<std::pair<std::u16string, std::u16string>> COrvaneEd2Doc::AbsolutePi
   ForEachParagraphPicture(loaded.asNode(), [&before](xml::Node& img) {
     if (img.hasAttribute(std::string_view("src"))) before.emplace_back(img, img.getAttribute(std::string_view("src")));
   });
+  // Only a picture with a source can be rewritten: without one the walk is not made again.
+  if (before.empty()) return {};
   Qlt_SetImageAbsolutePath(loaded, path.c_str());
   std::vector<std::pair<std::u16string, std::u16string>> rewritten;
   for (const auto& [img, asRead] : before) {

@@ -141,8 +141,11 @@ DviToolRun BuildDviToolRun(const std::string& command, const fs::path& dvi, cons
 
 shell::ProcessRequest BuildCompileRun(const fs::path& platex, const fs::path& tex) {
   // The name given is the file's own in its folder: "./" keeps a name beginning with "-"
-  // from being read as an option, and TeX takes the job name from it.
-  return {platex, {"-interaction=nonstopmode", "-no-shell-escape", "./" + tex.filename().string()}, tex.parent_path()};
+  // from being read as an option, and TeX takes the job name from it. Of the outside
+  // commands only those TeX Live lists as safe may run: extractbb among them, through which
+  // graphicx reads a picture's size for dvipdfmx (without it no document with a picture
+  // compiles).
+  return {platex, {"-interaction=nonstopmode", "-shell-restricted", "./" + tex.filename().string()}, tex.parent_path()};
 }
 
 TexToolChain::TexToolChain(COrvaneEd2Doc& document, TexHost host) : document_(document), host_(std::move(host)) {}

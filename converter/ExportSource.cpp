@@ -46,4 +46,10 @@ std::string PictureDescription(const xml::Node& img) {
   return {};
 }
 
+std::string PictureNote(const xml::Node& img, bool japanese) {
+  const std::string description = PictureDescription(img);
+  if (description.empty()) return {};
+  return (japanese ? "[画像: " : "[Image: ") + description + "]";
+}
+
 }  // namespace converter

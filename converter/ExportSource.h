@@ -23,5 +23,8 @@ bool WouldReplaceSource(const std::string& path, const xml::Document& document);
 // What describes a picture (an `img`) in an export that cannot show it: its alternative
 // text, else its title, on one line (UTF-8); empty when it has neither.
 std::string PictureDescription(const xml::Node& img);
+// The same as a text export writes it in the picture's place, in the document's language:
+// "[Image: a red dot]", "[画像: 赤い点]"; empty when nothing describes it.
+std::string PictureNote(const xml::Node& img, bool japanese);
 
 }  // namespace converter

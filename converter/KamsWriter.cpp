@@ -550,8 +550,7 @@ class KamsLines {
       Text(u" (" + element.text() + u")");
     } else if (element.isElementNamed(u"img")) {
       // A picture has no form here: what describes it stands in its place.
-      const std::string description = converter::PictureDescription(element);
-      if (!description.empty()) line_ += (japanese ? "[画像: " : "[Image: ") + description + "]";
+      line_ += converter::PictureNote(element, japanese);
     } else if (!element.isElementNamed(u"rt")) {
       Inline(element);
     }

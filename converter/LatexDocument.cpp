@@ -30,6 +30,12 @@ bool Named(const xml::Node& node, std::u16string_view name) {
 constexpr const char* kRubyMacro =
     "\\providecommand*{\\ruby}[2]{\\ensuremath{\\overset{\\text{\\tiny #2}}{\\text{#1}}}}\n";
 
+// graphicx for a text without Japanese, which pdfLaTeX compiles to a PDF and the program's
+// own compile runs through platex and dvipdfmx: under pTeX (which has \kanjiskip) the
+// pictures' sizes come from dvipdfmx, as the dvips default cannot read them from a PNG.
+constexpr const char* kGraphicxForEitherEngine =
+    "\\ifdefined\\kanjiskip\\usepackage[dvipdfmx]{graphicx}\\else\\usepackage{graphicx}\\fi\n";
+
 struct Paper {
   const char* japanese;  // jarticle class option
   const char* western;   // article class option
@@ -54,7 +60,7 @@ std::string Preamble(const LatexOptions& o, bool japanese, bool pageFrame) {
            "\\IfFileExists{rsfs10.tfm}{\\usepackage{mathrsfs}}{\\providecommand*{\\mathscr}{\\mathcal}}\n";
   }
   out += "\\usepackage{textcomp}\n";
-  if (o.graphicx) out += japanese ? "\\usepackage[dvipdfmx]{graphicx}\n" : "\\usepackage{graphicx}\n";
+  if (o.graphicx) out += japanese ? "\\usepackage[dvipdfmx]{graphicx}\n" : kGraphicxForEitherEngine;
   // ulem ships with TeX Live's generic packages, which a LaTeX installation may lack.
   if (o.ulem) out += "\\IfFileExists{ulem.sty}{\\usepackage[normalem]{ulem}}{}\n";
   const int margin = o.marginMm != 0 ? o.marginMm : (pageFrame ? 15 : 0);
@@ -312,8 +318,8 @@ std::string DocumentLatex(const xml::Document& document, const LatexOptions& o, 
   }
   if (IncludesPictures(document, folder)) {
     // A preamble without graphicx (the user's, or the default one without it) gets it.
-    out += std::string("\\makeatletter\\@ifpackageloaded{graphicx}{}{\\usepackage") + (platex ? "[dvipdfmx]" : "") +
-           "{graphicx}}\\makeatother\n";
+    out += std::string("\\makeatletter\\@ifpackageloaded{graphicx}{}{") +
+           (platex ? "\\usepackage[dvipdfmx]{graphicx}\n" : kGraphicxForEitherEngine) + "}\\makeatother\n";
   }
   LatexWriterOptions writer;
   writer.pictureFolder = folder;

@@ -1,6 +1,6 @@
 // The readable TeX text of a document: one logical line per paragraph (and per `br`,
 // per table cell row), its text as it stands and each formula as its TeX text between
-// "$" signs, wrapped at a column width.
+// "$" signs, each picture as what describes it ("[Image: …]"), wrapped at a column width.
 //
 // Wrapping counts columns as a terminal or a braille line shows them: East Asian wide
 // characters take two, combining marks none. A row ends before the last break
@@ -16,6 +16,8 @@
 
 #include "platform/codetable/Glyphbank.h"
 #include "converter/Converter.h"
+#include "converter/ExportSource.h"
+#include "converter/LatexWriter.h"
 #include "converter/OmlMath.h"
 #include "converter/OutputFile.h"
 #include "platform/text/Encoding.h"
@@ -128,6 +130,8 @@ void AppendWrapped(std::string& out, std::string_view line, int width, std::stri
 // Collects the logical lines of a document.
 class ReadableLines {
  public:
+  bool japanese = false;  // the document's text is Japanese: notes in Japanese
+
   const std::vector<std::string>& Lines() const { return lines_; }
 
   // The lines of a document's body, or of a paragraph that stands alone.
@@ -199,7 +203,9 @@ class ReadableLines {
       AppendInline(element);
     } else if (name == u"box" && element.getAttribute(std::string_view("style")) == u"eqno") {
       AppendText(u" (" + element.text() + u")");  // a formula's number
-    } else if (name != u"rt" && name != u"img") {
+    } else if (name == u"img") {
+      current_ += converter::PictureNote(element, japanese);  // a picture: what describes it
+    } else if (name != u"rt") {
       AppendInline(element);  // spans, i, b, u, s, box, yomi, tex runs, read: their content
     }
   }
@@ -267,6 +273,7 @@ int ConvertXMLtoTextEx(const xml::Document& document, const char* path, int line
     if (root.isNull()) return 0;
     const xml::Node body = root.selectSingleNode(std::string_view("body"));
     ReadableLines lines;
+    lines.japanese = converter::HasJapanese(root.text());
     lines.AddRoot(body.isNull() ? root : body);
     const std::string_view lineEnd = crlf == 1 ? "\r\n" : "\n";
     std::string out;

@@ -17,15 +17,12 @@
 #include "converter/OmlMath.h"
 #include "converter/UebData.h"
 #include "platform/text/DataLines.h"
+#include "platform/text/BrailleAscii.h"
 #include "platform/text/Encoding.h"
 
 namespace converter::ueb {
 
 namespace {
-
-// North American braille ASCII, indexed by the dot pattern (dot 1 the lowest bit). The
-// standard upper range: readers take 0x60-0x7F (liblouis's display) as 0x40-0x5F.
-constexpr std::string_view kBrailleAscii = " A1B'K2L@CIF/MSP\"E3H9O6R^DJG>NTQ,*5<-U8V.%[$+X!&;:4\\0Z7(_?W]#Y)=";
 
 // UEB indicators in braille ASCII.
 // General fraction indicators; a fraction whose numerator or denominator holds a
@@ -70,7 +67,7 @@ bool TranslateRun(const char* tables, const std::vector<widechar>& in, const std
       return false;
     // Only a translation that took all of its input and left room to spare is whole.
     if (inLength < static_cast<int>(in.size()) || outLength >= static_cast<int>(room)) continue;
-    for (int k = 0; k < outLength; ++k) out += kBrailleAscii[cells[static_cast<std::size_t>(k)] & 0x3F];
+    for (int k = 0; k < outLength; ++k) out += text::kBrailleAscii[cells[static_cast<std::size_t>(k)] & 0x3F];
     return true;
   }
   return false;
@@ -333,13 +330,6 @@ std::u16string MathText(std::u16string text) {
 }
 
 }  // namespace
-
-char16_t UnicodeBrailleCell(char ascii) {
-  const auto code = static_cast<unsigned char>(ascii);
-  const char cell = code >= 0x60 && code <= 0x7F ? static_cast<char>(code - 0x20) : ascii;
-  const std::size_t dots = cell == '\0' ? std::string_view::npos : kBrailleAscii.find(cell);
-  return dots == std::string_view::npos ? char16_t{0} : static_cast<char16_t>(0x2800 + dots);
-}
 
 const std::string& TranscriberSign(std::size_t index) {
   static constexpr std::string_view kPrefixes = "@^_\".;,";

@@ -38,10 +38,6 @@ inline constexpr std::string_view kGrade1Symbol = ";";
 // transcriber's note names each.
 const std::string& TranscriberSign(std::size_t index);
 
-// The Unicode braille cell (U+2800 + dots) of a cell in braille ASCII, the upper range
-// (0x60-0x7F) read as 0x40-0x5F; 0 for a character that is no cell.
-char16_t UnicodeBrailleCell(char ascii);
-
 // Where some cells stand in a translation.
 struct Span {
   std::size_t start = 0;

@@ -38,6 +38,7 @@
 #include "converter/OmlMath.h"
 #include "converter/OutputFile.h"
 #include "converter/UebFormula.h"
+#include "platform/text/BrailleAscii.h"
 #include "platform/text/Encoding.h"
 
 namespace converter::ueb {
@@ -465,7 +466,7 @@ std::optional<std::string> ConvertLineToUebCells(const xml::Node& line, int grad
       if (!cells.empty()) cells += u'\u2800';
       for (const auto& piece : row.pieces) {
         for (char c : piece.cells) {
-          const char16_t cell = converter::ueb::UnicodeBrailleCell(c);
+          const char16_t cell = text::UnicodeBrailleCell(c);
           if (cell == 0) return std::nullopt;
           cells += cell;
         }

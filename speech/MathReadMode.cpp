@@ -13,7 +13,16 @@ void AppendFormulaReading(std::u16string& text, std::u16string_view reading) {
     if (!start.empty() && start.back() != u' ' && !reading.empty() && reading.front() != u' ') text += u' ';
     text += reading;
   }
-  if (mode != kMathReadOn) text += QRDSTR_ReadMathEnd;
+  if (mode != kMathReadOn) {
+    // A reading ends with the blank after its last word, and the end word begins with one
+    // (after the mark that gives the text its voice back): one blank between them, or the
+    // pair is heard as an empty word.
+    const std::u16string_view end = QRDSTR_ReadMathEnd;
+    std::size_t first = 0;
+    while (first + 1 < end.size() && end[first] == u'\a') first += 2;
+    if (!text.empty() && text.back() == u' ' && first < end.size() && end[first] == u' ') text.pop_back();
+    text += end;
+  }
 }
 
 const char16_t* MathReadModeAnnouncement(int mode) {

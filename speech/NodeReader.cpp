@@ -117,6 +117,9 @@ void ReadTextNode(const xml::Node& node, std::u16string& text) {
   } else if (t == u" は") {
     t = u" わ";
   }
+  // Text after a formula or a symbol, whose reading ends with its blank, goes on after
+  // that one blank: a second would be heard as an empty word.
+  if (!text.empty() && text.back() == u' ' && !t.empty() && t.front() == u' ') t.erase(0, 1);
   text += t;
 }
 
@@ -178,6 +181,13 @@ void ReadCharElement(const xml::Node& node, std::u16string& text, int, const xml
 
 // ---- Paragraphs.
 
+// Appends the word that ends a line after one blank: a reading that already ends with
+// its blank gets no second one, which would be heard as an empty word.
+void AppendLineEndWord(std::u16string& text, std::u16string_view word) {
+  if (text.empty() || text.back() != u' ') text += u' ';
+  text += word;
+}
+
 // Whether the paragraph's last element is a read unit that speaks the end of its line.
 bool EndsWithSpokenLineEnd(const xml::Node& p) {
   for (xml::Node c = p.lastChild(); c; c = c.previousSibling()) {
@@ -213,14 +223,14 @@ void ReadParagraph(const xml::Node& p, std::u16string& text, int useDefinitions,
       if (lineEnd == u"innerright") return;
       const xml::Node first = p.firstChild();
       if (!first || Named(first, u"br")) {
-        if (!noReturn) text += std::u16string(u" ") + QRDSTR_ReadNullLine;
+        if (!noReturn) AppendLineEndWord(text, QRDSTR_ReadNullLine);
       } else if (returns && !noReturn) {
-        text += std::u16string(u" ") + QRDSTR_ReadReturn;
+        AppendLineEndWord(text, QRDSTR_ReadReturn);
       }
     } else if (emptyLine || !p.hasChildNodes()) {
-      if (!noReturn) text += std::u16string(u" ") + (page ? QRDSTR_ReadNewPage : QRDSTR_ReadNullLine);
+      if (!noReturn) AppendLineEndWord(text, page ? QRDSTR_ReadNewPage : QRDSTR_ReadNullLine);
     } else if (returns && !noReturn) {
-      text += std::u16string(u" ") + (page ? QRDSTR_ReadNewPage : QRDSTR_ReadReturn);
+      AppendLineEndWord(text, page ? QRDSTR_ReadNewPage : QRDSTR_ReadReturn);
     }
   }
 }
@@ -276,14 +286,8 @@ void ReadReadUnit(const xml::Node& unit, std::u16string& text, int useDefinition
   if (GetAttributeInt(unit, "end_of_line", 0) != 0 && OrvaneVXR_GetReturnReadMode() != 0 &&
       GetAttributeInt(unit, "table_start", 0) == 0) {
     const bool parentPage = GetAttributeInt(unit.parentNode(), "page", 0) != 0;
-    reading += u' ';
-    if (parentPage) {
-      reading += QRDSTR_ReadNewPage;
-    } else if (GetAttributeInt(unit, "empty_line", 0) != 0) {
-      reading += QRDSTR_ReadNullLine;
-    } else {
-      reading += QRDSTR_ReadReturn;
-    }
+    const bool emptyLine = GetAttributeInt(unit, "empty_line", 0) != 0;
+    AppendLineEndWord(reading, parentPage ? QRDSTR_ReadNewPage : emptyLine ? QRDSTR_ReadNullLine : QRDSTR_ReadReturn);
   }
   xml::Node(unit).setAttribute(std::u16string_view(u"read_text"), reading);
   text += reading;

@@ -156,6 +156,7 @@ struct RunFormat {
   bool bold = false, italic = false, underline = false, strike = false;
   const char* vertical = nullptr;  // "superscript" or "subscript"
   bool code = false;
+  bool link = false;  // inside a hyperlink, which holds no other
 };
 
 struct Picture {
@@ -182,6 +183,9 @@ class DocumentWriter {
   }
 
   const std::vector<Picture>& Pictures() const { return pictures_; }
+  // The web and mail addresses the document's links lead to, in the order of their
+  // relationships ("rIdLink1" ...).
+  const std::vector<std::string>& Links() const { return links_; }
 
  private:
   // A line; a table in it stands between the paragraphs of what comes before and after.
@@ -329,10 +333,11 @@ class DocumentWriter {
     if (name == u"ruby") return Ruby(e, format);
     if (name == u"box") return Box(e, format);
     if (name == u"img") return Image(e);
+    if (name == u"a") return Link(e, format);
     if (name == u"table") return;  // tables stand between paragraphs (Line)
     if (IsMathBlock(e)) return WriteOmml(e, out_);
     if (name == u"pause" || name == u"blink" || name == u"cursor" || name == u"style" || name == u"rt") return;
-    // span, yomi, layer, a and whatever else holds text: its content.
+    // span, yomi, layer and whatever else holds text: its content.
     Inline(e, format);
   }
 
@@ -553,9 +558,25 @@ class DocumentWriter {
     if (!any) out_.Raw("<w:p/>");
   }
 
+  // A link to a web page or a mail address is Word's hyperlink around its text; a link
+  // inside the document, or an anchor, keeps its text only.
+  void Link(const xml::Node& a, RunFormat format) {
+    const std::string href = Utf8(a.getAttribute(std::string_view("href")));
+    const bool outside = href.starts_with("http://") || href.starts_with("https://") || href.starts_with("mailto:");
+    if (!outside || format.link) return Inline(a, format);
+    links_.push_back(href);
+    out_.Start("w:hyperlink");
+    out_.Attr("r:id", "rIdLink" + std::to_string(links_.size()));
+    out_.Open();
+    format.link = true;
+    Inline(a, format);
+    out_.Close();
+  }
+
   MarkupOut& out_;
   std::filesystem::path folder_;
   std::vector<Picture> pictures_;
+  std::vector<std::string> links_;
 };
 
 // The folder of the file the document was read from, if any.
@@ -651,19 +672,29 @@ std::string CoreProperties(const std::string& title) {
   return std::move(out.str());
 }
 
-std::string DocumentRelationships(const std::vector<Picture>& pictures) {
-  std::string s(kXmlDeclaration);
-  s += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-       "<Relationship Id=\"rIdStyles\" "
-       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\""
-       " Target=\"styles.xml\"/>";
+std::string DocumentRelationships(const std::vector<Picture>& pictures, const std::vector<std::string>& links) {
+  MarkupOut out;
+  out.Raw(kXmlDeclaration);
+  out.Raw(
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rIdStyles\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\""
+      " Target=\"styles.xml\"/>");
   for (std::size_t i = 0; i < pictures.size(); ++i) {
-    s += "<Relationship Id=\"rIdImage" + std::to_string(i + 1) +
-         "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" Target=\"" +
-         pictures[i].part + "\"/>";
+    out.Raw("<Relationship Id=\"rIdImage" + std::to_string(i + 1) +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" Target=\"" +
+            pictures[i].part + "\"/>");
   }
-  s += "</Relationships>";
-  return s;
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    out.Start("Relationship");
+    out.Attr("Id", "rIdLink" + std::to_string(i + 1));
+    out.Attr("Type", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink");
+    out.Attr("Target", links[i]);
+    out.Attr("TargetMode", "External");
+    out.Empty();
+  }
+  out.Raw("</Relationships>");
+  return std::move(out.str());
 }
 
 }  // namespace
@@ -696,7 +727,7 @@ std::optional<std::string> BuildWordPackage(const xml::Document& document) {
   bool ok = zip.Add("[Content_Types].xml", ContentTypes()) && zip.Add("_rels/.rels", PackageRelationships()) &&
             zip.Add("docProps/core.xml", CoreProperties(Utf8(ChildNamed(head, u"title").text()))) &&
             zip.Add("word/document.xml", out.str()) && zip.Add("word/styles.xml", Styles(japanese)) &&
-            zip.Add("word/_rels/document.xml.rels", DocumentRelationships(writer.Pictures()));
+            zip.Add("word/_rels/document.xml.rels", DocumentRelationships(writer.Pictures(), writer.Links()));
   for (const Picture& picture : writer.Pictures()) ok = ok && zip.Add("word/" + picture.part, picture.bytes, true);
   if (!ok) return std::nullopt;
   return zip.Finish();

@@ -81,7 +81,6 @@ class CContextMenu {
   ui::Menu* GetCodeMenu() const;
   ui::Menu* GetPictureMenu() const;
   ui::Menu* GetTableMenu() const;
-  bool IsSafeCommandID(unsigned id) const { return Item(id) != nullptr; }
 
   // Shows the code menu (the table menu when table) at the screen point for the
   // control, and runs the command chosen; (-1, -1) is the mouse position. False

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,9 +13,14 @@
 #include "editctl/markup/ParagraphWriter.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
+#include "editctl/model/NodePool.h"
 #include "platform/text/Encoding.h"
 
 namespace {
+
+// Lines read before a body counts as long enough to have its node memory made ready
+// beside the reading.
+constexpr int kLinesBeforeSupply = 256;
 
 xml::Document NewBodyDocument(bool keepWhiteSpace) {
   xml::Document doc;
@@ -236,9 +242,13 @@ bool ReadBody(CLineBlocks& lines, const xml::Node& body, CMarkupReader* reader,
   const bool freeing = use.FreesReadContent();
   bool fontSizeSeen = false;
   bool alignSeen = false;
+  // A long body has its node memory made ready beside the reading (NodePool::SlabSupply).
+  std::optional<NodePool::SlabSupply> supply;
+  int read = 0;
   for (xml::Node element = NextBodyLine(body.firstChild()); !element.isNull();) {
     // Found before the element is read: a freeing read takes the text before it away.
     xml::Node next = single ? xml::Node() : NextBodyLine(element.nextSibling());
+    if (++read == kLinesBeforeSupply && !next.isNull()) supply.emplace();
     retireOne();
     ReadBodyLine(lines, element, use, fontSizeSeen, alignSeen);
     if (freeing) xml::Node(body).removeChild(element);

@@ -4,7 +4,12 @@
 
 #include <atomic>
 #include <bit>
+#include <condition_variable>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -46,6 +51,96 @@ char* MapAlignedSlab() {
 void UnmapSlab(char* slab) {
   ::munmap(slab, NodePool::kSlabBytes);
   ReportMapping(-static_cast<std::ptrdiff_t>(NodePool::kSlabBytes));
+}
+
+// Slabs mapped and touched ahead of need by a helper thread while a SlabSupply lives:
+// the system clears a fresh page when it is first touched, and a large document's
+// nodes would otherwise wait for that, page by page, on the thread that builds them.
+// The helper keeps at most kSlabsAhead ready; the pool takes them before mapping its own.
+class SlabMaker {
+ public:
+  static constexpr std::size_t kSlabsAhead = 4;
+  static constexpr std::size_t kPageBytes = 4096;
+
+  void Start() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (++users_ > 1) return;
+    stop_ = false;
+    try {
+      worker_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // Without a helper every slab is mapped where it is needed, as always.
+    }
+  }
+
+  void Stop() {
+    std::vector<char*> left;
+    std::thread worker;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (users_ == 0 || --users_ > 0) return;
+      stop_ = true;
+      worker = std::move(worker_);
+    }
+    wake_.notify_all();
+    if (worker.joinable()) worker.join();
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      left.swap(ready_);
+    }
+    for (char* slab : left) UnmapSlab(slab);
+  }
+
+  // A slab made ahead, or null when none is ready.
+  char* Take() {
+    char* slab = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (ready_.empty()) return nullptr;
+      slab = ready_.back();
+      ready_.pop_back();
+    }
+    wake_.notify_all();
+    return slab;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [this] { return stop_ || ready_.size() < kSlabsAhead; });
+      if (stop_) return;
+      lock.unlock();
+      char* slab = nullptr;
+      try {
+        slab = MapAlignedSlab();
+      } catch (const std::bad_alloc&) {
+        lock.lock();
+        return;  // the pool maps what it needs itself, or fails there as it would
+      }
+      for (std::size_t at = 0; at < NodePool::kSlabBytes; at += kPageBytes) static_cast<volatile char*>(slab)[at] = 0;
+      lock.lock();
+      ready_.push_back(slab);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<char*> ready_;
+  std::thread worker_;
+  int users_ = 0;
+  bool stop_ = false;
+};
+
+// Never destroyed: no helper runs once the program ends its scopes.
+SlabMaker& Maker() {
+  static SlabMaker* maker = new SlabMaker;
+  return *maker;
+}
+
+char* TakeSlab() {
+  if (char* slab = Maker().Take()) return slab;
+  return MapAlignedSlab();
 }
 
 // The intrusive lists of chunks and slabs: items with prev and next, the head first.
@@ -111,7 +206,7 @@ void NodePool::Unlist(Chunk* chunk) {
 NodePool::Slab* NodePool::NewSlab() {
   auto* slab = new Slab;
   try {
-    slab->base = MapAlignedSlab();
+    slab->base = TakeSlab();
   } catch (...) {
     delete slab;
     throw;
@@ -184,3 +279,6 @@ void NodePool::Free(void* block) noexcept {
   if (!chunk->listed) List(chunk);
   if (chunk->live == 0 && listedCount_ > 1) ReleaseChunk(chunk);
 }
+
+NodePool::SlabSupply::SlabSupply() { Maker().Start(); }
+NodePool::SlabSupply::~SlabSupply() { Maker().Stop(); }

@@ -53,6 +53,18 @@ class NodePool {
   std::size_t ChunkCount() const { return chunkCount_; }
   std::size_t SlabCount() const { return slabCount_; }
 
+  // While one of these lives, a helper thread maps slabs ahead of need and touches their
+  // pages, so that a large document read in the meantime does not wait, page by page,
+  // for the system to clear fresh memory. The few slabs left unused are unmapped when
+  // the last one ends. Scopes may nest; the thread of the controls makes and ends them.
+  class SlabSupply {
+   public:
+    SlabSupply();
+    ~SlabSupply();
+    SlabSupply(const SlabSupply&) = delete;
+    SlabSupply& operator=(const SlabSupply&) = delete;
+  };
+
   // Bytes of slabs mapped by every pool of the process now.
   static std::size_t MappedBytes();
   // Told of every slab mapped (+kSlabBytes) and unmapped (-kSlabBytes), by any pool;

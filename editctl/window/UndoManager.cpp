@@ -47,39 +47,6 @@ UndoRecord& UndoRecord::operator=(UndoRecord&&) noexcept = default;
 
 void UndoRecord::Reset() { *this = UndoRecord(); }
 
-void UndoRecord::Assign(const UndoRecord& other) {
-  if (&other == this) return;
-  kind = other.kind;
-  startLine = other.startLine;
-  startIndex = other.startIndex;
-  endLine = other.endLine;
-  endIndex = other.endIndex;
-  inputMode = other.inputMode;
-  parentIndex = other.parentIndex;
-  linkKind = other.linkKind;
-  nodeCopy.reset();
-  if (other.nodeCopy) {
-    nodeCopy = CopyOf(*other.nodeCopy);
-  }
-  picture = other.picture ? other.picture->Clone() : nullptr;
-  lineCopy.reset();
-  if (other.lineCopy) {
-    lineCopy = std::make_unique<CCharNodes>();
-    CCharNodes::CopyCharNodes(*lineCopy, *other.lineCopy);
-  }
-  paragraphs = other.paragraphs;
-  keptLineSizes = other.keptLineSizes;
-  values = other.values;
-  lineTags = other.lineTags;
-  afterValues = other.afterValues;
-  markup = other.markup;
-  insertedMarkup = other.insertedMarkup;
-  insertEndLine = other.insertEndLine;
-  insertEndIndex = other.insertEndIndex;
-  value = other.value;
-  code = other.code;
-}
-
 // --- ParagraphSnapshot ---
 
 ParagraphSnapshot ParagraphSnapshot::Of(const CLineBlock& line) {

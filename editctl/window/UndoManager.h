@@ -137,8 +137,6 @@ struct UndoRecord {
   UndoRecord(UndoRecord&&) noexcept;
   UndoRecord& operator=(UndoRecord&&) noexcept;
   void Reset();
-  // Copies every field; the node deeply.
-  void Assign(const UndoRecord& other);
 };
 
 // A bounded stack of records; the newest is last.

@@ -170,7 +170,7 @@ TEST_F(RealWindowTest, TypeAFormulaHearItSaveAndReopen) {
   // Ctrl+7 reads the caret's line.
   const std::string line = Joined(SaidAfter({QStringLiteral("ctrl+7")}));
   // Each symbol by its reading, never by the code table's name for it.
-  EXPECT_NE(line.find("Area 数式開始 小文字のエックス、べき指数 に べき指数終わり プラス記号 いち  数式終了 end"),
+  EXPECT_NE(line.find("Area 数式開始 小文字のエックス、べき指数 に べき指数終わり プラス記号 いち 数式終了 end"),
             std::string::npos)
       << line;
   EXPECT_EQ(line.find("plus"), std::string::npos) << line;

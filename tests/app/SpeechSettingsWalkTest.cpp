@@ -63,9 +63,9 @@ TEST_P(SpeechSettingsWalkTest, AReadingTypedInTheCharacterTableIsHeardAtOnce) {
       shot,       "Return",   "wait:1500"};
   const QStringList voice = {"Alt+S", "wait:300", "V", "wait:1000", voiceShot, "Escape", "wait:300"};
   const test_support::Walk walk = Run("formula.oml", Document(kBody), kReadLine + editor + kReadLine + voice);
-  const std::size_t before = walk.said.find(Text("プラス記号 いち", "plus sign one"));
+  const std::size_t before = walk.said.find(Text("プラス記号 いち", "plus one"));
   ASSERT_NE(before, std::string::npos) << walk.said;
-  EXPECT_NE(walk.said.find(Text("プラス記号 single unit", "plus sign single unit"), before), std::string::npos)
+  EXPECT_NE(walk.said.find(Text("プラス記号 single unit", "plus single unit"), before), std::string::npos)
       << walk.said;
   // The categories are named in the interface's language.
   EXPECT_NE(walk.said.find(Text("ローマ字", "Latin letters")), std::string::npos) << walk.said;

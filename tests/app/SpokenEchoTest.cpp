@@ -77,12 +77,12 @@ TEST_P(SpokenEchoTest, TypedCharactersAreEchoedOnce) {
 TEST_P(SpokenEchoTest, InsertedSymbolsAndSkeletonsSayWhatWentIn) {
   StartOn();
   AfterKey(Qt::Key_Space, Qt::ControlModifier);
-  EXPECT_EQ(AfterKey(Qt::Key_Slash, Qt::ControlModifier), Words({{"わる記号", "division sign"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Slash, Qt::ControlModifier), Words({{"わる記号", "divided by"}}));
   EXPECT_EQ(AfterKey(Qt::Key_F5), Words({{"分数の分子", "numerator of the fraction"}}));
   AfterKey(Qt::Key_End, Qt::ControlModifier);
   AfterTyping("\\");
   AfterTyping("times");
-  EXPECT_EQ(AfterKey(Qt::Key_Return), Words({{",インプット,かける記号", ",input,multiplication sign"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Return), Words({{",インプット,かける記号", ",input,times"}}));
 }
 
 // Line breaks and deletions say their word, with what went, once.
@@ -221,8 +221,8 @@ TEST_P(SpokenEchoTest, SaveReloadAndInsertPictureSayThatTheyDid) {
 TEST_P(SpokenEchoTest, ReadingARangeKeepsParagraphsApartWithoutJunk) {
   StartOn(Document("range.oml", "<p>one <mblock><munit>x</munit></mblock></p><p/><p>three</p>"));
   const Said read = AfterCommand(ID_SPEAK_DOCUMENT);
-  const Heard heard = {"one 数式開始 小文字のエックス  数式終了 改行 空の行 three 改行",
-                       "one start of math lowercase x  end of math new line empty line three new line"};
+  const Heard heard = {"one 数式開始 小文字のエックス 数式終了 改行 空の行 three 改行",
+                       "one start of math lowercase x end of math new line empty line three new line"};
   EXPECT_EQ(read, Words({heard}));
   const std::string bar = Frame().ReadBar()->field()->text().toStdString();
   EXPECT_EQ(bar, In(heard));
@@ -283,11 +283,11 @@ TEST_P(SpokenEchoTest, WholeDocumentIsReadAPartAtATime) {
 TEST_P(SpokenEchoTest, FormulaReadModesChangeTheReadingAndSaySo) {
   StartOn();
   AfterKey(Qt::Key_Down);
-  const Heard announced = {"Solve 数式開始 小文字のエックス プラス記号 いち イコール記号、等号 さん  数式終了 for x. 改行",
-                           "Solve start of math lowercase x plus sign one is equal to three  end of math for x. new line"};
+  const Heard announced = {"Solve 数式開始 小文字のエックス プラス記号 いち イコール記号、等号 さん 数式終了 for x. 改行",
+                           "Solve start of math lowercase x plus one is equal to three end of math for x. new line"};
   const Heard off = {"Solve 数式開始 数式終了 for x. 改行", "Solve start of math end of math for x. new line"};
   const Heard on = {"Solve 小文字のエックス プラス記号 いち イコール記号、等号 さん for x. 改行",
-                    "Solve lowercase x plus sign one is equal to three for x. new line"};
+                    "Solve lowercase x plus one is equal to three for x. new line"};
   EXPECT_EQ(AfterKey(Qt::Key_7, Qt::ControlModifier), Words({announced})) << "announced unless chosen otherwise";
   const struct {
     std::function<void()> choose;
@@ -479,8 +479,8 @@ TEST_P(SpokenEchoTest, CommandListReadsSymbolsByTheirReadings) {
   StartOn();
   AfterTyping("\\");
   AfterTyping("frac");
-  EXPECT_EQ(AfterKey(Qt::Key_Down), Words({{"分数、にぶんのいち", "vulgar fraction one half"}}));
-  EXPECT_EQ(AfterKey(Qt::Key_Down), Words({{"分数、よんぶんのいち", "vulgar fraction one quarter"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Down), Words({{"分数、にぶんのいち", "one half"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Down), Words({{"分数、よんぶんのいち", "one quarter"}}));
   AfterKey(Qt::Key_Escape);
 }
 

@@ -95,6 +95,11 @@ std::string Collapsed(const std::string& text) {
   return out;
 }
 
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 // The table: markup, the Japanese document's markup ("=" for the same), the Japanese
 // reading, the English reading; '#' starts a comment line.
 std::vector<Line> ReadTable(const fs::path& table) {
@@ -218,7 +223,8 @@ TEST_P(SpokenFormulasTest, EachLineIsReadAsATeacherWouldReadIt) {
       current = number;
       continue;
     }
-    if (current >= 1 && current <= static_cast<int>(lines.size())) parts[current - 1].push_back(Collapsed(utterance));
+    // Only the ends are trimmed: two blanks in a row inside a reading are an empty word.
+    if (current >= 1 && current <= static_cast<int>(lines.size())) parts[current - 1].push_back(Trimmed(utterance));
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& expected = lines[i].reading[language];
@@ -329,7 +335,8 @@ TEST_P(CaretEchoTest, BracketsAroundOneRowAreEchoedAsTheLineReadingSaysThem) {
       current = number;
       continue;
     }
-    if (current >= 1 && current <= static_cast<int>(lines.size())) parts[current - 1].push_back(Collapsed(utterance));
+    // Only the ends are trimmed: two blanks in a row inside a reading are an empty word.
+    if (current >= 1 && current <= static_cast<int>(lines.size())) parts[current - 1].push_back(Trimmed(utterance));
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::vector<std::string>& expected = lines[i].heard[language];

@@ -73,7 +73,7 @@ TEST_P(StructureMovesTest, AScriptIsLeftOneLevelAtATimeAndTheUserHearsWhich) {
     Heard heard;
   } keys[] = {
       {Qt::Key_Left, {"小文字のビー の 右上の添え字", "lowercase b right superscript"}},
-      {Qt::Key_Right, {"マイナス記号", "minus sign"}},
+      {Qt::Key_Right, {"マイナス記号", "minus"}},
       {Qt::Key_Right, {"よん", "four"}},
       {Qt::Key_Right, {"小文字のエー", "lowercase a"}},
       {Qt::Key_Right, {"小文字のシー", "lowercase c"}},
@@ -91,7 +91,7 @@ TEST_P(StructureMovesTest, RightHearsTheExponentItPassesOver) {
                    "<munit>4</munit></mblock></p>"));
   EXPECT_EQ(AfterKey(Qt::Key_Right),
             (Said{In({"小文字のビー、べき指数 に べき指数終わり", "lowercase b superscript two end superscript"})}));
-  EXPECT_EQ(AfterKey(Qt::Key_Right), (Said{In({"マイナス記号", "minus sign"})}));
+  EXPECT_EQ(AfterKey(Qt::Key_Right), (Said{In({"マイナス記号", "minus"})}));
 }
 
 // A matrix is filled cell by cell with Tab, walked back with Shift+Tab and between its

@@ -170,7 +170,7 @@ TEST_F(NodeReader, ParagraphTextBeforeAndSpaceEntities) {
 
 TEST_F(NodeReader, ParagraphReadModeOnlyWhileItIsRead) {
   EXPECT_EQ(Utf8(Read("<body><p read_mode=\"0\"><b>x</b><char>alpha</char></p><p><b>y</b></p></body>")),
-            "b-detail<x>B ALPHA-D  RETb-plain<y>B RET");
+            "b-detail<x>B ALPHA-D RETb-plain<y>B RET");
   EXPECT_EQ(OrvaneVXR_GetReadMode(), 1);
   EXPECT_EQ(std::u16string(QRDSTR_ReadBStart), u"b-plain<");
   EXPECT_EQ(Utf8(Read("<p read_mode=\"7\"><b>x</b></p>")), "b-plain<x>B RET") << "not a read mode: ignored";
@@ -264,16 +264,16 @@ TEST_F(NodeReader, FormulasInParagraphs) {
   const char* paragraph =
       "<p>a <mblock><munit>y</munit><munit>z<mlink type=\"rsup\"><munit>2</munit></mlink></munit></mblock>"
       " and <munit>z<mlink type=\"rsup\"><munit>3</munit></mlink></munit></p>";
-  EXPECT_EQ(Utf8(Read(paragraph)), "a WHY ZEDPOW<2>POW  and ZEDPOW<3>POW  RET");
+  EXPECT_EQ(Utf8(Read(paragraph)), "a WHY ZEDPOW<2>POW and ZEDPOW<3>POW RET");
   std::u16string plain;
   ASSERT_TRUE(ReadNode(Load(paragraph), plain, 0, xml::Node()));
-  EXPECT_EQ(Utf8(plain), "a WHY ZEDPOW<2>POW  and ZED RET") << "the block always reads with definitions";
+  EXPECT_EQ(Utf8(plain), "a WHY ZEDPOW<2>POW and ZED RET") << "the block always reads with definitions";
 
   // The math read mode: a formula announced, read alone, or only named.
   const struct {
     int mode;
     const char* heard;
-  } modes[] = {{kMathReadAnnounced, "MATH< WHY >MATHMATH<>MATH RET"}, {kMathReadOn, "WHY  RET"},
+  } modes[] = {{kMathReadAnnounced, "MATH< WHY >MATHMATH<>MATH RET"}, {kMathReadOn, "WHY RET"},
                {kMathReadOff, "MATH<>MATHMATH<>MATH RET"}};
   for (const auto& m : modes) {
     OrvaneVXR_SetMathReadMode(m.mode, 0);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -223,6 +224,30 @@ TEST_P(ReadSettingData, ReadingsHoldNothingASynthesiserSpellsOut) {
     for (const auto& [where, text] : readings) {
       const std::string junk = JunkIn(text, english);
       EXPECT_TRUE(junk.empty()) << relative << ": " << junk << " in " << U8(where) << ": " << U8(text);
+    }
+  }
+}
+
+// English character readings are the words a mathematics teacher says ("times",
+// "infinity", "right arrow", "lowercase a with acute"), never the character's catalogue
+// name ("multiplication sign", "rightwards arrow", "small a with acute"). The Japanese
+// file has no such names to hear: its words are checked by the spoken-formula tables.
+TEST(EnglishCharacterReadings, AreATeachersWordsNotCatalogueNames) {
+  static const std::regex catalogue(
+      "\\b(rightwards|leftwards|upwards|downwards|solidus|vulgar|n-ary|operator|low line|commercial at|barb|"
+      "caron accent|diaeresis|extensible|horizontal ellipsis|midline|superscript digit|quotation mark|double-struck|"
+      "small [a-z]|(plus|minus|multiplication|division|plus-minus|minus-plus|infinity|integral|summation|"
+      "product|coproduct|square root|union|intersection|angle|degree|percent|dollar|yen|cent|pound|micro|"
+      "empty set|therefore|because|dagger|section|copyright|registered|hyphen|dash|colon|semicolon|"
+      "question mark|exclamation mark|factorial|triangle|parallelogram|precedes|succeeds|smile|frown|angstrom|"
+      "per mille|partial derivative|pitchfork|not) sign)\\b");
+  for (const char* relative : {kLanguages[1].readSetting, kLanguages[1].chemical}) {
+    for (const auto& line : Loaded(relative).chars) {
+      for (int field = 2; field < 5; ++field) {
+        const std::string reading = U8(line[field]);
+        EXPECT_FALSE(std::regex_search(reading, catalogue))
+            << relative << ": " << U8(line[0]) << (line[1].empty() ? "" : "/" + U8(line[1])) << ": " << reading;
+      }
     }
   }
 }

@@ -41,7 +41,7 @@ TEST_F(ReadingDriver, RecognisedCharactersReadAsTypedTextOnACopy) {
   const std::u16string before = p.xml();
   ASSERT_EQ(OrvaneVXR_SetReadMode(0, 0), 1);
   EXPECT_EQ(Utf8(Drive(p)), Utf8(typed));
-  EXPECT_EQ(Utf8(typed), "abc\x07\x05   d   RET") << "an empty ocrparam is not a recognised character";
+  EXPECT_EQ(Utf8(typed), "abc\x07\x05   d  RET") << "an empty ocrparam is not a recognised character";
   EXPECT_EQ(p.xml(), before) << "the caller's characters, and no reading written into its units";
 }
 

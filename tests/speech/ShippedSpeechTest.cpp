@@ -54,7 +54,7 @@ const Heard kFormulas[] = {
       "分子終わり、分数終わり",
       "分数、 エックス マイナス 1 ぶんの エックス プラス 1、"},
      {"fraction x plus 1 over x minus 1 end fraction",
-      "start fraction, lowercase x plus sign one, over, lowercase x minus sign one, end fraction,",
+      "start fraction, lowercase x plus one, over, lowercase x minus one, end fraction,",
       "the fraction with numerator x plus 1 and denominator x minus 1,"}},
     {"fraction in TeX's display style (\\dfrac)",
      M("<span displaystyle=\"true\">" FRAC(U("2"), U("3")) "</span>"),
@@ -94,7 +94,7 @@ const Heard kFormulas[] = {
      M(ROOT(XPLUS1)),
      {"ルート エックス プラス 1 ルート終わり", "根号開始、 小文字のエックス プラス記号 いち 、根号終わり",
       "ルート、 エックス プラス 1、"},
-     {"square root of x plus 1 end root", "start root, lowercase x plus sign one, end root",
+     {"square root of x plus 1 end root", "start root, lowercase x plus one, end root",
       "the square root of x plus 1, end root,"}},
     {"cube root",
      M("<munit entity=\"1\">sqrt" L("lsup", U("3")) L("under", U("8")) "</munit>"),
@@ -114,14 +114,14 @@ const Heard kFormulas[] = {
       "小文字のゼット、べき指数 小文字のエヌ べき指数終わり",
       "エックス の 2じょう プラス ワイ の 3じょう プラス ゼット の エヌ じょう"},
      {"x squared plus y cubed plus z to the power n,",
-      "lowercase x superscript two end superscript plus sign lowercase y superscript three end superscript plus sign "
+      "lowercase x superscript two end superscript plus lowercase y superscript three end superscript plus "
       "lowercase z superscript lowercase n end superscript",
       "x squared plus y cubed plus z to the power n,"}},
     {"power of a sum",
      M("<munit>e" L("rsup", XPLUS1) "</munit>"),
      {"イー の エックス プラス 1じょう", "小文字のイー、べき指数 小文字のエックス プラス記号 いち べき指数終わり",
       "イー の エックス プラス 1じょう"},
-     {"e to the power x plus 1, end power,", "lowercase e superscript lowercase x plus sign one end superscript",
+     {"e to the power x plus 1, end power,", "lowercase e superscript lowercase x plus one end superscript",
       "e raised to the x plus 1 power,"}},
     {"subscripts",
      M("<munit>a" L("rsub", U("n") U("+") U("1")) "</munit>" U("=") "<munit>a" L(
@@ -133,8 +133,8 @@ const Heard kFormulas[] = {
       "右下添え字終わり、べき指数 に べき指数終わり",
       "エー 下付き エヌ プラス 1、 イコール エー エヌ プラス エックス 1 の 2じょう"},
      {"a sub n plus 1 end sub equals a sub n plus x sub 1, squared",
-      "lowercase a subscript lowercase n plus sign one end subscript is equal to lowercase a subscript lowercase n end "
-      "subscript plus sign lowercase x subscript one end subscript, superscript two end superscript",
+      "lowercase a subscript lowercase n plus one end subscript is equal to lowercase a subscript lowercase n end "
+      "subscript plus lowercase x subscript one end subscript, superscript two end superscript",
       "a sub n plus 1, equals a sub n plus x sub 1, squared"}},
     {"prime",
      M("<munit italic=\"1\">f" L("rsup", E("prime")) "</munit>" E("leftpar") U("x") E("rightpar")),
@@ -152,8 +152,8 @@ const Heard kFormulas[] = {
       "べき指数終わり 小文字のエックス プラス記号 小文字のエフ、べき指数 マイナス いち べき指数終わり",
       "サイン 2じょう エックス プラス サイン インバース エックス プラス エフ インバース"},
      {"sine squared x plus inverse sine x plus f inverse",
-      "sine function superscript two end superscript lowercase x plus sign sine function superscript minus one end "
-      "superscript lowercase x plus sign lowercase f superscript minus one end superscript",
+      "sine function superscript two end superscript lowercase x plus sine function superscript minus one end "
+      "superscript lowercase x plus lowercase f superscript minus one end superscript",
       "sine squared x plus inverse sine x plus f inverse"}},
     {"sum",
      M(E("sum" L("upper", U("n")) L("under", U("k") U("=") U("1"))) "<munit>a" L("rsub", U("k")) "</munit>"),
@@ -163,7 +163,7 @@ const Heard kFormulas[] = {
       "小文字のエー、右下添え字 小文字のケー 右下添え字終わり",
       "シグマ ケー イコール 1 から エヌ まで、 エー ケー"},
      {"sum from k equals 1 to n of a sub k",
-      "summation sign, sigma, lower limit lowercase k is equal to one, upper limit lowercase n, of lowercase a "
+      "sum, lower limit lowercase k is equal to one, upper limit lowercase n, of lowercase a "
       "subscript lowercase k end subscript",
       "the sum from k equals 1 to n of a sub k"}},
     {"product",
@@ -173,7 +173,7 @@ const Heard kFormulas[] = {
       "小文字のアイ",
       "パイ アイ イコール 1 から エヌ まで、 アイ"},
      {"product from i equals 1 to n of i",
-      "product sign, pi, lower limit lowercase i is equal to one, upper limit lowercase n, of lowercase i",
+      "product, lower limit lowercase i is equal to one, upper limit lowercase n, of lowercase i",
       "the product from i equals 1 to n of i"}},
     {"integral",
      M(E("int" L("rsub", U("a")) L("rsup", U("b"))) FX U("d") U("x")),
@@ -182,7 +182,7 @@ const Heard kFormulas[] = {
       "左丸かっこ、かっこ開き 小文字のエックス 右丸かっこ、かっこ閉じ 小文字のディー 小文字のエックス",
       "インテグラル エー から ビー まで、 エフ かっこ エックス とじ ディー エックス"},
      {"integral from a to b of f open paren x close paren d x",
-      "integral sign, lower limit lowercase a, upper limit lowercase b, of lowercase f left parenthesis lowercase x "
+      "integral, lower limit lowercase a, upper limit lowercase b, of lowercase f left parenthesis lowercase x "
       "right parenthesis lowercase d lowercase x",
       "the integral from a to b of f open x close d x"}},
     {"double integral",
@@ -192,7 +192,7 @@ const Heard kFormulas[] = {
       "小文字のディー 小文字のワイ",
       "二重積分、 ディー 上で、 エフ ディー エックス ディー ワイ"},
      {"double integral over cap D of f d x d y",
-      "double integral sign, over capital D, end over, of lowercase f lowercase d lowercase x lowercase d lowercase y",
+      "double integral, over capital D, end over, of lowercase f lowercase d lowercase x lowercase d lowercase y",
       "the double integral over D of f d x d y"}},
     {"contour integral",
      M(E("oint" L("rsub", U("C"))) U("f") U("d") U("z")),
@@ -200,7 +200,7 @@ const Heard kFormulas[] = {
       "周回積分記号、積分範囲 大文字のシー 積分範囲終わり、 小文字のエフ 小文字のディー 小文字のゼット",
       "周回積分、 シー 上で、 エフ ディー ゼット"},
      {"contour integral over cap C of f d z",
-      "contour integral sign, over capital C, end over, of lowercase f lowercase d lowercase z",
+      "contour integral, over capital C, end over, of lowercase f lowercase d lowercase z",
       "the contour integral over C of f d z"}},
     {"union and intersection",
      M(E("bigcup" L("upper", U("n")) L("under", U("i") U("=") U("1"))) "<munit>A" L("rsub", U("i")) "</munit>" U("=")
@@ -213,8 +213,8 @@ const Heard kFormulas[] = {
       "小文字のジェー 下端終わり、 大文字のビー、右下添え字 小文字のジェー 右下添え字終わり",
       "カップ アイ イコール 1 から エヌ まで、 エー アイ イコール キャップ ジェー について、 ビー ジェー"},
      {"union from i equals 1 to n of cap A sub i equals intersection over j of cap B sub j",
-      "big union sign, lower limit lowercase i is equal to one, upper limit lowercase n, of capital A subscript "
-      "lowercase i end subscript is equal to big intersection sign, lower limit lowercase j, of capital B subscript "
+      "big union, lower limit lowercase i is equal to one, upper limit lowercase n, of capital A subscript "
+      "lowercase i end subscript is equal to big intersection, lower limit lowercase j, of capital B subscript "
       "lowercase j end subscript",
       "the union from i equals 1 to n of A sub i equals the intersection over j of B sub j"}},
     {"limit",
@@ -237,20 +237,20 @@ const Heard kFormulas[] = {
       "開始、 小文字のエックス 、上に点一つ 終わり チルダのアクセント 開始、 小文字のワイ 、チルダのアクセント 終わり",
       "エックス ハット エー ビー バー ベクトル エー エックス ドット ワイ チルダ"},
      {"x hat cap A cap B bar vector a x dot y tilde",
-      "lowercase x with circumflex accent, hat, capital A capital B with overline, bar, vector arrow above, lowercase "
-      "a, end vector arrow above, lowercase x with dot above, lowercase y with tilde accent,",
+      "lowercase x with hat, capital A capital B with overline, bar, vector arrow above, lowercase "
+      "a, end vector arrow above, lowercase x with dot, lowercase y with tilde accent,",
       "x hat A B bar vector a x dot y tilde"}},
     {"bar over a sum",
      M(E("overline" L("under", U("z") U("+") U("w")))),
      {"バー、 ゼット プラス ダブリュー 、バー終わり",
       "上線のバー 開始、 小文字のゼット プラス記号 小文字のダブリュー 、上線のバー 終わり",
       "バー、 ゼット プラス ダブリュー 、バー終わり"},
-     {"bar over z plus w, end bar,", "overline, bar over lowercase z plus sign lowercase w, end accent,",
+     {"bar over z plus w, end bar,", "overline, bar over lowercase z plus lowercase w, end accent,",
       "bar over z plus w, end bar,"}},
     {"underline",
      M(E("underline" L("upper", U("x")))),
      {"エックス アンダーライン", "下線 開始、 小文字のエックス 、下線 終わり", "エックス 下線"},
-     {"underline x", "underline, low line, lowercase x, end underline, low line,", "underline x"}},
+     {"underline x", "underline, lowercase x, end underline,", "underline x"}},
     {"braces over and under",
      M(E("overbrace" L("under", U("a") U("+") U("b")) L("rsup", U("n")))
            E("underbrace" L("upper", U("a") U("+") U("b")) L("rsub", U("m")))),
@@ -263,8 +263,8 @@ const Heard kFormulas[] = {
       "上波かっこ エー プラス ビー 上波かっこ終わり、上に エヌ 、 下波かっこ エー プラス ビー 下波かっこ終わり、下に "
       "エム 、"},
      {"overbrace a plus b end overbrace, labelled n, underbrace a plus b end underbrace, labelled m,",
-      "horizontal brace above, lowercase a plus sign lowercase b, end horizontal brace above, label lowercase n, end "
-      "label, horizontal brace below, lowercase a plus sign lowercase b, end horizontal brace below, label lowercase "
+      "horizontal brace above, lowercase a plus lowercase b, end horizontal brace above, label lowercase n, end "
+      "label, horizontal brace below, lowercase a plus lowercase b, end horizontal brace below, label lowercase "
       "m, end label,",
       "overbrace a plus b end overbrace, labelled n, underbrace a plus b end underbrace, labelled m,"}},
     {"absolute values",
@@ -273,7 +273,7 @@ const Heard kFormulas[] = {
       "絶対値開始 小文字のエックス 絶対値終わり プラス記号 絶対値開始 小文字のエックス プラス記号 いち 絶対値終わり",
       "エックス の絶対値 プラス 絶対値 エックス プラス 1 絶対値終わり"},
      {"absolute value of x, plus absolute value of x plus 1 end absolute value",
-      "start absolute value lowercase x end absolute value plus sign start absolute value lowercase x plus sign one "
+      "start absolute value lowercase x end absolute value plus start absolute value lowercase x plus one "
       "end absolute value",
       "the absolute value of x, plus the absolute value of x plus 1 end absolute value"}},
     {"norm",
@@ -312,7 +312,7 @@ const Heard kFormulas[] = {
       "大文字のピー 左丸かっこ、かっこ開き 大文字のエー 縦線、絶対値記号 大文字のビー 右丸かっこ、かっこ閉じ",
       "ピー かっこ エー 縦棒 ビー とじ"},
      {"cap P open paren cap A vertical bar cap B close paren",
-      "capital P left parenthesis capital A vertical line capital B right parenthesis", "P open A bar B close"}},
+      "capital P left parenthesis capital A vertical bar capital B right parenthesis", "P open A bar B close"}},
     {"set builder",
      M(E("middleleftpar") U("x") E("mid") U("x") E("in") U("A") E("middlerightpar")),
      {"中かっこ エックス 縦棒 エックス 属する 大文字のエー 中かっことじ",
@@ -340,8 +340,8 @@ const Heard kFormulas[] = {
       "エックス イコール 分数、2 エー ぶんの マイナス ビー プラマイ ルート、 ビー の 2じょう マイナス 4 エー シー 、 "
       "、"},
      {"x equals fraction minus b plus or minus square root of b squared minus 4 a c end root over 2 a end fraction",
-      "lowercase x is equal to start fraction, minus sign lowercase b plus-minus sign start root, lowercase b "
-      "superscript two end superscript minus sign four lowercase a lowercase c, end root, over, two lowercase a, end "
+      "lowercase x is equal to start fraction, minus lowercase b plus or minus start root, lowercase b "
+      "superscript two end superscript minus four lowercase a lowercase c, end root, over, two lowercase a, end "
       "fraction,",
       "x equals the fraction with numerator minus b plus minus the square root of b squared minus 4 a c, end root, and "
       "denominator 2 a,"}},
@@ -361,7 +361,7 @@ const Heard kFormulas[] = {
       "小文字のイー、べき指数 マイナス記号 小文字のエックス、べき指数 に べき指数終わり べき指数終わり",
       "イー の マイナス エックス の 2じょう じょう"},
      {"e to the power minus x squared, end power,",
-      "lowercase e superscript minus sign lowercase x superscript two end superscript end superscript",
+      "lowercase e superscript minus lowercase x superscript two end superscript end superscript",
       "e raised to the minus x squared power,"}},
     {"bar squared",
      M(E("overline" L("under", U("x")) L("rsup", U("2")))),
@@ -386,7 +386,7 @@ const Heard kFormulas[] = {
       "べき指数終わり",
       "10 の 2じょう プラス 90度 プラス 3.1 の 2じょう"},
      {"10 squared plus 90 degrees plus 3.1 squared",
-      "one zero superscript two end superscript plus sign nine zero degrees plus sign three period, decimal point one "
+      "one zero superscript two end superscript plus nine zero degrees plus three period, decimal point one "
       "superscript two end superscript",
       "10 squared plus 90 degrees plus 3.1 squared"}},
     {"numbers in braces",
@@ -421,7 +421,7 @@ const Heard kFormulas[] = {
       "左丸かっこ、かっこ開き 小文字のエックス プラス記号 いち 右丸かっこ、かっこ閉じ 、べき指数 に べき指数終わり",
       "かっこ エックス プラス 1 とじ の 2じょう"},
      {"open paren x plus 1 close paren squared",
-      "left parenthesis lowercase x plus sign one right parenthesis superscript two end superscript",
+      "left parenthesis lowercase x plus one right parenthesis superscript two end superscript",
       "open x plus 1 close squared"}},
     {"half-open interval",
      M(U("x") E("in") "<marray type=\"bracket\" rightpar=\"parenthesis\"><melem>" U("0") U(",") U("1") "</melem></marray>"),
@@ -439,7 +439,7 @@ const Heard kFormulas[] = {
       "べき指数 に べき指数終わり",
       "絶対値 エックス プラス 1 絶対値終わり プラス エックス の絶対値 の 2じょう"},
      {"absolute value of x plus 1 end absolute value plus absolute value of x end absolute value, squared",
-      "start absolute value lowercase x plus sign one end absolute value plus sign start absolute value lowercase x end "
+      "start absolute value lowercase x plus one end absolute value plus start absolute value lowercase x end "
       "absolute value, superscript two end superscript",
       "the absolute value of x plus 1 end absolute value plus the absolute value of x end absolute value, squared"}},
     {"evaluation bar",
@@ -500,7 +500,7 @@ const Heard kFormulas[] = {
       "小なり 0 ここまで"},
      {"f equals cases row 1 x, x greater than or equal to 0, row 2 minus x, x less than 0 end cases",
       "lowercase f is equal to start cases, row 1 lowercase x, lowercase x is greater than or equal to zero, "
-      "row 2 minus sign lowercase x, lowercase x is less than zero end cases",
+      "row 2 minus lowercase x, lowercase x is less than zero end cases",
       "f equals cases, row 1 x, x greater or equal 0, row 2 minus x, x less than 0 end cases"}},
 };
 
@@ -564,7 +564,7 @@ const Heard kChemistry[] = {
       "オー、酸素",
       "シーユーエスオーフォー なかてん 5エイチツーオー"},
      {"C u S O 4 dot 5 H 2 O",
-      "C u, copper S, sulfur O, oxygen subscript four end subscript middle dot, combined with five H, hydrogen "
+      "C u, copper S, sulfur O, oxygen subscript four end subscript dot, combined with five H, hydrogen "
       "subscript two end subscript O, oxygen",
       "C u S O 4 dot 5 H 2 O"}},
     {"isotope and ions",
@@ -734,7 +734,7 @@ TEST_F(ShippedSpeech, EquationArraysReadEachEquationWhole) {
        "a 1行目 小文字のエックス プラス記号 小文字のワイ イコール記号、等号 さん 、 2行目 小文字のエックス マイナス記号 "
        "小文字のワイ イコール記号、等号 いち 、b"},
       {kEnglish,
-       "a row 1 lowercase x plus sign lowercase y is equal to three, row 2 lowercase x minus sign lowercase y is equal "
+       "a row 1 lowercase x plus lowercase y is equal to three, row 2 lowercase x minus lowercase y is equal "
        "to one, b"},
   };
   for (const auto& c : detailed) {
@@ -766,29 +766,29 @@ TEST_F(ShippedSpeech, ParagraphsWithRubyFormulaAndAnnotation) {
        "<span yomi=\"ただし\">但し</span>、<mblock>" U("a") E("neq") U("0") "</mblock>。</p>",
        {"二次方程式のかいの公式は、 数式 エックス イコール 分数 2 エー ぶんの マイナス ビー プラスマイナス ルート ビー "
         "の "
-        "2じょう マイナス 4 エー シー ルート終わり 分数終わり  数式終わりです。ただし、 数式 エー ノットイコール 0 "
+        "2じょう マイナス 4 エー シー ルート終わり 分数終わり 数式終わりです。ただし、 数式 エー ノットイコール 0 "
         "数式終わり。",
         "二次方程式のかいの公式は、 数式開始 小文字のエックス イコール記号、等号 分数、分母 に 小文字のエー "
         "分母終わり、分子 "
         "マイナス記号 小文字のビー プラスマイナス記号 根号開始、 小文字のビー、べき指数 に べき指数終わり マイナス記号 "
         "よん "
-        "小文字のエー 小文字のシー 、根号終わり 分子終わり、分数終わり  数式終了です。ただし、 数式開始 小文字のエー "
-        "ノットイコール記号、等しくない ゼロ  数式終了。",
+        "小文字のエー 小文字のシー 、根号終わり 分子終わり、分数終わり 数式終了です。ただし、 数式開始 小文字のエー "
+        "ノットイコール記号、等しくない ゼロ 数式終了。",
         "二次方程式のかいの公式は、 数式 エックス イコール 分数、2 エー ぶんの マイナス ビー プラマイ ルート、 ビー の "
         "2じょう "
-        "マイナス 4 エー シー 、 、  数式終わりです。ただし、 数式 エー ノットイコール 0 数式終わり。"}},
+        "マイナス 4 エー シー 、 、 数式終わりです。ただし、 数式 エー ノットイコール 0 数式終わり。"}},
       {kEnglish,
        "<p>The roots are <mblock>" QUADRATIC_FORMULA "</mblock>, <span yomi=\"provided\">if</span> <mblock>" U("a")
            E("neq") U("0") "</mblock>.</p>",
        {"The roots are math x equals fraction minus b plus or minus square root of b squared minus 4 a c end root over "
-        "2 a end fraction  end math, provided math a is not equal to 0 end math.",
-        "The roots are start of math lowercase x is equal to start fraction, minus sign lowercase b plus-minus sign "
-        "start root, lowercase b superscript two end superscript minus sign four lowercase a lowercase c, end root, "
-        "over, two lowercase a, end fraction,  end of math, provided start of math lowercase a is not equal to zero  "
+        "2 a end fraction end math, provided math a is not equal to 0 end math.",
+        "The roots are start of math lowercase x is equal to start fraction, minus lowercase b plus or minus "
+        "start root, lowercase b superscript two end superscript minus four lowercase a lowercase c, end root, "
+        "over, two lowercase a, end fraction, end of math, provided start of math lowercase a is not equal to zero "
         "end "
         "of math.",
         "The roots are math x equals the fraction with numerator minus b plus minus the square root of b squared minus "
-        "4 a c, end root, and denominator 2 a,  end math, provided math a not equal 0 end math."}},
+        "4 a c, end root, and denominator 2 a, end math, provided math a not equal 0 end math."}},
   };
 #undef QUADRATIC_FORMULA
   for (const auto& paragraph : paragraphs) {
@@ -823,7 +823,7 @@ TEST_F(ShippedSpeech, CharactersByEntityAndByCode) {
       {u"7", nullptr, "7", "7"},
       {u"sum", nullptr, "シグマ", "sum"},
       {u"frac", nullptr, "分数", "fraction"},
-      {u"R", u"Bbb", "黒板太字のアール", "double-struck R"},
+      {u"R", u"Bbb", "黒板太字のアール", "blackboard bold R"},
   };
   const struct {
     int code;

@@ -424,6 +424,24 @@ TEST(WordExport, PackageIsAZipThatTestsClean) {
   EXPECT_NE(markdown.find("![赤い四角]"), std::string::npos) << markdown;
 }
 
+// A link to a web page or a mail address stays a link (it was written as its text alone,
+// the address lost); a link inside the document and an anchor keep their text.
+TEST(WordExport, WebAndMailLinksAreHyperlinks) {
+  xml::Document document;
+  ASSERT_TRUE(document.loadXML(std::string_view(
+      "<OrvaneDocument version=\"2.6\"><head/><body><p><a href=\"https://example.org/?a=1&amp;b=2\" "
+      "link_type=\"URL\">Example page</a> and <a href=\"mailto:t@example.org\" link_type=\"Mail\">mail</a>, "
+      "<a id=\"top\">here</a>, <a href=\"top\">back</a></p></body></OrvaneDocument>")));
+  const fs::path docx = Export(document, "links");
+  const std::string markdown = Pandoc(docx, "markdown");
+  for (const char* part : {"[Example page](https://example.org/?a=1&b=2)", "[mail](mailto:t@example.org)", "here, back"})
+    EXPECT_NE(markdown.find(part), std::string::npos) << part << "\n" << markdown;
+  const std::string rels =
+      RunProgram(std::string(SAYVANE_UNZIP) + " -p '" + docx.string() + "' word/_rels/document.xml.rels");
+  EXPECT_NE(rels.find("Target=\"https://example.org/?a=1&amp;b=2\" TargetMode=\"External\""), std::string::npos)
+      << rels;
+}
+
 // What Word is given for each kind of content: the structures themselves, not text that
 // only looks like them (pandoc reads some of these back only as their text).
 TEST(WordExport, EachKindOfContentHasItsOwnMarkup) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/xml/DomError.h"
 #include "platform/xml/XslPattern.h"
@@ -176,18 +177,23 @@ bool insideDtd(xmlNodePtr n) {
     return false;
 }
 
+// A plain ASCII name without a prefix.
+bool isPlainName(std::string_view name) {
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (name.empty() || !letter(name[0])) return false;
+    for (char c : name) {
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.') return false;
+    }
+    return true;
+}
+
 // The NAME of a pattern ".//NAME" (a plain ASCII name without a prefix); empty for any
 // other pattern.
 std::string_view descendantName(std::string_view pattern) {
     constexpr std::string_view kLead = ".//";
     if (pattern.size() <= kLead.size() || pattern.substr(0, kLead.size()) != kLead) return {};
     const std::string_view name = pattern.substr(kLead.size());
-    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-    if (!letter(name[0])) return {};
-    for (char c : name) {
-        if (!letter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.') return {};
-    }
-    return name;
+    return isPlainName(name) ? name : std::string_view();
 }
 
 // ".//NAME" from an element, document or fragment, walked here instead of by libxml2's
@@ -212,17 +218,155 @@ void collectDescendantsNamed(xmlNodePtr context, std::string_view name, bool fir
     }
 }
 
+// A pattern of child steps only: "/" (from the document) or "./" or nothing (from the
+// context), then plain names separated by "/", each of which may carry one "[@name]"
+// test, and last perhaps "@name" (an attribute), "text()" (the text children) or
+// "//name" (the elements of that name below). Such a selection reads a few nodes near
+// its start, yet the evaluator would first number the whole tree.
+struct ChildPath {
+    struct Step {
+        std::string_view name;
+        std::string_view required;  // an attribute the element must have; empty: none
+    };
+    bool fromDocument = false;
+    std::vector<Step> steps;
+    std::string_view attribute;   // the attribute selected from the last step; empty: none
+    std::string_view descendant;  // the elements of this name below the last step; empty: none
+    bool text = false;            // the text children of the last step
+};
+
+bool parseChildPath(std::string_view pattern, ChildPath& path) {
+    if (pattern.substr(0, 2) == "./") {
+        pattern.remove_prefix(2);
+    } else if (!pattern.empty() && pattern[0] == '/') {
+        path.fromDocument = true;
+        pattern.remove_prefix(1);
+    }
+    if (pattern.empty()) return false;
+    while (true) {
+        if (pattern.substr(0, 1) == "/" && !path.steps.empty()) {
+            path.descendant = pattern.substr(1);
+            return isPlainName(path.descendant);
+        }
+        const size_t slash = pattern.find('/');
+        std::string_view step = pattern.substr(0, slash);
+        if (step.size() > 1 && step[0] == '@' && slash == std::string_view::npos) {
+            path.attribute = step.substr(1);
+            return isPlainName(path.attribute);
+        }
+        if (step == "text()" && slash == std::string_view::npos && !path.steps.empty()) {
+            path.text = true;
+            return true;
+        }
+        ChildPath::Step parsed;
+        if (const size_t open = step.find('['); open != std::string_view::npos) {
+            const std::string_view test = step.substr(open);
+            if (test.size() < 4 || test.substr(0, 2) != "[@" || test.back() != ']') return false;
+            parsed.required = test.substr(2, test.size() - 3);
+            if (!isPlainName(parsed.required)) return false;
+            step = step.substr(0, open);
+        }
+        if (!isPlainName(step)) return false;
+        parsed.name = step;
+        path.steps.push_back(parsed);
+        if (slash == std::string_view::npos) return true;
+        pattern.remove_prefix(slash + 1);
+    }
+}
+
+bool hasPlainName(xmlNodePtr n, std::string_view name) {
+    return !n->ns && name == reinterpret_cast<const char*>(n->name);
+}
+
+xmlAttrPtr plainAttribute(xmlNodePtr element, std::string_view name) {
+    for (xmlAttrPtr a = element->properties; a; a = a->next) {
+        if (!a->ns && name == reinterpret_cast<const char*>(a->name)) return a;
+    }
+    return nullptr;
+}
+
+// The nodes of a child path below from, in document order (each step's children in
+// order, depth by depth). False when firstOnly and one was found: the walk stops.
+bool collectChildPath(xmlNodePtr from, const ChildPath& path, size_t step, bool firstOnly, std::vector<xmlNodePtr>& out) {
+    if (step == path.steps.size()) {
+        if (!path.descendant.empty()) {
+            collectDescendantsNamed(from, path.descendant, firstOnly, out);
+        } else if (path.text) {
+            for (xmlNodePtr n = from->children; n; n = n->next) {
+                if (n->type != XML_TEXT_NODE && n->type != XML_CDATA_SECTION_NODE) continue;
+                out.push_back(n);
+                if (firstOnly) break;
+            }
+        } else if (path.attribute.empty()) {
+            out.push_back(from);
+        } else if (xmlAttrPtr a = plainAttribute(from, path.attribute)) {
+            out.push_back(reinterpret_cast<xmlNodePtr>(a));
+        }
+        return !(firstOnly && !out.empty());
+    }
+    const ChildPath::Step& s = path.steps[step];
+    for (xmlNodePtr n = from->children; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE || !hasPlainName(n, s.name)) continue;
+        if (!s.required.empty() && !plainAttribute(n, s.required)) continue;
+        if (!collectChildPath(n, path, step + 1, firstOnly, out)) return false;
+    }
+    return true;
+}
+
+// "//comment()": the comments of the document in document order, none of the internal
+// DTD subset. False (and nothing taken) when the tree holds an entity reference, whose
+// reach the evaluator defines.
+bool collectComments(xmlDocPtr doc, bool firstOnly, std::vector<xmlNodePtr>& out) {
+    xmlNodePtr root = reinterpret_cast<xmlNodePtr>(doc);
+    xmlNodePtr n = root->children;
+    while (n) {
+        if (n->type == XML_ENTITY_REF_NODE) {
+            out.clear();
+            return false;
+        }
+        if (n->type == XML_COMMENT_NODE) {
+            out.push_back(n);
+            if (firstOnly) return true;
+        }
+        if (n->type == XML_ELEMENT_NODE && n->children) {
+            n = n->children;
+            continue;
+        }
+        while (!n->next && n->parent != root) n = n->parent;
+        n = n->next;
+    }
+    return true;
+}
+
+// The selections walked here rather than by the evaluator, when pattern is one of them.
+bool selectWalked(xmlNodePtr context, std::string_view pattern, SelectionLanguage language, bool firstOnly,
+                  std::vector<xmlNodePtr>& nodes) {
+    const bool container = context->type == XML_ELEMENT_NODE || context->type == XML_DOCUMENT_NODE ||
+                           context->type == XML_DOCUMENT_FRAG_NODE;
+    const auto sameInBoth = [&] { return language == SelectionLanguage::XPath || translateXslPattern(pattern) == pattern; };
+    if (const std::string_view name = descendantName(pattern); !name.empty() && container && sameInBoth()) {
+        collectDescendantsNamed(context, name, firstOnly, nodes);
+        return true;
+    }
+    if (pattern == "//comment()" && context->doc && sameInBoth()) return collectComments(context->doc, firstOnly, nodes);
+    ChildPath path;
+    if (!parseChildPath(pattern, path) || !sameInBoth()) return false;
+    xmlNodePtr from = context;
+    if (path.fromDocument) {
+        if (!context->doc) return false;
+        from = reinterpret_cast<xmlNodePtr>(context->doc);
+    } else if (!container || (path.steps.empty() && context->type != XML_ELEMENT_NODE)) {
+        return false;
+    }
+    if (path.steps.empty() && from->type != XML_ELEMENT_NODE) return false;
+    collectChildPath(from, path, 0, firstOnly, nodes);
+    return true;
+}
+
 }  // namespace
 
 std::vector<xmlNodePtr> select(xmlNodePtr context, std::string_view pattern, SelectionLanguage language, bool firstOnly) {
-    if (const std::string_view name = descendantName(pattern);
-        !name.empty() && (context->type == XML_ELEMENT_NODE || context->type == XML_DOCUMENT_NODE ||
-                          context->type == XML_DOCUMENT_FRAG_NODE) &&
-        (language == SelectionLanguage::XPath || translateXslPattern(pattern) == pattern)) {
-        std::vector<xmlNodePtr> nodes;
-        collectDescendantsNamed(context, name, firstOnly, nodes);
-        return nodes;
-    }
+    if (std::vector<xmlNodePtr> nodes; selectWalked(context, pattern, language, firstOnly, nodes)) return nodes;
     DocCore* core = coreOf(context);
     xmlXPathContextPtr ctxt = contextFor(core);
     if (!core->orderValid) numberElements(core);

@@ -1,11 +1,15 @@
 // The pool of node blocks: blocks are distinct, aligned and reused; a chunk that becomes
 // empty goes back unless it is the last one with room; a slab whose chunks are all back
-// is unmapped; the pool gives everything back.
+// is unmapped; the pool gives everything back; slabs made ahead are used and the rest
+// unmapped.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "editctl/model/CharNode.h"
@@ -95,7 +99,8 @@ std::size_t BlocksPastSlabs(const NodePool& pool, std::size_t slabs) {
   return slabs * NodePool::kChunksPerSlab * pool.BlocksPerChunk() + 1;
 }
 
-std::ptrdiff_t g_observedMapping = 0;
+// Told from the supply's helper thread as well.
+std::atomic<std::ptrdiff_t> g_observedMapping{0};
 void ObserveMapping(std::ptrdiff_t change) { g_observedMapping += change; }
 
 TEST(NodePool, SlabsAreMappedAsNeededAndUnmappedWhenTheirChunksAreBack) {
@@ -109,7 +114,7 @@ TEST(NodePool, SlabsAreMappedAsNeededAndUnmappedWhenTheirChunksAreBack) {
     EXPECT_EQ(pool.SlabCount(), 3u);
     EXPECT_EQ(pool.ChunkCount(), 2 * NodePool::kChunksPerSlab + 1);
     EXPECT_EQ(NodePool::MappedBytes() - mappedBefore, 3 * NodePool::kSlabBytes);
-    EXPECT_EQ(g_observedMapping, static_cast<std::ptrdiff_t>(3 * NodePool::kSlabBytes));
+    EXPECT_EQ(g_observedMapping.load(), static_cast<std::ptrdiff_t>(3 * NodePool::kSlabBytes));
 
     // The last block given back: its chunk, the only one with room, is kept, and so is
     // its slab.
@@ -123,7 +128,40 @@ TEST(NodePool, SlabsAreMappedAsNeededAndUnmappedWhenTheirChunksAreBack) {
     EXPECT_EQ(NodePool::MappedBytes() - mappedBefore, NodePool::kSlabBytes);
   }
   EXPECT_EQ(NodePool::MappedBytes(), mappedBefore);
-  EXPECT_EQ(g_observedMapping, 0);
+  EXPECT_EQ(g_observedMapping.load(), 0);
+  NodePool::SetMappingObserver(nullptr);
+}
+
+// A supply maps slabs ahead of need on its helper thread; the pool builds on them, and
+// what was made ahead and not used is unmapped when the last (nested) supply ends.
+TEST(NodePool, SlabsMadeAheadAreUsedAndTheRestGiveBack) {
+  const std::size_t mappedBefore = NodePool::MappedBytes();
+  g_observedMapping = 0;
+  NodePool::SetMappingObserver(&ObserveMapping);
+  {
+    NodePool pool(sizeof(CCharNode));
+    std::vector<void*> blocks;
+    {
+      NodePool::SlabSupply supply;
+      NodePool::SlabSupply nested;
+      // The helper maps without being asked.
+      for (int i = 0; i < 500 && NodePool::MappedBytes() == mappedBefore; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_GT(NodePool::MappedBytes(), mappedBefore);
+      for (std::size_t i = 0, n = BlocksPastSlabs(pool, 5); i < n; ++i) {
+        blocks.push_back(pool.Allocate());
+        std::memset(blocks.back(), 0xA5, pool.BlockSize());
+      }
+      EXPECT_EQ(pool.SlabCount(), 6u);
+    }
+    // Only the pool's own slabs stay mapped.
+    EXPECT_EQ(NodePool::MappedBytes() - mappedBefore, 6 * NodePool::kSlabBytes);
+    EXPECT_EQ(std::set<void*>(blocks.begin(), blocks.end()).size(), blocks.size());
+    for (void* block : blocks) pool.Free(block);
+  }
+  EXPECT_EQ(NodePool::MappedBytes(), mappedBefore);
+  EXPECT_EQ(g_observedMapping.load(), 0);
   NodePool::SetMappingObserver(nullptr);
 }
 

@@ -246,6 +246,65 @@ TEST(Tree, DescendantsByNameAsTheEvaluatorFindsThem) {
     EXPECT_EQ(r.selectNodes(std::string_view(".//nothing")).length(), 0u);
 }
 
+// Paths of child steps ("/a/b/@c", "./a[@c]/b", "//comment()") are walked by the layer
+// itself: the same nodes in the same order as the evaluator gives for the same selection
+// written with explicit axes, from an element, the document and a detached copy, in a
+// tree an earlier selection numbered and changed since.
+TEST(Tree, ChildPathsAsTheEvaluatorFindsThem) {
+    Document doc = parsed("<!--first--><r v='0'><a id='1' k='x'><b id='2'/><b id='3' k=''/><!--in a--></a>"
+                          "<a id='4'>x<b id='5'/><![CDATA[y]]></a><a xmlns='urn:n' id='ns'><b id='6'/></a><c id='7'>z<a id='8'><b id='11'/></a></c></r>"
+                          "<!--last-->");
+    ASSERT_EQ(doc.selectNodes(std::string_view("//*")).length(), 11u);  // numbers the tree
+    Node r = doc.documentElement();
+    r.insertBefore(r.lastChild(), r.firstChild());
+    Node made = r.appendChild(doc.createElement(std::string_view("a")));
+    made.setAttribute(std::string_view("id"), std::string_view("9"));
+    made.appendChild(doc.createElement(std::string_view("b"))).setAttribute(std::string_view("id"), std::string_view("10"));
+    const Node detached = r.cloneNode(true);
+    auto ids = [](const NodeList& list) {
+        std::u16string out;
+        for (Node n : list) {
+            out += n.nodeType() == NodeType::Element ? n.getAttribute(std::string_view("id")) : n.nodeValue();
+            out += u",";
+        }
+        return out;
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"/r/a/b", "/child::r/child::a/child::b"},
+        {"/r/a[@k]/b", "/child::r/child::a[attribute::k]/child::b"},
+        {"/r/a/b[@k]", "/child::r/child::a/child::b[attribute::k]"},
+        {"/r/a/@id", "/child::r/child::a/attribute::id"},
+        {"/r[@v]", "/child::r[attribute::v]"},
+        {"/r/@v", "/child::r/attribute::v"},
+        {"/r/x", "/child::r/child::x"},
+        {"./a/b", "child::a/child::b"},
+        {"a", "child::a"},
+        {"a/@k", "child::a/attribute::k"},
+        {"@id", "attribute::id"},
+        {"//comment()", "/descendant-or-self::node()/child::comment()"},
+        {"/r//b", "/child::r/descendant::b"},
+        {"/r/a//b", "/child::r/child::a/descendant::b"},
+        {"a/text()", "child::a/child::text()"},
+        {"/r/c/text()", "/child::r/child::c/child::text()"},
+    };
+    for (const Node& context : {r, r.firstChild(), doc.asNode(), detached}) {
+        for (const auto& [walked, evaluated] : cases) {
+            SCOPED_TRACE(walked);
+            const std::u16string found = ids(context.selectNodes(std::string_view(walked)));
+            EXPECT_EQ(found, ids(context.selectNodes(std::string_view(evaluated))));
+            EXPECT_EQ(context.selectSingleNode(std::string_view(walked)).isNull(), found.empty());
+            if (!found.empty()) {
+                EXPECT_EQ(ids(NodeList::snapshot({context.selectSingleNode(std::string_view(walked))})),
+                          found.substr(0, found.find(u',') + 1));
+            }
+        }
+    }
+    EXPECT_EQ(ids(doc.selectNodes(std::string_view("/r/a/b"))), u"2,3,5,10,");
+    EXPECT_EQ(ids(doc.selectNodes(std::string_view("/r//b"))), u"11,2,3,5,10,");
+    EXPECT_EQ(ids(doc.selectNodes(std::string_view("/r/a/text()"))), u"x,y,");
+    EXPECT_EQ(ids(doc.selectNodes(std::string_view("//comment()"))), u"first,in a,last,");
+}
+
 // A child made in place is what making it and appending it gives, in the parent's
 // tree, found by selections in its place even in a numbered tree.
 TEST(Tree, ChildrenMadeInPlace) {
