@@ -31,7 +31,7 @@ namespace {
 
 enum class Text { Caption, VersionMenu, Version25, Version26, Ok, NoticeName, VersionName, IconName };
 constexpr UiText kTexts[] = {
-    {u"Sayvaneのﾊﾞｰｼﾞｮﾝ情報", u"About Sayvane"},
+    {u"Sayvaneのバージョン情報", u"About Sayvane"},
     {u"Oml Version", u"Oml Version"},
     {u"Version 2.5", u"Version 2.5"},
     {u"Version 2.6", u"Version 2.6"},

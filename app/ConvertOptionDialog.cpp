@@ -41,7 +41,7 @@ constexpr UiText kTexts[] = {
     {u"認識(OCR)(&O)", u"Recognition (&OCR)"},
     {u"エクスポート(&E)", u"&Export"},
     {u"OK", u"OK"},
-    {u"ｷｬﾝｾﾙ", u"Cancel"},
+    {u"キャンセル", u"Cancel"},
 };
 // The check boxes' texts in member order.
 constexpr UiText kOptionTexts[] = {

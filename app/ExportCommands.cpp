@@ -54,7 +54,6 @@ WordExporter g_wordExporter = &Oml2WordWin;
 constexpr char16_t kCaption[] = u"Sayvane";
 constexpr int kPreambleBufferSize = 30720;
 constexpr std::size_t kUsePreambleByte = 51;  // of the option block: hand the preamble to the converter
-constexpr std::size_t kLatexEngineAt = 20;     // of the option block: the engine (LatexOptions.h)
 constexpr char16_t kApplicationName[] = u"Sayvane";
 
 enum class Text {
@@ -107,14 +106,14 @@ constexpr UiText kTexts[] = {
     {u"読み上げ対応HTML形式で出力", u"Export as HTML with Reading Text"},
     {u"MathML形式で出力", u"Export as MathML"},
     {u"テキスト形式で出力", u"Export as Text"},
-    {u"HTMLﾄﾞｷｭﾒﾝﾄﾌｧｲﾙ(*.htm,*.html)|*.htm;*.html|全てのﾌｧｲﾙ|*.*|",
+    {u"HTMLドキュメントファイル(*.htm,*.html)|*.htm;*.html|全てのファイル|*.*|",
      u"HTML Documents (*.htm,*.html)|*.htm;*.html|All Files|*.*|"},
-    {u"XHTMLファイル (*.xhtml)|*.xhtml|全てのﾌｧｲﾙ|*.*||", u"XHTML Files (*.xhtml)|*.xhtml|All Files (*x*)|*.*||"},
-    {u"テキストファイル(*.txt)|*.txt|全てのﾌｧｲﾙ|*.*|", u"Text Files (*.txt)|*.txt|All Files|*.*|"},
-    {u"日本点字|*.ibc|全てのﾌｧｲﾙ|*.*||", u"JapanBraille|*.ibc|All Files|*.*||"},
-    {u"点字|*.brf|全てのﾌｧｲﾙ|*.*||", u"Braille|*.brf|All Files|*.*||"},
-    {u"Word文書 (*.docx)|*.docx|全てのﾌｧｲﾙ|*.*||", u"Word Documents (*.docx)|*.docx|All Files|*.*||"},
-    {u"LaTeXﾌｧｲﾙ(*.tex,*)|*.tex|全てのﾌｧｲﾙ|*.*|", u"LaTeX Files (*.tex,*)|*.tex|All Files|*.*|"},
+    {u"XHTMLファイル (*.xhtml)|*.xhtml|全てのファイル|*.*||", u"XHTML Files (*.xhtml)|*.xhtml|All Files (*x*)|*.*||"},
+    {u"テキストファイル(*.txt)|*.txt|全てのファイル|*.*|", u"Text Files (*.txt)|*.txt|All Files|*.*|"},
+    {u"日本点字|*.ibc|全てのファイル|*.*||", u"JapanBraille|*.ibc|All Files|*.*||"},
+    {u"点字|*.brf|全てのファイル|*.*||", u"Braille|*.brf|All Files|*.*||"},
+    {u"Word文書 (*.docx)|*.docx|全てのファイル|*.*||", u"Word Documents (*.docx)|*.docx|All Files|*.*||"},
+    {u"LaTeXファイル(*.tex,*)|*.tex|全てのファイル|*.*|", u"LaTeX Files (*.tex,*)|*.tex|All Files|*.*|"},
     {u"コマンド画面", u"Command Window"},
     {u"HTMLファイルは書き出しましたが、数式の画像 %1 個と画像ファイル %2 個を書き出せませんでした。",
      u"The HTML file was written, but %1 formula pictures and %2 picture files could not be."},
@@ -542,17 +541,13 @@ bool ExportCommands::EnsureLatexSetting(int index, bool pageFrame, bool styles, 
   LaTeXOutputSetting& record = document_.LatexSettings()[static_cast<std::size_t>(index)];
   if (record.initialised != 0 && !edit) return true;
   std::vector<char> buffer(kPreambleBufferSize, '\0');
+  // The Default button and a first offer give the preamble this document's text needs.
+  const bool japanese = converter::HasJapanese(SyncedCopy().documentElement().text());
   if (record.initialised == 0) {
     // An engine chosen by the text is offered with the preamble this document's text needs.
     converter::LatexOptionBlock block;
     std::copy(record.options.begin(), record.options.end(), block.begin());
-    if (converter::ReadLatexOptions(block.data()).engine == converter::LatexEngine::ByText) {
-      const xml::Document synced = SyncedCopy();
-      const bool japanese = converter::HasJapanese(synced.documentElement().text());
-      converter::WriteBlockInt32(block, kLatexEngineAt,
-                                 static_cast<std::int32_t>(japanese ? converter::LatexEngine::Platex
-                                                                    : converter::LatexEngine::PdfLatex));
-    }
+    converter::ResolveEngineByText(block, japanese);
     getDefaultLaTeXOutputSetting(buffer.data(), kPreambleBufferSize, block.data(), pageFrame ? 1 : 0,
                                  styles ? 1 : 0, kApplicationName);
   }
@@ -562,8 +557,8 @@ bool ExportCommands::EnsureLatexSetting(int index, bool pageFrame, bool styles, 
     std::fill(buffer.begin(), buffer.end(), '\0');
     std::copy(text.begin(), text.end(), buffer.begin());
   }
-  const int answer = showLaTeXOutputOptionDlgEx(buffer.data(), kPreambleBufferSize, record.options.data(), 1, 1,
-                                                pageFrame ? 1 : 0, styles ? 1 : 0, kApplicationName, 0);
+  const int answer = ShowLatexOutputOptions(buffer.data(), kPreambleBufferSize, record.options.data(),
+                                            pageFrame ? 1 : 0, styles ? 1 : 0, kApplicationName, japanese);
   if (answer == 0 || answer == 2) return false;
   record.preamble = text::Utf8ToUtf16(std::string(buffer.data()));
   record.initialised = 1;

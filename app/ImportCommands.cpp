@@ -49,14 +49,14 @@ enum class Text {
   MathmlNoFormula,
 };
 constexpr UiText kTexts[] = {
-    {u"LaTeXﾌｧｲﾙ(*.tex,*)|*.tex|全てのﾌｧｲﾙ|*.*|", u"LaTeX files (*.tex)|*.tex|All files (*.*)|*.*|"},
+    {u"LaTeXファイル(*.tex,*)|*.tex|全てのファイル|*.*|", u"LaTeX files (*.tex)|*.tex|All files (*.*)|*.*|"},
     {u"LaTeXファイル(%s)を読み込めませんでした。", u"The LaTeX file (%s) could not be read."},
     {u"追加読み込み", u"Append File"},
     {u"%s を読み込みました", u"Imported %s"},
     {u"%s を追加しました", u"Appended %s"},
     {u"%s には追加する本文がありません", u"%s has no body to append"},
     {u"テスト文書を作れませんでした。", u"The test document could not be made."},
-    {u"MathMLファイル(*.mml,*.xhtml,*.html)|*.mml;*.xhtml;*.html;*.htm|全てのﾌｧｲﾙ|*.*|",
+    {u"MathMLファイル(*.mml,*.xhtml,*.html)|*.mml;*.xhtml;*.html;*.htm|全てのファイル|*.*|",
      u"MathML files (*.mml, *.xhtml, *.html)|*.mml;*.xhtml;*.html;*.htm|All files (*.*)|*.*|"},
     {u"MathMLファイル(%s)を開けませんでした。", u"The MathML file (%s) could not be opened."},
     {u"MathMLファイル(%s)を読み込めませんでした。%d 行目に誤りがあります: %r\n何も読み込んでいません。",

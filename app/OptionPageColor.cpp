@@ -28,7 +28,7 @@ enum class Text { Title, Labels, Defaults, ListName, ListHint, DefaultsName };
 constexpr UiText kTexts[] = {
     {u"色", u"Colors"},
     // The list's labels in list order, split at "|".
-    {u"背景色|テキスト|数式|TeX制御文字列(テキスト)|TeX制御文字列(数式)|化学式|ｺﾏﾝﾄﾞ入力|制御文字|ルビテキスト|"
+    {u"背景色|テキスト|数式|TeX制御文字列(テキスト)|TeX制御文字列(数式)|化学式|コマンド入力|制御文字|ルビテキスト|"
      u"読みテキスト|ハイライト前景|ハイライト背景",
      u"Background|Text|Formulas|TeX commands in text|TeX commands in formulas|Chemical formulas|Command input|"
      u"Control characters|Ruby text|Reading text|Highlighted text|Highlight background"},

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QWidget>
 #include <deque>
 #include <filesystem>
@@ -200,6 +202,7 @@ bool COrvaneEditApp::InitInstance() {
   interfaceJapanese_ = language_ == kLanguageJapanese;
   SetThreadLocale(interfaceJapanese_ ? kLocaleJapanese : kLocaleEnglishUs);
   localeSet_ = true;
+  LoadQtTexts();
   // Every box the program or its libraries show is said as it opens, in the interface
   // language, and remembered as the last reading.
   ui::SetMessageBoxSpeaker([](const std::u16string& spoken) { SpeakAppText(spoken); });
@@ -510,6 +513,15 @@ void COrvaneEditApp::SetLanguage(int language) {
                                language_ == kLanguageJapanese ? u"Japanese" : u"English");
 }
 
+void COrvaneEditApp::LoadQtTexts() {
+  if (!interfaceJapanese_ || QCoreApplication::instance() == nullptr) return;
+  auto translator = std::make_unique<QTranslator>();
+  // Without the Qt translations installed Qt's texts stay English.
+  if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;
+  QCoreApplication::installTranslator(translator.get());
+  qtTexts_ = std::move(translator);
+}
+
 int COrvaneEditApp::ExitInstance() {
   if (ended_ || g_current != this) return 0;
   ended_ = true;
@@ -532,6 +544,8 @@ int COrvaneEditApp::ExitInstance() {
   Step("libraries detached");
   sayvane::StopLibraries(libraries_);
   if (localeSet_) ResetThreadLocale();
+  if (qtTexts_ != nullptr) QCoreApplication::removeTranslator(qtTexts_.get());
+  qtTexts_.reset();
   ui::SetMessageBoxSpeaker({});
   g_current = nullptr;
   return 0;

@@ -22,6 +22,8 @@
 #include "platform/profile/AppProfile.h"
 #include "platform/xml/Document.h"
 
+class QTranslator;
+
 class CMainFrame;
 class COrvaneEd2Doc;
 
@@ -113,6 +115,8 @@ class COrvaneEditApp {
   bool ProcessCommandLine();
   std::filesystem::path ProgramFolder() const;
   void StampLanguageFiles();
+  // Qt's Japanese texts installed when the interface is Japanese.
+  void LoadQtTexts();
   // Says that the document was saved, with its file's name.
   void SaySaved() const;
 
@@ -121,6 +125,9 @@ class COrvaneEditApp {
   std::vector<std::string> steps_;
   std::unique_ptr<COrvaneEd2Doc> document_;
   std::unique_ptr<CMainFrame> frame_;
+  // Qt's own texts (the file dialogs' buttons, the standard buttons) in Japanese while the
+  // interface is Japanese; none in English, where Qt's are English already.
+  std::unique_ptr<QTranslator> qtTexts_;
   xml::Document functionKeys_ = xml::Document::null();
   int language_ = 17;
   bool interfaceJapanese_ = true;

@@ -74,7 +74,7 @@ bool FillRecentFileMenu(ui::Menu& menu, const std::vector<std::string>& entries,
   for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id) popup->RemoveById(id);
   auto at = static_cast<std::size_t>(position);
   if (entries.empty()) {
-    constexpr UiText kPlaceholder = {u"最近使ったファイル", u"Recent File"};
+    constexpr UiText kPlaceholder = {u"最近使ったファイル(&F)", u"Recent &File"};
     ui::MenuItem placeholder = ui::MenuItem::Command(ID_FILE_MRU_FIRST, std::u16string(kPlaceholder.In(japanese)));
     placeholder.enabled = false;
     popup->InsertAt(at, placeholder);

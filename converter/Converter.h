@@ -52,6 +52,11 @@ int getDefaultLaTeXOutputSetting(char* buffer, int size, unsigned char* optionBl
 // when cancelled; 1 when confirmed, the buffer then holding the new preamble.
 int showLaTeXOutputOptionDlgEx(char* buffer, int size, unsigned char* optionBlock, int unused1, int unused2,
                                int pageFrame, int styles, const char16_t* applicationName, int format);
+// The same for a document whose text is Japanese or not: with the engine chosen by the
+// text, the Default button gives the preamble of the engine that text needs (the export
+// above knows no text and gives platex's).
+int ShowLatexOutputOptions(char* buffer, int size, unsigned char* optionBlock, int pageFrame, int styles,
+                           const char16_t* applicationName, bool japaneseText);
 
 // The readable TeX text of the document at path, lines broken at lineWidth columns.
 int ConvertXMLtoTextEx(const xml::Document& document, const char* path, int lineWidth, int unused, int crlf);

@@ -235,6 +235,7 @@ bool CLatexOptionDialog::ChosenBlock(converter::LatexOptionBlock& block) {
 void CLatexOptionDialog::FillDefaultPreamble() {
   converter::LatexOptionBlock block;
   if (!ChosenBlock(block)) return;
+  converter::ResolveEngineByText(block, source_.japaneseText);
   std::string buffer(static_cast<std::size_t>(capacity_), '\0');
   if (getDefaultLaTeXOutputSetting(buffer.data(), capacity_, block.data(), source_.pageFrame, source_.styles,
                                    source_.applicationName.c_str()) == 0) {
@@ -263,12 +264,17 @@ void CLatexOptionDialog::Confirm() {
 
 int showLaTeXOutputOptionDlgEx(char* buffer, int size, unsigned char* optionBlock, int, int, int pageFrame,
                                int styles, const char16_t* applicationName, int) {
+  return ShowLatexOutputOptions(buffer, size, optionBlock, pageFrame, styles, applicationName, true);
+}
+
+int ShowLatexOutputOptions(char* buffer, int size, unsigned char* optionBlock, int pageFrame, int styles,
+                           const char16_t* applicationName, bool japaneseText) {
   if (buffer == nullptr || size <= 0 || optionBlock == nullptr || QApplication::instance() == nullptr) return 0;
   try {
     converter::LatexOptionBlock block;
     std::memcpy(block.data(), optionBlock, block.size());
     const std::string preamble(buffer, strnlen(buffer, static_cast<std::size_t>(size)));
-    DefaultPreambleSource source{pageFrame, styles, applicationName != nullptr ? applicationName : u""};
+    DefaultPreambleSource source{pageFrame, styles, applicationName != nullptr ? applicationName : u"", japaneseText};
     CLatexOptionDialog dialog(preamble, size, block, std::move(source), QApplication::activeWindow());
     if (dialog.DoModal() != IDOK) return 2;
     const std::string& chosen = dialog.Preamble();

@@ -41,6 +41,7 @@ struct DefaultPreambleSource {
   int pageFrame = 0;
   int styles = 0;
   std::u16string applicationName;
+  bool japaneseText = true;  // the text an engine chosen by the text is chosen for
 };
 
 }  // namespace latex_option_dialog

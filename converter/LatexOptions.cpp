@@ -70,4 +70,10 @@ LatexOptions ReadLatexOptions(const unsigned char* block) {
   return options;
 }
 
+void ResolveEngineByText(LatexOptionBlock& block, bool japaneseText) {
+  if (ReadLatexOptions(block.data()).engine != LatexEngine::ByText) return;
+  WriteBlockInt32(block, 20,
+                  static_cast<std::int32_t>(japaneseText ? LatexEngine::Platex : LatexEngine::PdfLatex));
+}
+
 }  // namespace converter

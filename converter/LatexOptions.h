@@ -81,4 +81,8 @@ struct LatexOptions {
 // default.
 LatexOptions ReadLatexOptions(const unsigned char* block);
 
+// An engine chosen by the text made the one that text needs: platex for Japanese text,
+// pdfLaTeX for any other; an engine chosen by name stays.
+void ResolveEngineByText(LatexOptionBlock& block, bool japaneseText);
+
 }  // namespace converter

@@ -26,6 +26,7 @@ PACKAGES=(
   liblouis-dev liblouis-bin liblouis-data
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
+  qt6-translations-l10n               # Qt's own texts (the file dialogs' buttons) in Japanese
   libemf2svg-dev                      # enhanced metafiles drawn through SVG (image kit)
   libxml2-dev libicu-dev libboost-dev
   zlib1g-dev unzip                    # the Word writer's ZIP package; unzip checks it in tests/word

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char16_t kCaption[] = u"OrvaneTalker";
+constexpr char16_t kCaption[] = u"Sayvane";
 // The questions about the library's files come before anything else on the screen.
 constexpr UINT kOnTop = MB_TOPMOST | MB_TASKMODAL;
 

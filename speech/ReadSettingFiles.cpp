@@ -92,7 +92,7 @@ constexpr UiText kMessages[] = {
 void ShowPathError(Message message, const fs::path& file) {
   const std::u16string text =
       std::u16string(UiTextOf(kMessages, message).In(IsJapaneseThreadLocale())) + text::Utf8ToUtf16(file.string());
-  MessageBoxW(nullptr, text.c_str(), u"OrvaneTalker", MB_OK | MB_ICONERROR);
+  MessageBoxW(nullptr, text.c_str(), u"Sayvane", MB_OK | MB_ICONERROR);
 }
 
 // Without character readings every symbol would be spoken by its code-table name: the

@@ -82,7 +82,7 @@ constexpr char16_t kSettings[] = u"Settings";
 constexpr DWORD kValueBuffer = 1024;
 
 std::u16string CaptionOf(QWidget* owner) {
-  return owner != nullptr ? ui::ToU16(owner->window()->windowTitle()) : std::u16string(u"OrvaneTalker");
+  return owner != nullptr ? ui::ToU16(owner->window()->windowTitle()) : std::u16string(u"Sayvane");
 }
 
 }  // namespace

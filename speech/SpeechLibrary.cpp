@@ -108,7 +108,7 @@ bool OrvaneTalkerAttachAt(const std::filesystem::path& libraryFolder) {
     constexpr UiText kNoReadSetting = {
         u"読み上げ定義ファイルが見つかりません\nこのアプリケーションは正しくインストールされていない可能性があります。",
         u"No read-setting file was found.\nThe application may not be installed correctly."};
-    MessageBoxW(nullptr, std::u16string(kNoReadSetting.In(IsJapaneseThreadLocale())).c_str(), u"OrvaneTalker",
+    MessageBoxW(nullptr, std::u16string(kNoReadSetting.In(IsJapaneseThreadLocale())).c_str(), u"Sayvane",
                 MB_OK | MB_ICONERROR);
     return false;
   }

@@ -25,7 +25,7 @@ TemplateState& State() {
   return state;
 }
 
-constexpr char16_t kParseErrorCaption[] = u"Orvane Editor Control";
+constexpr char16_t kParseErrorCaption[] = u"Sayvane";
 // Caption of a DOM failure's box: the failing component, as the error's source.
 constexpr char16_t kDomErrorCaption[] = u"XML DOM";
 

@@ -77,7 +77,7 @@ int Qlt_GetOmlxVersion(const xml::Node& document);
 // A new document parsed from the template of the current version, white space kept;
 // under 260 its root says version "2.6" and its comment "Version 2.6". On success the
 // document replaces *document and the result is 1. A template that is missing or not
-// well-formed shows a message box ("Orvane Editor Control": the reason, then the source line)
+// well-formed shows a message box ("Sayvane": the reason, then the source line)
 // and gives 0 with *document unchanged; so does a null document argument (without a box).
 int Qlt_GetOrvaneDoc(xml::Document* document);
 // Sets the font of new documents in the template file of the current version (face as

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
+#include <tuple>
 
 #include "editctl/base/LibraryContext.h"
 #include "editctl/base/LibraryModes.h"
@@ -56,10 +57,10 @@ constexpr BuiltInEntry kEditRows[] = {
     E(0, 57632, u"削除(&D)\tDel", u"&Delete\tDel"),
 };
 constexpr BuiltInEntry kStyleRows[] = {
-    P(0, kStyleMenuId, u"スタイル設定", u"Set Style"),
-    P(1, 0, u"行単位", u"Line"),
+    P(0, kStyleMenuId, u"スタイル設定(&Y)", u"Set St&yle"),
+    P(1, 0, u"行単位(&L)", u"&Line"),
     E(2, 40009, u"Line", u"Line"),
-    P(1, 0, u"文字単位", u"Character"),
+    P(1, 0, u"文字単位(&C)", u"&Character"),
     E(2, 40010, u"Character", u"Character"),
 };
 
@@ -67,7 +68,7 @@ constexpr BuiltInEntry kBuiltInMenu[] = {
     P(0, 0, u"編集(&E)", u"&Edit"),
     {1, Row::Edit, 0, {}},
     E(1, 40100, u"書式とスタイルのクリア(&S)\tAlt+Del", u"Clear Formats and &Styles\tAlt+Del"),
-    P(1, 40110, u"選択範囲を表に変換", u"Convert Selection to Table"),
+    P(1, 40110, u"選択範囲を表に変換(&V)", u"Con&vert Selection to Table"),
     E(2, 40111, u"&1.高度に編集可能な表", u"&1. Table for full editing"),
     E(2, 40112, u"&2.直接編集可能な表", u"&2. Table edited in place"),
     S(1),
@@ -76,38 +77,41 @@ constexpr BuiltInEntry kBuiltInMenu[] = {
     P(0, 0, u"編集(&E)", u"&Edit"),
     {1, Row::Edit, 0, {}},
     S(1),
-    E(1, 9100, u"画像の設定", u"Picture &Settings"),
-    E(1, 9103, u"ペイントツールで開く", u"Open in Paint &Tool"),
-    E(1, 9107, u"グレースケール変換", u"Convert to &Grayscale"),
-    E(1, 9108, u"白黒(２値)画像変換", u"Convert to &Black and White"),
+    E(1, 9100, u"画像の設定(&S)", u"Picture &Settings"),
+    E(1, 9103, u"ペイントツールで開く(&I)", u"Open in Pa&int Tool"),
+    E(1, 9107, u"グレースケール変換(&G)", u"Convert to &Grayscale"),
+    E(1, 9108, u"白黒(２値)画像変換(&B)", u"Convert to &Black and White"),
     P(0, 0, u"表の編集(&T)", u"&Table Edit"),
     {1, Row::Edit, 0, {}},
     S(1),
-    E(1, 3400, u"表の詳細設定\tCtrl+Shift+T", u"Table &Settings\tCtrl+Shift+T"),
-    E(1, 3412, u"見出し行列の設定\tCtrl+Shift+H", u"&Header Rows and Columns\tCtrl+Shift+H"),
-    E(1, 3401, u"上に１行挿入", u"Insert Row &Above"),
-    E(1, 3402, u"下に１行挿入\tShift+Enter", u"Insert Row &Below\tShift+Enter"),
-    E(1, 3403, u"行を削除\tShift+Delete", u"Delete &Row\tShift+Delete"),
-    E(1, 3404, u"前方に１列挿入", u"Insert Column Be&fore"),
-    E(1, 3405, u"後方に１列挿入\tShift+Ctrl+Enter", u"Insert Column Af&ter\tShift+Ctrl+Enter"),
-    E(1, 3406, u"列を削除\tShift+Ctrl+Delete", u"Delete &Column\tShift+Ctrl+Delete"),
+    E(1, 3400, u"表の詳細設定(&S)\tCtrl+Shift+T", u"Table &Settings\tCtrl+Shift+T"),
+    E(1, 3412, u"見出し行列の設定(&H)\tCtrl+Shift+H", u"&Header Rows and Columns\tCtrl+Shift+H"),
+    E(1, 3401, u"上に１行挿入(&A)", u"Insert Row &Above"),
+    E(1, 3402, u"下に１行挿入(&B)\tShift+Enter", u"Insert Row &Below\tShift+Enter"),
+    E(1, 3403, u"行を削除(&W)\tShift+Delete", u"Delete Ro&w\tShift+Delete"),
+    E(1, 3404, u"前方に１列挿入(&F)", u"Insert Column Be&fore"),
+    E(1, 3405, u"後方に１列挿入(&E)\tShift+Ctrl+Enter", u"Insert Column Aft&er\tShift+Ctrl+Enter"),
+    E(1, 3406, u"列を削除(&N)\tShift+Ctrl+Delete", u"Delete Colum&n\tShift+Ctrl+Delete"),
     S(1),
-    E(1, 3410, u"表を縦方向に読み上げる", u"Read the Table by &Columns"),
+    E(1, 3410, u"表を縦方向に読み上げる(&O)", u"Read the Table by C&olumns"),
     S(1),
     {1, Row::Style, 0, {}},
     S(1),
 };
 
-constexpr UiText kStyleMenuText = {u"スタイル設定", u"Set Style"};
-constexpr UiText kLastUsedTagText = {u"最後に使ったタグ ...", u"Last Used Tag ..."};
-constexpr UiText kClearLineStyleText = {u"行の設定解除", u"Clear Line Style"};
-constexpr UiText kClearCharStyleText = {u"文字の設定解除", u"Clear Character Style"};
-constexpr UiText kEquationNumberText = {u"数式番号", u"Equation Number"};
+constexpr UiText kStyleMenuText = {u"スタイル設定", u"Set Style"};  // as a description file names it
+constexpr UiText kLastUsedTagText = {u"最後に使ったタグ(&L) ...", u"&Last Used Tag ..."};
+constexpr UiText kClearLineStyleText = {u"行の設定解除(&N)", u"Clear Li&ne Style"};
+constexpr UiText kClearCharStyleText = {u"文字の設定解除(&H)", u"Clear C&haracter Style"};
+constexpr UiText kEquationNumberText = {u"数式番号(&E)", u"&Equation Number"};
 // The title and page-number entries in English: the tag tables name these styles
 // "タイトル"/"DocTitle" and "ページ番号"/"PageNumber", no English words (the equation
 // number takes kEquationNumberText likewise).
-constexpr std::u16string_view kTitleEnglish = u"Title";
-constexpr std::u16string_view kPageNumberEnglish = u"Page Number";
+// Each with its access key: the Japanese one follows the tag's name.
+constexpr std::u16string_view kTitleEnglish = u"T&itle";
+constexpr std::u16string_view kPageNumberEnglish = u"Pa&ge Number";
+constexpr std::u16string_view kTitleKey = u"(&I)";
+constexpr std::u16string_view kPageNumberKey = u"(&G)";
 constexpr UiText kLoadErrorText = {
     u"コードメニューを読み込めません。\nファイル"
     u": %1\n理由: %2 (%3 行 %4 文字目)",
@@ -190,7 +194,8 @@ std::vector<unsigned> CommandNumbers(const ui::Menu& root) {
   CollectCommandNumbers(root, ids);
   for (unsigned id = kClearLineStyleCommand; id <= kClearCharStyleCommand; ++id) ids.push_back(id);
   for (unsigned id : {kLastUsedTagCommand, kStyleMenuId, kEquationNumberStyleCommand, kScriptModeCommand,
-                      kPaintToolCommand, 11001u, 11002u, 11003u}) {
+                      kPaintToolCommand, kEditLinkCommand, kRemoveLinkCommand, kFollowLinkCommand, 11001u, 11002u,
+                      11003u}) {
     ids.push_back(id);
   }
   std::sort(ids.begin(), ids.end());
@@ -313,12 +318,12 @@ void AddStyleMenus(ui::Menu& popup) {
   const bool shown = bShowLineStyleLabels;
   if (!shown) {
     // Title first, then the page number; a style the tables lack gets no blank entry.
-    for (const auto& [index, english] :
-         {std::pair{nPageNumberStyleIndex, kPageNumberEnglish}, std::pair{nTitleNumberStyleIndex, kTitleEnglish}}) {
+    for (const auto& [index, english, key] : {std::tuple{nPageNumberStyleIndex, kPageNumberEnglish, kPageNumberKey},
+                                              std::tuple{nTitleNumberStyleIndex, kTitleEnglish, kTitleKey}}) {
       const std::u16string text = LineTagText(index);
       if (text.empty()) continue;
-      popup.InsertAt(position + 1,
-                     ui::MenuItem::Command(kPageNumberStyleBase + index, japanese ? text : std::u16string(english)));
+      popup.InsertAt(position + 1, ui::MenuItem::Command(kPageNumberStyleBase + index,
+                                                         japanese ? text + std::u16string(key) : std::u16string(english)));
     }
   } else {
     ui::MenuItem last = ui::MenuItem::Command(kLastUsedTagCommand, kLastUsedTagText.In(japanese));
@@ -358,7 +363,7 @@ void AddStyleMenus(ui::Menu& popup) {
       if (pszEquationNumStyleName && SameIgnoringCase(name, *pszEquationNumStyleName)) {
         equationFound = true;
         characters.AppendCommand(static_cast<int>(kClearLineStyleCommand) + counter,
-                                 japanese ? text::Utf8ToUtf16(name) : std::u16string(kEquationNumberText.english));
+                                 japanese ? text::Utf8ToUtf16(name) + u"(&E)" : std::u16string(kEquationNumberText.english));
         ++counter;
       }
     }
@@ -437,7 +442,7 @@ std::u16string RecentEntryName(int n) { return u"Command" + text::Utf8ToUtf16(st
 
 bool IsStyleMenuEntry(const ui::MenuItem& item) {
   if (!item.IsPopup()) return false;
-  const std::u16string_view label = ui::MenuLabel(item.text);
+  const std::u16string label = ui::SpokenLabel(item.text);
   return item.id == static_cast<int>(kStyleMenuId) || label == kStyleMenuText.japanese ||
          label == kStyleMenuText.english;
 }

@@ -50,6 +50,11 @@ inline constexpr unsigned kPaintToolCommand = 9103;
 // The id of the style submenu in the built-in menus (a description may give it
 // too).
 inline constexpr unsigned kStyleMenuId = 7401;
+// The link entries offered on a link (the main menu's numbers for the same commands):
+// follow it, edit it in the anchor dialog, remove it.
+inline constexpr unsigned kEditLinkCommand = 9700;
+inline constexpr unsigned kRemoveLinkCommand = 9701;
+inline constexpr unsigned kFollowLinkCommand = 9702;
 
 class CContextMenu {
  public:
@@ -89,6 +94,8 @@ class CContextMenu {
   // Before a menu opens: edit-command states, the script-mode entry, the recent
   // section and the style entry, from the current control.
   void OnInitMenuPopup(ui::Menu& popup);
+  // The link submenu first in the menu while the caret is on a link, gone elsewhere.
+  void OfferLinkEntries(ui::Menu& popup);
   // Gives the built Qt menu its code pictures, accessible names and highlight
   // speech.
   void PrepareQtMenu(QMenu& menu);

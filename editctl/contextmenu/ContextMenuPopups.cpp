@@ -40,7 +40,14 @@ constexpr unsigned kReadVerticallyCommand = 3410;
 constexpr unsigned kToTableCommands[] = {40110, 40111, 40112};
 constexpr int kSpeechDelayMs = 100;
 constexpr int kGlyphPictureSize = 24;
-constexpr UiText kScriptModeText = {u"添字属性の変更", u"Script Mode Change"};
+constexpr UiText kScriptModeText = {u"添字属性の変更(&M)", u"Script &Mode Change"};
+// The link submenu and its entries, with the keys that give the same commands.
+constexpr UiText kLinkMenuText = {u"リンク(&K)", u"Lin&k"};
+constexpr std::pair<unsigned, UiText> kLinkEntries[] = {
+    {kFollowLinkCommand, {u"リンク先へ移動(&F)\tF12", u"&Follow Link\tF12"}},
+    {kEditLinkCommand, {u"リンクの編集(&E)...\tCtrl+K", u"&Edit Link...\tCtrl+K"}},
+    {kRemoveLinkCommand, {u"リンクの解除(&R)\tCtrl+Shift+K", u"&Remove Link\tCtrl+Shift+K"}},
+};
 
 // The link kinds of right subscripts and superscripts, first and second level.
 bool IsRightScript(int linkKind) { return linkKind == 128 || linkKind == 129 || linkKind == 145 || linkKind == 146; }
@@ -101,6 +108,7 @@ void CContextMenu::OnInitMenuPopup(ui::Menu& popup) {
       popup.RemoveAt(static_cast<std::size_t>(script));
     }
   }
+  if (codeMenu || tableMenu) OfferLinkEntries(popup);
   // Recognise and paste, while an OCR program is set and a picture is on the clipboard.
   if (codeMenu) InsertRecognizePasteMenuItems(popup, false);
   if (codeMenu || tableMenu || &popup == GetPictureMenu()) {
@@ -131,6 +139,23 @@ void CContextMenu::OnInitMenuPopup(ui::Menu& popup) {
     AddRecentSection(popup, tableMenu);
     control->EnableStyleMenuItem(popup);
   }
+}
+
+void CContextMenu::OfferLinkEntries(ui::Menu& popup) {
+  const bool offered = !popup.Empty() && popup.At(0).IsPopup() && popup.SubMenuAt(0)->PositionOf(
+                                                                       static_cast<int>(kFollowLinkCommand)) >= 0;
+  const bool onLink = control_ != nullptr && control_->LinkAtCaret() != nullptr;
+  if (offered == onLink) return;
+  if (offered) {
+    popup.RemoveAt(0);
+    popup.RemoveAt(0);  // its separator
+    return;
+  }
+  const bool japanese = IsJapaneseThreadLocale();
+  auto entries = std::make_shared<ui::Menu>();
+  for (const auto& [id, text] : kLinkEntries) entries->AppendCommand(static_cast<int>(id), text.In(japanese));
+  popup.InsertAt(0, ui::MenuItem::Separator());
+  popup.InsertAt(0, ui::MenuItem::Popup(kLinkMenuText.In(japanese), std::move(entries)));
 }
 
 void CContextMenu::AddRecentSection(ui::Menu& popup, bool tableMenu) {
@@ -260,6 +285,11 @@ bool CContextMenu::OnCommand(unsigned id) {
   }
   if (id >= kClearLineStyleCommand && id <= kClearCharStyleCommand)
     return control_->OnLineStyleCommand(static_cast<int>(id));
+  for (const auto& [command, message] : {std::pair{kFollowLinkCommand, QLM_FOLLOWLINK},
+                                         std::pair{kEditLinkCommand, QLM_LINK},
+                                         std::pair{kRemoveLinkCommand, QLM_REMOVEANCHOR}}) {
+    if (id == command) return SendMessageW(control_->hwnd, message, 0, 0) != 0;
+  }
   control_->OnCommand(static_cast<int>(id), 0, nullptr);
   return true;
 }

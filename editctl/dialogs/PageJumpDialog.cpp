@@ -16,7 +16,7 @@ using namespace page_jump;
 enum class Text { Caption, Pages, Entry, Jump, Cancel };
 constexpr UiText kTexts[] = {
     {u"ページ選択", u"Go to Page"}, {u"ページ", u"Pages"}, {u" %1ページ", u" Page %1"},
-    {u"ジャンプ", u"Go"},           {u"ｷｬﾝｾﾙ", u"Cancel"},
+    {u"ジャンプ", u"Go"},           {u"キャンセル", u"Cancel"},
 };
 
 std::u16string Words(Text which) { return std::u16string(UiTextOf(kTexts, which).In(IsJapaneseThreadLocale())); }

@@ -45,7 +45,7 @@ inline constexpr int kPictureScale = 50;  // tenths of a millimetre per pixel
 
 // The page picture of paper centred in an item rectangle.
 RECT PaperPictureRect(const RECT& item, const PaperEntry& paper);
-// "A4(ﾀﾃ)\n210mm×297mm" ("A4 (portrait)\n210mm×297mm" in English): name, orientation
+// "A4(タテ)\n210mm×297mm" ("A4 (portrait)\n210mm×297mm" in English): name, orientation
 // word, width and height in millimetres.
 std::u16string PaperInfoText(const PaperEntry& paper);
 

@@ -30,7 +30,7 @@ constexpr UiText kTexts[] = {
     {u"しきい値(&L)", u"&Threshold"},
     {u"デザリング処理する(&D)", u"&Dither"},
     {u"実行", u"Convert"},
-    {u"ｷｬﾝｾﾙ", u"Cancel"},
+    {u"キャンセル", u"Cancel"},
     {u"0 から 255 までの整数を入力してください。", u"Enter an integer between 0 and 255."},
 };
 

@@ -19,8 +19,8 @@ using namespace print_progress;
 enum class Text { Caption, Page, Cancel };
 constexpr UiText kTexts[] = {
     {u"印刷中", u"Printing"},
-    {u"%1/%2ﾍﾟｰｼﾞを印刷中", u"Printing page %1 of %2"},
-    {u"ｷｬﾝｾﾙ", u"Cancel"},
+    {u"%1/%2ページを印刷中", u"Printing page %1 of %2"},
+    {u"キャンセル", u"Cancel"},
 };
 
 std::u16string Words(Text which) { return std::u16string(UiTextOf(kTexts, which).In(IsJapaneseThreadLocale())); }

@@ -20,7 +20,7 @@ class CPrintProgressDlg : public ui::Dialog {
   CPrintProgressDlg(const CPrintProgressDlg&) = delete;
   CPrintProgressDlg& operator=(const CPrintProgressDlg&) = delete;
 
-  // "n/mﾍﾟｰｼﾞを印刷中" for page (0-based) of count.
+  // "n/mページを印刷中" for page (0-based) of count.
   void ShowPage(int page, int count);
   // Lets waiting input through (a click on Cancel among it); true once the user cancelled.
   bool PumpAndCheckCancel();

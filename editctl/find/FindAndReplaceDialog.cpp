@@ -30,10 +30,10 @@
 #include "editctl/window/SpokenTexts.h"
 #include "platform/profile/AppProfile.h"
 #include "platform/text/Encoding.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/DialogItem.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/OwnerWindow.h"
-#include "platform/ui/QtText.h"
 #include "platform/ui/UiConstants.h"
 #include "platform/win/Focus.h"
 #include "platform/win/MessageQueue.h"
@@ -88,6 +88,8 @@ enum class Text {
   Information,
   Replaced,
   NothingFound,
+  ToolTextKeyed,
+  ToolMathKeyed,
 };
 constexpr UiText kTexts[] = {
     {u"検索と置換", u"Find And Replace"},
@@ -132,10 +134,19 @@ constexpr UiText kTexts[] = {
     {u"情報", u"Information"},
     {u"置換しました", u"replaced"},
     {u"見つかりません", u"not found"},
+    {u"テキスト(&T)", u"&Text"},
+    {u"数式(&M)", u"&Math"},
 };
 constexpr UiTextA kReplacedCount = {"%d件置換しました", "%d replaced"};
 
 std::u16string Words(Text which) { return std::u16string(UiTextOf(kTexts, which).In(IsJapaneseThreadLocale())); }
+
+// The input-mode buttons of the toolbar of the focused field carry the access keys Alt+T and
+// Alt+M (the other toolbar's the same words without them, so that no key is shared): the
+// the text of a button with its key, the plain text for the other buttons.
+Text ModeKeyText(int offset, Text plain) {
+  return offset == kToolText ? Text::ToolTextKeyed : offset == kToolMath ? Text::ToolMathKeyed : plain;
+}
 
 // The display modes' resource items, captions and status texts.
 struct ModeTexts {
@@ -266,10 +277,13 @@ void CFindAndReplaceDialog::MakeEditor(int id, QLabel* label, HWND* editor, CEdi
   auto made = std::make_unique<ReadingEditorHost>();
   const int width = kDialogWidth - 3 * kMargin - kButtonWidth;
   if (made->Create(id, width, kEditorHeight,
-                   [this, control](int code) {
+                   [this, control, editor](int code) {
                      // A field reached by Tab holds its text selected, as a dialog's fields
                      // do: what is typed replaces it. It is said.
-                     if (code == EN_SETFOCUS && *control != nullptr) (*control)->SelectAllAndSay();
+                     if (code == EN_SETFOCUS && *control != nullptr) {
+                       GiveModeKeys(editor == &destinationEditor_);
+                       (*control)->SelectAllAndSay();
+                     }
                      if (code != EN_UPDATE && code != EN_CHANGE) return;
                      UpdateModeDisplay();
                      RunIdleUpdate();  // the find buttons follow the source
@@ -327,6 +341,12 @@ QWidget* CFindAndReplaceDialog::BuildToolbar(int toolbarId, int base) {
     if (tool.offset == kToolSuperscript) row->addSpacing(kToolSeparator);
     const int id = base + tool.offset;
     QPushButton* button = AddButton(id, Words(tool.name));
+    // Wide enough for the text with its key; the source's buttons hold the keys at first.
+    if (const Text keyed = ModeKeyText(tool.offset, tool.name); keyed != tool.name) {
+      button->setText(ui::ToQString(Words(keyed)));
+      button->setMinimumWidth(button->sizeHint().width());
+      if (!source) button->setText(ui::ToQString(Words(tool.name)));
+    }
     button->setParent(bar);
     button->setCheckable(tool.check);
     button->setFocusPolicy(Qt::NoFocus);
@@ -724,6 +744,17 @@ void CFindAndReplaceDialog::OnStyleCheckClicked() {
       ui::DialogItem button = Item(base + offset);
       button.Show(engine_->stylesChecked);
       button.Enable(false);  // the idle update enables them again
+    }
+  }
+}
+
+void CFindAndReplaceDialog::GiveModeKeys(bool destination) {
+  for (const int base : {kSourceToolbarBase, kSourceToolbarBase + kDestinationToolbarOffset}) {
+    const bool keyed = (base != kSourceToolbarBase) == destination;
+    for (const int offset : {kToolText, kToolMath}) {
+      const Text plain = offset == kToolText ? Text::ToolText : Text::ToolMath;
+      if (auto* button = qobject_cast<QPushButton*>(Item(base + offset).Widget()))
+        button->setText(ui::ToQString(Words(keyed ? ModeKeyText(offset, plain) : plain)));
     }
   }
 }

@@ -141,6 +141,8 @@ class CFindAndReplaceDialog : public CDialogRs {
   void UpdateToolbarButton(HWND editor, int offset, ui::CommandUpdate& update) const;
   void OnKeyCommand(int command);
   HWND FocusedEditor() const;
+  // The Text and Math buttons of the focused field's toolbar take Alt+T and Alt+M.
+  void GiveModeKeys(bool destination);
   void InsertPause(bool longPause);
   // The host moves the target on to its next section; false when it does not (or the
   // user keeps unsaved edits from being loaded over). confirmed: the user has already

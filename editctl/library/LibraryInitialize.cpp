@@ -252,7 +252,7 @@ bool LoadTables(LibraryData& data, const fs::path& folder) {
     RebuildComboData(combo, table, comboFile);
     MergeUnitCommands(table, data.codeMenuPath);
     const std::u16string text(kComboDataRebuilt.In(IsJapaneseThreadLocale()));
-    MessageBoxW(nullptr, text.c_str(), u"Orvane Editor Control", MB_ICONINFORMATION | MB_TASKMODAL);
+    MessageBoxW(nullptr, text.c_str(), u"Sayvane", MB_ICONINFORMATION | MB_TASKMODAL);
   }
   data.combo = combo;
   return true;

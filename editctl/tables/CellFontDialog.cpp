@@ -23,10 +23,10 @@ namespace {
 
 enum class Text { Caption, Group, Font, Size, SetDefault, Ok, Cancel };
 constexpr UiText kTexts[] = {
-    {u"標準ﾌｫﾝﾄ設定", u"Standard Font Setting"},
-    {u"標準(中)ﾌｫﾝﾄ(&F)", u"Standard (medium) &font"},
-    {u"全角ﾌｫﾝﾄ(&W)", u"&Wide-character font"},
-    {u"ｻｲｽﾞ(&S)", u"&Size"},
+    {u"標準フォント設定", u"Standard Font Setting"},
+    {u"標準(中)フォント(&F)", u"Standard (medium) &font"},
+    {u"全角フォント(&W)", u"&Wide-character font"},
+    {u"サイズ(&S)", u"&Size"},
     {u"既定フォントに設定", u"Set as Default Font"},
     {u"OK", u"OK"},
     {u"キャンセル", u"Cancel"},

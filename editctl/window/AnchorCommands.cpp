@@ -193,6 +193,7 @@ bool CEditCtrl::UnwrapAnchor() {
     Say(*this, EchoText::NoAnchor);
     return false;
   }
+  const bool link = anchor->SpanData()->GetValue("href") != nullptr;
   SetSelection(anchor, anchor->GetNext(false, false), 0, 1);
   bool removed = false;
   {
@@ -212,7 +213,7 @@ bool CEditCtrl::UnwrapAnchor() {
       }
     }
   }
-  if (removed) Say(*this, EchoText::AnchorRemoved);
+  if (removed) Say(*this, link ? EchoText::LinkRemoved : EchoText::AnchorRemoved);
   return removed;
 }
 

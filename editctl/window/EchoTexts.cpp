@@ -29,7 +29,7 @@ struct EchoEntry {
   std::u16string_view english;
 };
 
-constexpr std::array<EchoEntry, 47> kEchoEntries{{
+constexpr std::array<EchoEntry, 48> kEchoEntries{{
     {&QRDSTR_Enter, u"改行", u"new line"},
     {nullptr, u"折り返し", u"line wrap"},
     {&QRDSTR_ReadNewPage, u"改ページ", u"page break"},
@@ -67,6 +67,7 @@ constexpr std::array<EchoEntry, 47> kEchoEntries{{
     {nullptr, u"リンクを設定しました", u"link set"},
     {nullptr, u"相互リンクを設定しました", u"mutual link made"},
     {nullptr, u"アンカーを解除しました", u"anchor removed"},
+    {nullptr, u"リンクを解除しました", u"link removed"},
     {nullptr, u"アンカーがありません", u"no anchor"},
     {nullptr, u"アンカーへ移動しました", u"moved to the anchor"},
     {nullptr, u"ここにリンクはありません", u"no link here"},

@@ -56,7 +56,8 @@ enum class EchoText : std::uint8_t {
   AnchorSet,       // the link command set an anchor (an id without a target)
   LinkSet,         // or a link with a target
   MutualLinkMade,  // and the other anchor links back to it
-  AnchorRemoved,
+  AnchorRemoved,   // an anchor without a target given way to its content
+  LinkRemoved,     // and a link
   NoAnchor,        // no anchor at the caret, or a link's target is not in the document
   MovedToAnchor,   // a link followed to its anchor in the document
   NoLink,          // no link at the caret to follow

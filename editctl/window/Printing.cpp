@@ -58,7 +58,7 @@ constexpr UiText kTexts[] = {
     {u"このドキュメントには非表示ボックスが設定されています。\nこのボックスの中身を印字しますか",
      u"This document has hidden boxes.\nPrint what is inside them?"},
     {u"確認", u"Confirm"},
-    {u"OrvaneEditor", u"OrvaneEditor"},
+    {u"Sayvane", u"Sayvane"},
     {u"印刷を取り消しました", u"printing cancelled"},
     {u"1ページを印刷しました", u"1 page printed"},
     {u"%1ページを印刷しました", u"%1 pages printed"},

@@ -65,7 +65,7 @@ inline constexpr UINT QLM_PRINTEX = WM_USER + 343;  // 1367
 // What QLM_PRINTEX's lParam points to.
 struct QLPRINTPARAM {
   HWND owner;
-  const char* documentName;  // UTF-8; null or empty: the page title, else "OrvaneEditor"
+  const char* documentName;  // UTF-8; null or empty: the page title, else "Sayvane"
   BOOL print;
 };
 inline constexpr UINT QLM_SETALIGN = WM_USER + 350;  // 1374

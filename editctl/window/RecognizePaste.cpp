@@ -44,9 +44,9 @@ enum class Text {
   Caption
 };
 constexpr UiText kTexts[] = {
-    {u"認識して貼り付け（日本語あり）", u"Recognize and Paste (with Japanese)"},
-    {u"認識して貼り付け（日本語なし）", u"Recognize and Paste (without Japanese)"},
-    {u"認識して貼り付け（数式のみ）", u"Recognize and Paste (formulas only)"},
+    {u"認識して貼り付け（日本語あり）(&J)", u"Recognize and Paste (with &Japanese)"},
+    {u"認識して貼り付け（日本語なし）(&W)", u"Recognize and Paste (&without Japanese)"},
+    {u"認識して貼り付け（数式のみ）(&F)", u"Recognize and Paste (&formulas only)"},
     {u"画像を保存できませんでした。", u"Bitmap Image Save Error!"},
     {u"認識できませんでした。", u"Recognition failed"},
     {u"認識が %d 秒以内に終わらなかったため、停止しました。",
@@ -54,7 +54,7 @@ constexpr UiText kTexts[] = {
     {u"認識結果のファイルがありません。", u"Not Found Recognition Result File!"},
     {u"認識結果のファイルを読み込めませんでした。", u"Result File Load Error!"},
     {u"認識結果のファイルの形式が正しくありません。", u"Result File Format Error!"},
-    {u"画像認識", u"Orvane Image Recognition"},
+    {u"画像認識", u"Image Recognition"},
 };
 
 std::u16string Words(Text which) { return std::u16string(UiTextOf(kTexts, which).In(IsJapaneseThreadLocale())); }

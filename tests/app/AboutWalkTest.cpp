@@ -43,7 +43,7 @@ TEST_P(AboutWalkTest, AboutBoxAndShortcutListFromTheHelpMenu) {
                                        "Escape",
                                        "wait:300"});
   // The about box says the program's name and its version.
-  EXPECT_NE(walk.said.find(Text("Sayvaneのﾊﾞｰｼﾞｮﾝ情報", "About Sayvane")), std::string::npos) << walk.said;
+  EXPECT_NE(walk.said.find(Text("Sayvaneのバージョン情報", "About Sayvane")), std::string::npos) << walk.said;
   EXPECT_NE(walk.said.find("Sayvane, With, Parlora, Version " SAYVANE_VERSION ", (Build " SAYVANE_VERSION ")"),
             std::string::npos)
       << walk.said;

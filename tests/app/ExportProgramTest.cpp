@@ -167,8 +167,13 @@ TEST_F(ExportProgramTest, TheFirstLatexExportOffersThePreambleTheTextNeeds) {
     End();
     ASSERT_TRUE(Start({japanese ? japaneseDocument.string() : document_}));
     std::u16string shown;
-    dialogs.Expect([&shown](ui::DialogRunner& run) {
+    std::u16string defaulted;
+    dialogs.Expect([&shown, &defaulted](ui::DialogRunner& run) {
       shown = run.Item(latex_option_dialog::kIdPreamble).Text();
+      // The Default button gives the same preamble again, after an edit of the user's.
+      run.Type(latex_option_dialog::kIdPreamble, u"% mine");
+      run.Click(latex_option_dialog::kIdDefault);
+      defaulted = run.Item(latex_option_dialog::kIdPreamble).Text();
       run.Click(IDOK);
     });
     const fs::path target = root_ / "docs" / (japanese ? "japanese.tex" : "english.tex");
@@ -176,6 +181,7 @@ TEST_F(ExportProgramTest, TheFirstLatexExportOffersThePreambleTheTextNeeds) {
     EXPECT_TRUE(Frame().ExecuteCommand(app::ID_EXPORT_LATEX));
     const std::u16string expected = japanese ? u"\\documentclass[a4j]{jarticle}" : u"\\documentclass[a4paper]{article}";
     EXPECT_EQ(shown.rfind(expected, 0), 0U) << text::Utf16ToUtf8(shown);
+    EXPECT_EQ(defaulted.rfind(expected, 0), 0U) << text::Utf16ToUtf8(defaulted);
     EXPECT_EQ(test_support::ReadWholeFile(target).rfind(text::Utf16ToUtf8(expected), 0), 0U);
   }
 }

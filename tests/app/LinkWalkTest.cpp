@@ -1,7 +1,8 @@
 // Anchors and links through the built program with the keyboard alone, in each interface
 // language, offscreen, the program's own key events (SAYVANE_KEYS): an anchor made with
 // Ctrl+K, a link to it made with Ctrl+K and the target list, the link followed with F12
-// and gone back from with Shift+F12, then removed with Ctrl+Shift+K; each step heard. The
+// and gone back from with Shift+F12, then removed with Ctrl+Shift+K; each step heard; the
+// context menu on a link follows, edits and removes it by its access keys. The
 // linked document reloaded and saved again stays the same. Ctrl+F1 after a page break
 // names the page as well as the line and the character.
 #include <gtest/gtest.h>
@@ -59,11 +60,36 @@ TEST_P(LinkWalkTest, AnchorAndLinkMadeFollowedGoneBackFromAndRemovedByKeys) {
   EXPECT_EQ(removed.document.find("<a"), std::string::npos) << removed.document;
   EXPECT_NE(removed.document.find("<p>Top target</p>"), std::string::npos) << removed.document;
   EXPECT_NE(removed.document.find("<p>See here</p>"), std::string::npos) << removed.document;
-  EXPECT_NE(removed.said.find(Text("アンカーを解除しました", "anchor removed")), std::string::npos) << removed.said;
+  // The anchor is said removed, the link as a link.
+  const std::size_t anchorGone = removed.said.find(Text("アンカーを解除しました", "anchor removed"));
+  const std::size_t linkGone = removed.said.find(Text("リンクを解除しました", "link removed"));
+  ASSERT_NE(anchorGone, std::string::npos) << removed.said;
+  ASSERT_NE(linkGone, std::string::npos) << removed.said;
+  EXPECT_LT(anchorGone, linkGone) << removed.said;
+  EXPECT_EQ(removed.said.find(Text("アンカーを解除しました", "anchor removed"), anchorGone + 1), std::string::npos)
+      << removed.said;
 
   // Saved, reloaded and saved again: the same file.
   EXPECT_EQ(RunOnCopy("reloaded.oml", "linked.oml", Keys({"Ctrl+End", "text:q", "Backspace"}) + kSave).document,
             linked.document);
+}
+
+// On a link, the context menu (Shift+F10) offers its Link submenu (K): follow it (F), edit it
+// in the anchor dialog (E), remove it (R); each is heard.
+TEST_P(LinkWalkTest, ContextMenuOnALinkFollowsEditsAndRemovesIt) {
+  const std::string linked = Document("<p><a id=\"top\">Top target</a></p><p><a href=\"top\">See here</a></p>");
+  const QStringList menu = Keys({"Ctrl+End", "Left", "Shift+F10", "wait:300", "K", "wait:200"});
+  const test_support::Walk followed = Run("followed.oml", linked, menu + Keys({"F", "wait:200"}));
+  EXPECT_NE(followed.said.find(Text("アンカー top へ移動しました", "moved to anchor top")), std::string::npos)
+      << followed.said;
+
+  const test_support::Walk edited = Run("edited.oml", linked, menu + Keys({"E", "wait:300", "front:", "Escape"}));
+  EXPECT_NE(edited.said.find(Text("front アンカー設定", "front Anchor Setting")), std::string::npos) << edited.said;
+
+  const test_support::Walk removed = Run("removed.oml", linked, menu + Keys({"R", "wait:200"}) + kSave);
+  EXPECT_NE(removed.said.find(Text("リンクを解除しました", "link removed")), std::string::npos) << removed.said;
+  EXPECT_NE(removed.document.find("<p>See here</p>"), std::string::npos) << removed.document;
+  EXPECT_NE(removed.document.find("<a id=\"top\">Top target</a>"), std::string::npos) << removed.document;
 }
 
 TEST_P(LinkWalkTest, CaretPositionNamesThePageAfterAPageBreak) {

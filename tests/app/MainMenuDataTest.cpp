@@ -27,12 +27,12 @@ TEST(MainMenuData, BothLanguagesHoldTheSameCommandsInTheSameOrder) {
   EXPECT_EQ(ja.FindById(2314)->text, u"&LaTeX");
   ui::Menu latex = BuildMainMenu(kLanguageJapanese);
   ASSERT_NE(latex.FindSubMenuByText(u"LaTeX(&L)"), nullptr);
-  EXPECT_EQ(latex.FindSubMenuByText(u"LaTeX(&L)")->At(0).text, u"LaTeX出力(T)\tCtrl+ShiftT");
-  EXPECT_EQ(ja.FindById(5915)->text, u"カーソルの文字\tCtrl+4");
+  EXPECT_EQ(latex.FindSubMenuByText(u"LaTeX(&L)")->At(0).text, u"LaTeX出力(&T)\tCtrl+ShiftT");
+  EXPECT_EQ(ja.FindById(5915)->text, u"カーソルの文字(&H)\tCtrl+4");
   ui::Menu editable = BuildMainMenu(kLanguageJapanese);
-  EXPECT_EQ(editable.RemoveSubMenuByText(u"セクション") + editable.RemoveSubMenuByText(u"S&ection"), 1);
+  EXPECT_EQ(editable.RemoveSubMenuByText(u"セクション(&N)") + editable.RemoveSubMenuByText(u"Sectio&n"), 1);
   ui::Menu editableEn = BuildMainMenu(kLanguageEnglish);
-  EXPECT_EQ(editableEn.RemoveSubMenuByText(u"セクション") + editableEn.RemoveSubMenuByText(u"S&ection"), 1);
+  EXPECT_EQ(editableEn.RemoveSubMenuByText(u"セクション(&N)") + editableEn.RemoveSubMenuByText(u"Sectio&n"), 1);
   // The drop-downs find their popups by a member command.
   for (int member : {5301, 2101, 2308}) EXPECT_NE(editable.FindMenuContaining(member), nullptr) << member;
 }

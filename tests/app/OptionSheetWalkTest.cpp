@@ -52,7 +52,7 @@ TEST_P(OptionSheetWalkTest, OneValueOnEachPageTakesEffect) {
   EXPECT_TRUE(Has(profile, "OverWritePrompt=0")) << profile;
 
   const std::string general = test_support::ReadBytes(OutputFile("general-names.txt"));
-  EXPECT_TRUE(Has(general, Text("ﾃｷｽﾄのｽﾍﾟｰｽ", "Spaces in text"))) << general;
+  EXPECT_TRUE(Has(general, Text("テキストのスペース", "Spaces in text"))) << general;
   EXPECT_TRUE(Has(general, Text("適用", "Apply"))) << general;
   const std::string colors = test_support::ReadBytes(OutputFile("colors-names.txt"));
   EXPECT_TRUE(Has(colors, Text("表示色を初期状態に戻す", "Restore the default display colors"))) << colors;

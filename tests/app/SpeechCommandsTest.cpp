@@ -439,7 +439,7 @@ TEST(RecentFileList, KeepsTenAndMovesARepeatToTheHead) {
   EXPECT_EQ(file.At(11).id, 57665);
   ASSERT_TRUE(app::FillRecentFileMenu(menu, {}, false));
   ASSERT_EQ(file.Count(), 3u);
-  EXPECT_EQ(file.At(1).text, u"Recent File");
+  EXPECT_EQ(file.At(1).text, u"Recent &File");
   EXPECT_FALSE(file.At(1).enabled);
 }
 

@@ -21,10 +21,10 @@ const QStringList kReadLine = {"Ctrl+7", "wait:800"};
 class SpeechSettingsWalkTest : public test_support::ProgramWalkTest {
  protected:
   SpeechSettingsWalkTest() : ProgramWalkTest("speech-settings-walk") {}
-  // Speech > Choose Reading Definition File, the other file's row (the English file sorts
+  // Speech > Reading Tables > Choose Reading Definition File, the other file's row (the English file sorts
   // first), OK, and Yes to the question whether to use it.
   static QStringList ChooseOtherFile(const QString& move, const QString& shot = {}) {
-    QStringList keys = {"Alt+S", "wait:300", "D", "wait:800"};
+    QStringList keys = {"Alt+S", "wait:300", "B", "wait:300", "D", "wait:800"};
     if (!shot.isEmpty()) keys << shot;
     return keys + QStringList{move, "wait:300", "answer:yes", "Return", "wait:800"};
   }
@@ -50,14 +50,14 @@ TEST_P(SpeechSettingsWalkTest, TheReadSettingFileChosenInItsDialogReadsTheNextFo
   EXPECT_GT(std::filesystem::file_size(OutputFile("read-table-select.png")), 0u);
 }
 
-// Speech > Reading Table Settings: the category list (Shift+Tab), its second category (the
+// Speech > Reading Tables > Reading Table Settings: the category list (Shift+Tab), its second category (the
 // digits), back in the character list the digit 1, its detailed reading typed over, OK.
 TEST_P(SpeechSettingsWalkTest, AReadingTypedInTheCharacterTableIsHeardAtOnce) {
   UsePrivateProgram();
   const QString shot = QString::fromStdString("shot:" + OutputFile("character-table.png").string());
   const QString voiceShot = QString::fromStdString("shot:" + OutputFile("voice-settings.png").string());
   const QStringList editor = {
-      "Alt+S",    "wait:300", "T",        "wait:2500", "Shift+Tab",        "wait:300", "Down",
+      "Alt+S",    "wait:300", "B",        "wait:300",  "T",                "wait:2500", "Shift+Tab", "wait:300", "Down",
       "wait:500", "Tab",      "wait:300", "Down",      "wait:300",         "Right",    "wait:200",
       "Right",    "wait:300", "Space",    "wait:300",  "text:single unit", "Return",   "wait:300",
       shot,       "Return",   "wait:1500"};

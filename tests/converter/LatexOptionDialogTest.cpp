@@ -119,6 +119,21 @@ TEST_F(LatexOptionDialogTest, DefaultRefillsThePreambleForTheOptionsShown) {
   EXPECT_NE(std::string(buffer).find("\\documentclass"), std::string::npos);
 }
 
+// With the engine chosen by the text, Default gives the preamble the document's text needs:
+// pdfLaTeX's article for English text, platex's jarticle for Japanese.
+TEST_F(LatexOptionDialogTest, DefaultWithTheEngineByTextFollowsTheText) {
+  for (const bool japanese : {false, true}) {
+    SCOPED_TRACE(japanese);
+    char buffer[30720] = "% mine\n";
+    dialogs_.Expect([](DialogRunner& run) { run.Click(kIdDefault).Click(IDOK); });
+    ASSERT_EQ(ShowLatexOutputOptions(buffer, sizeof buffer, block_.data(), 0, 0, u"Sayvane", japanese), 1);
+    EXPECT_EQ(std::string(buffer).rfind(japanese ? "\\documentclass[a4j]{jarticle}" : "\\documentclass[a4paper]{article}",
+                                        0),
+              0U)
+        << buffer;
+  }
+}
+
 TEST_F(LatexOptionDialogTest, TooLongAPreambleIsRefusedAndTheDialogStaysOpen) {
   char buffer[16] = "short";
   std::memset(buffer + 6, 'Z', sizeof buffer - 6);  // bytes past the text must stay untouched

@@ -233,7 +233,7 @@ TEST_F(OmlTemplates, MissingOrBrokenTemplateShowsTheParseErrorAndKeepsTheCallers
 
   ASSERT_EQ(boxes_.Asked().size(), 2u);
   for (const ui::MessageBoxRequest& box : boxes_.Asked()) {
-    EXPECT_EQ(box.caption, u"Orvane Editor Control");
+    EXPECT_EQ(box.caption, u"Sayvane");
     EXPECT_EQ(box.type & (MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST), MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
     EXPECT_NE(box.text.find(u'\n'), std::u16string::npos);
   }

@@ -527,12 +527,12 @@ TEST_F(ContextMenuTest, EnglishMenusShowNoJapaneseAndJapaneseKeepsItsOwn) {
     ASSERT_GT(texts.size(), 1000u);
     const auto has = [&texts](std::u16string_view text) { return std::ranges::find(texts, text) != texts.end(); };
     if (japanese) {
-      for (std::u16string_view text : {u"ギリシャ文字", u"数式構文一覧", u"分数", u"タイトル", u"ページ番号", u"単位",
+      for (std::u16string_view text : {u"ギリシャ文字", u"数式構文一覧", u"分数", u"タイトル(&I)", u"ページ番号(&G)", u"単位",
                                        u"長さ", u"キロメートル毎時"})
         EXPECT_TRUE(has(text)) << text::Utf16ToUtf8(text);
     } else {
-      for (std::u16string_view text : {u"Greek Letters", u"Mathematical Structures", u"Fraction", u"Title",
-                                       u"Page Number", u"Units", u"Length", u"Kilometre per Hour"})
+      for (std::u16string_view text : {u"Greek Letters", u"Mathematical Structures", u"Fraction", u"T&itle",
+                                       u"Pa&ge Number", u"Units", u"Length", u"Kilometre per Hour"})
         EXPECT_TRUE(has(text)) << text::Utf16ToUtf8(text);
       std::vector<std::string> shownJapanese;
       for (const std::u16string& text : texts) {

@@ -53,7 +53,7 @@ TEST_F(PageSetupDialogTest, OkCopiesEveryField) {
   s.printer = LibraryPrinterList().GetItem(0);
   CPageSetupDialog dialog(&s);
   DialogRunner run(dialog);
-  EXPECT_EQ(dialog.Caption(), u"ﾍﾟｰｼﾞ設定");
+  EXPECT_EQ(dialog.Caption(), u"ページ設定");
   EXPECT_EQ(run.Item(kIdPrinterBox).ItemText(0), u"Office [USB001]");
   EXPECT_EQ(run.Item(kIdPrinterBox).CurSel(), 0);
   EXPECT_EQ(run.Item(kIdTitleSize).Count(), 5);
@@ -125,11 +125,11 @@ TEST_F(PageSetupDialogTest, PaperInformationAndPicture) {
   CPageSettings s = ResetSettings();
   CPageSetupDialog dialog(&s);
   DialogRunner run(dialog);
-  EXPECT_EQ(run.Item(kIdPaperInfo).Text(), u"A4(ﾀﾃ)\n210mm×297mm");
+  EXPECT_EQ(run.Item(kIdPaperInfo).Text(), u"A4(タテ)\n210mm×297mm");
   run.Select(kIdPaperList, 5);
-  EXPECT_EQ(run.Item(kIdPaperInfo).Text(), u"A4(ﾖｺ)\n297mm×210mm");
+  EXPECT_EQ(run.Item(kIdPaperInfo).Text(), u"A4(ヨコ)\n297mm×210mm");
   run.Select(kIdPaperList, 3);
-  EXPECT_EQ(run.Item(kIdPaperInfo).Text(), u"A5(ﾀﾃ)\n148mm×210mm");
+  EXPECT_EQ(run.Item(kIdPaperInfo).Text(), u"A5(タテ)\n148mm×210mm");
 
   const RECT item{0, 0, 100, 80};
   const RECT landscape = PaperPictureRect(item, kPaperTable[5]);
@@ -250,7 +250,7 @@ TEST_F(PageSetupDialogTest, EveryControlHasAnAccessibleName) {
   CPageSetupDialog dialog(&s);
   DialogRunner run(dialog);
   for (const ui::DialogItem& item : dialog.UnnamedItems()) ADD_FAILURE() << "unnamed control " << item.Id();
-  EXPECT_EQ(run.Item(kIdPrinterBox).AccessibleName(), u"ﾌﾟﾘﾝﾀ");
+  EXPECT_EQ(run.Item(kIdPrinterBox).AccessibleName(), u"プリンタ");
   EXPECT_EQ(run.Item(kIdMarginLeft).AccessibleName(), u"左");
 }
 

@@ -115,6 +115,7 @@ TEST_F(FindAndReplaceDialogTest, FindModeShowsOnlyTheSourceAndIsShorter) {
 }
 
 // Every format button of both tool rows is shown whole in both languages and both modes,
+// the input modes of the focused field's row with their access keys,
 // inside the dialog and wide enough for its whole label (the suite runs again at twice the
 // scale).
 TEST_F(FindAndReplaceDialogTest, EveryFormatButtonIsWholeAndNamed) {
@@ -144,7 +145,11 @@ TEST_F(FindAndReplaceDialogTest, EveryFormatButtonIsWholeAndNamed) {
           ASSERT_NE(button, nullptr) << base + tool.offset;
           const std::string where = std::to_string(base + tool.offset) + (japanese ? " ja" : " en");
           EXPECT_TRUE(button->isVisibleTo(&dialog)) << where;
-          EXPECT_EQ(button->text().toStdU16String(), japanese ? tool.japanese : tool.english) << where;
+          // The source's Text and Math buttons carry the access keys while no field has the focus.
+          std::u16string text = japanese ? tool.japanese : tool.english;
+          if (base == kSourceToolbarBase && (tool.offset == kToolText || tool.offset == kToolMath))
+            text = japanese ? text + (tool.offset == kToolText ? u"(&T)" : u"(&M)") : u"&" + text;
+          EXPECT_EQ(button->text().toStdU16String(), text) << where;
           const QRect place(button->mapTo(&dialog, QPoint(0, 0)), button->size());
           EXPECT_TRUE(inside.contains(place)) << where;
           EXPECT_GE(button->width(), button->sizeHint().width()) << where << ": the label is cut";

@@ -203,7 +203,7 @@ TEST(LibraryStart, DamagedComboDataIsRebuiltAndTheUserIsTold) {
   EXPECT_EQ(Qlt_Initialize(), kQltInitialized);
   ASSERT_EQ(boxes.Asked().size(), 1u);
   EXPECT_NE(boxes.Asked()[0].text.find(u"ComboData.tbl"), std::u16string::npos);
-  EXPECT_EQ(boxes.Asked()[0].caption, u"Orvane Editor Control");
+  EXPECT_EQ(boxes.Asked()[0].caption, u"Sayvane");
   EXPECT_EQ(boxes.Asked()[0].type & 0xF0, MB_ICONINFORMATION);
   EXPECT_EQ(ReadBytes(host / "ComboData.tbl"), good) << "built again as the first start built it";
   EXPECT_GT(ComboDataDocument().selectNodes(std::string_view("/ComboData/Item")).length(), 0u);

@@ -39,7 +39,7 @@ TEST(CellFontDialog, PresetsAndTypedSizeComeBack) {
     SetJapaneseUiOverride(japanese);
     CCellFontSetting dialog(nullptr, 14, face);
     DialogRunner run(dialog);
-    EXPECT_EQ(dialog.Caption(), japanese ? u"標準ﾌｫﾝﾄ設定" : u"Standard Font Setting");
+    EXPECT_EQ(dialog.Caption(), japanese ? u"標準フォント設定" : u"Standard Font Setting");
     EXPECT_TRUE(dialog.UnnamedItems().empty());
     EXPECT_EQ(run.Item(kIdFontList).ItemText(run.Item(kIdFontList).CurSel()), face);
     EXPECT_EQ(run.Item(kIdSize).Text(), u"14pt");

@@ -363,6 +363,8 @@ TEST_F(SpokenLinkCommands, EachOutcomeIsSaidOnceInTheInterfaceLanguage) {
        "no HTML span to remove"},
       {"anchor removed", "<p>a<a id=\"top\">b</a></p>", 0, 2, 2, QLM_REMOVEANCHOR, 0, {}, "アンカーを解除しました",
        "anchor removed"},
+      {"link removed", "<p>a<a href=\"#top\">b</a></p>", 0, 2, 2, QLM_REMOVEANCHOR, 0, {}, "リンクを解除しました",
+       "link removed"},
       {"nothing to remove", "<p>ab</p>", 0, 1, 1, QLM_REMOVEANCHOR, 0, {}, "アンカーがありません", "no anchor"},
       {"link set", "<p>abcd</p>", 0, 1, 3, QLM_LINK, 0, url, "リンクを設定しました", "link set"},
       {"anchor set", "<p>ab</p>", 0, 1, 1, QLM_LINK, 0, id, "アンカーを設定しました", "anchor set"},

@@ -97,7 +97,7 @@ TEST_F(RecognizePasteTest, OfferedOnlyWithAProgramAndAPictureBeforeDelete) {
   EXPECT_EQ(menu.PositionOf(kRecognizeWithoutJapanese), 2);
   EXPECT_EQ(menu.PositionOf(kRecognizeFormulas), 3);
   EXPECT_EQ(menu.PositionOf(57632), 4);
-  EXPECT_EQ(menu.At(1).text, u"Recognize and Paste (with Japanese)");
+  EXPECT_EQ(menu.At(1).text, u"Recognize and Paste (with &Japanese)");
 
   // Text on the clipboard: the items go again.
   PutText();
