@@ -94,12 +94,12 @@ struct FormTexts {
 
 constexpr FormTexts kJapanese{u"画像設定",     u"配置(&A)",        u"サイズ(&S)",        u"幅",
                               u"高さ",         u"縦横比を固定する", u"画像タイトル(&T)",  u"代替テキスト(&L)",
-                              u"読上テキスト(&R)", u"音声テスト(&S)", u"画像の変更",        u"キャンセル",
+                              u"読上テキスト(&R)", u"音声テスト(&E)", u"画像の変更",        u"キャンセル",
                               u"単位",         u"幅の増減",        u"高さの増減",        u"配置",
                               u"読み上げの編集"};
 constexpr FormTexts kEnglish{u"Picture Settings", u"L&ayout",     u"&Size",        u"Width",
                              u"Height",          u"Keep the ratio of width and height", u"Picture &Title",
-                             u"A&lternative Text", u"&Reading Text", u"Test the Reading", u"Change the Picture",
+                             u"A&lternative Text", u"&Reading Text", u"Test the R&eading", u"Change the Picture",
                              u"Cancel",          u"Unit",         u"Width up-down", u"Height up-down",
                              u"Layout",          u"Reading editor"};
 // Only the Japanese form has them.

@@ -303,6 +303,10 @@ TEST_F(PictureSettingDialogTest, BothFormsNameEveryControl) {
       EXPECT_FALSE(run.Item(kIdReadText).IsVisible());
       EXPECT_FALSE(run.Item(kIdReadTest).IsVisible());
       EXPECT_FALSE(run.Item(kIdReadingEditor));
+    } else {
+      // The reading test keeps a key of its own beside the size group's S.
+      EXPECT_EQ(run.Item(kIdSizeGroup).Text(), u"サイズ(&S)");
+      EXPECT_EQ(run.Item(kIdReadTest).Text(), u"音声テスト(&E)");
     }
     run.Escape();
   }
