@@ -18,18 +18,18 @@ const std::string kBody = "<p>x</p>";
 const QStringList kSave = {"Ctrl+S", "wait:100"};
 // Saving asks for a change: a letter typed and taken back again.
 const QStringList kTouch = {"Ctrl+End", "text:q", "Backspace"};
-// Menu key, down past the enabled editing and style entries to the symbol
-// lists, into them and their Greek letters (capital gamma first), one down to
-// capital delta.
-const QStringList kToDelta = {"Menu",     "wait:300", "Down",     "Down",  "Down",     "Down", "Down",    "Down",
-                              "wait:100", "Right",    "wait:200", "Right", "wait:300", "Down", "wait:300"};
+// Menu key, down past the enabled style entries (nothing is selected: no cut or copy)
+// to the symbol lists, into them and their Greek letters (capital gamma first), one
+// down to capital delta.
+const QStringList kToDelta = {"Menu",  "wait:300", "Down",     "Down",  "Down",     "Down",
+                              "wait:100", "Right", "wait:200", "Right", "wait:300", "Down", "wait:300"};
 
 // In a cell of a tab table the menu key opens the table menu: the enabled editing
 // entries, the table's eight entries, reading by columns and the style entries come
 // before the symbol lists.
 const QStringList kToDeltaInATable = {"Menu",  "wait:300", "Down", "Down",     "Down",  "Down",     "Down", "Down",
-                                      "Down",  "Down",     "Down", "Down",     "Down",  "Down",     "Down", "Down",
-                                      "Down",  "wait:100", "Right", "wait:200", "Right", "wait:300", "Down", "wait:300"};
+                                      "Down",  "Down",     "Down", "Down",     "Down",  "Down",     "Down",
+                                      "wait:100", "Right", "wait:200", "Right", "wait:300", "Down", "wait:300"};
 
 class ContextMenuWalkTest : public test_support::ProgramWalkTest {
  protected:
@@ -59,13 +59,16 @@ TEST_P(ContextMenuWalkTest, MenuKeyWalksSymbolsByTheirReadingAndReturnInserts) {
             plain);
 }
 
-// Shift+F10 opens the same menu, and every entry reached is heard, editing commands and
-// submenus too, not only symbols.
+// Shift+F10 opens the same menu, and every entry reached is heard, editing commands too,
+// not only symbols (a selection is made first: cut, copy and delete act on it).
 TEST_P(ContextMenuWalkTest, ShiftF10OpensItAndEveryEntryIsHeard) {
   const test_support::Walk walk =
       Run("entries.oml", Document(kBody),
-          {"Shift+F10", "wait:300", "Down", "wait:300", "Down", "wait:300", "Down", "wait:300", "Escape", "wait:100"});
-  for (const char* heard : {Text("切り取り", "Cut"), Text("コピー", "Copy"), Text("スタイル設定", "Set Style")}) {
+          {"End", "Shift+Home", "wait:200", "Shift+F10", "wait:300", "Down", "wait:300", "Down", "wait:300", "Down",
+           "wait:300", "Down", "wait:300", "Escape", "wait:100"});
+  for (const char* heard :
+       {Text("切り取り", "Cut"), Text("コピー", "Copy"), Text("削除", "Delete"),
+        Text("書式とスタイルのクリア", "Clear Formats and Styles")}) {
     EXPECT_NE(walk.said.find(heard), std::string::npos) << heard << " in " << walk.said;
   }
 }
@@ -106,7 +109,7 @@ TEST_P(ContextMenuWalkTest, RecentSymbolAfterARestartInsertsTheSameSymbol) {
   Run("recent.oml", Document(kBody), kToDelta + QStringList{"Return", "wait:300"} + kSave);
   // Down past the editing entries and the symbol groups to the first recent entry.
   QStringList toRecent = {"Menu", "wait:300"};
-  for (int i = 0; i < 11; ++i)
+  for (int i = 0; i < 9; ++i)
     toRecent << "Down"
              << "wait:150";
   const test_support::Walk again =

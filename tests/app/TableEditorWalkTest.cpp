@@ -64,12 +64,6 @@ const std::string kWorksheet =
     "<cell row=\"1\" col=\"2\"><p>2</p></cell><cell row=\"2\" col=\"1\"><p>3</p></cell><cell row=\"2\" col=\"2\">"
     "<p>4</p></cell></table>y</p></body></OrvaneDocument>\n";
 
-QStringList Repeated(const QString& key, int times) {
-  QStringList keys;
-  for (int i = 0; i < times; ++i) keys << key;
-  return keys;
-}
-
 class TableKeyboardWalkTest : public test_support::ProgramWalkTest {
  protected:
   TableKeyboardWalkTest() : ProgramWalkTest("table-keyboard-walk") {}
@@ -105,16 +99,13 @@ class TableKeyboardWalkTest : public test_support::ProgramWalkTest {
   }
   // The table in the next line, edited in the line: a row below and a column after by
   // their keys, deleted again by theirs, then a row above and a column before through
-  // the context menu (its enabled entries counted from the top: Undo, Cut, Copy, Paste,
-  // Table Settings, Header Rows and Columns, Insert Row Above, Insert Row Below, Delete
-  // Row, Insert Column Before; nothing to redo, nothing selected to delete), and its
-  // header rows set.
+  // the context menu by their access keys (A and F in both languages), and its header
+  // rows set.
   QStringList EditInTheLine(const QString& shot) const {
     QStringList keys = {"Down",     "wait:300", "Home",         "Right",    "Right",        "wait:300",
                         "Shift+Return", "wait:300", "Ctrl+Shift+Return", "wait:300", "Shift+Delete", "wait:300",
                         "Ctrl+Shift+Delete", "wait:300", "Menu", "wait:300", shot};
-    keys << Repeated("Down", 7) << "Return" << "wait:300" << "Menu" << "wait:300" << Repeated("Down", 10) << "Return"
-         << "wait:300";
+    keys << "A" << "wait:300" << "Menu" << "wait:300" << "F" << "wait:300";
     keys << "Ctrl+Shift+H" << "wait:500" << "text:1" << "Return" << "wait:500";
     return keys;
   }
