@@ -82,7 +82,7 @@ TEST_P(SpokenEchoTest, InsertedSymbolsAndSkeletonsSayWhatWentIn) {
   AfterKey(Qt::Key_End, Qt::ControlModifier);
   AfterTyping("\\");
   AfterTyping("times");
-  EXPECT_EQ(AfterKey(Qt::Key_Return), Words({{",インプット,かける記号", ",input,times"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Return), Words({{"インプット、かける記号", "input, times"}}));
 }
 
 // Line breaks and deletions say their word, with what went, once.
