@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "editctl/markup/DocumentParts.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/markup/ParagraphWriter.h"
@@ -238,6 +239,10 @@ bool CBodyReading::Start(const xml::Node& body, std::vector<std::unique_ptr<CLin
   nextRetired_ = 0;
   if (previous != nullptr) retired_ = std::move(*previous);
   for (std::unique_ptr<CLineBlock>& line : lines_.TakeAll()) retired_.push_back(std::move(line));
+  // They belong to no list now: freed while the new lines are read, they tell it nothing.
+  for (const std::unique_ptr<CLineBlock>& line : retired_) {
+    if (line) line->SetOwner(nullptr);
+  }
   next_ = xml::Node();
   if (body.isNull() || !body.isElementNamed(oml::kBody)) {
     retired_.clear();
@@ -266,18 +271,18 @@ bool CBodyReading::Read(int untilLines, bool told) {
     ++read_;
     if (++readNow == kLinesBeforeSupply && !next_.isNull()) supply.emplace();
     if (nextRetired_ < retired_.size()) retired_[nextRetired_++].reset();
+    if (convertRubies_) ConvertYomiRubyToSpans(element);
     ReadBodyLine(lines_, element, reader_, fontSizeSeen_, alignSeen_, told);
     if (freeing_) body_.removeChild(element);
   }
   reader_.SetCurrentLine(-1);
-  // The old lines are all freed once the first lines are read.
-  retired_.clear();
-  nextRetired_ = 0;
   return next_.isNull();
 }
 
 void CBodyReading::Finish() {
   body_ = xml::Node();
+  retired_.clear();
+  nextRetired_ = 0;
   lines_.EnsureAllFlatNodes();
   const std::uint32_t options = lines_.HolderOptions();
   if ((options & kHolderFormulaOnly) != 0) {

@@ -53,14 +53,17 @@ class CBodyReading {
   ~CBodyReading();
   CBodyReading(const CBodyReading&) = delete;
   CBodyReading& operator=(const CBodyReading&) = delete;
-  // Empties lines (the previous ones freed as new ones are read); false for a null or
-  // non-`body` node.
+  // Empties lines (the previous ones freed one a line read, the rest by Finish); false
+  // for a null or non-`body` node.
   bool Start(const xml::Node& body, std::vector<std::unique_ptr<CLineBlock>>* previous = nullptr);
   // Reads elements until lines holds more than untilLines lines or the body ends; true
   // when the body is read. told: each new line is told to the list as put in
   // (CLineBlocks::AppendReadLine), for a holder that laid out the lines before.
   bool Read(int untilLines, bool told = false);
   bool AtEnd() const { return next_.isNull(); }
+  // Each `p` has its reading rubies made spans (ConvertYomiRubyToSpans) as it is read,
+  // instead of the caller's converting the whole body first.
+  void SetConvertReadingRubies(bool on) { convertRubies_ = on; }
   // Tells the holder of the font sizes and alignments read since it was last told.
   void TellHolder();
   // After the last Read: the lines' flat lists, the formula-only holder's kinds, the
@@ -78,6 +81,7 @@ class CBodyReading {
   bool freeing_ = false;
   bool fontSizeSeen_ = false;
   bool alignSeen_ = false;
+  bool convertRubies_ = false;
   int read_ = 0;
 };
 

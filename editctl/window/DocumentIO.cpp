@@ -254,18 +254,20 @@ int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex, bool 
     return 0;
   }
 
-  ConvertYomiRubyToSpans(parts.body);
+  // The rest of the body may wait when the caller has handed its content over (it is
+  // taken out as it is read) to a window whose pass may leave lines waiting, unless the
+  // document's lines are normalised as a whole (tagged groups, a formula field).
+  const bool mayWait = freeContent && control.placementMayWait && control.hwnd != nullptr &&
+                       (control.styleFlags & (QLS_DIALOG | QLS_MATHINPUT | QLS_LINESTYLELABELS)) == 0;
+  // (Content handed over is converted a paragraph at a time, as it is read.)
+  if (!mayWait) ConvertYomiRubyToSpans(parts.body);
   ApplyBodyFont(control, parts.body);
   {
     CLayoutSuspension suspended;
     auto waiting = std::make_shared<CEditCtrl::WaitingBody>(control.lines, node);
     CMarkupReader& reader = waiting->reader;
     reader.SetFreeReadContent(freeContent);
-    // The rest of the body may wait when the caller has handed its content over (it is
-    // taken out as it is read) to a window whose pass may leave lines waiting, unless
-    // the document's lines are normalised as a whole (tagged groups, a formula field).
-    const bool mayWait = freeContent && control.placementMayWait && control.hwnd != nullptr &&
-                         (control.styleFlags & (QLS_DIALOG | QLS_MATHINPUT | QLS_LINESTYLELABELS)) == 0;
+    waiting->reading.SetConvertReadingRubies(mayWait);
     const bool started = waiting->reading.Start(parts.body, &previous);
     // The first screen's lines and a few more (the pass reads on, a block at a time,
     // down to what it places).

@@ -26,12 +26,12 @@
 namespace {
 
 constexpr int kParagraphs = 120;
-constexpr int kLateLine = 104;
+constexpr int kLateLine = 104;  // the paragraph whose fraction cannot be read
 // Lines a step of the reading reads: small, so that a short document is read in many.
-constexpr int kReadBlock = 8;  // the paragraph whose fraction cannot be read
+constexpr int kReadBlock = 8;
 
-// Text, formulas, headings, centred and larger lines, a page break and, late in the
-// document, a fraction whose parts stand beside its unit (reported, read in part).
+// Text, formulas, reading rubies, headings, centred and larger lines, a page break and,
+// late in the document, a fraction whose parts stand beside its unit (reported, read in part).
 std::string Body() {
   std::string out;
   for (int i = 0; i < kParagraphs; ++i) {
@@ -42,6 +42,7 @@ std::string Body() {
     std::string text = "Paragraph " + std::to_string(i);
     for (int k = 0; k < i % 3; ++k) text += " with more words that wrap in the narrow control";
     if (i % 5 == 2) text += " and <mblock><munit>x</munit><munit entity=\"1\">equal</munit><munit>1</munit></mblock>";
+    if (i % 30 == 11) text += " <ruby type=\"yomi\"><rb>漢字</rb><rt>かんじ</rt></ruby>";
     if (i == kLateLine) {
       text += " <mblock><munit entity=\"1\">frac</munit><mlink type=\"upper\"><munit>1</munit></mlink>"
               "<mlink type=\"under\"><munit>2</munit></mlink></mblock>";
