@@ -957,7 +957,9 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // The pass itself (Reformat reads what it needs of a body still being read first).
   void ReformatPass(int mode, int repaint);
   static constexpr int kMinReadBlock = 16;
-  static constexpr int kMaxReadBlock = 4096;
+  // (Below what a line list keeps of the lines put in, so that a pass after a step
+  // visits the new lines only.)
+  static constexpr int kMaxReadBlock = 1000;
   bool readingLines_ = false;  // ReadWaitingLines is reading (no reading starts inside it)
   bool waitingBlockPosted_ = false;  // the timer of the next block is set
   bool placeAfterPaint_ = false;     // the next block waits for the paint under way

@@ -647,6 +647,8 @@ int LineIndexOf(const CLineBlocks& lines, const CCharNode* node) {
 constexpr int kMinWaitingBlock = 100;
 constexpr int kMaxWaitingBlock = 8000;
 constexpr std::chrono::microseconds kBlockBudget{8000};
+// The same for the steps of a body's reading, which come one after another.
+constexpr std::chrono::microseconds kReadBudget{16000};
 
 }  // namespace
 
@@ -744,7 +746,8 @@ void CEditCtrl::ScheduleWaitingBlock(UINT delay) {
   // A window about to paint places its next block a while after it has painted
   // (PaintDone): the change is seen, and the keys that follow it are served, before the
   // lines below it are placed. The longer wait stands should no paint come.
-  const bool paintComing = IsWindowVisible(hwnd) && GetUpdateRect(hwnd, nullptr, FALSE);
+  // (The body's reading does not wait for paints: each block of it asks for one.)
+  const bool paintComing = !ReadingWaits() && IsWindowVisible(hwnd) && GetUpdateRect(hwnd, nullptr, FALSE);
   if (waitingBlockPosted_ && !paintComing) return;
   placeAfterPaint_ = paintComing;
   waitingBlockPosted_ = SetTimer(hwnd, kPlaceTimerId, paintComing ? kPlaceAfterPaintFallback : delay, nullptr) != 0;
@@ -767,9 +770,9 @@ void CEditCtrl::PlaceWaitingBlock() {
     int& block = readBlock_;
     ReadWaitingLines(lines.GetCount() - 1 + block);
     const auto took = std::chrono::steady_clock::now() - start;
-    if (took > kBlockBudget) {
+    if (took > kReadBudget) {
       block = std::max(std::min(kMinReadBlock, readBlockLines), block / 2);
-    } else if (took < kBlockBudget / 4) {
+    } else if (took < kReadBudget / 4) {
       block = std::min(kMaxReadBlock, block * 2);
     }
   }
