@@ -264,7 +264,9 @@ bool CBodyReading::Read(int untilLines, bool told) {
   // A long body has its node memory made ready beside the reading (NodePool::SlabSupply).
   std::optional<NodePool::SlabSupply> supply;
   int readNow = 0;
-  while (!next_.isNull() && lines_.GetCount() <= untilLines) {
+  // (A `page` goes with the line before it: the break it sets is there before the line
+  // is placed.)
+  while (!next_.isNull() && (lines_.GetCount() <= untilLines || next_.isElementNamed(oml::kPage))) {
     xml::Node element = std::move(next_);
     // Found before the element is read: a freeing read takes the text before it away.
     next_ = single_ ? xml::Node() : NextBodyLine(element.nextSibling());

@@ -30,7 +30,7 @@ constexpr int kLateLine = 104;  // the paragraph whose fraction cannot be read
 // Lines a step of the reading reads: small, so that a short document is read in many.
 constexpr int kReadBlock = 8;
 
-// Text, formulas, reading rubies, headings, centred and larger lines, a page break and,
+// Text, formulas, reading rubies, headings, centred and larger lines, page breaks and,
 // late in the document, a fraction whose parts stand beside its unit (reported, read in part).
 std::string Body() {
   std::string out;
@@ -48,7 +48,7 @@ std::string Body() {
               "<mlink type=\"under\"><munit>2</munit></mlink></mblock>";
     }
     out += "<p" + attributes + ">" + text + "</p>";
-    if (i == 96) out += "<page/>";
+    if (i % 9 == 8) out += "<page/>";
   }
   return out;
 }
@@ -233,6 +233,19 @@ TEST_F(DeferredReadingTest, TheWindowIsServedWhileTheRestIsRead) {
   RunQueuedBlocks();
   EXPECT_TRUE(c_->AllLinesPlaced());
   EXPECT_EQ(SendMessageW(control_, EM_GETMODIFY, 0, 0), 0);
+  // Every line stands where a pass over the whole document puts it (a page break read
+  // in a later block than its line included).
+  auto where = [this] {
+    std::vector<std::array<int, 5>> out;
+    for (int i = 0; i < c_->lines.GetCount(); ++i) {
+      const CLineBlock* line = c_->lines.GetItem(i);
+      out.push_back({line->rect.left, line->rect.top, line->rect.right, line->rect.bottom, line->GetLayoutPage()});
+    }
+    return out;
+  };
+  const auto placed = where();
+  c_->Reformat(0, 0);
+  EXPECT_EQ(placed, where());
   EXPECT_EQ(c_->lines.GetItem(90)->GetFontSizeStep(), 2);
 }
 
