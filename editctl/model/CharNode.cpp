@@ -572,4 +572,4 @@ void CCharNode::operator delete(void* p, std::size_t size) noexcept {
 
 // A document holds one node per character: a field added here costs that much per
 // character, so it belongs in NodeExtras unless nearly every node needs it.
-static_assert(sizeof(void*) != 8 || sizeof(CCharNode) <= 64);
+static_assert(sizeof(void*) != 8 || sizeof(CCharNode) <= 56);

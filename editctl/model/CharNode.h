@@ -361,12 +361,13 @@ class CCharNode {
   static void operator delete(void* p, std::size_t size) noexcept;
 
   // --- fields (see the map in NodeModel.h) ---
-  // Ordered and sized so that a node takes 64 bytes: a document holds one per character.
+  // Ordered and sized so that a node takes 56 bytes: a document holds one per character.
+  // The measured text size of layout is not kept (it serves only while the node is laid
+  // out).
   CCharNodes* parent = nullptr;           // the sequence holding the node; null for a free node
   CCharLinks links{this};                 // child sequences, and the side record; its parent is this node
   const tagCODEDATA* codeData = nullptr;  // not owned; null for a plain character
   RECT rect{};
-  SIZE extent{};
   int index = -1;      // position in parent; -1 until placed
   int flatIndex = -1;  // position in the owning line's flat list; -1 until built
   std::uint32_t flags = 0;

@@ -17,7 +17,7 @@
 // holds one reference on its markup element, which lives in the model's document of
 // kept markup (KeptMarkup.h). Code records (codeData) belong to the code table.
 //
-// Memory: a document holds one node per character, so the node is kept to 72 bytes:
+// Memory: a document holds one node per character, so the node is kept to 56 bytes:
 // what few nodes use waits in the side record, made on first use (CharLinks.h), and
 // nodes come from a pool of node-sized blocks (NodePool.h).
 // Nothing frees itself: an operation that empties a child sequence reports it

@@ -615,7 +615,7 @@ TEST(CharNodeSide, CostAndRubyLevelReadAsFieldsOfTheirOwnNode) {
   EXPECT_EQ(copy.RubyLevel(), -1);
   EXPECT_EQ(copy.Cost(), 0);  // a copy never takes the cost
 
-  EXPECT_EQ(sizeof(CCharNode), 64u);
+  EXPECT_EQ(sizeof(CCharNode), 56u);
   CCharNode deep(U'\U0010FFFF', NK_TEXT, nullptr);
   EXPECT_EQ(deep.ch, U'\U0010FFFF');
   deep.SetChar(0x110000);
