@@ -462,8 +462,8 @@ int TabStopWidth(int penX, int spaceHeight, int gap, bool inArrayBody) {
 }
 
 std::u16string_view ControlCharacterMark(const CCharNode& node) {
-  if (!node.IsControl() || node.codeData == nullptr) return {};
-  switch (node.codeData->unicode) {
+  if (!node.IsControl() || node.CodeData() == nullptr) return {};
+  switch (node.CodeData()->unicode) {
     case u'\r': return u"\u21B5";
     case u'\n': return u"\u21B2";
     case u'\t': return u"\u21E5";
