@@ -64,7 +64,7 @@ bool EndsWithLineBreak(CLineBlock& line) {
   for (int i = line.GetCount() - 1; i >= 0; --i) {
     const CCharNode* node = line.GetItem(i);
     if (IsLineEndNode(node)) continue;
-    ends = !node->IsPicture() && HasCodeAttribute(node->codeData, CODEATTR_LINEBREAK);
+    ends = !node->IsPicture() && HasCodeAttribute(node->CodeData(), CODEATTR_LINEBREAK);
     break;
   }
   line.endsWithLineBreak = ends;

@@ -246,7 +246,7 @@ bool IndexEntryParts(const CLineBlock& line, int* separator, int* pages) {
   *separator = i;
   for (++i; i < line.GetCount(); ++i) {
     const CCharNode* node = line.GetItem(i);
-    const bool comma = node->codeData != nullptr ? std::string_view(node->codeData->name) == "comma"
+    const bool comma = node->CodeData() != nullptr ? std::string_view(node->CodeData()->name) == "comma"
                                                   : node->GetCharCode() == U',';
     if (!node->HasCodeFlag0010() && !IsLineEndNode(node) && !comma) {
       *pages = i;
