@@ -262,7 +262,7 @@ void Load(benchmark::State& state, Series series) {
   if (const auto raw = RawParseTimes().find({series, d.arg}); raw != RawParseTimes().end() && raw->second > 0) {
     state.counters["x_raw_parse"] = seconds / static_cast<double>(state.iterations()) / raw->second;
   }
-  const CEditCtrl& edit = *GetEditControl(control);
+  CEditCtrl& edit = *GetEditControl(control);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(d.source.size()));
   state.counters["document_bytes"] = static_cast<double>(d.source.size());
   state.counters["lines"] = static_cast<double>(edit.lines.GetCount());
