@@ -156,6 +156,8 @@ std::unique_ptr<EnhMetaFile> PainterDC::TakeMetafile() {
 
 void PainterDC::FinishDrawing() {
   if (!kept_) return;
+  if (keptSetup_) kept_->restore();
+  keptSetup_.reset();
   kept_->end();
   kept_.reset();
   keptOn_ = nullptr;
@@ -169,6 +171,17 @@ QPainter& PainterDC::KeptPainter(QImage& surface) {
   keptOn_ = &surface;
   t_keeper = this;
   return *kept_;
+}
+
+void PainterDC::SetUpKeptPainter(QPainter& p) {
+  KeptSetup now{state().clip, systemClip, state().bkMode, state().bkColor, state().brushOrg, antialias};
+  if (keptSetup_ == now) return;
+  if (keptSetup_) p.restore();  // back to the painter as begun
+  p.save();
+  p.translate(origin_);
+  SetUpPainter(p);
+  p.setClipRegion(ImageClip().translated(-origin_));
+  keptSetup_ = std::move(now);
 }
 
 QImage* PainterDC::Surface() const {
@@ -228,7 +241,8 @@ void PainterDC::SetUpPainter(QPainter& p) const {
   p.setBrushOrigin(state().brushOrg.x, state().brushOrg.y);
 }
 
-void PainterDC::Paint(const QRect& deviceBounds, bool useMix, const std::function<void(QPainter&)>& paint) {
+void PainterDC::Paint(const QRect& deviceBounds, bool useMix, const std::function<void(QPainter&)>& paint,
+                      bool restoresPainter) {
   int mix = useMix ? state().rop2 : R2_COPYPEN;
   if (mix == R2_NOP) return;
   if (vectorPainter_) {
@@ -243,19 +257,21 @@ void PainterDC::Paint(const QRect& deviceBounds, bool useMix, const std::functio
   }
   QImage* surface = Surface();
   if (!surface) return;
-  QRegion clip = ImageClip();
   if (mix == R2_COPYPEN && !Mono()) {
     QPainter& p = KeptPainter(*surface);
+    SetUpKeptPainter(p);
+    if (restoresPainter) {
+      paint(p);
+      return;
+    }
     p.save();
-    p.translate(origin_);
-    SetUpPainter(p);
-    p.setClipRegion(clip.translated(-origin_));
     paint(p);
     p.restore();
     return;
   }
   // The pixels are combined (or made monochrome) directly below.
   FinishDrawingOn(surface);
+  QRegion clip = ImageClip();
   if (mix == R2_COPYPEN) {
     QPainter p(surface);
     p.translate(origin_);
@@ -660,18 +676,29 @@ bool PainterDC::DrawText(const Primitive& p) {
   const bool glyphs = !vectorPainter_;
 
   // The text's glyphs with the pen at x on the baseline.
+  bool fontSet = false;
   auto show = [&](QPainter& q, int x, std::u16string_view part) {
     if (const std::vector<QGlyphRun>* runs = glyphs ? resolved.Glyphs(part) : nullptr) {
       for (const QGlyphRun& run : *runs) q.drawGlyphRun(QPointF(x, baseline), run);
       return;
     }
+    fontSet = true;
     q.setFont(font);
     q.drawText(QPoint(x, baseline), QString::fromUtf16(part.data(), static_cast<qsizetype>(part.size())));
   };
+  // A text is the most frequent call: it puts back what it changes of the painter itself,
+  // which costs less than saving and restoring the painter's whole state.
   Paint(bounds, false, [&](QPainter& q) {
     if (p.options & ETO_OPAQUE) q.fillRect(box, bkColor);
-    if (p.options & ETO_CLIPPED) q.setClipRect(box, Qt::IntersectClip);
+    const bool clipped = p.options & ETO_CLIPPED;
+    if (clipped) {
+      q.save();
+      q.setClipRect(box, Qt::IntersectClip);
+    }
     if (opaqueCell) q.fillRect(cell, bkColor);
+    const QPen pen = q.pen();
+    const Qt::BGMode mode = q.backgroundMode();
+    const QFont painterFont = q.font();
     q.setPen(textColor);
     q.setBackgroundMode(Qt::TransparentMode);
     if (advances.empty()) {
@@ -691,7 +718,14 @@ bool PainterDC::DrawText(const Primitive& p) {
       int w = m.horizontalAdvance(text.mid(prefix, 1));
       q.fillRect(QRect(x, baseline + 1, w, std::max(1, m.lineWidth())), textColor);
     }
-  });
+    if (clipped) {
+      q.restore();
+    } else {
+      q.setPen(pen);
+      q.setBackgroundMode(mode);
+      if (fontSet) q.setFont(painterFont);
+    }
+  }, true);
   return true;
 }
 

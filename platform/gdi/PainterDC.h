@@ -9,8 +9,9 @@
 //
 // Opening a QPainter costs more than most single drawing calls, so the painter of a
 // colour surface drawn with R2_COPYPEN is kept open from one call to the next: begun on
-// first use, each call drawing between save() and restore() of its initial state (so a
-// call sees the painter as a fresh one), and ended when the DC goes, when its bitmap is
+// first use, set up for the DC's mapping, background and clip (again only when they
+// change), each call drawing between save() and restore() of that (so a call sees the
+// painter as a fresh one set up so), and ended when the DC goes, when its bitmap is
 // selected out, before anything reads or writes the surface's pixels directly, and
 // before another DC begins a painter (one DC per thread keeps one at a time, which also
 // keeps two painters off one image). Code outside that touches a surface while a DC on
@@ -64,10 +65,14 @@ class PainterDC : public DeviceContext {
   QImage* Surface() const;
   // The painter kept open on the surface (begun here when needed).
   QPainter& KeptPainter(QImage& surface);
+  // Gives the kept painter the mapping, background and clip of the DC's state.
+  void SetUpKeptPainter(QPainter& p);
   bool Mono() const;
   QRegion ImageClip() const;  // where drawing may touch the surface, image coordinates
-  // Runs `paint` with a painter in device coordinates; shapes pass useMix.
-  void Paint(const QRect& deviceBounds, bool useMix, const std::function<void(QPainter&)>& paint);
+  // Runs `paint` with a painter in device coordinates; shapes pass useMix. A `paint` that
+  // leaves the painter's state as it found it says so with restoresPainter.
+  void Paint(const QRect& deviceBounds, bool useMix, const std::function<void(QPainter&)>& paint,
+             bool restoresPainter = false);
   void SetUpPainter(QPainter& p) const;
   QPen MakePen() const;
   QBrush MakeBrush(const Brush* brush) const;
@@ -109,6 +114,18 @@ class PainterDC : public DeviceContext {
   QRect frame_;
   std::unique_ptr<QPainter> kept_;  // open on keptOn_ between calls, or null
   QImage* keptOn_ = nullptr;
+  // What the kept painter is set up for, in a state saved over the painter as begun
+  // (none yet: the painter is as begun). Set again only when the DC's state changes.
+  struct KeptSetup {
+    std::optional<QRegion> clip;
+    std::optional<QRegion> systemClip;
+    int bkMode = OPAQUE;
+    COLORREF bkColor = 0;
+    POINT brushOrg;
+    bool antialias = false;
+    bool operator==(const KeptSetup&) const = default;
+  };
+  std::optional<KeptSetup> keptSetup_;
 };
 
 // Ends the painter a DC of this thread keeps open on `image` (on any image when null),
