@@ -155,7 +155,12 @@ QIcon ModeIcon(bool math) {
 // (the panes beside it stay still), and a new text repaints the pane alone.
 void SetFixedPaneText(QLabel& pane, const QString& text) {
   if (pane.text() == text) return;
+  const bool fixed = pane.minimumSize() == pane.maximumSize();
+  // Measuring the text is cheaper than the label's size hint, which lays it out.
+  const int room = pane.contentsRect().width() - 2 * pane.margin() - std::max(pane.indent(), 0);
+  const bool fits = fixed && pane.fontMetrics().horizontalAdvance(text) <= room;
   pane.setText(text);
+  if (fits) return;
   const QSize need = pane.sizeHint().expandedTo(pane.minimumSize());
   if (need != pane.maximumSize()) pane.setFixedSize(need);
 }
