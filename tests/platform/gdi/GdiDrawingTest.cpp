@@ -1,6 +1,8 @@
 // Shapes, mixes, blits, regions and mapping on a real image, checked by pixel probes.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "GdiTestSupport.h"
 #include "platform/gdi/RasterOps.h"
 
@@ -524,7 +526,7 @@ TEST(GdiCopy, PlainCopyLeavesWhatTheGeneralOperationLeaves) {
 // image, which changes its cache key), and what the DC's state says still holds for
 // each call: pen, font, clip region, mix and the bitmap selected.
 TEST_F(GdiDrawing, OnePainterServesTheCallsOfADcAndTheStateBetweenCallsStillCounts) {
-  QImage image(90, 40, QImage::Format_RGB32);
+  QImage image(90, 50, QImage::Format_RGB32);
   image.fill(Qt::white);
   HDC dc = CreateDCForImage(&image);
   HBRUSH red = CreateSolidBrush(kRed);
@@ -583,11 +585,33 @@ TEST_F(GdiDrawing, OnePainterServesTheCallsOfADcAndTheStateBetweenCallsStillCoun
   FillRect(dc, &box, green);
   EXPECT_EQ(ToColor(image.pixel(5, 5)), RGB(0, 255, 0));
 
+  // The gaps of a dashed line take the background colour and mode of the moment, also
+  // after a text, which draws with a transparent background.
+  HPEN dashed = CreatePen(PS_DASH, 1, kBlack);
+  SelectObject(dc, dashed);
+  auto line = [&](int y) {
+    MoveToEx(dc, 0, y, nullptr);
+    LineTo(dc, 90, y);
+    std::map<COLORREF, int> colors;
+    for (int x = 0; x < 90; ++x) ++colors[ToColor(image.pixel(x, y))];
+    return colors;
+  };
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, kRed);
+  EXPECT_GT(line(42)[kRed], 0);
+  SetBkColor(dc, kBlue);
+  TextOutW(dc, 60, 0, u"W", 1);
+  std::map<COLORREF, int> second = line(44);
+  EXPECT_GT(second[kBlue], 0);
+  EXPECT_EQ(second[kRed] + second[kWhite], 0);
+  SetBkMode(dc, TRANSPARENT);
+  EXPECT_EQ(line(46)[kBlue], 0);
+
   SelectObject(dc, oldPen);
   SelectObject(dc, oldFont);
   DeleteDC(dc);
   EXPECT_FALSE(image.paintingActive()) << "the painter ends with the DC";
-  for (HGDIOBJ o : std::initializer_list<HGDIOBJ>{red, blue, small, large, clip, green}) DeleteObject(o);
+  for (HGDIOBJ o : std::initializer_list<HGDIOBJ>{red, blue, dashed, small, large, clip, green}) DeleteObject(o);
 }
 
 TEST_F(GdiDrawing, TheKeptPainterEndsWhenItsBitmapGoesOrAnotherDcDraws) {
