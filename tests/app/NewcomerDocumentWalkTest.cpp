@@ -34,7 +34,7 @@ QStringList Homework(const std::string& picture) {
   // The title: Format > Slide Title Line (End, then up past Itemized List, Group Box,
   // Group Box Style, Remove Formats); the next line is plain again.
   keys << "text:Homework" << "Alt+O" << "wait:200" << "End" << "Up" << "Up" << "Up" << "Up" << "Up" << "Return"
-       << "wait:200" << "End" << "Return" << "text:Solve the equation." << "Return";
+       << "wait:200" << "End" << "Return" << "text:Solve the equation, 𠮷田." << "Return";
   // The quadratic formula: F5 a fraction, \pm from the command list, F6 a root, ^ a square.
   keys << "Ctrl+Space" << "text:x=" << "F5" << "text:-b\\pm" << "wait:300" << "Return" << "F6" << "text:b^2-4ac";
   keys << kRight << "Right" << "wait:100" << "text:2a" << kRight << "Ctrl+Space" << "Return";
@@ -101,7 +101,7 @@ TEST_P(NewcomerDocumentWalkTest, TheHomeworkWrittenSavedAndExportedByKeys) {
   const std::string& saved = written.document;
   // Each kind of content, as the program saves it.
   for (const char* part :
-       {"style=\"pagetitle\">Homework</p>", "<p>Solve the equation.</p>",
+       {"style=\"pagetitle\">Homework</p>", "<p>Solve the equation, 𠮷田.</p>",
         // -b ± √(b² - 4ac) over 2a
         "frac<mlink type=\"upper\"><munit entity=\"1\">minus</munit><munit italic=\"1\">b</munit><munit "
         "entity=\"1\">pm</munit><munit entity=\"1\">sqrt<mlink type=\"under\"><munit italic=\"1\">b<mlink "
@@ -172,7 +172,8 @@ TEST_P(NewcomerDocumentWalkTest, TheHomeworkWrittenSavedAndExportedByKeys) {
     EXPECT_TRUE(Has(xhtml, part)) << part << "\n" << xhtml;
   if (HasTool("xmllint")) EXPECT_EQ(Read("xmllint --noout", "homework.xhtml"), "");
   const std::string readable = File("homework.txt");
-  for (const char* part : {"\\frac{-b\\pm\\sqrt{b^{2}-4ac}}{2a}", "[Image: A parabola opening upwards]"})
+  // The document holds a Japanese name (beyond U+FFFF), so its text export speaks Japanese.
+  for (const char* part : {"\\frac{-b\\pm\\sqrt{b^{2}-4ac}}{2a}", "[画像: A parabola opening upwards]", "𠮷田."})
     EXPECT_TRUE(Has(readable, part)) << part << "\n" << readable;
   EXPECT_TRUE(Has(File("homework_AMS.txt"), "A parabola opening upwards")) << File("homework_AMS.txt");
   const std::string latex = File("homework.tex");
@@ -183,10 +184,10 @@ TEST_P(NewcomerDocumentWalkTest, TheHomeworkWrittenSavedAndExportedByKeys) {
   if (HasTool("pandoc")) {
     // The title line is the Word document's title: pandoc gives it as the title.
     const std::string word = Read("pandoc -s -f docx -t markdown", "homework.docx");
-    for (const char* part : {"title: Homework", "Solve the equation.", "[Example page](https://example.org/)"})
+    for (const char* part : {"title: Homework", "Solve the equation, 𠮷田.", "[Example page](https://example.org/)"})
       EXPECT_TRUE(Has(word, part)) << part << "\n" << word;
     const std::string page = Read("pandoc -f html -t plain", "homework.html");
-    EXPECT_TRUE(Has(page, "Solve the equation.")) << page;
+    EXPECT_TRUE(Has(page, "Solve the equation, 𠮷田.")) << page;
   }
 }
 
