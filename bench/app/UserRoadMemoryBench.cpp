@@ -7,6 +7,8 @@
 //   heap_peak_x_file  the heap's high-water mark over the open, above its start
 //   rss_x_file        resident memory after the open over resident memory before it
 //                     (goal: <= 25)
+//   pool_x_file       the node pool's slabs alone (the nodes, one per character), a
+//                     share of heap_x_file
 // Heap bytes are counted by this program's own malloc family (bench/support/
 // HeapCounter.h); the node pool's slabs count as heap. A sanitizer brings its own malloc:
 // the heap counters then stay 0.
@@ -37,6 +39,7 @@ struct Figures {
   double heap = 0;
   double peak = 0;
   double rss = 0;
+  double pool = 0;
 };
 std::map<int, Figures>& Results() {
   static std::map<int, Figures> results;
@@ -59,6 +62,7 @@ void BM_OpenedDocumentInProgram(benchmark::State& state) {
     malloc_trim(0);
     const std::int64_t heapBefore = benchsupport::ResetHeapPeak();
     const long long rssBefore = benchsupport::ResidentBytes();
+    const std::size_t poolBefore = NodePool::MappedBytes();
     if (!session.app().OpenDocumentFile(path.string())) {
       state.SkipWithError("the document did not open");
       return;
@@ -67,11 +71,13 @@ void BM_OpenedDocumentInProgram(benchmark::State& state) {
     figures.heap = static_cast<double>(benchsupport::HeapInUse() - heapBefore) / file;
     figures.peak = static_cast<double>(benchsupport::HeapPeak() - heapBefore) / file;
     figures.rss = static_cast<double>(benchsupport::ResidentBytes() - rssBefore) / file;
+    figures.pool = (static_cast<double>(NodePool::MappedBytes()) - static_cast<double>(poolBefore)) / file;
   }
   state.counters["file_mb"] = file / (1 << 20);
   state.counters["heap_x_file"] = figures.heap;
   state.counters["heap_peak_x_file"] = figures.peak;
   state.counters["rss_x_file"] = figures.rss;
+  state.counters["pool_x_file"] = figures.pool;
   Results()[paragraphs] = figures;
 }
 BENCHMARK(BM_OpenedDocumentInProgram)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -4,22 +4,19 @@
 // The item's names come from CodeMenu.tbl, a file the user may edit: they are
 // only ever element text or attribute values of markup built with the DOM,
 // never spliced into markup or selection text.
-#include "editctl/base/UiLanguage.h"
 #include "editctl/contextmenu/ContextMenu.h"
 #include "editctl/dialogs/EntityInsertMarkup.h"
 #include "editctl/model/CharNode.h"
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
+#include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "platform/codetable/Glyphbank.h"
 #include "platform/text/Encoding.h"
 #include "platform/win/Messages.h"
-#include "platform/win/UiText.h"
 #include "speech/CharReading.h"
 
 namespace {
-
-constexpr UiText kInputPrefix = {u",インプット,", u",input,"};
 
 // <p><char>name</char></p>, the char wrapped in a <sup> or <sub> when wrapper
 // is given.
@@ -75,9 +72,8 @@ bool CContextMenu::InsertCode(const CMenuItemData* item) {
     }
   }
 
-  const bool japanese = IsJapaneseThreadLocale();
   if (markup && record != nullptr) {
-    if (SpeechOn()) OrvaneVXR_ReadEntityA(record->entityName, text::Utf16ToUtf8(kInputPrefix.In(japanese)).c_str(), 1);
+    if (SpeechOn()) OrvaneVXR_ReadEntityA(record->entityName, text::Utf16ToUtf8(ChosenInputPrefix()).c_str(), 1);
     if (record->category != nullptr && (record->category->flags & CODECAT_ACCENT) != 0)
       markup.setAttribute(std::string_view("accent"), std::string_view("1"));
     control->InsertFragment(CEditCtrl::kInsertAtCaret, markup, true, nullptr, true);
@@ -97,7 +93,7 @@ bool CContextMenu::InsertCode(const CMenuItemData* item) {
   control->undoManager.RecordInsertedNode(node);
   if (SpeechOn()) {
     if (const tagCODEDATA* shown = node->GetCodeDataForDisplay(false))
-      OrvaneVXR_ReadEntityA(shown->entityName, text::Utf16ToUtf8(kInputPrefix.In(japanese)).c_str(), 0);
+      OrvaneVXR_ReadEntityA(shown->entityName, text::Utf16ToUtf8(ChosenInputPrefix()).c_str(), 0);
   }
   control->lines.RebuildAllFlatNodes();
   if (line != nullptr) line->MarkChanged();

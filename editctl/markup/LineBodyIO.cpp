@@ -1,6 +1,7 @@
 #include "editctl/markup/LineBodyIO.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "editctl/markup/DocumentParts.h"
 #include "editctl/markup/MarkupReader.h"
 #include "editctl/markup/OmlMarkup.h"
 #include "editctl/markup/ParagraphWriter.h"
@@ -166,11 +168,13 @@ bool MarkWholeLineRange(const xml::Node& body, const CLineBlock& first, const CL
 }
 
 // Reads element into a new line appended to lines, without the normalisation (the
-// body reader normalises once at the end). The new line, or null.
-CLineBlock* AppendReadLine(CLineBlocks& lines, const xml::Node& element, CMarkupReader& reader) {
+// body reader normalises once at the end). The new line, or null. told: the line is
+// told to the list as put in (CLineBlocks::AppendReadLine).
+CLineBlock* AppendReadLine(CLineBlocks& lines, const xml::Node& element, CMarkupReader& reader, bool told = false) {
   if (element.isNull()) return nullptr;
   auto line = std::make_unique<CLineBlock>(&lines);
   if (!reader.ReadParagraph(*line, element)) return nullptr;
+  if (told) return lines.AppendReadLine(std::move(line));
   CLineBlock* added = line.get();
   if (!lines.Add(std::move(line))) return nullptr;
   added->SetOwner(&lines);
@@ -190,21 +194,25 @@ xml::Node NextBodyLine(xml::Node node) {
 
 // Reads one `p` or `page` of a body into lines; a `page` marks the line before it.
 void ReadBodyLine(CLineBlocks& lines, const xml::Node& element, CMarkupReader& reader, bool& fontSizeSeen,
-                  bool& alignSeen) {
+                  bool& alignSeen, bool told) {
   reader.SetCurrentLine(lines.GetCount());  // the line this element is read into (or marks)
   if (element.isElementNamed(oml::kPage)) {
     if (lines.GetCount() > 0) {
       lines.GetItem(lines.GetCount() - 1)->SetPageMark(kPageBreakAfter);
     } else {
       // Kept as an empty first line that ends its page: writing back keeps the break.
-      AppendReadLine(lines, element, reader);
+      AppendReadLine(lines, element, reader, told);
     }
     return;
   }
-  CLineBlock* line = AppendReadLine(lines, element, reader);
+  CLineBlock* line = AppendReadLine(lines, element, reader, told);
   if (line == nullptr) return;
   if (line->IsEmpty()) {
-    lines.CItemArray<CLineBlock>::RemoveAt(line->index);
+    if (told) {
+      lines.RemoveLines(line->index, 1);
+    } else {
+      lines.CItemArray<CLineBlock>::RemoveAt(line->index);
+    }
     return;
   }
   // The paragraph reader applied `style`, `fontsize` and `align`; the holder is told.
@@ -222,54 +230,90 @@ bool AddLineFromElement(CLineBlocks& lines, const xml::Node& element, CMarkupRea
   return true;
 }
 
-bool ReadBody(CLineBlocks& lines, const xml::Node& body, CMarkupReader* reader,
-              std::vector<std::unique_ptr<CLineBlock>>* previous) {
-  std::vector<std::unique_ptr<CLineBlock>> retired;
-  if (previous != nullptr) retired = std::move(*previous);
-  for (std::unique_ptr<CLineBlock>& line : lines.TakeAll()) retired.push_back(std::move(line));
-  std::size_t nextRetired = 0;
-  auto retireOne = [&retired, &nextRetired] {
-    if (nextRetired < retired.size()) retired[nextRetired++].reset();
-  };
-  if (body.isNull() || !body.isElementNamed(oml::kBody)) return false;
-  CMarkupReader ownReader;
-  CMarkupReader& use = reader != nullptr ? *reader : ownReader;
-  const std::uint32_t options = lines.HolderOptions();
-  const bool single = (options & kHolderSingleLine) != 0;
+CBodyReading::CBodyReading(CLineBlocks& lines, CMarkupReader& reader) : lines_(lines), reader_(reader) {}
+
+CBodyReading::~CBodyReading() = default;
+
+bool CBodyReading::Start(const xml::Node& body, std::vector<std::unique_ptr<CLineBlock>>* previous) {
+  retired_.clear();
+  nextRetired_ = 0;
+  if (previous != nullptr) retired_ = std::move(*previous);
+  for (std::unique_ptr<CLineBlock>& line : lines_.TakeAll()) retired_.push_back(std::move(line));
+  // They belong to no list now: freed while the new lines are read, they tell it nothing.
+  for (const std::unique_ptr<CLineBlock>& line : retired_) {
+    if (line) line->SetOwner(nullptr);
+  }
+  next_ = xml::Node();
+  if (body.isNull() || !body.isElementNamed(oml::kBody)) {
+    retired_.clear();
+    return false;
+  }
+  body_ = body;
+  single_ = (lines_.HolderOptions() & kHolderSingleLine) != 0;
   // A reader that frees what it has read also takes each element out of the body once
   // it is read: what the paragraphs leave of a large document does not stay in memory
   // beside its lines, and the body's freed memory lies in one piece for the nodes.
-  const bool freeing = use.FreesReadContent();
-  bool fontSizeSeen = false;
-  bool alignSeen = false;
+  freeing_ = reader_.FreesReadContent();
+  fontSizeSeen_ = alignSeen_ = false;
+  read_ = 0;
+  next_ = NextBodyLine(body.firstChild());
+  return true;
+}
+
+bool CBodyReading::Read(int untilLines, bool told) {
   // A long body has its node memory made ready beside the reading (NodePool::SlabSupply).
   std::optional<NodePool::SlabSupply> supply;
-  int read = 0;
-  for (xml::Node element = NextBodyLine(body.firstChild()); !element.isNull();) {
+  int readNow = 0;
+  // (A `page` goes with the line before it: the break it sets is there before the line
+  // is placed.)
+  while (!next_.isNull() && (lines_.GetCount() <= untilLines || next_.isElementNamed(oml::kPage))) {
+    xml::Node element = std::move(next_);
     // Found before the element is read: a freeing read takes the text before it away.
-    xml::Node next = single ? xml::Node() : NextBodyLine(element.nextSibling());
-    if (++read == kLinesBeforeSupply && !next.isNull()) supply.emplace();
-    retireOne();
-    ReadBodyLine(lines, element, use, fontSizeSeen, alignSeen);
-    if (freeing) xml::Node(body).removeChild(element);
-    element = std::move(next);
+    next_ = single_ ? xml::Node() : NextBodyLine(element.nextSibling());
+    ++read_;
+    if (++readNow == kLinesBeforeSupply && !next_.isNull()) supply.emplace();
+    if (nextRetired_ < retired_.size()) retired_[nextRetired_++].reset();
+    if (convertRubies_) ConvertYomiRubyToSpans(element);
+    ReadBodyLine(lines_, element, reader_, fontSizeSeen_, alignSeen_, told);
+    if (freeing_) body_.removeChild(element);
   }
-  use.SetCurrentLine(-1);
-  retired.clear();
-  lines.EnsureAllFlatNodes();
+  reader_.SetCurrentLine(-1);
+  return next_.isNull();
+}
+
+void CBodyReading::Finish() {
+  body_ = xml::Node();
+  retired_.clear();
+  nextRetired_ = 0;
+  lines_.EnsureAllFlatNodes();
+  const std::uint32_t options = lines_.HolderOptions();
   if ((options & kHolderFormulaOnly) != 0) {
-    for (int i = 0; i < lines.GetCount(); ++i) {
-      CLineBlock* line = lines.GetItem(i);
+    for (int i = 0; i < lines_.GetCount(); ++i) {
+      CLineBlock* line = lines_.GetItem(i);
       for (int n = 0; n < line->GetCount(); ++n) line->GetItem(n)->ChangeKind(NK_MATH, false);
     }
   }
-  lines.RenumberStyles();
-  // The holder's selection still points into the lines just deleted, so it is only
+  lines_.RenumberStyles();
+  TellHolder();
+}
+
+void CBodyReading::TellHolder() {
+  // The holder's selection may still point into the lines just deleted, so it is only
   // told; it lays out and places its selection after the load.
-  if (ILineBlockHolder* holder = lines.owner) {
-    if (fontSizeSeen) holder->NotifyParent(QLN_FONTSIZECHANGE);
-    if (alignSeen) holder->NotifyParent(QLN_ALIGNCHANGE);
+  if (ILineBlockHolder* holder = lines_.owner) {
+    if (fontSizeSeen_) holder->NotifyParent(QLN_FONTSIZECHANGE);
+    if (alignSeen_) holder->NotifyParent(QLN_ALIGNCHANGE);
   }
+  fontSizeSeen_ = alignSeen_ = false;
+}
+
+bool ReadBody(CLineBlocks& lines, const xml::Node& body, CMarkupReader* reader,
+              std::vector<std::unique_ptr<CLineBlock>>* previous) {
+  CMarkupReader ownReader;
+  CBodyReading reading(lines, reader != nullptr ? *reader : ownReader);
+  if (!reading.Start(body, previous)) return false;
+  reading.Read(INT_MAX);
+  reading.Finish();
   return true;
 }
 

@@ -42,6 +42,49 @@ inline constexpr int kBodyFailed = 2;   // a line could not be written, or the e
 bool ReadBody(CLineBlocks& lines, const xml::Node& body, CMarkupReader* reader = nullptr,
               std::vector<std::unique_ptr<CLineBlock>>* previous = nullptr);
 
+// A body reading that may stop after some lines and go on later: the lines read so
+// far are the document's first lines, as the whole reading gives them; the rest of the
+// body waits (its elements stay in the caller's DOM, which must not change meanwhile).
+// ReadBody is Start, Read to the end and Finish.
+class CBodyReading {
+ public:
+  // reader and previous as for ReadBody; reader must outlive this reading.
+  CBodyReading(CLineBlocks& lines, CMarkupReader& reader);
+  ~CBodyReading();
+  CBodyReading(const CBodyReading&) = delete;
+  CBodyReading& operator=(const CBodyReading&) = delete;
+  // Empties lines (the previous ones freed one a line read, the rest by Finish); false
+  // for a null or non-`body` node.
+  bool Start(const xml::Node& body, std::vector<std::unique_ptr<CLineBlock>>* previous = nullptr);
+  // Reads elements until lines holds more than untilLines lines or the body ends; true
+  // when the body is read. told: each new line is told to the list as put in
+  // (CLineBlocks::AppendReadLine), for a holder that laid out the lines before.
+  bool Read(int untilLines, bool told = false);
+  bool AtEnd() const { return next_.isNull(); }
+  // Each `p` has its reading rubies made spans (ConvertYomiRubyToSpans) as it is read,
+  // instead of the caller's converting the whole body first.
+  void SetConvertReadingRubies(bool on) { convertRubies_ = on; }
+  // Tells the holder of the font sizes and alignments read since it was last told.
+  void TellHolder();
+  // After the last Read: the lines' flat lists, the formula-only holder's kinds, the
+  // group marks, and TellHolder.
+  void Finish();
+
+ private:
+  CLineBlocks& lines_;
+  CMarkupReader& reader_;
+  xml::Node body_;
+  xml::Node next_;
+  std::vector<std::unique_ptr<CLineBlock>> retired_;
+  std::size_t nextRetired_ = 0;
+  bool single_ = false;
+  bool freeing_ = false;
+  bool fontSizeSeen_ = false;
+  bool alignSeen_ = false;
+  bool convertRubies_ = false;
+  int read_ = 0;
+};
+
 // Reads element (a `p`, or a `page` read as an empty line with a page break) into a
 // new line appended to lines; renumbers and normalises. False for a null element or
 // when the line cannot be added.

@@ -251,7 +251,7 @@ bool IsSpaceCode(const tagCODEDATA* record) {
 }
 
 void ApplyPauseLength(CCharNode& node, const xml::Node& charElement) {
-  if (node.codeData == nullptr || node.codeData->code != CODE_HALFSPACE) return;
+  if (node.CodeData() == nullptr || node.CodeData()->code != CODE_HALFSPACE) return;
   const std::u16string pause = AttrText(charElement, "pause");
   if (pause == oml::kPauseShort) node.kind = NK_TEXTTEX;
   if (pause == oml::kPauseLong) node.kind = NK_MATHTEX;

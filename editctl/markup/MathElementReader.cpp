@@ -178,10 +178,10 @@ void CMarkupReader::ReadUnit(CCharNode& node, const xml::Node& element, bool sho
         }
       }
       node.SetCodeData(record);
-      if (node.codeData == nullptr && styleText == u"big" && unitText == u"Coprod") {
+      if (node.CodeData() == nullptr && styleText == u"big" && unitText == u"Coprod") {
         node.SetCodeData(FindEntity("coprod", italic, bold, OrNull(styleName), 0));
       }
-      if (node.codeData == nullptr) {
+      if (node.CodeData() == nullptr) {
         node.SetCodeData(FindEntity(name.c_str(), italic, bold, OrNull(styleName), hasStyle ? 1 : 0));
       }
     } else {
@@ -243,7 +243,7 @@ void CMarkupReader::ReadUnit(CCharNode& node, const xml::Node& element, bool sho
         if (record == nullptr) record = FindEntity(name.c_str(), italic, bold, OrNull(styleName), 1);
         node.SetCodeData(record);
         if (record != nullptr && record->IsBold() != bold) {
-          const int r = node.codeData != nullptr && node.codeData->IsItalic() ? 1 : 0;
+          const int r = node.CodeData() != nullptr && node.CodeData()->IsItalic() ? 1 : 0;
           const tagCODEDATA* again = FindEntity(name.c_str(), r, bold, OrNull(styleName), 0);
           if (again != nullptr && again->IsBold() == bold) node.SetCodeData(again);
         }

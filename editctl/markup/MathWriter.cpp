@@ -136,7 +136,7 @@ std::u16string_view ArrayClosingType(int code) {
 }
 
 xml::Node WriteMathUnit(const CCharNode& node, xml::Document doc, const WriterOptions& o) {
-  const tagCODEDATA* code = node.codeData;
+  const tagCODEDATA* code = node.CodeData();
   xml::Node unit = doc.createElement(Name(oml::MathElement::Unit));
   if (oml::UsesLongNames(Qlt_GetCurrentOmlVersion())) {
     if (code == nullptr) {
@@ -190,7 +190,7 @@ xml::Node WriteMathArray(const CCharNode& node, const CCharNodes& body, xml::Doc
   xml::Node array = doc.createElement(Name(oml::MathElement::Array));
   xml::Node current = AppendNewElement(array, Name(oml::MathElement::Elem));
   const bool eqnarray = body.IsEqnArray();
-  const tagCODEDATA* opening = DelimiterRecord(node.codeData);
+  const tagCODEDATA* opening = DelimiterRecord(node.CodeData());
   std::u16string type(opening != nullptr ? ArrayOpeningType(opening->code) : std::u16string_view());
   if (type.empty()) {
     type = eqnarray ? (body.IsNumberedEqnArray() ? oml::kArrayEqnarray : oml::kArrayEqnarrayStar) : u"empty";
@@ -227,7 +227,7 @@ xml::Node WriteMathArray(const CCharNode& node, const CCharNodes& body, xml::Doc
         UnwrapBlocks(item);
       }
     } else if (n->flags & NF_ARRAYCLOSE) {
-      const tagCODEDATA* record = DelimiterRecord(n->codeData);
+      const tagCODEDATA* record = DelimiterRecord(n->CodeData());
       closing = std::u16string(record != nullptr ? ArrayClosingType(record->code) : std::u16string_view());
       if (closing.empty() && !eqnarray) closing = u"empty";
       closingNode = n;
@@ -246,10 +246,10 @@ xml::Node WriteMathArray(const CCharNode& node, const CCharNodes& body, xml::Doc
   }
   array.setAttribute(oml::kAttrType, type);
   SetMarks(node, array, false);
-  if (opening != node.codeData) {
+  if (opening != node.CodeData()) {
     // A replaced delimiter keeps the style of its own record.
-    if (node.codeData->IsBold()) array.setAttribute(oml::kAttrBold, u"1");
-    if (node.codeData->IsItalic()) array.setAttribute(oml::kAttrItalic, u"1");
+    if (node.CodeData()->IsBold()) array.setAttribute(oml::kAttrBold, u"1");
+    if (node.CodeData()->IsItalic()) array.setAttribute(oml::kAttrItalic, u"1");
   }
   if (!closing.empty() && closing != type) array.setAttribute(oml::kAttrRightPar, closing);
   if (o.readMode != 0) {

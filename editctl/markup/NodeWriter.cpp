@@ -249,7 +249,7 @@ int WriteBox(const CCharNode& node, xml::Node& out, xml::Document doc, const Wri
 
 xml::Node WriteTex(const CCharNode& node, const std::u16string& displayName, xml::Document doc,
                    const WriterOptions& o) {
-  const tagCODEDATA* code = node.codeData;
+  const tagCODEDATA* code = node.CodeData();
   const bool halfSpace = code != nullptr && IsCode(code, CODE_HALFSPACE);
   if (o.readMode != 0 && !node.IsPicture() && !node.IsTextNode() && halfSpace) {
     xml::Node pause = doc.createElement(oml::kPause);
@@ -341,7 +341,7 @@ xml::Document WriterDocument(xml::Document doc) {
 }
 
 const tagCODEDATA* DrawingRecord(const CCharNode& node) {
-  const tagCODEDATA* code = node.codeData;
+  const tagCODEDATA* code = node.CodeData();
   if (node.IsPicture() || node.IsTextNode() || code == nullptr) return nullptr;
   if ((code->IsControl() && code->code != CODE_SPACE) || node.kind == NK_MATH || code->unicode == 0x2194) return code;
   return nullptr;

@@ -94,7 +94,7 @@ const tagCODEDATA* DrawingRecord(const CCharNode& node);
 // The record a node's text is written from: its own record; none for pictures and text
 // nodes.
 inline const tagCODEDATA* TextRecord(const CCharNode& node) {
-  return node.IsPicture() || node.IsTextNode() ? nullptr : node.codeData;
+  return node.IsPicture() || node.IsTextNode() ? nullptr : node.CodeData();
 }
 // A text node whose own text holds more than one character, in document markup: it is
 // written as `char` with `grapheme_cluster`="1", the one form that reads back as one

@@ -51,7 +51,8 @@ bool HasBoldBefore(const CCharNodes& seq, int index) {
 
 // A pause character (HalfSpace) of a TeX run in mathematics: a long pause.
 bool IsLongPause(const CCharNode& n) {
-  return !n.IsPicture() && !n.IsTextNode() && IsCode(n.codeData, CODE_HALFSPACE) && n.GetEffectiveKind() == NK_MATHTEX;
+  return !n.IsPicture() && !n.IsTextNode() && IsCode(n.CodeData(), CODE_HALFSPACE) &&
+         n.GetEffectiveKind() == NK_MATHTEX;
 }
 
 // A node that a formula block holds: mathematics or a TeX run in mathematics.
@@ -319,7 +320,8 @@ class ParagraphWalk {
     if (n.IsCode3976Node() || (o_.readMode != 0 && n.IsEqnArray())) return void(AppendNodeItem(n, nullptr));
     if (n.IsSpanNode()) return WriteSpanNode(n);
     if (n.IsRubyBox()) return void(ConsolidateTextStyle(AppendNodeItem(n, nullptr), o_.readMode));
-    const bool emptyPlaceholder = IsCode(n.codeData, CODE_NULL) || (n.codeData == nullptr && n.ch == 0 && !n.IsPicture() && !n.IsTextNode());
+    const bool emptyPlaceholder = IsCode(n.CodeData(), CODE_NULL) ||
+                                  (n.CodeData() == nullptr && n.ch == 0 && !n.IsPicture() && !n.IsTextNode());
     if (emptyPlaceholder && (n.flags & (NF_ARRAYOPEN | NF_ARRAYCLOSE)) == 0) return;
     const int effective = n.GetEffectiveKind();
     if (n.HasCodeFlag4000() || n.HasCodeFlag8000()) {
@@ -354,7 +356,7 @@ class ParagraphWalk {
     constexpr std::uint32_t kMarks = NF_PICTURE | NF_TEXT | NF_SPAN | NF_READCONTROL_MASK | NF_BOXSTYLE_MASK;
     if ((n.flags & kMarks) != 0 || n.HasSideRecord() || !n.links.IsEmpty()) return false;
     if (n.kind != NK_TEXT && n.kind != NK_TEXTSUP && n.kind != NK_TEXTSUB) return false;
-    const tagCODEDATA* r = n.codeData;
+    const tagCODEDATA* r = n.CodeData();
     if (r == nullptr) return n.ch != 0;
     constexpr std::uint16_t kItemCodes = CODEATTR_LINEEND | CODEATTR_LINEBREAK | CODEATTR_FBOX | CODEATTR_FCIRCLE;
     return r->code != CODE_TABLE && r->code != CODE_NULL && (r->attribute & kItemCodes) == 0;
@@ -638,7 +640,7 @@ class ParagraphWalk {
   // character other than a double quote: its shown text is that character.
   static bool IsPlainAsciiText(const CCharNode& n) {
     return n.kind == NK_TEXT && n.ch >= 0x20 && n.ch < 0x7F && n.ch != u'"' && !n.IsTextNode() && !n.IsPicture() &&
-           (n.codeData == nullptr || !n.IsControl());
+           (n.CodeData() == nullptr || !n.IsControl());
   }
 
   xml::Node AppendMarkedChar(const CCharNode& n, std::u16string_view t, bool withCost) {
@@ -675,7 +677,7 @@ class ParagraphWalk {
     // the long way.
     if (IsPlainAsciiText(n) && !IsMarked(n)) {
       const char16_t plain = static_cast<char16_t>(n.ch);
-      const tagCODEDATA* r = n.codeData;
+      const tagCODEDATA* r = n.CodeData();
       if (r == nullptr || (r->code != CODE_NULL && (plain != u'\\' || r->unicode == plain))) {
         return AppendText(std::u16string_view(&plain, 1));
       }

@@ -210,8 +210,8 @@ std::u16string WordFrom(const CCharNode& first) {
         xml::Node reading;
         if (OrvaneVXR_GetReadString(written, &reading, 0)) word.AddPart(reading.text());
       }
-    } else if (!EndsWord(*node) && node->codeData != nullptr && c != U',') {
-      word.AddPart(OrvaneVXR_CodeToString(node->codeData->code));
+    } else if (!EndsWord(*node) && node->CodeData() != nullptr && c != U',') {
+      word.AddPart(OrvaneVXR_CodeToString(node->CodeData()->code));
     } else if (EndsWord(*node) || !text::IsPrint(c) || c == U',') {
       break;
     } else {

@@ -1,6 +1,7 @@
 #include "editctl/model/CharLinks.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
 #include "editctl/base/DomHelpers.h"
@@ -19,15 +20,21 @@ void CCharLinks::FreeSide() {
   delete s;
 }
 
+CCharLinks::CCharLinks(CCharNode* owner) : word_(owner != nullptr ? kNoSide : kNoSide | kScratch) {
+  assert(owner == nullptr || &owner->links == this);
+}
+
 CCharNode* CCharLinks::GetParent() const {
   if (const Side* s = side()) return s->owner;
-  return reinterpret_cast<CCharNode*>(word_ & ~kOwnerTag);
+  if ((word_ & kScratch) != 0) return nullptr;
+  return CCharNode::OwnerOfLinks(this);
 }
 
 CCharLinks::Side& CCharLinks::EnsureSide() {
   if (Side* s = side()) return *s;
   auto* made = new Side;
   made->owner = GetParent();
+  made->code = Code();
   word_ = reinterpret_cast<std::uintptr_t>(made);
   return *made;
 }

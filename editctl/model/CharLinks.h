@@ -8,12 +8,14 @@
 // change of the list (a sequence added, removed, replaced, moved or re-sorted) empties
 // the flat list of the line the node lies in (ItemsChanged).
 //
-// Size: one word per node. Most nodes of a document are plain characters with no child
-// sequence and none of the rarely used fields (own text, picture, span data, ...), so
-// both live in a side record made on first use: the word is either the owning node
-// (tagged in its lowest bit, which a node's alignment leaves clear) while there is no
-// side record, or the side record, which names the owner itself. A side record, once
-// made, stays until the node goes.
+// Size: one word per node, which also keeps the node's code record. Most nodes of a
+// document are plain characters with no child sequence and none of the rarely used
+// fields (own text, picture, span data, ...), so both live in a side record made on
+// first use. While there is none the word is the code record, tagged in its lowest bits
+// (which a record's alignment leaves clear): bit 0 says "no side record", bit 1 "a
+// scratch list of no node"; the owning node is the one the list is embedded in. Once
+// there is a side record the word is the side record, which keeps the code record and
+// names the owner. A side record, once made, stays until the node goes.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +35,8 @@ class CCharLinks {
  public:
   // A list of no node (a scratch list: what it holds names no owner).
   CCharLinks() = default;
-  // The list of owner; owner outlives it (the node embeds it).
-  explicit CCharLinks(CCharNode* owner) : word_(reinterpret_cast<std::uintptr_t>(owner) | kOwnerTag) {}
+  // The list of owner, which embeds it as its `links` (CCharNode::links).
+  explicit CCharLinks(CCharNode* owner);
   ~CCharLinks() {
     if (side() != nullptr) FreeSide();
   }
@@ -43,6 +45,19 @@ class CCharLinks {
 
   // The node the sequences belong to; null for a scratch list.
   CCharNode* GetParent() const;
+
+  // The owner's code record (CCharNode::CodeData); null for none.
+  const tagCODEDATA* Code() const {
+    const Side* s = side();
+    return s != nullptr ? s->code : reinterpret_cast<const tagCODEDATA*>(word_ & ~kTagBits);
+  }
+  void SetCode(const tagCODEDATA* code) {
+    if (Side* s = side()) {
+      s->code = code;
+    } else {
+      word_ = reinterpret_cast<std::uintptr_t>(code) | (word_ & kTagBits);
+    }
+  }
 
   // --- the list (as CItemArray's: every change ends in ItemsChanged) ---
   int GetCount() const {
@@ -111,16 +126,19 @@ class CCharLinks {
 
  private:
   friend class CCharNode;
-  static constexpr std::uintptr_t kOwnerTag = 1;
+  static constexpr std::uintptr_t kNoSide = 1;
+  static constexpr std::uintptr_t kScratch = 2;
+  static constexpr std::uintptr_t kTagBits = 7;
   // What a node keeps outside its fixed fields; made on first use.
   struct Side {
     CCharNode* owner = nullptr;
+    const tagCODEDATA* code = nullptr;
     std::vector<std::unique_ptr<CCharNodes>> items;
     std::unique_ptr<NodeExtras> extras;
   };
 
   // The side record, or null while there is none.
-  Side* side() const { return (word_ & kOwnerTag) != 0 ? nullptr : reinterpret_cast<Side*>(word_); }
+  Side* side() const { return (word_ & kNoSide) != 0 ? nullptr : reinterpret_cast<Side*>(word_); }
   // The side record, made when missing; throws std::bad_alloc.
   Side& EnsureSide();
   std::vector<std::unique_ptr<CCharNodes>>* Items() const;
@@ -138,5 +156,5 @@ class CCharLinks {
   void FreeSide();
   bool AddSorted(std::unique_ptr<CCharNodes> seq);
 
-  std::uintptr_t word_ = kOwnerTag;  // a scratch list: no owner, no side record
+  std::uintptr_t word_ = kNoSide | kScratch;  // a scratch list: no owner, no side record, no code
 };

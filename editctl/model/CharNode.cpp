@@ -2,8 +2,10 @@
 // setters are in CharNodeStyle.cpp, the queries in CharNodeQueries.cpp.
 #include "editctl/model/CharNode.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,7 +24,7 @@ namespace {
 // A node whose content reads as text: framed box or circle, tab table, ruby box, span.
 bool IsTextContainer(const CCharNode* q) {
   if (q->IsPicture() || q->IsTextNode()) return false;
-  return HasCodeAttribute(q->codeData, CODEATTR_FBOX | CODEATTR_FCIRCLE) || q->IsCode3976Node() || q->IsRubyBox() ||
+  return HasCodeAttribute(q->CodeData(), CODEATTR_FBOX | CODEATTR_FCIRCLE) || q->IsCode3976Node() || q->IsRubyBox() ||
          q->IsSpanNode();
 }
 
@@ -124,7 +126,7 @@ CCharNode::CCharNode(char32_t c, int givenKind, CCharNodes* parentSeq) {
   // SetChar on a node just made: no picture or table to free, not a ruby box or span,
   // kind 0 and no style bits yet, so its bits are what its record shows (OwnStyleBits).
   // Every character read comes this way; the setter would ask all of that again.
-  codeData = RecordOfChar(c);
+  SetCodeRecord(RecordOfChar(c));
   const unsigned own = OwnStyleBits();
   if (own & kStyleItalic) flags |= NF_ITALIC;
   if (own & kStyleBold) flags |= NF_BOLD;
@@ -153,8 +155,8 @@ void CCharNode::SettleMathKind(int givenKind) {
     kind = NK_MATH;
     if (text::IsAlpha(ch)) {
       flags |= NF_ITALIC;
-      if (codeData != nullptr && !codeData->IsItalic() && codeData->variant[CODEVAR_ITALIC] != nullptr) {
-        codeData = codeData->variant[CODEVAR_ITALIC];
+      if (CodeData() != nullptr && !CodeData()->IsItalic() && CodeData()->variant[CODEVAR_ITALIC] != nullptr) {
+        SetCodeRecord(CodeData()->variant[CODEVAR_ITALIC]);
       }
     }
     return;
@@ -275,10 +277,10 @@ void CCharNode::CopyFrom(const CCharNode& src) {
   if (flags & NF_PICTURE) {
     SetPictureData(src.Picture() != nullptr ? src.Picture()->Clone() : nullptr);
     ch = 0;
-    codeData = nullptr;
+    SetCodeRecord(nullptr);
   } else {
     ch = src.ch;
-    codeData = src.codeData;
+    SetCodeRecord(src.CodeData());
   }
   SetText((flags & NF_TEXT) ? std::u16string_view(src.Text()) : std::u16string_view());
   SetRubyText(src.RubyText());
@@ -301,14 +303,14 @@ void CCharNode::AssignFrom(const CCharNode& src) {
   ch = src.ch;
   if (src.flags & NF_PICTURE) {
     SetPictureData(src.Picture() != nullptr ? src.Picture()->Clone() : nullptr);
-    codeData = nullptr;
+    SetCodeRecord(nullptr);
     SetText({});
   } else if (src.flags & NF_TEXT) {
     SetText(src.Text());
-    codeData = src.codeData;
+    SetCodeRecord(src.CodeData());
   } else {
     SetText({});
-    codeData = src.codeData;
+    SetCodeRecord(src.CodeData());
   }
   CopyPosition(src);
   flags = src.flags;
@@ -329,7 +331,7 @@ bool CCharNode::MoveFrom(CCharNode& dst, CCharNode& src) {
   if (IsInSubtreeOf(&src, &dst) || IsInSubtreeOf(&dst, &src)) return false;
   dst.kind = src.kind;
   dst.ch = src.ch;
-  dst.codeData = src.codeData;
+  dst.SetCodeRecord(src.CodeData());
   dst.CopyPosition(src);
   dst.flags = src.flags;
   dst.level = src.level;
@@ -391,7 +393,7 @@ const tagCODEDATA* CCharNode::SetCodeData(const tagCODEDATA* code) {
   FreePictureAndTable();
   flags &= ~NF_PICTURE;
   ch = 0;
-  codeData = code;
+  SetCodeRecord(code);
   if (code != nullptr) ch = code->unicode;
   // The bits follow what the node now shows. Most nodes are characters: with the picture
   // and table gone, only a ruby box or span asks its content.
@@ -407,7 +409,7 @@ IPictureData* CCharNode::SetPicture(std::unique_ptr<IPictureData> newPicture) {
   SetPictureData(std::move(newPicture));
   flags |= NF_PICTURE;
   ch = 0;
-  codeData = nullptr;
+  SetCodeRecord(nullptr);
   return Picture();
 }
 
@@ -415,7 +417,7 @@ const tagCODEDATA* CCharNode::SetChar(char32_t c) {
   SetCodeData(RecordOfChar(c));
   // The field holds Unicode scalar values only.
   ch = c <= 0x10FFFF ? c : 0xFFFD;
-  return codeData;
+  return CodeData();
 }
 
 int CCharNode::SetIndex(int i) {
@@ -476,23 +478,23 @@ bool CCharNode::ConvertCharForm(bool toFullWidth) {
   if (kind != NK_TEXT && kind != NK_MATH) return false;
   CCharNodes* line = parent != nullptr ? parent->GetLineBlock() : nullptr;
   if (toFullWidth) {
-    if (IsPicture() || codeData == nullptr) return false;
-    char16_t u = codeData->unicode;
+    if (IsPicture() || CodeData() == nullptr) return false;
+    char16_t u = CodeData()->unicode;
     if (u < 0x20 || u > 0x7E) return false;
     std::u16string full = text::MapFullWidth(std::u16string_view(&u, 1));
     if (full.size() != 1) return false;
-    flags = codeData->IsItalic() ? (flags | NF_ITALIC) : (flags & ~NF_ITALIC);
-    flags = codeData->IsBold() ? (flags | NF_BOLD) : (flags & ~NF_BOLD);
+    flags = CodeData()->IsItalic() ? (flags | NF_ITALIC) : (flags & ~NF_ITALIC);
+    flags = CodeData()->IsBold() ? (flags | NF_BOLD) : (flags & ~NF_BOLD);
     ch = full[0];
-    codeData = nullptr;
+    SetCodeRecord(nullptr);
   } else {
-    if (IsPicture() || IsTextNode() || codeData != nullptr || ch < 256) return false;
+    if (IsPicture() || IsTextNode() || CodeData() != nullptr || ch < 256) return false;
     std::u16string half = text::MapHalfWidth(text::MapKatakana(nodechar::Text(ch)));
     if (half.size() != 1 || !text::IsPrint(half[0])) return false;
     const tagCODEDATA* record = FindUnicodeRecord(half[0], (flags & NF_ITALIC) != 0, (flags & NF_BOLD) != 0);
     if (record == nullptr) return false;
     ch = half[0];
-    codeData = record;
+    SetCodeRecord(record);
   }
   if (line != nullptr) line->MarkChanged();
   return true;
@@ -572,4 +574,14 @@ void CCharNode::operator delete(void* p, std::size_t size) noexcept {
 
 // A document holds one node per character: a field added here costs that much per
 // character, so it belongs in NodeExtras unless nearly every node needs it.
-static_assert(sizeof(void*) != 8 || sizeof(CCharNode) <= 64);
+static_assert(sizeof(void*) != 8 || sizeof(CCharNode) <= 48);
+
+// The list's word keeps the code record while the node has no side record, and names no
+// owner then: the owner is the node around it.
+static_assert(std::is_standard_layout_v<CCharNode>, "the owner of `links` is found by its offset");
+static_assert(alignof(tagCODEDATA) >= 8, "a code record leaves the list word's three tag bits clear");
+
+CCharNode* CCharNode::OwnerOfLinks(const CCharLinks* embedded) {
+  auto* at = reinterpret_cast<char*>(const_cast<CCharLinks*>(embedded));
+  return reinterpret_cast<CCharNode*>(at - offsetof(CCharNode, links));
+}

@@ -184,7 +184,7 @@ class CCharNode {
   bool IsTextNode() const { return (flags & NF_TEXT) != 0; }
   bool IsSpanNode() const { return (flags & NF_SPAN) != 0; }
   // Not a picture or text node and has a code record.
-  bool IsCodeNode() const { return !IsPicture() && !IsTextNode() && codeData != nullptr; }
+  bool IsCodeNode() const { return !IsPicture() && !IsTextNode() && CodeData() != nullptr; }
   bool IsMathNode() const { return IsCodeNode() && kind == NK_MATH; }
   bool IsNull() const;
   bool IsBold() const;
@@ -192,7 +192,7 @@ class CCharNode {
   bool IsUnderline() const;
   bool IsStrike() const;
   // A control code other than the ordinary space.
-  bool IsControl() const { return IsCodeNode() && codeData->IsControl() && codeData->code != CODE_SPACE; }
+  bool IsControl() const { return IsCodeNode() && CodeData()->IsControl() && CodeData()->code != CODE_SPACE; }
   // IsItalic, IsBold, IsUnderline and IsStrike in one answer, as kStyle* bits: for a
   // walk that asks all four of every character.
   static constexpr unsigned kStyleItalic = 1;
@@ -280,7 +280,7 @@ class CCharNode {
   // --- characters ---
   bool IsTab() const;
   bool IsWideChar() const { return ch >= 256; }
-  bool IsCjkChar() const { return codeData == nullptr && ch >= 0x3400 && ch <= 0xFEEF; }
+  bool IsCjkChar() const { return CodeData() == nullptr && ch >= 0x3400 && ch <= 0xFEEF; }
   bool IsDigitChar(bool comma, bool period) const;
   bool IsMathDigit(bool comma, bool period) const;
   bool IsHtmlSpan() const;
@@ -360,13 +360,22 @@ class CCharNode {
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
 
+  // The code record: not owned; null for a plain character. Kept in the word of `links`
+  // (CharLinks.h), so that it costs a node nothing of its own.
+  const tagCODEDATA* CodeData() const { return links.Code(); }
+  // Stores the record alone; SetCodeData also settles the character, the picture and
+  // the style bits by it.
+  void SetCodeRecord(const tagCODEDATA* code) { links.SetCode(code); }
+  // The node that embeds links as its `links`.
+  static CCharNode* OwnerOfLinks(const CCharLinks* embedded);
+
   // --- fields (see the map in NodeModel.h) ---
-  // Ordered and sized so that a node takes 64 bytes: a document holds one per character.
-  CCharNodes* parent = nullptr;           // the sequence holding the node; null for a free node
-  CCharLinks links{this};                 // child sequences, and the side record; its parent is this node
-  const tagCODEDATA* codeData = nullptr;  // not owned; null for a plain character
+  // Ordered and sized so that a node takes 48 bytes: a document holds one per character.
+  // The measured text size of layout is not kept (it serves only while the node is laid
+  // out).
+  CCharNodes* parent = nullptr;  // the sequence holding the node; null for a free node
+  CCharLinks links{this};        // child sequences, the side record and the code record
   RECT rect{};
-  SIZE extent{};
   int index = -1;      // position in parent; -1 until placed
   int flatIndex = -1;  // position in the owning line's flat list; -1 until built
   std::uint32_t flags = 0;

@@ -68,7 +68,7 @@ bool CCharNode::Contains(const CCharNode* other) const {
 
 bool CCharNode::IsNull() const {
   if (IsPicture() || IsTextNode() || IsRubyBox() || IsSpanNode()) return false;
-  return IsCode(codeData, CODE_NULL) || (codeData == nullptr && ch == 0);
+  return IsCode(CodeData(), CODE_NULL) || (CodeData() == nullptr && ch == 0);
 }
 
 bool CCharNode::IsBold() const {
@@ -92,9 +92,9 @@ bool CCharNode::IsItalic() const {
 unsigned CCharNode::OwnStyleBits() const {
   if (kind == NK_TEXTTEX) return 0;
   unsigned bits = ((flags & NF_ITALIC) != 0 ? kStyleItalic : 0) | ((flags & NF_BOLD) != 0 ? kStyleBold : 0);
-  if (IsTextNode() || codeData == nullptr) return bits;
+  if (IsTextNode() || CodeData() == nullptr) return bits;
   // The record decides a style it has, or has a form of: then the bit does not count.
-  const tagCODEDATA& record = *codeData;
+  const tagCODEDATA& record = *CodeData();
   if (record.IsItalic() || HasStyleForm(record, false)) bits = (bits & ~kStyleItalic) | (record.IsItalic() ? kStyleItalic : 0);
   if (record.IsBold() || HasStyleForm(record, true)) bits = (bits & ~kStyleBold) | (record.IsBold() ? kStyleBold : 0);
   return bits;
@@ -104,9 +104,9 @@ bool CCharNode::IsUnderline() const {
   if (IsRubyBox()) return (flags & NF_UNDERLINE) != 0;
   if (kind == NK_TEXTTEX || kind == NK_MATHTEX) {
     if (!IsCodeNode()) return false;
-    const auto code = codeData->code;
+    const auto code = CodeData()->code;
     const bool namedSpace = code == CODE_DOUBLESPACE || code == CODE_HALFSPACE || code == CODE_QUARTERSPACE;
-    return namedSpace && HasCodeAttribute(codeData, CODEATTR_SPACE) && (flags & NF_UNDERLINE) != 0;
+    return namedSpace && HasCodeAttribute(CodeData(), CODEATTR_SPACE) && (flags & NF_UNDERLINE) != 0;
   }
   return (flags & NF_UNDERLINE) != 0;
 }
@@ -120,11 +120,11 @@ bool CCharNode::IsStrike() const {
 int CCharNode::GetBoxStyle() const {
   if (IsPicture()) return StoredBoxStyle();
   if (IsRubyBox()) return 0;
-  if (codeData != nullptr && codeData->IsFBox()) {
+  if (CodeData() != nullptr && CodeData()->IsFBox()) {
     const int stored = StoredBoxStyle();
     return stored == 0 ? QLBOX_NORMAL : stored;
   }
-  if (codeData != nullptr && codeData->IsFCircle()) return QLBOX_CIRCLE;
+  if (CodeData() != nullptr && CodeData()->IsFCircle()) return QLBOX_CIRCLE;
   return 0;
 }
 
@@ -148,10 +148,10 @@ unsigned CCharNode::StyleBits() const {
 
 bool CCharNode::IsAccentOrFlagged() const {
   if (!IsCodeNode()) return false;
-  return codeData->code == CODE_UNDERBRACE || (kind == NK_MATH && (codeData->attribute & CODEATTR_UNDERLINE) != 0);
+  return CodeData()->code == CODE_UNDERBRACE || (kind == NK_MATH && (CodeData()->attribute & CODEATTR_UNDERLINE) != 0);
 }
 
-bool CCharNode::IsCode3976Node() const { return IsCodeNode() && codeData->code == CODE_TABLE; }
+bool CCharNode::IsCode3976Node() const { return IsCodeNode() && CodeData()->code == CODE_TABLE; }
 
 bool CCharNode::IsInCode3976Node() const {
   for (const CCharNode* owner = GetParentNode(); owner != nullptr; owner = owner->GetParentNode()) {
@@ -184,29 +184,29 @@ bool CCharNode::IsEqnArray() const { return links.GetCount() == 1 && links.GetIt
 bool CCharNode::IsNumberedEqnArray() const { return links.GetCount() == 1 && links.GetItem(0)->IsNumberedEqnArray(); }
 
 const tagCODEDATA* CCharNode::GetCodeDataForDisplay(bool textForm) const {
-  if (IsPicture() || IsTextNode() || codeData == nullptr) return nullptr;
-  if ((codeData->IsControl() && codeData->code != CODE_SPACE) || kind == NK_MATH) return codeData;
-  if (codeData->unicode == 0x2194) return codeData;
-  return textForm ? nullptr : codeData;
+  if (IsPicture() || IsTextNode() || CodeData() == nullptr) return nullptr;
+  if ((CodeData()->IsControl() && CodeData()->code != CODE_SPACE) || kind == NK_MATH) return CodeData();
+  if (CodeData()->unicode == 0x2194) return CodeData();
+  return textForm ? nullptr : CodeData();
 }
 
-char32_t CCharNode::GetCharCode() const { return codeData != nullptr ? codeData->unicode : ch; }
+char32_t CCharNode::GetCharCode() const { return CodeData() != nullptr ? CodeData()->unicode : ch; }
 
 const char* CCharNode::GetEntityName() const {
-  if (IsPicture() || codeData == nullptr) return nullptr;
-  return codeData->entityName;
+  if (IsPicture() || CodeData() == nullptr) return nullptr;
+  return CodeData()->entityName;
 }
 
 void CCharNode::GetText(std::string& out) const {
   if (IsPicture() || IsNull()) return;
   if (IsTextNode()) {
     out += text::Utf16ToUtf8(Text());  // a cluster is its whole text
-  } else if (codeData != nullptr) {
-    if (codeData->unicode >= 1 && codeData->unicode <= 32) {
-      out += static_cast<char>(codeData->unicode);
+  } else if (CodeData() != nullptr) {
+    if (CodeData()->unicode >= 1 && CodeData()->unicode <= 32) {
+      out += static_cast<char>(CodeData()->unicode);
     } else {
       out += '<';
-      out += codeData->entityName;
+      out += CodeData()->entityName;
       out += '>';
     }
   } else if (ch != 0) {
@@ -220,7 +220,7 @@ bool CCharNode::IsSameChar(const CCharNode* other) const {
   if (kind != other->GetEffectiveKind()) return false;
   const bool sameChar = ch != 0 && ch == other->GetCharCode();
   if (!sameChar) {
-    if (IsTextNode() || codeData == nullptr || codeData != other->GetCodeDataForDisplay(true)) return false;
+    if (IsTextNode() || CodeData() == nullptr || CodeData() != other->GetCodeDataForDisplay(true)) return false;
   }
   return IsItalic() == other->IsItalic() && IsBold() == other->IsBold() && GetBoxStyle() == other->GetBoxStyle();
 }
@@ -233,11 +233,11 @@ bool CCharNode::IsEqual(const CCharNode* a, const CCharNode* b, bool strict) {
   const int ka = strict ? a->kind : LooseKind(a->kind);
   const int kb = strict ? b->kind : LooseKind(b->kind);
   if (ka != kb) return false;
-  if (a->codeData != nullptr) {
-    return b->codeData == a->codeData && (a->flags & NF_READCONTROL_MASK) == (b->flags & NF_READCONTROL_MASK) &&
+  if (a->CodeData() != nullptr) {
+    return b->CodeData() == a->CodeData() && (a->flags & NF_READCONTROL_MASK) == (b->flags & NF_READCONTROL_MASK) &&
            a->links.IsSimilarTo(b->links, strict);
   }
-  if (b->codeData != nullptr || a->ch != b->ch) return false;
+  if (b->CodeData() != nullptr || a->ch != b->ch) return false;
   if (a->IsTextNode() != b->IsTextNode() || (a->IsTextNode() && a->Text() != b->Text())) return false;
   if (strict && (a->flags & (NF_BOLD | NF_ITALIC)) != (b->flags & (NF_BOLD | NF_ITALIC))) return false;
   const std::u16string emptyRuby;
@@ -341,24 +341,24 @@ bool CCharNode::IsNoRead() const {
 // --- code families ---
 
 bool CCharNode::HasAnyKindCodeFlag(std::uint16_t bit) const {
-  return IsCodeNode() && (codeData->attribute & bit) != 0;
+  return IsCodeNode() && (CodeData()->attribute & bit) != 0;
 }
 
 bool CCharNode::HasMathCodeFlag(std::uint16_t bit) const {
-  return IsMathNode() && (codeData->attribute & bit) != 0;
+  return IsMathNode() && (CodeData()->attribute & bit) != 0;
 }
 
-bool CCharNode::IsCode6593() const { return IsCode(codeData, CODE_UNDERBRACE); }
+bool CCharNode::IsCode6593() const { return IsCode(CodeData(), CODE_UNDERBRACE); }
 
-bool CCharNode::IsBigSymbol() const { return IsMathNode() && codeData->IsBigSymbol(); }
-bool CCharNode::IsExtraLim() const { return IsMathNode() && codeData->IsExtraLim(); }
-bool CCharNode::IsFunction() const { return IsMathNode() && codeData->IsFunction(); }
-bool CCharNode::IsStructur() const { return IsMathNode() && codeData->IsStructur(); }
+bool CCharNode::IsBigSymbol() const { return IsMathNode() && CodeData()->IsBigSymbol(); }
+bool CCharNode::IsExtraLim() const { return IsMathNode() && CodeData()->IsExtraLim(); }
+bool CCharNode::IsFunction() const { return IsMathNode() && CodeData()->IsFunction(); }
+bool CCharNode::IsStructur() const { return IsMathNode() && CodeData()->IsStructur(); }
 
 bool CCharNode::IsAccentNode() const {
   if (!IsCodeNode()) return false;
-  const auto code = codeData->code;
-  return code == CODE_UNDERBRACE || code == CODE_OVERBRACE || (kind == NK_MATH && codeData->IsAccent());
+  const auto code = CodeData()->code;
+  return code == CODE_UNDERBRACE || code == CODE_OVERBRACE || (kind == NK_MATH && CodeData()->IsAccent());
 }
 
 bool CCharNode::IsWideAccent() const {
@@ -366,22 +366,22 @@ bool CCharNode::IsWideAccent() const {
   static constexpr const char* kWideAccents[] = {"arc",           "overbrace",      "overleftarrow", "overline",
                                                  "overrightarrow", "underline",     "vec",           "widehat"};
   if (!IsAccentNode()) return false;
-  const char* name = codeData->name;
+  const char* name = CodeData()->name;
   return std::binary_search(std::begin(kWideAccents), std::end(kWideAccents), name,
                             [](const char* x, const char* y) { return std::strcmp(x, y) < 0; });
 }
 
 bool CCharNode::IsOverUnderStructure() const {
   if (!IsMathNode()) return false;
-  if (codeData->IsFractional() || codeData->IsOverLine() || codeData->IsVector()) return true;
-  return codeData->IsUnderLine() && text::EqualsIgnoreCase(std::string_view(codeData->name), "Underline");
+  if (CodeData()->IsFractional() || CodeData()->IsOverLine() || CodeData()->IsVector()) return true;
+  return CodeData()->IsUnderLine() && text::EqualsIgnoreCase(std::string_view(CodeData()->name), "Underline");
 }
 
-bool CCharNode::IsNumeric() const { return IsCodeNode() && std::strcmp(codeData->CategoryName(), "Numeric") == 0; }
+bool CCharNode::IsNumeric() const { return IsCodeNode() && std::strcmp(CodeData()->CategoryName(), "Numeric") == 0; }
 
 bool CCharNode::IsEggEntity() const {
-  if (IsPicture() || codeData == nullptr) return false;
-  const char* name = codeData->entityName;
+  if (IsPicture() || CodeData() == nullptr) return false;
+  const char* name = CodeData()->entityName;
   if (std::strncmp(name, "egg", 3) != 0) return false;
   const unsigned char last = static_cast<unsigned char>(name[3]);
   return last >= 0x20 && last < 0x7F && name[4] == '\0';
@@ -391,7 +391,7 @@ bool CCharNode::IsEggEntity() const {
 
 bool CCharNode::IsTab() const {
   if (IsPicture() || IsTextNode()) return false;
-  return ch == u'\t' || (codeData != nullptr && codeData->unicode == u'\t');
+  return ch == u'\t' || (CodeData() != nullptr && CodeData()->unicode == u'\t');
 }
 
 bool CCharNode::IsDigitChar(bool comma, bool period) const {
@@ -445,8 +445,8 @@ bool CCharNode::IsBoxedThroughNext() const {
 
 bool CCharNode::IsTextStylable() const {
   if (kind != NK_MATH || IsPicture()) return false;
-  if (codeData == nullptr) return true;
-  const std::string name = text::AsciiToLower(codeData->CategoryName());
+  if (CodeData() == nullptr) return true;
+  const std::string name = text::AsciiToLower(CodeData()->CategoryName());
   const INodeQueryServices& services = NodeQueryServices();
   switch (services.CodeCategoryNumber(name.c_str())) {
     case 0:   // unknown
@@ -464,10 +464,10 @@ bool CCharNode::IsTextStylable() const {
     case 24:  // textsuperscript
     case 25:  // textsubscript
     case 27:  // control key
-      if (codeData->unicode >= 32 && codeData->unicode <= 128) return true;
+      if (CodeData()->unicode >= 32 && CodeData()->unicode <= 128) return true;
       break;
     default:
       break;
   }
-  return services.IsStyledCodeData(codeData);
+  return services.IsStyledCodeData(CodeData());
 }

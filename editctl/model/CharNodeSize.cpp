@@ -37,7 +37,7 @@ int RawSizeLevel(const CCharNode& node, const CCharNode* q, int s, int k) {
     return raise ? s + 1 : s;
   }
   if (n20) {
-    const bool qFunction = q != nullptr && q->codeData != nullptr && q->codeData->IsFunction();
+    const bool qFunction = q != nullptr && q->CodeData() != nullptr && q->CodeData()->IsFunction();
     if (qFunction || k == LK_RSUB || k == LK_RRSUB || IsRightSup(k)) return s;
     return s - 1;
   }
@@ -80,8 +80,8 @@ int CCharNode::GetLimitPlacement() const {
         return (node->IsBigSymbol() && !node->HasCodeFlag0040()) ? 1 : 0;
       case 0: {
         const bool accentOwner = owner != nullptr && owner->IsCodeNode() &&
-                                 owner->codeData->category != nullptr &&
-                                 (owner->codeData->category->flags & CODECAT_ACCENT) != 0;
+                                 owner->CodeData()->category != nullptr &&
+                                 (owner->CodeData()->category->flags & CODECAT_ACCENT) != 0;
         return (accentOwner && IsRightSup(k)) ? 2 : 0;
       }
       case 1: {
@@ -106,25 +106,25 @@ int CCharNode::GetFontIndex() const {
   };
   if (IsPicture() || (flags & NF_READCONTROL_MASK) != 0) return 0;
   if (IsHtmlSpan()) return base + 5;
-  if ((flags & NF_BASELINE) != 0 && (flags & NF_EXHISSAN) != 0 && IsCode(codeData, CODE_HISSAN_TIMES)) {
+  if ((flags & NF_BASELINE) != 0 && (flags & NF_EXHISSAN) != 0 && IsCode(CodeData(), CODE_HISSAN_TIMES)) {
     if (const tagCODEDATA* plus = FindEntityRecord("plus")) return plus->fontIndex;
   }
   const bool control = IsControl();
-  if (control || kind == NK_MATH || (codeData != nullptr && codeData->unicode == 0x2205)) {
-    if ((flags & (NF_ARRAYOPEN | NF_ARRAYCLOSE)) == 0 && codeData != nullptr &&
-        (codeData->code == 6524 || (codeData->code >= 6528 && codeData->code <= 6533))) {
+  if (control || kind == NK_MATH || (CodeData() != nullptr && CodeData()->unicode == 0x2205)) {
+    if ((flags & (NF_ARRAYOPEN | NF_ARRAYCLOSE)) == 0 && CodeData() != nullptr &&
+        (CodeData()->code == 6524 || (CodeData()->code >= 6528 && CodeData()->code <= 6533))) {
       if (const tagCODEDATA* a = FindCodeData(CODE_A)) return a->fontIndex;
     }
     if ((kind == NK_TEXTTEX || kind == NK_MATHTEX) && !control) return 0;
-    if (codeData != nullptr && codeData->logFont != nullptr) return codeData->fontIndex;
+    if (CodeData() != nullptr && CodeData()->logFont != nullptr) return CodeData()->fontIndex;
     return styleIndex();
   }
   if (kind != NK_TEXT && kind != NK_TEXTSUP && kind != NK_TEXTSUB) return base + 4;
-  if (codeData != nullptr && ch == 0) return codeData->fontIndex;
-  if (codeData != nullptr && codeData->logFont != nullptr &&
-      std::u16string_view(codeData->logFont->lfFaceName) == u"Times New Roman" && ch == codeData->unicode &&
+  if (CodeData() != nullptr && ch == 0) return CodeData()->fontIndex;
+  if (CodeData() != nullptr && CodeData()->logFont != nullptr &&
+      std::u16string_view(CodeData()->logFont->lfFaceName) == u"Times New Roman" && ch == CodeData()->unicode &&
       ch != u'=' && !(ch >= 0x21 && ch <= 0x7E)) {
-    return codeData->fontIndex;
+    return CodeData()->fontIndex;
   }
   return styleIndex();
 }

@@ -66,9 +66,9 @@ bool CCharNode::TakeStyleVariant(bool boldRole, bool on) {
   const int otherOnly = boldRole ? CODEVAR_ITALIC : CODEVAR_BOLD;
   const tagCODEDATA* variant = nullptr;
   if (on) {
-    variant = other ? codeData->variant[CODEVAR_BOLDITALIC] : codeData->variant[single];
+    variant = other ? CodeData()->variant[CODEVAR_BOLDITALIC] : CodeData()->variant[single];
   } else {
-    variant = other ? codeData->variant[otherOnly] : codeData->variant[CODEVAR_PLAIN];
+    variant = other ? CodeData()->variant[otherOnly] : CodeData()->variant[CODEVAR_PLAIN];
   }
   if (variant == nullptr) return false;
   SetCodeData(variant);
@@ -81,7 +81,7 @@ bool CCharNode::SetBold(bool on) {
   SetFlag(flags, NF_BOLD, now);
   if (now == on) return false;
   SetFlag(flags, NF_BOLD, on);
-  if (IsPicture() || IsTextNode() || codeData == nullptr) return true;
+  if (IsPicture() || IsTextNode() || CodeData() == nullptr) return true;
   return TakeStyleVariant(true, on);
 }
 
@@ -91,7 +91,7 @@ bool CCharNode::SetItalic(bool on) {
   SetFlag(flags, NF_ITALIC, now);
   if (now == on) return false;
   SetFlag(flags, NF_ITALIC, on);
-  if (IsPicture() || IsTextNode() || codeData == nullptr) return true;
+  if (IsPicture() || IsTextNode() || CodeData() == nullptr) return true;
   return TakeStyleVariant(false, on);
 }
 
@@ -131,18 +131,18 @@ int CCharNode::SetBoxStyle(int style) {
   if (IsPicture()) return StoredBoxStyle();
   if (style < 0 || style > QLBOX_MAX) return GetBoxStyle();
   if (style == QLBOX_CIRCLE) {
-    if (!(HasCodeAttribute(codeData, CODEATTR_FCIRCLE) && !IsTextNode())) {
-      if (const tagCODEDATA* circle = FindEntityRecord("fcircle")) codeData = circle;
+    if (!(HasCodeAttribute(CodeData(), CODEATTR_FCIRCLE) && !IsTextNode())) {
+      if (const tagCODEDATA* circle = FindEntityRecord("fcircle")) SetCodeRecord(circle);
     }
   } else if (style != QLBOX_NONE) {
-    if (!HasCodeAttribute(codeData, CODEATTR_FBOX)) {
-      if (const tagCODEDATA* box = FindEntityRecord("fbox")) codeData = box;
+    if (!HasCodeAttribute(CodeData(), CODEATTR_FBOX)) {
+      if (const tagCODEDATA* box = FindEntityRecord("fbox")) SetCodeRecord(box);
     }
   }
   int result = 0;
-  if (codeData != nullptr && codeData->IsFBox()) {
+  if (CodeData() != nullptr && CodeData()->IsFBox()) {
     result = style == QLBOX_NONE ? QLBOX_NORMAL : style;
-  } else if (codeData != nullptr && codeData->IsFCircle()) {
+  } else if (CodeData() != nullptr && CodeData()->IsFCircle()) {
     result = QLBOX_CIRCLE;
   }
   flags = (flags & ~NF_BOXSTYLE_MASK) | (static_cast<std::uint32_t>(result) << NF_BOXSTYLE_SHIFT);
@@ -175,7 +175,7 @@ int CCharNode::SetBoxStyleFromVariant(const std::u16string* value) {
 // The text/math switch of editing commands and readers.
 int CCharNode::ChangeKind(int newKind, bool force) {
   if (flags & NF_READCONTROL_MASK) return 0;
-  if (!force && !IsPicture() && IsCode(codeData, CODE_HALFSPACE)) {
+  if (!force && !IsPicture() && IsCode(CodeData(), CODE_HALFSPACE)) {
     if (kind == NK_TEXTTEX && (newKind == NK_TEXT || newKind == NK_TEXTTEX || newKind == NK_MATH || newKind == NK_MATHTEX))
       return kind;
     if (kind == NK_MATHTEX && (newKind == NK_TEXT || newKind == NK_TEXTTEX)) return kind;
@@ -193,11 +193,11 @@ int CCharNode::ChangeKind(int newKind, bool force) {
     return kind;
   }
   if (newKind == NK_MATH) {
-    if (level == 0 && HasCodeAttribute(codeData, CODEATTR_SPACE) && !IsPicture() && !IsTextNode()) {
-      if (kind == NK_TEXTTEX && IsPauseCodeName(codeData)) kind = NK_MATHTEX;
+    if (level == 0 && HasCodeAttribute(CodeData(), CODEATTR_SPACE) && !IsPicture() && !IsTextNode()) {
+      if (kind == NK_TEXTTEX && IsPauseCodeName(CodeData())) kind = NK_MATHTEX;
       return kind;
     }
-    if (codeData == nullptr && !IsPicture() && !IsTextNode() && ModelServices().IsShiftKeyDown()) {
+    if (CodeData() == nullptr && !IsPicture() && !IsTextNode() && ModelServices().IsShiftKeyDown()) {
       for (const ShiftSign& sign : kShiftSigns) {
         if (sign.ch != ch) continue;
         if (const tagCODEDATA* record = FindEntityRecord(sign.entity)) SetCodeData(record);
@@ -216,16 +216,16 @@ int CCharNode::ChangeKind(int newKind, bool force) {
         if (!inTable && !inBox && owner != nullptr && !owner->IsRubyBox()) return kind;
       }
     }
-    if (links.GetCount() > 0 && !IsRubyBox() && !HasCodeAttribute(codeData, CODEATTR_FBOX | CODEATTR_FCIRCLE)) {
+    if (links.GetCount() > 0 && !IsRubyBox() && !HasCodeAttribute(CodeData(), CODEATTR_FBOX | CODEATTR_FCIRCLE)) {
       return kind;
     }
     if (IsCodeNode()) {
       // The pause test comes first: a pause code is itself a non-Latin code above U+00FF.
-      if (kind == NK_MATHTEX && IsPauseCodeName(codeData)) {
+      if (kind == NK_MATHTEX && IsPauseCodeName(CodeData())) {
         kind = NK_TEXTTEX;
         return kind;
       }
-      if (!codeData->IsLatin() && codeData->unicode > 0xFF && !FollowsKindChange(codeData->unicode)) return kind;
+      if (!CodeData()->IsLatin() && CodeData()->unicode > 0xFF && !FollowsKindChange(CodeData()->unicode)) return kind;
     }
   }
 

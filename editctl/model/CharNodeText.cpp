@@ -39,7 +39,7 @@ std::u16string Widen(const char* narrow, std::size_t maxChars) {
 
 char32_t TextPathChar(const CCharNode& node) {
   char32_t c = node.ch;
-  const tagCODEDATA* record = node.codeData;
+  const tagCODEDATA* record = node.CodeData();
   switch (c) {
     case 145: return 0x2018;
     case 146: return 0x2019;
@@ -69,7 +69,7 @@ char16_t BracketChar(std::uint16_t code) {
 
 // The code path: a node that is mathematics or a control code.
 std::u16string CodePathText(const CCharNode& node) {
-  const tagCODEDATA* record = node.codeData;
+  const tagCODEDATA* record = node.CodeData();
   if (node.ch == 0xDDDD) return u" ";
   if (IsCode(record, CODE_NULL) && !node.IsNull()) return u" ";
   if (record == nullptr) return nodechar::Text(node.ch);
@@ -103,7 +103,7 @@ const char16_t* CCharNode::GetUnicodeText(int* length) const {
     // empty
   } else if (IsTextNode() && !Text().empty()) {
     result = Text();
-  } else if (kind == NK_TEXT && IsCode(codeData, CODE_MINUS)) {
+  } else if (kind == NK_TEXT && IsCode(CodeData(), CODE_MINUS)) {
     result = u"-";
   } else if ((kind != NK_MATH && !IsControl()) || IsTextNode()) {
     if (const char32_t c = TextPathChar(*this)) nodechar::Append(result, c);
@@ -120,10 +120,10 @@ void CCharNode::GetDisplayName(std::u16string& out) const {
     out = Text();
   } else if (IsPicture()) {
     // empty
-  } else if (codeData != nullptr && (codeData->attribute & CODEATTR_LINEEND) != 0) {
+  } else if (CodeData() != nullptr && (CodeData()->attribute & CODEATTR_LINEEND) != 0) {
     // a line end has no display name
-  } else if (codeData != nullptr && codeData->entityName[0] != '\0') {
-    out = text::Utf8ToUtf16(codeData->entityName);
+  } else if (CodeData() != nullptr && CodeData()->entityName[0] != '\0') {
+    out = text::Utf8ToUtf16(CodeData()->entityName);
   } else {
     int length = 0;
     const char16_t* shown = GetUnicodeText(&length);

@@ -100,7 +100,7 @@ bool HasTextContent(const CCharNode& node) {
     const CCharNodes* seq = node.links.GetItem(k);
     for (int i = 0; i < seq->GetCount(); ++i) {
       const CCharNode* child = seq->GetItem(i);
-      if (IsTextKind(child->kind) && !IsCode(child->codeData, CODE_HALFSPACE)) return true;
+      if (IsTextKind(child->kind) && !IsCode(child->CodeData(), CODE_HALFSPACE)) return true;
       if (HasTextContent(*child)) return true;
     }
   }
@@ -148,7 +148,7 @@ bool ParseLineStyleName(std::string_view name, int* style) {
 
 bool IsLineEndNode(const CCharNode* node) {
   return node != nullptr && !node->IsPicture() && !node->IsTextNode() &&
-         HasCodeAttribute(node->codeData, CODEATTR_LINEEND);
+         HasCodeAttribute(node->CodeData(), CODEATTR_LINEEND);
 }
 
 // The nodes below the top-level ones, in flat order (not owning), and for each
@@ -398,7 +398,7 @@ void CLineBlock::Reset() {
 void CLineBlock::UpdateSwitchKindNodes() {
   for (int i = 0; i < GetCount(); ++i) {
     CCharNode* node = GetItem(i);
-    if (node->IsPicture() || node->IsTextNode() || !HasCodeAttribute(node->codeData, CODEATTR_FBOX)) continue;
+    if (node->IsPicture() || node->IsTextNode() || !HasCodeAttribute(node->CodeData(), CODEATTR_FBOX)) continue;
     const bool textContent = HasTextContent(*node);
     if (node->kind == NK_MATH && textContent) {
       node->kind = NK_TEXT;
@@ -635,7 +635,7 @@ CCharNode* CLineBlock::GetRowEnd(CCharNode* node) const {
       if (next < GetFlatCount()) {
         CCharNode* nextFirst = GetFlatNode(next);
         const CCharNode* before = nextFirst->parent->GetItem(nextFirst->index - 1);
-        if (before != nullptr && HasCodeAttribute(before->codeData, CODEATTR_LINEBREAK)) return GetFlatNode(next - 1);
+        if (before != nullptr && HasCodeAttribute(before->CodeData(), CODEATTR_LINEBREAK)) return GetFlatNode(next - 1);
         return nextFirst;
       }
     }

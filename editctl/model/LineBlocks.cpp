@@ -35,6 +35,28 @@ CLineBlock* CLineBlocks::AddLine(std::unique_ptr<CLineBlock> line) {
   return added;
 }
 
+CLineBlock* CLineBlocks::AppendReadLine(std::unique_ptr<CLineBlock> line) {
+  if (!line) return nullptr;
+  CLineBlock* added = line.get();
+  EndReservation();
+  try {
+    items.push_back(std::move(line));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  added->SetOwner(this);
+  added->index = GetCount() - 1;
+  NoteSplice(added->index, 1);
+  // What ItemsChanged forgets besides, except what follows the splice: the new line may
+  // carry tags, a style or a heading, and its flat list is not built yet.
+  nonDefaultTagLinesKnown_ = false;
+  styledLinesKnown_ = false;
+  headingsNumbered_ = false;
+  emptiedFlatLinesKnown_ = false;
+  emptiedFlatLines_.clear();
+  return added;
+}
+
 CLineBlock* CLineBlocks::InsertNewLinesAfter(int position, int count) {
   if (position < 0 || position >= GetCount() || count < 1) return nullptr;
   if (!reservedLines_.empty() && count == 1 && position + 1 == reservedAt_) {

@@ -83,6 +83,11 @@ class CLineBlocks : public CItemArray<CLineBlock> {
 
   // Appends line (null when the array cannot grow) and makes this list its owner.
   CLineBlock* AddLine(std::unique_ptr<CLineBlock> line);
+  // Appends line as a reading that goes on after the lines before it were laid out
+  // adds it: told as a line put in at the end (TakeChangedLines), so that the holder's
+  // next pass visits the new lines only. No normalisation (the reader's end does it).
+  // Null when the array cannot grow.
+  CLineBlock* AppendReadLine(std::unique_ptr<CLineBlock> line);
   // A new empty line at position index + 1; null for an index outside the list.
   CLineBlock* InsertNewLineAfter(int index) { return InsertNewLinesAfter(index, 1); }
   // count new empty lines from position index + 1 on, put in at once (the lines after

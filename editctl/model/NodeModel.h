@@ -6,7 +6,7 @@
 //   CCharNodes : CItemArray<CCharNode>, CParentSupport<CCharNode>
 //       a sequence of nodes: a line (CLineBlock derives from it) or a child sequence
 //   CCharLinks                    the child sequences of one node, embedded in it (one
-//       word), sorted by link kind; also keeps the node's side record
+//       word), sorted by link kind; also keeps the node's side record and code record
 //   CCharNode                     one character, code symbol, structure, picture or text
 //   NodeExtras                    the fields few nodes use, in the side record
 //   CSpanData                     span attributes of a span (or ruby) node
@@ -15,9 +15,9 @@
 // sequences, which own their nodes, and so on down. A node also owns its picture
 // (while NF_PICTURE), table data, ruby text, span data and own text (NodeExtras); it
 // holds one reference on its markup element, which lives in the model's document of
-// kept markup (KeptMarkup.h). Code records (codeData) belong to the code table.
+// kept markup (KeptMarkup.h). Code records (CodeData) belong to the code table.
 //
-// Memory: a document holds one node per character, so the node is kept to 72 bytes:
+// Memory: a document holds one node per character, so the node is kept to 48 bytes:
 // what few nodes use waits in the side record, made on first use (CharLinks.h), and
 // nodes come from a pool of node-sized blocks (NodePool.h).
 // Nothing frees itself: an operation that empties a child sequence reports it

@@ -250,7 +250,7 @@ CCharNode* SettleInArrayBody(const CCharNode& from, CCharNode* result) {
 }
 
 bool EndsTabCell(const CCharNode& node) {
-  return node.IsTab() || node.HasCodeFlag0010() || IsCode(node.codeData, CODE_NULL) || node.IsNull();
+  return node.IsTab() || node.HasCodeFlag0010() || IsCode(node.CodeData(), CODE_NULL) || node.IsNull();
 }
 
 // The cell of a node of a tab table: the number of cell ends before its body node.

@@ -1,5 +1,6 @@
 #include "editctl/model/NodePool.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <atomic>
@@ -57,9 +58,12 @@ void UnmapSlab(char* slab) {
 // the system clears a fresh page when it is first touched, and a large document's
 // nodes would otherwise wait for that, page by page, on the thread that builds them.
 // The helper keeps at most kSlabsAhead ready; the pool takes them before mapping its own.
+// Two keep the builder from waiting (a slab is touched in far less time than its nodes
+// take to build) while the slabs made and not yet used stay few: they count in the
+// memory's high-water mark of an open.
 class SlabMaker {
  public:
-  static constexpr std::size_t kSlabsAhead = 4;
+  static constexpr std::size_t kSlabsAhead = 2;
   static constexpr std::size_t kPageBytes = 4096;
 
   void Start() {
@@ -281,4 +285,9 @@ void NodePool::Free(void* block) noexcept {
 }
 
 NodePool::SlabSupply::SlabSupply() { Maker().Start(); }
-NodePool::SlabSupply::~SlabSupply() { Maker().Stop(); }
+NodePool::SlabSupply::~SlabSupply() {
+  Maker().Stop();
+  // A supply spans the read of a large document, which frees the markup it has read as
+  // it goes: that memory goes back to the system now rather than staying resident.
+  ::malloc_trim(0);
+}

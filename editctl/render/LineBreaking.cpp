@@ -43,8 +43,8 @@ const CCharNode* PreviousSibling(const CCharNode* n) {
 }
 
 bool IsBreakOperator(const CCharNode* node) {
-  return node != nullptr && node->kind == NK_MATH && node->codeData != nullptr &&
-         node->codeData->category != nullptr && (node->codeData->category->flags & kBreakCategoryFlags) != 0;
+  return node != nullptr && node->kind == NK_MATH && node->CodeData() != nullptr &&
+         node->CodeData()->category != nullptr && (node->CodeData()->category->flags & kBreakCategoryFlags) != 0;
 }
 
 bool IsDecimalDigit(char32_t ch) { return ch >= U'0' && ch <= U'9'; }

@@ -419,7 +419,7 @@ FontEntry* LabelFontEntry(const LayoutHolder& holder, const CLineBlock& line) {
 void AlignContinuationRows(CLineBlock& line) {
   if (line.GetRowCount() < 2) return;
   auto isTopLevelEquals = [&line](const CCharNode* node) {
-    return node != nullptr && node->parent == &line && node->IsMathNode() && node->codeData->unicode == u'=';
+    return node != nullptr && node->parent == &line && node->IsMathNode() && node->CodeData()->unicode == u'=';
   };
   int anchorX = 0;
   bool found = false;

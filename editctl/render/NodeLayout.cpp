@@ -103,7 +103,6 @@ void LayoutPicture(const LayoutHolder& holder, CCharNode& node, int* penX, int p
   const int width = RoundHalfAway(picture.width * percent / 100.0);
   const int height = RoundHalfAway(picture.height * percent / 100.0);
   node.rect = RECT{*penX, penY - height, *penX + width, penY};
-  node.extent = SIZE{width, height};
   const int align = picture.align;
   const int s0 = SpaceHeightFor(holder, node, 0);
   switch (align) {
@@ -219,11 +218,13 @@ SIZE MeasureNode(const LayoutHolder& holder, HDC dc, CCharNode& node, const Node
   return size;
 }
 
-// The node's box from the pen and its size, and its shape by code.
-void ShapeNode(const LayoutHolder& holder, HDC dc, CCharNode& node, const NodeMeasure& m, int penX, int penY) {
+// The node's box from the pen and its measured size, and its shape by code; a big
+// symbol is measured again in its plain font, and extent becomes that size.
+void ShapeNode(const LayoutHolder& holder, HDC dc, CCharNode& node, const NodeMeasure& m, int penX, int penY,
+               SIZE& extent) {
   const Metrics mt = MetricsOf(holder);
-  const int w = node.extent.cx;
-  const int h = node.extent.cy;
+  const int w = extent.cx;
+  const int h = extent.cy;
   RECT& r = node.rect;
   r = RECT{penX, penY, penX + w, penY + h};
   const tagCODEDATA* code = m.code;
@@ -259,8 +260,8 @@ void ShapeNode(const LayoutHolder& holder, HDC dc, CCharNode& node, const NodeMe
     FontEntry* normal = holder.fonts ? holder.fonts->GetFontEntry(m.level, 0, m.fontIndex) : nullptr;
     int length = 0;
     const char16_t* text = node.GetUnicodeText(&length);
-    node.extent = MeasureIn(holder, dc, normal, text, length);
-    OffsetRect(&r, 0, -(Height(r) - node.extent.cy) / 2);
+    extent = MeasureIn(holder, dc, normal, text, length);
+    OffsetRect(&r, 0, -(Height(r) - extent.cy) / 2);
   } else if (code->IsUnderLine()) {
     const int band = MulDiv(mt.H, 2, 10);
     r.top = r.bottom;
@@ -375,10 +376,10 @@ int LayoutCharNodes(const LayoutHolder& holder, HDC dc, CCharNodes* seq, int* pe
         m.codeKnown = true;
         if (holder.fonts) m.entry = holder.fonts->GetFontEntry(m.level, m.variant, m.fontIndex);
         if (m.entry) m.entry->SelectInto(dc);
-        node->extent = MeasureNode(holder, dc, *node, m, *penX, returnAsPoint);
-        ShapeNode(holder, dc, *node, m, *penX, *penY);
+        SIZE extent = MeasureNode(holder, dc, *node, m, *penX, returnAsPoint);
+        ShapeNode(holder, dc, *node, m, *penX, *penY, extent);
         rightReached = node->rect.right;
-        rightReached = PlaceChildren(holder, dc, *node, m.code, *penX, *penY, depth, returnAsPoint,
+        rightReached = PlaceChildren(holder, dc, *node, m.code, extent, *penX, *penY, depth, returnAsPoint,
                                      passThroughFlag, passThrough);
       }
     } catch (...) {
@@ -417,7 +418,6 @@ int LayoutRubyNode(const LayoutHolder& holder, HDC dc, CCharNode* node, int* pen
   GetTextMetricsW(dc, &tm);
   if (old) SelectObject(dc, old);
   if (font) DeleteObject(font);
-  node->extent = size;
   node->rect.top -= size.cy + 2 - tm.tmDescent;
   const int baseWidth = Width(node->rect);
   if (baseWidth < size.cx) {
@@ -462,8 +462,8 @@ int TabStopWidth(int penX, int spaceHeight, int gap, bool inArrayBody) {
 }
 
 std::u16string_view ControlCharacterMark(const CCharNode& node) {
-  if (!node.IsControl() || node.codeData == nullptr) return {};
-  switch (node.codeData->unicode) {
+  if (!node.IsControl() || node.CodeData() == nullptr) return {};
+  switch (node.CodeData()->unicode) {
     case u'\r': return u"\u21B5";
     case u'\n': return u"\u21B2";
     case u'\t': return u"\u21E5";

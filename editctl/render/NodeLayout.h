@@ -2,10 +2,10 @@
 // node) gets its rectangle in the device pixels of the device context given; y grows
 // downward and the pen's y is the top of the sequence's text band, not a baseline.
 //
-// Measure, place: layout writes only rectangles (node `rect`, sequence `rect`) and the
-// measured text size (`extent`) that the renderer reads; it changes nothing else in the
-// model. A node that throws while it is handled is left as far as it got and the pen
-// still advances past it: layout never reports an error.
+// Measure, place: layout writes only rectangles (node `rect`, sequence `rect`); it
+// changes nothing else in the model. A node's measured text size serves only while the
+// node is laid out, and is not kept. A node that throws while it is handled is left as
+// far as it got and the pen still advances past it: layout never reports an error.
 //
 // Sizes come from the holder's font set: H its pixel height, G its gap unit, S(v) the
 // space height of the node's line level in variant v. The level of a node is its

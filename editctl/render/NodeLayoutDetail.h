@@ -57,10 +57,11 @@ class FontRestore {
 
 // Steps after the node's own box: its child sequences (by link kind), its right
 // scripts and the finishing rules. code: the node's GetCodeDataForDisplay(false), which
-// laying out the children does not change. Returns the right edge reached by the node
-// with its children.
-int PlaceChildren(const LayoutHolder& holder, HDC dc, CCharNode& node, const tagCODEDATA* code, int penX, int penY,
-                  int depth, bool returnAsPoint, bool passThroughFlag, void* passThrough);
+// laying out the children does not change; extent: the node's measured size (the
+// node keeps no copy of it). Returns the right edge reached by the node with its
+// children.
+int PlaceChildren(const LayoutHolder& holder, HDC dc, CCharNode& node, const tagCODEDATA* code, const SIZE& extent,
+                  int penX, int penY, int depth, bool returnAsPoint, bool passThroughFlag, void* passThrough);
 
 // The rows of an ordinary array body stacked, columns aligned, the closing node after
 // them on their band, right scripts after it, the node centred on the pen line.

@@ -46,11 +46,10 @@ void MoveLeftSuperscripts(CCharNode& node, int dy) {
 }
 
 // Places one child sequence (already laid out at the node's corner) by its link kind;
-// returns how far it moved down.
-int MoveByLinkKind(CCharNode& node, CCharNodes& child) {
+// returns how far it moved down. w: the node's measured width.
+int MoveByLinkKind(CCharNode& node, CCharNodes& child, int w) {
   const RECT n = node.rect;
   const RECT c = SequenceRect(child);
-  const int w = node.extent.cx;
   int dx = 0;
   int dy = 0;
   switch (child.linkKind) {
@@ -224,7 +223,8 @@ void FinishBox(const LayoutHolder& holder, HDC dc, CCharNode& node, const Metric
   }
 }
 
-void FinishExtensibleArrow(CCharNode& node, const tagCODEDATA* code) {
+// h: the arrow's measured height.
+void FinishExtensibleArrow(CCharNode& node, const tagCODEDATA* code, int h) {
   const RECT all = FullRect(node, false);
   const int q = Height(all) / 4;
   CCharNodes* upper = node.links.FindLink(LK_UPPER);
@@ -241,7 +241,6 @@ void FinishExtensibleArrow(CCharNode& node, const tagCODEDATA* code) {
   }
   box.right = right;
   node.rect = box;
-  const int h = node.extent.cy;
   int shift = 0;
   if (text::EqualsIgnoreAsciiCase(code->entityName, "longleftarrow")) shift = h / 6;
   if (text::EqualsIgnoreAsciiCase(code->entityName, "longrightarrow")) shift = -h / 6;
@@ -298,9 +297,10 @@ void FinishIntegral(CCharNode& node) {
   node.rect.bottom += dy;
 }
 
-// basePenLine: where the pen line of the node's under part (link 80) ended up.
-void FinishShapes(const LayoutHolder& holder, HDC dc, CCharNode& node, const tagCODEDATA* code, int penY,
-                  int basePenLine, const Metrics& mt) {
+// extent: the node's measured size. basePenLine: where the pen line of the node's under
+// part (link 80) ended up.
+void FinishShapes(const LayoutHolder& holder, HDC dc, CCharNode& node, const tagCODEDATA* code, const SIZE& extent,
+                  int penY, int basePenLine, const Metrics& mt) {
   if (node.links.GetCount() == 0) {
     // Every other finisher works on child sequences.
     if (IsIntegralCode(code)) FinishIntegral(node);
@@ -315,7 +315,7 @@ void FinishShapes(const LayoutHolder& holder, HDC dc, CCharNode& node, const tag
     }
   }
   if (node.HasCodeFlag0020()) FinishRadical(node, mt);
-  if (IsStretchyArrow(code)) FinishExtensibleArrow(node, code);
+  if (IsStretchyArrow(code)) FinishExtensibleArrow(node, code, extent.cy);
   if (node.HasCodeFlag4000() || node.HasCodeFlag8000()) FinishBox(holder, dc, node, mt);
   if (IsIntegralCode(code)) FinishIntegral(node);
   if (code != nullptr && code->unicode == u'f' && code->IsItalic()) {
@@ -330,8 +330,8 @@ void FinishShapes(const LayoutHolder& holder, HDC dc, CCharNode& node, const tag
 
 }  // namespace
 
-int PlaceChildren(const LayoutHolder& holder, HDC dc, CCharNode& node, const tagCODEDATA* code, int penX, int penY,
-                  int depth, bool returnAsPoint, bool passThroughFlag, void* passThrough) {
+int PlaceChildren(const LayoutHolder& holder, HDC dc, CCharNode& node, const tagCODEDATA* code, const SIZE& extent,
+                  int penX, int penY, int depth, bool returnAsPoint, bool passThroughFlag, void* passThrough) {
   const Metrics mt = MetricsOf(holder);
   int basePenLine = penY;
   for (int k = 0; k < node.links.GetCount(); ++k) {
@@ -340,7 +340,7 @@ int PlaceChildren(const LayoutHolder& holder, HDC dc, CCharNode& node, const tag
     int y = node.rect.top;
     const int layoutLine = y;
     LayoutCharNodes(holder, dc, child, &x, &y, depth + 1, returnAsPoint, passThroughFlag, passThrough);
-    const int dy = MoveByLinkKind(node, *child);
+    const int dy = MoveByLinkKind(node, *child, extent.cx);
     if (child->linkKind == LK_UNDER) basePenLine = layoutLine + dy;
   }
   SettleRightEdge(node, code, mt);
@@ -352,10 +352,10 @@ int PlaceChildren(const LayoutHolder& holder, HDC dc, CCharNode& node, const tag
     CentreUpperAndUnder(node);
     PlaceRightScripts(node, code, FullRect(node, true).right, mt);
   }
-  if (node.links.GetCount() == 0 && IsRectEmpty(&node.rect)) node.rect.right = node.rect.left + node.extent.cx;
+  if (node.links.GetCount() == 0 && IsRectEmpty(&node.rect)) node.rect.right = node.rect.left + extent.cx;
   const RECT all = FullRect(node, false);
   if (!IsRectEmpty(&all) && all.left < penX) node.OffsetRect(penX - all.left, 0);
-  FinishShapes(holder, dc, node, code, penY, basePenLine, mt);
+  FinishShapes(holder, dc, node, code, extent, penY, basePenLine, mt);
   return std::max(FullRect(node, false).right, node.rect.right);
 }
 

@@ -23,7 +23,7 @@ bool IsMath(const CCharNode& node) { return node.kind == NK_MATH; }
 bool IsEdgeOnly(const CCharNode& node) {
   if (node.IsTextNode()) return false;
   const char32_t ch = node.GetCharCode();
-  return IsApostrophe(ch) || IsSpaceChar(ch) || HasCodeAttribute(node.codeData, CODEATTR_SPACE);
+  return IsApostrophe(ch) || IsSpaceChar(ch) || HasCodeAttribute(node.CodeData(), CODEATTR_SPACE);
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ bool IsRightScriptKind(int kind) { return IsRightSubscriptKind(kind) || IsRightS
 // The link kinds of the node's code in the order of movement; empty without one.
 std::vector<int> LinkOrder(const CCharNode* node) {
   std::vector<int> kinds;
-  if (node == nullptr || !node->IsMathNode() || node->codeData == nullptr) return kinds;
-  const char* name = node->codeData->entityName;
+  if (node == nullptr || !node->IsMathNode() || node->CodeData() == nullptr) return kinds;
+  const char* name = node->CodeData()->entityName;
   if (name == nullptr || *name == '\0') return kinds;
   if (ResolveExtraEntityCommand(name, kinds, true) <= 0) kinds.clear();
   return kinds;

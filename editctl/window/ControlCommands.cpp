@@ -92,8 +92,6 @@ constexpr std::array<int, 8> kHostCommands{9100, 9102, 9103, 9104, 9107, 9108, 9
 constexpr char kVoiceSelectText[] = "VoiceSelect";
 // The vertical-reading mark drawn at the top-left corner of a tab table.
 constexpr int kVerticalReadMarkSize = 16;
-// What goes before the reading of a command chosen in the candidate box.
-std::u16string CandidatePrefix() { return u"," + EchoWord(EchoText::CandidateInput) + u","; }
 
 LRESULT DefaultAnswer(const CEditCtrl& c, int id, int code, HWND control) {
   if (c.hwnd == nullptr) return 0;
@@ -492,7 +490,7 @@ bool CEditCtrl::InsertCandidateText(const std::string& text) {
       SetInputMode(math ? IM_OTHER : IM_TEXTTEX, false, false, false);
       const std::string source = name.substr(4, name.size() - 5);
       if (speechEcho && IsSpeechStarted()) {
-        OrvaneVXR_ReadEntityW(text::Utf8ToUtf16(source).c_str(), CandidatePrefix().c_str(), 1);
+        OrvaneVXR_ReadEntityW(text::Utf8ToUtf16(source).c_str(), ChosenInputPrefix().c_str(), 1);
       }
       const EchoSilence silence(*this);
       xml::Document document;
@@ -509,7 +507,7 @@ bool CEditCtrl::InsertCandidateText(const std::string& text) {
     spoken = command.front() == '\\' ? command.substr(1) : command;
   }
   if (speechEcho && IsSpeechStarted()) {
-    OrvaneVXR_ReadEntityW(text::Utf8ToUtf16(spoken).c_str(), CandidatePrefix().c_str(), 1);
+    OrvaneVXR_ReadEntityW(text::Utf8ToUtf16(spoken).c_str(), ChosenInputPrefix().c_str(), 1);
   }
   const EchoSilence silence(*this);  // what was chosen has been said
   return TextToFragment(command.c_str());

@@ -1,6 +1,7 @@
 #include "editctl/window/DocumentIO.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,9 +174,52 @@ CCharNode* LastOfDocument(const CEditCtrl& control) {
 
 }  // namespace
 
-const std::vector<LoadProblem>& LastLoadProblems(const CEditCtrl& control) { return control.loadProblems; }
+// The reading of a body under way (CEditCtrl::ReadingWaits).
+struct CEditCtrl::WaitingBody {
+  WaitingBody(CLineBlocks& lines, const xml::Node& loaded) : document(loaded), reading(lines, reader) {}
+  xml::Node document;  // what was loaded: what the DOM layer cut is read from it at the end
+  CMarkupReader reader;
+  CBodyReading reading;
+};
+
+void CEditCtrl::ReadWaitingLines(int untilLines) {
+  if (!waitingBody_ || readingLines_ || lines.GetCount() > untilLines) return;
+  const std::shared_ptr<WaitingBody> body = waitingBody_;
+  bool done = false;
+  {
+    readingLines_ = true;
+    struct Reset {
+      bool& flag;
+      ~Reset() { flag = false; }
+    } reset{readingLines_};
+    CLayoutSuspension suspended;
+    done = body->reading.Read(untilLines, true);
+  }
+  if (!done) return;
+  // The body is read: it ends as a whole reading ends. The holder is told of the font
+  // sizes and alignments met since the load, which is no edit: the modified state stays.
+  waitingBody_.reset();
+  const std::uint16_t modified = styleWord & SW_MODIFIED;
+  {
+    CLayoutSuspension suspended;
+    body->reading.Finish();
+  }
+  styleWord = static_cast<std::uint16_t>((styleWord & ~SW_MODIFIED) | modified);
+  loadProblems.insert(loadProblems.end(), body->reader.Problems().begin(), body->reader.Problems().end());
+  const std::vector<LoadProblem> cut = DocumentWarnings(body->document);
+  loadProblems.insert(loadProblems.end(), cut.begin(), cut.end());
+}
+
+void CEditCtrl::FinishReading() { ReadWaitingLines(INT_MAX); }
+
+const std::vector<LoadProblem>& LastLoadProblems(CEditCtrl& control) {
+  control.FinishReading();
+  return control.loadProblems;
+}
 
 int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex, bool freeContent) {
+  // A reading still under way belongs to the document being replaced.
+  control.waitingBody_.reset();
   LoadScope scope(control);
   control.ResetPageSetup(true, true);
   // A loaded document starts with no history: records name positions in the old lines.
@@ -210,16 +254,37 @@ int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex, bool 
     return 0;
   }
 
-  ConvertYomiRubyToSpans(parts.body);
+  // The rest of the body may wait when the caller has handed its content over (it is
+  // taken out as it is read) to a window whose pass may leave lines waiting, unless the
+  // document's lines are normalised as a whole (tagged groups, a formula field).
+  const bool mayWait = freeContent && control.placementMayWait && control.hwnd != nullptr &&
+                       (control.styleFlags & (QLS_DIALOG | QLS_MATHINPUT | QLS_LINESTYLELABELS)) == 0;
+  // (Content handed over is converted a paragraph at a time, as it is read.)
+  if (!mayWait) ConvertYomiRubyToSpans(parts.body);
   ApplyBodyFont(control, parts.body);
   {
     CLayoutSuspension suspended;
-    CMarkupReader reader;
+    auto waiting = std::make_shared<CEditCtrl::WaitingBody>(control.lines, node);
+    CMarkupReader& reader = waiting->reader;
     reader.SetFreeReadContent(freeContent);
-    const bool read = ReadBody(control.lines, parts.body, &reader, &previous);
-    control.loadProblems.insert(control.loadProblems.end(), reader.Problems().begin(), reader.Problems().end());
-    addDocumentWarnings();
-    if (!read) return 0;
+    waiting->reading.SetConvertReadingRubies(mayWait);
+    const bool started = waiting->reading.Start(parts.body, &previous);
+    // The first screen's lines and a few more (the pass reads on, a block at a time,
+    // down to what it places).
+    if (started && mayWait && !waiting->reading.Read(std::max(1, control.readBlockLines))) {
+      // The holder hears of what the lines read so far set, as after a whole reading.
+      waiting->reading.TellHolder();
+      control.waitingBody_ = std::move(waiting);
+      control.readBlock_ = std::max(1, control.readBlockLines);
+    } else {
+      if (started) {
+        waiting->reading.Read(INT_MAX);
+        waiting->reading.Finish();
+      }
+      control.loadProblems.insert(control.loadProblems.end(), reader.Problems().begin(), reader.Problems().end());
+      addDocumentWarnings();
+      if (!started) return 0;
+    }
   }
   control.lines.EnsureAllFlatNodes();
   if (const CLineBlock* first = control.lines.GetItem(0)) control.caretNode = control.anchorNode = first->GetFirst();

@@ -51,7 +51,8 @@ int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex, bool 
 // not use, elements of the body (each with the index of its line), and what the DOM
 // layer left out of the document (no line); empty when that load read everything, or
 // before the first load.
-const std::vector<LoadProblem>& LastLoadProblems(const CEditCtrl& control);
+// (A body still being read is read to its end first.)
+const std::vector<LoadProblem>& LastLoadProblems(CEditCtrl& control);
 
 // Writes the control's lines as the `body` of document (root `OrvaneDocument` and a
 // `head` created when missing), replacing its old body. 1 on success; 0, leaving the

@@ -127,6 +127,10 @@ std::u16string EchoWord(EchoText text) {
   return std::u16string(IsJapaneseThreadLocale() ? entry.japanese : entry.english);
 }
 
+std::u16string ChosenInputPrefix() {
+  return EchoWord(EchoText::CandidateInput) + (IsJapaneseThreadLocale() ? u"、" : u", ");
+}
+
 std::u16string ScriptStyleChangeText(ScriptSide side, bool secondLevel) {
   const bool left = side == ScriptSide::LeftLower || side == ScriptSide::LeftUpper;
   const bool upper = side == ScriptSide::LeftUpper || side == ScriptSide::RightUpper;

@@ -74,6 +74,11 @@ enum class EchoText : std::uint8_t {
 // The text of the word in the current read mode and language; never empty.
 std::u16string EchoWord(EchoText text);
 
+// What goes before the reading of a command chosen from a list (the backslash command list,
+// the context menu's symbols): the input word and a pause, "input, " ("インプット、"), so that
+// what follows is heard as one phrase after it.
+std::u16string ChosenInputPrefix();
+
 // Which script a script style change names.
 enum class ScriptSide : std::uint8_t { LeftLower, LeftUpper, RightLower, RightUpper };
 // What a script switched to its second level (or back to the standard one) is said as, in the

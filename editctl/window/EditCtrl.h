@@ -749,7 +749,25 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   void EnsureAllPlaced();
   // Lines [0, PlacedLineCount()) stand where they belong; the others wait.
   int PlacedLineCount() const;
-  bool AllLinesPlaced() const { return PlacedLineCount() >= lines.GetCount(); }
+  bool AllLinesPlaced() const { return !ReadingWaits() && PlacedLineCount() >= lines.GetCount(); }
+  // The body of a document the host opened (QLM_LOADDOCUMENT with QLLOAD_FREECONTENT)
+  // is read as its lines are placed: the load reads the paragraphs the first screen
+  // needs, and the rest of the body waits, read a block at a time from the queue with
+  // the placing (PlaceWaitingBlock), by a pass that needs lines further down, or at once
+  // by whatever must see the whole document (FinishReading: EnsureAllPlaced, and every
+  // message that edits). The lines not read yet are always the last of the document.
+  // (DocumentIO.cpp)
+  bool ReadingWaits() const { return waitingBody_ != nullptr; }
+  // Reads on until more than untilLines lines are read, or the body is read.
+  void ReadWaitingLines(int untilLines);
+  void FinishReading();
+  struct WaitingBody;
+  std::shared_ptr<WaitingBody> waitingBody_;  // the reading under way; null: none
+  // Lines the load reads before its pass, and the first step of the reading after it
+  // (the steps grow while they are quick); tests make it small.
+  static constexpr int kFirstReadBlock = 48;
+  int readBlockLines = kFirstReadBlock;
+  int readBlock_ = kFirstReadBlock;  // lines the next step reads
   // Whether a pass may leave lines waiting (set for a message's or a load's length).
   bool placementMayWait = false;
   // The view's top for the pass to place from (-1: where the view stands).
@@ -936,6 +954,13 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // bar of a document long enough to need it, so the lines are laid out once, in the
   // width they keep.
   void ShowVerticalBarBeforePlacing();
+  // The pass itself (Reformat reads what it needs of a body still being read first).
+  void ReformatPass(int mode, int repaint);
+  static constexpr int kMinReadBlock = 16;
+  // (Below what a line list keeps of the lines put in, so that a pass after a step
+  // visits the new lines only.)
+  static constexpr int kMaxReadBlock = 1000;
+  bool readingLines_ = false;  // ReadWaitingLines is reading (no reading starts inside it)
   bool waitingBlockPosted_ = false;  // the timer of the next block is set
   bool placeAfterPaint_ = false;     // the next block waits for the paint under way
   int waitingBlockLines_ = 1000;     // lines the next block places (PlaceWaitingBlock)

@@ -64,7 +64,7 @@ bool EndsWithLineBreak(CLineBlock& line) {
   for (int i = line.GetCount() - 1; i >= 0; --i) {
     const CCharNode* node = line.GetItem(i);
     if (IsLineEndNode(node)) continue;
-    ends = !node->IsPicture() && HasCodeAttribute(node->codeData, CODEATTR_LINEBREAK);
+    ends = !node->IsPicture() && HasCodeAttribute(node->CodeData(), CODEATTR_LINEBREAK);
     break;
   }
   line.endsWithLineBreak = ends;
@@ -219,6 +219,30 @@ CEditCtrl::PageFrame CEditCtrl::GetPageFrame() const {
 }
 
 void CEditCtrl::Reformat(int mode, int repaint) {
+  if (!ReadingWaits() || placing_ || bLayoutSuspended) {
+    ReformatPass(mode, repaint);
+    return;
+  }
+  // The body is still being read: a pass that may leave lines waiting reads what it
+  // needs (the caret's and the target lines, then the lines down to its limits, a
+  // block at a time); any other pass needs the whole document.
+  const WaitLimits limits = WaitLimitsNow(PageFrame{});
+  if (!limits.mayWait) {
+    FinishReading();
+  } else {
+    ReadWaitingLines(limits.lastNeededLine);
+  }
+  ReformatPass(mode, repaint);
+  while (ReadingWaits() && caretNode != nullptr && lines.GetCount() > 0 && PlacedLineCount() >= lines.GetCount()) {
+    int& block = readBlock_;
+    ReadWaitingLines(lines.GetCount() - 1 + block);
+    block = std::min(block * 2, kMaxReadBlock);
+    ReformatPass(1, repaint);
+  }
+  if (ReadingWaits()) ScheduleWaitingBlock();
+}
+
+void CEditCtrl::ReformatPass(int mode, int repaint) {
   if (caretNode == nullptr || anchorNode == nullptr || lines.GetCount() == 0) return;
   NumberHeadings();
   if (bLayoutSuspended) return;  // the loader builds the lines; it lays them out when done
@@ -379,7 +403,9 @@ void CEditCtrl::Reformat(int mode, int repaint) {
   // the caret's and the anchor's lines and what was asked for.
   const WaitLimits limits = WaitLimitsNow(frame);
   auto mayWaitFrom = [&](int i, const LineEntry& entry) {
-    if (!limits.mayWait || i <= limits.lastNeededLine || count - i < kMinWaitingLines) return false;
+    if (!limits.mayWait || i <= limits.lastNeededLine || (count - i < kMinWaitingLines && !ReadingWaits())) {
+      return false;
+    }
     const int top = frame.twoColumns && frame.pageStride > 0 ? frame.pageStride * entry.page + frame.text.top : entry.y;
     return top > limits.bottom;
   };
@@ -621,6 +647,8 @@ int LineIndexOf(const CLineBlocks& lines, const CCharNode* node) {
 constexpr int kMinWaitingBlock = 100;
 constexpr int kMaxWaitingBlock = 8000;
 constexpr std::chrono::microseconds kBlockBudget{8000};
+// The same for the steps of a body's reading, which come one after another.
+constexpr std::chrono::microseconds kReadBudget{16000};
 
 }  // namespace
 
@@ -645,7 +673,7 @@ void CEditCtrl::ShowVerticalBarBeforePlacing() {
   // Only where a pass may wait: a document of that many lines (hundreds) outgrows any
   // screen unless its rows are a few pixels high, and then the bar is taken away again
   // after the pass, which lays the lines out anew: the result is the same either way.
-  if (hwnd == nullptr || updatingScroll_ || !placementMayWait || lines.GetCount() < kMinWaitingLines ||
+  if (hwnd == nullptr || updatingScroll_ || !placementMayWait || (lines.GetCount() < kMinWaitingLines && !ReadingWaits()) ||
       (styleFlags & (QLS_NOVSCROLL | QLS_DIALOG)) != 0 || win::IsScrollBarVisible(hwnd, SB_VERT)) {
     return;
   }
@@ -693,6 +721,7 @@ void CEditCtrl::PlaceWaitingTo(int index, int y, bool quiet) {
 
 void CEditCtrl::EnsurePlaced(int index, bool quiet) {
   if (placing_ || AllLinesPlaced() || index < PlacedLineCount()) return;
+  // (A line not read yet is read first.)
   PlaceWaitingTo(index, -1, quiet);
 }
 
@@ -705,6 +734,7 @@ void CEditCtrl::EnsurePlacedTo(int y, bool quiet) {
 
 void CEditCtrl::EnsureAllPlaced() {
   if (placing_ || AllLinesPlaced()) return;
+  FinishReading();
   const bool mayWait = placementMayWait;
   placementMayWait = false;
   Reformat(1, 0);
@@ -716,7 +746,8 @@ void CEditCtrl::ScheduleWaitingBlock(UINT delay) {
   // A window about to paint places its next block a while after it has painted
   // (PaintDone): the change is seen, and the keys that follow it are served, before the
   // lines below it are placed. The longer wait stands should no paint come.
-  const bool paintComing = IsWindowVisible(hwnd) && GetUpdateRect(hwnd, nullptr, FALSE);
+  // (The body's reading does not wait for paints: each block of it asks for one.)
+  const bool paintComing = !ReadingWaits() && IsWindowVisible(hwnd) && GetUpdateRect(hwnd, nullptr, FALSE);
   if (waitingBlockPosted_ && !paintComing) return;
   placeAfterPaint_ = paintComing;
   waitingBlockPosted_ = SetTimer(hwnd, kPlaceTimerId, paintComing ? kPlaceAfterPaintFallback : delay, nullptr) != 0;
@@ -733,8 +764,21 @@ void CEditCtrl::PlaceWaitingBlock() {
   if (waitingBlockPosted_ && hwnd != nullptr) KillTimer(hwnd, kPlaceTimerId);
   waitingBlockPosted_ = false;
   placeAfterPaint_ = false;
+  if (ReadingWaits()) {
+    // A block of the body first, as many lines as take about the budget.
+    const auto start = std::chrono::steady_clock::now();
+    int& block = readBlock_;
+    ReadWaitingLines(lines.GetCount() - 1 + block);
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (took > kReadBudget) {
+      block = std::max(std::min(kMinReadBlock, readBlockLines), block / 2);
+    } else if (took < kReadBudget / 4) {
+      block = std::min(kMaxReadBlock, block * 2);
+    }
+  }
   const auto start = std::chrono::steady_clock::now();
   EnsurePlaced(std::min(lines.GetCount() - 1, PlacedLineCount() + waitingBlockLines_));
+  if (ReadingWaits()) ScheduleWaitingBlock();
   const auto took = std::chrono::steady_clock::now() - start;
   if (took > kBlockBudget) {
     waitingBlockLines_ = std::max(kMinWaitingBlock, waitingBlockLines_ / 2);

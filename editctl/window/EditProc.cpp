@@ -224,11 +224,32 @@ bool PlacementMayWait(UINT message, WPARAM wParam) {
   }
 }
 
+// Messages among those that may leave lines waiting that change the document or take
+// a change back: the body of a document still being read is read to its end first, so
+// that an edit, its undo record and its undo see the document a whole reading gives.
+bool EditsDocument(UINT message, WPARAM wParam) {
+  switch (message) {
+    case WM_CHAR:
+    case WM_PASTE:
+    case WM_IME_COMPOSITION:
+    case EM_UNDO:
+    case QLM_REDO:
+      return true;
+    case WM_KEYDOWN:
+      return wParam == VK_RETURN || wParam == VK_BACK || wParam == VK_DELETE || wParam == VK_SPACE ||
+             (wParam >= '0' && wParam <= '9') || (wParam >= 'A' && wParam <= 'Z') ||
+             (wParam >= VK_OEM_1 && wParam <= VK_OEM_102);
+    default:
+      return false;
+  }
+}
+
 // The control's switch for the message's length (nested messages set their own).
 class PlacementScope {
  public:
-  PlacementScope(CEditCtrl& control, bool mayWait) : control_(control), before_(control.placementMayWait) {
+  PlacementScope(CEditCtrl& control, bool mayWait, bool edits) : control_(control), before_(control.placementMayWait) {
     if (!mayWait) control_.EnsureAllPlaced();
+    if (edits) control_.FinishReading();
     control_.placementMayWait = mayWait;
   }
   ~PlacementScope() { control_.placementMayWait = before_; }
@@ -301,7 +322,8 @@ LRESULT OrvaneEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, message, wParam, lParam);  // not served yet
   }
   try {
-    const PlacementScope placement(*control, message == QLM_PLACEWAITINGLINES || PlacementMayWait(message, wParam));
+    const PlacementScope placement(*control, message == QLM_PLACEWAITINGLINES || PlacementMayWait(message, wParam),
+                                   EditsDocument(message, wParam));
     if (message == QLM_PLACEWAITINGLINES) {
       control->PlaceWaitingBlock();
       return 0;

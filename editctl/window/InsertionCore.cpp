@@ -285,7 +285,7 @@ void InsertUnit(CEditCtrl& c, CMarkupReader& reader, const xml::Node& element, F
       MessageBoxW(c.hwnd, u"CurNode Is Null", u"", MB_OK);
     }
   }
-  if (temp->ch == 0 && temp->codeData == nullptr) return;
+  if (temp->ch == 0 && temp->CodeData() == nullptr) return;
   CCharNode* at = c.caretNode;
   CCharNode* node = at->InsertBefore(NK_MATH, 0);
   if (node == nullptr) return;

@@ -18,6 +18,7 @@
 #include "editctl/model/LineBlock.h"
 #include "editctl/model/LineBlocks.h"
 #include "editctl/tables/TabNavigation.h"
+#include "editctl/tables/TabTable.h"
 #include "editctl/window/EchoTexts.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/PrivateMessages.h"
@@ -128,7 +129,14 @@ KeyResult TabKey(const KeyPress& k) {
     target = GetTabTableBoundaryNode(caret, !k.shift, false);
   }
   if (target == nullptr) return 0;
-  return c.FinishKeyMove(k.key, target, target);
+  const LRESULT result = c.FinishKeyMove(k.key, target, target);
+  // The move is heard: a cell reached by its place and content, as a step right onto it says
+  // it; the table left behind by its end, as a step left onto the node after it says it (a
+  // step right there reads that node alone).
+  const bool leftTheTable = target->parent != nullptr && target->index > 0 &&
+                            IsTabTableNode(target->parent->GetItem(target->index - 1));
+  c.ReadAfterKeyAs(leftTheTable ? VK_LEFT : VK_RIGHT);
+  return result;
 }
 
 KeyResult EnterKey(const KeyPress& k) { return k.c.OnEnterKey(k.ctrl, k.shift); }

@@ -95,8 +95,8 @@ CCharNode* AfterOrSelf(CCharNode* node) {
 // The link kinds of the node's code in the order of movement; empty without one.
 std::vector<int> LinkOrder(const CCharNode* node) {
   std::vector<int> kinds;
-  if (node == nullptr || node->codeData == nullptr || node->codeData->entityName == nullptr) return kinds;
-  if (ResolveExtraEntityCommand(node->codeData->entityName, kinds, true) <= 0) kinds.clear();
+  if (node == nullptr || node->CodeData() == nullptr || node->CodeData()->entityName == nullptr) return kinds;
+  if (ResolveExtraEntityCommand(node->CodeData()->entityName, kinds, true) <= 0) kinds.clear();
   return kinds;
 }
 
@@ -214,7 +214,7 @@ LRESULT CEditCtrl::NestedEnter(CCharNode* n, bool ctrl, bool shift) {
   // Out of or through the structure.
   const int own = n->GetLinkKind();
   int target = -1;
-  if (parent->codeData != nullptr && (parent->codeData->attribute & CODEATTR_FRACTION) != 0) {
+  if (parent->CodeData() != nullptr && (parent->CodeData()->attribute & CODEATTR_FRACTION) != 0) {
     const bool fractionMode = Qlt_GetFracMode() != 0;
     if (fractionMode && own == LK_LIMIT_UNDER) target = LK_LIMIT_UPPER;
     if (!fractionMode && own == LK_LIMIT_UPPER) target = LK_LIMIT_UNDER;
@@ -373,8 +373,8 @@ bool CEditCtrl::ToggleCharWidth() {
   CCharNode* end = GetSelectionEnd();
   if (start == nullptr || end == nullptr) return false;
   // The earlier end decides: a half-width character turns the selection full-width.
-  const bool toFull = !start->IsPicture() && start->codeData != nullptr && start->codeData->unicode >= 0x20 &&
-                      start->codeData->unicode <= 0x7E;
+  const bool toFull = !start->IsPicture() && start->CodeData() != nullptr && start->CodeData()->unicode >= 0x20 &&
+                      start->CodeData()->unicode <= 0x7E;
   UndoRecord* record = undoManager.RecordLinesContents(start, end);
   if (record == nullptr) return false;
   bool changed = false;

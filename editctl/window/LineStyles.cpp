@@ -119,12 +119,48 @@ bool IsCentredTag(int style) {
                                         [name](const std::string& c) { return text::EqualsIgnoreCase(c, *name); });
 }
 
+// The English tag file names its tags as documents store them ("PageNumber", "EqNo."); the
+// English interface says them by these captions. A tag the table lacks (one of the user's own,
+// or a name met in a document) is said as it is named.
+struct TagCaption {
+  std::string_view name;
+  std::u16string_view caption;
+};
+constexpr TagCaption kEnglishTagCaptions[] = {
+    {"DocTitle", u"Title"},
+    {"Heading1", u"Heading 1"},
+    {"Heading2", u"Heading 2"},
+    {"Heading3", u"Heading 3"},
+    {"KeyWords", u"Keywords"},
+    {"Content", u"Contents"},
+    {"DocAuthorInfo", u"Author Information"},
+    {"DocAuthor", u"Author"},
+    {"DocAuthorAffiliation", u"Affiliation"},
+    {"DocDate", u"Date"},
+    {"PageNumber", u"Page Number"},
+    {"Item1", u"Bullet 1"},
+    {"Item2", u"Bullet 2"},
+    {"Item3", u"Bullet 3"},
+    {"EqNo.", u"Equation Number"},
+    {"e-mail", u"E-mail"},
+};
+
+// The name a tag is heard by in the interface's language.
+std::u16string SpokenTagName(std::string_view name) {
+  if (!IsJapaneseThreadLocale()) {
+    for (const TagCaption& tag : kEnglishTagCaptions) {
+      if (text::EqualsIgnoreCase(tag.name, name)) return std::u16string(tag.caption);
+    }
+  }
+  return text::Utf8ToUtf16(name);
+}
+
 // The name a style is heard by.
 std::u16string SpokenStyleName(int style) {
   if (style >= 1 && style <= kLastHeadingStyle) return std::u16string(kSectionName.In(IsJapaneseThreadLocale())) + static_cast<char16_t>(u'0' + style);
   if (style == kSlideTitleStyle) return std::u16string(kSlideTitleName.In(IsJapaneseThreadLocale()));
   const std::string* name = TagNameOf(style);
-  return name != nullptr ? text::Utf8ToUtf16(*name) : std::u16string();
+  return name != nullptr ? SpokenTagName(*name) : std::u16string();
 }
 
 // The style the runs of a document with line tags use where no other is asked for.
@@ -210,7 +246,7 @@ bool IndexEntryParts(const CLineBlock& line, int* separator, int* pages) {
   *separator = i;
   for (++i; i < line.GetCount(); ++i) {
     const CCharNode* node = line.GetItem(i);
-    const bool comma = node->codeData != nullptr ? std::string_view(node->codeData->name) == "comma"
+    const bool comma = node->CodeData() != nullptr ? std::string_view(node->CodeData()->name) == "comma"
                                                   : node->GetCharCode() == U',';
     if (!node->HasCodeFlag0010() && !IsLineEndNode(node) && !comma) {
       *pages = i;
@@ -405,7 +441,8 @@ bool CEditCtrl::SetWordTagBox(int kind, const std::u16string& name) {
   if (!changed) {
     SayEcho(*this, SaidText(Said::CharacterUnchanged));
   } else {
-    SayEcho(*this, kind != 0 ? SaidText(Said::Set, name) : SaidText(Said::CharacterCleared));
+    SayEcho(*this, kind != 0 ? SaidText(Said::Set, SpokenTagName(text::Utf16ToUtf8(name)))
+                              : SaidText(Said::CharacterCleared));
   }
   return changed;
 }

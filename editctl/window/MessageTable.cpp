@@ -213,6 +213,9 @@ LRESULT OnGetRangeDocument(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
 LRESULT OnGetLinesDocument(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
   auto* lines = Ptr<QLLINESDOCUMENT>(lParam);
   if (lines == nullptr) return FALSE;
+  // A body still being read is read past the lines asked for: the count then tells that
+  // more follow.
+  c.ReadWaitingLines(static_cast<int>(wParam) + std::max(lines->count, 0));
   lines->total = c.lines.GetCount();
   const int written = ExportLines(c, lines->document, static_cast<int>(wParam), lines->count);
   lines->count = written;

@@ -597,7 +597,7 @@ bool CUndoManager::Replay(UndoRecord& r, bool forwards) {
 // opened on it since (no step of its own) stays in the document and is counted by the
 // places of later records, so redo must give it back with the node.
 void CUndoManager::KeepForRedo(UndoRecord& r, const CCharNode& h) {
-  if (!r.nodeCopy || h.ch != r.nodeCopy->ch || h.codeData != r.nodeCopy->codeData) return;
+  if (!r.nodeCopy || h.ch != r.nodeCopy->ch || h.CodeData() != r.nodeCopy->CodeData()) return;
   r.nodeCopy = CopyOf(h);
 }
 
@@ -653,7 +653,7 @@ bool CUndoManager::ReplayWholeLineDelete(UndoRecord& r, bool forwards, CCharNode
     // The deletion's own rules run again on the node at the recorded place, and only on
     // the node it deleted: a place that an unrecorded change (an empty script the caret
     // opened and left) shifted names another node, which must not go instead.
-    if (r.nodeCopy && (h->ch != r.nodeCopy->ch || h->codeData != r.nodeCopy->codeData ||
+    if (r.nodeCopy && (h->ch != r.nodeCopy->ch || h->CodeData() != r.nodeCopy->CodeData() ||
                        h->IsNull() != r.nodeCopy->IsNull())) {
       return false;
     }

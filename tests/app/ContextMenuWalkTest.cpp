@@ -47,7 +47,7 @@ TEST_P(ContextMenuWalkTest, MenuKeyWalksSymbolsByTheirReadingAndReturnInserts) {
   // is confirmed.
   EXPECT_NE(inserted.said.find(Text("ギリシャ文字の大文字のガンマ", "Greek capital gamma")), std::string::npos)
       << inserted.said;
-  EXPECT_NE(inserted.said.find(Text(",インプット,ギリシャ文字の大文字のデルタ", ",input,Greek capital delta")),
+  EXPECT_NE(inserted.said.find(Text("インプット、ギリシャ文字の大文字のデルタ", "input, Greek capital delta")),
             std::string::npos)
       << inserted.said;
   EXPECT_EQ(inserted.said.find("Gamma"), std::string::npos) << inserted.said;
@@ -94,7 +94,7 @@ TEST_P(ContextMenuWalkTest, InsertsInAFormulaAndInATableCell) {
             std::string::npos)
       << formula.document;
   for (const test_support::Walk* walk : {&cell, &formula}) {
-    EXPECT_NE(walk->said.find(Text(",インプット,ギリシャ文字の大文字のデルタ", ",input,Greek capital delta")),
+    EXPECT_NE(walk->said.find(Text("インプット、ギリシャ文字の大文字のデルタ", "input, Greek capital delta")),
               std::string::npos)
         << walk->said;
   }

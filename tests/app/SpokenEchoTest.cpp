@@ -82,7 +82,7 @@ TEST_P(SpokenEchoTest, InsertedSymbolsAndSkeletonsSayWhatWentIn) {
   AfterKey(Qt::Key_End, Qt::ControlModifier);
   AfterTyping("\\");
   AfterTyping("times");
-  EXPECT_EQ(AfterKey(Qt::Key_Return), Words({{",インプット,かける記号", ",input,times"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Return), Words({{"インプット、かける記号", "input, times"}}));
 }
 
 // Line breaks and deletions say their word, with what went, once.
@@ -143,6 +143,39 @@ TEST_P(SpokenEchoTest, EnterInAFormulaSaysWhereItWent) {
   EXPECT_EQ(AfterKey(Qt::Key_Right), Words({{"分数の分子 小文字のエー", "numerator of the fraction lowercase a"}}));
   EXPECT_EQ(AfterKey(Qt::Key_Return), Words({{"分数の分母", "denominator of the fraction"}}));
   EXPECT_EQ(AfterKey(Qt::Key_Return), Words({{"空白", "blank space"}}));
+}
+
+// Tab and Shift+Tab in a table of the line say the cell they reach, by its place and content,
+// and the table's start or end when they leave it.
+TEST_P(SpokenEchoTest, TabBetweenTheCellsOfATableSaysTheCellReached) {
+  StartOn(Document("table.oml",
+                   "<p>b<table row_num=\"2\" column_num=\"2\" use_marray_data=\"1\"><cell row=\"1\" col=\"1\">"
+                   "<p>1</p></cell><cell row=\"1\" col=\"2\"><p></p></cell><cell row=\"2\" col=\"1\"><p>x</p></cell>"
+                   "<cell row=\"2\" col=\"2\"><p>4</p></cell></table>y</p>"));
+  for (int i = 0; i < 2; ++i) AfterKey(Qt::Key_Right);
+  const struct {
+    Qt::KeyboardModifiers modifiers;
+    Heard heard;
+  } keys[] = {
+      {Qt::NoModifier, {"B1、1行2列", "cell B1, row 1, column 2"}},  // an empty cell
+      {Qt::NoModifier, {"A2、2行1列 x", "cell A2, row 2, column 1 x"}},
+      {Qt::ShiftModifier, {"B1、1行2列", "cell B1, row 1, column 2"}},
+      {Qt::ShiftModifier, {"A1、1行1列 1", "cell A1, row 1, column 1 1"}},
+      {Qt::ShiftModifier, {"表の開始、2行2列", "start of table, 2 rows by 2 columns"}},
+  };
+  // The words of a place without content keep the blanks their reading string has around them.
+  const auto tabbed = [this](Qt::KeyboardModifiers modifiers) {
+    Said said = AfterKey(Qt::Key_Tab, modifiers);
+    for (std::string& words : said) {
+      words.erase(0, words.find_first_not_of(' '));
+      words.erase(words.find_last_not_of(' ') + 1);
+    }
+    return said;
+  };
+  for (const auto& k : keys) EXPECT_EQ(tabbed(k.modifiers), Words({k.heard}));
+  AfterKey(Qt::Key_Right);
+  for (int i = 0; i < 3; ++i) AfterKey(Qt::Key_Tab);
+  EXPECT_EQ(tabbed(Qt::NoModifier), Words({{"表の終わり", "end of table"}}));
 }
 
 // Shift with the arrows, Home and End says what the selection gained or lost; a quick run

@@ -221,18 +221,18 @@ TEST_F(ShippedCommandTablesTest, TypingEveryCommandInsertsWhatItStandsFor) {
     }
     if (command.hasAttribute(u"entity")) {
       const tagCODEDATA* record = Code(Attr(command, "entity"), Attr(command, "style"));
-      ASSERT_NE(first->codeData, nullptr);
-      EXPECT_STREQ(first->codeData->entityName, record->entityName);
+      ASSERT_NE(first->CodeData(), nullptr);
+      EXPECT_STREQ(first->CodeData()->entityName, record->entityName);
       continue;
     }
     const xml::Node content = FirstChildElement(command);
     const std::u16string tag = content.nodeName();
     if (tag == u"MathUnit") {
-      ASSERT_NE(first->codeData, nullptr);
-      EXPECT_EQ(first->codeData, UnitCode(content));
+      ASSERT_NE(first->CodeData(), nullptr);
+      EXPECT_EQ(first->CodeData(), UnitCode(content));
       // Every part, but an accent typed without a selection keeps only the caret's part.
       const bool accent =
-          first->codeData->category != nullptr && (first->codeData->category->flags & CODECAT_ACCENT) != 0;
+          first->CodeData()->category != nullptr && (first->CodeData()->category->flags & CODECAT_ACCENT) != 0;
       const int links = static_cast<int>(content.selectNodes(std::string_view("./MathLink")).length());
       EXPECT_EQ(first->links.GetCount(), accent ? std::min(links, 1) : links);
       // The caret waits in the part marked for it.

@@ -327,7 +327,7 @@ TEST(NodeWriter, TexNodeByRecognitionMode) {
   VersionScope scope(260);
   auto l = line({c('a', NK_TEXTTEX)});
   const CCharNode& n = *l->GetItem(0);
-  ASSERT_NE(n.codeData, nullptr);
+  ASSERT_NE(n.CodeData(), nullptr);
   xml::Node item;
   ASSERT_EQ(GetNodeXml(n, item, xml::Document(), true, WriterOptions{}), 0);
   EXPECT_EQ(Markup(item), "<tex>a</tex>");
@@ -382,7 +382,7 @@ TEST(ParagraphWriter, PlainAsciiTextByRecordAndMarks) {
   for (const Case& tc : cases) {
     auto l = line({c(tc.ch, NK_TEXT)});
     CCharNode* n = l->GetItem(0);
-    n->codeData = tc.record;
+    n->SetCodeRecord(tc.record);
     WriterOptions o;
     if (tc.caret) o.caretNode = n;
     o.ocrMode = tc.ocrMode;
@@ -427,7 +427,7 @@ TEST(ParagraphWriter, CaretInAFormulaMarksOnlyItsUnit) {
 TEST(ParagraphWriter, HalfSpacePausesByKindInReadingMarkup) {
   VersionScope scope(260);
   auto l = line({ent("HalfSpace", NK_TEXTTEX), ent("HalfSpace", NK_MATHTEX)});
-  ASSERT_NE(l->GetItem(0)->codeData, nullptr);
+  ASSERT_NE(l->GetItem(0)->CodeData(), nullptr);
   WriterOptions reading;
   reading.readMode = 3;
   EXPECT_EQ(Paragraph(*l, reading), "<p><pause type=\"short\"/><pause type=\"long\"/></p>");

@@ -32,9 +32,9 @@ inline void DumpNode(const CCharNode& node, int depth, std::string& out) {
     out += "pic";
   } else if (node.IsTextNode()) {
     out += "text:" + text::Utf16ToUtf8(node.Text());
-  } else if (node.codeData != nullptr) {
-    std::snprintf(buffer, sizeof buffer, "#%u", static_cast<unsigned>(node.codeData->code));
-    out += std::string(node.codeData->entityName) + buffer;
+  } else if (node.CodeData() != nullptr) {
+    std::snprintf(buffer, sizeof buffer, "#%u", static_cast<unsigned>(node.CodeData()->code));
+    out += std::string(node.CodeData()->entityName) + buffer;
   } else {
     std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(node.ch));
     out += buffer;

@@ -62,10 +62,10 @@ TEST(ParagraphReader, CharactersTakeTheRecordsOfTheCodeTableLoadedNow) {
   ASSERT_EQ(GlyphbankPack_Initialize(), 1);
   ReadLine after("a\xE6\x95\xB0-");
   ASSERT_EQ(after.line->GetCount(), 4);
-  EXPECT_EQ(after.line->GetItem(0)->codeData, FindUnicodeRecord(u'a'));
-  EXPECT_NE(after.line->GetItem(0)->codeData, nullptr);
-  EXPECT_EQ(after.line->GetItem(1)->codeData, nullptr);  // two bytes in the ANSI code page: no record
-  EXPECT_EQ(after.line->GetItem(2)->codeData, FindEntityRecord("minus"));
+  EXPECT_EQ(after.line->GetItem(0)->CodeData(), FindUnicodeRecord(u'a'));
+  EXPECT_NE(after.line->GetItem(0)->CodeData(), nullptr);
+  EXPECT_EQ(after.line->GetItem(1)->CodeData(), nullptr);  // two bytes in the ANSI code page: no record
+  EXPECT_EQ(after.line->GetItem(2)->CodeData(), FindEntityRecord("minus"));
 }
 
 // A formula read inside a span, a box or a ruby base keeps what its units carry: each

@@ -23,8 +23,8 @@ TEST(CharNodeKind, CharactersTakeTheirKindFromTheStructureAroundThem) {
   CCharNode* inNumerator = fraction->links.FindLink(LK_LIMIT_UPPER)->InsertNewNode(0, NK_TEXT, u'b');
   EXPECT_EQ(inNumerator->kind, NK_MATH);
   EXPECT_TRUE(inNumerator->flags & NF_ITALIC);
-  ASSERT_NE(inNumerator->codeData, nullptr);
-  EXPECT_TRUE(inNumerator->codeData->IsItalic());
+  ASSERT_NE(inNumerator->CodeData(), nullptr);
+  EXPECT_TRUE(inNumerator->CodeData()->IsItalic());
   EXPECT_EQ(inNumerator->ch, u'b');
   EXPECT_EQ(inNumerator->level, 1);
 
@@ -62,7 +62,7 @@ TEST(CharNodeKind, CodeNodesAreMathematicsBelowTheLineUnlessATexRun) {
   EXPECT_EQ(CCharNode::FromEntity("plus", NK_MATHTEX, numerator)->kind, NK_MATHTEX);
   EXPECT_EQ(CCharNode::FromEntity("plus", NK_TEXT, doc.get())->kind, NK_TEXT);
   auto fromCode = CCharNode::FromCode(Entity("plus"), NK_TEXT, nullptr);
-  EXPECT_EQ(fromCode->codeData, Entity("plus"));
+  EXPECT_EQ(fromCode->CodeData(), Entity("plus"));
   EXPECT_EQ(fromCode->parent, nullptr);
 }
 
@@ -88,10 +88,10 @@ TEST(CharNodeChar, CharactersTakeTheirRecords) {
     CCharNode node(tc.given, NK_TEXT, nullptr);
     EXPECT_EQ(node.ch, tc.stored) << int(tc.given);
     if (tc.entity == nullptr) {
-      EXPECT_EQ(node.codeData, nullptr) << int(tc.given);
+      EXPECT_EQ(node.CodeData(), nullptr) << int(tc.given);
     } else {
-      ASSERT_NE(node.codeData, nullptr) << int(tc.given);
-      EXPECT_STREQ(node.codeData->entityName, tc.entity);
+      ASSERT_NE(node.CodeData(), nullptr) << int(tc.given);
+      EXPECT_STREQ(node.CodeData()->entityName, tc.entity);
     }
   }
 }
@@ -170,7 +170,7 @@ TEST(CharNodeStyle, BoldAndItalicSwitchTheRecordVariant) {
     const bool result = tc.bold ? node->SetBold(tc.on) : node->SetItalic(tc.on);
     SCOPED_TRACE(std::string(tc.entity) + (tc.bold ? " bold " : " italic ") + (tc.on ? "on" : "off"));
     EXPECT_EQ(result, tc.result);
-    EXPECT_EQ(node->codeData, start->variant[tc.endVariant]);
+    EXPECT_EQ(node->CodeData(), start->variant[tc.endVariant]);
     EXPECT_EQ((node->flags & NF_BOLD) != 0, tc.boldFlag);
     EXPECT_EQ((node->flags & NF_ITALIC) != 0, tc.italicFlag);
   }
@@ -217,15 +217,15 @@ TEST(CharNodeStyle, UnderlineOfARubyBoxIsClearedOnItsBase) {
 TEST(CharNodeBox, BoxStylesFollowTheFramedRecords) {
   CCharNode letter(u'a', NK_MATH, nullptr);
   EXPECT_EQ(letter.SetBoxStyle(QLBOX_ROUND), QLBOX_ROUND);
-  EXPECT_EQ(letter.codeData, Entity("fbox"));
+  EXPECT_EQ(letter.CodeData(), Entity("fbox"));
   EXPECT_EQ(letter.ch, u'a');  // the record is stored directly
 
   auto box = CCharNode::FromEntity("fbox", NK_MATH, nullptr);
   EXPECT_EQ(box->SetBoxStyle(0), QLBOX_NORMAL);
   EXPECT_EQ(box->SetBoxStyle(QLBOX_CIRCLE), QLBOX_CIRCLE);
-  EXPECT_EQ(box->codeData, Entity("fcircle"));
+  EXPECT_EQ(box->CodeData(), Entity("fcircle"));
   EXPECT_EQ(box->SetBoxStyle(QLBOX_DOUBLE), QLBOX_DOUBLE);
-  EXPECT_EQ(box->codeData, Entity("fbox"));
+  EXPECT_EQ(box->CodeData(), Entity("fbox"));
 
   // Stored bits on a letter read as no box and are cleared when normalised.
   CCharNode stray(u'b', NK_MATH, nullptr);
@@ -317,7 +317,7 @@ TEST(CharNodeChangeKind, TextAndMathSwitch) {
 
   // A non-Latin code above U+00FF keeps its kind, U+2212 follows.
   auto arrow = CCharNode::FromEntity("rightarrow", NK_MATH, nullptr);
-  ASSERT_NE(arrow->codeData, nullptr);
+  ASSERT_NE(arrow->CodeData(), nullptr);
   EXPECT_EQ(arrow->ChangeKind(NK_TEXT, false), NK_MATH);
   auto minus = CCharNode::FromEntity("minus", NK_MATH, nullptr);
   EXPECT_EQ(minus->ChangeKind(NK_TEXT, false), NK_TEXT);
@@ -328,9 +328,9 @@ TEST(CharNodeChangeKind, ShiftedSignsTakeTheirCodesInMathematics) {
   services.shift = true;
   ScopedModelServices scope(services);
   CCharNode plus(0xFF0B, NK_TEXT, nullptr);
-  ASSERT_EQ(plus.codeData, nullptr);
+  ASSERT_EQ(plus.CodeData(), nullptr);
   EXPECT_EQ(plus.ChangeKind(NK_MATH, false), NK_MATH);
-  EXPECT_EQ(plus.codeData, Entity("plus"));
+  EXPECT_EQ(plus.CodeData(), Entity("plus"));
   EXPECT_EQ(plus.ch, u'+');
 }
 
@@ -538,11 +538,11 @@ TEST(CharNodeForm, FullWidthAndCodeFormsConvert) {
   CCharNode* a = doc->GetItem(0);
   EXPECT_TRUE(a->ConvertCharForm(true));
   EXPECT_EQ(a->ch, 0xFF21);
-  EXPECT_EQ(a->codeData, nullptr);
+  EXPECT_EQ(a->CodeData(), nullptr);
   EXPECT_EQ(doc->changed, 1);
   EXPECT_TRUE(a->ConvertCharForm(false));
   EXPECT_EQ(a->ch, u'A');
-  EXPECT_EQ(a->codeData, Entity("A"));
+  EXPECT_EQ(a->CodeData(), Entity("A"));
   CCharNode tex(u'A', NK_TEXTTEX, nullptr);
   EXPECT_FALSE(tex.ConvertCharForm(true));
 }
@@ -586,6 +586,30 @@ TEST(CharNodeSide, FieldsAndLinksShareTheSideRecord) {
   EXPECT_EQ(scratch.GetCount(), 1);
 }
 
+// The code record lives in the list word until the node has a side record, then in the
+// side record: it reads the same either way, and the list still names its node.
+TEST(CharNodeSide, CodeRecordStaysWithItsNodeAcrossTheSideRecord) {
+  const tagCODEDATA* fbox = FindEntityRecord("fbox");
+  ASSERT_NE(fbox, nullptr);
+  for (const bool withSide : {false, true}) {
+    CCharNode node(u'x', NK_MATH, nullptr);
+    const tagCODEDATA* own = node.CodeData();
+    EXPECT_EQ(node.links.GetParent(), &node);
+    if (withSide) node.SetRubyText(u"r");
+    EXPECT_EQ(node.HasSideRecord(), withSide);
+    EXPECT_EQ(node.CodeData(), own);
+    node.SetCodeData(fbox);
+    EXPECT_EQ(node.CodeData(), fbox);
+    ASSERT_NE(node.links.AddNodeToLink(LK_UNDER, u'y'), nullptr);  // makes the side record
+    EXPECT_EQ(node.CodeData(), fbox);
+    EXPECT_EQ(node.links.GetParent(), &node);
+    EXPECT_EQ(node.links.GetItem(0)->parent, &node);
+    node.SetCodeRecord(nullptr);
+    EXPECT_EQ(node.CodeData(), nullptr);
+    EXPECT_EQ(node.links.GetCount(), 1);
+  }
+}
+
 // The recognition cost and the ruby level live in the side record but read and write as
 // fields: 0 while none is set, each node its own value, copies take the value; the
 // packed fields hold what a node can carry and saturate beyond it.
@@ -615,7 +639,7 @@ TEST(CharNodeSide, CostAndRubyLevelReadAsFieldsOfTheirOwnNode) {
   EXPECT_EQ(copy.RubyLevel(), -1);
   EXPECT_EQ(copy.Cost(), 0);  // a copy never takes the cost
 
-  EXPECT_EQ(sizeof(CCharNode), 64u);
+  EXPECT_EQ(sizeof(CCharNode), 48u);
   CCharNode deep(U'\U0010FFFF', NK_TEXT, nullptr);
   EXPECT_EQ(deep.ch, U'\U0010FFFF');
   deep.SetChar(0x110000);

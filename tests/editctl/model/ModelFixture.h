@@ -203,11 +203,11 @@ inline std::string Dump(const CCharNode& node) {
     out = "\"" + text::Utf16ToUtf8(node.Text()) + "\"";
   } else if (node.IsNull()) {
     out = "_";
-  } else if (node.codeData != nullptr && node.codeData->unicode >= 0x21 && node.codeData->unicode < 0x7F &&
-             node.codeData->unicode == node.ch) {
+  } else if (node.CodeData() != nullptr && node.CodeData()->unicode >= 0x21 && node.CodeData()->unicode < 0x7F &&
+             node.CodeData()->unicode == node.ch) {
     out = std::string(1, static_cast<char>(node.ch));
-  } else if (node.codeData != nullptr) {
-    out = node.codeData->entityName;
+  } else if (node.CodeData() != nullptr) {
+    out = node.CodeData()->entityName;
   } else {
     text::AppendCodePoint(out, node.ch);
   }

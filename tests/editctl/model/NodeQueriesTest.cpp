@@ -225,13 +225,13 @@ TEST(NodeStyle, StyleBitsAgreeWithTheFourQueries) {
   constexpr std::uint32_t kStyleFlags = NF_BOLD | NF_ITALIC | NF_UNDERLINE | NF_STRIKE;
   for (int i = 0; i < doc->GetCount(); ++i) {
     CCharNode& node = *doc->GetItem(i);
-    const tagCODEDATA* ownRecord = node.codeData;
+    const tagCODEDATA* ownRecord = node.CodeData();
     const std::uint32_t ownFlags = node.flags;
     const auto ownKind = node.kind;
     for (const tagCODEDATA* record : records) {
       for (int kind = NK_TEXT; kind <= NK_MATHTEX; ++kind) {
         for (std::uint32_t mix = 0; mix < 16; ++mix) {
-          node.codeData = record;
+          node.SetCodeRecord(record);
           node.kind = static_cast<std::uint16_t>(kind);
           node.flags = (ownFlags & ~kStyleFlags) | ((mix & 1) ? NF_BOLD : 0) | ((mix & 2) ? NF_ITALIC : 0) |
                        ((mix & 4) ? NF_UNDERLINE : 0) | ((mix & 8) ? NF_STRIKE : 0);
@@ -244,7 +244,7 @@ TEST(NodeStyle, StyleBitsAgreeWithTheFourQueries) {
         }
       }
     }
-    node.codeData = ownRecord;
+    node.SetCodeRecord(ownRecord);
     node.flags = ownFlags;
     node.kind = ownKind;
   }

@@ -459,7 +459,7 @@ TEST_F(CandidateTextTest, AcceptedEntriesAreInsertedSaidAndUndone) {
     if (t.said != nullptr) {
       // Said once, in the interface's language: the insertion adds nothing of its own.
       const std::string expected =
-          *t.said == '\0' ? "" : text::Utf16ToUtf8(u"," + EchoWord(EchoText::CandidateInput) + u",") + t.said;
+          *t.said == '\0' ? "" : text::Utf16ToUtf8(ChosenInputPrefix()) + t.said;
       EXPECT_EQ(said.empty() ? std::string() : said.front(), expected);
       EXPECT_LE(said.size(), 1u);
     }

@@ -378,7 +378,7 @@ TEST_F(DocumentIOTest, BadElementsAreReadAsFarAsTheyCanBeAndReported) {
   xml::Document doc;
   ASSERT_TRUE(doc.loadXML(text.str()));
   ASSERT_EQ(Load(doc), 1);
-  const CEditCtrl& control = *GetEditControl(control_);
+  CEditCtrl& control = *GetEditControl(control_);
   EXPECT_EQ(control.lines.GetCount(), 7);
 
   xml::Document out;

@@ -255,7 +255,7 @@ TEST_F(InsertionTest, ScriptLinkOnAFullWidthSignTakesItsCodeWhileShiftIsHeld) {
   for (const bool shift : {false, true}) {
     SCOPED_TRACE(shift ? "Shift held" : "no Shift");
     Load("<p>\uFF0B</p>");
-    ASSERT_EQ(Node(0, 0)->codeData, nullptr);
+    ASSERT_EQ(Node(0, 0)->CodeData(), nullptr);
     c_->SetSelection(Node(0, 1), nullptr, 0, 1);
     std::array<BYTE, 256> keys{};
     keys[VK_SHIFT] = shift ? 0x80 : 0;
@@ -267,11 +267,11 @@ TEST_F(InsertionTest, ScriptLinkOnAFullWidthSignTakesItsCodeWhileShiftIsHeld) {
     const CCharNode* sign = Node(0, 0);
     EXPECT_EQ(sign->kind, NK_MATH);
     if (shift) {
-      ASSERT_NE(sign->codeData, nullptr);
-      EXPECT_STREQ(sign->codeData->entityName, "plus");
-      EXPECT_EQ(sign->ch, sign->codeData->unicode);
+      ASSERT_NE(sign->CodeData(), nullptr);
+      EXPECT_STREQ(sign->CodeData()->entityName, "plus");
+      EXPECT_EQ(sign->ch, sign->CodeData()->unicode);
     } else {
-      EXPECT_EQ(sign->codeData, nullptr);
+      EXPECT_EQ(sign->CodeData(), nullptr);
       EXPECT_EQ(sign->ch, 0xFF0B);
     }
   }

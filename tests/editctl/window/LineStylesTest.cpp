@@ -334,6 +334,48 @@ TEST_F(LineStylesTest, TagCommandsApplyTagsAndBoxesAndRememberTheLastTag) {
   EXPECT_EQ(Document(), plain);
 }
 
+// A tag set by its command is confirmed by the name the interface shows for it: in English the
+// caption ("Page Number"), never the name documents store ("PageNumber").
+TEST_F(LineStylesTest, SetTagsAreSaidByTheirCaptions) {
+  struct Case {
+    bool english;
+    const char* tag;  // a line tag, or a word tag when word is set
+    bool word;
+    const char* said;
+  };
+  const Case cases[] = {
+      {true, "PageNumber", false, "Page Number set"},
+      {true, "DocTitle", false, "Title set"},
+      {true, "Heading1", false, "Heading 1 set"},
+      {true, "DocAuthorAffiliation", false, "Affiliation set"},
+      {true, "Theorem", false, "Theorem set"},
+      {true, "Item1", true, "Bullet 1 set"},
+      {true, "EqNo.", true, "Equation Number set"},
+      {false, "ページ番号", false, "ページ番号に設定しました"},
+      {false, "タイトル", false, "タイトルに設定しました"},
+      {false, "箇条書きマーク1", true, "箇条書きマーク1に設定しました"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.tag);
+    SetJapaneseUiOverride(!t.english);
+    ASSERT_NO_FATAL_FAILURE(UseTags(t.english));
+    Load("<p>ab</p><p>c</p>");
+    int command = 0;
+    if (t.word) {
+      for (std::size_t i = 0; i < wordTagName.size() && command == 0; ++i)
+        if (wordTagName[i] == t.tag) command = 7201 + lineTagNameNumber + static_cast<int>(i);
+      ASSERT_NE(command, 0);
+      c_->SetSelection(Node(0, 2), Node(0, 0), 0, 0);
+    } else {
+      command = TagStyle(t.tag) + 7189;
+      c_->SetSelection(Node(1, 0), Node(1, 0), 0, 0);
+    }
+    speech_test::Said();
+    Command(command);
+    EXPECT_EQ(speech_test::Said(), std::vector<std::string>{t.said});
+  }
+}
+
 TEST_F(LineStylesTest, TheTitleLineIsTheTitleTagsOrTheFirstWithContent) {
   UseTags(false);
   const auto title = [this](std::string* text) {

@@ -136,7 +136,7 @@ TEST_F(SupplementaryCharsTest, EachCharacterIsOneNode) {
   const CCharNode* italicX = Node(0, 1);
   ASSERT_NE(italicX, nullptr);
   EXPECT_EQ(italicX->ch, U'\U0001D465');
-  EXPECT_EQ(italicX->codeData, nullptr);
+  EXPECT_EQ(italicX->CodeData(), nullptr);
   EXPECT_EQ(italicX->GetCharCode(), U'\U0001D465');
   int length = 0;
   EXPECT_EQ(std::u16string(italicX->GetUnicodeText(&length)), u"\U0001D465");
@@ -174,7 +174,7 @@ TEST_F(SupplementaryCharsTest, UnitsKeepTheirWholeCharacter) {
   const CCharNode* bold = Node(0, 1);
   ASSERT_NE(bold, nullptr);
   EXPECT_EQ(bold->ch, U'\U0001D400');
-  EXPECT_EQ(bold->codeData, nullptr);
+  EXPECT_EQ(bold->CodeData(), nullptr);
   EXPECT_EQ(bold->kind, NK_MATH);
   const CCharNode* array = Node(1, 0);
   ASSERT_NE(array, nullptr);
