@@ -149,6 +149,22 @@ QIcon ModeIcon(bool math) {
   return QIcon(pixmap);
 }
 
+// Shows a status pane's new text. At a free size each new text has the status bar lay
+// itself out and repaint every pane; the caret pane's text changes with every key, so it
+// is held at a fixed size, which grows when a text needs more room and never shrinks
+// (the panes beside it stay still), and a new text repaints the pane alone.
+void SetFixedPaneText(QLabel& pane, const QString& text) {
+  if (pane.text() == text) return;
+  const bool fixed = pane.minimumSize() == pane.maximumSize();
+  // Measuring the text is cheaper than the label's size hint, which lays it out.
+  const int room = pane.contentsRect().width() - 2 * pane.margin() - std::max(pane.indent(), 0);
+  const bool fits = fixed && pane.fontMetrics().horizontalAdvance(text) <= room;
+  pane.setText(text);
+  if (fits) return;
+  const QSize need = pane.sizeHint().expandedTo(pane.minimumSize());
+  if (need != pane.maximumSize()) pane.setFixedSize(need);
+}
+
 }  // namespace
 
 // Status pane 0: empty, or, while a caller reports progress as "n,d", a bar n/d of its
@@ -863,7 +879,7 @@ void CMainFrame::RefreshBars(bool force) {
     }
     view_->lastBarLine = info.caretLine;
   }
-  caretPane_->setText(Words(Text::CaretPosition).arg(info.caretLine + 1).arg(info.caretIndex + 1));
+  SetFixedPaneText(*caretPane_, Words(Text::CaretPosition).arg(info.caretLine + 1).arg(info.caretIndex + 1));
 }
 
 void CMainFrame::SaveFrameSettings() {

@@ -84,6 +84,7 @@ Object* DeviceContext::Select(Object* object) {
       auto* bitmap = static_cast<Bitmap*>(object);
       if (type_ != Type::Memory) return nullptr;
       if (bitmap->selectedInto && bitmap->selectedInto != this) return nullptr;
+      if (bitmap != state_.bitmap) FinishDrawing();
       bitmap->selectedInto = this;
       return swap(state_.bitmap, bitmap);
     }
@@ -100,6 +101,7 @@ int DeviceContext::Save() {
 bool DeviceContext::Restore(int level) {
   long long index = level > 0 ? level : static_cast<long long>(saved_.size()) + level + 1;
   if (level == 0 || index < 1 || index > static_cast<long long>(saved_.size())) return false;
+  if (saved_[index - 1].bitmap != state_.bitmap) FinishDrawing();
   Release(state_);
   state_ = saved_[index - 1];  // its references move to the current state
   for (size_t i = index; i < saved_.size(); ++i) Release(saved_[i]);

@@ -99,6 +99,8 @@ class DeviceContext : public Object {
   // Pixels per inch of the device: 96 but on a printer.
   virtual int DpiX() const { return 96; }
   virtual int DpiY() const { return 96; }
+  // Ends drawing kept open between calls, before the surface changes or is used directly.
+  virtual void FinishDrawing() {}
   // The pixels of a source rectangle (device coordinates) for BitBlt; null image when
   // this DC has none.
   virtual QImage Grab(const QRect& device) const { (void)device; return {}; }

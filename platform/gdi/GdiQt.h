@@ -21,6 +21,10 @@
 // ARGB32_Premultiplied are converted in place to RGB32.
 HDC CreateDCForImage(QImage* image, QPoint origin = {});
 void GdiSetSystemClip(HDC dc, const QRegion& clip);
+// A device context keeps its painter open on the image between drawing calls; this ends
+// it (on any image when null) before the image is read, painted, resized or freed other
+// than through a device context.
+void GdiFinishDrawing(const QImage* image);
 // Antialiasing of shapes (off by default, as on a Windows screen).
 void GdiSetAntialias(HDC dc, bool on);
 

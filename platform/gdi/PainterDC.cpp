@@ -93,7 +93,14 @@ qreal RadialAngle(const QRectF& box, QPoint p) {
   return std::atan2(-(p.y() - c.y()) / ry, (p.x() - c.x()) / rx) * 180.0 / M_PI;
 }
 
+// The DC of this thread whose painter is open between calls, if any.
+thread_local PainterDC* t_keeper = nullptr;
+
 }  // namespace
+
+void FinishDrawingOn(const QImage* image) {
+  if (t_keeper != nullptr && (image == nullptr || t_keeper->keptOn_ == image)) t_keeper->FinishDrawing();
+}
 
 const PainterDC::Handler PainterDC::kHandlers[] = {
     &PainterDC::DrawLineTo,    &PainterDC::DrawPolyline,   &PainterDC::DrawPolygon,  &PainterDC::DrawBezier,
@@ -105,6 +112,7 @@ const PainterDC::Handler PainterDC::kHandlers[] = {
 };
 
 PainterDC::PainterDC(QImage* image, QPoint origin) : DeviceContext(Type::Image), image_(image), origin_(origin) {
+  FinishDrawingOn(image_);
   if (image_->format() != QImage::Format_RGB32 && image_->format() != QImage::Format_ARGB32_Premultiplied) {
     image_->convertTo(QImage::Format_RGB32);
   }
@@ -126,6 +134,7 @@ PainterDC::PainterDC(const QRect& frame)
 }
 
 PainterDC::~PainterDC() {
+  FinishDrawing();
   if (vectorPainter_) vectorPainter_->end();
   if (defaultBitmap_) {
     ReleaseAll();  // no state may hold the default bitmap once it is gone
@@ -143,6 +152,36 @@ std::unique_ptr<EnhMetaFile> PainterDC::TakeMetafile() {
   metafile->picture = std::move(*picture_);
   picture_.reset();
   return metafile;
+}
+
+void PainterDC::FinishDrawing() {
+  if (!kept_) return;
+  if (keptSetup_) kept_->restore();
+  keptSetup_.reset();
+  kept_->end();
+  kept_.reset();
+  keptOn_ = nullptr;
+  if (t_keeper == this) t_keeper = nullptr;
+}
+
+QPainter& PainterDC::KeptPainter(QImage& surface) {
+  if (kept_ && keptOn_ == &surface) return *kept_;
+  FinishDrawingOn(nullptr);  // this DC's painter on another surface, or another DC's
+  kept_ = std::make_unique<QPainter>(&surface);
+  keptOn_ = &surface;
+  t_keeper = this;
+  return *kept_;
+}
+
+void PainterDC::SetUpKeptPainter(QPainter& p) {
+  KeptSetup now{state().clip, systemClip, state().bkMode, state().bkColor, state().brushOrg, antialias};
+  if (keptSetup_ == now) return;
+  if (keptSetup_) p.restore();  // back to the painter as begun
+  p.save();
+  p.translate(origin_);
+  SetUpPainter(p);
+  p.setClipRegion(ImageClip().translated(-origin_));
+  keptSetup_ = std::move(now);
 }
 
 QImage* PainterDC::Surface() const {
@@ -178,6 +217,7 @@ COLORREF PainterDC::Pixel(QPoint device) const {
   QImage* s = Surface();
   QPoint at = device + origin_;
   if (!s || !ImageClip().contains(at)) return CLR_INVALID;
+  FinishDrawingOn(s);
   return ToColorRef(s->pixel(at));
 }
 
@@ -187,6 +227,7 @@ QImage PainterDC::Grab(const QRect& device) const {
   QImage out = NewImage(device.width(), device.height());
   QRect from = device.translated(origin_) & s->rect();
   if (from.isEmpty()) return out;
+  FinishDrawingOn(s);
   QPainter p(&out);
   p.setCompositionMode(QPainter::CompositionMode_Source);
   p.drawImage(from.topLeft() - origin_ - device.topLeft(), *s, from);
@@ -200,7 +241,8 @@ void PainterDC::SetUpPainter(QPainter& p) const {
   p.setBrushOrigin(state().brushOrg.x, state().brushOrg.y);
 }
 
-void PainterDC::Paint(const QRect& deviceBounds, bool useMix, const std::function<void(QPainter&)>& paint) {
+void PainterDC::Paint(const QRect& deviceBounds, bool useMix, const std::function<void(QPainter&)>& paint,
+                      bool restoresPainter) {
   int mix = useMix ? state().rop2 : R2_COPYPEN;
   if (mix == R2_NOP) return;
   if (vectorPainter_) {
@@ -215,6 +257,20 @@ void PainterDC::Paint(const QRect& deviceBounds, bool useMix, const std::functio
   }
   QImage* surface = Surface();
   if (!surface) return;
+  if (mix == R2_COPYPEN && !Mono()) {
+    QPainter& p = KeptPainter(*surface);
+    SetUpKeptPainter(p);
+    if (restoresPainter) {
+      paint(p);
+      return;
+    }
+    p.save();
+    paint(p);
+    p.restore();
+    return;
+  }
+  // The pixels are combined (or made monochrome) directly below.
+  FinishDrawingOn(surface);
   QRegion clip = ImageClip();
   if (mix == R2_COPYPEN) {
     QPainter p(surface);
@@ -321,6 +377,7 @@ bool PainterDC::ApplyToRegion(const QRegion& device, DWORD rop) {
   }
   QImage* surface = Surface();
   if (!surface) return false;
+  FinishDrawingOn(surface);
   QRect box = device.boundingRect();
   QImage pattern = Rop3UsesPattern(rop) ? PatternImage(box) : QImage();
   CombineRop3(*surface, box.translated(origin_), QImage(), pattern, rop, ImageClip() & device.translated(origin_));
@@ -551,6 +608,7 @@ bool PainterDC::DrawBlt(const Primitive& p) {
   }
   QImage* surface = Surface();
   if (!surface) return false;
+  FinishDrawingOn(surface);
   QImage pattern = Rop3UsesPattern(p.rop) ? PatternImage(dest) : QImage();
   CombineRop3(*surface, dest.translated(origin_), source, pattern, p.rop, ImageClip());
   if (Mono()) ToMonochrome(*surface, dest.translated(origin_));
@@ -572,6 +630,8 @@ bool PainterDC::CopySurface(const Primitive& p, QPoint d0, QPoint d1) {
   QRect source = BlitRect(s0, s1).translated(src->origin_);
   if (!from->rect().contains(source)) return false;
   QRect dest = BlitRect(d0, d1).translated(origin_);
+  FinishDrawingOn(from);
+  FinishDrawingOn(to);
   CopyPixels(*to, *from, source.topLeft() - dest.topLeft(), ImageClip() & dest);
   return true;
 }
@@ -616,18 +676,29 @@ bool PainterDC::DrawText(const Primitive& p) {
   const bool glyphs = !vectorPainter_;
 
   // The text's glyphs with the pen at x on the baseline.
+  bool fontSet = false;
   auto show = [&](QPainter& q, int x, std::u16string_view part) {
     if (const std::vector<QGlyphRun>* runs = glyphs ? resolved.Glyphs(part) : nullptr) {
       for (const QGlyphRun& run : *runs) q.drawGlyphRun(QPointF(x, baseline), run);
       return;
     }
+    fontSet = true;
     q.setFont(font);
     q.drawText(QPoint(x, baseline), QString::fromUtf16(part.data(), static_cast<qsizetype>(part.size())));
   };
+  // A text is the most frequent call: it puts back what it changes of the painter itself,
+  // which costs less than saving and restoring the painter's whole state.
   Paint(bounds, false, [&](QPainter& q) {
     if (p.options & ETO_OPAQUE) q.fillRect(box, bkColor);
-    if (p.options & ETO_CLIPPED) q.setClipRect(box, Qt::IntersectClip);
+    const bool clipped = p.options & ETO_CLIPPED;
+    if (clipped) {
+      q.save();
+      q.setClipRect(box, Qt::IntersectClip);
+    }
     if (opaqueCell) q.fillRect(cell, bkColor);
+    const QPen pen = q.pen();
+    const Qt::BGMode mode = q.backgroundMode();
+    const QFont painterFont = q.font();
     q.setPen(textColor);
     q.setBackgroundMode(Qt::TransparentMode);
     if (advances.empty()) {
@@ -647,7 +718,14 @@ bool PainterDC::DrawText(const Primitive& p) {
       int w = m.horizontalAdvance(text.mid(prefix, 1));
       q.fillRect(QRect(x, baseline + 1, w, std::max(1, m.lineWidth())), textColor);
     }
-  });
+    if (clipped) {
+      q.restore();
+    } else {
+      q.setPen(pen);
+      q.setBackgroundMode(mode);
+      if (fontSet) q.setFont(painterFont);
+    }
+  }, true);
   return true;
 }
 

@@ -6,6 +6,16 @@
 // of one shape touch each pixel once and XOR drawings undo exactly. A QPicture has no
 // pixels: there mixes and raster operations fall back to QPainter's raster operations,
 // and so they do on a printer (PrinterDC.h).
+//
+// Opening a QPainter costs more than most single drawing calls, so the painter of a
+// colour surface drawn with R2_COPYPEN is kept open from one call to the next: begun on
+// first use, set up for the DC's mapping, background and clip (again only when they
+// change), each call drawing between save() and restore() of that (so a call sees the
+// painter as a fresh one set up so), and ended when the DC goes, when its bitmap is
+// selected out, before anything reads or writes the surface's pixels directly, and
+// before another DC begins a painter (one DC per thread keeps one at a time, which also
+// keeps two painters off one image). Code outside that touches a surface while a DC on
+// it may live calls FinishDrawingOn first (GdiFinishDrawing for the window layer).
 #pragma once
 
 #include <QPainter>
@@ -35,6 +45,7 @@ class PainterDC : public DeviceContext {
   QImage Grab(const QRect& device) const override;
 
   bool antialias = false;
+  void FinishDrawing() override;
   // Ends the recording and hands over the picture (metafile recorders only).
   std::unique_ptr<EnhMetaFile> TakeMetafile();
 
@@ -47,14 +58,21 @@ class PainterDC : public DeviceContext {
   QPainter* VectorPainter() const { return vectorPainter_.get(); }
 
  private:
+  friend void FinishDrawingOn(const QImage* image);
   using Handler = bool (PainterDC::*)(const Primitive&);
   static const Handler kHandlers[];
 
   QImage* Surface() const;
+  // The painter kept open on the surface (begun here when needed).
+  QPainter& KeptPainter(QImage& surface);
+  // Gives the kept painter the mapping, background and clip of the DC's state.
+  void SetUpKeptPainter(QPainter& p);
   bool Mono() const;
   QRegion ImageClip() const;  // where drawing may touch the surface, image coordinates
-  // Runs `paint` with a painter in device coordinates; shapes pass useMix.
-  void Paint(const QRect& deviceBounds, bool useMix, const std::function<void(QPainter&)>& paint);
+  // Runs `paint` with a painter in device coordinates; shapes pass useMix. A `paint` that
+  // leaves the painter's state as it found it says so with restoresPainter.
+  void Paint(const QRect& deviceBounds, bool useMix, const std::function<void(QPainter&)>& paint,
+             bool restoresPainter = false);
   void SetUpPainter(QPainter& p) const;
   QPen MakePen() const;
   QBrush MakeBrush(const Brush* brush) const;
@@ -94,6 +112,24 @@ class PainterDC : public DeviceContext {
   // Draws where there are no pixels to combine: into the QPicture, or on a printer.
   std::unique_ptr<QPainter> vectorPainter_;
   QRect frame_;
+  std::unique_ptr<QPainter> kept_;  // open on keptOn_ between calls, or null
+  QImage* keptOn_ = nullptr;
+  // What the kept painter is set up for, in a state saved over the painter as begun
+  // (none yet: the painter is as begun). Set again only when the DC's state changes.
+  struct KeptSetup {
+    std::optional<QRegion> clip;
+    std::optional<QRegion> systemClip;
+    int bkMode = OPAQUE;
+    COLORREF bkColor = 0;
+    POINT brushOrg;
+    bool antialias = false;
+    bool operator==(const KeptSetup&) const = default;
+  };
+  std::optional<KeptSetup> keptSetup_;
 };
+
+// Ends the painter a DC of this thread keeps open on `image` (on any image when null),
+// so that the image may be read, changed, resized or freed directly.
+void FinishDrawingOn(const QImage* image);
 
 }  // namespace gdi

@@ -362,8 +362,12 @@ void GdiClearRecords(HDC dc) {
 
 const QImage* GdiBitmapImage(HBITMAP bitmap) {
   Bitmap* b = As<Bitmap>(bitmap);
-  return b ? &b->image : nullptr;
+  if (!b) return nullptr;
+  FinishDrawingOn(&b->image);
+  return &b->image;
 }
+
+void GdiFinishDrawing(const QImage* image) { FinishDrawingOn(image); }
 
 bool GdiBitmapIsMonochrome(HBITMAP bitmap) {
   Bitmap* b = As<Bitmap>(bitmap);

@@ -107,11 +107,18 @@ void CombineRop3(QImage& target, const QRect& area, const QImage& source, const 
 }
 
 void CopyPixels(QImage& target, const QImage& source, QPoint shift, const QRegion& region) {
+  // The rows are reached from the first: scanLine() of a target detaches it again per row.
+  uchar* const to = target.bits();
+  const uchar* const from = source.constBits();
+  const qsizetype toStride = target.bytesPerLine(), fromStride = source.bytesPerLine();
   for (const QRect& r : region) {
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-      auto* dst = reinterpret_cast<std::uint32_t*>(target.scanLine(y)) + r.left();
-      auto* src = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y + shift.y())) + r.left() + shift.x();
-      for (int x = 0; x < r.width(); ++x) dst[x] = src[x] | kOpaque;
+    // The bounds in locals: the pixels written could alias the rectangle's fields, which
+    // would keep the row loop from being vectorised.
+    const int left = r.left(), width = r.width(), top = r.top(), bottom = r.bottom();
+    for (int y = top; y <= bottom; ++y) {
+      auto* dst = reinterpret_cast<std::uint32_t*>(to + y * toStride) + left;
+      auto* src = reinterpret_cast<const std::uint32_t*>(from + (y + shift.y()) * fromStride) + left + shift.x();
+      for (int x = 0; x < width; ++x) dst[x] = src[x] | kOpaque;
     }
   }
 }

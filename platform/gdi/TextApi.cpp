@@ -147,9 +147,13 @@ int DrawTextExW(HDC dc, const char16_t* text, int count, RECT* rect, UINT format
     return lineHeight;
   }
 
-  std::vector<TextLine> lines =
-      BreakLines(s, format, box.right - box.left,
-                 [&](std::u16string_view line) { return LineWidth(*d, font, line, expandTabs, tabWidth); });
+  std::vector<TextLine> lines;
+  if (IsOneLineAsGiven(s, format)) {
+    lines.push_back({std::u16string(s), LineWidth(*d, font, s, expandTabs, tabWidth), -1});  // as BreakLines gives it
+  } else {
+    lines = BreakLines(s, format, box.right - box.left,
+                       [&](std::u16string_view line) { return LineWidth(*d, font, line, expandTabs, tabWidth); });
+  }
   if (s.empty()) lines.clear();
   int maxWidth = 0;
   for (const TextLine& l : lines) maxWidth = std::max(maxWidth, l.width);

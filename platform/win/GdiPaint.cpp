@@ -40,6 +40,7 @@ WindowDcProvider GdiWindowDcProvider() {
   provider.regionArea = RegionArea;
   provider.brushColor = GdiBrushColor;
   provider.bitmapImage = BitmapImage;
+  provider.finishDrawing = GdiFinishDrawing;
   return provider;
 }
 

@@ -53,6 +53,9 @@ struct WindowDcProvider {
   bool (*brushColor)(HBRUSH brush, COLORREF* out) = nullptr;
   // The shape of a caret bitmap: set pixels are inverted.
   bool (*bitmapImage)(HBITMAP bitmap, QImage* out) = nullptr;
+  // Ends drawing a device context keeps open on a backing image, before the window
+  // layer reads, paints, resizes or frees the image itself.
+  void (*finishDrawing)(const QImage* image) = nullptr;
 };
 // Installs the provider (copied); null restores the default, which draws through
 // platform/gdi.

@@ -677,7 +677,12 @@ void QtWindowHost::PaintTree(QPainter& painter, HWND hwnd) {
 
 void QtWindowHost::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), palette().window());
+  // The window's image (opaque, at the host's origin) covers what it reaches: the
+  // background goes only where it does not.
+  QRegion background(rect());
+  if (window_ && IsWindowVisible(window_))
+    if (const QImage* image = WindowBackingImage(window_)) background -= QRect(QPoint(0, 0), image->size());
+  for (const QRect& part : background) painter.fillRect(part, palette().window());
   if (!window_) return;
   PaintTree(painter, window_);
 

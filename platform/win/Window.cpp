@@ -28,6 +28,11 @@ std::vector<HostObserver*>& ObserverList() {
   return *observers;
 }
 
+// A device context may keep drawing open on the backing image between its calls.
+void FinishDrawing(const WindowData& w) {
+  if (const auto finish = win::CurrentDcProvider().finishDrawing) finish(&w.backing);
+}
+
 }  // namespace
 
 WindowSystem& System() { return SystemSlot(); }
@@ -57,6 +62,7 @@ int ClientHeight(const WindowData& w) {
 }
 
 QImage& Backing(WindowData& w) {
+  FinishDrawing(w);
   const QSize size(ClientWidth(w), ClientHeight(w));
   if (w.backing.size() != size) {
     QImage image(size, QImage::Format_RGB32);
@@ -155,6 +161,7 @@ void DestroyTree(const std::shared_ptr<WindowData>& w) {
   ForgetWindowMessages(hwnd);
   ForgetWindowFocus(hwnd);
   ForgetWindowCaret(hwnd);
+  FinishDrawing(*w);
   if (WindowData* parent = Find(w->parent)) {
     auto& siblings = parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), hwnd), siblings.end());

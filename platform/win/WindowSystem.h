@@ -157,7 +157,8 @@ std::shared_ptr<WindowData> FindShared(HWND hwnd);
 // Client rectangle size (window size less visible scroll bars).
 int ClientWidth(const WindowData& w);
 int ClientHeight(const WindowData& w);
-// Resizes the backing image to the client size, keeping its top-left pixels.
+// Resizes the backing image to the client size, keeping its top-left pixels. Drawing a
+// device context keeps open on it is ended first: the caller may use it directly.
 QImage& Backing(WindowData& w);
 
 // Remembers the pointer position of a mouse message whose point is in hwnd's client

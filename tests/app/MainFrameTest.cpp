@@ -7,9 +7,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -478,6 +480,34 @@ TEST_F(MainFrameTest, EnglishStatusPanes) {
   EXPECT_EQ(Frame().LatexBar()->accessibleName(), QStringLiteral("LaTeX of This Line"));
   EXPECT_EQ(Frame().ReadBar()->field()->accessibleName(), QStringLiteral("Last reading"));
   EXPECT_EQ(Frame().GetActiveView()->Host()->accessibleName(), QStringLiteral("Document"));
+}
+
+// Each key moves the caret pane's column; the pane repaints alone, without laying out the
+// status bar again (which repaints every pane), and keeps room for its whole text.
+TEST_F(MainFrameTest, CaretPaneFollowsTypingWithoutLayingOutTheStatusBar) {
+  ASSERT_TRUE(Start({Fixture()}, true));
+  ShowAndFocus();
+  Type(u"ab");
+  QApplication::processEvents();
+  struct LayoutRequests : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+      return false;
+    }
+  } requests;
+  Frame().statusBar()->installEventFilter(&requests);
+  const QString before = Frame().CaretPaneText();
+  Type(u"cde");
+  QApplication::processEvents();
+  Frame().statusBar()->removeEventFilter(&requests);
+  EXPECT_NE(Frame().CaretPaneText(), before);
+  EXPECT_EQ(requests.count, 0);
+  const QLabel* pane = nullptr;
+  for (const QLabel* label : Frame().statusBar()->findChildren<QLabel*>())
+    if (label->text() == Frame().CaretPaneText()) pane = label;
+  ASSERT_NE(pane, nullptr);
+  EXPECT_GE(pane->width(), pane->sizeHint().width());
 }
 
 // F10 from the document opens the first menu, for a user without a mouse.

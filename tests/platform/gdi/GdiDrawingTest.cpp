@@ -1,6 +1,8 @@
 // Shapes, mixes, blits, regions and mapping on a real image, checked by pixel probes.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "GdiTestSupport.h"
 #include "platform/gdi/RasterOps.h"
 
@@ -518,6 +520,140 @@ TEST(GdiCopy, PlainCopyLeavesWhatTheGeneralOperationLeaves) {
     }
     EXPECT_TRUE(results[0] == results[1]) << c.name;
   }
+}
+
+// Drawing calls of one device context share one painter (a new painter detaches the
+// image, which changes its cache key), and what the DC's state says still holds for
+// each call: pen, font, clip region, mix and the bitmap selected.
+TEST_F(GdiDrawing, OnePainterServesTheCallsOfADcAndTheStateBetweenCallsStillCounts) {
+  QImage image(90, 50, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  HDC dc = CreateDCForImage(&image);
+  HBRUSH red = CreateSolidBrush(kRed);
+  RECT box{0, 0, 10, 10};
+  FillRect(dc, &box, red);
+  ASSERT_TRUE(image.paintingActive());
+  const qint64 key = image.cacheKey();
+
+  HPEN blue = CreatePen(PS_SOLID, 1, kBlue);
+  HGDIOBJ oldPen = SelectObject(dc, blue);
+  MoveToEx(dc, 0, 12, nullptr);
+  LineTo(dc, 20, 12);
+  EXPECT_EQ(ToColor(image.pixel(5, 12)), kBlue);
+
+  // The same letter in a small and a large font: the large one inks more pixels.
+  LOGFONTW lf{};
+  lf.lfHeight = -10;
+  HFONT small = CreateFontIndirectW(&lf);
+  lf.lfHeight = -24;
+  HFONT large = CreateFontIndirectW(&lf);
+  HGDIOBJ oldFont = SelectObject(dc, small);
+  SetBkMode(dc, TRANSPARENT);
+  TextOutW(dc, 30, 0, u"W", 1);
+  SelectObject(dc, large);
+  TextOutW(dc, 60, 0, u"W", 1);
+  auto ink = [&](int left) {
+    int n = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = left; x < left + 30; ++x) n += ToColor(image.pixel(x, y)) != kWhite;
+    return n;
+  };
+  EXPECT_GT(ink(30), 0);
+  EXPECT_GT(ink(60), 2 * ink(30));
+  EXPECT_EQ(image.cacheKey(), key) << "the calls drew with the painter of the first";
+
+  // A clip region set between calls keeps the next fill inside it; removing it frees it.
+  HRGN clip = CreateRectRgn(5, 0, 90, 40);
+  SelectClipRgn(dc, clip);
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  RECT strip{0, 30, 90, 35};
+  FillRect(dc, &strip, green);
+  EXPECT_EQ(ToColor(image.pixel(2, 32)), kWhite);
+  EXPECT_EQ(ToColor(image.pixel(7, 32)), RGB(0, 255, 0));
+  SelectClipRgn(dc, nullptr);
+  FillRect(dc, &strip, red);
+  EXPECT_EQ(ToColor(image.pixel(2, 32)), kRed);
+
+  // An XOR drawn twice between copying calls restores the pixels, and copying goes on.
+  const QImage before = image.copy();
+  SetROP2(dc, R2_XORPEN);
+  Rectangle(dc, 2, 2, 40, 38);
+  EXPECT_NE(image, before);
+  Rectangle(dc, 2, 2, 40, 38);
+  EXPECT_EQ(image, before);
+  SetROP2(dc, R2_COPYPEN);
+  FillRect(dc, &box, green);
+  EXPECT_EQ(ToColor(image.pixel(5, 5)), RGB(0, 255, 0));
+
+  // The gaps of a dashed line take the background colour and mode of the moment, also
+  // after a text, which draws with a transparent background.
+  HPEN dashed = CreatePen(PS_DASH, 1, kBlack);
+  SelectObject(dc, dashed);
+  auto line = [&](int y) {
+    MoveToEx(dc, 0, y, nullptr);
+    LineTo(dc, 90, y);
+    std::map<COLORREF, int> colors;
+    for (int x = 0; x < 90; ++x) ++colors[ToColor(image.pixel(x, y))];
+    return colors;
+  };
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, kRed);
+  EXPECT_GT(line(42)[kRed], 0);
+  SetBkColor(dc, kBlue);
+  TextOutW(dc, 60, 0, u"W", 1);
+  std::map<COLORREF, int> second = line(44);
+  EXPECT_GT(second[kBlue], 0);
+  EXPECT_EQ(second[kRed] + second[kWhite], 0);
+  SetBkMode(dc, TRANSPARENT);
+  EXPECT_EQ(line(46)[kBlue], 0);
+
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldFont);
+  DeleteDC(dc);
+  EXPECT_FALSE(image.paintingActive()) << "the painter ends with the DC";
+  for (HGDIOBJ o : std::initializer_list<HGDIOBJ>{red, blue, dashed, small, large, clip, green}) DeleteObject(o);
+}
+
+TEST_F(GdiDrawing, TheKeptPainterEndsWhenItsBitmapGoesOrAnotherDcDraws) {
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP first = CreateBitmap(20, 20, 1, 32, nullptr);
+  HBITMAP second = CreateBitmap(20, 20, 1, 32, nullptr);
+  const QImage* firstImage = GdiBitmapImage(first);
+  HGDIOBJ old = SelectObject(mem, first);
+  HBRUSH red = CreateSolidBrush(kRed);
+  HBRUSH blue = CreateSolidBrush(kBlue);
+  RECT all{0, 0, 20, 20};
+  FillRect(mem, &all, red);
+  EXPECT_TRUE(firstImage->paintingActive());
+  SelectObject(mem, second);
+  EXPECT_FALSE(firstImage->paintingActive()) << "selected out, the bitmap is free";
+  FillRect(mem, &all, blue);
+  EXPECT_EQ(ToColor(firstImage->pixel(5, 5)), kRed);
+  EXPECT_EQ(GetPixel(mem, 5, 5), kBlue);
+  SelectObject(mem, old);
+  EXPECT_TRUE(DeleteObject(first));
+
+  // Two DCs on one image, taking turns: each call lands.
+  Canvas c(20, 20);
+  HDC other = CreateDCForImage(&c.image());
+  RECT left{0, 0, 10, 20}, right{10, 0, 20, 20};
+  FillRect(c.dc(), &left, red);
+  FillRect(other, &right, blue);
+  FillRect(c.dc(), &right, red);
+  FillRect(other, &left, blue);
+  EXPECT_EQ(c.At(15, 5), kRed);
+  EXPECT_EQ(c.At(5, 5), kBlue);
+
+  // A blit from the memory DC while both draw: the source's last call is in it.
+  SelectObject(mem, second);
+  FillRect(mem, &left, red);
+  BitBlt(other, 0, 0, 20, 20, mem, 0, 0, SRCCOPY);
+  EXPECT_EQ(c.At(5, 5), kRed);
+  EXPECT_EQ(c.At(15, 5), kBlue);
+  SelectObject(mem, old);
+  DeleteDC(other);
+  DeleteDC(mem);
+  for (HGDIOBJ o : std::initializer_list<HGDIOBJ>{second, red, blue}) DeleteObject(o);
 }
 
 }  // namespace

@@ -327,6 +327,34 @@ TEST_F(QueueTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip) {
   EXPECT_EQ(update, (RECT{0, 20, 40, 30}));
 }
 
+// A DC keeps its painter open on the backing image between calls; scrolling, erasing
+// and resizing paint or replace the image themselves while it lives.
+TEST_F(QueueTest, WindowLayerUsesTheBackingImageWhileADcOnItDraws) {
+  HWND hwnd = CreateTestWindow(nullptr, 0, WS_VISIBLE, 40, 30);
+  win::DispatchWaitingMessages();
+  HDC dc = GetDC(hwnd);
+  ASSERT_NE(dc, nullptr);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT all{0, 0, 40, 30}, row{0, 20, 40, 21}, corner{0, 0, 5, 5};
+  FillRect(dc, &all, blue);
+  FillRect(dc, &row, red);
+  ScrollWindow(hwnd, 0, -10, nullptr, nullptr);
+  QImage* image = WindowBackingImage(hwnd);
+  EXPECT_EQ(image->pixelColor(10, 10), QColor(Qt::red)) << "scrolled";
+  FillRect(dc, &corner, red);
+  EXPECT_EQ(image->pixelColor(2, 2), QColor(Qt::red));
+  MoveWindow(hwnd, 0, 0, 60, 50, FALSE);
+  image = WindowBackingImage(hwnd);
+  EXPECT_EQ(image->size(), QSize(60, 50));
+  EXPECT_EQ(image->pixelColor(2, 2), QColor(Qt::red)) << "kept by the resize";
+  FillRect(dc, &corner, blue);
+  EXPECT_EQ(image->pixelColor(2, 2), QColor(Qt::blue)) << "drawn on the new image";
+  ReleaseDC(hwnd, dc);
+  DeleteObject(red);
+  DeleteObject(blue);
+}
+
 TEST_F(QueueTest, CaretNestsHideAndShowAndBelongsToOneWindow) {
   HWND a = CreateTestWindow();
   HWND b = CreateTestWindow();
