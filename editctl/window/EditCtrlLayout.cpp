@@ -234,9 +234,8 @@ void CEditCtrl::Reformat(int mode, int repaint) {
   }
   ReformatPass(mode, repaint);
   while (ReadingWaits() && caretNode != nullptr && lines.GetCount() > 0 && PlacedLineCount() >= lines.GetCount()) {
-    int& block = readBlock_;
-    ReadWaitingLines(lines.GetCount() - 1 + block);
-    block = std::min(block * 2, kMaxReadBlock);
+    ReadWaitingLines(lines.GetCount() - 1 + readBlock_);
+    readBlock_ = std::min(readBlock_ * 2, kMaxReadBlock);
     ReformatPass(1, repaint);
   }
   if (ReadingWaits()) ScheduleWaitingBlock();
@@ -650,6 +649,15 @@ constexpr std::chrono::microseconds kBlockBudget{8000};
 // The same for the steps of a body's reading, which come one after another.
 constexpr std::chrono::microseconds kReadBudget{16000};
 
+// A block size that follows its budget: halved (not below least) after a step that took
+// longer, doubled (not above most) after one that took under a quarter of it.
+int NextBlockSize(int block, std::chrono::steady_clock::duration took, std::chrono::microseconds budget, int least,
+                  int most) {
+  if (took > budget) return std::max(least, block / 2);
+  if (took < budget / 4) return std::min(most, block * 2);
+  return block;
+}
+
 }  // namespace
 
 CEditCtrl::WaitLimits CEditCtrl::WaitLimitsNow(const PageFrame&) const {
@@ -721,7 +729,6 @@ void CEditCtrl::PlaceWaitingTo(int index, int y, bool quiet) {
 
 void CEditCtrl::EnsurePlaced(int index, bool quiet) {
   if (placing_ || AllLinesPlaced() || index < PlacedLineCount()) return;
-  // (A line not read yet is read first.)
   PlaceWaitingTo(index, -1, quiet);
 }
 
@@ -767,24 +774,15 @@ void CEditCtrl::PlaceWaitingBlock() {
   if (ReadingWaits()) {
     // A block of the body first, as many lines as take about the budget.
     const auto start = std::chrono::steady_clock::now();
-    int& block = readBlock_;
-    ReadWaitingLines(lines.GetCount() - 1 + block);
-    const auto took = std::chrono::steady_clock::now() - start;
-    if (took > kReadBudget) {
-      block = std::max(std::min(kMinReadBlock, readBlockLines), block / 2);
-    } else if (took < kReadBudget / 4) {
-      block = std::min(kMaxReadBlock, block * 2);
-    }
+    ReadWaitingLines(lines.GetCount() - 1 + readBlock_);
+    readBlock_ = NextBlockSize(readBlock_, std::chrono::steady_clock::now() - start, kReadBudget,
+                               std::min(kMinReadBlock, readBlockLines), kMaxReadBlock);
   }
   const auto start = std::chrono::steady_clock::now();
   EnsurePlaced(std::min(lines.GetCount() - 1, PlacedLineCount() + waitingBlockLines_));
   if (ReadingWaits()) ScheduleWaitingBlock();
-  const auto took = std::chrono::steady_clock::now() - start;
-  if (took > kBlockBudget) {
-    waitingBlockLines_ = std::max(kMinWaitingBlock, waitingBlockLines_ / 2);
-  } else if (took < kBlockBudget / 4) {
-    waitingBlockLines_ = std::min(kMaxWaitingBlock, waitingBlockLines_ * 2);
-  }
+  waitingBlockLines_ = NextBlockSize(waitingBlockLines_, std::chrono::steady_clock::now() - start, kBlockBudget,
+                                     kMinWaitingBlock, kMaxWaitingBlock);
   if (scrollInfoStale_) UpdateScrollInfo();
 }
 
