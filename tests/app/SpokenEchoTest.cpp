@@ -178,6 +178,19 @@ TEST_P(SpokenEchoTest, TabBetweenTheCellsOfATableSaysTheCellReached) {
   EXPECT_EQ(tabbed(Qt::NoModifier), Words({{"表の終わり", "end of table"}}));
 }
 
+// A symbol of the text is heard by the character table's words for it, never by its code
+// name ("leftpar", "parcent", or "comma" in a Japanese interface).
+TEST_P(SpokenEchoTest, SymbolsOfTheTextAreHeardByTheirReadings) {
+  StartOn(Document("symbols.oml", "<p>a(b%c,d</p>"));
+  AfterKey(Qt::Key_Home, Qt::ControlModifier);
+  const Heard heard[] = {{"左丸かっこ、かっこ開き", "left parenthesis"},
+                         {"b", "b"},
+                         {"パーセント記号", "percent"},
+                         {"c", "c"},
+                         {"カンマ、区切り", "comma"}};
+  for (const Heard& h : heard) EXPECT_EQ(AfterKey(Qt::Key_Right), Words({h}));
+}
+
 // Quick Downs and Ups go through a table row by row and on to the lines around it, each
 // heard; a series of them once stopped in the first row, saying the document ended there.
 TEST_P(SpokenEchoTest, QuickDownsAndUpsGoThroughATableRowByRow) {
