@@ -234,7 +234,11 @@ bool CCharNode::IsEqual(const CCharNode* a, const CCharNode* b, bool strict) {
   const int kb = strict ? b->kind : LooseKind(b->kind);
   if (ka != kb) return false;
   if (a->CodeData() != nullptr) {
-    return b->CodeData() == a->CodeData() && (a->flags & NF_READCONTROL_MASK) == (b->flags & NF_READCONTROL_MASK) &&
+    // A letter of the text in bold or italic takes a record of its own; loosely it is the
+    // same letter, as a character without a record is whatever its style.
+    const bool sameCode = b->CodeData() == a->CodeData() ||
+                          (!strict && ka == NK_TEXT && b->CodeData() != nullptr && a->ch != 0 && a->ch == b->ch);
+    return sameCode && (a->flags & NF_READCONTROL_MASK) == (b->flags & NF_READCONTROL_MASK) &&
            a->links.IsSimilarTo(b->links, strict);
   }
   if (b->CodeData() != nullptr || a->ch != b->ch) return false;
