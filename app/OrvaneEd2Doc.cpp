@@ -225,20 +225,30 @@ struct LoadedWalk {
   std::vector<std::pair<xml::Node, xml::Node>> innerBlocks;
 };
 
+// Whether an element lies inside a `char` element.
+bool InsideChar(const xml::Node& n) {
+  for (xml::Node up = n.parentNode(); !up.isNull() && up.nodeType() == xml::NodeType::Element; up = up.parentNode()) {
+    if (up.isElementNamed(u"char")) return true;
+  }
+  return false;
+}
+
+// The child of the root element that n is or lies in.
+xml::Node RootChildAt(const xml::Node& n) {
+  for (xml::Node up = n; !up.isNull(); up = up.parentNode()) {
+    const xml::Node parent = up.parentNode();
+    if (!parent.isNull() && parent.parentNode().nodeType() == xml::NodeType::Document) return up;
+  }
+  return {};
+}
+
 LoadedWalk WalkLoaded(const xml::Document& loaded) {
   LoadedWalk found;
-  int charLevel = 0;  // the level of the `char` the walk is inside; 0: none
-  xml::Node top;
-  xml::ForEachElementWithLevel(loaded.asNode(), [&](const xml::Node& n, int level) {
-    if (charLevel != 0 && level <= charLevel) charLevel = 0;
-    if (level == 2) top = n;
+  xml::ForEachElementNamed(loaded.asNode(), {"char", "p", "MathBlock", "mblock"}, [&found](const xml::Node& n) {
     if (n.isElementNamed(u"char")) {
-      if (charLevel != 0) return true;
-      charLevel = level;
-      if (!n.hasChildNodes()) {
-        const std::u16string markup = n.xml();
-        if (markup == u"<char/>" || markup == u"<char></char>") found.emptyChars.push_back(n);
-      }
+      if (n.hasChildNodes()) return;
+      const std::u16string markup = n.xml();
+      if ((markup == u"<char/>" || markup == u"<char></char>") && !InsideChar(n)) found.emptyChars.push_back(n);
     } else if (n.isElementNamed(u"p")) {
       for (xml::Node child = n.firstChild(); !child.isNull(); child = child.nextSibling()) {
         if (child.isElementNamed(u"img") && child.hasAttribute(std::string_view("src"))) {
@@ -246,9 +256,8 @@ LoadedWalk WalkLoaded(const xml::Document& loaded) {
         }
       }
     } else if (IsInnerBoxBlock(n)) {
-      found.innerBlocks.emplace_back(top, n);
+      found.innerBlocks.emplace_back(RootChildAt(n), n);
     }
-    return true;
   });
   return found;
 }

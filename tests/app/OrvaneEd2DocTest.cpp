@@ -619,6 +619,15 @@ TEST_F(DocumentTest, AnOpenedFileIsTheTemplatesDocumentAroundItsHeadAndBody) {
     ASSERT_TRUE(opened.CloseDocument());
     ASSERT_TRUE(prepared.CloseDocument());
   }
+
+  // The empty characters go, one inside another character stays.
+  const fs::path chars = folder_ / "chars.oml";
+  WriteFile(chars, "<OrvaneDocument version=\"2.6\"><head/><body><p>a<char></char>b<char>c<char/></char><char/></p>"
+                   "</body></OrvaneDocument>");
+  COrvaneEd2Doc opened(profile_);
+  ASSERT_TRUE(opened.OpenDocument(chars.string()));
+  EXPECT_EQ(text::Utf16ToUtf8(opened.Dom().selectSingleNode("/OrvaneDocument/body/p").xml()),
+            "<p>ab<char>c<char/></char></p>");
 }
 
 // A file that is no document of ours (no known version, an SVG picture, an HTML page
