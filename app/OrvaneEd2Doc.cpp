@@ -999,7 +999,8 @@ bool COrvaneEd2Doc::BuildDocument(xml::Document loaded, PreparedDocument& out, c
   // them would copy every name of the content into the template's tree; the template's few
   // nodes move into the loaded tree instead, which then answers as the template's document.
   // Not when the content would have to be bound anew: to the entities of a document type
-  // (on either side), or to namespaces the loaded root declares.
+  // (on either side), or to namespaces the loaded root declares; nor without the open's
+  // walk (a document an import built takes the long way).
   const bool keepLoadedTree = fromTemplate && innerBlocks != nullptr && fresh.doctype().isNull() &&
                               loaded.doctype().isNull() && !xml::declaresNamespaces(loadedRoot);
   std::vector<xml::Node> inner;
