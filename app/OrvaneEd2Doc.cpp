@@ -34,6 +34,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/UiText.h"
 #include "platform/win/Window.h"
+#include "platform/xml/DocumentRecord.h"
 #include "platform/xml/DomError.h"
 #include "platform/xml/Fragment.h"
 #include "platform/xml/ParseErrorText.h"
@@ -176,38 +177,87 @@ xml::Node FirstComment(const xml::Node& node) {
   return {};
 }
 
-// Every `char` element written exactly as "<char/>" or "<char></char>": an empty
-// character the control cannot show (one with attributes stays).
-void CollectEmptyChars(const xml::Node& root, std::vector<xml::Node>& out) {
-  xml::ForEachElement(root, [&out](const xml::Node& n) {
-    if (!n.isElementNamed(u"char")) return true;
-    if (!n.hasChildNodes()) {
-      const std::u16string markup = n.xml();
-      if (markup == u"<char/>" || markup == u"<char></char>") out.push_back(n);
+// A formula block directly inside a box that lies inside a formula block of the same name
+// directly inside a paragraph ("//p/MathBlock//box/MathBlock" and the 2.6 names).
+bool IsInnerBoxBlock(const xml::Node& n) {
+  if (!n.isElementNamed(u"MathBlock") && !n.isElementNamed(u"mblock")) return false;
+  const xml::Node box = n.parentNode();
+  if (box.isNull() || !box.isElementNamed(u"box")) return false;
+  const std::u16string name = n.nodeName();
+  for (xml::Node up = box.parentNode(); !up.isNull() && up.nodeType() == xml::NodeType::Element; up = up.parentNode()) {
+    const xml::Node above = up.parentNode();
+    if (up.isElementNamed(name) && !above.isNull() && above.nodeType() == xml::NodeType::Element &&
+        above.isElementNamed(u"p")) {
+      return true;
     }
-    return false;
-  });
+  }
+  return false;
 }
 
-// A formula block directly inside a box that lies inside a formula block of the same name
-// directly inside a paragraph ("//p/MathBlock//box/MathBlock" and the 2.6 names), in
-// document order.
+// The inner box blocks below root, in document order.
 std::vector<xml::Node> InnerBoxBlocks(const xml::Node& root) {
   std::vector<xml::Node> found;
   xml::ForEachElement(root, [&found](const xml::Node& n) {
-    if (!n.isElementNamed(u"MathBlock") && !n.isElementNamed(u"mblock")) return true;
-    const xml::Node box = n.parentNode();
-    if (box.isNull() || !box.isElementNamed(u"box")) return true;
-    const std::u16string name = n.nodeName();
-    for (xml::Node up = box.parentNode(); !up.isNull() && up.nodeType() == xml::NodeType::Element; up = up.parentNode()) {
-      const xml::Node above = up.parentNode();
-      if (up.isElementNamed(name) && !above.isNull() && above.nodeType() == xml::NodeType::Element &&
-          above.isElementNamed(u"p")) {
-        found.push_back(n);
-        break;
-      }
-    }
+    if (IsInnerBoxBlock(n)) found.push_back(n);
     return true;
+  });
+  return found;
+}
+
+// Flattens each inner box block into its box (its children go to the end of the box), in
+// the order given.
+void FlattenInnerBoxBlocks(const std::vector<xml::Node>& blocks) {
+  for (xml::Node inner : blocks) {
+    xml::Node box = inner.parentNode();
+    while (!inner.firstChild().isNull()) box.appendChild(inner.firstChild());
+    box.removeChild(inner);
+  }
+}
+
+// What one walk over a loaded document finds for the open, in document order: every
+// `char` element written exactly as "<char/>" or "<char></char>" (an empty character the
+// control cannot show; one with attributes stays; none inside another `char`), the
+// pictures of paragraphs that have a source with the source as read, and the inner box
+// blocks, each with the child of the root element it lies in.
+struct LoadedWalk {
+  std::vector<xml::Node> emptyChars;
+  std::vector<std::pair<xml::Node, std::u16string>> pictures;
+  std::vector<std::pair<xml::Node, xml::Node>> innerBlocks;
+};
+
+// Whether an element lies inside a `char` element.
+bool InsideChar(const xml::Node& n) {
+  for (xml::Node up = n.parentNode(); !up.isNull() && up.nodeType() == xml::NodeType::Element; up = up.parentNode()) {
+    if (up.isElementNamed(u"char")) return true;
+  }
+  return false;
+}
+
+// The child of the root element that n is or lies in.
+xml::Node RootChildAt(const xml::Node& n) {
+  for (xml::Node up = n; !up.isNull(); up = up.parentNode()) {
+    const xml::Node parent = up.parentNode();
+    if (!parent.isNull() && parent.parentNode().nodeType() == xml::NodeType::Document) return up;
+  }
+  return {};
+}
+
+LoadedWalk WalkLoaded(const xml::Document& loaded) {
+  LoadedWalk found;
+  xml::ForEachElementNamed(loaded.asNode(), {"char", "p", "MathBlock", "mblock"}, [&found](const xml::Node& n) {
+    if (n.isElementNamed(u"char")) {
+      if (n.hasChildNodes()) return;
+      const std::u16string markup = n.xml();
+      if ((markup == u"<char/>" || markup == u"<char></char>") && !InsideChar(n)) found.emptyChars.push_back(n);
+    } else if (n.isElementNamed(u"p")) {
+      for (xml::Node child = n.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isElementNamed(u"img") && child.hasAttribute(std::string_view("src"))) {
+          found.pictures.emplace_back(child, child.getAttribute(std::string_view("src")));
+        }
+      }
+    } else if (IsInnerBoxBlock(n)) {
+      found.innerBlocks.emplace_back(RootChildAt(n), n);
+    }
   });
   return found;
 }
@@ -705,15 +755,15 @@ bool COrvaneEd2Doc::OnOpenDocument(const std::string& path) {
   PreparedDocument prepared;
   std::vector<std::pair<std::u16string, std::u16string>> sources;
   try {
-    std::vector<xml::Node> empty;
-    CollectEmptyChars(loaded.asNode(), empty);
-    for (xml::Node n : empty) n.parentNode().removeChild(n);
-    sources = AbsolutePictureSources(loaded, path);
+    const LoadedWalk walk = WalkLoaded(loaded);
+    for (xml::Node n : walk.emptyChars) n.parentNode().removeChild(n);
+    sources = AbsolutePictureSources(loaded, path, walk.pictures);
     // The text of the document's own entities moves with its content; a file in a code page
     // showed its backslashes as yen signs, a Unicode file keeps them.
-    ExpandDeclaredEntities(loaded.documentElement());
+    const bool expanded = ExpandDeclaredEntities(loaded.documentElement()) != 0;
     if (!loaded.readFromUnicode()) MarkBackslashesAsYen(loaded.documentElement());
-    if (!BuildDocument(loaded, prepared)) return false;
+    // Text from entities may hold formulas the walk did not see.
+    if (!BuildDocument(loaded, prepared, expanded ? nullptr : &walk.innerBlocks)) return false;
   } catch (const xml::DomError&) {
     Box(Format(Words(Text::CannotOpen), {FileNamePart(path)}), MB_OK | MB_ICONERROR);
     return false;
@@ -721,6 +771,7 @@ bool COrvaneEd2Doc::OnOpenDocument(const std::string& path) {
     Box(Format(Words(Text::CannotOpen), {FileNamePart(path)}), MB_OK | MB_ICONERROR);
     return false;
   }
+  const bool partLeftOut = prepared.partLeftOut;
   DeleteContents();
   AdoptDocument(std::move(prepared));
   lock_.Acquire(path);
@@ -729,8 +780,8 @@ bool COrvaneEd2Doc::OnOpenDocument(const std::string& path) {
   readSourcesFolder_ = FolderOf(path);
   if (soundSettings_.Apply(dom_)) Qlt_Initialize();
   // What the DOM layer left out (entity text past its bounds, half a character) is told:
-  // the content moved into the prepared document, which knows nothing of it.
-  if (!loaded.warnings().empty()) {
+  // the prepared document answers as the template's, which knows nothing of it.
+  if (partLeftOut) {
     Box(Format(Words(Text::PartLeftOut), {FileNamePart(path)}), MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
   }
   if (view_ != nullptr && view_->EditControl() != nullptr) {
@@ -748,11 +799,7 @@ std::string COrvaneEd2Doc::FolderOf(const std::string& path) {
 }
 
 std::vector<std::pair<std::u16string, std::u16string>> COrvaneEd2Doc::AbsolutePictureSources(
-    const xml::Document& loaded, const std::string& path) {
-  std::vector<std::pair<xml::Node, std::u16string>> before;
-  ForEachParagraphPicture(loaded.asNode(), [&before](xml::Node& img) {
-    if (img.hasAttribute(std::string_view("src"))) before.emplace_back(img, img.getAttribute(std::string_view("src")));
-  });
+    const xml::Document& loaded, const std::string& path, const std::vector<std::pair<xml::Node, std::u16string>>& before) {
   // Only a picture with a source can be rewritten: without one the walk is not made again.
   if (before.empty()) return {};
   Qlt_SetImageAbsolutePath(loaded, path.c_str());
@@ -923,7 +970,7 @@ int COrvaneEd2Doc::PrepareDocument(xml::Document loaded) {
   return 1;
 }
 
-bool COrvaneEd2Doc::BuildDocument(xml::Document loaded, PreparedDocument& out) {
+bool COrvaneEd2Doc::BuildDocument(xml::Document loaded, PreparedDocument& out, const InnerBlocks* innerBlocks) {
   if (loaded.isNull()) return false;
   const int version = Qlt_GetOmlVersion(loaded.asNode());
   if (version == -1) {
@@ -931,7 +978,8 @@ bool COrvaneEd2Doc::BuildDocument(xml::Document loaded, PreparedDocument& out) {
     return false;
   }
   xml::Document fresh;
-  out.dom = Qlt_GetOrvaneDoc(&fresh) != 0 ? fresh : xml::Document();
+  const bool fromTemplate = Qlt_GetOrvaneDoc(&fresh) != 0;
+  out.dom = fromTemplate ? fresh : xml::Document();
   out.dom.setUrl(loaded.url());  // the opened file's document: its pictures lie beside it
   out.wysiwyg = SettingInt(kTexSettings, u"WYSIWYG", 0) != 0;
   const int current = Qlt_GetCurrentOmlVersion();
@@ -945,8 +993,31 @@ bool COrvaneEd2Doc::BuildDocument(xml::Document loaded, PreparedDocument& out) {
   for (const char* name : {"head", "body"}) {
     if (xml::Node old = ChildElement(root, name); !old.isNull()) root.removeChild(old);
   }
-  for (const char* name : {"head", "body"}) {
-    if (xml::Node part = ChildElement(loadedRoot, name); !part.isNull()) root.appendChild(part);
+  const xml::Node loadedHead = ChildElement(loadedRoot, "head");
+  const xml::Node loadedBody = ChildElement(loadedRoot, "body");
+  // The document is the template with the loaded head and body in place of its own. Moving
+  // them would copy every name of the content into the template's tree; the template's few
+  // nodes move into the loaded tree instead, which then answers as the template's document.
+  // Not when the content would have to be bound anew: to the entities of a document type
+  // (on either side), or to namespaces the loaded root declares; nor without the open's
+  // walk (a document an import built takes the long way).
+  const bool keepLoadedTree = fromTemplate && innerBlocks != nullptr && fresh.doctype().isNull() &&
+                              loaded.doctype().isNull() && !xml::declaresNamespaces(loadedRoot);
+  std::vector<xml::Node> inner;
+  if (keepLoadedTree) {
+    inner = InnerBoxBlocks(root);
+    out.partLeftOut = !loaded.warnings().empty();
+    while (!loaded.firstChild().isNull()) loaded.removeChild(loaded.firstChild());
+    while (!fresh.firstChild().isNull()) loaded.appendChild(fresh.firstChild());
+    xml::takeRecordOf(loaded, fresh);
+    out.dom = loaded;
+    root = out.dom.documentElement();
+    for (const auto& [top, block] : *innerBlocks) {
+      if (top == loadedHead || top == loadedBody) inner.push_back(block);
+    }
+  }
+  for (const xml::Node& part : {loadedHead, loadedBody}) {
+    if (!part.isNull()) root.appendChild(part);
   }
 
   xml::Node head = ChildElement(root, "head");
@@ -1008,11 +1079,15 @@ bool COrvaneEd2Doc::BuildDocument(xml::Document loaded, PreparedDocument& out) {
     }
   }
 
-  for (xml::Node inner : InnerBoxBlocks(out.dom.asNode())) {
-    xml::Node box = inner.parentNode();
-    while (!inner.firstChild().isNull()) box.appendChild(inner.firstChild());
-    box.removeChild(inner);
+  if (keepLoadedTree) {
+    if (!out.sheets.isNull() && out.sheets.parentNode() == root) {
+      for (const xml::Node& block : InnerBoxBlocks(out.sheets)) inner.push_back(block);
+    }
+  } else {
+    out.partLeftOut = !loaded.warnings().empty();
+    inner = InnerBoxBlocks(out.dom.asNode());
   }
+  FlattenInnerBoxBlocks(inner);
   return true;
 }
 

@@ -217,16 +217,22 @@ class COrvaneEd2Doc {
     bool wysiwyg = false;
     bool upgradePending = false;
     std::optional<std::u16string> preamble;
+    bool partLeftOut = false;  // the DOM layer left part of the loaded file out (its warnings)
   };
+  // The inner box blocks of a loaded document, each with the child of its root element it
+  // lies in, in document order.
+  using InnerBlocks = std::vector<std::pair<xml::Node, xml::Node>>;
   // Builds the new DOM from the loaded one (consumed) without touching the open
   // document; false, after saying why, when the file is refused. DOM failures reach the
-  // caller.
-  bool BuildDocument(xml::Document loaded, PreparedDocument& out);
+  // caller. innerBlocks: those of the loaded document as a walk found them, when the
+  // caller made one after the last change to its formulas; null: looked for here.
+  bool BuildDocument(xml::Document loaded, PreparedDocument& out, const InnerBlocks* innerBlocks = nullptr);
   void AdoptDocument(PreparedDocument prepared);
   // Makes the relative picture sources of a loaded document absolute against its
-  // file's folder; each rewritten source as (absolute, as read).
-  static std::vector<std::pair<std::u16string, std::u16string>> AbsolutePictureSources(const xml::Document& loaded,
-                                                                                      const std::string& path);
+  // file's folder, given its paragraph pictures that have a source (with it as read);
+  // each rewritten source as (absolute, as read).
+  static std::vector<std::pair<std::u16string, std::u16string>> AbsolutePictureSources(
+      const xml::Document& loaded, const std::string& path, const std::vector<std::pair<xml::Node, std::u16string>>& before);
   static std::string FolderOf(const std::string& path);
 
   profile::AppProfile& profile_;

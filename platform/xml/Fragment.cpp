@@ -1,6 +1,7 @@
 #include "platform/xml/Fragment.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
@@ -26,12 +27,101 @@ int AppendToString(void* context, const char* bytes, int length) {
   return length;
 }
 
+// Text as libxml2's writer escapes it with an encoding named: markup characters as
+// entities, CR as a reference (the parser would fold it into a line end); in an attribute
+// value (in double quotes) also the quote, and line ends and tab, which the parser would
+// turn into spaces.
+void AppendEscaped(std::string& out, const xmlChar* text, bool value) {
+  const char* run = reinterpret_cast<const char*>(text);
+  const char* c = run;
+  for (; *c != 0; ++c) {
+    const char* escaped = nullptr;
+    switch (*c) {
+      case '<': escaped = "&lt;"; break;
+      case '>': escaped = "&gt;"; break;
+      case '&': escaped = "&amp;"; break;
+      case '\r': escaped = "&#13;"; break;
+      case '"': escaped = value ? "&quot;" : nullptr; break;
+      case '\n': escaped = value ? "&#10;" : nullptr; break;
+      case '\t': escaped = value ? "&#9;" : nullptr; break;
+      default: break;
+    }
+    if (escaped == nullptr) continue;
+    out.append(run, static_cast<std::size_t>(c - run));
+    out += escaped;
+    run = c + 1;
+  }
+  out.append(run, static_cast<std::size_t>(c - run));
+}
+
+// The markup of the common trees (elements and attributes without namespaces, text,
+// comments) written here, several times faster than libxml2's writer, which a document
+// is set aside through on every open; it parses back to the same tree as libxml2's. False
+// at any other kind of node (what was written is then of no use).
+bool AppendPlainMarkup(std::string& out, xmlNodePtr root) {
+  xmlNodePtr n = root;
+  while (true) {
+    switch (n->type) {
+      case XML_ELEMENT_NODE:
+        if (n->ns != nullptr || n->nsDef != nullptr) return false;
+        out += '<';
+        out += reinterpret_cast<const char*>(n->name);
+        for (xmlAttrPtr a = n->properties; a != nullptr; a = a->next) {
+          if (a->ns != nullptr) return false;
+          out += ' ';
+          out += reinterpret_cast<const char*>(a->name);
+          out += "=\"";
+          for (xmlNodePtr v = a->children; v != nullptr; v = v->next) {
+            if (v->type != XML_TEXT_NODE) return false;
+            if (v->content != nullptr) AppendEscaped(out, v->content, true);
+          }
+          out += '"';
+        }
+        if (n->children == nullptr) {
+          out += "/>";
+          break;
+        }
+        out += '>';
+        n = n->children;
+        continue;
+      case XML_TEXT_NODE:
+        if (n->name == xmlStringTextNoenc) return false;
+        if (n->content != nullptr) AppendEscaped(out, n->content, false);
+        break;
+      case XML_COMMENT_NODE:
+        if (n->content != nullptr) {
+          out += "<!--";
+          out += reinterpret_cast<const char*>(n->content);
+          out += "-->";
+        }
+        break;
+      default:
+        return false;
+    }
+    // Up past every element whose last child is written, closing it.
+    while (n != root && n->next == nullptr) {
+      n = n->parent;
+      out += "</";
+      out += reinterpret_cast<const char*>(n->name);
+      out += '>';
+    }
+    if (n == root) return true;
+    n = n->next;
+  }
+}
+
 }  // namespace
 
 std::string exactMarkup(const Node& node) {
   xmlNodePtr n = node.raw();
   if (n == nullptr) return std::string();
   std::string out;
+  try {
+    if (AppendPlainMarkup(out, n)) return out;
+  } catch (const std::bad_alloc&) {
+    throw DomError(DomErrorCode::Io, "the node could not be written");
+  }
+  out.clear();
   // With an encoding named, libxml2 writes characters as they are and escapes CR in
   // text and CR, LF and tab in attribute values: what the parser reads back alike.
   xmlSaveCtxtPtr save = xmlSaveToIO(AppendToString, nullptr, &out, "UTF-8", XML_SAVE_NO_DECL);

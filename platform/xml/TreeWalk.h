@@ -4,9 +4,21 @@
 // overflow; this walk visits any size and depth.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
+#include <string_view>
+
 #include "platform/xml/Node.h"
 
 namespace xml {
+
+// Calls visit(element) for every element below root named one of names (plain names: an
+// element of a default namespace counts, one with a prefix does not), in document order,
+// going into every element as ForEachElement does. The elements passed over get no
+// handles, which makes the walk several times quicker on a large tree. visit must not
+// change the tree.
+void ForEachElementNamed(const Node& root, std::initializer_list<std::string_view> names,
+                         const std::function<void(const Node&)>& visit);
 
 // Calls visit(element, level) for every element below root in document order, level 1
 // being root's children; visit returns whether to go into that element's children. visit

@@ -547,6 +547,89 @@ TEST_F(DocumentTest, PreparationTakesTheLoadedHeadAndRepairsTheBody) {
   EXPECT_EQ(dom.selectSingleNode("/OrvaneDocument/sheets").nextSibling().nodeName(), u"body");
 }
 
+// An opened file becomes the template's document around the file's head and body: the
+// declaration, encoding and line ends a save writes, the root with its version and the
+// comment before it are the template's; what else the file held around its head and body
+// goes (a file without a head has none). The DOM is the one the preparation of the same
+// loaded file gives, formulas nested in boxes repaired in the head, body and sheets alike,
+// and the open tells of what the load left out.
+TEST_F(DocumentTest, AnOpenedFileIsTheTemplatesDocumentAroundItsHeadAndBody) {
+  const std::string nested =
+      "<p><mblock><munit>a</munit><box><mblock><munit>b</munit></mblock><mblock><munit>c</munit></mblock>"
+      "<munit>d</munit></box></mblock></p>";
+  const std::string body = "<body fontsize=\"10pt\">\r\n" + nested + "\r\n<p style=\"pagetitle\">T</p>\r\n</body>";
+  std::string utf16 = "\xFF\xFE";
+  for (const char ch : "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<OrvaneDocument version=\"2.6\"><head><title>U</title>"
+                       "</head><body><p>x</p></body></OrvaneDocument>") {
+    if (ch != '\0') utf16 += std::string{ch, '\0'};
+  }
+  utf16 += 'A';  // half a character
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool partLeftOut;
+  };
+  const Case cases[] = {
+      {"outside.oml",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<!--Version 2.6 of the file-->\r\n"
+       "<?app data?>\r\n<OrvaneDocument version=\"2.6\" extra=\"root\"><extra><p>gone</p></extra>" + body +
+           "<head><title>Outside</title><note>" + nested + "</note></head><sheets><sheet image=\"p1.png\"/><notes>" + nested +
+           "</notes></sheets><body><p>second body</p></body></OrvaneDocument>\r\n<!--after-->\r\n",
+       false},
+      {"headless.oml", "<OrvaneDocument version=\"2.6\">" + body + "</OrvaneDocument>", false},
+      // The content is bound to a namespace its root declares.
+      {"namespaced.oml",
+       "<OrvaneDocument version=\"2.6\" xmlns:o=\"urn:o\"><head><o:mark/></head><body><p o:note=\"n\">x</p></body>"
+       "</OrvaneDocument>",
+       false},
+      {"utf16.oml", utf16, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = folder_ / c.name;
+    WriteFile(path, c.bytes);
+    // Documents without a view: their DOM is never set aside.
+    COrvaneEd2Doc opened(profile_);
+    const std::size_t asked = boxes_.Asked().size();
+    if (c.partLeftOut) boxes_.Answer(IDOK);
+    ASSERT_TRUE(opened.OpenDocument(path.string()));
+    ASSERT_EQ(boxes_.Asked().size(), asked + (c.partLeftOut ? 1 : 0));
+    if (c.partLeftOut) EXPECT_TRUE(Contains(text::Utf16ToUtf8(boxes_.Asked().back().text), "省略して開きました"));
+    EXPECT_TRUE(opened.Dom().warnings().empty());
+    xml::Document loaded;
+    loaded.setPreserveWhiteSpace(true);
+    ASSERT_TRUE(loaded.load(path.string()));
+    COrvaneEd2Doc prepared(profile_);
+    ASSERT_EQ(prepared.PrepareDocument(loaded), 1);
+    EXPECT_EQ(text::Utf16ToUtf8(opened.Dom().xml()), text::Utf16ToUtf8(prepared.Dom().xml()));
+    EXPECT_EQ(opened.Dom().selectSingleNode("/OrvaneDocument/head").isNull(), std::string(c.name) == "headless.oml");
+
+    const fs::path openedCopy = folder_ / "opened-copy.oml";
+    const fs::path preparedCopy = folder_ / "prepared-copy.oml";
+    ASSERT_TRUE(opened.DoSave(openedCopy.string(), false));
+    ASSERT_TRUE(prepared.DoSave(preparedCopy.string(), false));
+    const std::string saved = ReadFile(openedCopy);
+    EXPECT_EQ(saved, ReadFile(preparedCopy));
+    // The template's declaration and comment, with its line ends (CR LF) whatever the file's.
+    EXPECT_TRUE(saved.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!--Orvane Editor document Version")) << saved;
+    for (const char* gone : {"\xEF\xBB\xBF", "standalone", "of the file", "app data", "extra", "gone", "second body", "after"}) {
+      EXPECT_FALSE(Contains(saved, gone)) << gone << "\n" << saved;
+    }
+    EXPECT_FALSE(Contains(saved, "<mblock><munit>b</munit>")) << saved;  // every nested block repaired
+    ASSERT_TRUE(opened.CloseDocument());
+    ASSERT_TRUE(prepared.CloseDocument());
+  }
+
+  // The empty characters go, one inside another character stays.
+  const fs::path chars = folder_ / "chars.oml";
+  WriteFile(chars, "<OrvaneDocument version=\"2.6\"><head/><body><p>a<char></char>b<char>c<char/></char><char/></p>"
+                   "</body></OrvaneDocument>");
+  COrvaneEd2Doc opened(profile_);
+  ASSERT_TRUE(opened.OpenDocument(chars.string()));
+  EXPECT_EQ(text::Utf16ToUtf8(opened.Dom().selectSingleNode("/OrvaneDocument/body/p").xml()),
+            "<p>ab<char>c<char/></char></p>");
+}
+
 // A file that is no document of ours (no known version, an SVG picture, an HTML page
 // that parses) is refused after the open document was let go of nothing: the edited
 // document stays, with its path, its changes and its backup.

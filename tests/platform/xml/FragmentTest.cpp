@@ -14,6 +14,9 @@ TEST(Fragment, MarkupParsedBackInPlaceGivesTheSameDocument) {
       "<p>cr&#13;here &alpha; 数式 &amp; &lt;</p>\n<p><![CDATA[c<d]]><!--note--><?pi data?></p>"
       "<p>  </p><page/></body>\n<tail/></r>",
       "<r><body/></r>",
+      "<r><body a='x&#10;y&#9;z&#13;\"&lt;&gt;&amp;数式' b=''><p>cr&#13;here &amp; &lt;x&gt; ]]&gt; 数式 \"q\" 'a'</p>\n"
+      "<p><!--note--><e></e><f g='1'/></p><page/></body>\n</r>",
+      "<r xmlns:m='urn:m'><body><m:x m:y='1'>t</m:x><y xmlns='urn:y'/></body></r>",
   };
   for (const char* source : sources) {
     Document doc = parsed(source, true);
@@ -35,6 +38,18 @@ TEST(Fragment, MarkupParsedBackInPlaceGivesTheSameDocument) {
     }
     EXPECT_FALSE(doc.selectSingleNode("/r/body").isNull());
   }
+}
+
+// The markup of a tree of elements, attributes, text and comments, written as the parser
+// reads it back: values quoted with ", the characters the parser would change escaped.
+TEST(Fragment, MarkupOfACommonTreeEscapesWhatTheParserWouldChange) {
+  Document doc = parsed("<r><body a='x&#10;y&#9;z&#13;\"&lt;&gt;&amp;数式' b=''><p>cr&#13;here &amp; &lt;x&gt; ]]&gt; "
+                        "数式 \"q\" 'a'</p>\n<p><!--note--><e></e><f g='1'/></p><page/></body></r>",
+                        true);
+  EXPECT_EQ(exactMarkup(doc.selectSingleNode("/r/body")),
+            "<body a=\"x&#10;y&#9;z&#13;&quot;&lt;&gt;&amp;数式\" b=\"\"><p>cr&#13;here &amp; &lt;x&gt; ]]&gt; 数式 \"q\" "
+            "'a'</p>\n<p><!--note--><e/><f g=\"1\"/></p><page/></body>");
+  EXPECT_EQ(exactMarkup(doc.selectSingleNode("/r/body/p/f")), "<f g=\"1\"/>");
 }
 
 TEST(Fragment, MarkupThatIsNotOneElementIsRefused) {

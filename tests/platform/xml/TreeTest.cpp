@@ -6,6 +6,7 @@
 
 #include "platform/xml/NodeValueUtf8.h"
 #include "platform/xml/NodeView.h"
+#include "platform/xml/TreeWalk.h"
 #include "tests/platform/xml/TestUtil.h"
 
 using namespace xml;
@@ -413,4 +414,22 @@ TEST(Tree, ElementNamesMadeAgainStayTheirOwn) {
     }
     EXPECT_THROW(r.appendNewElement(u"mb lock"), DomError);
     EXPECT_EQ(u"mblock", r.appendNewElement(u"mblock").nodeName());
+}
+
+// The walk over named elements meets them in document order at any depth, an element of a
+// default namespace by its name, and neither one with a prefix nor an entity's content.
+TEST(Tree, NamedElementsAreWalkedInDocumentOrder) {
+    Document doc = parsed("<!DOCTYPE r [<!ENTITY e \"<a n='in-entity'/>\">]>"
+                          "<r><a n='1'><b><a n='2'/></b></a><x:a xmlns:x='urn:x' n='prefixed'/>"
+                          "<c><a xmlns='urn:d' n='3'/>&e;<b n='4'/></c></r>",
+                          true);
+    std::vector<std::u16string> met;
+    ForEachElementNamed(doc.asNode(), {"a", "b"}, [&met](const Node& n) {
+        met.push_back(n.nodeName() + u"=" + n.getAttribute(std::string_view("n")));
+    });
+    EXPECT_EQ(met, (std::vector<std::u16string>{u"a=1", u"b=", u"a=2", u"a=3", u"b=4"}));
+    met.clear();
+    ForEachElementNamed(doc.selectSingleNode("/r/c"), {"a"}, [&met](const Node& n) { met.push_back(n.nodeName()); });
+    EXPECT_EQ(met, std::vector<std::u16string>{u"a"});
+    ForEachElementNamed(Node(), {"a"}, [](const Node&) { ADD_FAILURE(); });
 }

@@ -1,10 +1,11 @@
-// loadXML on arbitrary bytes, then a round of selections and tree changes on whatever
-// loaded. The first line of the input (up to a newline) is also tried as a pattern.
+// loadXML on arbitrary bytes, then the root's children set aside as markup and parsed
+// back, and a round of selections and tree changes on whatever loaded. The first line of the input (up to a newline) is also tried as a pattern.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "platform/xml/Dom.h"
+#include "platform/xml/Fragment.h"
 
 namespace {
 
@@ -14,7 +15,20 @@ const char* const kPatterns[] = {
     "//*[@v < 'm']", "//*[text()='HalfSpace']",
 };
 
+// Every element below the root set aside as markup and parsed back where it stands.
+void setAsideAndBack(const xml::Document& doc) {
+    const xml::Node root = doc.documentElement();
+    if (root.isNull()) return;
+    for (xml::Node n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        try {
+            (void)xml::parseElementIn(root, xml::exactMarkup(n));
+        } catch (const xml::DomError&) {
+        }
+    }
+}
+
 void exercise(xml::Document& doc, std::string_view pattern) {
+    setAsideAndBack(doc);
     try {
         (void)doc.selectNodes(pattern);
     } catch (const xml::DomError&) {

@@ -1,0 +1,36 @@
+#include "platform/xml/TreeWalk.h"
+
+#include <libxml/tree.h>
+
+namespace xml {
+
+void ForEachElementNamed(const Node& root, std::initializer_list<std::string_view> names,
+                         const std::function<void(const Node&)>& visit) {
+    const xmlNodePtr top = root.raw();
+    if (top == nullptr || (top->type != XML_ELEMENT_NODE && top->type != XML_DOCUMENT_NODE &&
+                           top->type != XML_DOCUMENT_FRAG_NODE)) {
+        return;
+    }
+    const auto named = [&names](xmlNodePtr n) {
+        if (n->ns != nullptr && n->ns->prefix != nullptr) return false;
+        const std::string_view name(reinterpret_cast<const char*>(n->name));
+        for (const std::string_view wanted : names) {
+            if (name == wanted) return true;
+        }
+        return false;
+    };
+    xmlNodePtr n = top->children;
+    while (n != nullptr) {
+        if (n->type == XML_ELEMENT_NODE) {
+            if (named(n)) visit(Node(n));
+            if (n->children != nullptr) {
+                n = n->children;
+                continue;
+            }
+        }
+        while (n->next == nullptr && n->parent != top) n = n->parent;
+        n = n->next;
+    }
+}
+
+}  // namespace xml
