@@ -6,6 +6,7 @@
 #include "editctl/base/DataFiles.h"
 #include "editctl/base/StringLists.h"
 #include "editctl/base/StyleTagData.h"
+#include "editctl/base/UiLanguage.h"
 #include "platform/profile/IniCache.h"
 #include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
@@ -259,13 +260,42 @@ void ClearUndefinedStyleTags() {
   undefineWordTagNumber = 0;
 }
 
-std::string_view EmbeddedStyleTagFile(bool english) {
-  const std::string_view wanted = english ? "TagInfo-E.txt" : "TagInfo-J.txt";
+namespace {
+std::string_view EmbeddedFile(std::string_view wanted) {
   const SayvaneEmbeddedModule& module = style_tag_data::kModule;
   for (std::size_t i = 0; i < module.count; ++i)
     if (wanted == module.files[i].name)
       return {reinterpret_cast<const char*>(module.files[i].data), module.files[i].size};
   return {};
+}
+
+// "name<TAB>caption" lines; "#" starts a comment line.
+std::vector<std::pair<std::string, std::u16string>> ReadCaptions(std::string_view table) {
+  std::vector<std::pair<std::string, std::u16string>> captions;
+  while (!table.empty()) {
+    const std::size_t end = table.find('\n');
+    std::string_view line = table.substr(0, end);
+    table = end == std::string_view::npos ? std::string_view() : table.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t tab = line.find('\t');
+    if (line.empty() || line.front() == '#' || tab == std::string_view::npos) continue;
+    captions.emplace_back(std::string(line.substr(0, tab)), text::Utf8ToUtf16(line.substr(tab + 1)));
+  }
+  return captions;
+}
+}  // namespace
+
+std::string_view EmbeddedStyleTagFile(bool english) { return EmbeddedFile(english ? "TagInfo-E.txt" : "TagInfo-J.txt"); }
+
+std::u16string TagNameInInterface(std::string_view name) {
+  if (!IsJapaneseThreadLocale()) {
+    static const std::vector<std::pair<std::string, std::u16string>> captions =
+        ReadCaptions(EmbeddedFile("TagCaptions-E.tsv"));
+    for (const auto& [tag, caption] : captions) {
+      if (text::EqualsIgnoreCase(tag, name)) return caption;
+    }
+  }
+  return text::Utf8ToUtf16(name);
 }
 
 bool WriteStyleTagFile(const std::filesystem::path& folder, bool english) {

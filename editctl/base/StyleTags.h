@@ -91,6 +91,10 @@ void ClearUndefinedStyleTags();
 // The style tag file the library carries (CP932 bytes): the Japanese one or its English
 // variant.
 std::string_view EmbeddedStyleTagFile(bool english = false);
+// The name a tag is said and shown by in the interface's language. The English interface says
+// the tags of its style tag file by captions ("Page Number" for "PageNumber"; any case) from the
+// table the library carries; any other tag, and every tag in Japanese, goes as it is named.
+std::u16string TagNameInInterface(std::string_view name);
 // Writes the style tag file of the language into folder when it is not there yet: a
 // user's edited copy is never overwritten. False when it had to be written and could not be.
 bool WriteStyleTagFile(const std::filesystem::path& folder, bool english = false);

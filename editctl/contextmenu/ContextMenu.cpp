@@ -17,6 +17,7 @@
 #include "editctl/model/LineBlocks.h"
 #include "editctl/window/EditCtrl.h"
 #include "platform/codetable/Glyphbank.h"
+#include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
@@ -283,14 +284,13 @@ void AppendTags(ui::Menu& into, const std::vector<std::string>& names, const std
     }
     if (member) continue;
     if (!group) {
-      into.AppendCommand(static_cast<int>(kClearLineStyleCommand) + counter++, text::Utf8ToUtf16(name));
+      into.AppendCommand(static_cast<int>(kClearLineStyleCommand) + counter++, TagNameInInterface(name));
       continue;
     }
-    const std::u16string groupText = text::Utf8ToUtf16(name);
+    const std::u16string groupText = TagNameInInterface(name);
     ui::Menu* sub = nullptr;
     for (std::size_t i = 0; i < into.Count() && sub == nullptr; ++i) {
-      if (into.At(i).IsPopup() && SameIgnoringCase(text::Utf16ToUtf8(into.At(i).text), name))
-        sub = into.At(i).popup.get();
+      if (into.At(i).IsPopup() && text::EqualsIgnoreCase(into.At(i).text, groupText)) sub = into.At(i).popup.get();
     }
     if (sub == nullptr) {
       sub = &into.AppendPopup(groupText);
@@ -298,7 +298,7 @@ void AppendTags(ui::Menu& into, const std::vector<std::string>& names, const std
     }
     for (const tagSTYLEMENUPOPUPINFO& info : popups) {
       if (info.group == name)
-        sub->AppendCommand(static_cast<int>(kClearLineStyleCommand) + counter++, text::Utf8ToUtf16(info.member));
+        sub->AppendCommand(static_cast<int>(kClearLineStyleCommand) + counter++, TagNameInInterface(info.member));
     }
   }
 }

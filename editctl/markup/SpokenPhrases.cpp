@@ -26,7 +26,7 @@ using ReadString = const char16_t* const*;
 std::u16string Text(ReadString string) { return *string != nullptr ? std::u16string(*string) : std::u16string(); }
 
 constexpr std::u16string_view kBigStyle = u"big";
-constexpr int kSymbolReadingSize = 32;
+constexpr int kSymbolReadingSize = 64;
 
 // The parts whose phrase is the owner's symbol reading (with the joiner, when there is
 // one) followed by a reading string. The other parts are handled where they differ.
@@ -65,18 +65,23 @@ const PartPhrase* FindPart(const std::array<PartPhrase, N>& table, int linkKind)
 // The reading of the owner's symbol from the character table: the entity of its display
 // code with the code's style name (none for "big"). Null when the owner has no display
 // code; an empty text when it has one but the table gives no reading.
-std::optional<std::u16string> SymbolReading(const CCharNode& owner) {
-  const tagCODEDATA* display = owner.GetCodeDataForDisplay(true);
-  if (display == nullptr) return std::nullopt;
-  const std::u16string entity = text::Utf8ToUtf16(display->entityName != nullptr ? display->entityName : "");
-  const std::u16string style = text::Utf8ToUtf16(display->styleName != nullptr ? display->styleName : "");
-  const bool withStyle = !text::EqualsIgnoreCase(style, kBigStyle);
+// The character table's reading of an entity with the code's style name (none for "big");
+// empty when the table has none.
+std::u16string TableReading(const std::u16string& entity, const std::u16string& style) {
+  const bool withStyle = !style.empty() && !text::EqualsIgnoreCase(style, kBigStyle);
   std::array<char16_t, kSymbolReadingSize> buffer{};
   if (OrvaneVXR_CodeToReadStringW(entity.c_str(), withStyle ? style.c_str() : nullptr, buffer.data(),
                                   kSymbolReadingSize, 0) == 0) {
-    return std::u16string();
+    return {};
   }
   return std::u16string(buffer.data());
+}
+
+std::optional<std::u16string> SymbolReading(const CCharNode& owner) {
+  const tagCODEDATA* display = owner.GetCodeDataForDisplay(true);
+  if (display == nullptr) return std::nullopt;
+  return TableReading(text::Utf8ToUtf16(display->entityName != nullptr ? display->entityName : ""),
+                      text::Utf8ToUtf16(display->styleName != nullptr ? display->styleName : ""));
 }
 
 // The owner as the inside phrase names it: its symbol reading, else the operator reading
@@ -258,7 +263,15 @@ std::u16string ReadingTextOfEntity(const std::u16string& name) {
 // With the reading-text library on, the written node as it reads: a character element
 // or a text by that library's reading.
 xml::Node WithReadingText(xml::Node written) {
-  if (!SpokenReadingTextEnabled()) return written;
+  if (!SpokenReadingTextEnabled()) {
+    // Without that library a character written by its name ("leftpar", "parcent") is heard
+    // by the character table's words for it; the name is no word of either language.
+    if (written.isElementNamed(u"char") && written.getAttribute(std::string_view("entity")) == u"1") {
+      const std::u16string reading = TableReading(written.text(), written.getAttribute(std::string_view("style")));
+      if (!reading.empty()) return written.ownerDocument().createTextNode(reading);
+    }
+    return written;
+  }
   if (written.isElementNamed(u"char")) {
     const std::u16string reading = ReadingTextOfEntity(written.text());
     if (!reading.empty()) return written.ownerDocument().createTextNode(reading);

@@ -26,6 +26,7 @@
 #include "editctl/model/LineBlocks.h"
 #include "editctl/model/LinkKind.h"
 #include "editctl/tables/TabNavigation.h"
+#include "editctl/tables/TabTable.h"
 #include "editctl/window/EditCtrl.h"
 #include "editctl/window/SpokenTexts.h"
 #include "platform/codetable/CodeData.h"
@@ -531,6 +532,14 @@ CCharNode* CEditCtrl::MoveVertical(CCharNode* p, int key, bool ctrl, bool shift,
   if (!shift && !goalValid) {
     goalValid = true;
     if (CCharNode* target = VerticalStep(*this, p, key == VK_UP, ctrl, scripts).Run()) return target;
+  }
+  // In the text of a tab table every Up and Down of a series goes to the cell above or below,
+  // as the first one does; past the first or last row it leaves the table by the goal x. The
+  // search by position alone finds nothing below a cell's row, and the caret stayed put as if
+  // the document ended there.
+  if (CCharNode* table = p->GetParentNode(); !shift && table != nullptr && IsTabTableNode(table)) {
+    if (CCharNode* cell = GetVerticalNeighbourCellNode(p, key == VK_UP ? kTabKeyUp : VK_DOWN)) return cell;
+    return table->FindVerticalNeighbor(key, goalX);
   }
   return p->FindVerticalNeighbor(key, goalX);
 }

@@ -119,48 +119,12 @@ bool IsCentredTag(int style) {
                                         [name](const std::string& c) { return text::EqualsIgnoreCase(c, *name); });
 }
 
-// The English tag file names its tags as documents store them ("PageNumber", "EqNo."); the
-// English interface says them by these captions. A tag the table lacks (one of the user's own,
-// or a name met in a document) is said as it is named.
-struct TagCaption {
-  std::string_view name;
-  std::u16string_view caption;
-};
-constexpr TagCaption kEnglishTagCaptions[] = {
-    {"DocTitle", u"Title"},
-    {"Heading1", u"Heading 1"},
-    {"Heading2", u"Heading 2"},
-    {"Heading3", u"Heading 3"},
-    {"KeyWords", u"Keywords"},
-    {"Content", u"Contents"},
-    {"DocAuthorInfo", u"Author Information"},
-    {"DocAuthor", u"Author"},
-    {"DocAuthorAffiliation", u"Affiliation"},
-    {"DocDate", u"Date"},
-    {"PageNumber", u"Page Number"},
-    {"Item1", u"Bullet 1"},
-    {"Item2", u"Bullet 2"},
-    {"Item3", u"Bullet 3"},
-    {"EqNo.", u"Equation Number"},
-    {"e-mail", u"E-mail"},
-};
-
-// The name a tag is heard by in the interface's language.
-std::u16string SpokenTagName(std::string_view name) {
-  if (!IsJapaneseThreadLocale()) {
-    for (const TagCaption& tag : kEnglishTagCaptions) {
-      if (text::EqualsIgnoreCase(tag.name, name)) return std::u16string(tag.caption);
-    }
-  }
-  return text::Utf8ToUtf16(name);
-}
-
 // The name a style is heard by.
 std::u16string SpokenStyleName(int style) {
   if (style >= 1 && style <= kLastHeadingStyle) return std::u16string(kSectionName.In(IsJapaneseThreadLocale())) + static_cast<char16_t>(u'0' + style);
   if (style == kSlideTitleStyle) return std::u16string(kSlideTitleName.In(IsJapaneseThreadLocale()));
   const std::string* name = TagNameOf(style);
-  return name != nullptr ? SpokenTagName(*name) : std::u16string();
+  return name != nullptr ? TagNameInInterface(*name) : std::u16string();
 }
 
 // The style the runs of a document with line tags use where no other is asked for.
@@ -441,14 +405,15 @@ bool CEditCtrl::SetWordTagBox(int kind, const std::u16string& name) {
   if (!changed) {
     SayEcho(*this, SaidText(Said::CharacterUnchanged));
   } else {
-    SayEcho(*this, kind != 0 ? SaidText(Said::Set, SpokenTagName(text::Utf16ToUtf8(name)))
+    SayEcho(*this, kind != 0 ? SaidText(Said::Set, TagNameInInterface(text::Utf16ToUtf8(name)))
                               : SaidText(Said::CharacterCleared));
   }
   return changed;
 }
 
 std::u16string CEditCtrl::LastUsedTagItemText() const {
-  return lastUsedTag.command == kNoLastUsedTag ? SaidText(Said::LastUsedTag) : lastUsedTag.text;
+  return lastUsedTag.command == kNoLastUsedTag ? SaidText(Said::LastUsedTag)
+                                                : TagNameInInterface(text::Utf16ToUtf8(lastUsedTag.text));
 }
 
 int CEditCtrl::GetTitleLine(xml::Node* out) {

@@ -178,6 +178,40 @@ TEST_P(SpokenEchoTest, TabBetweenTheCellsOfATableSaysTheCellReached) {
   EXPECT_EQ(tabbed(Qt::NoModifier), Words({{"表の終わり", "end of table"}}));
 }
 
+// A symbol of the text is heard by the character table's words for it, never by its code
+// name ("leftpar", "parcent", or "comma" in a Japanese interface).
+TEST_P(SpokenEchoTest, SymbolsOfTheTextAreHeardByTheirReadings) {
+  StartOn(Document("symbols.oml", "<p>a(b%c,d</p>"));
+  AfterKey(Qt::Key_Home, Qt::ControlModifier);
+  const Heard heard[] = {{"左丸かっこ、かっこ開き", "left parenthesis"},
+                         {"b", "b"},
+                         {"パーセント記号", "percent"},
+                         {"c", "c"},
+                         {"カンマ、区切り", "comma"}};
+  for (const Heard& h : heard) EXPECT_EQ(AfterKey(Qt::Key_Right), Words({h}));
+}
+
+// Quick Downs and Ups go through a table row by row and on to the lines around it, each
+// heard; a series of them once stopped in the first row, saying the document ended there.
+TEST_P(SpokenEchoTest, QuickDownsAndUpsGoThroughATableRowByRow) {
+  StartOn(Document("rows.oml",
+                   "<p>Above</p><p><table row_num=\"2\" column_num=\"2\" use_marray_data=\"1\"><cell row=\"1\" col=\"1\">"
+                   "<p>Term</p></cell><cell row=\"1\" col=\"2\"><p>Score</p></cell><cell row=\"2\" col=\"1\"><p>Spring</p>"
+                   "</cell><cell row=\"2\" col=\"2\"><p>70</p></cell></table></p><p>Below</p>"));
+  AfterKey(Qt::Key_Home, Qt::ControlModifier);
+  AfterKey(Qt::Key_Right);
+  // Keys in a quick run are one series, and only the place the last one reached is read.
+  const auto twice = [this](Qt::Key key) {
+    return After([key] {
+      for (int i = 0; i < 2; ++i) QTest::keyClick(Focused(), key);
+    });
+  };
+  EXPECT_EQ(twice(Qt::Key_Down), Words({{"A2、2行1列 Spring", "cell A2, row 2, column 1 Spring"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Down), Words({{"Below 改行", "Below new line"}}));
+  EXPECT_EQ(twice(Qt::Key_Up), Words({{"A1、1行1列 Term", "cell A1, row 1, column 1 Term"}}));
+  EXPECT_EQ(AfterKey(Qt::Key_Up), Words({{"Above 改行", "Above new line"}}));
+}
+
 // Shift with the arrows, Home and End says what the selection gained or lost; a quick run
 // of keys is heard once, after its last key.
 TEST_P(SpokenEchoTest, ShiftMovesSayTheChangeOfTheSelection) {

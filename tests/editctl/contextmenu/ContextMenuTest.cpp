@@ -396,6 +396,17 @@ TEST_F(ContextMenuTest, LineStylesShownFillTheStyleMenuFromTheTagTables) {
   EXPECT_TRUE(code.At(at + 2).enabled);
   EXPECT_EQ(code.At(at + 2).text, tag->text);
   EXPECT_NE(Document(), "<p>x</p>");
+  // In English the entries, groups and members carry the captions the tags are said by.
+  EXPECT_EQ(text::Utf16ToUtf8(tag->text), "Title");
+  const ui::Menu& lineTags = *style.SubMenuAt(0);
+  std::vector<std::string> group;
+  for (std::size_t i = 0; i < lineTags.Count(); ++i) {
+    if (!lineTags.At(i).IsPopup()) continue;
+    group.push_back(text::Utf16ToUtf8(lineTags.At(i).text));
+    for (std::size_t j = 0; j < lineTags.At(i).popup->Count(); ++j)
+      group.push_back(text::Utf16ToUtf8(lineTags.At(i).popup->At(j).text));
+  }
+  EXPECT_EQ(group, (std::vector<std::string>{"Author Information", "Author", "Affiliation", "Date"}));
   bShowLineStyleLabels = shown;
   FreeStyleTagTables();
   fs::remove(file);

@@ -226,6 +226,31 @@ TEST_F(KeyHandlerTest, TabAndEscapeInATabTable) {
   EXPECT_EQ(Caret(), "0:1") << "Shift+Esc: the table node";
 }
 
+// Down and Up in a series go through a tab table row by row and on to the lines around it:
+// after the first step, a search by position alone found nothing below a cell's row and the
+// caret stayed where it was ("end of document").
+TEST_F(KeyHandlerTest, UpAndDownInASeriesGoThroughATableRowByRow) {
+  win::ScopedFakeClock clock;
+  const auto cell = [](int row, int col, const std::string& text) {
+    return "<cell row=\"" + std::to_string(row) + "\" col=\"" + std::to_string(col) + "\"><p>" + text + "</p></cell>";
+  };
+  Load("<p>above</p><p><table use_marray_data=\"1\" row_num=\"2\" column_num=\"2\">" + cell(1, 1, "Term") +
+       cell(1, 2, "Score") + cell(2, 1, "Spring") + cell(2, 2, "70") + "</table></p><p>below</p>");
+  const auto series = [this, &clock](UINT key) {
+    std::string reached;
+    for (int i = 0; i < 3; ++i) {
+      Press(key);
+      clock->Advance(100);
+      reached += static_cast<char>(c_->caretNode->ch);
+    }
+    clock->Advance(1000);
+    return reached;
+  };
+  Place(0, 2);  // the o of "above"
+  EXPECT_EQ(series(VK_DOWN), "TSl") << "into the first row, the cell below, the line below";
+  EXPECT_EQ(series(VK_UP), "pTo") << "into the second row, the cell above, the line above";
+}
+
 TEST_F(KeyHandlerTest, OnlyTheDeleteKeyDeletesAWholeTableRow) {
   Load(TabTableParagraph());
   CCharNodes* content = Node(0, 2)->parent;

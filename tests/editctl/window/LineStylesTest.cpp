@@ -373,6 +373,10 @@ TEST_F(LineStylesTest, SetTagsAreSaidByTheirCaptions) {
     speech_test::Said();
     Command(command);
     EXPECT_EQ(speech_test::Said(), std::vector<std::string>{t.said});
+    // The context menu offers the tag again by the same name.
+    const std::string said = t.said;
+    const std::string caption = said.substr(0, said.rfind(t.english ? " set" : "に設定"));
+    EXPECT_EQ(text::Utf16ToUtf8(c_->LastUsedTagItemText()), caption);
   }
 }
 
