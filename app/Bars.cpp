@@ -76,7 +76,9 @@ InfoBar::InfoBar(int id, const QString& caption, const QString& accessibleName, 
 }
 
 void InfoBar::SetText(const QString& text) {
-  field_->setText(text);
+  // The same text again (a reading is shown as it is remembered and again as it is
+  // spoken) is not laid out anew.
+  if (text != field_->text()) field_->setText(text);
   field_->setCursorPosition(0);
 }
 

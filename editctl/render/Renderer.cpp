@@ -51,26 +51,13 @@ namespace {
 constexpr COLORREF kPageTitleFill = RGB(0, 204, 255);
 constexpr int kPageTitleStyle = 4;       // the "pagetitle" line style
 constexpr int kLineBoxReach = 10;        // a line counts as meeting the area this far below it
-constexpr int kSkipCheckFrom = 64;       // lines of more nodes leave the characters outside the area
+constexpr int kSkipCheckFrom = 64;       // held sequences of more nodes leave the characters outside the area
+constexpr int kInkReach = 1;             // a character's ink passes its box by at most this much above or below
 constexpr int kArrayCorner = 8;          // corner of an equation array's background
 constexpr int kStyleHideAnswers = 0x40;  // style bit 6
 
 bool Meets(const RECT& a, const RECT& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-// The union of the boxes of node and of every node it holds (a span's covered text may
-// run over several rows).
-RECT HeldBox(const CCharNode& node) {
-  RECT box = node.rect;
-  for (int k = 0; k < node.links.GetCount(); ++k) {
-    const CCharNodes* link = node.links.GetItem(k);
-    for (int i = 0; link != nullptr && i < link->GetCount(); ++i) {
-      const RECT inner = HeldBox(*link->GetItem(i));
-      UnionRect(&box, &box, &inner);
-    }
-  }
-  return box;
 }
 
 // The top sequence above seq (a line, or the sequence a drawing export laid out).
@@ -316,6 +303,18 @@ COLORREF NodeColor(const RenderHolder& holder, const CCharNode& node, bool print
   return color;
 }
 
+RECT HeldBox(const CCharNode& node) {
+  RECT box = node.rect;
+  for (int k = 0; k < node.links.GetCount(); ++k) {
+    const CCharNodes* link = node.links.GetItem(k);
+    for (int i = 0; link != nullptr && i < link->GetCount(); ++i) {
+      const RECT inner = HeldBox(*link->GetItem(i));
+      UnionRect(&box, &box, &inner);
+    }
+  }
+  return box;
+}
+
 int DrawCharNodes(const RenderHolder& holder, HDC dc, const DrawScale& scale, CCharNodes* seq, const RECT& area,
                   const DrawOptions& options) {
   if (seq == nullptr || dc == nullptr) return 0;
@@ -333,20 +332,28 @@ int DrawCharNodes(const RenderHolder& holder, HDC dc, const DrawScale& scale, CC
   bool anyUnderline = false;
   bool anyStrike = false;
   int handled = 0;
-  // A long line (or a span holding one) reaches far beyond the area: a node of it whose
-  // box and the boxes of all it holds, grown by that box's height and the line's reach
-  // on every side, miss the area draws nothing there. (Pictures are always drawn.)
-  const bool longSequence = seq->GetCount() > kSkipCheckFrom;
+  // Nodes outside the area draw nothing there and are left (pictures are always drawn).
+  // A node of a line whose box and the boxes of all it holds, grown by half the box's
+  // height either side (a slanted or overhanging glyph) and kInkReach above and below,
+  // miss the area is outside: after an edit the area may be one row of the line. A long
+  // sequence held below a line (a span's text) leaves a node whose boxes, grown by
+  // their height and the line's reach on every side, miss the area.
+  const bool line = seq->parent == nullptr;
+  const bool skipOutside = line || seq->GetCount() > kSkipCheckFrom;
   for (int i = 0; i < seq->GetCount(); ++i) {
     CCharNode* node = seq->GetItem(i);
     ++handled;
     anyUnderline = anyUnderline || node->IsUnderline();
     anyStrike = anyStrike || node->IsStrike();
-    if (longSequence && !node->IsPicture()) {
+    if (skipOutside && !node->IsPicture()) {
       const RECT held = HeldBox(*node);
       RECT box = pass.Scaled(held);
-      const int grow = (box.bottom - box.top) + kLineBoxReach;
-      InflateRect(&box, grow, grow);
+      const int height = box.bottom - box.top;
+      if (line) {
+        InflateRect(&box, height / 2 + kInkReach, kInkReach);
+      } else {
+        InflateRect(&box, height + kLineBoxReach, height + kLineBoxReach);
+      }
       if (!IsRectEmpty(&held) && !Meets(box, area)) continue;
     }
     drawer.Draw(*node);

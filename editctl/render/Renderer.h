@@ -81,6 +81,10 @@ struct DrawOptions {
   COLORREF recordBackground = static_cast<COLORREF>(-1);
 };
 
+// The union of the boxes of node and of every node it holds (a span's covered text may
+// run over several rows).
+RECT HeldBox(const CCharNode& node);
+
 // Draws seq; nodes whose line misses `area` are skipped. Returns the nodes handled.
 int DrawCharNodes(const RenderHolder& holder, HDC dc, const DrawScale& scale, CCharNodes* seq, const RECT& area,
                   const DrawOptions& options);

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "editctl/markup/PageSettings.h"
 #include "editctl/render/PictureData.h"
 #include "editctl/render/ResizeHandles.h"
+#include "editctl/render/RowPrints.h"
 #include "editctl/window/EditBase.h"
 #include "editctl/window/UndoManager.h"
 #include "platform/win/ScrollBar.h"
@@ -927,6 +929,14 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // The rightmost right edge of the placed lines, read from the blocks.
   int PlacedLinesWidest() const;
   int passPageCount_ = 0;
+  // The prints of the lines the last few edits laid out (RowPrints.h): a pass that lays
+  // one of them out again repaints only the parts of its rows that changed.
+  std::vector<LinePrint> linePrints_;
+  static constexpr std::size_t kKeptLinePrints = 4;
+  // After line was laid out (laidOut) or moved by a pass over the changed lines: its
+  // print is renewed, or forgotten when the pass cannot follow it; the areas to repaint
+  // when a print of it was kept and it differs only in parts of its rows.
+  std::optional<std::vector<RECT>> RenewLinePrint(const CLineBlock& line, bool laidOut);
   // Lines [0, placedLines_) are placed; while fewer than all, lineEntries_[placedLines_]
   // is the flow entering the first waiting line and pageCount an estimate.
   int placedLines_ = 0;

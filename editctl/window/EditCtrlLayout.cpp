@@ -392,6 +392,9 @@ void CEditCtrl::ReformatPass(int mode, int repaint) {
     placedLines_ = 0;
   }
   passInputs_ = inputs;
+  // Lines put in or taken out, or a pass over every line: the prints are of lines that
+  // may stand elsewhere now.
+  if (!partial || !splices.empty() || repaint == 0) linePrints_.clear();
   // Lines the pass leaves waiting below a full layout are laid out (not only moved)
   // when placed.
   if (mode == 0) waitingNeedLayout_ = true;
@@ -512,6 +515,7 @@ void CEditCtrl::ReformatPass(int mode, int repaint) {
       unplaced.push_back(&line);
     }
     if (line.rowRects.empty()) {  // never laid out: nothing to place
+      if (!linePrints_.empty()) RenewLinePrint(line, false);
       uniteIntoBlock(i, line);
       continue;
     }
@@ -523,7 +527,20 @@ void CEditCtrl::ReformatPass(int mode, int repaint) {
     afterPageBreak = line.GetPageMark() == kPageBreakAfter;
     anyMoved |= moved;
     uniteIntoBlock(i, line);
-    if (repaint != 0 && moved && !wholeRepaint) {
+    // A line laid out again after an edit repaints only the parts of its rows that changed.
+    // (A line moved, or laid out where the pass cannot follow it, loses its print.)
+    const bool printable = partial && layOut && moved && repaint != 0 && !wholeRepaint;
+    std::optional<std::vector<RECT>> rowAreas;
+    if ((moved || layOut) && (printable || !linePrints_.empty())) rowAreas = RenewLinePrint(line, printable);
+    if (rowAreas) {
+      // (Grown by a quarter of its height either side for glyphs that overhang, and a
+      // little above and below for the bars under the text; not into the next rows.)
+      for (RECT area : *rowAreas) {
+        const int height = area.bottom - area.top;
+        InflateRect(&area, height / 4, 1 + height / 24);
+        changed.push_back(area);
+      }
+    } else if (repaint != 0 && moved && !wholeRepaint) {
       if (!IsRectEmpty(&old)) {
         RECT grown = old;
         const int grow = (old.bottom - old.top) / 4;
@@ -630,6 +647,24 @@ void CEditCtrl::ReformatPass(int mode, int repaint) {
     }
   }
   UpdateWindow();
+}
+
+std::optional<std::vector<RECT>> CEditCtrl::RenewLinePrint(const CLineBlock& line, bool laidOut) {
+  const auto kept = std::find_if(linePrints_.begin(), linePrints_.end(),
+                                 [&line](const LinePrint& print) { return print.line == &line; });
+  std::optional<LinePrint> now = laidOut ? PrintLine(line) : std::nullopt;
+  std::optional<std::vector<RECT>> areas;
+  // Labels, page-break marks, group frames and the caret line's colour are drawn to the
+  // line's width.
+  const bool widthDrawn = bShowLineStyleLabels || line.GetLineStyle() != 0 || line.GetPageMark() == kPageBreakAfter ||
+                          line.IsExGroupOrList() || (styleFlags & QLS_KEEPCARETLINE) != 0;
+  if (kept != linePrints_.end() && now) areas = ChangedRowAreas(*kept, *now, widthDrawn);
+  if (kept != linePrints_.end()) linePrints_.erase(kept);
+  if (now) {
+    if (linePrints_.size() >= kKeptLinePrints) linePrints_.erase(linePrints_.begin());
+    linePrints_.push_back(std::move(*now));
+  }
+  return areas;
 }
 
 namespace {

@@ -10,9 +10,11 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "editctl/model/LineBlock.h"
 #include "editctl/tables/TableMarkup.h"
@@ -60,6 +62,7 @@ std::string PicturePath(const std::string& name) {
 
 // Pixels whose channels differ by more than a rasteriser's rounding.
 int DifferingPixels(const QImage& a, const QImage& b) {
+  if (a == b) return 0;
   int differing = 0;
   for (int y = 0; y < a.height(); ++y) {
     for (int x = 0; x < a.width(); ++x) {
@@ -168,6 +171,110 @@ TEST_F(PaintPixelsTest, TypingLeavesWhatAWholePaintShows) {
       whole.save(QString::fromStdString(std::string(SAYVANE_TEST_OUTPUT_DIR) + "/whole.png"), "PNG");
       return;
     }
+    TearDown();
+    SetUp();
+  }
+}
+
+// A paragraph that wraps over several rows.
+xml::Document WrappedParagraphDocument() {
+  const std::string formula = U("x") + "<munit>b" + Link("rsup", U("2")) + "</munit>" + U("g");
+  xml::Document doc;
+  doc.loadXML(
+      "<OrvaneDocument version=\"2.6\"><head/><body fontsize=\"12pt\"><p>Above the paragraph.</p>"
+      "<p>The quadratic formula 解の公式 gives both roots of the equation, and <b>the roots</b> of "
+      "二次方程式 are found by it; <i>every</i> student <u>learns it early</u>, writes it out many times "
+      "and 漢字 with <ruby><rb>読み</rb><rt>よみ</rt></ruby> reads <mblock>" +
+      formula + "</mblock> aloud before the test begins.</p><p>Below the paragraph.</p></body></OrvaneDocument>");
+  return doc;
+}
+
+// Keys typed into a paragraph of several rows, so that a word moves to the next row and
+// back, and characters come and go within a row: after each key the window shows what
+// painting all of it shows, as pages and as the plain display.
+TEST_F(PaintPixelsTest, EditsInAWrappedParagraphLeaveWhatAWholePaintShows) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    int back;  // the caret this many flat places before the second row's start; negative: after it
+    std::u16string keys;  // \b a Backspace
+  };
+  const Case cases[] = {
+      {"a word pushed to the next row and back, plain", QLS_NOPAGEFRAME, 2, u"wwwwwwwwww\b\b\b\b\b\b\b\b\b\b"},
+      {"a word pushed to the next row and back, pages", 0, 2, u"wwwwwwwwww\b\b\b\b\b\b\b\b\b\b"},
+      {"a space splitting the first word of a row", QLS_NOPAGEFRAME, -3, u" \b字\b"},
+      {"characters in the middle of a row, then taken back", 0, -12, u"ab字\b\b\b\b"},
+  };
+  for (const Case& c : cases) {
+    ShowDocument(c.style, 420, 480, WrappedParagraphDocument());
+    CLineBlock* line = c_->lines.GetItem(1);
+    ASSERT_GE(line->GetRowCount(), 3) << c.name;
+    const int rowsBefore = line->GetRowCount();
+    const int at = line->rowStarts[1] - c.back;
+    c_->SetSelection(line->GetFlatNode(at), line->GetFlatNode(at), 0, 0);
+    Repaint();
+    std::vector<int> secondRowStarts;
+    for (std::size_t k = 0; k < c.keys.size(); ++k) {
+      const char16_t key = c.keys[k];
+      if (key == u'\b') {
+        SendMessageW(control_, WM_KEYDOWN, VK_BACK, 1);
+        SendMessageW(control_, WM_KEYUP, VK_BACK, 1);
+      } else {
+        SendMessageW(control_, WM_CHAR, key, 1);
+      }
+      UpdateWindow(control_);
+      secondRowStarts.push_back(line->rowStarts[1]);
+      const QImage typed = WindowBackingImage(control_)->convertToFormat(QImage::Format_RGB32);
+      Repaint();
+      const QImage whole = WindowBackingImage(control_)->convertToFormat(QImage::Format_RGB32);
+      EXPECT_EQ(DifferingPixels(typed, whole), 0) << c.name << ", key " << k;
+      if (HasFailure()) {
+        std::filesystem::create_directories(SAYVANE_TEST_OUTPUT_DIR);
+        typed.save(QString::fromStdString(std::string(SAYVANE_TEST_OUTPUT_DIR) + "/typed.png"), "PNG");
+        whole.save(QString::fromStdString(std::string(SAYVANE_TEST_OUTPUT_DIR) + "/whole.png"), "PNG");
+        return;
+      }
+    }
+    EXPECT_EQ(line->GetRowCount(), rowsBefore) << c.name;
+    if (c.back > 0) {
+      // The word left the first row and came back.
+      EXPECT_LT(*std::min_element(secondRowStarts.begin(), secondRowStarts.end()), at) << c.name;
+      EXPECT_EQ(secondRowStarts.back(), at + c.back) << c.name;
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+// A key typed into the last row of a paragraph of several rows repaints that row, not
+// the rows above it that it left as they were; the window then shows what painting all
+// of it shows.
+TEST_F(PaintPixelsTest, ATypedKeyRepaintsOnlyTheRowsItChanged) {
+  for (const DWORD style : {DWORD{QLS_NOPAGEFRAME}, DWORD{0}}) {
+    ShowDocument(style, 420, 480, WrappedParagraphDocument());
+    CLineBlock* line = c_->lines.GetItem(1);
+    ASSERT_GE(line->GetRowCount(), 3);
+    const int at = line->rowStarts[static_cast<std::size_t>(line->GetRowCount()) - 1] + 2;
+    c_->SetSelection(line->GetFlatNode(at), line->GetFlatNode(at), 0, 0);
+    Repaint();
+    SendMessageW(control_, WM_CHAR, u'a', 1);
+    UpdateWindow(control_);
+    // A mark on the first row, which the next key does not change.
+    const RECT first = line->rowRects.front();
+    const POINT origin = c_->ViewOrigin();
+    const QRect mark(first.left - origin.x, first.top - origin.y, 12, 6);
+    QImage* backing = WindowBackingImage(control_);
+    ASSERT_NE(backing, nullptr);
+    QPainter(backing).fillRect(mark, Qt::magenta);
+    SendMessageW(control_, WM_CHAR, u'b', 1);
+    UpdateWindow(control_);
+    ASSERT_EQ(line->GetFlatNode(at + 1)->GetCharCode(), U'b');
+    const QImage typed = WindowBackingImage(control_)->convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(typed.pixel(mark.center()), QColor(Qt::magenta).rgb()) << "the paragraph's first row was painted again";
+    Repaint();
+    QImage whole = WindowBackingImage(control_)->convertToFormat(QImage::Format_RGB32);
+    QPainter(&whole).fillRect(mark, Qt::magenta);
+    EXPECT_EQ(DifferingPixels(typed, whole), 0) << (style == 0 ? "pages" : "plain display");
     TearDown();
     SetUp();
   }
