@@ -11,6 +11,7 @@
 #include "platform/codetable/Glyphbank.h"
 #include "platform/text/CharClass.h"
 #include "platform/text/Encoding.h"
+#include "platform/xml/TreeWalk.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ std::size_t PositiveNumberLength(std::u16string_view text) {
 
 bool UpdateVersionComment(const xml::Node& document, std::u16string_view versionText) {
   if (document.isNull() || versionText.empty()) return false;
-  xml::Node comment = document.selectSingleNode(std::string_view("//comment()"));
+  xml::Node comment = xml::FirstCommentBelow(document);
   if (comment.isNull()) return false;
   const std::u16string text = comment.nodeValue();
   constexpr std::u16string_view kVersion = u"Version ";

@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editctl/base/DomHelpers.h"
 #include "editctl/base/Format.h"
 #include "editctl/base/OmlVersion.h"
 #include "platform/xml/NodeList.h"
+#include "platform/xml/TreeWalk.h"
 
 namespace {
 
@@ -65,7 +67,12 @@ std::optional<SizeText> SplitSize(const std::u16string& text) {
 // as written; otherwise it is rewritten as "0mm". A missing attribute never reads as
 // millimetres, so no attribute is added.
 void ScalePictureSizes(const xml::Document& document, Scale scale, bool skipZero) {
-  const xml::NodeList pictures = document.selectNodes(std::string_view("/OrvaneDocument/body//img"));
+  std::vector<xml::Node> pictures;
+  const xml::Node root = document.documentElement();
+  if (root.isNull() || !root.isElementNamed(u"OrvaneDocument")) return;
+  for (xml::Node body = root.firstChild(); !body.isNull(); body = body.nextSibling()) {
+    if (body.isElementNamed(u"body")) xml::ForEachElementNamed(body, {"img"}, [&pictures](const xml::Node& n) { pictures.push_back(n); });
+  }
   for (xml::Node picture : pictures) {
     for (const std::string_view name : {std::string_view("width"), std::string_view("height")}) {
       const std::optional<SizeText> size = SplitSize(ReadAttributeText(picture, name));

@@ -33,4 +33,20 @@ void ForEachElementNamed(const Node& root, std::initializer_list<std::string_vie
     }
 }
 
+Node FirstCommentBelow(const Node& root) {
+    const xmlNodePtr top = root.raw();
+    if (top == nullptr) return {};
+    xmlNodePtr n = top->children;
+    while (n != nullptr) {
+        if (n->type == XML_COMMENT_NODE) return Node(n);
+        if (n->type == XML_ELEMENT_NODE && n->children != nullptr) {
+            n = n->children;
+            continue;
+        }
+        while (n->next == nullptr && n->parent != top) n = n->parent;
+        n = n->next;
+    }
+    return {};
+}
+
 }  // namespace xml

@@ -20,6 +20,10 @@ namespace xml {
 void ForEachElementNamed(const Node& root, std::initializer_list<std::string_view> names,
                          const std::function<void(const Node&)>& visit);
 
+// The first comment below root in document order, as "//comment()" selects it from a
+// document; null when there is none. Walked without handles, as above.
+Node FirstCommentBelow(const Node& root);
+
 // Calls visit(element, level) for every element below root in document order, level 1
 // being root's children; visit returns whether to go into that element's children. visit
 // may change an element's attributes and content below it, not the element's place in
