@@ -4,6 +4,26 @@
 
 namespace xml {
 
+namespace {
+
+// Visits the nodes below top in document order, going into elements only, until visit
+// returns false; no handles are made on the way.
+template <typename Visit>
+void WalkBelow(xmlNodePtr top, Visit&& visit) {
+    xmlNodePtr n = top->children;
+    while (n != nullptr) {
+        if (!visit(n)) return;
+        if (n->type == XML_ELEMENT_NODE && n->children != nullptr) {
+            n = n->children;
+            continue;
+        }
+        while (n->next == nullptr && n->parent != top) n = n->parent;
+        n = n->next;
+    }
+}
+
+}  // namespace
+
 void ForEachElementNamed(const Node& root, std::initializer_list<std::string_view> names,
                          const std::function<void(const Node&)>& visit) {
     const xmlNodePtr top = root.raw();
@@ -19,34 +39,21 @@ void ForEachElementNamed(const Node& root, std::initializer_list<std::string_vie
         }
         return false;
     };
-    xmlNodePtr n = top->children;
-    while (n != nullptr) {
-        if (n->type == XML_ELEMENT_NODE) {
-            if (named(n)) visit(Node(n));
-            if (n->children != nullptr) {
-                n = n->children;
-                continue;
-            }
-        }
-        while (n->next == nullptr && n->parent != top) n = n->parent;
-        n = n->next;
-    }
+    WalkBelow(top, [&](xmlNodePtr n) {
+        if (n->type == XML_ELEMENT_NODE && named(n)) visit(Node(n));
+        return true;
+    });
 }
 
 Node FirstCommentBelow(const Node& root) {
     const xmlNodePtr top = root.raw();
     if (top == nullptr) return {};
-    xmlNodePtr n = top->children;
-    while (n != nullptr) {
-        if (n->type == XML_COMMENT_NODE) return Node(n);
-        if (n->type == XML_ELEMENT_NODE && n->children != nullptr) {
-            n = n->children;
-            continue;
-        }
-        while (n->next == nullptr && n->parent != top) n = n->parent;
-        n = n->next;
-    }
-    return {};
+    xmlNodePtr found = nullptr;
+    WalkBelow(top, [&found](xmlNodePtr n) {
+        if (n->type == XML_COMMENT_NODE) found = n;
+        return found == nullptr;
+    });
+    return found != nullptr ? Node(found) : Node();
 }
 
 }  // namespace xml
