@@ -181,13 +181,15 @@ TEST_P(SpokenEchoTest, TabBetweenTheCellsOfATableSaysTheCellReached) {
 // A symbol of the text is heard by the character table's words for it, never by its code
 // name ("leftpar", "parcent", or "comma" in a Japanese interface).
 TEST_P(SpokenEchoTest, SymbolsOfTheTextAreHeardByTheirReadings) {
-  StartOn(Document("symbols.oml", "<p>a(b%c,d</p>"));
+  StartOn(Document("symbols.oml", "<p>a(b%c,d!</p>"));
   AfterKey(Qt::Key_Home, Qt::ControlModifier);
   const Heard heard[] = {{"左丸かっこ、かっこ開き", "left parenthesis"},
                          {"b", "b"},
                          {"パーセント記号", "percent"},
                          {"c", "c"},
-                         {"カンマ、区切り", "comma"}};
+                         {"カンマ、区切り", "comma"},
+                         {"d", "d"},
+                         {"階乗記号、エクスクラメーション", "factorial, exclamation mark"}};
   for (const Heard& h : heard) EXPECT_EQ(AfterKey(Qt::Key_Right), Words({h}));
 }
 
