@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QByteArray>
 #include <cctype>
 #include <chrono>
 #include <exception>
@@ -120,23 +119,6 @@ std::u16string Format(std::u16string_view pattern, std::initializer_list<std::u1
     }
   }
   return out;
-}
-
-// The body set aside is kept compressed (markup shrinks to a fifth or less); the fastest
-// level, since a document is compressed on every open.
-constexpr std::size_t kMaxAsideBytes = 0x7FFFFFF0;
-
-std::string CompressedMarkup(const std::string& markup) {
-  const QByteArray packed =
-      qCompress(reinterpret_cast<const uchar*>(markup.data()), static_cast<qsizetype>(markup.size()), 1);
-  return std::string(packed.constData(), static_cast<std::size_t>(packed.size()));
-}
-
-// Empty when the bytes do not expand (out of memory).
-std::string ExpandedMarkup(const std::string& packed) {
-  const QByteArray markup =
-      qUncompress(reinterpret_cast<const uchar*>(packed.data()), static_cast<qsizetype>(packed.size()));
-  return std::string(markup.constData(), static_cast<std::size_t>(markup.size()));
 }
 
 std::u16string Number(long long n) { return text::Utf8ToUtf16(std::to_string(n)); }
@@ -391,30 +373,30 @@ void COrvaneEd2Doc::LoadControlSettingBodyAside(HWND control) {
   RestoreBody();
   const xml::Node node = dom_.asNode();
   xml::Node body;
-  std::string markup;
   try {
     const xml::Node root = dom_.isNull() ? xml::Node() : dom_.documentElement();
     body = root.isNull() ? xml::Node() : ChildElement(root, "body");
-    if (!body.isNull()) markup = xml::exactMarkup(body);
-    if (markup.size() > kMaxAsideBytes) body = xml::Node();  // too large to compress: kept whole
+    if (!body.isNull()) asideBody_ = std::make_shared<BodyAside>(body);
   } catch (const xml::DomError&) {
     body = xml::Node();
   } catch (const std::bad_alloc&) {
     body = xml::Node();
   }
-  if (body.isNull()) {
+  if (body.isNull() || !asideBody_->Ok()) {
     // The DOM stays whole and the control reads it as it is.
+    asideBody_.reset();
     SendMessageW(control, QLM_LOADDOCUMENT, 0, reinterpret_cast<LPARAM>(&node));
     return;
   }
-  // The markup is packed before the load, so that it does not sit in memory beside the
-  // nodes being built.
-  asideHasOcrParam_ = markup.find("ocrparam") != std::string::npos;
-  asideBody_ = CompressedMarkup(markup);
-  std::string().swap(markup);
   // The control frees each paragraph as it builds its nodes, so the document is never in
-  // memory twice; what is left of the body then goes.
-  SendMessageW(control, QLM_LOADDOCUMENT, QLLOAD_FREECONTENT, reinterpret_cast<LPARAM>(&node));
+  // memory twice; each is written aside just before, as the control reads on after the
+  // first screen. What is left of the body then goes.
+  QLLOADWATCHED load;
+  load.node = &node;
+  load.beforeRead = [aside = std::weak_ptr<BodyAside>(asideBody_)](const xml::Node& through) {
+    if (const std::shared_ptr<BodyAside> held = aside.lock()) held->WriteThrough(through);
+  };
+  SendMessageW(control, QLM_LOADDOCUMENT, QLLOAD_FREECONTENT | QLLOAD_WATCHREAD, reinterpret_cast<LPARAM>(&load));
   asideBodyNext_ = body.nextSibling();
   bodyAside_ = true;
   try {
@@ -429,7 +411,7 @@ bool COrvaneEd2Doc::RestoreBody() const {
     xml::Node root = dom_.isNull() ? xml::Node() : dom_.documentElement();
     if (root.isNull()) return false;
     // The markup was written from this document's own tree: it parses back the same.
-    const std::string markup = ExpandedMarkup(asideBody_);
+    const std::string markup = asideBody_ ? asideBody_->Markup() : std::string();
     if (markup.empty()) return false;
     const xml::Node body = xml::parseElementIn(root, markup);
     const bool inPlace = !asideBodyNext_.isNull() && asideBodyNext_.parentNode() == root;
@@ -440,18 +422,14 @@ bool COrvaneEd2Doc::RestoreBody() const {
     return false;
   }
   bodyAside_ = false;
-  asideHasOcrParam_ = false;
-  asideBody_.clear();
-  asideBody_.shrink_to_fit();
+  asideBody_.reset();
   asideBodyNext_ = xml::Node();
   return true;
 }
 
 void COrvaneEd2Doc::DropAsideBody() {
   bodyAside_ = false;
-  asideHasOcrParam_ = false;
-  asideBody_.clear();
-  asideBody_.shrink_to_fit();
+  asideBody_.reset();
   asideBodyNext_ = xml::Node();
 }
 
@@ -516,7 +494,7 @@ bool COrvaneEd2Doc::ShowOriginalImageWindow(bool show, HWND owner) {
   if (g_imageView.setSheetInfo != nullptr) g_imageView.setSheetInfo(imageWnd_, &sheets_);
   try {
     // A body set aside without the attribute anywhere in it is not brought back for this.
-    if (bodyAside_ && asideHasOcrParam_) RestoreBody();
+    if (bodyAside_ && asideBody_ && asideBody_->NamesOcrParam()) RestoreBody();
     const xml::Node first =
         dom_.isNull() ? xml::Node() : dom_.selectSingleNode(std::string_view("//char/@ocrparam|//munit/@ocrparam"));
     if (first) UpdateImageViewOcrParams(first);

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@
 #include <vector>
 #include "platform/profile/AppProfile.h"
 #include "platform/win/types.h"
+#include "app/BodyAside.h"
 #include "app/DocumentLock.h"
 #include "app/DocumentSoundSettings.h"
 #include "platform/xml/Document.h"
@@ -245,13 +247,12 @@ class COrvaneEd2Doc {
 
   xml::Document dom_;
   // While the control holds the loaded body, the DOM keeps none: the body waits aside as
-  // its exact markup, compressed (a small fraction of its nodes' size), to go back in
-  // front of asideBodyNext_ (null: at the end) when the DOM is needed whole or written
-  // unchanged.
-  mutable std::string asideBody_;
+  // its exact markup, compressed (a small fraction of its nodes' size) and written as the
+  // control reads it, to go back in front of asideBodyNext_ (null: at the end) when the
+  // DOM is needed whole or written unchanged.
+  mutable std::shared_ptr<BodyAside> asideBody_;
   mutable xml::Node asideBodyNext_;
   mutable bool bodyAside_ = false;
-  mutable bool asideHasOcrParam_ = false;  // the markup aside names `ocrparam`
   // Loads the DOM into the control, setting its body aside.
   void LoadControlSettingBodyAside(HWND control);
   // Puts a body set aside back into the DOM; nothing when none is aside.

@@ -273,6 +273,7 @@ bool CBodyReading::Read(int untilLines, bool told) {
     ++read_;
     if (++readNow == kLinesBeforeSupply && !next_.isNull()) supply.emplace();
     if (nextRetired_ < retired_.size()) retired_[nextRetired_++].reset();
+    if (beforeRead_) beforeRead_(element);
     if (convertRubies_) ConvertYomiRubyToSpans(element);
     ReadBodyLine(lines_, element, reader_, fontSizeSeen_, alignSeen_, told);
     if (freeing_) body_.removeChild(element);

@@ -12,6 +12,7 @@
 // DOM failures throw xml::DomError to the caller.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,10 @@ class CBodyReading {
   // Each `p` has its reading rubies made spans (ConvertYomiRubyToSpans) as it is read,
   // instead of the caller's converting the whole body first.
   void SetConvertReadingRubies(bool on) { convertRubies_ = on; }
+  // Hears of each element of the body before it is read: the children of the body up to
+  // and including it are about to be changed or, with a freeing reader, freed (a caller
+  // that keeps the body's markup writes it as the reading goes).
+  void SetBeforeRead(std::function<void(const xml::Node&)> beforeRead) { beforeRead_ = std::move(beforeRead); }
   // Tells the holder of the font sizes and alignments read since it was last told.
   void TellHolder();
   // After the last Read: the lines' flat lists, the formula-only holder's kinds, the
@@ -75,6 +80,7 @@ class CBodyReading {
   CMarkupReader& reader_;
   xml::Node body_;
   xml::Node next_;
+  std::function<void(const xml::Node&)> beforeRead_;
   std::vector<std::unique_ptr<CLineBlock>> retired_;
   std::size_t nextRetired_ = 0;
   bool single_ = false;

@@ -217,7 +217,8 @@ const std::vector<LoadProblem>& LastLoadProblems(CEditCtrl& control) {
   return control.loadProblems;
 }
 
-int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex, bool freeContent) {
+int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex, bool freeContent,
+                 std::function<void(const xml::Node&)> beforeRead) {
   // A reading still under way belongs to the document being replaced.
   control.waitingBody_.reset();
   LoadScope scope(control);
@@ -228,6 +229,9 @@ int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex, bool 
     range.startLine = range.startIndex = range.endLine = range.endIndex = -1;
   }
   control.caretNode = control.anchorNode = nullptr;
+  // The column kept through Ups and Downs was the old document's.
+  control.goalX = -1;
+  control.goalValid = false;
   // The old lines leave the control now; the body reader frees them as it reads the new
   // ones (and they are freed on every other way out).
   std::vector<std::unique_ptr<CLineBlock>> previous = control.lines.TakeAll();
@@ -260,7 +264,11 @@ int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex, bool 
   const bool mayWait = freeContent && control.placementMayWait && control.hwnd != nullptr &&
                        (control.styleFlags & (QLS_DIALOG | QLS_MATHINPUT | QLS_LINESTYLELABELS)) == 0;
   // (Content handed over is converted a paragraph at a time, as it is read.)
-  if (!mayWait) ConvertYomiRubyToSpans(parts.body);
+  if (!mayWait) {
+    // The whole body changes now.
+    if (beforeRead && freeContent) beforeRead(parts.body.lastChild());
+    ConvertYomiRubyToSpans(parts.body);
+  }
   ApplyBodyFont(control, parts.body);
   {
     CLayoutSuspension suspended;
@@ -268,6 +276,7 @@ int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex, bool 
     CMarkupReader& reader = waiting->reader;
     reader.SetFreeReadContent(freeContent);
     waiting->reading.SetConvertReadingRubies(mayWait);
+    if (mayWait) waiting->reading.SetBeforeRead(std::move(beforeRead));
     const bool started = waiting->reading.Start(parts.body, &previous);
     // The first screen's lines and a few more (the pass reads on, a block at a time,
     // down to what it places).

@@ -19,6 +19,7 @@
 #include "platform/xml/Document.h"
 #include "platform/xml/Node.h"
 
+#include <functional>
 #include <vector>
 
 class CEditCtrl;
@@ -45,7 +46,10 @@ enum DocumentRange : int {
 // used (margins beyond the paper) and what the DOM layer left out of the document.
 // With freeContent each paragraph, and the text before it, are taken out of the caller's
 // DOM and freed once it is read (the body element stays, with what is not a paragraph).
-int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex, bool freeContent = false);
+// beforeRead (optional, with freeContent) hears of each child of the body before the
+// load or the reading after it changes or frees it (CBodyReading::SetBeforeRead).
+int LoadDocument(CEditCtrl& control, const xml::Node& node, int bodyIndex, bool freeContent = false,
+                 std::function<void(const xml::Node&)> beforeRead = nullptr);
 
 // What the last load of control read only in part, in this order: head values it did
 // not use, elements of the body (each with the index of its line), and what the DOM

@@ -147,8 +147,9 @@ LRESULT Destroy(HWND hwnd, CEditCtrl* control) {
 // Messages whose handling asks for no line below what the window shows and the caret's
 // neighbourhood: painting, sizing, focus, the load, display settings, the questions
 // about the caret the host asks after every key, typing text, Enter, Backspace, Delete,
-// pasting, undo and redo, page up and down, and the control's own timers. Lines a pass
-// leaves waiting stay waiting through them; every other message finds every line placed.
+// pasting, undo and redo, the arrows, Home, End, page up and down, and the control's
+// own timers. Lines a pass leaves waiting stay waiting through them; every other
+// message finds every line placed.
 bool PlacementMayWait(UINT message, WPARAM wParam) {
   const bool command = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
   switch (message) {
@@ -196,6 +197,8 @@ bool PlacementMayWait(UINT message, WPARAM wParam) {
     case QLM_CANPASTE:
     case QLM_CANREDO:
     case EM_CANUNDO:
+    // The focus says the selection, which lies in lines already read.
+    case QLM_SPEAKSELECTION:
     // The input method's messages touch the caret's line only: a committed text goes in
     // at the caret as typed characters do.
     case WM_IME_COMPOSITION:
@@ -211,12 +214,14 @@ bool PlacementMayWait(UINT message, WPARAM wParam) {
     case WM_CHAR:
       return !command && (wParam >= 0x20 || wParam == VK_RETURN || wParam == VK_BACK);
     case WM_KEYDOWN:
-      // The modifier going down for a shortcut, and a page up or down (from the caret a
-      // screen away: the key places what it reaches).
+      // The modifier going down for a shortcut, a page up or down (from the caret a screen
+      // away) and the arrows, Home and End (a line or a character away): each key places
+      // what it reaches.
       if (wParam == VK_CONTROL || wParam == VK_MENU) return true;
       if (command) return false;
       return wParam == VK_RETURN || wParam == VK_BACK || wParam == VK_DELETE || wParam == VK_SHIFT ||
-             wParam == VK_PRIOR || wParam == VK_NEXT ||
+             wParam == VK_PRIOR || wParam == VK_NEXT || wParam == VK_UP || wParam == VK_DOWN ||
+             wParam == VK_LEFT || wParam == VK_RIGHT || wParam == VK_HOME || wParam == VK_END ||
              wParam == VK_SPACE || (wParam >= '0' && wParam <= '9') || (wParam >= 'A' && wParam <= 'Z') ||
              (wParam >= VK_OEM_1 && wParam <= VK_OEM_102);
     default:

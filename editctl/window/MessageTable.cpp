@@ -163,7 +163,8 @@ LRESULT OnSetModify(CEditCtrl& c, WPARAM wParam, LPARAM) {
 
 // --- private messages ---
 
-// Documents: lParam of QLM_LOADDOCUMENT is an xml::Node* (a document node or a `body`),
+// Documents: lParam of QLM_LOADDOCUMENT is an xml::Node* (a document node or a `body`;
+// a QLLOADWATCHED* holding it with QLLOAD_WATCHREAD),
 // of QLM_SAVEDOCUMENT an xml::Document* to fill, of QLM_GETRANGEDOCUMENT an
 // xml::Document* that receives the new document.
 LRESULT OnNewDocument(CEditCtrl& c, WPARAM, LPARAM) {
@@ -172,10 +173,18 @@ LRESULT OnNewDocument(CEditCtrl& c, WPARAM, LPARAM) {
   return Bool(LoadDocument(c, doc.asNode(), 0) != 0);
 }
 LRESULT OnLoadDocument(CEditCtrl& c, WPARAM wParam, LPARAM lParam) {
+  // A negative index (no body) carries no flags.
+  const WPARAM flags = static_cast<int>(wParam) < 0 ? 0 : wParam & (QLLOAD_FREECONTENT | QLLOAD_WATCHREAD);
+  const bool freeContent = (flags & QLLOAD_FREECONTENT) != 0;
+  const int bodyIndex = static_cast<int>(wParam & ~flags);
+  if ((flags & QLLOAD_WATCHREAD) != 0) {
+    const auto* watched = Ptr<const QLLOADWATCHED>(lParam);
+    if (watched == nullptr || watched->node == nullptr) return FALSE;
+    return Bool(LoadDocument(c, *watched->node, bodyIndex, freeContent, watched->beforeRead) != 0);
+  }
   const auto* node = Ptr<const xml::Node>(lParam);
   if (node == nullptr) return FALSE;
-  const bool freeContent = (wParam & QLLOAD_FREECONTENT) != 0;
-  return Bool(LoadDocument(c, *node, static_cast<int>(wParam & ~QLLOAD_FREECONTENT), freeContent) != 0);
+  return Bool(LoadDocument(c, *node, bodyIndex, freeContent) != 0);
 }
 LRESULT OnSaveDocument(CEditCtrl& c, WPARAM, LPARAM lParam) {
   auto* doc = Ptr<xml::Document>(lParam);
@@ -643,7 +652,7 @@ constexpr EditMessageRow kRows[] = {
     {QLM_REDO, EditMessageKind::Private, "QLM_REDO", "0", "0", "BOOL", OnRedo},
     {QLM_CANREDO, EditMessageKind::Private, "QLM_CANREDO", "0", "0", "BOOL", OnCanRedo},
     {QLM_NEWDOCUMENT, EditMessageKind::Private, "QLM_NEWDOCUMENT", "0", "0", "BOOL", OnNewDocument},
-    {QLM_LOADDOCUMENT, EditMessageKind::Private, "QLM_LOADDOCUMENT", "index of the body (0)", "xml::Node* (document or body)", "BOOL", OnLoadDocument},
+    {QLM_LOADDOCUMENT, EditMessageKind::Private, "QLM_LOADDOCUMENT", "index of the body (0), QLLOAD_ flags", "xml::Node* (document or body); QLLOADWATCHED* with QLLOAD_WATCHREAD", "BOOL", OnLoadDocument},
     {QLM_SAVEDOCUMENT, EditMessageKind::Private, "QLM_SAVEDOCUMENT", "ignored", "xml::Document*", "BOOL", OnSaveDocument},
     {QLM_INSERTMARKUP, EditMessageKind::Private, "QLM_INSERTMARKUP", "passed to the insertion core (0)", "xml::Node* fragment", "BOOL", OnInsertMarkup},
     {QLM_GETSELECTIONMARKUP, EditMessageKind::Private, "QLM_GETSELECTIONMARKUP", "0", "out xml::Node* (a `body`)", "BOOL", OnGetSelectionMarkup},

@@ -6,11 +6,14 @@
 // MessageTable.h; this header holds only the numbers, so that hosts can include it alone.
 #pragma once
 
+#include <functional>
+
 #include "editctl/model/LineBlock.h"  // QLN_ALIGNCHANGE, QLN_FONTSIZECHANGE
 #include "platform/win/Messages.h"
 
 namespace xml {
 class Document;
+class Node;
 }
 
 // The class library's idle message that the control answers with 0.
@@ -25,6 +28,14 @@ inline constexpr UINT QLM_LOADDOCUMENT = WM_USER + 301;  // 1325
 // Added to QLM_LOADDOCUMENT's body index: the control frees each paragraph's content from
 // the caller's DOM once it has read it (the caller keeps the markup it needs).
 inline constexpr WPARAM QLLOAD_FREECONTENT = 0x40000000;
+// Added with QLLOAD_FREECONTENT: lParam points to a QLLOADWATCHED instead of the node, and
+// its beforeRead hears of each child of the body before the control changes or frees it,
+// so the caller can write the markup it keeps as the reading goes rather than before.
+inline constexpr WPARAM QLLOAD_WATCHREAD = 0x20000000;
+struct QLLOADWATCHED {
+  const xml::Node* node = nullptr;
+  std::function<void(const xml::Node&)> beforeRead;
+};
 inline constexpr UINT QLM_SAVEDOCUMENT = WM_USER + 302;  // 1326
 inline constexpr UINT QLM_INSERTMARKUP = WM_USER + 303;  // 1327
 inline constexpr UINT QLM_GETSELECTIONMARKUP = WM_USER + 304;  // 1328

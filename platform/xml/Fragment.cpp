@@ -58,25 +58,32 @@ void AppendEscaped(std::string& out, const xmlChar* text, bool value) {
 // comments) written here, several times faster than libxml2's writer, which a document
 // is set aside through on every open; it parses back to the same tree as libxml2's. False
 // at any other kind of node (what was written is then of no use).
+// "<name" and the attributes of element n, without the closing ">" or "/>"; false when
+// a namespace or an entity in a value needs libxml2's writer.
+bool AppendPlainStartTag(std::string& out, xmlNodePtr n) {
+  if (n->ns != nullptr || n->nsDef != nullptr) return false;
+  out += '<';
+  out += reinterpret_cast<const char*>(n->name);
+  for (xmlAttrPtr a = n->properties; a != nullptr; a = a->next) {
+    if (a->ns != nullptr) return false;
+    out += ' ';
+    out += reinterpret_cast<const char*>(a->name);
+    out += "=\"";
+    for (xmlNodePtr v = a->children; v != nullptr; v = v->next) {
+      if (v->type != XML_TEXT_NODE) return false;
+      if (v->content != nullptr) AppendEscaped(out, v->content, true);
+    }
+    out += '"';
+  }
+  return true;
+}
+
 bool AppendPlainMarkup(std::string& out, xmlNodePtr root) {
   xmlNodePtr n = root;
   while (true) {
     switch (n->type) {
       case XML_ELEMENT_NODE:
-        if (n->ns != nullptr || n->nsDef != nullptr) return false;
-        out += '<';
-        out += reinterpret_cast<const char*>(n->name);
-        for (xmlAttrPtr a = n->properties; a != nullptr; a = a->next) {
-          if (a->ns != nullptr) return false;
-          out += ' ';
-          out += reinterpret_cast<const char*>(a->name);
-          out += "=\"";
-          for (xmlNodePtr v = a->children; v != nullptr; v = v->next) {
-            if (v->type != XML_TEXT_NODE) return false;
-            if (v->content != nullptr) AppendEscaped(out, v->content, true);
-          }
-          out += '"';
-        }
+        if (!AppendPlainStartTag(out, n)) return false;
         if (n->children == nullptr) {
           out += "/>";
           break;
@@ -129,6 +136,19 @@ std::string exactMarkup(const Node& node) {
   const long written = xmlSaveTree(save, n);
   // Closing flushes what libxml2 still holds; a failed write shows there too.
   if (xmlSaveClose(save) < 0 || written < 0) throw DomError(DomErrorCode::Io, "the node could not be written");
+  return out;
+}
+
+std::string exactStartTag(const Node& element) {
+  xmlNodePtr n = element.raw();
+  if (n == nullptr || n->type != XML_ELEMENT_NODE) return std::string();
+  std::string out;
+  try {
+    if (!AppendPlainStartTag(out, n)) return std::string();
+  } catch (const std::bad_alloc&) {
+    throw DomError(DomErrorCode::Io, "the node could not be written");
+  }
+  out += '>';
   return out;
 }
 

@@ -15,6 +15,12 @@ namespace xml {
 // "&name;". Empty for a null node.
 std::string exactMarkup(const Node& node);
 
+// The start tag of element as exactMarkup writes it ("<name attributes>"), for markup
+// written a child at a time: the children's exactMarkup and "</name>" follow. Empty for a
+// null node, a non-element, or an element whose tag needs namespaces or entities (the
+// caller then writes the element whole).
+std::string exactStartTag(const Node& element);
+
 // Parses markup holding exactly one element (as exactMarkup gives it) in the document of
 // context, as if it stood inside context: the entities the document declares are known.
 // White space is kept. The element comes back unattached, belonging to that document.

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <chrono>
 #include <filesystem>
@@ -915,5 +916,44 @@ TEST_F(DocumentTest, TheOpenBodyWaitsAsideAndComesBackExactly) {
   EXPECT_EQ(saved.find("<body"), saved.rfind("<body")) << saved;
   EXPECT_LT(saved.find("<sheets"), saved.find("<body")) << saved;
   ASSERT_TRUE(doc_->CloseDocument());
+  ASSERT_TRUE(plain.CloseDocument());
+}
+
+// A long body is written aside as the control reads it: the whole DOM asked for before
+// the reading starts, halfway through it, or after it is the document that never set its
+// body aside, also where the late paragraphs hold what the plain writer cannot write.
+TEST_F(DocumentTest, ALongBodyReadLaterComesBackExactlyAtEveryPointOfTheReading) {
+  std::string body;
+  for (int i = 0; i < 300; ++i) {
+    body += "<p n=\"" + std::to_string(i) + "\">paragraph " + std::to_string(i) + " 数式&#13;</p>\n";
+    if (i % 40 == 39) body += "<page/>\n<unknown kept=\"1\"/><!--c" + std::to_string(i) + "-->\n";
+    if (i == 250) body += "<p>late &own; <ruby type=\"yomi\"><rb>漢字</rb><rt>かんじ</rt></ruby> ocrparam</p>\n";
+  }
+  const std::string source =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE OrvaneDocument [<!ENTITY own \"declared text\">]>\n"
+      "<OrvaneDocument version=\"2.6\"><head><title>Long</title></head>\n<body fontsize=\"12pt\">\n" +
+      body + "</body>\n<!--after-->\n</OrvaneDocument>\n";
+  const fs::path plainPath = folder_ / "plain.oml";
+  const fs::path longPath = folder_ / "long.oml";
+  WriteFile(plainPath, source);
+  WriteFile(longPath, source);
+  COrvaneEd2Doc plain(profile_);
+  ASSERT_TRUE(plain.OpenDocument(plainPath.string()));
+  const std::u16string whole = plain.Dom().xml();
+
+  const struct {
+    const char* when;
+    int readTo;  // lines read before the DOM is asked for (-1: the load's only)
+  } points[] = {{"before the reading goes on", -1}, {"halfway", 150}, {"after the reading", INT_MAX}};
+  for (const auto& point : points) {
+    SCOPED_TRACE(point.when);
+    ASSERT_TRUE(doc_->OpenDocument(longPath.string()));
+    ASSERT_TRUE(c_->ReadingWaits()) << "the document is long enough to be read later";
+    if (point.readTo >= 0) c_->ReadWaitingLines(point.readTo);
+    EXPECT_EQ(doc_->Dom().xml(), whole);
+    c_->FinishReading();
+    EXPECT_EQ(doc_->Dom().xml(), whole) << "asked for again";
+    ASSERT_TRUE(doc_->CloseDocument());
+  }
   ASSERT_TRUE(plain.CloseDocument());
 }

@@ -165,6 +165,17 @@ TEST_F(DeferredReadingTest, WhatTheUserDoesBeforeTheReadingEndsGivesWhatTheWhole
          for (int i = 0; i < 5; ++i) Key(VK_NEXT);
          return std::string();
        }, true},
+      {"arrows, Home and End past the lines read at the load, and back", [&] {
+         for (int i = 0; i < 30; ++i) Key(VK_DOWN);
+         Key(VK_END);
+         for (int i = 0; i < 3; ++i) Key(VK_RIGHT);
+         for (int i = 0; i < 5; ++i) Key(VK_LEFT);
+         Key(VK_HOME);
+         for (int i = 0; i < 4; ++i) Key(VK_UP);
+         return std::string();
+       }, true},
+      {"the focus saying the selection",
+       [&] { return std::to_string(SendMessageW(control_, QLM_SPEAKSELECTION, 1, 0)); }, true},
       {"typing, Enter and an undo", [&] {
          Key(VK_NEXT);
          SendMessageW(control_, WM_CHAR, 'q', 1);

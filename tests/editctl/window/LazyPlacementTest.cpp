@@ -146,8 +146,12 @@ TEST_P(LazyPlacementTest, WhatAsksForWaitingLinesGetsThemPlaced) {
   Load(Paragraphs(kParagraphs));
   ASSERT_FALSE(c_->AllLinesPlaced());
   // A message that reads positions (the end of the document, here) finds them placed.
-  Key(VK_END);
+  SendMessageW(control_, QLM_MOVETODOCEND, 0, 0);
   EXPECT_TRUE(c_->AllLinesPlaced());
+  // The arrows, Home and End reach only lines near the caret: the rest still waits.
+  Load(Paragraphs(kParagraphs));
+  for (const BYTE key : {VK_END, VK_RIGHT, VK_DOWN, VK_LEFT, VK_HOME, VK_UP}) Key(key);
+  EXPECT_FALSE(c_->AllLinesPlaced());
 
   // The caret put far below the placed lines brings its line with it.
   Load(Paragraphs(kParagraphs));
