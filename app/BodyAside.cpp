@@ -12,8 +12,9 @@
 
 namespace {
 
-// Markup gathered before it is compressed: large enough that zlib works on long runs.
-constexpr std::size_t kPendingBytes = 256 * 1024;
+// Markup gathered before it is compressed: long runs for zlib, yet little held beside
+// the document's nodes for as long as it stays open.
+constexpr std::size_t kPendingBytes = 64 * 1024;
 constexpr std::size_t kPackedBlockBytes = 64 * 1024;
 constexpr std::string_view kOcrParam = "ocrparam";
 
