@@ -78,12 +78,14 @@ TEST_P(NewcomerWalkTest, AFirstDocumentWrittenSearchedAndKeptByKeysAlone) {
   const std::string saved = walk.document;
 
   // The same document in two windows: the second, started while the first has it open,
-  // warns and opens nothing; the first's save is the one the file keeps.
+  // warns and opens nothing; the first's save is the one the file keeps. (The first keeps
+  // the document open long enough for the second to start on a machine busy with other
+  // tests.)
   const std::filesystem::path file = OutputFile("homework.oml");
   const std::filesystem::path program = OutputFile("program") / std::filesystem::path(SAYVANE_PROGRAM).filename();
   std::thread first([&] {
     test_support::RunOffscreenProgram(file, OutputFile("config"), OutputFile("first.said.txt"),
-                                      {"wait:6000", "Ctrl+End", "text:Z", "Ctrl+S", "wait:300"},
+                                      {"wait:15000", "Ctrl+End", "text:Z", "Ctrl+S", "wait:300"},
                                       std::chrono::minutes(2), program);
   });
   // The first window's lock appears beside the file once it has opened it (the first run
