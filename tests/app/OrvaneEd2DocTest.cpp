@@ -20,6 +20,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "app/DocumentLock.h"
 #include "app/OrvaneEd2Doc.h"
@@ -134,6 +135,16 @@ class DocumentTest : public EditControlFixture {
   }
 
   bool ControlModified() { return SendMessageW(control_, EM_GETMODIFY, 0, 0) != 0; }
+
+  // The same source in two files: "plain.oml", for a document without a view (its DOM
+  // never sets its body aside), and name, for the document the control shows.
+  std::pair<fs::path, fs::path> WriteTwice(const std::string& source, const std::string& name) {
+    const fs::path plainPath = folder_ / "plain.oml";
+    const fs::path path = folder_ / name;
+    WriteFile(plainPath, source);
+    WriteFile(path, source);
+    return {plainPath, path};
+  }
 
   fs::path folder_;
   profile::AppProfile profile_;
@@ -879,10 +890,7 @@ TEST_F(DocumentTest, TheOpenBodyWaitsAsideAndComesBackExactly) {
       "<body><p note=\"a&#10;b&#9;c&#13;\">line one&#13; &own; 数式 &amp; &lt;x&gt;</p>\n"
       "<p><!--kept--><![CDATA[c<d]]>  two  </p>\n<page/>\n<p><mblock><munit>x</munit></mblock></p></body>\n"
       "<!--after-->\n</OrvaneDocument>\n";
-  const fs::path plainPath = folder_ / "plain.oml";
-  const fs::path asidePath = folder_ / "aside.oml";
-  WriteFile(plainPath, source);
-  WriteFile(asidePath, source);
+  const auto [plainPath, asidePath] = WriteTwice(source, "aside.oml");
   // The same document opened without a view: its DOM is never set aside.
   COrvaneEd2Doc plain(profile_);
   ASSERT_TRUE(plain.OpenDocument(plainPath.string()));
@@ -933,10 +941,7 @@ TEST_F(DocumentTest, ALongBodyReadLaterComesBackExactlyAtEveryPointOfTheReading)
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE OrvaneDocument [<!ENTITY own \"declared text\">]>\n"
       "<OrvaneDocument version=\"2.6\"><head><title>Long</title></head>\n<body fontsize=\"12pt\">\n" +
       body + "</body>\n<!--after-->\n</OrvaneDocument>\n";
-  const fs::path plainPath = folder_ / "plain.oml";
-  const fs::path longPath = folder_ / "long.oml";
-  WriteFile(plainPath, source);
-  WriteFile(longPath, source);
+  const auto [plainPath, longPath] = WriteTwice(source, "long.oml");
   COrvaneEd2Doc plain(profile_);
   ASSERT_TRUE(plain.OpenDocument(plainPath.string()));
   const std::u16string whole = plain.Dom().xml();
