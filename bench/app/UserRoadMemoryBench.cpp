@@ -15,8 +15,8 @@
 //   pool_x_file       the node pool's slabs alone (the nodes, one per character), a
 //                     share of heap_x_file
 // Heap bytes are counted by this program's own malloc family (bench/support/
-// HeapCounter.h); the node pool's slabs count as heap. A sanitizer brings its own malloc:
-// the heap counters then stay 0.
+// HeapCounter.h); the node pool's slabs and the pages of the parser's arena count as
+// heap. A sanitizer brings its own malloc: the heap counters then stay 0.
 // Run from a Release build: build/bin/bench_user_road_memory.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -30,11 +30,14 @@
 #include "bench/support/ProgramSession.h"
 #include "bench/support/RealisticDocument.h"
 #include "editctl/model/NodePool.h"
+#include "platform/xml/detail/ParseArena.h"
 
 namespace {
 
-// Set before any node is made, so that every slab is counted when it is mapped.
-const bool g_slabsCounted = (NodePool::SetMappingObserver(&benchsupport::CountMappedBytes), true);
+// Set before any node is made, so that every slab is counted when it is mapped; the same
+// for the pages of the parser's arena.
+const bool g_slabsCounted = (NodePool::SetMappingObserver(&benchsupport::CountMappedBytes),
+                             xml::detail::SetArenaObserver(&benchsupport::CountMappedBytes), true);
 
 benchsupport::BenchFolder& Folder() {
   static benchsupport::BenchFolder folder("sayvane-bench-user-road-memory");

@@ -295,6 +295,9 @@ void CBodyReading::Finish() {
     }
   }
   lines_.RenumberStyles();
+  // The reading is over: the node pool's last slab is partly used, and its rest, touched
+  // ahead of the reading, need not stay resident.
+  NodePool::GiveBackSparePages();
   TellHolder();
 }
 

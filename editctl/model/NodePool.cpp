@@ -142,6 +142,13 @@ SlabMaker& Maker() {
   return *maker;
 }
 
+// Every pool of the process, for GiveBackSparePages.
+std::mutex g_poolsLock;
+std::vector<NodePool*>& Pools() {
+  static auto* pools = new std::vector<NodePool*>;
+  return *pools;
+}
+
 char* TakeSlab() {
   if (char* slab = Maker().Take()) return slab;
   return MapAlignedSlab();
@@ -176,9 +183,16 @@ NodePool::NodePool(std::size_t blockSize)
       // not two (a 64-byte node after a 48-byte header spans two); the chunk still holds
       // as many of them.
       headerBytes_(RoundUp(sizeof(Chunk), blockSize_ % kCacheLine == 0 ? kCacheLine : kBlockAlign)),
-      blocksPerChunk_(static_cast<std::uint32_t>((kChunkBytes - headerBytes_) / blockSize_)) {}
+      blocksPerChunk_(static_cast<std::uint32_t>((kChunkBytes - headerBytes_) / blockSize_)) {
+  const std::lock_guard<std::mutex> lock(g_poolsLock);
+  Pools().push_back(this);
+}
 
 NodePool::~NodePool() {
+  {
+    const std::lock_guard<std::mutex> lock(g_poolsLock);
+    std::erase(Pools(), this);
+  }
   for (Slab** list : {&roomySlabs_, &fullSlabs_}) {
     while (*list != nullptr) {
       Slab* slab = *list;
@@ -282,6 +296,20 @@ void NodePool::Free(void* block) noexcept {
   --liveBlocks_;
   if (!chunk->listed) List(chunk);
   if (chunk->live == 0 && listedCount_ > 1) ReleaseChunk(chunk);
+}
+
+void NodePool::GiveBackSpareChunks() {
+  for (Slab* slab = roomySlabs_; slab != nullptr; slab = slab->next) {
+    for (std::uint32_t spare = slab->spare; spare != 0; spare &= spare - 1) {
+      const auto index = static_cast<std::size_t>(std::countr_zero(spare));
+      ::madvise(slab->base + index * kChunkBytes, kChunkBytes, MADV_DONTNEED);
+    }
+  }
+}
+
+void NodePool::GiveBackSparePages() {
+  const std::lock_guard<std::mutex> lock(g_poolsLock);
+  for (NodePool* pool : Pools()) pool->GiveBackSpareChunks();
 }
 
 NodePool::SlabSupply::SlabSupply() { Maker().Start(); }

@@ -65,6 +65,11 @@ class NodePool {
     SlabSupply& operator=(const SlabSupply&) = delete;
   };
 
+  // Gives the pages of every pool's spare chunks back to the system (they stay mapped,
+  // and come back cleared when a chunk is used): for the end of a large read, which
+  // leaves its last slab partly used. The thread of the controls calls it.
+  static void GiveBackSparePages();
+
   // Bytes of slabs mapped by every pool of the process now.
   static std::size_t MappedBytes();
   // Told of every slab mapped (+kSlabBytes) and unmapped (-kSlabBytes), by any pool;
@@ -101,6 +106,7 @@ class NodePool {
   void ReleaseChunk(Chunk* chunk);
   Slab* NewSlab();
   void ReleaseSlab(Slab* slab);
+  void GiveBackSpareChunks();
 
   std::size_t blockSize_;
   std::size_t headerBytes_;

@@ -23,6 +23,7 @@
 #include "platform/xml/detail/Core.h"
 #include "platform/xml/detail/DocumentCopy.h"
 #include "platform/xml/detail/EntityMeasure.h"
+#include "platform/xml/detail/ParseArena.h"
 #include "platform/xml/detail/Serializer.h"
 #include "platform/xml/detail/Source.h"
 #include "platform/xml/detail/Utf.h"
@@ -66,6 +67,7 @@ xmlParserInputPtr refuseExternal(const char*, const char*, xmlParserCtxtPtr) { r
 void initLibrary() {
     static std::once_flag once;
     std::call_once(once, [] {
+        InstallParseArena();
         xmlInitParser();
         xmlSetExternalEntityLoader(refuseExternal);
     });
@@ -364,6 +366,7 @@ bool Document::parse(std::string_view bytes, bool fromText, const std::u16string
     xmlDocPtr doc = nullptr;
     {
         EntityMeasureScope measuring(ctxt, entities);
+        ParseArenaScope arena;
         doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), urlU8.empty() ? nullptr : urlU8.c_str(),
                                 "UTF-8", kParseOptions);
     }

@@ -1,8 +1,9 @@
 // The pool of node blocks: blocks are distinct, aligned and reused; a chunk that becomes
 // empty goes back unless it is the last one with room; a slab whose chunks are all back
 // is unmapped; the pool gives everything back; slabs made ahead are used and the rest
-// unmapped.
+// unmapped; the pages of spare chunks go back after a read.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <atomic>
 #include <chrono>
@@ -163,6 +164,44 @@ TEST(NodePool, SlabsMadeAheadAreUsedAndTheRestGiveBack) {
   EXPECT_EQ(NodePool::MappedBytes(), mappedBefore);
   EXPECT_EQ(g_observedMapping.load(), 0);
   NodePool::SetMappingObserver(nullptr);
+}
+
+// After a read, the spare chunks of a slab still in use go back to the system, and the
+// pool builds on them again as on fresh memory.
+TEST(NodePool, SpareChunksOfASlabInUseGiveTheirPagesBack) {
+  NodePool pool(sizeof(CCharNode));
+  std::vector<void*> blocks;
+  for (std::size_t i = 0, n = BlocksPastSlabs(pool, 0); i < n; ++i) {
+    blocks.push_back(pool.Allocate());
+    std::memset(blocks.back(), 0xA5, pool.BlockSize());
+  }
+  ASSERT_EQ(pool.ChunkCount(), 1u);
+  // Touch the rest of the slab, as the supply does.
+  char* slab = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(blocks[0]) & ~(NodePool::kSlabBytes - 1));
+  std::memset(slab + NodePool::kChunkBytes, 1, NodePool::kSlabBytes - NodePool::kChunkBytes);
+  const std::size_t pageBytes = 4096;
+  std::vector<unsigned char> resident(NodePool::kSlabBytes / pageBytes);
+  auto residentPages = [&](std::size_t from, std::size_t to) {
+    EXPECT_EQ(::mincore(slab, NodePool::kSlabBytes, resident.data()), 0);
+    std::size_t count = 0;
+    for (std::size_t p = from / pageBytes; p < to / pageBytes; ++p) count += resident[p] & 1;
+    return count;
+  };
+  ASSERT_EQ(residentPages(NodePool::kChunkBytes, NodePool::kSlabBytes), (NodePool::kSlabBytes - NodePool::kChunkBytes) / pageBytes);
+
+  NodePool::GiveBackSparePages();
+  EXPECT_EQ(residentPages(NodePool::kChunkBytes, NodePool::kSlabBytes), 0u);
+  EXPECT_GT(residentPages(0, NodePool::kChunkBytes), 0u);
+  for (void* block : blocks) EXPECT_EQ(static_cast<unsigned char*>(block)[0], 0xA5);
+  EXPECT_EQ(pool.SlabCount(), 1u);
+
+  // The next chunk is cut from given-back pages.
+  for (std::size_t i = 0; i < pool.BlocksPerChunk(); ++i) {
+    blocks.push_back(pool.Allocate());
+    std::memset(blocks.back(), 0x5A, pool.BlockSize());
+  }
+  EXPECT_EQ(pool.ChunkCount(), 2u);
+  for (void* block : blocks) pool.Free(block);
 }
 
 TEST(NodePool, ABlocksChunkAndSlabAreFoundByMaskingItsAddress) {
