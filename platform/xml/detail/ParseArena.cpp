@@ -43,14 +43,17 @@ constexpr std::uint32_t kNoChunk = UINT32_MAX;
 // A page's count once the page has gone back (or was never touched before its chunk was
 // left): no block lies on it and none will until its chunk is used again.
 constexpr std::uint32_t kPageGone = 0x80000000u;
-// Every block starts with a header holding its usable size; blocks keep malloc's alignment.
+// Every block starts with a header holding its sizes, and keeps malloc's alignment: a
+// header lies 8 bytes before an aligned address, so a block takes what it would in the
+// heap (a tree node of 120 bytes, 128).
 constexpr std::size_t kAlign = 16;
-constexpr std::size_t kHeader = 16;
+constexpr std::size_t kHeader = 8;
 
 struct BlockHeader {
-    std::size_t size;   // usable bytes after the header, a multiple of kAlign
-    std::size_t asked;  // bytes asked for: those a move copies
+    std::uint32_t size;   // usable bytes after the header: a multiple of kAlign, less kHeader
+    std::uint32_t asked;  // bytes asked for: those a move copies
 };
+static_assert(kLargestBlock < UINT32_MAX);
 static_assert(sizeof(BlockHeader) == kHeader);
 
 struct Chunk {
@@ -94,8 +97,10 @@ char* ChunkBase(std::uint32_t chunk) { return g_base + std::size_t{chunk} * kAre
 std::size_t PageOf(const char* p) { return static_cast<std::size_t>(p - g_base) / kArenaPageBytes; }
 std::uint32_t ChunkOfPage(std::size_t page) { return static_cast<std::uint32_t>(page / kPagesPerChunk); }
 std::uint32_t PageInChunk(std::size_t page) { return static_cast<std::uint32_t>(page % kPagesPerChunk); }
-// Pages of the chunk touched by blocks cut below next.
+// Pages of the chunk touched by blocks cut below next (the first block's header starts
+// kHeader bytes into the chunk).
 std::uint32_t TouchedPages(std::uint32_t chunk, const char* next) {
+    if (next <= ChunkBase(chunk) + kHeader) return 0;
     return static_cast<std::uint32_t>((static_cast<std::size_t>(next - ChunkBase(chunk)) + kArenaPageBytes - 1) /
                                       kArenaPageBytes);
 }
@@ -104,6 +109,8 @@ std::uint32_t OpenPageOf(std::uint32_t chunk, const char* next) {
     return static_cast<std::uint32_t>(static_cast<std::size_t>(next - ChunkBase(chunk)) / kArenaPageBytes);
 }
 std::size_t RoundUp(std::size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+// The usable bytes of a block asked to hold size bytes.
+std::size_t UsableFor(std::size_t size) { return RoundUp((size == 0 ? 1 : size) + kHeader) - kHeader; }
 
 // Fresh pages are made ready kPopulateBytes at a time with one call: a parse that takes
 // its pages fault by fault spends a good part of its time in the system (much more so in
@@ -232,7 +239,7 @@ void CountBlock(Cutter& cutter, char* start, char* end) {
 }
 
 void* Cut(Cutter& cutter, std::size_t size) {
-    const std::size_t usable = RoundUp(size == 0 ? 1 : size);
+    const std::size_t usable = UsableFor(size);
     const std::size_t total = kHeader + usable;
     if (cutter.chunk == kNoChunk || static_cast<std::size_t>(cutter.end - cutter.next) < total) {
         if (cutter.chunk != kNoChunk) LeaveChunk(cutter.chunk, cutter.next);
@@ -241,9 +248,9 @@ void* Cut(Cutter& cutter, std::size_t size) {
             cutter.next = cutter.end = nullptr;
             return std::malloc(size);
         }
-        cutter.next = ChunkBase(cutter.chunk);
-        cutter.end = cutter.next + kArenaChunkBytes;
-        Populate(cutter.next, PopulatedEnd(cutter.chunk, cutter.next));
+        cutter.next = ChunkBase(cutter.chunk) + kHeader;
+        cutter.end = ChunkBase(cutter.chunk) + kArenaChunkBytes;
+        Populate(ChunkBase(cutter.chunk), PopulatedEnd(cutter.chunk, cutter.next));
     }
     char* start = cutter.next;
     Populate(PopulatedEnd(cutter.chunk, start), PopulatedEnd(cutter.chunk, start + total));
@@ -253,8 +260,8 @@ void* Cut(Cutter& cutter, std::size_t size) {
     MoveOpenPage(cutter.chunk, openBefore, OpenPageOf(cutter.chunk, cutter.next));
     ARENA_UNPOISON(start, kHeader + size);
     auto* header = reinterpret_cast<BlockHeader*>(start);
-    header->size = usable;
-    header->asked = size;
+    header->size = static_cast<std::uint32_t>(usable);
+    header->asked = static_cast<std::uint32_t>(size);
     return start + kHeader;
 }
 
@@ -277,7 +284,7 @@ bool GrowInPlace(void* block, std::size_t size) {
     BlockHeader* header = HeaderOf(block);
     char* end = static_cast<char*>(block) + header->size;
     if (cutter.depth == 0 || cutter.chunk == kNoChunk || end != cutter.next) return false;
-    const std::size_t usable = RoundUp(size);
+    const std::size_t usable = UsableFor(size);
     if (static_cast<std::size_t>(cutter.end - static_cast<char*>(block)) < usable) return false;
     char* newEnd = static_cast<char*>(block) + usable;
     // The pages the block newly covers.
@@ -289,8 +296,8 @@ bool GrowInPlace(void* block, std::size_t size) {
         MoveOpenPage(cutter.chunk, openBefore, OpenPageOf(cutter.chunk, newEnd));
     }
     cutter.next = newEnd;
-    header->size = usable;
-    header->asked = size;
+    header->size = static_cast<std::uint32_t>(usable);
+    header->asked = static_cast<std::uint32_t>(size);
     ARENA_UNPOISON(block, size);
     return true;
 }
@@ -323,7 +330,7 @@ void* ArenaRealloc(void* block, std::size_t size) {
     if (size <= header->size) {
         ARENA_UNPOISON(block, size);
         if (size < header->asked) ARENA_POISON(static_cast<char*>(block) + size, header->asked - size);
-        header->asked = size;
+        header->asked = static_cast<std::uint32_t>(size);
         return block;
     }
     if (size <= kLargestBlock && GrowInPlace(block, size)) return block;
