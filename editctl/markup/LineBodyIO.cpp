@@ -295,9 +295,10 @@ void CBodyReading::Finish() {
     }
   }
   lines_.RenumberStyles();
-  // The reading is over: the node pool's last slab is partly used, and its rest, touched
-  // ahead of the reading, need not stay resident.
-  NodePool::GiveBackSparePages();
+  // A long reading is over: the node pool's last slab is partly used, and its rest,
+  // touched ahead of the reading, need not stay resident. (Small bodies, a formula's
+  // picture among them, come and go too often to pay for it.)
+  if (read_ >= kLinesBeforeSupply) NodePool::GiveBackSparePages();
   TellHolder();
 }
 
