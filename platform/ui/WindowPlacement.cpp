@@ -58,13 +58,12 @@ bool ScanPlacement(const std::string& text, Placement& out) {
 // start. The window manager's frame comes with no event to the window (on X the frame's
 // extents are a property the window system reads when it changes), so once the window is
 // shown the margins are looked at every few milliseconds too. It lets go once the window
-// has been placed with its real margins, or a few seconds after the window was shown: a
-// start that takes long (a busy machine) shows the window late, and the frame comes after that.
+// has been placed with its real margins, or after a few seconds.
 class FrameKeeper : public QObject {
  public:
   FrameKeeper(QWidget& window, QRect frame) : QObject(&window), window_(window), frame_(frame) {
     window.installEventFilter(this);
-    if (window.isVisible()) StartKeeping();
+    QTimer::singleShot(kKeepMilliseconds, this, [this] { Finish(); });
     poll_.setInterval(kPollMilliseconds);
     connect(&poll_, &QTimer::timeout, this, [this] {
       if (!finished_ && window_.isVisible() && MarginsOf(window_) != placedWith_) Place();
@@ -75,7 +74,6 @@ class FrameKeeper : public QObject {
     if (watched != &window_ || placing_ || finished_) return false;
     if (event->type() == QEvent::Show && !shown_) {
       shown_ = true;
-      StartKeeping();
       poll_.start();
       // The program placed the window itself after the placement was restored: its word
       // is the last.
@@ -103,12 +101,6 @@ class FrameKeeper : public QObject {
     if (window_.isVisible() && !margins.isNull()) Finish();
   }
 
-  void StartKeeping() {
-    if (keeping_) return;
-    keeping_ = true;
-    QTimer::singleShot(kKeepMilliseconds, this, [this] { Finish(); });
-  }
-
   void Finish() {
     finished_ = true;
     poll_.stop();
@@ -133,7 +125,6 @@ class FrameKeeper : public QObject {
   QTimer poll_;
   bool placing_ = false;
   bool shown_ = false;
-  bool keeping_ = false;
   bool finished_ = false;
 };
 
