@@ -62,6 +62,15 @@ void BodyAside::WriteThrough(const xml::Node& through) {
     }
     Append(xml::exactMarkup(through));
     next_ = through.nextSibling();
+    // The last element read (what may follow is text the reading passes over): the
+    // markup is whole, and the compressor's state (a few hundred kilobytes) is not kept
+    // for as long as the document stays open.
+    xml::Node rest = next_;
+    while (!rest.isNull() && rest.nodeType() != xml::NodeType::Element) rest = rest.nextSibling();
+    if (rest.isNull()) {
+      WriteRest();
+      EndStream();
+    }
   } catch (const xml::DomError&) {
     ok_ = false;
   } catch (const std::bad_alloc&) {
@@ -115,6 +124,15 @@ void BodyAside::Deflate(int flush) {
   pending_.clear();
 }
 
+void BodyAside::EndStream() {
+  if (!stream_) return;
+  if (ok_) Deflate(Z_FINISH);
+  deflateEnd(stream_.get());
+  stream_.reset();
+  std::string().swap(pending_);
+  if (!packed_.empty()) packed_.back().shrink_to_fit();
+}
+
 bool BodyAside::NamesOcrParam() {
   WriteRest();
   return namesOcrParam_;
@@ -125,12 +143,8 @@ std::string BodyAside::Markup() {
   if (!ok_) return std::string();
   std::string markup;
   try {
-    if (stream_) {
-      Deflate(Z_FINISH);
-      deflateEnd(stream_.get());
-      stream_.reset();
-      if (!ok_) return std::string();
-    }
+    EndStream();
+    if (!ok_) return std::string();
     z_stream in{};
     if (inflateInit(&in) != Z_OK) return std::string();
     int result = Z_OK;

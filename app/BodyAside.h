@@ -39,6 +39,8 @@ class BodyAside {
   void WriteRest();
   void Append(const std::string& markup);
   void Deflate(int flush);
+  // Compresses what is pending to the end of the stream and frees the compressor.
+  void EndStream();
 
   xml::Node body_;
   xml::Node next_;  // the first child not written yet; null: every child is written

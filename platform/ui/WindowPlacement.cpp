@@ -58,12 +58,12 @@ bool ScanPlacement(const std::string& text, Placement& out) {
 // start. The window manager's frame comes with no event to the window (on X the frame's
 // extents are a property the window system reads when it changes), so once the window is
 // shown the margins are looked at every few milliseconds too. It lets go once the window
-// has been placed with its real margins, or after a few seconds.
+// has been placed with its real margins, or a few seconds after it was shown (counted from
+// the show, as a busy window manager frames a window late).
 class FrameKeeper : public QObject {
  public:
   FrameKeeper(QWidget& window, QRect frame) : QObject(&window), window_(window), frame_(frame) {
     window.installEventFilter(this);
-    QTimer::singleShot(kKeepMilliseconds, this, [this] { Finish(); });
     poll_.setInterval(kPollMilliseconds);
     connect(&poll_, &QTimer::timeout, this, [this] {
       if (!finished_ && window_.isVisible() && MarginsOf(window_) != placedWith_) Place();
@@ -75,6 +75,7 @@ class FrameKeeper : public QObject {
     if (event->type() == QEvent::Show && !shown_) {
       shown_ = true;
       poll_.start();
+      QTimer::singleShot(kKeepMilliseconds, this, [this] { Finish(); });
       // The program placed the window itself after the placement was restored: its word
       // is the last.
       if (window_.geometry() != placedClient_) {

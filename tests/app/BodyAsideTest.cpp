@@ -34,6 +34,8 @@ TEST(BodyAside, MarkupAskedForAnywhereInTheReadingParsesBackToTheBody) {
       "<p>cr&#13;here &alpha; 数式 &amp; &lt;</p>\n<other k='v'/><p><![CDATA[c<d]]><!--note--></p>\n"
       "<p>  </p><page/>\n<p ocrparam='1'>late</p>\n</body>\n<tail/></r>",
       "<r><body/></r>",
+      // A paragraph last: reading it ends the writing.
+      "<r><body><p>one</p>\n<p a='1'>two &amp; three</p></body></r>",
       "<r xmlns:m='urn:m'><body m:a='1'><p><m:x>t</m:x></p><p/></body></r>",
   };
   for (const char* source : sources) {

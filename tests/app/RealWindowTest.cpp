@@ -265,6 +265,12 @@ TEST_F(RealWindowTest, PlaceAndSizeKeptAcrossStartsUnderAWindowManager) {
   EXPECT_TRUE(ExitProgram());
   for (int start = 1; start <= 3; ++start) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
+    // A busy window manager frames the window a while after it shows; the program places
+    // it again then. It comes to the chosen place and stays there.
+    std::string place;
+    EXPECT_TRUE(WaitFor([&] { return (place = placeOf()) == chosen; }, 20s))
+        << "start " << start << ": " << place << " against " << chosen;
+    std::this_thread::sleep_for(1s);
     EXPECT_EQ(placeOf(), chosen) << "start " << start;
     EXPECT_TRUE(ExitProgram());
   }
