@@ -21,9 +21,16 @@ constexpr int kMaxLinesAtOnce = 4096;
 }  // namespace
 
 xml::Node ReadingBodyOf(xml::Document& range, const std::u16string& joiner, bool continues) {
-  for (const xml::Node& marker : range.selectNodes(u"//*[@curpos=1]")) {
+  // The caret's mark: a character of text is wrapped in a `char` for it, which goes; a
+  // formula's unit or a box carries the mark itself and stays, or the formula would be
+  // read without it.
+  for (xml::Node marker : range.selectNodes(u"//*[@curpos=1]")) {
     xml::Node parent = marker.parentNode();
     if (parent.isNull()) continue;
+    if (!marker.isElementNamed(u"char")) {
+      marker.removeAttribute(std::string_view("curpos"));
+      continue;
+    }
     for (xml::Node child = marker.firstChild(); !child.isNull(); child = marker.firstChild()) {
       parent.insertBefore(child, marker);
     }

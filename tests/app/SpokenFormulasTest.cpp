@@ -173,6 +173,22 @@ int CaretLineNumber(const std::string& utterance) {
   return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
+// The record cut at each caret report (Ctrl+F1, which holds the line number): what was
+// said for each of count lines, trimmed at the ends only (two blanks in a row inside a
+// reading are an empty word). What comes before the first report goes.
+std::vector<std::vector<std::string>> PartsByLine(const std::vector<std::string>& said, std::size_t count) {
+  std::vector<std::vector<std::string>> parts(count);
+  int current = 0;
+  for (const std::string& utterance : said) {
+    if (const int number = CaretLineNumber(utterance); number > 0) {
+      current = number;
+      continue;
+    }
+    if (current >= 1 && current <= static_cast<int>(count)) parts[current - 1].push_back(Trimmed(utterance));
+  }
+  return parts;
+}
+
 class SpokenFormulasTest : public ::testing::TestWithParam<std::tuple<Language, int>> {
  protected:
   // Writes the document, starts the program on it in the language with a fresh
@@ -216,16 +232,7 @@ TEST_P(SpokenFormulasTest, EachLineIsReadAsATeacherWouldReadIt) {
   ASSERT_FALSE(said.empty()) << "nothing was said";
 
   // One part of the record per line, from its caret report on.
-  std::vector<std::vector<std::string>> parts(lines.size());
-  int current = 0;
-  for (const std::string& utterance : said) {
-    if (const int number = CaretLineNumber(utterance); number > 0) {
-      current = number;
-      continue;
-    }
-    // Only the ends are trimmed: two blanks in a row inside a reading are an empty word.
-    if (current >= 1 && current <= static_cast<int>(lines.size())) parts[current - 1].push_back(Trimmed(utterance));
-  }
+  const std::vector<std::vector<std::string>> parts = PartsByLine(said, lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& expected = lines[i].reading[language];
     bool heard = false;
@@ -328,16 +335,7 @@ TEST_P(CaretEchoTest, BracketsAroundOneRowAreEchoedAsTheLineReadingSaysThem) {
   }
   const fs::path said = root / "said.txt";
   test_support::RunOffscreenProgram(document, root / "config", said, keys, std::chrono::minutes(5));
-  std::vector<std::vector<std::string>> parts(lines.size());
-  int current = 0;
-  for (const std::string& utterance : SplitLines(ReadWholeFile(said))) {
-    if (const int number = CaretLineNumber(utterance); number > 0) {
-      current = number;
-      continue;
-    }
-    // Only the ends are trimmed: two blanks in a row inside a reading are an empty word.
-    if (current >= 1 && current <= static_cast<int>(lines.size())) parts[current - 1].push_back(Trimmed(utterance));
-  }
+  const std::vector<std::vector<std::string>> parts = PartsByLine(SplitLines(ReadWholeFile(said)), lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::vector<std::string>& expected = lines[i].heard[language];
     std::vector<std::string> got = parts[i];
@@ -347,6 +345,55 @@ TEST_P(CaretEchoTest, BracketsAroundOneRowAreEchoedAsTheLineReadingSaysThem) {
     EXPECT_EQ(got, expected) << table.filename().string() << ":" << lines[i].number << "\n  heard:" << all;
   }
 }
+
+// The current paragraph (Ctrl+8) and the row from the caret on (Ctrl+6), asked for at a
+// line's start, say what the line's reading (Ctrl+7) says: the caret's own unit, the
+// first of a formula that opens the line, among it.
+class RangeReadingTest : public ::testing::TestWithParam<Language> {};
+
+TEST_P(RangeReadingTest, AParagraphFromItsStartIsReadWhole) {
+  const Language language = GetParam();
+  const fs::path root = fs::path(SAYVANE_TEST_OUTPUT_DIR) / (language == kJapanese ? "range-ja" : "range-en");
+  fs::remove_all(root);
+  fs::create_directories(root / "config/Brisvale");
+  std::ofstream(root / "config/Brisvale/Sayvane.ini", std::ios::binary)
+      << "[Settings]\r\nLanguage=" << (language == kJapanese ? "Japanese" : "English") << "\r\n";
+  const std::string function = "<mblock><munit italic=\"1\">f</munit><munit entity=\"1\">leftpar</munit>"
+                               "<munit italic=\"1\">x</munit><munit entity=\"1\">rightpar</munit></mblock>";
+  const std::vector<std::string> paragraphs = {
+      function + " ok",
+      "<mblock><munit italic=\"1\">x</munit><munit entity=\"1\">plus</munit><munit>1</munit></mblock>",
+      "A " + function,
+      "Text.",
+  };
+  const fs::path document = root / "ranges.oml";
+  {
+    std::ofstream out(document, std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneDocument version=\"2.6\"><body>\n";
+    for (const std::string& p : paragraphs) out << "<p>" << p << "</p>\n";
+    out << "</body></OrvaneDocument>\n";
+  }
+  QStringList keys;
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    keys << QStringLiteral("Ctrl+F1") << QStringLiteral("Ctrl+7") << QStringLiteral("Ctrl+8") << QStringLiteral("Ctrl+6")
+         << QStringLiteral("End") << QStringLiteral("Right");
+  }
+  const fs::path said = root / "said.txt";
+  test_support::RunOffscreenProgram(document, root / "config", said, keys, std::chrono::minutes(5));
+  const std::vector<std::vector<std::string>> parts = PartsByLine(SplitLines(ReadWholeFile(said)), paragraphs.size());
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    std::string all;
+    for (const std::string& utterance : parts[i]) all += "\n    " + utterance;
+    ASSERT_GE(parts[i].size(), 3u) << paragraphs[i] << "\n  heard:" << all;
+    EXPECT_EQ(parts[i][1], parts[i][0]) << "Ctrl+8 on " << paragraphs[i];
+    EXPECT_EQ(parts[i][2], parts[i][0]) << "Ctrl+6 on " << paragraphs[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, RangeReadingTest, ::testing::Values(kJapanese, kEnglish),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                           return std::string(info.param == kJapanese ? "Japanese" : "English");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Interfaces, CaretEchoTest, ::testing::Values(kJapanese, kEnglish),
                          [](const ::testing::TestParamInfo<Language>& info) {
