@@ -150,23 +150,56 @@ fs::path FindProgramOnPath(std::u16string_view program, std::optional<std::strin
   return shell::FindProgramOnPath(program, pathVariable);
 }
 
-bool HasShellOpenCommand(std::u16string_view extension) { return shell::HasOpenApplication(extension); }
+struct TexToolSearch::Questions {
+  shell::OpenApplicationQuery tex{u".tex"};
+  shell::OpenApplicationQuery dvi{u".dvi"};
+  shell::OpenApplicationQuery pdf{u".pdf"};
+};
 
-void SearchTexTools() {
-  TexTools tools;
-  tools.texOpen = HasShellOpenCommand(u".tex");
-  tools.dviOpen = HasShellOpenCommand(u".dvi");
-  tools.pdfOpen = HasShellOpenCommand(u".pdf");
-  tools.platex = FindProgramOnPath(u"platex");
-  tools.dvipdfm = FindProgramOnPath(kDvipdfmProgram);
-  tools.dvipdfmx = FindProgramOnPath(kDvipdfmxProgram);
-  tools.jpeg2ps = FindProgramOnPath(u"jpeg2ps");
-  tools.bmeps = FindProgramOnPath(u"bmeps");
-  tools.dvips = FindProgramOnPath(kDvipsProgram);
-  TexToolState() = std::move(tools);
+namespace {
+TexToolSearch*& PendingTexToolSearch() {
+  static TexToolSearch* pending = nullptr;
+  return pending;
 }
 
-const TexTools& TexToolsFound() { return TexToolState(); }
+}  // namespace
+
+TexToolSearch::TexToolSearch() {
+  tools_.platex = FindProgramOnPath(u"platex");
+  tools_.dvipdfm = FindProgramOnPath(kDvipdfmProgram);
+  tools_.dvipdfmx = FindProgramOnPath(kDvipdfmxProgram);
+  tools_.jpeg2ps = FindProgramOnPath(u"jpeg2ps");
+  tools_.bmeps = FindProgramOnPath(u"bmeps");
+  tools_.dvips = FindProgramOnPath(kDvipsProgram);
+  PendingTexToolSearch() = this;
+}
+
+TexToolSearch::~TexToolSearch() {
+  if (PendingTexToolSearch() == this) PendingTexToolSearch() = nullptr;
+}
+
+void TexToolSearch::AskDesktop() {
+  if (questions_ == nullptr && !finished_) questions_ = std::make_unique<Questions>();
+}
+
+void TexToolSearch::Finish() {
+  if (PendingTexToolSearch() == this) PendingTexToolSearch() = nullptr;
+  if (finished_) return;
+  AskDesktop();
+  tools_.texOpen = questions_->tex.Answer();
+  tools_.dviOpen = questions_->dvi.Answer();
+  tools_.pdfOpen = questions_->pdf.Answer();
+  TexToolState() = std::move(tools_);
+  questions_.reset();
+  finished_ = true;
+}
+
+void SearchTexTools() { TexToolSearch().Finish(); }
+
+const TexTools& TexToolsFound() {
+  if (TexToolSearch* pending = PendingTexToolSearch()) pending->Finish();
+  return TexToolState();
+}
 
 bool FileExistsWithExtension(const fs::path& path, const char16_t* extension) {
   if (path.empty()) return false;

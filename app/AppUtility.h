@@ -53,7 +53,6 @@ double GetNodeAttributeNumber(const xml::Node& node, std::u16string_view name, d
 
 // Whether the desktop registers an application that opens files with this extension
 // (".tex", ".dvi", ".pdf"); the shell layer asks (platform/shell/Shell.h).
-bool HasShellOpenCommand(std::u16string_view extension);
 // The absolute path of an executable named `program` in a folder of PATH; empty when none.
 std::filesystem::path FindProgramOnPath(std::u16string_view program,
                                         std::optional<std::string_view> pathVariable = std::nullopt);
@@ -73,6 +72,29 @@ struct TexTools {
 };
 // Fills TexToolsFound() from the desktop's registrations and PATH.
 void SearchTexTools();
+// The same search in steps, finished when TexToolsFound() is next asked: the programs
+// are looked for on PATH at once; the desktop's viewers, whose answers take a good part
+// of a second, when AskDesktop says (or at the finish). A search not finished when its
+// object goes is dropped.
+class TexToolSearch {
+ public:
+  TexToolSearch();
+  ~TexToolSearch();
+  TexToolSearch(const TexToolSearch&) = delete;
+  TexToolSearch& operator=(const TexToolSearch&) = delete;
+  // Puts the questions to the desktop without waiting for the answers (once).
+  void AskDesktop();
+  // Asks what is not asked yet, waits for the answers and makes them TexToolsFound().
+  void Finish();
+
+ private:
+  struct Questions;
+  TexTools tools_;
+  std::unique_ptr<Questions> questions_;  // null until asked and once finished
+  bool finished_ = false;
+};
+// What the last search found: a search under way is waited for, and with none made yet
+// one is made now.
 const TexTools& TexToolsFound();
 
 // True when the path (its extension replaced first when one is given) is an existing

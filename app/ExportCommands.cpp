@@ -5,6 +5,7 @@
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QStringList>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -46,6 +47,8 @@
 namespace app {
 namespace fs = std::filesystem;
 namespace {
+
+constexpr int kTexToolSearchDelayMs = 5000;
 
 // The converters linked into the program; tests put others in their place.
 HtmlExporter g_htmlExporter = &OML2HTML;
@@ -173,7 +176,15 @@ struct ExportCommands::SaveTarget {
 ExportCommands::ExportCommands(QMainWindow& frame, ui::CommandRouter& router, COrvaneEd2Doc& document,
                                COrvaneEditApp& app)
     : frame_(frame), router_(router), document_(document), app_(app) {
-  SearchTexTools();
+  // The TeX programs are looked for now; the desktop's viewers are asked a while after
+  // the window starts: the question runs a handful of processes for a good part of a
+  // second, which neither the start nor a document opened at once should share the
+  // machine with. Whatever needs the answers sooner asks then (TexToolsFound).
+  texTools_ = std::make_unique<TexToolSearch>();
+  texSearchTimer_ = std::make_unique<QTimer>();
+  texSearchTimer_->setSingleShot(true);
+  QObject::connect(texSearchTimer_.get(), &QTimer::timeout, [this] { texTools_->AskDesktop(); });
+  texSearchTimer_->start(kTexToolSearchDelayMs);
   console_ =
       new CConsoleDlg([this](UINT id) { router_.Route(static_cast<int>(id)); },
                       [this](UINT id) { return router_.Update(static_cast<int>(id)).Enabled().value_or(false); });

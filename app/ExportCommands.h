@@ -23,6 +23,7 @@ class COrvaneEd2Doc;
 class COrvaneEditApp;
 class QMainWindow;
 class QDockWidget;
+class QTimer;
 
 #include "platform/ui/CommandRouter.h"
 
@@ -31,6 +32,7 @@ namespace app {
 class CConsoleDlg;
 class CTexLogDlg;
 class TexToolChain;
+class TexToolSearch;
 
 // The HTML converter: the document as HTML at path; nonzero when written.
 using HtmlExporter = int (*)(const xml::Document& document, const char* path, int, int);
@@ -113,6 +115,9 @@ class ExportCommands {
   CConsoleDlg* console_ = nullptr;
   CTexLogDlg* texLog_ = nullptr;
   std::unique_ptr<TexToolChain> tools_;
+  // The TeX programs and the desktop's viewers, looked for a while after the window starts.
+  std::unique_ptr<QTimer> texSearchTimer_;
+  std::unique_ptr<TexToolSearch> texTools_;
 };
 
 }  // namespace app

@@ -159,20 +159,20 @@ fs::path TexToolChain::WithExtension(const char* extension) const {
 std::string TexToolChain::PaperName() const { return GetLatexPaperName(document_.LatexSettingInUse().preamble); }
 
 bool TexToolChain::IsEnabled(unsigned id) const {
-  const TexTools& tools = TexToolsFound();
+  // The file first: the search for the programs is waited for only once there is one.
   switch (id) {
     case 4001:
-      return tools.texOpen && IsFile(TexFile());
+      return IsFile(TexFile()) && TexToolsFound().texOpen;
     case 4002:
-      return tools.hasPlatex() && IsFile(TexFile());
+      return IsFile(TexFile()) && TexToolsFound().hasPlatex();
     case 4003:
       return IsFile(WithExtension(".log"));
     case 4004:
-      return tools.dviOpen && IsFile(WithExtension(".dvi"));
+      return IsFile(WithExtension(".dvi")) && TexToolsFound().dviOpen;
     case 4005:
-      return (tools.hasDvipdfm() || tools.hasDvipdfmx()) && IsFile(WithExtension(".dvi"));
+      return IsFile(WithExtension(".dvi")) && (TexToolsFound().hasDvipdfm() || TexToolsFound().hasDvipdfmx());
     case 4006:
-      return tools.hasDvips() && IsFile(WithExtension(".dvi"));
+      return IsFile(WithExtension(".dvi")) && TexToolsFound().hasDvips();
     default:
       return false;
   }

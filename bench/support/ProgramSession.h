@@ -111,7 +111,8 @@ class PaintWatch : public QObject {
 
 // Profiles of the timed steps alone: under `perf record -D -1 --control fifo:CTL,ACK`
 // with SAYVANE_PERF_CONTROL=CTL,ACK in the environment, perf samples only while a timed
-// step runs (its start and its end are told to perf through the two fifos).
+// step runs (its start and its end are told to perf through the two fifos). With
+// SAYVANE_PERF_STEPS_ONLY set as well, the program's start is left out.
 class PerfControl {
  public:
   static void Enable(bool on) {
@@ -147,7 +148,8 @@ class ProgramSession {
       return true;
     }();
     (void)plugins;
-    PerfControl::Enable(true);
+    const bool profileStart = std::getenv("SAYVANE_PERF_STEPS_ONLY") == nullptr;
+    if (profileStart) PerfControl::Enable(true);
     const Clock::time_point start = Clock::now();
     AppStartOptions options;
     if (!document.empty()) options.arguments = {document.string()};
@@ -155,7 +157,7 @@ class ProgramSession {
     app_ = std::make_unique<COrvaneEditApp>(std::move(options));
     const bool painted = app_->InitInstance() && app_->MainFrame() != nullptr &&
                          QTest::qWaitForWindowExposed(app_->MainFrame()) && ServeUntilPainted(0, 600000);
-    PerfControl::Enable(false);
+    if (profileStart) PerfControl::Enable(false);
     if (!painted) return;
     firstPaint_ = std::chrono::duration<double>(watch_.lastPaintEnd() - start).count();
     host_ = app_->MainFrame()->findChild<win::QtWindowHost*>();

@@ -203,21 +203,39 @@ fs::path FindProgramOnPath(std::u16string_view program, std::optional<std::strin
   return {};
 }
 
-bool HasOpenApplication(std::u16string_view extension) {
+bool HasOpenApplication(std::u16string_view extension) { return OpenApplicationQuery(extension).Answer(); }
+
+OpenApplicationQuery::OpenApplicationQuery(std::u16string_view extension) {
   const fs::path xdgMime = FindProgramOnPath(u"xdg-mime");
-  if (xdgMime.empty() || extension.empty()) return false;
+  if (xdgMime.empty() || extension.empty()) return;
   const QString file =
       QStringLiteral("file") + QString::fromUtf16(extension.data(), static_cast<qsizetype>(extension.size()));
   const QMimeType type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension);
-  if (!type.isValid() || type.isDefault()) return false;
-  QProcess query;
-  query.start(QString::fromStdString(xdgMime.string()), {QStringLiteral("query"), QStringLiteral("default"), type.name()});
-  if (!query.waitForFinished(kXdgMimeTimeoutMs)) {
-    query.kill();
-    query.waitForFinished();
-    return false;
+  if (!type.isValid() || type.isDefault()) return;
+  process_ = std::make_unique<QProcess>();
+  process_->start(QString::fromStdString(xdgMime.string()),
+                  {QStringLiteral("query"), QStringLiteral("default"), type.name()});
+}
+
+OpenApplicationQuery::~OpenApplicationQuery() {
+  if (process_ == nullptr || process_->state() == QProcess::NotRunning) return;
+  process_->kill();
+  process_->waitForFinished();
+}
+
+bool OpenApplicationQuery::Answer() {
+  if (process_ == nullptr) return answer_;
+  // An event loop may have seen it end already.
+  if (process_->state() != QProcess::NotRunning && !process_->waitForFinished(kXdgMimeTimeoutMs)) {
+    process_->kill();
+    process_->waitForFinished();
+    answer_ = false;
+  } else {
+    answer_ = process_->exitStatus() == QProcess::NormalExit && process_->exitCode() == 0 &&
+              !process_->readAllStandardOutput().trimmed().isEmpty();
   }
-  return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
+  process_.reset();
+  return answer_;
 }
 
 std::string FileUri(const fs::path& path) {

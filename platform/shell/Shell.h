@@ -12,10 +12,13 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QProcess;
 
 namespace shell {
 
@@ -86,6 +89,22 @@ std::filesystem::path FindProgramOnPath(std::u16string_view program,
 // Whether the desktop registers an application for files with this extension (".pdf"),
 // asked of xdg-mime.
 bool HasOpenApplication(std::u16string_view extension);
+
+// The same question asked without waiting for the answer (xdg-mime may take a good part
+// of a second): it is read, waited for if need be, when it is wanted. A query still
+// running when its object goes is stopped.
+class OpenApplicationQuery {
+ public:
+  explicit OpenApplicationQuery(std::u16string_view extension);
+  ~OpenApplicationQuery();
+  OpenApplicationQuery(const OpenApplicationQuery&) = delete;
+  OpenApplicationQuery& operator=(const OpenApplicationQuery&) = delete;
+  bool Answer();
+
+ private:
+  std::unique_ptr<QProcess> process_;  // null once answered, or when nothing was asked
+  bool answer_ = false;
+};
 
 // The file URI of an absolute path, every byte outside the unreserved set percent-encoded.
 std::string FileUri(const std::filesystem::path& path);

@@ -9,6 +9,7 @@
 #include <climits>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -189,6 +190,37 @@ ReadResult readWholeFile(const std::string& path, std::string& bytes) {
     return {};
 }
 
+// The text handed to the parser piece by piece: its input buffer stays a few pages, used
+// again and again, where a copy of a large document would take fresh ones. After the
+// text, the rest of a file is read from its descriptor, if one is given.
+struct TextFeed {
+    std::string_view text;
+    int fd = -1;
+    bool failed = false;  // the file could not be read to its end
+    static int read(void* context, char* buffer, int length) {
+        auto* feed = static_cast<TextFeed*>(context);
+        const std::size_t wanted = static_cast<std::size_t>(std::max(length, 0));
+        if (!feed->text.empty() || feed->fd < 0) {
+            const std::size_t count = std::min(feed->text.size(), wanted);
+            std::memcpy(buffer, feed->text.data(), count);
+            feed->text.remove_prefix(count);
+            return static_cast<int>(count);
+        }
+        for (;;) {
+            const ssize_t got = ::read(feed->fd, buffer, wanted);
+            if (got >= 0) return static_cast<int>(got);
+            if (errno == EINTR) continue;
+            feed->failed = true;
+            return -1;
+        }
+    }
+};
+
+// From this size a regular file is parsed as it is read; what is read first holds its
+// prolog (the declaration names the encoding) or the file goes the usual way.
+constexpr std::size_t kStreamFrom = 256 * 1024;
+constexpr std::size_t kHeadBytes = 64 * 1024;
+
 // Whether the decoded text could begin an XML document at all: after a byte-order mark
 // and white space, a markup character. Anything else (a picture, a program, random
 // bytes) is another kind of file; an empty or blank one is an empty document.
@@ -246,6 +278,7 @@ bool Document::load(const std::string& path) {
     requireState();
     initLibrary();
     std::u16string url = toU16(path);
+    if (const std::optional<bool> streamed = parseLargeFile(path, url)) return *streamed;
     std::string bytes;
     const ReadResult read = readWholeFile(path, bytes);
     if (read.code != 0) {
@@ -253,18 +286,18 @@ bool Document::load(const std::string& path) {
         makeCurrent(state_, attachCore(state_, xmlNewDoc(BAD_CAST "1.0")));
         return false;
     }
-    return parse(bytes, false, url);
+    return *parse(bytes, false, url);
 }
 
 bool Document::loadXML(std::u16string_view text) {
     requireState();
     std::string utf8 = toU8(text);
-    return parse(utf8, true, {});
+    return *parse(utf8, true, {});
 }
 
 bool Document::loadXML(std::string_view utf8) {
     requireState();
-    return parse(utf8, true, {});
+    return *parse(utf8, true, {});
 }
 
 bool Document::loadHTML(std::string_view utf8) {
@@ -293,8 +326,33 @@ bool Document::loadHTML(std::string_view utf8) {
     return true;
 }
 
-bool Document::parse(std::string_view bytes, bool fromText, const std::u16string& url) {
+std::optional<bool> Document::parseLargeFile(const std::string& path, const std::u16string& url) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) < kStreamFrom) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string head(kHeadBytes, '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    head.resize(got);
+    std::optional<bool> parsed;
+    if (got == kHeadBytes) parsed = parse(head, false, url, fd, static_cast<std::size_t>(info.st_size));
+    ::close(fd);
+    return parsed;
+}
+
+std::optional<bool> Document::parse(std::string_view bytes, bool fromText, const std::u16string& url, int restFd,
+                                    std::size_t fileBytes) {
     initLibrary();
+    const bool headOnly = restFd >= 0;
     state_->warnings.clear();
     state_->cutEntities.clear();
     SourceFormat format;
@@ -302,6 +360,7 @@ bool Document::parse(std::string_view bytes, bool fromText, const std::u16string
     std::string_view text = bytes;
     if (!fromText) {
         DecodedSource src = decodeBytes(bytes);
+        if (headOnly && (src.converted || !src.error.empty() || !src.warning.empty())) return std::nullopt;
         if (!src.warning.empty()) state_->warnings.push_back(toU16(src.warning));
         if (!src.error.empty()) {
             state_->parseError = simpleError(XML_ERR_INVALID_CHAR, src.error, url);
@@ -326,6 +385,7 @@ bool Document::parse(std::string_view bytes, bool fromText, const std::u16string
     }
     if (!fromText) {
         const TextStart start = startOf(text);
+        if (headOnly && start != TextStart::Markup) return std::nullopt;
         if (start != TextStart::Markup) {
             state_->parseError = start == TextStart::Blank
                                      ? simpleError(XML_ERR_DOCUMENT_EMPTY, "the document is empty", url)
@@ -334,7 +394,7 @@ bool Document::parse(std::string_view bytes, bool fromText, const std::u16string
             return false;
         }
     }
-    scanProlog(text, format);
+    if (!scanProlog(text, format) && headOnly) return std::nullopt;
     if (fromText) {
         // Text has no bytes of its own: a later save writes what the declaration names.
         std::string name = iconvNameFor(format.declaredEncoding);
@@ -355,22 +415,37 @@ bool Document::parse(std::string_view bytes, bool fromText, const std::u16string
     // handler whatever the parse options say; the parse error record carries what matters.
     QuietGenericErrors quiet;
     std::string urlU8 = toU8(url);
-    if (text.size() > static_cast<size_t>(INT32_MAX)) {
+    const std::size_t textBytes = headOnly ? fileBytes : text.size();
+    if (textBytes > static_cast<size_t>(INT32_MAX)) {
         xmlFreeParserCtxt(ctxt);
+        if (headOnly) return std::nullopt;
         state_->parseError = simpleError(XML_ERR_INTERNAL_ERROR, "the document is too large", url);
         makeCurrent(state_, attachCore(state_, xmlNewDoc(BAD_CAST "1.0")));
         return false;
     }
     EntityMeasure entities;
-    entities.allowance = entityAllowanceFor(text.size());
+    entities.allowance = entityAllowanceFor(textBytes);
     xmlDocPtr doc = nullptr;
+    TextFeed feed{text, restFd};
     {
         EntityMeasureScope measuring(ctxt, entities);
-        ParseArenaScope arena;
-        doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), urlU8.empty() ? nullptr : urlU8.c_str(),
-                                "UTF-8", kParseOptions);
+        ParseArenaScope arena(textBytes);
+        // The text is UTF-8 by now and starts with markup, which libxml2 takes for UTF-8
+        // itself; naming the encoding would have it copy the whole text through a
+        // converter that changes nothing. It is handed over a piece at a time, as from a
+        // file, rather than copied whole into a buffer of the parser's own.
+        doc = xmlCtxtReadIO(ctxt, &TextFeed::read, nullptr, &feed, urlU8.empty() ? nullptr : urlU8.c_str(), nullptr,
+                            kParseOptions);
     }
-    if (!doc || !ctxt->wellFormed) {
+    // As when the encoding was named: the tree says what its text is.
+    if (doc && !doc->encoding) doc->encoding = xmlStrdup(BAD_CAST "UTF-8");
+    if (!doc || !ctxt->wellFormed || feed.failed) {
+        if (headOnly) {
+            // Told as the whole file's parse tells it, with the text around the fault.
+            if (doc) xmlFreeDoc(doc);
+            xmlFreeParserCtxt(ctxt);
+            return std::nullopt;
+        }
         state_->parseError = errorFrom(xmlCtxtGetLastError(ctxt), text, url);
         if (doc) xmlFreeDoc(doc);
         xmlFreeParserCtxt(ctxt);

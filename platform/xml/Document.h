@@ -28,6 +28,7 @@
 //    the umask.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,7 +130,14 @@ public:
 private:
     explicit Document(std::nullptr_t) {}
     explicit Document(detail::DocumentState* state); // adds a reference
-    bool parse(std::string_view bytes, bool fromText, const std::u16string& url);
+    // The bytes parsed are all of the text unless restFd names a file descriptor: then they
+    // are the head of a file of fileBytes bytes, and the parse reads on from the
+    // descriptor. Only a file in UTF-8 whose prolog lies whole in the head is parsed so,
+    // and only when it parses: otherwise the answer is empty and nothing has changed.
+    std::optional<bool> parse(std::string_view bytes, bool fromText, const std::u16string& url, int restFd = -1,
+                              std::size_t fileBytes = 0);
+    // A large regular file parsed as it is read (see parse); empty when it was not.
+    std::optional<bool> parseLargeFile(const std::string& path, const std::u16string& url);
     void requireState() const;
 
     detail::DocumentState* state_ = nullptr;

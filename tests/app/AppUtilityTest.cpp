@@ -173,6 +173,32 @@ TEST_F(AppUtilityTest, TexToolSearchFindsOnlyWhatPathHolds) {
   EXPECT_FALSE(tools.texOpen || tools.dviOpen || tools.pdfOpen);  // no xdg-mime on that PATH
 }
 
+// The desktop's viewers are asked a while after the window starts and the answers read
+// when first wanted; a search dropped unfinished changes nothing.
+TEST_F(AppUtilityTest, TexToolSearchAsksTheDesktopAndIsReadWhenWanted) {
+  const fs::path bare = dir_ / "bare";
+  const fs::path desktop = dir_ / "desktop";
+  fs::create_directories(bare);
+  fs::create_directories(desktop);
+  // A desktop that registers a viewer for every type, answering after a while.
+  std::ofstream(desktop / "xdg-mime") << "#!/bin/sh\nsleep 0.2\necho viewer.desktop\n";
+  ::chmod((desktop / "xdg-mime").c_str(), 0755);
+  const std::string previous = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  setenv("PATH", bare.c_str(), 1);
+  app::SearchTexTools();
+  ASSERT_FALSE(app::TexToolsFound().pdfOpen);
+  setenv("PATH", (desktop.string() + ":/usr/bin:/bin").c_str(), 1);
+  {
+    app::TexToolSearch dropped;
+    dropped.AskDesktop();
+  }
+  EXPECT_FALSE(app::TexToolsFound().pdfOpen);
+  app::TexToolSearch search;
+  search.AskDesktop();
+  setenv("PATH", previous.c_str(), 1);  // asked already: the answer comes from that desktop
+  EXPECT_TRUE(app::TexToolsFound().pdfOpen);
+}
+
 TEST_F(AppUtilityTest, PathExtensionTests) {
   const fs::path oml = Write("a.oml", "x");
   fs::create_directories(dir_ / "folder.tex");

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -63,6 +66,9 @@ struct Chunk {
     // Under g_lock:
     std::uint32_t pagesHeld = 0;  // pages not yet gone
     bool left = false;            // no cutter holds it, it is not the open chunk
+    // Bytes from the chunk's start made ready (populated) so far; only its holder reads or
+    // changes it.
+    std::size_t populated = 0;
 };
 
 char* g_base = nullptr;  // set once, before libxml2 is handed the functions
@@ -89,6 +95,7 @@ struct Cutter {
     std::uint32_t chunk = kNoChunk;
     char* next = nullptr;
     char* end = nullptr;
+    bool makesAhead = false;  // the outermost scope started the chunk maker
 };
 // Initial-exec: the library is linked, never opened late, and every allocation asks.
 __attribute__((tls_model("initial-exec"))) thread_local Cutter t_cutter;
@@ -114,14 +121,9 @@ std::size_t UsableFor(std::size_t size) { return RoundUp((size == 0 ? 1 : size) 
 
 // Fresh pages are made ready kPopulateBytes at a time with one call: a parse that takes
 // its pages fault by fault spends a good part of its time in the system (much more so in
-// a virtual machine). Pages up to PopulatedEnd of the cut so far are ready.
+// a virtual machine).
 constexpr std::size_t kPopulateBytes = 64 * 1024;
 std::atomic<bool> g_populates{true};
-char* PopulatedEnd(std::uint32_t chunk, const char* next) {
-    const std::size_t cut = static_cast<std::size_t>(next - ChunkBase(chunk));
-    const std::size_t end = (cut + kPopulateBytes - 1) / kPopulateBytes * kPopulateBytes;
-    return ChunkBase(chunk) + std::min(std::max(end, kPopulateBytes), kArenaChunkBytes);
-}
 void Populate(char* from, char* to) {
     if (to <= from || !g_populates.load(std::memory_order_relaxed)) return;
 #ifdef MADV_POPULATE_WRITE
@@ -130,6 +132,30 @@ void Populate(char* from, char* to) {
 #else
     g_populates.store(false, std::memory_order_relaxed);
 #endif
+}
+// The end of the kPopulateBytes step of the chunk at or past upTo.
+std::size_t PopulateStepEnd(std::uint32_t chunk, const char* upTo) {
+    const std::size_t cut = static_cast<std::size_t>(upTo - ChunkBase(chunk));
+    return std::min(std::max((cut + kPopulateBytes - 1) / kPopulateBytes * kPopulateBytes, kPopulateBytes),
+                    kArenaChunkBytes);
+}
+// Makes the chunk's pages ready up to the step at or past upTo.
+void PopulateThrough(std::uint32_t chunk, const char* upTo) {
+    const std::size_t end = PopulateStepEnd(chunk, upTo);
+    std::size_t& populated = g_chunks[chunk].populated;
+    if (end <= populated) return;
+    Populate(ChunkBase(chunk) + populated, ChunkBase(chunk) + end);
+    populated = end;
+}
+
+// Gives back the pages made ready past the step at or past next: a chunk a helper made
+// ready whole keeps, between parses, no more of them than one its cutter made ready.
+void TrimPopulated(std::uint32_t chunk, const char* next) {
+    const std::size_t keep = PopulateStepEnd(chunk, next);
+    std::size_t& populated = g_chunks[chunk].populated;
+    if (populated <= keep) return;
+    ::madvise(ChunkBase(chunk) + keep, populated - keep, MADV_DONTNEED);
+    populated = keep;
 }
 
 void RecycleIfDoneLocked(std::uint32_t chunk) {
@@ -191,9 +217,10 @@ void LeaveChunk(std::uint32_t chunk, char* next) {
     const std::size_t first = std::size_t{chunk} * kPagesPerChunk;
     // Pages made ready past the last cut go back with the rest of the untouched ones.
     char* const touchedEnd = ChunkBase(chunk) + std::size_t{touched} * kArenaPageBytes;
-    char* const populatedEnd = PopulatedEnd(chunk, next);
+    char* const populatedEnd = ChunkBase(chunk) + g_chunks[chunk].populated;
     if (populatedEnd > touchedEnd)
         ::madvise(touchedEnd, static_cast<std::size_t>(populatedEnd - touchedEnd), MADV_DONTNEED);
+    g_chunks[chunk].populated = 0;
     {
         std::lock_guard<std::mutex> hold(g_lock);
         for (std::uint32_t p = touched; p < kPagesPerChunk; ++p)
@@ -223,10 +250,124 @@ std::uint32_t TakeChunk() {
         }
         g_chunks[chunk].pagesHeld = static_cast<std::uint32_t>(kPagesPerChunk);
         g_chunks[chunk].left = false;
+        g_chunks[chunk].populated = 0;
     }
     g_chunks[chunk].openPage.store(0);
     ARENA_POISON(ChunkBase(chunk), kArenaChunkBytes);
     return chunk;
+}
+
+// Chunks taken and made ready ahead of the cutters by helper threads while a large parse
+// runs. A fresh page costs its first toucher a trip through the system (in a virtual
+// machine, often one through its host as well), and a large document's tree would wait
+// for that page by page on the thread that parses it. The helpers keep kChunksAhead
+// ready, counted as held while they wait; what is left when the last user stops goes
+// back at once.
+class ChunkMaker {
+public:
+    static constexpr std::size_t kChunksAhead = 4;
+    // One helper makes a chunk ready in about the time a parse takes to fill one; two keep
+    // ahead of it. Helpers that would share the parser's only processor gain nothing.
+    static constexpr unsigned kMostHelpers = 2;
+
+    void Start() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (++users_ > 1) return;
+        stop_ = false;
+        const unsigned processors = std::thread::hardware_concurrency();
+        const unsigned helpers = processors > 1 ? std::min(kMostHelpers, processors - 1) : 0;
+        try {
+            for (unsigned i = 0; i < helpers; ++i) workers_.emplace_back([this] { Run(); });
+        } catch (const std::system_error&) {
+            // With fewer helpers (or none) the cutters make the rest of their pages ready.
+        }
+    }
+
+    void Stop() {
+        std::vector<std::thread> workers;
+        std::vector<std::uint32_t> left;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            if (users_ == 0 || --users_ > 0) return;
+            stop_ = true;
+            workers.swap(workers_);
+        }
+        wake_.notify_all();
+        for (std::thread& worker : workers) worker.join();
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            left.swap(ready_);
+        }
+        for (const std::uint32_t chunk : left) GiveBack(chunk);
+    }
+
+    // A chunk made ready, or kNoChunk when none waits.
+    std::uint32_t Take() {
+        std::uint32_t chunk = kNoChunk;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            if (ready_.empty()) return kNoChunk;
+            chunk = ready_.front();
+            ready_.erase(ready_.begin());
+        }
+        wake_.notify_all();
+        // From here its pages count as their blocks are cut, as in any chunk.
+        AddHeld(-static_cast<std::ptrdiff_t>(kArenaChunkBytes));
+        return chunk;
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return stop_ || ready_.size() < kChunksAhead; });
+            if (stop_) return;
+            lock.unlock();
+            const std::uint32_t chunk = TakeChunk();
+            if (chunk == kNoChunk) {
+                lock.lock();
+                return;  // the range is used up: the cutters meet that themselves
+            }
+            AddHeld(static_cast<std::ptrdiff_t>(kArenaChunkBytes));
+            Populate(ChunkBase(chunk), ChunkBase(chunk) + kArenaChunkBytes);
+            TouchPages(ChunkBase(chunk));
+            g_chunks[chunk].populated = kArenaChunkBytes;
+            lock.lock();
+            ready_.push_back(chunk);
+        }
+    }
+
+    // Pages made ready by the system can still cost their first toucher a trip through a
+    // virtual machine's host: the helper takes that trip for the parser (and, on a system
+    // that cannot populate, the fault itself). Their bytes stay zero and poisoned.
+    static void TouchPages(char* chunk) {
+        ARENA_UNPOISON(chunk, kArenaChunkBytes);
+        for (std::size_t at = 0; at < kArenaChunkBytes; at += kArenaPageBytes) static_cast<volatile char*>(chunk)[at] = 0;
+        ARENA_POISON(chunk, kArenaChunkBytes);
+    }
+
+    // A chunk made ready and never cut: its pages go back and it is a spare again.
+    static void GiveBack(std::uint32_t chunk) {
+        ::madvise(ChunkBase(chunk), kArenaChunkBytes, MADV_DONTNEED);
+        AddHeld(-static_cast<std::ptrdiff_t>(kArenaChunkBytes));
+        std::lock_guard<std::mutex> hold(g_lock);
+        g_chunks[chunk].pagesHeld = 0;
+        g_chunks[chunk].populated = 0;
+        g_spareChunks.push_back(chunk);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::uint32_t> ready_;
+    std::vector<std::thread> workers_;
+    int users_ = 0;
+    bool stop_ = false;
+};
+
+// Never destroyed: no helper runs once the program ends its scopes.
+ChunkMaker& Maker() {
+    static ChunkMaker* maker = new ChunkMaker;
+    return *maker;
 }
 
 // Counts a block on the pages it covers, and the newly touched pages as held.
@@ -243,17 +384,17 @@ void* Cut(Cutter& cutter, std::size_t size) {
     const std::size_t total = kHeader + usable;
     if (cutter.chunk == kNoChunk || static_cast<std::size_t>(cutter.end - cutter.next) < total) {
         if (cutter.chunk != kNoChunk) LeaveChunk(cutter.chunk, cutter.next);
-        cutter.chunk = TakeChunk();
+        cutter.chunk = Maker().Take();
+        if (cutter.chunk == kNoChunk) cutter.chunk = TakeChunk();
         if (cutter.chunk == kNoChunk) {
             cutter.next = cutter.end = nullptr;
             return std::malloc(size);
         }
         cutter.next = ChunkBase(cutter.chunk) + kHeader;
         cutter.end = ChunkBase(cutter.chunk) + kArenaChunkBytes;
-        Populate(ChunkBase(cutter.chunk), PopulatedEnd(cutter.chunk, cutter.next));
     }
     char* start = cutter.next;
-    Populate(PopulatedEnd(cutter.chunk, start), PopulatedEnd(cutter.chunk, start + total));
+    PopulateThrough(cutter.chunk, start + total);
     const std::uint32_t openBefore = PageInChunk(PageOf(start));
     cutter.next += total;
     CountBlock(cutter, start, cutter.next);
@@ -290,7 +431,7 @@ bool GrowInPlace(void* block, std::size_t size) {
     // The pages the block newly covers.
     if (PageOf(newEnd - 1) > PageOf(end - 1)) {
         const std::uint32_t openBefore = PageInChunk(PageOf(end));
-        Populate(PopulatedEnd(cutter.chunk, end), PopulatedEnd(cutter.chunk, newEnd));
+        PopulateThrough(cutter.chunk, newEnd);
         char* nextPage = g_base + (PageOf(end - 1) + 1) * kArenaPageBytes;
         CountBlock(cutter, nextPage, newEnd);
         MoveOpenPage(cutter.chunk, openBefore, OpenPageOf(cutter.chunk, newEnd));
@@ -372,9 +513,13 @@ void InstallParseArena() {
     });
 }
 
-ParseArenaScope::ParseArenaScope() {
+ParseArenaScope::ParseArenaScope(std::size_t markupBytes) {
     Cutter& cutter = t_cutter;
     if (cutter.depth++ > 0 || g_base == nullptr) return;
+    if (markupBytes >= kMakeAheadFrom) {
+        Maker().Start();
+        cutter.makesAhead = true;
+    }
     // Go on cutting from where the last scope stopped: small documents share pages.
     std::lock_guard<std::mutex> hold(g_lock);
     if (g_openChunk != kNoChunk) {
@@ -388,13 +533,19 @@ ParseArenaScope::ParseArenaScope() {
 
 ParseArenaScope::~ParseArenaScope() {
     Cutter& cutter = t_cutter;
-    if (--cutter.depth > 0 || cutter.chunk == kNoChunk) return;
+    if (--cutter.depth > 0) return;
+    if (cutter.makesAhead) {
+        Maker().Stop();
+        cutter.makesAhead = false;
+    }
+    if (cutter.chunk == kNoChunk) return;
     const std::uint32_t chunk = cutter.chunk;
     char* next = cutter.next;
     cutter = Cutter{};
     {
         std::lock_guard<std::mutex> hold(g_lock);
         if (g_openChunk == kNoChunk) {
+            TrimPopulated(chunk, next);
             g_openChunk = chunk;
             g_openNext = next;
             return;

@@ -28,16 +28,20 @@ inline constexpr std::size_t kArenaPageBytes = 4096;
 inline constexpr std::size_t kArenaChunkBytes = 1024 * 1024;
 inline constexpr std::size_t kLargestBlock = 32 * 1024;
 inline constexpr std::size_t kReleaseBatchPages = 64;
+// The parse of this much markup or more (its tree takes about ten times as much) has
+// chunks made ready ahead of it on a helper thread.
+inline constexpr std::size_t kMakeAheadFrom = 256 * 1024;
 
 // Hands libxml2's memory functions to the arena (once; later calls do nothing). Without
 // an address range to reserve, the heap serves everything, as without it.
 void InstallParseArena();
 
 // While one lives on a thread, that thread's small libxml2 allocations come from the
-// arena. Scopes nest.
+// arena. Scopes nest. markupBytes: the size of what is parsed in the scope; from
+// kMakeAheadFrom the outermost scope has chunks made ready ahead while it lives.
 class ParseArenaScope {
 public:
-    ParseArenaScope();
+    explicit ParseArenaScope(std::size_t markupBytes = 0);
     ~ParseArenaScope();
     ParseArenaScope(const ParseArenaScope&) = delete;
     ParseArenaScope& operator=(const ParseArenaScope&) = delete;

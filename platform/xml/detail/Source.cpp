@@ -164,9 +164,10 @@ DecodedSource decodeBytes(std::string_view b) {
     return d;
 }
 
-void scanProlog(std::string_view t, SourceFormat& f) {
+bool scanProlog(std::string_view t, SourceFormat& f) {
     size_t lf = t.find('\n');
     f.crlf = lf != std::string_view::npos && lf > 0 && t[lf - 1] == '\r';
+    const bool lineEndSeen = lf != std::string_view::npos;
     size_t p = 0;
     std::string_view decl;
     if (declarationOf(t, decl)) {
@@ -184,11 +185,11 @@ void scanProlog(std::string_view t, SourceFormat& f) {
             ++p;
         } else if (t.compare(p, 4, "<!--") == 0) {
             size_t e = t.find("-->", p + 4);
-            if (e == std::string_view::npos) return;
+            if (e == std::string_view::npos) return false;
             p = e + 3;
         } else if (t.compare(p, 2, "<?") == 0) {
             size_t e = t.find("?>", p + 2);
-            if (e == std::string_view::npos) return;
+            if (e == std::string_view::npos) return false;
             p = e + 2;
         } else if (t.compare(p, 9, "<!DOCTYPE") == 0) {
             size_t e = doctypeEnd(t, p + 9);
@@ -203,11 +204,12 @@ void scanProlog(std::string_view t, SourceFormat& f) {
                     f.rawDoctype.swap(s);
                 }
             }
-            return;
+            return lineEndSeen && e != std::string_view::npos;
         } else {
-            return;
+            return lineEndSeen;
         }
     }
+    return false;
 }
 
 }  // namespace xml::detail

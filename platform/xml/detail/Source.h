@@ -23,8 +23,10 @@ struct DecodedSource {
 
 // File bytes: byte order marks, UTF-16, the declared encoding.
 DecodedSource decodeBytes(std::string_view bytes);
-// Declaration, DOCTYPE text and line ends of UTF-8 text, into `format`.
-void scanProlog(std::string_view utf8, SourceFormat& format);
+// Declaration, DOCTYPE text and line ends of UTF-8 text, into `format`. True when what
+// it found is final: the prolog ends within utf8 and a line end was seen, so text that
+// goes on after utf8 could change none of it.
+bool scanProlog(std::string_view utf8, SourceFormat& format);
 // The iconv name for a declared encoding: CP932 for every Shift_JIS spelling; empty for
 // UTF-8 (and the UTF-16 names, which only a byte order mark decides).
 std::string iconvNameFor(std::string_view declared);

@@ -170,6 +170,66 @@ TEST(LoadSave, Utf16FileWithAnOddByteCountIsReported) {
     EXPECT_NE(std::string::npos, xmltest::u8(doc.warnings()[0]).find("half a character"));
 }
 
+// A large file in UTF-8 is parsed as it is read from the disk; the others, and one whose
+// prolog does not lie in what is read first, are read whole. Either way the document
+// is the same and is written back byte for byte.
+TEST(LoadSave, LargeFilesLoadAndRoundTripWhicheverWayTheyAreRead) {
+    std::string paragraphs;
+    for (int i = 0; i < 9000; ++i) paragraphs += "<p a=\"" + std::to_string(i) + "\">数式 é and text " + std::to_string(i) + "</p>\n";
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    std::string crlf;
+    for (const char c : declaration + "<r>\n" + paragraphs + "</r>\n") {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    std::string oneLine = "<r>";
+    for (int i = 0; i < 9000; ++i) oneLine += "<p>数式 é on one line " + std::to_string(i) + "</p>";
+    oneLine += "</r>\n";  // the line end the writer ends every file with
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"large-plain.xml", declaration + "<r>\n" + paragraphs + "</r>\n"},
+        {"large-crlf.xml", crlf},
+        {"large-doctype.xml", declaration + "<!DOCTYPE r [\n<!ENTITY e \"ent\">\n]>\n<r>&e;\n" + paragraphs + "</r>\n"},
+        {"large-bom.xml", "\xEF\xBB\xBF" + declaration + "<r>\n" + paragraphs + "</r>\n"},
+        {"large-long-prolog.xml", declaration + "<!--" + std::string(70 * 1024, 'c') + "-->\n<r>\n" + paragraphs + "</r>\n"},
+        {"large-one-line.xml", oneLine},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GT(c.bytes.size(), 256u * 1024) << c.name;
+        const std::string path = outputDir() + "/" + c.name;
+        writeFile(path, c.bytes);
+        Document doc;
+        ASSERT_TRUE(doc.load(path)) << c.name << ": " << xmltest::u8(doc.parseError().reason);
+        const NodeList paragraphs = doc.selectNodes(u"/r/p");
+        ASSERT_EQ(paragraphs.length(), 9000u) << c.name;
+        EXPECT_EQ(paragraphs.item(8999).text().substr(0, 2), u"数式") << c.name;
+        // (Compared whole, not printed whole.)
+        EXPECT_TRUE(c.bytes == roundTrip(path, std::string("out-") + c.name)) << c.name;
+    }
+}
+
+// A fault far into a large file is told as for any file: where it is and the line's text.
+TEST(LoadSave, AFaultFarIntoALargeFileIsToldWithItsLine) {
+    std::string text = "<?xml version=\"1.0\"?>\n<r>\n";
+    for (int i = 0; i < 9000; ++i) text += "<p>数式 " + std::to_string(i) + "</p>\n";
+    text += "<p>broken</q>\n</r>\n";
+    const std::string path = outputDir() + "/large-broken.xml";
+    writeFile(path, text);
+    Document fromFile;
+    EXPECT_FALSE(fromFile.load(path));
+    Document fromText;
+    EXPECT_FALSE(fromText.loadXML(std::string_view(text)));
+    const ParseError& e = fromFile.parseError();
+    EXPECT_EQ(9003, e.line);
+    EXPECT_EQ(u"<p>broken</q>", e.srcText);
+    EXPECT_EQ(fromText.parseError().errorCode, e.errorCode);
+    EXPECT_EQ(fromText.parseError().linepos, e.linepos);
+    EXPECT_EQ(fromText.parseError().reason, e.reason);
+    EXPECT_EQ(std::u16string(path.begin(), path.end()), e.url);
+}
+
 TEST(LoadSave, XmlOfADocumentLeavesTheEncodingOut) {
     Document doc;
     ASSERT_TRUE(doc.loadXML("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<!--c-->\n<r/>"));

@@ -181,6 +181,34 @@ TEST_F(ParseArena, AParsedTreeLivesThereAndLeavesNothingHeldOnceGone) {
     EXPECT_LE(ArenaHeldBytes() - heldBefore_, kArenaPageBytes);
 }
 
+// A large parse has chunks made ready ahead on other threads: its blocks come from them
+// whole, and what was made and not used is neither held nor resident once it ends.
+TEST_F(ParseArena, ChunksMadeAheadServeALargeParseAndTheRestGoBack) {
+    std::vector<void*> blocks;
+    {
+        ParseArenaScope scope(kMakeAheadFrom);
+        blocks = CutTree(6 * kArenaChunkBytes);
+    }
+    for (void* block : {blocks.front(), blocks[blocks.size() / 2], blocks.back()})
+        EXPECT_EQ(0x5a, static_cast<unsigned char*>(block)[0]);
+    // About 6.6 MB cut (headers and rounding); four or more chunks waiting would show.
+    const std::size_t held = ArenaHeldBytes() - heldBefore_;
+    EXPECT_GT(held, 6 * kArenaChunkBytes);
+    EXPECT_LT(held, 7 * kArenaChunkBytes);
+    // The chunk left open for the next parse keeps only the pages by its last block.
+    char* const last = static_cast<char*>(blocks.back());
+    char* const chunkEnd = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(last) / kArenaChunkBytes + 1) *
+                                                   kArenaChunkBytes);
+    char* const pastStep = reinterpret_cast<char*>(
+        (reinterpret_cast<std::uintptr_t>(last) / (64 * 1024) + 2) * (64 * 1024));
+    if (pastStep < chunkEnd) {
+        EXPECT_EQ(0u, ResidentPages(pastStep, static_cast<std::size_t>(chunkEnd - pastStep)));
+    }
+    for (void* block : blocks) ArenaFree(block);
+    ReleaseWaitingArenaPages();
+    EXPECT_LE(ArenaHeldBytes() - heldBefore_, kArenaPageBytes);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 TEST_F(ParseArena, AFreedBlockIsPoisoned) {
     void* block = nullptr;
