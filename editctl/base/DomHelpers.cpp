@@ -202,8 +202,11 @@ std::size_t PositiveNumberLength(std::u16string_view text) {
 
 bool UpdateVersionComment(const xml::Node& document, std::u16string_view versionText) {
   if (document.isNull() || versionText.empty()) return false;
-  xml::Node comment = xml::FirstCommentBelow(document);
-  if (comment.isNull()) return false;
+  return UpdateVersionCommentIn(xml::FirstCommentBelow(document), versionText);
+}
+
+bool UpdateVersionCommentIn(xml::Node comment, std::u16string_view versionText) {
+  if (comment.isNull() || versionText.empty()) return false;
   const std::u16string text = comment.nodeValue();
   constexpr std::u16string_view kVersion = u"Version ";
   const std::size_t found = text::FindIgnoreAsciiCase(text, kVersion);

@@ -38,6 +38,8 @@ std::u16string NodeToPlainText(const xml::Node& node);
 // changed, when the node is null, there is no comment, no "Version " or no positive
 // number after it, or versionText is empty.
 bool UpdateVersionComment(const xml::Node& document, std::u16string_view versionText);
+// The same in a comment already found (null: false, nothing changed).
+bool UpdateVersionCommentIn(xml::Node comment, std::u16string_view versionText);
 
 struct tagCODEDATA;
 // A record of the code table's "Arrow" category (found without regard to case) whose

@@ -63,16 +63,31 @@ std::optional<SizeText> SplitSize(const std::u16string& text) {
   return SizeText{value, text.substr(static_cast<std::size_t>(end - ascii.data()))};
 }
 
-// Rescales the "mm" sizes of every picture of the body. skipZero: a size of 0 is left
-// as written; otherwise it is rewritten as "0mm". A missing attribute never reads as
-// millimetres, so no attribute is added.
-void ScalePictureSizes(const xml::Document& document, Scale scale, bool skipZero) {
+// What a change of version rewrites, found in one walk of the document (a large one
+// takes a while to walk): the pictures of its body and its first comment.
+struct VersionedParts {
   std::vector<xml::Node> pictures;
+  xml::Node firstComment;
+};
+
+VersionedParts FindVersionedParts(const xml::Document& document) {
+  VersionedParts parts;
   const xml::Node root = document.documentElement();
-  if (root.isNull() || !root.isElementNamed(u"OrvaneDocument")) return;
-  for (xml::Node body = root.firstChild(); !body.isNull(); body = body.nextSibling()) {
-    if (body.isElementNamed(u"body")) xml::ForEachElementNamed(body, {"img"}, [&pictures](const xml::Node& n) { pictures.push_back(n); });
-  }
+  const bool ours = !root.isNull() && root.isElementNamed(u"OrvaneDocument");
+  parts.firstComment = xml::ForEachElementNamedNotingFirstComment(document.asNode(), {"img"}, [&](const xml::Node& picture) {
+    if (!ours) return;
+    // A picture of the body: below a child of the root named body.
+    xml::Node top = picture;
+    while (!top.parentNode().isNull() && top.parentNode() != root) top = top.parentNode();
+    if (top.parentNode() == root && top != picture && top.isElementNamed(u"body")) parts.pictures.push_back(picture);
+  });
+  return parts;
+}
+
+// Rescales the "mm" sizes of the pictures. skipZero: a size of 0 is left as written;
+// otherwise it is rewritten as "0mm". A missing attribute never reads as millimetres,
+// so no attribute is added.
+void ScalePictureSizes(const std::vector<xml::Node>& pictures, Scale scale, bool skipZero) {
   for (xml::Node picture : pictures) {
     for (const std::string_view name : {std::string_view("width"), std::string_view("height")}) {
       const std::optional<SizeText> size = SplitSize(ReadAttributeText(picture, name));
@@ -84,9 +99,9 @@ void ScalePictureSizes(const xml::Document& document, Scale scale, bool skipZero
   }
 }
 
-void StampVersion(const xml::Document& document, xml::Node root, std::u16string_view text) {
+void StampVersion(xml::Node root, const xml::Node& firstComment, std::u16string_view text) {
   root.setAttribute(oml::kAttrVersion, text);
-  UpdateVersionComment(document.asNode(), text);
+  UpdateVersionCommentIn(firstComment, text);
 }
 
 // The root's version as a number; 0 when it is not a positive finite number.
@@ -120,8 +135,9 @@ int Qlt_OmlConvert(const xml::Document& document, int target) {
   // leave rescaled sizes under the old version, and a second call would scale again.
   const std::u16string_view stamp = StampText(target, sectioned);
   if (stamp.empty()) return 0;
-  ScalePictureSizes(document, target == oml::kVersion26 ? Scale::ToNew : Scale::ToOld, false);
-  StampVersion(document, root, stamp);
+  const VersionedParts parts = FindVersionedParts(document);
+  ScalePictureSizes(parts.pictures, target == oml::kVersion26 ? Scale::ToNew : Scale::ToOld, false);
+  StampVersion(root, parts.firstComment, stamp);
   return 1;
 }
 
@@ -140,7 +156,8 @@ int Qlt_OmlUpdate(const xml::Document& document) {
   if (version >= 2.0 && version < 2.6) stamp = StampText(oml::kVersion26, false);
   if (version >= 3.0 && version < 3.3) stamp = StampText(oml::kVersion26, true);
   if (stamp.empty()) return 0;
-  ScalePictureSizes(document, Scale::ToNew, true);
-  StampVersion(document, root, stamp);
+  const VersionedParts parts = FindVersionedParts(document);
+  ScalePictureSizes(parts.pictures, Scale::ToNew, true);
+  StampVersion(root, parts.firstComment, stamp);
   return 1;
 }

@@ -22,10 +22,10 @@ void WalkBelow(xmlNodePtr top, Visit&& visit) {
     }
 }
 
-}  // namespace
-
-void ForEachElementNamed(const Node& root, std::initializer_list<std::string_view> names,
-                         const std::function<void(const Node&)>& visit) {
+// The walk of ForEachElementNamed; the first comment passed goes to firstComment when
+// one is given.
+void WalkNamed(const Node& root, std::initializer_list<std::string_view> names,
+               const std::function<void(const Node&)>& visit, xmlNodePtr* firstComment) {
     const xmlNodePtr top = root.raw();
     if (top == nullptr || (top->type != XML_ELEMENT_NODE && top->type != XML_DOCUMENT_NODE &&
                            top->type != XML_DOCUMENT_FRAG_NODE)) {
@@ -41,8 +41,23 @@ void ForEachElementNamed(const Node& root, std::initializer_list<std::string_vie
     };
     WalkBelow(top, [&](xmlNodePtr n) {
         if (n->type == XML_ELEMENT_NODE && named(n)) visit(Node(n));
+        if (n->type == XML_COMMENT_NODE && firstComment != nullptr && *firstComment == nullptr) *firstComment = n;
         return true;
     });
+}
+
+}  // namespace
+
+void ForEachElementNamed(const Node& root, std::initializer_list<std::string_view> names,
+                         const std::function<void(const Node&)>& visit) {
+    WalkNamed(root, names, visit, nullptr);
+}
+
+Node ForEachElementNamedNotingFirstComment(const Node& root, std::initializer_list<std::string_view> names,
+                                           const std::function<void(const Node&)>& visit) {
+    xmlNodePtr comment = nullptr;
+    WalkNamed(root, names, visit, &comment);
+    return comment != nullptr ? Node(comment) : Node();
 }
 
 Node FirstCommentBelow(const Node& root) {

@@ -24,6 +24,11 @@ void ForEachElementNamed(const Node& root, std::initializer_list<std::string_vie
 // document; null when there is none. Walked without handles, as above.
 Node FirstCommentBelow(const Node& root);
 
+// ForEachElementNamed and FirstCommentBelow in one walk, for a caller that needs both
+// of a large tree: visit is called as there, and the first comment is the answer.
+Node ForEachElementNamedNotingFirstComment(const Node& root, std::initializer_list<std::string_view> names,
+                                           const std::function<void(const Node&)>& visit);
+
 // Calls visit(element, level) for every element below root in document order, level 1
 // being root's children; visit returns whether to go into that element's children. visit
 // may change an element's attributes and content below it, not the element's place in

@@ -433,3 +433,21 @@ TEST(Tree, NamedElementsAreWalkedInDocumentOrder) {
     EXPECT_EQ(met, std::vector<std::u16string>{u"a"});
     ForEachElementNamed(Node(), {"a"}, [](const Node&) { ADD_FAILURE(); });
 }
+
+// The same walk noting the first comment meets what the two walks meet apart.
+TEST(Tree, OneWalkMeetsTheNamedElementsAndTheFirstComment) {
+    for (const char* markup : {"<r><a n='1'/><!--one--><b><a n='2'/><!--two--></b></r>",
+                               "<!--before--><r><a n='1'/><!--one--></r>", "<r><a n='1'/><b/></r>"}) {
+        Document doc = parsed(markup, true);
+        std::vector<std::u16string> apart;
+        ForEachElementNamed(doc.asNode(), {"a"}, [&apart](const Node& n) { apart.push_back(n.getAttribute(std::string_view("n"))); });
+        std::vector<std::u16string> together;
+        const Node comment = ForEachElementNamedNotingFirstComment(
+            doc.asNode(), {"a"}, [&together](const Node& n) { together.push_back(n.getAttribute(std::string_view("n"))); });
+        EXPECT_EQ(together, apart) << markup;
+        EXPECT_EQ(comment.isNull(), FirstCommentBelow(doc.asNode()).isNull()) << markup;
+        if (!comment.isNull()) {
+            EXPECT_EQ(comment.nodeValue(), FirstCommentBelow(doc.asNode()).nodeValue()) << markup;
+        }
+    }
+}
