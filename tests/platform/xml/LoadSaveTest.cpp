@@ -175,8 +175,25 @@ TEST(LoadSave, Utf16FileWithAnOddByteCountIsReported) {
 // is the same and is written back byte for byte.
 TEST(LoadSave, LargeFilesLoadAndRoundTripWhicheverWayTheyAreRead) {
     std::string paragraphs;
-    for (int i = 0; i < 9000; ++i) paragraphs += "<p a=\"" + std::to_string(i) + "\">数式 é and text " + std::to_string(i) + "</p>\n";
+    // A character beyond U+FFFF (four bytes) in every paragraph, one of them astride the
+    // end of what is read first when a file is parsed as it is read.
+    const std::string italicX = "\xF0\x9D\x91\xA5";
+    for (int i = 0; i < 9000; ++i)
+        paragraphs += "<p a=\"" + std::to_string(i) + "\">数式 é " + italicX + " and text " + std::to_string(i) + "</p>\n";
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    {
+        // Blanks before the first paragraph move the last one that starts before the end
+        // of the head to two bytes before it.
+        const std::size_t headEnd = 64 * 1024;
+        const std::size_t before = declaration.size() + 4;  // "<r>\n"
+        std::size_t shift = 0;
+        for (std::size_t found = paragraphs.find(italicX); found != std::string::npos && before + found <= headEnd - 2;
+             found = paragraphs.find(italicX, found + 1)) {
+            shift = headEnd - 2 - (before + found);
+        }
+        paragraphs.insert(0, std::string(shift, ' '));
+        ASSERT_EQ(paragraphs.compare(headEnd - 2 - before, italicX.size(), italicX), 0);
+    }
     std::string crlf;
     for (const char c : declaration + "<r>\n" + paragraphs + "</r>\n") {
         if (c == '\n') crlf += '\r';
