@@ -161,7 +161,6 @@ TexToolSearch*& PendingTexToolSearch() {
   static TexToolSearch* pending = nullptr;
   return pending;
 }
-
 }  // namespace
 
 TexToolSearch::TexToolSearch() {

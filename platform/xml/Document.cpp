@@ -153,6 +153,15 @@ ParseError simpleError(long code, const std::string& reason, const std::u16strin
     return pe;
 }
 
+// One read of up to `length` bytes, begun again when a signal cut it short: the bytes
+// read (0 at the end), or -1 with errno set.
+ssize_t readSome(int fd, char* buffer, std::size_t length) {
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, length);
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
 // The bytes of a regular file, read with plain system calls: a stream would throw on a
 // read error (a folder read as a file, a failing disk) instead of telling it.
 struct ReadResult {
@@ -174,10 +183,9 @@ ReadResult readWholeFile(const std::string& path, std::string& bytes) {
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const ssize_t got = readSome(fd, buffer, sizeof buffer);
         if (got == 0) break;
         if (got < 0) {
-            if (errno == EINTR) continue;
             const int error = errno;
             ::close(fd);
             bytes.clear();
@@ -206,13 +214,9 @@ struct TextFeed {
             feed->text.remove_prefix(count);
             return static_cast<int>(count);
         }
-        for (;;) {
-            const ssize_t got = ::read(feed->fd, buffer, wanted);
-            if (got >= 0) return static_cast<int>(got);
-            if (errno == EINTR) continue;
-            feed->failed = true;
-            return -1;
-        }
+        const ssize_t got = readSome(feed->fd, buffer, wanted);
+        if (got < 0) feed->failed = true;
+        return static_cast<int>(got);
     }
 };
 
@@ -337,8 +341,7 @@ std::optional<bool> Document::parseLargeFile(const std::string& path, const std:
     std::string head(kHeadBytes, '\0');
     std::size_t got = 0;
     while (got < head.size()) {
-        const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = readSome(fd, head.data() + got, head.size() - got);
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
