@@ -200,11 +200,13 @@ void FlattenInnerBoxBlocks(const std::vector<xml::Node>& blocks) {
 // `char` element written exactly as "<char/>" or "<char></char>" (an empty character the
 // control cannot show; one with attributes stays; none inside another `char`), the
 // pictures of paragraphs that have a source with the source as read, and the inner box
-// blocks, each with the child of the root element it lies in.
+// blocks, each with the child of the root element it lies in; and what a change of
+// version looks for.
 struct LoadedWalk {
   std::vector<xml::Node> emptyChars;
   std::vector<std::pair<xml::Node, std::u16string>> pictures;
   std::vector<std::pair<xml::Node, xml::Node>> innerBlocks;
+  VersionedParts versioned;
 };
 
 // Whether an element lies inside a `char` element.
@@ -226,8 +228,10 @@ xml::Node RootChildAt(const xml::Node& n) {
 
 LoadedWalk WalkLoaded(const xml::Document& loaded) {
   LoadedWalk found;
-  xml::ForEachElementNamed(loaded.asNode(), {"char", "p", "MathBlock", "mblock"}, [&found](const xml::Node& n) {
-    if (n.isElementNamed(u"char")) {
+  const auto visit = [&found](const xml::Node& n) {
+    if (n.isElementNamed(u"img") || n.isElementNamed(u"section")) {
+      NoteVersionedPart(found.versioned, n);
+    } else if (n.isElementNamed(u"char")) {
       if (n.hasChildNodes()) return;
       const std::u16string markup = n.xml();
       if ((markup == u"<char/>" || markup == u"<char></char>") && !InsideChar(n)) found.emptyChars.push_back(n);
@@ -240,7 +244,9 @@ LoadedWalk WalkLoaded(const xml::Document& loaded) {
     } else if (IsInnerBoxBlock(n)) {
       found.innerBlocks.emplace_back(RootChildAt(n), n);
     }
-  });
+  };
+  found.versioned.firstComment =
+      xml::ForEachElementNamedNotingFirstComment(loaded.asNode(), {"char", "p", "MathBlock", "mblock", "img", "section"}, visit);
   return found;
 }
 
@@ -741,7 +747,9 @@ bool COrvaneEd2Doc::OnOpenDocument(const std::string& path) {
     const bool expanded = ExpandDeclaredEntities(loaded.documentElement()) != 0;
     if (!loaded.readFromUnicode()) MarkBackslashesAsYen(loaded.documentElement());
     // Text from entities may hold formulas the walk did not see.
-    if (!BuildDocument(loaded, prepared, expanded ? nullptr : &walk.innerBlocks)) return false;
+    if (!BuildDocument(loaded, prepared, expanded ? nullptr : &walk.innerBlocks, expanded ? nullptr : &walk.versioned)) {
+      return false;
+    }
   } catch (const xml::DomError&) {
     Box(Format(Words(Text::CannotOpen), {FileNamePart(path)}), MB_OK | MB_ICONERROR);
     return false;
@@ -948,7 +956,8 @@ int COrvaneEd2Doc::PrepareDocument(xml::Document loaded) {
   return 1;
 }
 
-bool COrvaneEd2Doc::BuildDocument(xml::Document loaded, PreparedDocument& out, const InnerBlocks* innerBlocks) {
+bool COrvaneEd2Doc::BuildDocument(xml::Document loaded, PreparedDocument& out, const InnerBlocks* innerBlocks,
+                                  const VersionedParts* versioned) {
   if (loaded.isNull()) return false;
   const int version = Qlt_GetOmlVersion(loaded.asNode());
   if (version == -1) {
@@ -964,7 +973,7 @@ bool COrvaneEd2Doc::BuildDocument(xml::Document loaded, PreparedDocument& out, c
   // The loaded markup keeps its own element names: the control reads both forms, and the
   // first save has it write the document back in the current form.
   out.upgradePending = version != current;
-  Qlt_OmlConvert(loaded, current);
+  Qlt_OmlConvert(loaded, current, versioned);
   xml::Node loadedRoot = loaded.documentElement();
   const xml::Node sheets = ChildElement(loadedRoot, "sheets");
   xml::Node root = out.dom.documentElement();

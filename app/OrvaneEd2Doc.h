@@ -33,6 +33,7 @@
 #include "app/BodyAside.h"
 #include "app/DocumentLock.h"
 #include "app/DocumentSoundSettings.h"
+#include "editctl/markup/VersionConversion.h"
 #include "platform/xml/Document.h"
 
 // The view's edit timer: every interval the view calls COrvaneEd2Doc::OnEditTimer.
@@ -227,8 +228,10 @@ class COrvaneEd2Doc {
   // Builds the new DOM from the loaded one (consumed) without touching the open
   // document; false, after saying why, when the file is refused. DOM failures reach the
   // caller. innerBlocks: those of the loaded document as a walk found them, when the
-  // caller made one after the last change to its formulas; null: looked for here.
-  bool BuildDocument(xml::Document loaded, PreparedDocument& out, const InnerBlocks* innerBlocks = nullptr);
+  // caller made one after the last change to its formulas; null: looked for here. The
+  // same for versioned: the parts a change of its version rewrites.
+  bool BuildDocument(xml::Document loaded, PreparedDocument& out, const InnerBlocks* innerBlocks = nullptr,
+                     const VersionedParts* versioned = nullptr);
   void AdoptDocument(PreparedDocument prepared);
   // Makes the relative picture sources of a loaded document absolute against its
   // file's folder, given its paragraph pictures that have a source (with it as read);

@@ -12,12 +12,15 @@ namespace {
 
 std::u16string Key(int index) { return u"File" + text::Utf8ToUtf16(std::to_string(index + 1)); }
 
+// The whole list in one change: an open that moves a file to the top shifts every entry.
 void Store(profile::AppProfile& settings, const std::vector<std::string>& entries) {
+  std::vector<std::pair<std::u16string, std::u16string>> values;
   for (int i = 0; i < kRecentFileCount; ++i) {
-    const std::u16string value =
-        i < static_cast<int>(entries.size()) ? text::Utf8ToUtf16(entries[static_cast<std::size_t>(i)]) : u"";
-    settings.WriteProfileString(kRecentFileSection, Key(i).c_str(), value.c_str());
+    values.emplace_back(Key(i), i < static_cast<int>(entries.size())
+                                    ? text::Utf8ToUtf16(entries[static_cast<std::size_t>(i)])
+                                    : u"");
   }
+  settings.WriteProfileStrings(kRecentFileSection, values);
 }
 
 // "&&" keeps an ampersand in a file name from becoming a mnemonic.

@@ -63,25 +63,38 @@ std::optional<SizeText> SplitSize(const std::u16string& text) {
   return SizeText{value, text.substr(static_cast<std::size_t>(end - ascii.data()))};
 }
 
-// What a change of version rewrites, found in one walk of the document (a large one
-// takes a while to walk): the pictures of its body and its first comment.
-struct VersionedParts {
-  std::vector<xml::Node> pictures;
-  xml::Node firstComment;
-};
-
-VersionedParts FindVersionedParts(const xml::Document& document) {
-  VersionedParts parts;
+// The pictures a change of version rescales: those of the body, below a child of the
+// root named body.
+std::vector<xml::Node> BodyPictures(const xml::Document& document, const std::vector<xml::Node>& pictures) {
+  std::vector<xml::Node> body;
   const xml::Node root = document.documentElement();
-  const bool ours = !root.isNull() && root.isElementNamed(u"OrvaneDocument");
-  parts.firstComment = xml::ForEachElementNamedNotingFirstComment(document.asNode(), {"img"}, [&](const xml::Node& picture) {
-    if (!ours) return;
-    // A picture of the body: below a child of the root named body.
+  if (root.isNull() || !root.isElementNamed(u"OrvaneDocument")) return body;
+  for (const xml::Node& picture : pictures) {
     xml::Node top = picture;
     while (!top.parentNode().isNull() && top.parentNode() != root) top = top.parentNode();
-    if (top.parentNode() == root && top != picture && top.isElementNamed(u"body")) parts.pictures.push_back(picture);
-  });
+    if (top.parentNode() == root && top != picture && top.isElementNamed(u"body")) body.push_back(picture);
+  }
+  return body;
+}
+
+// What a change of version rewrites, found in one walk of the document (a large one
+// takes a while to walk) unless the caller found it.
+VersionedParts FindVersionedParts(const xml::Document& document, const VersionedParts* found) {
+  VersionedParts parts;
+  if (found != nullptr) {
+    parts.pictures = BodyPictures(document, found->pictures);
+    parts.firstComment = found->firstComment;
+    return parts;
+  }
+  parts.firstComment = xml::ForEachElementNamedNotingFirstComment(
+      document.asNode(), {"img"}, [&](const xml::Node& picture) { parts.pictures.push_back(picture); });
+  parts.pictures = BodyPictures(document, parts.pictures);
   return parts;
+}
+
+// An element without a namespace, as a path of plain names selects it.
+bool PlainNamed(const xml::Node& element, std::u16string_view name) {
+  return element.nodeType() == xml::NodeType::Element && element.isElementNamed(name) && element.namespaceURI().empty();
 }
 
 // Rescales the "mm" sizes of the pictures. skipZero: a size of 0 is left as written;
@@ -112,12 +125,24 @@ double VersionNumber(const xml::Node& root) {
 
 }  // namespace
 
-int Qlt_OmlConvert(const xml::Document& document, int target) {
+void NoteVersionedPart(VersionedParts& parts, const xml::Node& element) {
+  if (element.isElementNamed(u"img")) {
+    parts.pictures.push_back(element);
+  } else if (!parts.sectioned && PlainNamed(element, u"section")) {
+    // As the path "/OrvaneDocument/body/section" selects it.
+    const xml::Node body = element.parentNode();
+    const xml::Node root = body.isNull() ? xml::Node() : body.parentNode();
+    parts.sectioned = PlainNamed(body, u"body") && PlainNamed(root, u"OrvaneDocument") &&
+                      root.parentNode().nodeType() == xml::NodeType::Document;
+  }
+}
+
+int Qlt_OmlConvert(const xml::Document& document, int target, const VersionedParts* found) {
   xml::Node root = VersionedRoot(document);
   if (root.isNull()) return 0;
   const double version = VersionNumber(root);
   if (version == 0) return 0;
-  const bool sectioned = oml::IsSectionedDocument(root);
+  const bool sectioned = found != nullptr ? found->sectioned : oml::IsSectionedDocument(root);
   const double tenths = std::round(version * 10);
   int source = oml::kVersionUnknown;
   if (!sectioned && tenths == 24) source = oml::kVersion24;
@@ -135,7 +160,7 @@ int Qlt_OmlConvert(const xml::Document& document, int target) {
   // leave rescaled sizes under the old version, and a second call would scale again.
   const std::u16string_view stamp = StampText(target, sectioned);
   if (stamp.empty()) return 0;
-  const VersionedParts parts = FindVersionedParts(document);
+  const VersionedParts parts = FindVersionedParts(document, found);
   ScalePictureSizes(parts.pictures, target == oml::kVersion26 ? Scale::ToNew : Scale::ToOld, false);
   StampVersion(root, parts.firstComment, stamp);
   return 1;
@@ -156,7 +181,7 @@ int Qlt_OmlUpdate(const xml::Document& document) {
   if (version >= 2.0 && version < 2.6) stamp = StampText(oml::kVersion26, false);
   if (version >= 3.0 && version < 3.3) stamp = StampText(oml::kVersion26, true);
   if (stamp.empty()) return 0;
-  const VersionedParts parts = FindVersionedParts(document);
+  const VersionedParts parts = FindVersionedParts(document, nullptr);
   ScalePictureSizes(parts.pictures, Scale::ToNew, true);
   StampVersion(root, parts.firstComment, stamp);
   return 1;

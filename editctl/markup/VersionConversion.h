@@ -18,13 +18,29 @@
 // xml::DomError; what was changed before the failure stays.
 #pragma once
 
+#include <vector>
+
 #include "platform/xml/Document.h"
+
+// What a conversion looks for in the whole document: every `img` element, in document
+// order, the document's first comment (null when it has none), and whether its body holds
+// sections. A caller that walks the document anyway gathers them on its way and spares a
+// large document another walk: its walk hands NoteVersionedPart every element named `img`
+// or `section` (no prefix), in document order, and notes the first comment. They must
+// still be the document's own when it is converted.
+struct VersionedParts {
+  std::vector<xml::Node> pictures;
+  xml::Node firstComment;
+  bool sectioned = false;  // a `section` child of a `body` of the root `OrvaneDocument`
+};
+void NoteVersionedPart(VersionedParts& parts, const xml::Node& element);
 
 // Converts document to the version code target (240, 250 or 260). 1 when the document
 // was converted; 0 when it was left unchanged: no document, no versioned root, an
 // unknown version or target, no change of scale between the versions (2.4 and 2.5),
-// or a target the form cannot express.
-int Qlt_OmlConvert(const xml::Document& document, int target);
+// or a target the form cannot express. found: the document's parts gathered by the
+// caller; without them the document is walked.
+int Qlt_OmlConvert(const xml::Document& document, int target, const VersionedParts* found = nullptr);
 // The same for callers that speak in sectioned-form codes: 330 converts to 260, any
 // other code to 250.
 int Qlt_OmlxConvert(const xml::Document& document, int code);

@@ -89,9 +89,10 @@ class LoadScope {
     control_.lines.SetAllFlatNodesDirty(true);
     control_.SetRedraw(true);
     control_.loading = false;
-    // The caret stands at the top: the pass places what the view will show there.
+    // The caret stands at the top: the pass places what the view will show there. The
+    // pass paints nothing: the whole window is painted once, when it next paints.
     control_.passViewTop = 0;
-    control_.Reformat(0, 1);
+    control_.Reformat(0, 0);
     control_.passViewTop = -1;
     control_.InvalidateRect(nullptr, true);
   }

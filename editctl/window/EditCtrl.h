@@ -734,9 +734,10 @@ class CEditCtrl : public CEditBase, public IPictureHost {
   // The WM_SIZE body: the scroll ranges of the laid-out document, the centring offsets
   // and the caret. 0 when the client area is empty, else 1.
   int UpdateScrollInfo();
-  // (Re)creates the off-screen bitmap painting goes through, at the client size when
-  // width or height is 0. False without a window.
-  bool CreatePageBitmap(HWND window, int width, int height);
+  // Makes the off-screen bitmap painting goes through cover the client area, keeping
+  // the one there is when it does (and is not much larger). False without a window or
+  // with an empty client area.
+  bool EnsurePageBitmap(HWND window);
   // Document coordinates of the client area's top-left corner.
   POINT ViewOrigin() const;
   // Lines below what the window shows wait to be placed until something asks where one

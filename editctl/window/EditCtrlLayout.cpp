@@ -22,6 +22,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Rect.h"
+#include "platform/win/SystemMetrics.h"
 #include "platform/win/Timers.h"
 #include "platform/win/Window.h"
 
@@ -887,7 +888,7 @@ int CEditCtrl::UpdateScrollInfo() {
     if (!SameRect(client, clientRect)) {
       sizeChanged = true;
       clientRect = client;
-      CreatePageBitmap(hwnd, 0, 0);
+      EnsurePageBitmap(hwnd);
     }
     const bool plain = (styleFlags & QLS_NOPAGEFRAME) != 0;
     if (plain && layoutWidth >= 0 && GetPageFrame().columnWidth != layoutWidth) {
@@ -967,19 +968,29 @@ int CEditCtrl::UpdateScrollInfo() {
   return IsRectEmpty(&client) ? 0 : 1;
 }
 
-bool CEditCtrl::CreatePageBitmap(HWND window, int width, int height) {
+bool CEditCtrl::EnsurePageBitmap(HWND window) {
   if (window == nullptr) return false;
-  if (width == 0 || height == 0) {
-    RECT client{};
-    GetClientRect(window, &client);
-    width = client.right - client.left;
-    height = client.bottom - client.top;
+  RECT client{};
+  GetClientRect(window, &client);
+  const int width = client.right - client.left;
+  const int height = client.bottom - client.top;
+  // A scroll bar that comes or goes changes the client area by its width, as a long line
+  // or a new document can at every open: a bitmap that much larger serves either area.
+  // A new bitmap is fresh memory, which the system hands over page by page (slowly in a
+  // virtual machine).
+  const int barWidth = std::max(GetSystemMetrics(SM_CXVSCROLL), 0);
+  const int barHeight = std::max(GetSystemMetrics(SM_CYHSCROLL), 0);
+  BITMAP info{};
+  if (pageObject != nullptr && width > 0 && height > 0 && GetObjectW(pageObject, sizeof(info), &info) != 0 &&
+      info.bmWidth >= width && info.bmHeight >= height && info.bmWidth <= width + 2 * barWidth &&
+      info.bmHeight <= height + 2 * barHeight) {
+    return true;
   }
   if (pageObject != nullptr) DeleteObject(pageObject);
   pageObject = nullptr;
   if (width <= 0 || height <= 0) return false;
   HDC dc = GetDC(window);
-  pageObject = CreateCompatibleBitmap(dc, width, height);
+  pageObject = CreateCompatibleBitmap(dc, width + barWidth, height + barHeight);
   ReleaseDC(window, dc);
   return pageObject != nullptr;
 }

@@ -440,13 +440,7 @@ LRESULT CEditCtrl::OnPaint() {
     EndPaint(hwnd, &ps);
     return 0;
   }
-  RECT client{};
-  GetClientRect(hwnd, &client);
-  BITMAP info{};
-  if (pageObject == nullptr || GetObjectW(pageObject, sizeof(info), &info) == 0 || info.bmWidth != client.right ||
-      info.bmHeight != client.bottom) {
-    CreatePageBitmap(hwnd, 0, 0);
-  }
+  EnsurePageBitmap(hwnd);
   if (pageObject != nullptr && !IsRectEmpty(&ps.rcPaint)) {
     HDC memory = CreateCompatibleDC(windowDc);
     HGDIOBJ previousBitmap = SelectObject(memory, pageObject);

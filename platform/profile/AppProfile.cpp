@@ -96,6 +96,28 @@ BOOL AppProfile::WriteProfileString(const char16_t* section, const char16_t* ent
   return store.SetString(section, entry, value) ? TRUE : FALSE;
 }
 
+BOOL AppProfile::WriteProfileStrings(const char16_t* section,
+                                     std::span<const std::pair<std::u16string, std::u16string>> entries) {
+  if (!section) return FALSE;
+  if (!UsesRegistry()) {
+    BOOL all = TRUE;
+    for (const auto& [entry, value] : entries) {
+      if (!WritePrivateProfileStringW(section, entry.c_str(), value.c_str(), profileName_.c_str())) all = FALSE;
+    }
+    return all;
+  }
+  std::vector<RegistryValue> values;
+  values.reserve(entries.size());
+  for (const auto& [entry, value] : entries) {
+    RegistryValue v;
+    v.name = entry;
+    v.type = RegistryType::String;
+    v.text = value;
+    values.push_back(std::move(v));
+  }
+  return Registry().SetValues(section, values) ? TRUE : FALSE;
+}
+
 BOOL AppProfile::WriteProfileBinary(const char16_t* section, const char16_t* entry, const BYTE* data, UINT bytes) {
   if (!section || !entry || (!data && bytes)) return FALSE;
   if (UsesRegistry())

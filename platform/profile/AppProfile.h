@@ -16,8 +16,10 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/profile/UserRegistry.h"
@@ -57,6 +59,9 @@ class AppProfile {
   // A null entry deletes the section (with the keys below it in the registry); a null
   // value deletes the entry.
   BOOL WriteProfileString(const char16_t* section, const char16_t* entry, const char16_t* value);
+  // Several strings of one section, as (entry, value), in one change: the per-user store
+  // is written once, not once for each.
+  BOOL WriteProfileStrings(const char16_t* section, std::span<const std::pair<std::u16string, std::u16string>> entries);
   BOOL WriteProfileBinary(const char16_t* section, const char16_t* entry, const BYTE* data, UINT bytes);
 
  private:

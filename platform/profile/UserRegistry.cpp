@@ -272,17 +272,25 @@ std::optional<std::vector<BYTE>> UserRegistry::GetBinary(std::u16string_view key
 }
 
 ProfileResult UserRegistry::SetValue(std::u16string_view keyPath, const RegistryValue& value) {
+  return SetValues(keyPath, std::span<const RegistryValue>(&value, 1));
+}
+
+ProfileResult UserRegistry::SetValues(std::u16string_view keyPath, std::span<const RegistryValue> values) {
   const std::u16string section = NormalizeKeyPath(keyPath);
   if (!ValidKeyPath(section)) return ProfileResult::Fail("invalid registry key path");
-  const std::u16string data = EncodeData(value);
   return Modify([&](IniFile& f) {
-    if (auto entry = FindEntry(f, section, value.name)) {
-      if (entry->value == data) return false;
-      f.ReplaceLine(entry->line, std::u16string(entry->key) + u"=" + data);
-      return true;
+    bool changed = false;
+    for (const RegistryValue& value : values) {
+      const std::u16string data = EncodeData(value);
+      if (auto entry = FindEntry(f, section, value.name)) {
+        if (entry->value == data) continue;
+        f.ReplaceLine(entry->line, std::u16string(entry->key) + u"=" + data);
+      } else {
+        f.AppendToSection(section, EncodeName(value.name) + u"=" + data);
+      }
+      changed = true;
     }
-    f.AppendToSection(section, EncodeName(value.name) + u"=" + data);
-    return true;
+    return changed;
   });
 }
 

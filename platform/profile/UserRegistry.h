@@ -71,6 +71,8 @@ class UserRegistry {
   // Creates the key (and the file and its folder) as needed; an existing value keeps
   // the spelling of its name and takes the new type and data.
   ProfileResult SetValue(std::u16string_view keyPath, const RegistryValue& value);
+  // Several values of one key in one change: the file is written once.
+  ProfileResult SetValues(std::u16string_view keyPath, std::span<const RegistryValue> values);
   ProfileResult SetString(std::u16string_view keyPath, std::u16string_view name, std::u16string_view text);
   ProfileResult SetDword(std::u16string_view keyPath, std::u16string_view name, DWORD value);
   ProfileResult SetBinary(std::u16string_view keyPath, std::u16string_view name, std::span<const BYTE> bytes);

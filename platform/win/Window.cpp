@@ -1,5 +1,7 @@
 #include "platform/win/Window.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cstring>
 
@@ -64,16 +66,40 @@ int ClientHeight(const WindowData& w) {
 QImage& Backing(WindowData& w) {
   FinishDrawing(w);
   const QSize size(ClientWidth(w), ClientHeight(w));
-  if (w.backing.size() != size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    if (!w.backing.isNull()) {
-      const int cw = std::min(size.width(), w.backing.width());
-      const int ch = std::min(size.height(), w.backing.height());
-      for (int y = 0; y < ch; ++y)
-        std::memcpy(image.scanLine(y), w.backing.constScanLine(y), static_cast<std::size_t>(cw) * 4);
-    }
-    w.backing = std::move(image);
+  if (w.backing.size() == size) return w.backing;
+  // A scroll bar that comes or goes changes the client area by its width, as a long line
+  // placed or a new document opened can do at any time. The pixels live in a store that
+  // much larger each way, which then serves both areas: a new image would be fresh
+  // memory, which the system hands over page by page (slowly in a virtual machine).
+  const QSize bars(GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL));
+  const QSize store = w.backingStore.size();
+  const bool storeServes = !w.backingStore.isNull() && store.width() >= size.width() &&
+                           store.height() >= size.height() && store.width() <= size.width() + 2 * bars.width() &&
+                           store.height() <= size.height() + 2 * bars.height();
+  // What was drawn stays; what is new to the area starts white. (The old store lives on
+  // until its pixels are copied.)
+  const QImage old = std::move(w.backing);
+  const bool inStore = !old.isNull() && !w.backingStore.isNull() && old.constBits() == w.backingStore.constBits();
+  QImage oldStore;
+  if (!storeServes) {
+    oldStore = std::move(w.backingStore);
+    w.backingStore = QImage(size.isEmpty() ? size : size + bars, QImage::Format_RGB32);
+    w.backingStore.fill(Qt::white);
+  }
+  uchar* const pixels = w.backingStore.isNull() ? nullptr : w.backingStore.bits();
+  w.backing = pixels != nullptr ? QImage(pixels, size.width(), size.height(), w.backingStore.bytesPerLine(),
+                                         QImage::Format_RGB32)
+                                : QImage(size, QImage::Format_RGB32);
+  const int keptWidth = std::min(size.width(), old.width());
+  const int keptHeight = std::min(size.height(), old.height());
+  if (!(inStore && storeServes)) {
+    for (int y = 0; y < keptHeight; ++y)
+      std::memcpy(w.backing.scanLine(y), old.constScanLine(y), static_cast<std::size_t>(keptWidth) * 4);
+  }
+  if ((storeServes || pixels == nullptr) && !w.backing.isNull()) {
+    QPainter painter(&w.backing);
+    painter.fillRect(QRect(keptWidth, 0, size.width() - keptWidth, keptHeight), Qt::white);
+    painter.fillRect(QRect(0, keptHeight, size.width(), size.height() - keptHeight), Qt::white);
   }
   return w.backing;
 }

@@ -67,6 +67,9 @@ struct WindowData {
   bool redraw = true;
   QRegion invalid;  // client coordinates
   bool erasePending = false;
+  // The client area's pixels: backing is the client-sized part of backingStore, which is
+  // a scroll bar larger each way (see Backing).
+  QImage backingStore;
   QImage backing;
   std::array<ScrollBarState, 2> bars;
   ImeContext ime;

@@ -10,6 +10,7 @@
 #include "editctl/markup/VersionConversion.h"
 #include "platform/text/Encoding.h"
 #include "platform/xml/Dom.h"
+#include "platform/xml/TreeWalk.h"
 
 namespace {
 
@@ -190,6 +191,51 @@ TEST(OmlConvert, VersionCommentIsUpdatedWhenItHasOne) {
   EXPECT_EQ(Qlt_OmlConvert(other, 260), 1);
   EXPECT_EQ(Version(other), "2.6");
   EXPECT_EQ(Comment(other), "made by hand 2.5\nCredits");
+}
+
+// A caller's walk that gathers the parts on its way converts exactly as the conversion's
+// own walk does: the pictures of the body only, the first comment wherever it stands, and
+// sections only where "/OrvaneDocument/body/section" finds them.
+TEST(OmlConvert, PartsGatheredByACallersWalkConvertAsTheConversionsOwnWalk) {
+  struct Case {
+    const char* name;
+    const char* markup;
+    int target;
+  };
+  const Case cases[] = {
+      {"pictures of head and body, comment inside the root",
+       "<OrvaneDocument version='2.5'><head><img width='80mm'/></head><!--Version 2.5--><body><p><img width='80mm'/>"
+       "</p><p><b><img height='40mm'/></b></p></body></OrvaneDocument>",
+       260},
+      {"comment before the root",
+       "<!--Orvane Editor document Version 2.6--><OrvaneDocument version='2.6'><body><p><img width='60mm'/></p>"
+       "</body></OrvaneDocument>",
+       250},
+      {"sectioned", "<OrvaneDocument version='3.2'><body><section><p><img width='80mm'/></p></section></body></OrvaneDocument>",
+       260},
+      {"a section below a paragraph only", "<OrvaneDocument version='3.2'><body><p><section/></p></body></OrvaneDocument>",
+       260},
+      {"a section in the head only", "<OrvaneDocument version='2.5'><head><section/></head><body><p><img width='80mm'/></p>"
+                                     "</body></OrvaneDocument>",
+       260},
+      {"a section in a namespace",
+       "<OrvaneDocument version='3.2'><body><section xmlns='urn:other'/></body></OrvaneDocument>", 260},
+      {"a second body", "<OrvaneDocument version='3.3'><body/><body><section><img width='60mm'/></section></body>"
+                        "</OrvaneDocument>",
+       250},
+      {"another root", "<Other version='2.5'><body><img width='80mm'/></body></Other>", 260},
+  };
+  for (const Case& c : cases) {
+    xml::Document walked;
+    xml::Document gathered;
+    ASSERT_TRUE(walked.loadXML(std::string_view(c.markup))) << c.name;
+    ASSERT_TRUE(gathered.loadXML(std::string_view(c.markup))) << c.name;
+    VersionedParts parts;
+    parts.firstComment = xml::ForEachElementNamedNotingFirstComment(
+        gathered.asNode(), {"img", "section"}, [&parts](const xml::Node& n) { NoteVersionedPart(parts, n); });
+    EXPECT_EQ(Qlt_OmlConvert(gathered, c.target, &parts), Qlt_OmlConvert(walked, c.target)) << c.name;
+    EXPECT_EQ(Markup(gathered), Markup(walked)) << c.name;
+  }
 }
 
 TEST(OmlxConvert, SpeaksInSectionedCodes) {

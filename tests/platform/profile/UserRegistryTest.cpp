@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/stat.h>
 
 #include "platform/profile/AppProfile.h"
 #include "platform/profile/PrivateProfile.h"
@@ -238,6 +239,34 @@ TEST_F(StoreTest, AppProfileInRegistryMode) {
   ASSERT_TRUE(app.WriteProfileString(u"Settings", nullptr, nullptr));
   EXPECT_FALSE(app.Registry().KeyExists(u"Settings"));
   EXPECT_TRUE(app.WriteProfileString(u"Settings", nullptr, nullptr));  // already gone
+}
+
+// Several strings of a section in one change, in both modes: new and changed entries
+// are written, and a change that changes nothing leaves the file as it was.
+TEST_F(StoreTest, SeveralStringsOfASectionAreWrittenInOneChange) {
+  const auto ini = FreshFolder() / "Quorlet.ini";
+  ::setenv("XDG_CONFIG_HOME", home_.c_str(), 1);  // FreshFolder cleared the test folder
+  for (const bool registry : {true, false}) {
+    AppProfile app(u"Sayvane", u"Sayvane");
+    app.SetRegistryKey(u"Brisvale");
+    if (!registry) app.UseIniFile(U16(ini));
+    ASSERT_TRUE(app.WriteProfileString(u"Recent File List", u"File2", u"/old/b.oml"));
+    const std::vector<std::pair<std::u16string, std::u16string>> entries{
+        {u"File1", u"/new/a.oml"}, {u"File2", u"/new/b.oml"}, {u"File3", u""}};
+    ASSERT_TRUE(app.WriteProfileStrings(u"Recent File List", entries));
+    profile::IniCache::Clear();
+    for (const auto& [entry, value] : entries) {
+      EXPECT_EQ(app.GetProfileString(u"Recent File List", entry.c_str(), u"none"), value) << registry;
+    }
+    if (!registry) continue;
+    const std::filesystem::path file = app.Registry().file();
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    ASSERT_TRUE(app.WriteProfileStrings(u"Recent File List", entries));
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "rewritten without a change";
+  }
 }
 
 TEST_F(StoreTest, AppProfileInIniModeAndTheProfileScope) {

@@ -10,6 +10,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Paint.h"
 #include "platform/win/ScrollBar.h"
+#include "platform/win/SystemMetrics.h"
 #include "platform/win/Timers.h"
 #include "platform/win/Window.h"
 #include "tests/platform/win/TestWindow.h"
@@ -352,6 +353,39 @@ TEST_F(QueueTest, WindowLayerUsesTheBackingImageWhileADcOnItDraws) {
   EXPECT_EQ(image->pixelColor(2, 2), QColor(Qt::blue)) << "drawn on the new image";
   ReleaseDC(hwnd, dc);
   DeleteObject(red);
+  DeleteObject(blue);
+}
+
+// A scroll bar that comes and goes resizes the client area: what was drawn stays, the
+// strip it uncovers is white (not what was drawn there before), and the pixels stay in
+// the memory they had (a new image would be fresh memory at every toggle).
+TEST_F(QueueTest, AScrollBarComingAndGoingKeepsThePixelsAndTheirMemory) {
+  HWND hwnd = CreateTestWindow(nullptr, 0, WS_VISIBLE, 40, 30);
+  win::DispatchWaitingMessages();
+  const int bar = GetSystemMetrics(SM_CYHSCROLL);
+  ASSERT_GT(bar, 0);
+  HDC dc = GetDC(hwnd);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT all{0, 0, 40, 30};
+  FillRect(dc, &all, blue);
+  ReleaseDC(hwnd, dc);
+  const uchar* const pixels = WindowBackingImage(hwnd)->constBits();
+  for (int round = 0; round < 2; ++round) {
+    ShowScrollBar(hwnd, SB_HORZ, TRUE);
+    QImage* image = WindowBackingImage(hwnd);
+    EXPECT_EQ(image->size(), QSize(40, 30 - bar));
+    EXPECT_EQ(image->pixelColor(39, 30 - bar - 1), QColor(Qt::blue)) << round;
+    ShowScrollBar(hwnd, SB_HORZ, FALSE);
+    image = WindowBackingImage(hwnd);
+    EXPECT_EQ(image->size(), QSize(40, 30));
+    EXPECT_EQ(image->pixelColor(2, 2), QColor(Qt::blue)) << round;
+    EXPECT_EQ(image->pixelColor(39, 29), QColor(Qt::white)) << round;
+    EXPECT_EQ(image->constBits(), pixels) << round;
+    // Drawn again everywhere, for the next round.
+    dc = GetDC(hwnd);
+    FillRect(dc, &all, blue);
+    ReleaseDC(hwnd, dc);
+  }
   DeleteObject(blue);
 }
 
