@@ -92,7 +92,7 @@ QImage& Backing(WindowData& w) {
                                 : QImage(size, QImage::Format_RGB32);
   const int keptWidth = std::min(size.width(), old.width());
   const int keptHeight = std::min(size.height(), old.height());
-  if (!(inStore && storeServes)) {
+  if (!(inStore && storeServes) && keptWidth > 0 && !w.backing.isNull()) {
     for (int y = 0; y < keptHeight; ++y)
       std::memcpy(w.backing.scanLine(y), old.constScanLine(y), static_cast<std::size_t>(keptWidth) * 4);
   }

@@ -386,6 +386,12 @@ TEST_F(QueueTest, AScrollBarComingAndGoingKeepsThePixelsAndTheirMemory) {
     FillRect(dc, &all, blue);
     ReleaseDC(hwnd, dc);
   }
+  // An area with no width has no pixels; one given its size back starts white.
+  MoveWindow(hwnd, 0, 0, 0, 30, FALSE);
+  EXPECT_TRUE(WindowBackingImage(hwnd)->isNull());
+  MoveWindow(hwnd, 0, 0, 40, 30, FALSE);
+  EXPECT_EQ(WindowBackingImage(hwnd)->size(), QSize(40, 30));
+  EXPECT_EQ(WindowBackingImage(hwnd)->pixelColor(2, 2), QColor(Qt::white));
   DeleteObject(blue);
 }
 
