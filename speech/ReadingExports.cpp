@@ -81,10 +81,11 @@ int ReadAndSpeak(const xml::Node& node, int, const char16_t* startText, int useD
   TidyReadText(text);
   std::string utf8 = text::Utf16ToUtf8(text);
   if (first && last) {
+    // Spoken first (see SpeakText); the window then keeps the reading without its tabs.
+    SpeakText(utf8);
     std::u16string withoutTabs = text;
     std::erase(withoutTabs, u'\t');
-    RememberLastReading(utf8, withoutTabs);
-    SpeakText(utf8);
+    RememberLastReading(std::move(utf8), withoutTabs);
     return 1;
   }
   // The part is shown as it is spoken; the last part then shows the whole reading.

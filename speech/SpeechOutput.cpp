@@ -81,20 +81,24 @@ std::vector<SpeechSegment> SplitSpeech(std::string_view utf8) {
 }
 
 int SpeakText(std::string_view utf8) {
-  ShowInWindow(utf8);
+  // The words go to the voice before the window shows them: laying the window's new text
+  // out takes a while (the first Japanese text loads a font) and would hold them back.
   if (!ChangeTextMath) {
     screenreader::Speak(WithoutVoiceMarks(utf8));
+    ShowInWindow(utf8);
     return 1;
   }
   const std::vector<SpeechSegment> segments = SplitSpeech(utf8);
-  if (segments.empty()) return 0;
-  const int kept = screenreader::SetPitch(0) & 0xFFFF;
-  for (const SpeechSegment& segment : segments) {
-    screenreader::SetPitch(segment.pitch & 0xFFFF);
-    screenreader::Speak(segment.text);
+  if (!segments.empty()) {
+    const int kept = screenreader::SetPitch(0) & 0xFFFF;
+    for (const SpeechSegment& segment : segments) {
+      screenreader::SetPitch(segment.pitch & 0xFFFF);
+      screenreader::Speak(segment.text);
+    }
+    screenreader::SetPitch(kept);
   }
-  screenreader::SetPitch(kept);
-  return 1;
+  ShowInWindow(utf8);
+  return segments.empty() ? 0 : 1;
 }
 
 int SpeakWideText(std::u16string_view text) { return SpeakText(text::Utf16ToUtf8(text)); }

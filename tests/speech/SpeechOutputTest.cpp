@@ -58,6 +58,29 @@ TEST_F(SpeechOutput, VoicesOfTextAndMathematics) {
   EXPECT_EQ(Said()[0].text, "ab\x07\x05" "c\x07\x03-1,-1\x07");
 }
 
+// The words reach the voice before the last-reading window shows them, in both voices:
+// laying the window's text out must not hold the speech back.
+TEST_F(SpeechOutput, TheWordsAreSpokenBeforeTheWindowShowsThem) {
+  std::vector<std::size_t> saidWhenShown;
+  rec().on[WM_SETTEXT] = [this, &saidWhenShown](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    saidWhenShown.push_back(Said().size());
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  };
+  HWND window = wintest::CreateTestWindow(nullptr, 0, WS_VISIBLE, 100, 50);
+  OrvaneVXR_SetLastReadingCtrl(window);
+  for (const bool voices : {false, true}) {
+    ChangeTextMath = voices;
+    recorder_->Clear();
+    saidWhenShown.clear();
+    EXPECT_EQ(SpeakText("\x07\x01" "x equals\x07\x02" "y"), 1);
+    ASSERT_EQ(saidWhenShown.size(), 1u) << voices;
+    EXPECT_EQ(saidWhenShown[0], Said().size()) << voices;
+    EXPECT_FALSE(Said().empty()) << voices;
+  }
+  ChangeTextMath = false;
+  DestroyWindow(window);
+}
+
 TEST(SpeechSplit, CutsAtBels) {
   Pitch1 = 1;
   Pitch2 = 2;
