@@ -22,7 +22,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Rect.h"
-#include "platform/win/SystemMetrics.h"
+#include "platform/win/ScrollBar.h"
 #include "platform/win/Timers.h"
 #include "platform/win/Window.h"
 
@@ -974,23 +974,18 @@ bool CEditCtrl::EnsurePageBitmap(HWND window) {
   GetClientRect(window, &client);
   const int width = client.right - client.left;
   const int height = client.bottom - client.top;
-  // A scroll bar that comes or goes changes the client area by its width, as a long line
-  // or a new document can at every open: a bitmap that much larger serves either area.
-  // A new bitmap is fresh memory, which the system hands over page by page (slowly in a
-  // virtual machine).
-  const int barWidth = std::max(GetSystemMetrics(SM_CXVSCROLL), 0);
-  const int barHeight = std::max(GetSystemMetrics(SM_CYHSCROLL), 0);
+  // Made a scroll bar larger each way, so that a bar coming or going keeps it.
   BITMAP info{};
   if (pageObject != nullptr && width > 0 && height > 0 && GetObjectW(pageObject, sizeof(info), &info) != 0 &&
-      info.bmWidth >= width && info.bmHeight >= height && info.bmWidth <= width + 2 * barWidth &&
-      info.bmHeight <= height + 2 * barHeight) {
+      win::AreaServes({info.bmWidth, info.bmHeight}, width, height)) {
     return true;
   }
   if (pageObject != nullptr) DeleteObject(pageObject);
   pageObject = nullptr;
   if (width <= 0 || height <= 0) return false;
   HDC dc = GetDC(window);
-  pageObject = CreateCompatibleBitmap(dc, width + barWidth, height + barHeight);
+  const win::PixelArea made = win::AreaWithScrollBars(width, height);
+  pageObject = CreateCompatibleBitmap(dc, made.width, made.height);
   ReleaseDC(window, dc);
   return pageObject != nullptr;
 }

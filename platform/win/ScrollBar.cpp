@@ -7,6 +7,7 @@
 
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Paint.h"
+#include "platform/win/SystemMetrics.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
 
@@ -177,6 +178,24 @@ void SetScrollTrackPos(HWND hwnd, int bar, int pos) {
     b->info.nTrackPos = pos;
     Clamp(b->info);
   }
+}
+
+namespace {
+PixelArea ScrollBarSizes() {
+  return {std::max(GetSystemMetrics(SM_CXVSCROLL), 0), std::max(GetSystemMetrics(SM_CYHSCROLL), 0)};
+}
+}  // namespace
+
+PixelArea AreaWithScrollBars(int width, int height) {
+  if (width <= 0 || height <= 0) return {std::max(width, 0), std::max(height, 0)};
+  const PixelArea bars = ScrollBarSizes();
+  return {width + bars.width, height + bars.height};
+}
+
+bool AreaServes(PixelArea made, int width, int height) {
+  const PixelArea bars = ScrollBarSizes();
+  return made.width >= width && made.height >= height && made.width <= width + 2 * bars.width &&
+         made.height <= height + 2 * bars.height;
 }
 
 }  // namespace win

@@ -40,4 +40,19 @@ bool IsScrollBarVisible(HWND hwnd, int bar);
 // The thumb position while the user drags it (SIF_TRACKPOS); the host sets it.
 void SetScrollTrackPos(HWND hwnd, int bar, int pos);
 
+// Pixels kept for a client area: a scroll bar that comes or goes changes the area by its
+// width, as a long line placed or a document opened can do at any time. Pixels made a
+// bar larger each way serve both areas, where new ones would be fresh memory, which the
+// system hands over page by page (slowly in a virtual machine).
+struct PixelArea {
+  int width = 0;
+  int height = 0;
+};
+// The size to make for a client area of width x height: a bar larger each way; an
+// empty area stays empty.
+PixelArea AreaWithScrollBars(int width, int height);
+// Whether pixels made at `made` serve a client area of width x height: they cover it
+// and are at most two bars larger each way.
+bool AreaServes(PixelArea made, int width, int height);
+
 }  // namespace win

@@ -9,6 +9,7 @@
 #include "platform/win/Focus.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Paint.h"
+#include "platform/win/ScrollBar.h"
 #include "platform/win/StandardControls.h"
 #include "platform/win/SystemMetrics.h"
 #include "platform/win/WindowSystem.h"
@@ -67,15 +68,10 @@ QImage& Backing(WindowData& w) {
   FinishDrawing(w);
   const QSize size(ClientWidth(w), ClientHeight(w));
   if (w.backing.size() == size) return w.backing;
-  // A scroll bar that comes or goes changes the client area by its width, as a long line
-  // placed or a new document opened can do at any time. The pixels live in a store that
-  // much larger each way, which then serves both areas: a new image would be fresh
-  // memory, which the system hands over page by page (slowly in a virtual machine).
-  const QSize bars(GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL));
+  // The pixels live in a store a scroll bar larger each way (AreaWithScrollBars).
   const QSize store = w.backingStore.size();
-  const bool storeServes = !w.backingStore.isNull() && store.width() >= size.width() &&
-                           store.height() >= size.height() && store.width() <= size.width() + 2 * bars.width() &&
-                           store.height() <= size.height() + 2 * bars.height();
+  const bool storeServes =
+      !w.backingStore.isNull() && AreaServes({store.width(), store.height()}, size.width(), size.height());
   // What was drawn stays; what is new to the area starts white. (The old store lives on
   // until its pixels are copied.)
   const QImage old = std::move(w.backing);
@@ -83,7 +79,8 @@ QImage& Backing(WindowData& w) {
   QImage oldStore;
   if (!storeServes) {
     oldStore = std::move(w.backingStore);
-    w.backingStore = QImage(size.isEmpty() ? size : size + bars, QImage::Format_RGB32);
+    const PixelArea made = AreaWithScrollBars(size.width(), size.height());
+    w.backingStore = QImage(made.width, made.height, QImage::Format_RGB32);
     w.backingStore.fill(Qt::white);
   }
   uchar* const pixels = w.backingStore.isNull() ? nullptr : w.backingStore.bits();
