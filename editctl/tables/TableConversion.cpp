@@ -24,8 +24,21 @@ constexpr std::string_view kKeptTableAttributes[] = {
     "mathhissan",  "mathhissandiv",      "matharray_params",   "matharray_left_par",
     "matharray_right_par", "read_text",  "read_begin",         "read_end",     "no_info_read",
 };
+// A cell's spans and borders, in the order a cell is written. A td leaves out those of
+// 1 that the writer puts back where they were (see KeepCellAttributes): nearly every
+// cell has all six, and the tr/td element is kept for as long as its table is open.
 constexpr std::string_view kCellSizeAttributes[] = {"row_num", "column_num", "border_left",
                                                     "border_top", "border_right", "border_bottom"};
+constexpr std::u16string_view kDefaultCellSize = u"1";
+
+// The place of name among kCellSizeAttributes; -1 for another attribute.
+int CellSizeRank(std::u16string_view name) {
+  for (std::size_t i = 0; i < std::size(kCellSizeAttributes); ++i) {
+    const std::string_view size = kCellSizeAttributes[i];
+    if (std::equal(name.begin(), name.end(), size.begin(), size.end())) return static_cast<int>(i);
+  }
+  return -1;
+}
 
 std::string IntText(int value) { return std::to_string(value); }
 
@@ -222,6 +235,36 @@ class TabToCellWriter {
   std::vector<Slot> covered_;
 };
 
+// Puts the cell's attributes on its td: all of them, then the spans and borders the
+// cell lacks, as 1, in their order; a last run of spans and borders of 1 in that order
+// is left out, since the writer appends exactly those again (AppendCellSizes).
+void KeepCellAttributes(xml::Node td, const xml::Node& cell) {
+  std::vector<std::pair<std::u16string, std::u16string>> all;
+  const xml::NodeList attributes = cell.attributes();
+  for (std::size_t i = 0; i < attributes.length(); ++i) {
+    all.emplace_back(attributes.item(i).nodeName(), attributes.item(i).nodeValue());
+  }
+  for (const std::string_view name : kCellSizeAttributes) {
+    if (!cell.hasAttribute(name)) all.emplace_back(text::Utf8ToUtf16(name), kDefaultCellSize);
+  }
+  std::size_t kept = all.size();
+  int after = static_cast<int>(std::size(kCellSizeAttributes));
+  while (kept > 0) {
+    const int rank = CellSizeRank(all[kept - 1].first);
+    if (rank < 0 || rank >= after || all[kept - 1].second != kDefaultCellSize) break;
+    after = rank;
+    --kept;
+  }
+  for (std::size_t i = 0; i < kept; ++i) td.setAttribute(all[i].first, all[i].second);
+}
+
+// The spans and borders a td left out, appended to its cell as 1 in their order.
+void AppendCellSizes(xml::Node cell, const xml::Node& td) {
+  for (const std::string_view name : kCellSizeAttributes) {
+    if (!td.hasAttribute(name)) cell.setAttribute(text::Utf8ToUtf16(name), kDefaultCellSize);
+  }
+}
+
 }  // namespace
 
 bool BuildTabTableFromCells(CCharNode* node, const xml::Node& element, ITableCellMarkup& markup) {
@@ -273,10 +316,7 @@ bool BuildTrTdTableElement(const xml::Node& cellTable, xml::Node& out) {
       xml::Node td = tr.appendChild(document.createElement(std::string_view("td")));
       const auto found = cells.find(Slot{r, c});
       if (found == cells.end()) continue;
-      CopyElementAttributes(td, found->second, false);
-      for (const std::string_view name : kCellSizeAttributes) {
-        if (!td.hasAttribute(name)) SetIntAttribute(td, name, 1);
-      }
+      KeepCellAttributes(td, found->second);
     }
   }
   out = table;
@@ -321,6 +361,7 @@ void ApplyTdAttributesToCells(const xml::Node& cellTable, const xml::Node& trTdT
     for (std::size_t k = 0; k < std::size(kKeptOnCell); ++k) kept[k] = cell.getAttribute(kKeptOnCell[k]);
     CopyElementAttributes(cell, td, true);
     xml::Node writable = cell;
+    AppendCellSizes(writable, td);
     for (std::size_t k = 0; k < std::size(kKeptOnCell); ++k) {
       if (!writable.hasAttribute(kKeptOnCell[k]) && !kept[k].empty())
         writable.setAttribute(text::Utf8ToUtf16(kKeptOnCell[k]), kept[k]);

@@ -3,7 +3,9 @@
 // (TrTdElement.h).
 //
 // Reading: BuildTabTableFromCells fills the table node's content sequence from the
-// cells, then BuildTrTdTableElement keeps the cells' attributes on the tr/td element.
+// cells, then BuildTrTdTableElement keeps the cells' attributes on the tr/td element
+// (less the spans and borders of 1 that writing appends again: a td without one
+// means 1).
 // Writing: WriteTableElement makes a cell-form `table` again (optionally with reading
 // marks in empty cells) and ApplyTdAttributesToCells puts the kept attributes back.
 //
@@ -70,8 +72,8 @@ bool WriteTableElement(const CCharNode* tableNode, xml::Node& out, const xml::Do
                        const TableWriterOptions& options, ITableCellMarkup& markup);
 
 // Attributes of trTdTable that cellTable lacks are set on it; every cell takes all of
-// its td's attributes (its own cleared), keeping its position and spans when the td
-// lacks them.
+// its td's attributes (its own cleared), then the spans and borders the td leaves out,
+// as 1, keeping its position when the td lacks it.
 void ApplyTdAttributesToCells(const xml::Node& cellTable, const xml::Node& trTdTable);
 
 // `row`, `col`, `row_num` = rowSpan, `column_num` = colSpan, the four borders 1. False

@@ -238,9 +238,9 @@ TEST(TableConversion, TrTdElementKeepsCellAttributes) {
   EXPECT_EQ(CountChildElements(trTd, u"tr"), 2);
   const xml::Node first = GetTdElement(trTd, 0, 0);
   EXPECT_EQ(Attr(first, "row_num"), "2");
-  EXPECT_EQ(Attr(first, "column_num"), "1");
   EXPECT_EQ(Attr(first, "cell_color"), "ff00");
-  for (const char* side : {"border_left", "border_top", "border_right", "border_bottom"}) EXPECT_EQ(Attr(first, side), "1");
+  // A span or border of 1 is what a td without one means: it is left out.
+  EXPECT_EQ(first.attributes().length(), 4u) << text::Utf16ToUtf8(first.xml());
   EXPECT_EQ(Attr(GetTdElement(trTd, 0, 1), "border_left"), "3");
   EXPECT_EQ(GetTdElement(trTd, 1, 1).attributes().length(), 0u) << "a td without a cell stays bare";
 }
@@ -263,6 +263,50 @@ TEST(TableConversion, WritingTakesTheTdAttributesBack) {
   EXPECT_EQ(Attr(cell, "horz_align"), "right");
   EXPECT_EQ(Attr(cell, "border_top"), "4");
   EXPECT_EQ(Attr(cell, "border_left"), "1");
+}
+
+// The attributes of an element as name="value" pairs, in their order.
+std::string AttributeList(const xml::Node& element) {
+  std::string out;
+  const xml::NodeList list = element.attributes();
+  for (std::size_t i = 0; i < list.length(); ++i) {
+    out += (i > 0 ? " " : "") + text::Utf16ToUtf8(list.item(i).nodeName()) + "=" + text::Utf16ToUtf8(list.item(i).nodeValue());
+  }
+  return out;
+}
+
+TEST(TableConversion, CellsComeBackWithTheirAttributesInTheirOrder) {
+  // A td leaves out the spans and borders of 1 that writing appends again; whatever
+  // order a cell gives its attributes in, it is written as before, spans and borders it
+  // lacked appended as 1.
+  const xml::Node table = ParseTable(
+      "<table row_num='1' column_num='3'>"
+      "<cell row='1' col='1'><p>a</p></cell>"
+      "<cell horz_align='right' border_bottom='1' col='2' row='1' border_left='0' column_num='1'><p>b</p></cell>"
+      "<cell row='1' col='3' row_num='1' column_num='1' border_left='1' border_top='1' border_right='1' "
+      "border_bottom='1' cell_color='ff'><p>c</p></cell></table>");
+  FakeCellMarkup markup;
+  const Read r = ReadTable(table, markup);
+  EXPECT_EQ(AttributeList(GetTdElement(r.content->element, 0, 0)), "row=1 col=1");
+  EXPECT_EQ(AttributeList(GetTdElement(r.content->element, 0, 1)),
+            "horz_align=right border_bottom=1 col=2 row=1 border_left=0 column_num=1");
+  xml::Document doc;
+  xml::Node out;
+  ASSERT_TRUE(WriteTableElement(r.node, out, doc, {}, markup));
+  const char* const expected[] = {
+      "row=1 col=1 row_num=1 column_num=1 border_left=1 border_top=1 border_right=1 border_bottom=1",
+      "horz_align=right border_bottom=1 col=2 row=1 border_left=0 column_num=1 row_num=1 border_top=1 border_right=1",
+      "row=1 col=3 row_num=1 column_num=1 border_left=1 border_top=1 border_right=1 border_bottom=1 cell_color=ff",
+  };
+  for (int c = 0; c < 3; ++c) {
+    const xml::Node cell = out.selectSingleNode("./cell[@col='" + std::to_string(c + 1) + "']");
+    EXPECT_EQ(AttributeList(cell), expected[c]);
+  }
+  // Read again and written again, the table is the same.
+  const Read again = ReadTable(out, markup);
+  xml::Node second;
+  ASSERT_TRUE(WriteTableElement(again.node, second, doc, {}, markup));
+  EXPECT_EQ(text::Utf16ToUtf8(second.xml()), text::Utf16ToUtf8(out.xml()));
 }
 
 TEST(TableConversion, ShortRowsArePaddedWhenWritten) {
