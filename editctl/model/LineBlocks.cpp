@@ -250,7 +250,16 @@ void CLineBlocks::NoteSplice(int position, int count, int takenOut) {
 
 void CLineBlocks::NoteLineChanged(CLineBlock& line) {
   if (!changedLinesKnown_ || GetItem(line.index) != &line) return;
-  if (changedLines_.size() >= kMaxChangedLines) {
+  // The list keeps up to an eighth of the lines (a thousand at least): past that a pass
+  // over every line costs no more. A paste of a few hundred lines tells each of them
+  // more than once, and renumbers every heading after it.
+  const std::size_t most = std::max(kMaxChangedLines, static_cast<std::size_t>(GetCount()) / 8);
+  if (changedLines_.size() >= most) {
+    // (A line told more than once counts once.)
+    std::sort(changedLines_.begin(), changedLines_.end());
+    changedLines_.erase(std::unique(changedLines_.begin(), changedLines_.end()), changedLines_.end());
+  }
+  if (changedLines_.size() >= most) {
     changedLinesKnown_ = false;
     changedLines_.clear();
     return;

@@ -466,12 +466,37 @@ TEST_F(LineBlockTest, LineListKnowsTheLinesToldChanged) {
   ASSERT_NE(lines.InsertNewLineAfter(0), nullptr);
   EXPECT_FALSE(lines.TakeChangedLines(told));
 
-  // More lines told than the list keeps: it no longer knows them all.
+  // A line told again and again is one line told.
   CLineBlock* line = lines.GetItem(0);
   for (int i = 0; i < 2000; ++i) {
     line->ClearChanged();
     line->MarkChanged();
   }
+  EXPECT_TRUE(lines.TakeChangedLines(told));
+  EXPECT_FALSE(told.empty());
+  EXPECT_TRUE(std::all_of(told.begin(), told.end(), [line](const CLineBlock* t) { return t == line; }));
+
+  // More lines told than the list keeps (a thousand, or an eighth of a long list's
+  // lines): it no longer knows them all.
+  const auto tellFirst = [this](int n) {
+    for (int i = 0; i < n; ++i) {
+      lines.GetItem(i)->ClearChanged();
+      lines.GetItem(i)->MarkChanged();
+    }
+  };
+  while (lines.GetCount() < 1100) AddLine({c('x')});
+  lines.TakeChangedLines(told);
+  tellFirst(1100);
+  EXPECT_FALSE(lines.TakeChangedLines(told));
+  // In a list of 16,000 lines 1,500 are kept: a paste of hundreds of lines, and the
+  // headings after it numbered anew, leave the next pass to the lines it changed.
+  while (lines.GetCount() < 16000) AddLine({c('x')});
+  lines.TakeChangedLines(told);
+  tellFirst(1500);
+  ASSERT_TRUE(lines.TakeChangedLines(told));
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ(std::unique(told.begin(), told.end()) - told.begin(), 1500);
+  tellFirst(2001);
   EXPECT_FALSE(lines.TakeChangedLines(told));
 }
 
