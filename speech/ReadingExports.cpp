@@ -81,8 +81,8 @@ int ReadAndSpeak(const xml::Node& node, int, const char16_t* startText, int useD
   TidyReadText(text);
   std::string utf8 = text::Utf16ToUtf8(text);
   if (first && last) {
-    // Spoken first (see SpeakText); the window then keeps the reading without its tabs.
-    SpeakText(utf8);
+    // Spoken first (see SpeakText); the window then shows the reading without its tabs.
+    SpeakWithoutShowing(utf8);
     std::u16string withoutTabs = text;
     std::erase(withoutTabs, u'\t');
     RememberLastReading(std::move(utf8), withoutTabs);

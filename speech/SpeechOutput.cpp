@@ -80,25 +80,28 @@ std::vector<SpeechSegment> SplitSpeech(std::string_view utf8) {
   return segments;
 }
 
-int SpeakText(std::string_view utf8) {
-  // The words go to the voice before the window shows them: laying the window's new text
-  // out takes a while (the first Japanese text loads a font) and would hold them back.
+int SpeakWithoutShowing(std::string_view utf8) {
   if (!ChangeTextMath) {
     screenreader::Speak(WithoutVoiceMarks(utf8));
-    ShowInWindow(utf8);
     return 1;
   }
   const std::vector<SpeechSegment> segments = SplitSpeech(utf8);
-  if (!segments.empty()) {
-    const int kept = screenreader::SetPitch(0) & 0xFFFF;
-    for (const SpeechSegment& segment : segments) {
-      screenreader::SetPitch(segment.pitch & 0xFFFF);
-      screenreader::Speak(segment.text);
-    }
-    screenreader::SetPitch(kept);
+  if (segments.empty()) return 0;
+  const int kept = screenreader::SetPitch(0) & 0xFFFF;
+  for (const SpeechSegment& segment : segments) {
+    screenreader::SetPitch(segment.pitch & 0xFFFF);
+    screenreader::Speak(segment.text);
   }
+  screenreader::SetPitch(kept);
+  return 1;
+}
+
+int SpeakText(std::string_view utf8) {
+  // The words go to the voice before the window shows them: laying the window's new text
+  // out takes a while (the first Japanese text loads a font) and would hold them back.
+  const int spoken = SpeakWithoutShowing(utf8);
   ShowInWindow(utf8);
-  return segments.empty() ? 0 : 1;
+  return spoken;
 }
 
 int SpeakWideText(std::u16string_view text) { return SpeakText(text::Utf16ToUtf8(text)); }
@@ -146,8 +149,7 @@ int OrvaneVXR_ReadTextW(const char16_t* text, int wait, int remember) {
   if (remember != 0) {
     try {
       OutputState& s = State();
-      s.lastReading = utf8;
-      ShowInWindow(utf8);
+      s.lastReading = utf8;  // shown once spoken, below
       if (s.proc != nullptr) s.proc(utf8.c_str(), s.user);
     } catch (...) {
       // Remembering is a courtesy: the text is spoken whatever went wrong here.

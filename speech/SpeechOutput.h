@@ -36,9 +36,11 @@ struct SpeechSegment {
 // segments are dropped.
 std::vector<SpeechSegment> SplitSpeech(std::string_view utf8);
 
-// Speaks a text; 1 when something reached the screen reader, 0 when voice switching is
-// on and the text yields no segment.
+// Speaks a text, then shows it in the last-reading window; 1 when something reached
+// the screen reader, 0 when voice switching is on and the text yields no segment.
 int SpeakText(std::string_view utf8);
+// The same without the window, for a caller that shows the reading itself.
+int SpeakWithoutShowing(std::string_view utf8);
 int SpeakWideText(std::u16string_view text);
 // Waits until the screen reader is silent, or kLongestSpeechWait has passed.
 void WaitForSpeechEnd();

@@ -351,7 +351,8 @@ void ApplyTdAttributesToCells(const xml::Node& cellTable, const xml::Node& trTdT
   const int rows = ReadAttributeInt(cellTable, "row_num", 0);
   const int cols = ReadAttributeInt(cellTable, "column_num", 0);
   const std::map<Slot, xml::Node> cells = CellsBySlot(cellTable);
-  constexpr std::string_view kKeptOnCell[] = {"row", "col", "row_num", "column_num"};
+  // (Its spans come from the td, or as 1: AppendCellSizes.)
+  constexpr std::string_view kKeptOnCell[] = {"row", "col"};
   for (const auto& [slot, cell] : cells) {
     if (slot.first > rows || slot.second > cols) continue;
     const xml::Node td = GetTdElement(trTdTable, slot.first - 1, slot.second - 1);

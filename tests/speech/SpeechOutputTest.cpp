@@ -76,6 +76,13 @@ TEST_F(SpeechOutput, TheWordsAreSpokenBeforeTheWindowShowsThem) {
     ASSERT_EQ(saidWhenShown.size(), 1u) << voices;
     EXPECT_EQ(saidWhenShown[0], Said().size()) << voices;
     EXPECT_FALSE(Said().empty()) << voices;
+    // A reading that is remembered too is shown once, after it is said.
+    recorder_->Clear();
+    saidWhenShown.clear();
+    EXPECT_EQ(OrvaneVXR_ReadTextA("remembered", 0, 1), 1);
+    ASSERT_EQ(saidWhenShown.size(), 1u) << voices;
+    EXPECT_EQ(saidWhenShown[0], Said().size()) << voices;
+    EXPECT_EQ(LastReadingText(), "remembered");
   }
   ChangeTextMath = false;
   DestroyWindow(window);
